@@ -1,0 +1,207 @@
+#include "basictools/log/CLog.h"
+
+#include <cstring>
+#include <iomanip>
+#include <iostream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace Brenvik {
+
+namespace {
+
+constexpr const char* kLevelNames[] = {"debug", "info", "notice", "warning", "error", "except", "assert"};
+constexpr int32_t kLevelCount = 7;
+
+std::mutex gUsersMutex;
+int32_t gUserCount = 0;
+
+uint64_t CurrentThreadId()
+{
+    return static_cast<uint64_t>(::gettid());
+}
+
+} // namespace
+
+CLog::CLog()
+    : mConfig(std::make_shared<const Config>())
+    , mStartTime(std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()))
+{
+    std::cout.clear();
+}
+
+CLog::~CLog() = default;
+
+bool CLog::ShouldLog(std::string_view category, int32_t level) const
+{
+    if (!mEnabled.load(std::memory_order_acquire))
+        return false;
+    const std::shared_ptr<const Config> config = mConfig.load(std::memory_order_acquire);
+    // An unknown category is not inserted here: it simply counts as the
+    // default threshold, so no thread ever writes the map.
+    const auto found = config->categories.find(category);
+    const int32_t threshold = found != config->categories.end() ? found->second : kDefaultThreshold;
+    return level >= threshold;
+}
+
+const char* CLog::LevelName(int32_t level)
+{
+    if (level < 0 || level >= kLevelCount)
+        return "";
+    return kLevelNames[level];
+}
+
+int32_t CLog::LevelFromName(std::string_view name)
+{
+    for (int32_t level = 0; level < kLevelCount; ++level)
+        if (name == kLevelNames[level])
+            return level;
+    std::cout << "Log level " << name << " not existing." << "\n";
+    return kLogError;
+}
+
+std::string CLog::FormatLine(std::string_view category, int32_t level, const std::string& text) const
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now() - mStartTime)
+                             .count() / 1000;
+    std::ostringstream line;
+    line << std::left << "| " << std::setw(9) << elapsed << " | T" << std::setw(5) << CurrentThreadId()
+         << " | " << std::setw(mCategoryColumnWidth) << category << " | " << std::setw(7) << LevelName(level)
+         << " | " << text << "\n";
+    return line.str();
+}
+
+std::string CLog::FormatCsvLine(std::string_view category, int32_t level, const std::string& text) const
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now() - mStartTime)
+                             .count() / 1000;
+    std::string line;
+    line.reserve(text.size() + category.size() + 48);
+    line += std::to_string(elapsed);
+    line += ',';
+    line += std::to_string(CurrentThreadId());
+    line += ',';
+    line += category;
+    line += ',';
+    line += LevelName(level);
+    line += ",\"";
+    for (char c : text)
+    {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += "\"\n";
+    return line;
+}
+
+void CLog::Write(std::string_view category, int32_t level, const std::ostringstream& message)
+{
+    const std::shared_ptr<const Config> config = mConfig.load(std::memory_order_acquire);
+    const std::string text = message.str();
+    const std::string line =
+        config->csvFormat ? FormatCsvLine(category, level, text) : FormatLine(category, level, text);
+    EmitLine(level, line, *config);
+}
+
+void CLog::EmitLine(int32_t level, const std::string& line, const Config& config)
+{
+    // Lines from several threads must not interleave inside the stream buffer.
+    std::lock_guard<std::mutex> lock(mWriteMutex);
+    if (config.outputFile && config.outputFile->is_open())
+    {
+        std::cout << line;
+        std::cout.flush();
+    }
+    else if (config.logInRelease)
+    {
+        if (config.outputColors)
+        {
+            if (level == kLogError)
+                std::cout << "\x1b[1;31m";
+            else if (level == kLogWarning)
+                std::cout << "\x1b[1;33m";
+        }
+        std::cout << line;
+        if (config.outputColors)
+            std::cout << "\x1b[0m";
+        std::cout.flush();
+    }
+    if (Output* listener = mListener.load(std::memory_order_acquire))
+        listener->OnLogLine(line);
+}
+
+bool CLog::CheckExcept(std::string_view category, const std::string& text) const
+{
+    if (ShouldLog(category, kLogExcept))
+        throw std::logic_error(text);
+    return ShouldLog(category, kLogAssert);
+}
+
+void CLog::SetCategoryLevel(const std::string& category, int32_t level)
+{
+    std::lock_guard<std::mutex> lock(mSettingsMutex);
+    std::cout << "[LOG] Setting category " << category << " to level " << LevelName(level) << "\n";
+    const std::shared_ptr<const Config> current = mConfig.load(std::memory_order_acquire);
+    auto next = std::make_unique<Config>(*current);
+    next->categories[category] = level;
+    mEnabled.store(next->logInRelease || next->fileOutputActive, std::memory_order_release);
+    mConfig.store(std::shared_ptr<const Config>(std::move(next)), std::memory_order_release);
+}
+
+void CLog::InstallConfig(std::unique_ptr<Config> config)
+{
+    if (!config)
+        config = std::make_unique<Config>();
+    const bool enabled = config->logInRelease || config->fileOutputActive;
+    mConfig.store(std::shared_ptr<const Config>(std::move(config)), std::memory_order_release);
+    mEnabled.store(enabled, std::memory_order_release);
+}
+
+void CLog::Acquire()
+{
+    std::lock_guard<std::mutex> lock(gUsersMutex);
+    ++gUserCount;
+}
+
+bool CLog::Release()
+{
+    std::lock_guard<std::mutex> lock(gUsersMutex);
+    const int32_t before = gUserCount--;
+    if (before <= 1 && IsCreated())
+        DestroyInstance();
+    if (gUserCount < 0)
+        gUserCount = 0;
+    return before < 2;
+}
+
+void CLog::LogInfo(const std::string& category, const std::string& message)
+{
+    Logger().Log(category, kLogInfo, message.c_str());
+}
+
+void CLog::LogWarning(const std::string& category, const std::string& message)
+{
+    Logger().Log(category, kLogWarning, message.c_str());
+}
+
+void CLog::LogError(const std::string& category, const std::string& message)
+{
+    Logger().Log(category, kLogError, message.c_str());
+}
+
+const char* GetFileNameFromPath(const char* text, const char* separators, size_t separatorCount)
+{
+    if (!text || !separators || separatorCount == 0)
+        return text;
+    const char* result = text;
+    for (const char* p = text; *p; ++p)
+        if (std::memchr(separators, *p, separatorCount))
+            result = p + 1;
+    return result;
+}
+
+} // namespace Brenvik

@@ -1,0 +1,187 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "basictools/CSingleton.h"
+
+namespace Brenvik {
+
+enum LogLevel : int32_t
+{
+    kLogDebug = 0,
+    kLogInfo = 1,
+    kLogNotice = 2,
+    kLogWarning = 3,
+    kLogError = 4,
+    kLogExcept = 5,
+    kLogAssert = 6,
+};
+
+// The process-wide logger. Silent until a configuration switches it on; each
+// category then passes levels from its threshold up (3 when not configured).
+// Logging runs on the caller's thread; the settings are an immutable record
+// swapped whole, so a reload never changes a map under a reader's feet.
+class CLog : public CSingleton<CLog>
+{
+public:
+    struct Config
+    {
+        std::map<std::string, int32_t, std::less<>> categories;
+        std::string outputFilePath;
+        int32_t rotationCount = 0;
+        bool extendedFilename = true;
+        bool logInRelease = false;
+        bool outputColors = true;
+        bool fileOutputActive = false;
+        bool csvFormat = false;
+        // Shared so that a reload that keeps the open file can carry it over.
+        std::shared_ptr<std::ofstream> outputFile;
+    };
+
+    // Receives every emitted line (newline included, never colour codes).
+    class Output
+    {
+    public:
+        virtual void OnLogLine(const std::string& line) = 0;
+        virtual ~Output() = default;
+    };
+
+    static constexpr uint8_t kCategoryColumnWidth = 11;
+    static constexpr int32_t kDefaultThreshold = kLogWarning;
+
+    CLog();
+    ~CLog();
+
+    // The cheap gate in front of every logging call: two flag tests while
+    // logging is off, a lookup without allocation otherwise.
+    bool ShouldLog(std::string_view category, int32_t level) const;
+
+    // Formats and emits one line; call only after ShouldLog passed.
+    void Write(std::string_view category, int32_t level, const std::ostringstream& message);
+
+    // After a failed check: throws std::logic_error(text) when the category
+    // passes "except", else tells whether it passes "assert".
+    bool CheckExcept(std::string_view category, const std::string& text) const;
+
+    void SetCategoryLevel(const std::string& category, int32_t level);
+    static int32_t LevelFromName(std::string_view name);
+    static const char* LevelName(int32_t level);
+
+    void SetOutput(Output* listener) { mListener.store(listener, std::memory_order_release); }
+
+    // Replaces the settings whole. Threads that are logging keep the record
+    // they loaded until they are done with it.
+    void InstallConfig(std::unique_ptr<Config> config);
+    std::shared_ptr<const Config> GetConfig() const { return mConfig.load(std::memory_order_acquire); }
+
+    // Guards settings changes (configuration reads, level setter).
+    std::mutex& SettingsMutex() { return mSettingsMutex; }
+
+    std::string FormatLine(std::string_view category, int32_t level, const std::string& text) const;
+    std::string FormatCsvLine(std::string_view category, int32_t level, const std::string& text) const;
+
+    std::chrono::system_clock::time_point StartTime() const { return mStartTime; }
+
+    // Counts the logger's users (plug-in controllers); the last release
+    // destroys it, and the next one starts silent again.
+    static void Acquire();
+    static bool Release();
+
+    // Variadic logging call: nothing is converted unless the gate passes.
+    template <typename... Parts>
+    void Log(std::string_view category, int32_t level, const Parts&... parts)
+    {
+        if (!ShouldLog(category, level))
+            return;
+        std::ostringstream stream;
+        (InsertPart(stream, parts), ...);
+        Write(category, level, stream);
+    }
+
+    void LogText(std::string_view category, int32_t level, const std::string& message)
+    {
+        Log(category, level, message);
+    }
+
+    static void LogInfo(const std::string& category, const std::string& message);
+    static void LogWarning(const std::string& category, const std::string& message);
+    static void LogError(const std::string& category, const std::string& message);
+
+private:
+    template <typename T>
+    static void InsertPart(std::ostringstream& stream, const T& part)
+    {
+        stream << part;
+    }
+    static void InsertPart(std::ostringstream& stream, const std::error_code& code)
+    {
+        stream << code.category().name() << ':' << code.value();
+    }
+
+    void EmitLine(int32_t level, const std::string& line, const Config& config);
+
+    std::atomic<Output*> mListener{nullptr};
+    const uint8_t mCategoryColumnWidth = kCategoryColumnWidth;
+    std::atomic<std::shared_ptr<const Config>> mConfig;
+    // Mirrors (logInRelease || fileOutputActive) of the installed record so the
+    // gate does not touch the shared pointer while logging is off.
+    std::atomic<bool> mEnabled{false};
+    std::chrono::system_clock::time_point mStartTime;
+    std::mutex mSettingsMutex;
+    std::mutex mWriteMutex;
+};
+
+// Returns the text just after the last of the separator characters, or the
+// whole text when there is none. Allocates nothing.
+const char* GetFileNameFromPath(const char* text, const char* separators, size_t separatorCount);
+
+inline CLog& Logger()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+} // namespace Brenvik
+
+// Logs the parts when the category passes the level; the arguments are not
+// evaluated otherwise.
+#define BRENVIK_LOG(category, level, ...)                                         \
+    do                                                                            \
+    {                                                                             \
+        ::Brenvik::CLog& brenvikLog_ = ::Brenvik::Logger();                       \
+        if (brenvikLog_.ShouldLog((category), (level)))                           \
+            brenvikLog_.Log((category), (level), __VA_ARGS__);                    \
+    } while (0)
+
+// The same with the source-position prefix "file:line [function] ".
+#define BRENVIK_LOG_AT(category, level, ...)                                      \
+    BRENVIK_LOG((category), (level), ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':', \
+                static_cast<int>(__LINE__), " [", ::Brenvik::GetFileNameFromPath(__func__, ":", 1), \
+                "] ", __VA_ARGS__)
+
+// Assertion convention: when cond is false, log the failure with its
+// explanation at "error", then let CheckExcept throw when the category
+// passes "except".
+#define BRENVIK_CHECK(category, cond, explanation)                                \
+    do                                                                            \
+    {                                                                             \
+        if (!(cond))                                                              \
+        {                                                                         \
+            ::Brenvik::CLog& brenvikLog_ = ::Brenvik::Logger();                   \
+            if (brenvikLog_.ShouldLog((category), ::Brenvik::kLogError))          \
+                brenvikLog_.Log((category), ::Brenvik::kLogError, "assert fail  => ", #cond, \
+                                '\n', "at file : ",                               \
+                                ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':', \
+                                static_cast<int>(__LINE__), '\n', (explanation)); \
+            brenvikLog_.CheckExcept((category), #cond);                           \
+        }                                                                         \
+    } while (0)

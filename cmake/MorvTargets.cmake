@@ -1,0 +1,22 @@
+# morv_add_tests(<name> SOURCES <files...> LIBRARIES <libs...>)
+# One test executable per library folder; every test case runs in its own
+# process under ctest, so tests that touch process-wide state stay apart.
+function(morv_add_tests name)
+  if(NOT MORV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# morv_add_bench(<name> SOURCES <files...> LIBRARIES <libs...>)
+function(morv_add_bench name)
+  if(NOT MORV_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
