@@ -15,6 +15,9 @@ constexpr const char* kLevelNames[] = {"debug", "info", "notice", "warning", "er
 constexpr int32_t kLevelCount = 7;
 
 std::mutex gUsersMutex;
+// Serialises the logger's writes to standard output: lines from several
+// threads must not interleave inside the stream buffer.
+std::mutex gStdoutMutex;
 int32_t gUserCount = 0;
 
 uint64_t CurrentThreadId()
@@ -25,9 +28,9 @@ uint64_t CurrentThreadId()
 } // namespace
 
 CLog::CLog()
-    : mConfig(std::make_shared<const Config>())
-    , mStartTime(std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()))
+    : mStartTime(std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()))
 {
+    InstallConfig(nullptr);
     std::cout.clear();
 }
 
@@ -37,11 +40,11 @@ bool CLog::ShouldLog(std::string_view category, int32_t level) const
 {
     if (!mEnabled.load(std::memory_order_acquire))
         return false;
-    const std::shared_ptr<const Config> config = mConfig.load(std::memory_order_acquire);
+    const Config& config = GetConfig();
     // An unknown category is not inserted here: it simply counts as the
     // default threshold, so no thread ever writes the map.
-    const auto found = config->categories.find(category);
-    const int32_t threshold = found != config->categories.end() ? found->second : kDefaultThreshold;
+    const auto found = config.categories.find(category);
+    const int32_t threshold = found != config.categories.end() ? found->second : kDefaultThreshold;
     return level >= threshold;
 }
 
@@ -57,6 +60,7 @@ int32_t CLog::LevelFromName(std::string_view name)
     for (int32_t level = 0; level < kLevelCount; ++level)
         if (name == kLevelNames[level])
             return level;
+    std::lock_guard<std::mutex> lock(gStdoutMutex);
     std::cout << "Log level " << name << " not existing." << "\n";
     return kLogError;
 }
@@ -100,17 +104,16 @@ std::string CLog::FormatCsvLine(std::string_view category, int32_t level, const 
 
 void CLog::Write(std::string_view category, int32_t level, const std::ostringstream& message)
 {
-    const std::shared_ptr<const Config> config = mConfig.load(std::memory_order_acquire);
+    const Config& config = GetConfig();
     const std::string text = message.str();
     const std::string line =
-        config->csvFormat ? FormatCsvLine(category, level, text) : FormatLine(category, level, text);
-    EmitLine(level, line, *config);
+        config.csvFormat ? FormatCsvLine(category, level, text) : FormatLine(category, level, text);
+    EmitLine(level, line, config);
 }
 
 void CLog::EmitLine(int32_t level, const std::string& line, const Config& config)
 {
-    // Lines from several threads must not interleave inside the stream buffer.
-    std::lock_guard<std::mutex> lock(mWriteMutex);
+    std::lock_guard<std::mutex> lock(gStdoutMutex);
     if (config.outputFile && config.outputFile->is_open())
     {
         std::cout << line;
@@ -144,12 +147,13 @@ bool CLog::CheckExcept(std::string_view category, const std::string& text) const
 void CLog::SetCategoryLevel(const std::string& category, int32_t level)
 {
     std::lock_guard<std::mutex> lock(mSettingsMutex);
-    std::cout << "[LOG] Setting category " << category << " to level " << LevelName(level) << "\n";
-    const std::shared_ptr<const Config> current = mConfig.load(std::memory_order_acquire);
-    auto next = std::make_unique<Config>(*current);
+    {
+        std::lock_guard<std::mutex> out(gStdoutMutex);
+        std::cout << "[LOG] Setting category " << category << " to level " << LevelName(level) << "\n";
+    }
+    auto next = std::make_unique<Config>(GetConfig());
     next->categories[category] = level;
-    mEnabled.store(next->logInRelease || next->fileOutputActive, std::memory_order_release);
-    mConfig.store(std::shared_ptr<const Config>(std::move(next)), std::memory_order_release);
+    InstallConfig(std::move(next));
 }
 
 void CLog::InstallConfig(std::unique_ptr<Config> config)
@@ -157,7 +161,10 @@ void CLog::InstallConfig(std::unique_ptr<Config> config)
     if (!config)
         config = std::make_unique<Config>();
     const bool enabled = config->logInRelease || config->fileOutputActive;
-    mConfig.store(std::shared_ptr<const Config>(std::move(config)), std::memory_order_release);
+    const Config* current = config.get();
+    std::lock_guard<std::mutex> lock(mConfigsMutex);
+    mConfigs.push_back(std::move(config));
+    mConfig.store(current, std::memory_order_release);
     mEnabled.store(enabled, std::memory_order_release);
 }
 

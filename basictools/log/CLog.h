@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "basictools/CSingleton.h"
 
@@ -29,8 +30,11 @@ enum LogLevel : int32_t
 
 // The process-wide logger. Silent until a configuration switches it on; each
 // category then passes levels from its threshold up (3 when not configured).
-// Logging runs on the caller's thread; the settings are an immutable record
-// swapped whole, so a reload never changes a map under a reader's feet.
+// Logging runs on the caller's thread without a lock; the settings are an
+// immutable record swapped whole, so a reload never changes a map under a
+// reader's feet. Replaced records stay alive with the logger, since a reader
+// on another thread may still hold one; settings change only on rare user
+// actions (configuration reads, the level setter), so they stay few.
 class CLog : public CSingleton<CLog>
 {
 public:
@@ -79,10 +83,9 @@ public:
 
     void SetOutput(Output* listener) { mListener.store(listener, std::memory_order_release); }
 
-    // Replaces the settings whole. Threads that are logging keep the record
-    // they loaded until they are done with it.
+    // Replaces the settings whole.
     void InstallConfig(std::unique_ptr<Config> config);
-    std::shared_ptr<const Config> GetConfig() const { return mConfig.load(std::memory_order_acquire); }
+    const Config& GetConfig() const { return *mConfig.load(std::memory_order_acquire); }
 
     // Guards settings changes (configuration reads, level setter).
     std::mutex& SettingsMutex() { return mSettingsMutex; }
@@ -132,13 +135,14 @@ private:
 
     std::atomic<Output*> mListener{nullptr};
     const uint8_t mCategoryColumnWidth = kCategoryColumnWidth;
-    std::atomic<std::shared_ptr<const Config>> mConfig;
+    std::atomic<const Config*> mConfig{nullptr};
+    std::vector<std::unique_ptr<const Config>> mConfigs; // every record installed, current last
     // Mirrors (logInRelease || fileOutputActive) of the installed record so the
     // gate does not touch the shared pointer while logging is off.
     std::atomic<bool> mEnabled{false};
     std::chrono::system_clock::time_point mStartTime;
     std::mutex mSettingsMutex;
-    std::mutex mWriteMutex;
+    std::mutex mConfigsMutex;
 };
 
 // Returns the text just after the last of the separator characters, or the

@@ -1,0 +1,44 @@
+// Loggers on several threads while the settings are replaced and a level is
+// changed; ThreadSanitizer fails the run on any data race.
+#include "basictools/log/CLog.h"
+
+#include <iostream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace Brenvik;
+
+int main()
+{
+    std::ostringstream sink;
+    std::streambuf* const saved = std::cout.rdbuf(sink.rdbuf());
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&stop, t] {
+            const std::string category = "cat" + std::to_string(t);
+            while (!stop.load())
+            {
+                Logger().Log(category, kLogWarning, "line ", t);
+                Logger().ShouldLog("never_configured", kLogError);
+            }
+        });
+    for (int i = 0; i < 500; ++i)
+    {
+        auto config = std::make_unique<CLog::Config>();
+        config->logInRelease = true;
+        config->csvFormat = i % 2 == 0;
+        config->categories = {{"cat0", i % 7}, {"cat1", 3}};
+        Logger().InstallConfig(std::move(config));
+        if (i % 10 == 0)
+            Logger().SetCategoryLevel("cat2", i % 7);
+    }
+    stop = true;
+    for (auto& w : writers)
+        w.join();
+    std::cout.rdbuf(saved);
+    std::cerr << "logger thread check passed\n";
+    return 0;
+}
