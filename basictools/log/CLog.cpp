@@ -34,7 +34,58 @@ CLog::CLog()
     std::cout.clear();
 }
 
-CLog::~CLog() = default;
+CLog::~CLog()
+{
+    // The log file closes with the settings: standard output must not be left
+    // writing into it.
+    RedirectStdout(nullptr);
+}
+
+void CLog::PrintLine(const std::string& text, bool flush)
+{
+    std::lock_guard<std::mutex> lock(gStdoutMutex);
+    std::cout << text << "\n";
+    if (flush)
+        std::cout.flush();
+}
+
+void CLog::AlignStdoutLeft()
+{
+    std::lock_guard<std::mutex> lock(gStdoutMutex);
+    std::cout << std::left;
+}
+
+void CLog::CloseLogFile(std::ofstream& file)
+{
+    std::lock_guard<std::mutex> lock(gStdoutMutex);
+    if (mSavedStdoutBuffer && std::cout.rdbuf() == file.rdbuf())
+    {
+        std::cout.flush();
+        std::cout.rdbuf(mSavedStdoutBuffer);
+        mSavedStdoutBuffer = nullptr;
+        std::cout.clear();
+    }
+    file.close();
+}
+
+void CLog::RedirectStdout(std::ofstream* file)
+{
+    std::lock_guard<std::mutex> lock(gStdoutMutex);
+    if (file)
+    {
+        std::streambuf* previous = std::cout.rdbuf(file->rdbuf());
+        if (!mSavedStdoutBuffer)
+            mSavedStdoutBuffer = previous;
+        std::cout.clear();
+    }
+    else if (mSavedStdoutBuffer)
+    {
+        std::cout.flush();
+        std::cout.rdbuf(mSavedStdoutBuffer);
+        mSavedStdoutBuffer = nullptr;
+        std::cout.clear();
+    }
+}
 
 bool CLog::ShouldLog(std::string_view category, int32_t level) const
 {
@@ -60,8 +111,7 @@ int32_t CLog::LevelFromName(std::string_view name)
     for (int32_t level = 0; level < kLevelCount; ++level)
         if (name == kLevelNames[level])
             return level;
-    std::lock_guard<std::mutex> lock(gStdoutMutex);
-    std::cout << "Log level " << name << " not existing." << "\n";
+    PrintLine("Log level " + std::string(name) + " not existing.", false);
     return kLogError;
 }
 
@@ -147,10 +197,7 @@ bool CLog::CheckExcept(std::string_view category, const std::string& text) const
 void CLog::SetCategoryLevel(const std::string& category, int32_t level)
 {
     std::lock_guard<std::mutex> lock(mSettingsMutex);
-    {
-        std::lock_guard<std::mutex> out(gStdoutMutex);
-        std::cout << "[LOG] Setting category " << category << " to level " << LevelName(level) << "\n";
-    }
+    PrintLine("[LOG] Setting category " + category + " to level " + LevelName(level), false);
     auto next = std::make_unique<Config>(GetConfig());
     next->categories[category] = level;
     InstallConfig(std::move(next));

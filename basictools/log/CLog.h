@@ -95,6 +95,16 @@ public:
 
     std::chrono::system_clock::time_point StartTime() const { return mStartTime; }
 
+    // Reads a "log.conf" file under the settings mutex.
+    void ReadConfFile(const std::string& path, bool verbose, bool reportMissing);
+    // The read itself; the caller holds SettingsMutex(). A non-empty
+    // outputOverride takes the place of the file's "OutputFile".
+    void ParseConfFile(const std::string& path, const std::string& outputOverride, bool verbose,
+                       bool reportMissing);
+    // Completes an output path: a bare name goes to the desktop folder, then
+    // the rotation index or the start-time stamp is added.
+    std::string NameOutputFile(const std::string& path, int32_t rotationCount, bool extendedFilename) const;
+
     // Counts the logger's users (plug-in controllers); the last release
     // destroys it, and the next one starts silent again.
     static void Acquire();
@@ -143,6 +153,16 @@ private:
     std::chrono::system_clock::time_point mStartTime;
     std::mutex mSettingsMutex;
     std::mutex mConfigsMutex;
+    // Standard output's own buffer, kept while it is redirected into a log
+    // file so that it can be pointed back before that file goes away.
+    std::streambuf* mSavedStdoutBuffer = nullptr;
+    void RedirectStdout(std::ofstream* file);
+    // Points standard output back to its own buffer if it writes into file,
+    // then closes file, with no line being written meanwhile.
+    void CloseLogFile(std::ofstream& file);
+    // Writes one line of the logger's own reports to standard output.
+    static void PrintLine(const std::string& text, bool flush = true);
+    static void AlignStdoutLeft();
 };
 
 // Returns the text just after the last of the separator characters, or the

@@ -1,0 +1,262 @@
+// Reading of "log.conf": the file that switches the logger on, chooses where
+// its lines go and sets the threshold of each category.
+#include "basictools/log/CLog.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+
+#include "basictools/stlutils/utils.h"
+
+namespace Brenvik {
+
+namespace {
+
+// Lines are at most 255 characters; a longer one is reported and skipped.
+constexpr size_t kMaxConfLineLength = 255;
+
+
+// Leading decimal number, anything else 0 (as the C library reads it).
+int32_t LeadingInteger(const std::string& value)
+{
+    return static_cast<int32_t>(std::atoi(value.c_str()));
+}
+
+// A whole base-10 number; no number or out of range counts as 0.
+int32_t StrictInteger(const std::string& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX)
+        return 0;
+    return static_cast<int32_t>(parsed);
+}
+
+bool IsBlankLine(const std::string& line)
+{
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+std::string DesktopFolder()
+{
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/Desktop/";
+}
+
+} // namespace
+
+void CLog::ReadConfFile(const std::string& path, bool verbose, bool reportMissing)
+{
+    std::lock_guard<std::mutex> lock(mSettingsMutex);
+    ParseConfFile(path, std::string(), verbose, reportMissing);
+}
+
+void CLog::ParseConfFile(const std::string& path, const std::string& outputOverride, bool verbose,
+                         bool reportMissing)
+{
+    // Starts as the settings in force; a file that parses replaces them.
+    auto next = std::make_unique<Config>(GetConfig());
+    bool parsed = false;
+
+    if (path.empty())
+    {
+        PrintLine("#### Log conf file empty.");
+    }
+    else
+    {
+        AlignStdoutLeft(); // stays in force for all later output
+        if (verbose)
+            PrintLine("## Config File : " + path);
+        std::ifstream probe(path);
+        const bool readable = probe.is_open();
+        probe.close();
+        if (!readable)
+        {
+            if (reportMissing)
+                PrintLine("Conf file " + path + " not found.");
+        }
+        else
+        {
+            if (verbose)
+            {
+                PrintLine("###################### ");
+                PrintLine("## Log Conf parsing ## ");
+                PrintLine("###################### ");
+            }
+            next = std::make_unique<Config>();
+            parsed = true;
+            int32_t debugAll = 0;
+            std::ifstream file(path);
+            std::string line;
+            while (std::getline(file, line))
+            {
+                std::erase(line, '\n');
+                std::erase(line, '\r');
+                if (IsBlankLine(line))
+                    continue;
+                if (line[0] == '#' || line.rfind("//", 0) == 0)
+                    continue;
+                std::vector<std::string> tokens;
+                SplitString(line, tokens, "\t ");
+                if (!tokens.empty() && tokens[0].rfind("PERF_", 0) == 0)
+                    continue;
+                if (tokens.size() != 2 || line.size() > kMaxConfLineLength)
+                {
+                    PrintLine("## WARNING : this line is ignored as not well-formed " + line);
+                    continue;
+                }
+                const std::string& key = tokens[0];
+                const std::string& value = tokens[1];
+                if (key == "OutputFile")
+                {
+                    next->outputFilePath = value;
+                    PrintLine("## OutputFile : " + value);
+                }
+                else if (key == "LogRotate")
+                {
+                    next->rotationCount = LeadingInteger(value);
+                    if (next->rotationCount >= 1)
+                        next->extendedFilename = false;
+                    PrintLine("## LogRotate : " + value);
+                }
+                else if (key == "ExtendedFilename")
+                {
+                    if (next->rotationCount == 0)
+                        next->extendedFilename = LeadingInteger(value) >= 1;
+                    PrintLine("## ExtendedFilename : " + value);
+                }
+                else if (key == "CsvFormat")
+                {
+                    next->csvFormat = LeadingInteger(value) >= 1;
+                    PrintLine("## CsvFormat : " + value);
+                }
+                else if (key == "LogInRelease")
+                {
+                    next->logInRelease = LeadingInteger(value) >= 1;
+                    PrintLine("## LogInRelease : " + value);
+                }
+                else if (key == "LogOutputColors")
+                {
+                    next->outputColors = LeadingInteger(value) >= 1;
+                    PrintLine("## LogOutputColors : " + value);
+                }
+                else if (key == "DebugAllFlag")
+                {
+                    debugAll = StrictInteger(value);
+                    PrintLine("## DebugAllFlag : " + value);
+                }
+                else
+                {
+                    if (verbose)
+                    {
+                        std::ostringstream text;
+                        text << std::left << "## Category : " << std::setw(12) << key << " level : " << value;
+                        PrintLine(text.str());
+                    }
+                    int32_t level = LevelFromName(value);
+                    if (debugAll > 0)
+                        level = kLogDebug;
+                    next->categories.emplace(key, level); // a repeated category keeps its first level
+                }
+            }
+            if (verbose)
+                PrintLine("###################### ");
+        }
+    }
+
+    if (parsed)
+    {
+        // The old log file closes with the old settings.
+        const Config& old = GetConfig();
+        if (old.outputFile)
+            CloseLogFile(*old.outputFile);
+    }
+    if (!outputOverride.empty())
+        next->outputFilePath = outputOverride;
+    next->outputFilePath = NameOutputFile(next->outputFilePath, next->rotationCount, next->extendedFilename);
+    if (verbose)
+        PrintLine("## Final Output File : " + next->outputFilePath);
+
+    if (!next->outputFile || !next->outputFile->is_open())
+    {
+        next->outputFile.reset();
+        if (!next->outputFilePath.empty())
+        {
+            auto file = std::make_shared<std::ofstream>(next->outputFilePath, std::ios::out | std::ios::trunc);
+            if (file->is_open())
+                next->outputFile = std::move(file);
+        }
+    }
+    if (next->outputFile)
+    {
+        next->fileOutputActive = true;
+        PrintLine("#### Redirect stdout to file " + next->outputFilePath);
+        RedirectStdout(next->outputFile.get());
+        PrintLine("#### Stdout redirected to file " + next->outputFilePath);
+    }
+    else
+    {
+        next->fileOutputActive = false;
+        if (verbose)
+            PrintLine("#### Output file not open (" + next->outputFilePath + ")");
+    }
+    InstallConfig(std::move(next));
+}
+
+std::string CLog::NameOutputFile(const std::string& path, int32_t rotationCount, bool extendedFilename) const
+{
+    if (path.empty())
+        return path;
+    std::string result = path;
+    if (result.find_first_of("/\\") == std::string::npos)
+        result = DesktopFolder() + "/" + result;
+
+    if (rotationCount >= 1)
+    {
+        const size_t dot = result.rfind('.');
+        const size_t insertAt =
+            (dot != std::string::npos && result.find_first_of("/\\", dot) == std::string::npos) ? dot
+                                                                                                   : result.size();
+        std::string counterPath = result;
+        counterPath.insert(insertAt, "_N");
+        int32_t index = 0;
+        {
+            std::ifstream counter(counterPath);
+            int32_t last = 0;
+            if (counter.is_open() && (counter >> last))
+                index = ((last + 1) % rotationCount + rotationCount) % rotationCount;
+        }
+        {
+            std::ofstream counter(counterPath, std::ios::out | std::ios::trunc);
+            if (counter.is_open())
+                counter << index;
+        }
+        result.insert(insertAt, "_" + std::to_string(index));
+    }
+    else if (extendedFilename)
+    {
+        const std::time_t start = std::chrono::system_clock::to_time_t(mStartTime);
+        std::tm local{};
+        localtime_r(&start, &local);
+        char buffer[32] = {};
+        std::strftime(buffer, sizeof(buffer), "%a %b %e %H:%M:%S %Y", &local); // ctime's form
+        std::string stamp = buffer;
+        for (char& c : stamp)
+        {
+            if (c == ' ')
+                c = '_';
+            else if (c == ':')
+                c = '-';
+        }
+        const size_t lastUnderscore = stamp.rfind('_');
+        const std::string year = stamp.substr(lastUnderscore + 1);
+        const std::string withoutYear = stamp.substr(0, stamp.size() - 5);
+        const size_t firstUnderscore = withoutYear.find('_');
+        result += "_" + year + withoutYear.substr(firstUnderscore);
+    }
+    return result;
+}
+
+} // namespace Brenvik
