@@ -1,0 +1,24 @@
+#pragma once
+
+#include "basictools/math/mapping/PotardMapping.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Brenvik::MappingTools {
+
+// Type numbers of the factory, 0 to 16; the mapping tags of the contents
+// file and the engine's parameter kinds use the same numbers.
+using MappingType = std::uint32_t;
+
+// Builds a holder of the given type with its range, both precisions set
+// to precision and flipped cleared. Type 0 is linear over 0 to 1 whatever
+// the range. Throws CException for a type above 16 and, for type 15, when
+// the inverse range is invalid.
+PotardMapping CreatePotardMapping(MappingType type, std::int32_t precision, float min, float max, float p1, float p2);
+
+// Value text with precision decimals (negative: chosen from the magnitude).
+// A value that rounds to zero prints without a minus sign.
+std::string FormatFloat(std::int32_t precision, float value);
+
+} // namespace Brenvik::MappingTools
