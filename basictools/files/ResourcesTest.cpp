@@ -1,0 +1,244 @@
+#include "basictools/files/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "basictools/files/fixtures/BundleFixture.h"
+#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/files/fixtures/TempFolder.h"
+
+namespace Brenvik
+{
+namespace
+{
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::LogCapture;
+using testing::TempFolder;
+
+// Runs the scope inside folder as the working folder.
+class ScopedWorkingFolder
+{
+public:
+    explicit ScopedWorkingFolder(const std::string& folder) : mPrevious(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedWorkingFolder() { std::filesystem::current_path(mPrevious); }
+
+private:
+    std::filesystem::path mPrevious;
+};
+
+TEST(ResourcesTest, SearchOrderAndLogLines)
+{
+    TempFolder temp;
+    const std::string resources = temp / "res/";
+    const std::string first = temp / "first/";
+    const std::string second = temp / "second/";
+    temp.Write("res/both.xml", "");
+    temp.Write("first/both.xml", "");
+    temp.Write("second/only.xml", "");
+    const std::vector<std::string> folders = {first, second};
+
+    LogCapture log({"description"});
+    std::string folder;
+    EXPECT_TRUE(Resources::SearchFile("both.xml", folder, false, resources, folders));
+    EXPECT_EQ(folder, resources);
+    EXPECT_TRUE(Resources::SearchFile("only.xml", folder, false, resources, folders));
+    EXPECT_EQ(folder, second);
+    EXPECT_EQ(log.Matching("[CONF] File found on ").size(), 2u);
+    EXPECT_EQ(log.Matching("[CONF] File found on " + second + "only.xml").size(), 1u);
+
+    log.Clear();
+    folder = "kept";
+    EXPECT_FALSE(Resources::SearchFile("none.xml", folder, false, resources, folders));
+    EXPECT_EQ(folder, "kept");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    // Every failed list candidate, each ended by a newline; not the
+    // resources folder's.
+    EXPECT_THAT(log.Lines()[0], HasSubstr("info"));
+    EXPECT_THAT(log.Lines()[0],
+                HasSubstr("[CONF] File not found on " + first + "none.xml\n" + second + "none.xml\n"));
+    EXPECT_THAT(log.Lines()[0], ::testing::Not(HasSubstr(resources + "none.xml")));
+
+    log.Clear();
+    EXPECT_FALSE(Resources::SearchFile("none.xml", folder, true, resources, folders));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_THAT(log.Lines()[0], HasSubstr("warning"));
+
+    log.Clear();
+    EXPECT_TRUE(Resources::SearchFile("only.xml", folder, true, resources, folders, true));
+    EXPECT_FALSE(Resources::SearchFile("none.xml", folder, true, resources, folders, true));
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(ResourcesTest, AbsoluteNamesAndEmptyName)
+{
+    TempFolder temp;
+    const std::string file = temp.Write("a.xml", "");
+    Resources resources;
+    LogCapture log({"description"});
+
+    std::string fullPath;
+    EXPECT_TRUE(resources.FindFile(file, fullPath));
+    EXPECT_EQ(fullPath, file);
+    EXPECT_TRUE(log.Matching("File found").empty());
+    EXPECT_FALSE(resources.FindFile(temp / "b.xml", fullPath));
+    EXPECT_EQ(log.Matching("[CONF] File not found: " + temp / "b.xml").size(), 1u);
+
+    // An empty name is found as the resources folder itself.
+    resources.SetResourcesFolder(temp.Path());
+    EXPECT_EQ(resources.GetResourcesFolder(), temp.Path() + "/");
+    EXPECT_TRUE(resources.FindFile("", fullPath));
+    EXPECT_EQ(fullPath, temp.Path() + "/");
+}
+
+TEST(ResourcesTest, WorkingFolderServesFilesButNeverLibraries)
+{
+    TempFolder temp;
+    temp.Write("here.xml", "");
+    temp.Write("libhere.so", "");
+    temp.Write("data/libhere.so", "");
+    Resources resources;
+    resources.SetResourcesFolder(temp / "elsewhere");
+    ScopedWorkingFolder working(temp.Path());
+
+    std::string fullPath;
+    // Found through the list's empty entry, after every other entry failed.
+    ASSERT_TRUE(resources.FindFile("here.xml", fullPath, false, true));
+    EXPECT_EQ(fullPath, "here.xml");
+
+    EXPECT_FALSE(resources.FindFile("libhere.so", fullPath, false, true));
+    resources.SetResourcesFolder("data");
+    EXPECT_FALSE(resources.FindFile("libhere.so", fullPath, false, true));
+    resources.AddNewResourcesPath("data");
+    EXPECT_FALSE(resources.FindFile("libhere.so", fullPath, false, true));
+    EXPECT_FALSE(resources.FindFile("~libhere.so", fullPath, false, true));
+
+    // The same library in an absolute folder is found.
+    resources.SetResourcesFolder(temp.Path());
+    ASSERT_TRUE(resources.FindFile("libhere.so", fullPath, false, true));
+    EXPECT_EQ(fullPath, temp / "libhere.so");
+}
+
+TEST(ResourcesTest, AddNewResourcesPathPutsFolderFirstOnce)
+{
+    Resources resources;
+    const size_t initialCount = resources.GetSearchFolders().size();
+    LogCapture log({"description"});
+
+    resources.AddNewResourcesPath("/a/b");
+    resources.AddNewResourcesPath("/c/");
+    resources.AddNewResourcesPath("/a/b/");
+    const std::vector<std::string> folders = resources.GetSearchFolders();
+    ASSERT_EQ(folders.size(), initialCount + 2);
+    EXPECT_EQ(folders[0], "/a/b/");
+    EXPECT_EQ(folders[1], "/c/");
+    EXPECT_EQ(std::count(folders.begin(), folders.end(), "/a/b/"), 1);
+    EXPECT_EQ(resources.GetResourcesFolder(), "/a/b/");
+    EXPECT_EQ(log.Matching("AddNewResourcesPath : /a/b").size(), 2u);
+
+    resources.AddNewResourcesPath("");
+    EXPECT_EQ(resources.GetSearchFolders().size(), initialCount + 2);
+    EXPECT_EQ(resources.GetResourcesFolder(), "/a/b/");
+}
+
+TEST(ResourcesTest, EmptyResourcesFolderIsReported)
+{
+    Resources resources;
+    LogCapture log({"description"});
+    EXPECT_EQ(resources.GetResourcesFolder(), "");
+    ASSERT_EQ(log.Matching("Resources Folder not yet defined").size(), 1u);
+    EXPECT_THAT(log.Matching("Resources Folder not yet defined")[0], HasSubstr("error"));
+}
+
+TEST(ResourcesTest, ContainingFolder)
+{
+    std::string folder;
+    EXPECT_TRUE(Resources::GetContainingFolder("/x/data/file.xml", folder));
+    EXPECT_EQ(folder, "/x");
+    EXPECT_FALSE(Resources::GetContainingFolder("/x/database/file.xml", folder));
+    EXPECT_EQ(folder, "/x/database");
+    EXPECT_FALSE(Resources::IsUiLibraryTestRun());
+    EXPECT_FALSE(Resources::IsWrapperTestRun());
+}
+
+TEST(ResourcesTest, BundleSearchFolders)
+{
+    testing::BundleFixture bundle;
+    ASSERT_TRUE(bundle.Load()) << bundle.Library().GetLastError();
+    EXPECT_EQ(bundle.Query("product").second, "Morv V");
+
+    const std::string modules = bundle.ModuleFolder() + "/";
+    const std::string build = bundle.BuildFolder() + "/";
+    const std::string resources = bundle.ContentsFolder() + "/Resources/";
+    const std::string product = "/usr/local/share/Brenvik/Morv V/";
+    std::vector<std::string> folders;
+    std::istringstream lines(bundle.Query("folders").second);
+    for (std::string line; std::getline(lines, line);)
+        folders.push_back(line);
+    EXPECT_THAT(folders,
+                ElementsAre(modules, modules + "resources/", build, build + "resources/", resources,
+                            resources + "resources/", bundle.Root() + "/data/resources/", "",
+                            bundle.BundleFolder() + "/data/resources/", product, product + "resources/"));
+
+    // An installation file in the bundle's resources folder.
+    bundle.Temp().Write("R/build/Release/Morv V.vst3/Contents/Resources/log.conf", "");
+    EXPECT_EQ(bundle.Query("find", "log.conf"), std::make_pair(true, resources + "log.conf"));
+    // The resources folder comes before the list.
+    bundle.Temp().Write("R/build/Release/Morv V.vst3/Contents/x86_64-linux/log.conf", "");
+    EXPECT_EQ(bundle.Query("find", "log.conf").second, modules + "log.conf");
+    bundle.Query("setresources", resources);
+    EXPECT_EQ(bundle.Query("find", "log.conf").second, resources + "log.conf");
+
+    EXPECT_EQ(bundle.Query("binary").second, bundle.Root());
+}
+
+TEST(ResourcesTest, RenamedProductFolder)
+{
+    testing::BundleFixture bundle("Halvec 3");
+    ASSERT_TRUE(bundle.Load()) << bundle.Library().GetLastError();
+    EXPECT_EQ(bundle.Query("product").second, "Halvec 4");
+    EXPECT_THAT(bundle.Query("folders").second, HasSubstr("\n/usr/local/share/Brenvik/Halvec 4/\n"));
+}
+
+TEST(ResourcesTest, SharedLibraryAndSharedFolderSearch)
+{
+    testing::BundleFixture bundle;
+    ASSERT_TRUE(bundle.Load()) << bundle.Library().GetLastError();
+
+    auto missing = bundle.Query("dylib", "libsqlite");
+    EXPECT_FALSE(missing.first);
+    EXPECT_EQ(missing.second, "ERROR : unable to find libsqlite folder");
+
+    // A library in the working folder is never taken.
+    bundle.Temp().Write("libsqlite.so", "");
+    {
+        ScopedWorkingFolder working(bundle.Temp().Path());
+        EXPECT_FALSE(bundle.Query("dylib", "libsqlite").first);
+    }
+
+    // Beside the installation base folder (the working copy's root).
+    bundle.Temp().Write("R/Shared/libsqlite.so", "");
+    EXPECT_EQ(bundle.Query("dylib", "libsqlite").second, bundle.Root() + "/Shared/libsqlite.so");
+
+    // The bundle's own shared-library folder wins once the resources folder is set.
+    const std::string resources = bundle.ContentsFolder() + "/Resources/";
+    std::filesystem::create_directories(resources);
+    bundle.Temp().Write("R/build/Release/Morv V.vst3/Contents/Shared/libsqlite.so", "");
+    bundle.Query("setresources", resources);
+    EXPECT_EQ(bundle.Query("dylib", "libsqlite").second, resources + "../Shared/libsqlite.so");
+
+    EXPECT_FALSE(bundle.Query("shared").first);
+    bundle.Temp().Write("R/data/Shared/images/x.png", "");
+    EXPECT_EQ(bundle.Query("shared").second, bundle.Root() + "/data/Shared/");
+}
+
+} // namespace
+} // namespace Brenvik

@@ -1,0 +1,120 @@
+#include "basictools/files/SystemFolders.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+
+namespace Brenvik
+{
+
+namespace
+{
+
+// Machine-wide data shared by all users.
+constexpr const char* kProgramDataFolder = "/usr/local/share/";
+
+std::string GetEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+// "~" + rest with HOME put in front of the rest; "~" stays without HOME.
+std::string ExpandHome(std::string_view rest)
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr)
+        return "~" + std::string(rest);
+    return std::string(home) + std::string(rest);
+}
+
+// Reads key from the user's "user-dirs.dirs" (values are "$HOME/..." or
+// absolute paths). Empty when the file or the key is missing.
+std::string ReadUserDirsEntry(const std::string& key)
+{
+    std::string configHome = GetEnvironment("XDG_CONFIG_HOME");
+    if (configHome.empty())
+    {
+        const std::string home = GetEnvironment("HOME");
+        if (home.empty())
+            return {};
+        configHome = home + "/.config";
+    }
+    std::ifstream file(configHome + "/user-dirs.dirs");
+    std::string line;
+    std::string found;
+    while (std::getline(file, line))
+    {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        std::string_view entry(line);
+        entry.remove_prefix(start);
+        if (entry.substr(0, key.size()) != key || entry.substr(key.size(), 1) != "=")
+            continue;
+        std::string_view value = entry.substr(key.size() + 1);
+        if (value.size() >= 2 && value.front() == '"')
+        {
+            const size_t close = value.find('"', 1);
+            if (close == std::string_view::npos)
+                continue;
+            value = value.substr(1, close - 1);
+        }
+        // Later lines override earlier ones, as when the file is sourced.
+        if (value.substr(0, 5) == "$HOME")
+            found = ExpandHome(value.substr(5));
+        else if (!value.empty() && value.front() == '/')
+            found = std::string(value);
+    }
+    return found;
+}
+
+// A user folder from the XDG user directories (configuration file, then the
+// environment), else the home folder itself, since a headless system often
+// has no desktop, downloads or documents folder.
+std::string GetUserFolder(const std::string& key)
+{
+    std::string folder = ReadUserDirsEntry(key);
+    if (folder.empty())
+        folder = GetEnvironment(key.c_str());
+    if (folder.empty())
+        folder = ExpandHome("");
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+bool GetSystemFolder(uint32_t index, std::string& out)
+{
+    switch (index)
+    {
+    case kSystemFolderProgramData:
+        out = kProgramDataFolder;
+        return true;
+    case 1:
+    case 2:
+        out.clear();
+        return true;
+    case kSystemFolderDesktop:
+        out = GetUserFolder("XDG_DESKTOP_DIR");
+        return true;
+    case kSystemFolderDownloads:
+        out = GetUserFolder("XDG_DOWNLOAD_DIR");
+        return true;
+    case kSystemFolderHome:
+        out = ExpandHome("/");
+        return true;
+    case kSystemFolderRoot:
+        out = "/";
+        return true;
+    case kSystemFolderDocuments:
+        out = GetUserFolder("XDG_DOCUMENTS_DIR");
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace Brenvik

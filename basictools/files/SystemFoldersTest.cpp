@@ -1,0 +1,79 @@
+#include "basictools/files/SystemFolders.h"
+
+#include <gtest/gtest.h>
+
+#include "basictools/files/fixtures/TempFolder.h"
+
+namespace Brenvik
+{
+namespace
+{
+
+using testing::ScopedEnvironment;
+using testing::TempFolder;
+
+class SystemFoldersTest : public ::testing::Test
+{
+protected:
+    TempFolder mHome;
+    ScopedEnvironment mHomeVariable{"HOME", mHome.Path().c_str()};
+    ScopedEnvironment mConfigHome{"XDG_CONFIG_HOME", nullptr};
+    ScopedEnvironment mDesktop{"XDG_DESKTOP_DIR", nullptr};
+    ScopedEnvironment mDownload{"XDG_DOWNLOAD_DIR", nullptr};
+    ScopedEnvironment mDocuments{"XDG_DOCUMENTS_DIR", nullptr};
+
+    static std::string Folder(uint32_t index)
+    {
+        std::string folder = "unchanged";
+        EXPECT_TRUE(GetSystemFolder(index, folder)) << index;
+        return folder;
+    }
+};
+
+TEST_F(SystemFoldersTest, FixedFolders)
+{
+    EXPECT_EQ(Folder(0), "/usr/local/share/");
+    EXPECT_EQ(Folder(1), "");
+    EXPECT_EQ(Folder(2), "");
+    EXPECT_EQ(Folder(5), mHome.Path() + "/");
+    EXPECT_EQ(Folder(6), "/");
+
+    std::string folder = "unchanged";
+    EXPECT_FALSE(GetSystemFolder(8, folder));
+    EXPECT_EQ(folder, "unchanged");
+}
+
+TEST_F(SystemFoldersTest, HomeLeftAsTildeWithoutHome)
+{
+    ScopedEnvironment noHome("HOME", nullptr);
+    EXPECT_EQ(Folder(5), "~/");
+    EXPECT_EQ(Folder(3), "~/");
+}
+
+TEST_F(SystemFoldersTest, UserFoldersFallBackToHome)
+{
+    for (uint32_t index : {3u, 4u, 7u})
+        EXPECT_EQ(Folder(index), mHome.Path() + "/") << index;
+}
+
+TEST_F(SystemFoldersTest, UserFoldersFromUserDirsFileThenEnvironment)
+{
+    mHome.Write(".config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                          "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                                          "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n"
+                                          "XDG_DOWNLOAD_DIR=\"relative/ignored\"\n");
+    ScopedEnvironment download("XDG_DOWNLOAD_DIR", "/data/downloads");
+    ScopedEnvironment desktop("XDG_DESKTOP_DIR", "/not/used");
+    EXPECT_EQ(Folder(3), mHome.Path() + "/Bureau/");
+    EXPECT_EQ(Folder(7), "/srv/docs/");
+    EXPECT_EQ(Folder(4), "/data/downloads/");
+
+    // XDG_CONFIG_HOME moves the file.
+    TempFolder config;
+    config.Write("user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Elsewhere\"\n");
+    ScopedEnvironment configHome("XDG_CONFIG_HOME", config.Path().c_str());
+    EXPECT_EQ(Folder(3), mHome.Path() + "/Elsewhere/");
+}
+
+} // namespace
+} // namespace Brenvik

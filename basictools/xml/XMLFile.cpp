@@ -1,0 +1,163 @@
+#include "basictools/xml/XMLFile.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "basictools/files/AtomicFileWrite.h"
+#include "basictools/log/CLog.h"
+#include "basictools/xml/XMLParseError.h"
+#include "basictools/xml/XMLWriter.h"
+
+namespace Brenvik
+{
+
+namespace
+{
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// A zero-terminated copy in the document's pool: the parser measures texts
+// whose size is given as 0.
+const char* CopyString(XmlDocument& document, std::string_view text)
+{
+    char* copy = document.allocate_string(nullptr, text.size() + 1);
+    text.copy(copy, text.size());
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+std::string_view Attribute(const XmlNode* node, std::string_view name)
+{
+    const XmlAttribute* attribute = node->first_attribute(name.data(), name.size());
+    return ValueOf(attribute);
+}
+
+} // namespace
+
+std::string ReadFileContent(const std::string& path)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return {};
+    // A folder opens too, and then reports a size that means nothing.
+    struct stat status;
+    if (::fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return {};
+    const long size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return {};
+
+    std::string content(static_cast<size_t>(size), '\0');
+    const size_t read = std::fread(content.data(), 1, content.size(), file.get());
+    if (read < content.size())
+    {
+        if (std::feof(file.get()))
+            BRENVIK_LOG("description", kLogError, "Unexpected end of file while reading: ", path);
+        else if (std::ferror(file.get()))
+            BRENVIK_LOG("description", kLogError, "Error reading: ", path);
+    }
+    return content;
+}
+
+bool LoadXmlFile(const std::string& path, XmlDocument& document, std::string& text, bool fullFlags)
+{
+    // The document points into the old text, which is about to go.
+    document.clear();
+    text = ReadFileContent(path);
+    if (text.empty())
+        return false;
+    try
+    {
+        if (fullFlags)
+            document.parse<rapidxml::parse_full>(text.data());
+        else
+            document.parse<rapidxml::parse_default>(text.data());
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        document.clear();
+        ThrowXmlParseError(error, text, path);
+    }
+    return true;
+}
+
+XmlNode* LoadXmlRoot(const std::string& path, XmlDocument& document, std::string& text, bool fullFlags)
+{
+    if (!LoadXmlFile(path, document, text, fullFlags))
+        return nullptr;
+    return document.first_node("rootnode", 8);
+}
+
+XmlNode* CreateXmlDocument(XmlDocument* document)
+{
+    if (document == nullptr)
+        return nullptr;
+    XmlNode* declaration = document->allocate_node(rapidxml::node_declaration);
+    declaration->append_attribute(document->allocate_attribute("version", "1.0"));
+    declaration->append_attribute(document->allocate_attribute("encoding", "utf-8"));
+    document->append_node(declaration);
+    XmlNode* root = document->allocate_node(rapidxml::node_element, "rootnode");
+    document->append_node(root);
+    return root;
+}
+
+std::string PrintXmlToString(const XmlDocument* document)
+{
+    std::string text;
+    PrintNode(text, document, 0, 0);
+    return text;
+}
+
+bool SaveXmlFile(const std::string& path, const XmlDocument* document)
+{
+    if (document == nullptr)
+        return false;
+    // Printed first: a value that cannot be printed throws before the file is
+    // touched.
+    const std::string text = PrintXmlToString(document);
+    return WriteFileAtomically(path, text);
+}
+
+XmlNode* CloneElement(XmlDocument& document, std::string_view name, XmlNode* parent, const XmlNode* source)
+{
+    XmlNode* element =
+        document.allocate_node(rapidxml::node_element, CopyString(document, name), nullptr, name.size());
+    if (parent != nullptr)
+        parent->append_node(element);
+    if (source == nullptr)
+        return element;
+    for (const XmlAttribute* attribute = source->first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        const std::string_view attributeName = NameOf(attribute);
+        const std::string_view value = ValueOf(attribute);
+        element->append_attribute(document.allocate_attribute(CopyString(document, attributeName),
+                                                              CopyString(document, value),
+                                                              attributeName.size(), value.size()));
+    }
+    // Text is not copied: only child elements, which carry the style.
+    for (const XmlNode* child = source->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() == rapidxml::node_element)
+            CloneElement(document, NameOf(child), element, child);
+    }
+    return element;
+}
+
+std::string GetPredefinedStyleName(const XmlNode* element)
+{
+    if (element == nullptr)
+        return {};
+    if (NameOf(element) == "predefined-style")
+        return std::string(Attribute(element, "title"));
+    return std::string(Attribute(element, "predefined-style"));
+}
+
+} // namespace Brenvik

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "basictools/xml/XMLTypes.h"
+
+// Reading, creating and saving whole XML files. A document is parsed in place:
+// the text buffer it was loaded from must live as long as the document.
+namespace Brenvik
+{
+
+// The whole file, or the empty text when it cannot be opened or measured.
+std::string ReadFileContent(const std::string& path);
+
+// Replaces text by the file's content and parses it into document (RapidXml's
+// default flags, or with fullFlags also declaration, comments, doctype and
+// processing instructions, with closing tags checked). False for an empty or
+// missing file; malformed XML throws the CException of ThrowXmlParseError.
+bool LoadXmlFile(const std::string& path, XmlDocument& document, std::string& text, bool fullFlags = false);
+
+// LoadXmlFile, then the top-level element "rootnode", or null.
+XmlNode* LoadXmlRoot(const std::string& path, XmlDocument& document, std::string& text,
+                     bool fullFlags = false);
+
+// Appends the declaration (version 1.0, utf-8) and the element "rootnode" to
+// document and returns that element; null without a document.
+XmlNode* CreateXmlDocument(XmlDocument* document);
+
+// Prints document into the file at path. The text is printed in memory and
+// written to a temporary file renamed over path, so a failed save keeps the
+// previous file. False without a document or when writing fails; invalid
+// UTF-8 throws from the printer before the file is touched.
+bool SaveXmlFile(const std::string& path, const XmlDocument* document);
+
+std::string PrintXmlToString(const XmlDocument* document);
+
+// Appends to parent a new element called name with copies of source's
+// attributes, then of its child elements in turn (values and text are not
+// copied). All names are copied into document.
+XmlNode* CloneElement(XmlDocument& document, std::string_view name, XmlNode* parent, const XmlNode* source);
+
+// The title of a "predefined-style" element, or the "predefined-style"
+// attribute of any other element; empty when missing.
+std::string GetPredefinedStyleName(const XmlNode* element);
+
+} // namespace Brenvik
