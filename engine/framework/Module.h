@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/framework/NameBuffer.h"
+#include "engine/framework/ProcessContext.h"
+
+namespace Brenvik::dsp {
+
+// Base of every unit of the module tree: a name that prefixes its parameter
+// names, fixed input and output counts, and parameters addressed by a
+// zero-based index. A tree runs on one thread at a time and takes no locks.
+class Module
+{
+public:
+    Module(std::string moduleName, uint32_t inputs, uint32_t outputs);
+    virtual ~Module();
+
+    virtual void SetSampleRate(float sampleRate, uint32_t blockSize);
+    // The processor's reset hook; modules with running state override it.
+    virtual void ResetState() {}
+    virtual void Reset(bool hard);
+    virtual bool SetParameter(uint32_t index, float normalizedValue) = 0;
+    virtual float GetParameter(uint32_t index) = 0;
+    virtual void GetParameterName(uint32_t index, NameBuffer& out) = 0;
+    virtual void OnSampleRateChanged(float sampleRate, uint32_t blockSize) = 0;
+    virtual void OnReset(bool hard) = 0;
+    // The control-rate step of a block: read changed parameters here.
+    virtual bool PrepareProcess(const ProcessContext& context) = 0;
+    virtual void MarkParametersChanged(bool /*changed*/) {}
+    virtual bool Process(const ProcessContext& context) = 0;
+    virtual bool SetParameterValue(uint32_t index, float realValue) = 0;
+
+    // Appends "name_" when the name is not empty.
+    void AppendPrefix(NameBuffer& out) const;
+
+    std::string name;
+    uint32_t inputCount = 0;
+    uint32_t outputCount = 0;
+    bool dirty = true;
+};
+
+// Runs one block of a sub-module the way every owner does: prepare, process
+// when the context fits the module's counts, then clear its dirty and changed
+// flags. Returns false when the module was skipped. Audio thread.
+bool ProcessSubModule(Module& module, const ProcessContext& moduleContext);
+
+} // namespace Brenvik::dsp

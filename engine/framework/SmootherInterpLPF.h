@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/framework/SmootherLPF.h"
+
+namespace Brenvik::dsp {
+
+// Reaches a new target along a straight ramp of `interpSteps` ticks, which a
+// one-pole low-pass then rounds off. With the ramp as long as a block, a new
+// target is reached linearly within one block.
+class SmootherInterpLPF : public SmootherLPF
+{
+public:
+    float Next() override;
+    void SetTarget(float value) override;
+    void SetValue(float value) override;
+    void SetValueAndTarget(float newCurrent, float newTarget) override;
+
+    // Audio thread. Writes count values (a positive multiple of 4) and leaves
+    // the smoother where as many Next calls would.
+    void ProcessBlock(float* out, uint32_t count);
+
+    uint32_t interpSteps = 1;
+    double inverseInterpSteps = 1.0;
+    uint32_t interpCounter = 0;
+    double interpIncrement = 0.0;
+    double rampValue = 0.0;
+
+private:
+    bool RampRunning() const { return interpCounter + 1 < interpSteps; }
+};
+
+} // namespace Brenvik::dsp

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/framework/Smoother.h"
+
+namespace Brenvik::dsp {
+
+// One-pole low-pass follower in double precision: the remaining distance
+// shrinks to e^-5 within `smoothingTime`, and a step below the snap threshold
+// lands on the target so that an idle smoother costs one comparison.
+class SmootherLPF : public Smoother<double>
+{
+public:
+    static constexpr double kSnapRatio = 1e-12;
+    static constexpr double kSnapFloor = 1e-20;
+
+    float Next() override;
+    void SetTarget(float value) override;
+    void SetValue(float value) override { target = current = value; }
+    void SetValueAndTarget(float newCurrent, float newTarget) override
+    {
+        current = newCurrent;
+        target = newTarget;
+    }
+    void UpdateCoefficients() override;
+
+    double Pole() const { return 1.0 - coefficient; }
+    static double SnapThresholdFor(double value);
+
+    double target = 0.0;
+    double current = 0.0;
+    double smoothingTime = 0.0;
+    uint32_t samplesPerTick = 1;
+    double sampleRate = 0.0;
+    double coefficient = 0.0;
+    double inverseCoefficient = 0.0;
+    double pole4 = 0.0;
+    double snapThreshold = kSnapRatio;
+};
+
+} // namespace Brenvik::dsp
