@@ -14,6 +14,28 @@ namespace Brenvik::dsp::testing {
 
 using CallLog = std::vector<std::string>;
 
+// "verb who [details]", built by appending (GCC 12 misreports "literal + string").
+inline std::string CallText(const char* verb, const std::string& who, const std::string& details = "")
+{
+    std::string text(verb);
+    text += ' ';
+    text += who;
+    if (!details.empty())
+    {
+        text += ' ';
+        text += details;
+    }
+    return text;
+}
+
+inline std::string RateDetails(float rate, uint32_t block)
+{
+    std::string text = std::to_string(static_cast<int>(rate));
+    text += ' ';
+    text += std::to_string(block);
+    return text;
+}
+
 // A leaf of Count plain parameters named "P0", "P1", ...
 template <uint32_t Count>
 class RecordingUnit : public UnitModule
@@ -25,24 +47,24 @@ public:
         : UnitModule(moduleName, inputs, outputs, Names())
         , log(calls)
     {
-        Record("build " + name);
+        Record(CallText("build", name));
     }
-    ~RecordingUnit() override { Record("destroy " + name); }
+    ~RecordingUnit() override { Record(CallText("destroy", name)); }
 
-    void ResetState() override { Record("resetState " + name); }
+    void ResetState() override { Record(CallText("resetState", name)); }
     void OnSampleRateChanged(float rate, uint32_t block) override
     {
-        Record("rate " + name + " " + std::to_string(static_cast<int>(rate)) + " " + std::to_string(block));
+        Record(CallText("rate", name, RateDetails(rate, block)));
     }
-    void OnReset(bool hard) override { Record(std::string(hard ? "hardReset " : "softReset ") + name); }
+    void OnReset(bool hard) override { Record(CallText(hard ? "hardReset" : "softReset", name)); }
     bool PrepareProcess(const ProcessContext&) override
     {
-        Record("prepare " + name);
+        Record(CallText("prepare", name));
         return prepareResult;
     }
     bool Process(const ProcessContext&) override
     {
-        Record("process " + name);
+        Record(CallText("process", name));
         return true;
     }
 
@@ -53,7 +75,11 @@ private:
     {
         std::vector<std::string> names;
         for (uint32_t i = 0; i < Count; ++i)
-            names.push_back("P" + std::to_string(i));
+        {
+            std::string paramName("P");
+            paramName += std::to_string(i);
+            names.push_back(paramName);
+        }
         return names;
     }
     void Record(const std::string& call)
@@ -75,12 +101,12 @@ public:
 
     void OnSampleRateChanged(float rate, uint32_t block) override
     {
-        Record("rate " + this->name + " " + std::to_string(static_cast<int>(rate)) + " " + std::to_string(block));
+        Record(CallText("rate", this->name, RateDetails(rate, block)));
     }
-    void OnReset(bool hard) override { Record(std::string(hard ? "hardReset " : "softReset ") + this->name); }
+    void OnReset(bool hard) override { Record(CallText(hard ? "hardReset" : "softReset", this->name)); }
     bool PrepareProcess(const ProcessContext&) override { return true; }
     bool Process(const ProcessContext&) override { return true; }
-    void OnResetState() override { Record("ownResetState " + this->name); }
+    void OnResetState() override { Record(CallText("ownResetState", this->name)); }
 
     CallLog* log = nullptr;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,31 @@ public:
     float* auxOutputs[1];
     BrenvikProcessData data;
 };
+
+// Fails halfway through building its tree.
+class ThrowingProduct : public FakeProduct
+{
+public:
+    ThrowingProduct()
+        : partial(std::make_unique<std::vector<float>>(1024))
+    {
+        throw std::bad_alloc();
+    }
+
+private:
+    std::unique_ptr<std::vector<float>> partial;
+};
+
+TEST(DsplibProcessorTest, FailedConstructionReturnsNullAndReleasesEverything)
+{
+    // The leak checker of the test build sees anything left behind.
+    using Throwing = DsplibProcessor<ThrowingProduct, true>;
+    EXPECT_EQ(Throwing::Create(), nullptr);
+    IProcessor* created = FakeProcessor::Create();
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(created) % 16, 0u);
+    delete created;
+}
 
 TEST(DsplibProcessorTest, ControlBlockIsAboutOneMillisecond)
 {
