@@ -14,11 +14,9 @@ namespace {
 constexpr const char* kLevelNames[] = {"debug", "info", "notice", "warning", "error", "except", "assert"};
 constexpr int32_t kLevelCount = 7;
 
-std::mutex gUsersMutex;
 // Serialises the logger's writes to standard output: lines from several
 // threads must not interleave inside the stream buffer.
 std::mutex gStdoutMutex;
-int32_t gUserCount = 0;
 
 uint64_t CurrentThreadId()
 {
@@ -213,23 +211,6 @@ void CLog::InstallConfig(std::unique_ptr<Config> config)
     mConfigs.push_back(std::move(config));
     mConfig.store(current, std::memory_order_release);
     mEnabled.store(enabled, std::memory_order_release);
-}
-
-void CLog::Acquire()
-{
-    std::lock_guard<std::mutex> lock(gUsersMutex);
-    ++gUserCount;
-}
-
-bool CLog::Release()
-{
-    std::lock_guard<std::mutex> lock(gUsersMutex);
-    const int32_t before = gUserCount--;
-    if (before <= 1 && IsCreated())
-        DestroyInstance();
-    if (gUserCount < 0)
-        gUserCount = 0;
-    return before < 2;
 }
 
 void CLog::LogInfo(const std::string& category, const std::string& message)

@@ -105,8 +105,9 @@ public:
     // the rotation index or the start-time stamp is added.
     std::string NameOutputFile(const std::string& path, int32_t rotationCount, bool extendedFilename) const;
 
-    // Counts the logger's users (plug-in controllers); the last release
-    // destroys it, and the next one starts silent again.
+    // Counts the logger's users (plug-in controllers). The first one reads
+    // "log.conf" from the resource folders; the last release destroys the
+    // logger, and the next user starts it silent and reads the file again.
     static void Acquire();
     static bool Release();
 
@@ -141,6 +142,7 @@ private:
         stream << code.category().name() << ':' << code.value();
     }
 
+    static void ReadConfigurationOfFirstUser();
     void EmitLine(int32_t level, const std::string& line, const Config& config);
 
     std::atomic<Output*> mListener{nullptr};

@@ -1,5 +1,7 @@
 // Reading of "log.conf": the file that switches the logger on, chooses where
-// its lines go and sets the threshold of each category.
+// its lines go and sets the threshold of each category; and the count of the
+// logger's users, the first of which reads it. The engine's copy of the
+// logger has none of this and stays silent.
 #include "basictools/log/CLog.h"
 
 #include <cstdlib>
@@ -7,6 +9,8 @@
 #include <iomanip>
 #include <iostream>
 
+#include "basictools/files/Resources.h"
+#include "basictools/files/SystemFolders.h"
 #include "basictools/stlutils/utils.h"
 
 namespace Brenvik {
@@ -41,11 +45,41 @@ bool IsBlankLine(const std::string& line)
 
 std::string DesktopFolder()
 {
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/Desktop/";
+    std::string folder;
+    GetSystemFolder(kSystemFolderDesktop, folder);
+    return folder;
 }
 
+std::mutex gUsersMutex;
+int32_t gUserCount = 0;
+
 } // namespace
+
+void CLog::Acquire()
+{
+    std::lock_guard<std::mutex> lock(gUsersMutex);
+    if (gUserCount == 0)
+        ReadConfigurationOfFirstUser();
+    ++gUserCount;
+}
+
+bool CLog::Release()
+{
+    std::lock_guard<std::mutex> lock(gUsersMutex);
+    const int32_t before = gUserCount--;
+    if (before <= 1 && IsCreated())
+        DestroyInstance();
+    if (gUserCount < 0)
+        gUserCount = 0;
+    return before < 2;
+}
+
+void CLog::ReadConfigurationOfFirstUser()
+{
+    std::string path;
+    if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", path, true))
+        CSingleton<CLog>::GetInstance()->ReadConfFile(path, false, true);
+}
 
 void CLog::ReadConfFile(const std::string& path, bool verbose, bool reportMissing)
 {

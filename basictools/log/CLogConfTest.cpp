@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/files/Resources.h"
+#include "basictools/files/SystemFolders.h"
+
 namespace Brenvik {
 namespace {
 
@@ -161,7 +164,9 @@ TEST_F(CLogConfTest, MissingOrEmptyPathKeepsTheSettings)
 TEST_F(CLogConfTest, BareFileNameGoesToTheDesktopWithATimeStamp)
 {
     const std::string named = Logger().NameOutputFile("x.log", 0, true);
-    const std::string prefix = std::string(std::getenv("HOME")) + "/Desktop//x.log_";
+    std::string desktop;
+    ASSERT_TRUE(GetSystemFolder(kSystemFolderDesktop, desktop));
+    const std::string prefix = desktop + "/x.log_";
     ASSERT_EQ(named.rfind(prefix, 0), 0u) << named;
     // _YYYY_Mon_DD_HH-MM-SS, the day padded with "_" as ctime pads it with a space.
     const std::string stamp = named.substr(prefix.size());
@@ -174,6 +179,21 @@ TEST_F(CLogConfTest, BareFileNameGoesToTheDesktopWithATimeStamp)
     EXPECT_EQ(stamp[17], '-');
     EXPECT_EQ(Logger().NameOutputFile("/a/b.c/log", 0, false), "/a/b.c/log");
     EXPECT_EQ(Logger().NameOutputFile("", 3, true), "");
+}
+
+TEST_F(CLogConfTest, FirstUserReadsTheFileFromTheResourceFolders)
+{
+    WriteConf("LogInRelease 1\nstate debug\n");
+    CSingleton<Resources>::GetInstance()->AddNewResourcesPath(mFolder.string());
+    CLog::Acquire();
+    EXPECT_TRUE(Logger().ShouldLog("state", kLogDebug));
+    // A later user does not read it again.
+    std::ofstream(mFolder / "log.conf") << "state error\n";
+    CLog::Acquire();
+    EXPECT_TRUE(Logger().ShouldLog("state", kLogDebug));
+    EXPECT_FALSE(CLog::Release());
+    EXPECT_TRUE(CLog::Release());
+    EXPECT_FALSE(Logger().ShouldLog("state", kLogError));
 }
 
 } // namespace
