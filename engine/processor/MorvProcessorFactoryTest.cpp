@@ -115,6 +115,35 @@ TEST(MorvProcessorFactoryTest, OperationsSitInTheirSlots)
     EXPECT_EQ(CallSlot<InfoData*>(processor, 0), driver.Processor()->GetInfo());
     EXPECT_EQ(CallSlot<Info_V6*>(processor, 35), driver.Processor()->GetInfoRecord());
 
+    // Set-up, parameters and the outputs, through their slots only.
+    const float rate = 44100.0f;
+    EXPECT_TRUE(CallSlot<bool>(processor, 2, &rate));
+    EXPECT_TRUE(CallSlot<bool>(processor, 8, 2342u, 0.5f));
+    float value = 0.0f;
+    EXPECT_TRUE(CallSlot<bool>(processor, 7, 2342u, &value));
+    EXPECT_EQ(value, 0.5f);
+    ParamDescription description;
+    uint32_t id = 0;
+    EXPECT_TRUE(CallSlot<bool>(processor, 12, 2491u, &id, &description));
+    EXPECT_STREQ(description.name, "ToolTipText");
+    EXPECT_TRUE(CallSlot<bool>(processor, 11, 2490u, &description));
+    EXPECT_STREQ(description.name, "ToolTipUpdate");
+    uint32_t size = 0;
+    EXPECT_TRUE(CallSlot<bool>(processor, 9, 2491u, static_cast<char*>(nullptr), &size));
+    EXPECT_TRUE(CallSlot<bool>(processor, 10, 2491u, static_cast<const void*>(nullptr), &size));
+    MidiEvent event;
+    EXPECT_TRUE(CallSlot<bool>(processor, 18, static_cast<const MidiEvent*>(&event)));
+    EXPECT_TRUE(CallSlot<bool>(processor, 8, 2490u, 5.0f));
+    OutputPacket* packets = nullptr;
+    int32_t count = 0;
+    EXPECT_TRUE(CallSlot<bool>(processor, 25, &packets, &count));
+    EXPECT_EQ(count, 1);
+    ParamChange* changes = nullptr;
+    EXPECT_FALSE(CallSlot<bool>(processor, 24, &changes, &count));
+    MidiEvent* events = nullptr;
+    EXPECT_FALSE(CallSlot<bool>(processor, 26, &events, &count));
+    EXPECT_TRUE(CallSlot<bool>(processor, 4));
+
     float silence[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     float* outputs[1] = {silence};
     BrenvikProcessData data;
