@@ -2,7 +2,8 @@
 
 #include "basictools/perf/PerfLogger.h"
 
-namespace {
+namespace
+{
 
 using Brenvik::PerfLogger;
 using Brenvik::PerfMeasureSet;
@@ -25,7 +26,8 @@ BENCHMARK(BM_PerfMeasureStartStop);
 void BM_PerfMeasureStartStopEnabledHistogram(benchmark::State& state)
 {
     std::atomic<uint32_t> index{0};
-    PerfMeasureSet set({"process"}, PerfMeasureSet::kMicroseconds, &index, PerfMeasureSet::MeasureTickFactor(), true);
+    PerfMeasureSet set({"process"}, PerfMeasureSet::kMicroseconds, &index,
+                       PerfMeasureSet::MeasureTickFactor(), true);
     Brenvik::PerfLoggerConf conf;
     conf.barCount = 20;
     conf.height = 4;

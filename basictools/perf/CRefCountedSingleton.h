@@ -5,14 +5,14 @@
 
 #include "basictools/CSingleton.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 // A singleton that lives exactly while references to it exist: the first Ref
 // creates the instance, the last one destroys it. The count mutex is always
 // taken before the instance mutex of CSingleton, and is held while the last
 // Ref destroys the instance so that a new Ref cannot meet a half-destroyed one.
-template <typename T>
-class CRefCountedSingleton : public CSingleton<T>
+template <typename T> class CRefCountedSingleton : public CSingleton<T>
 {
 public:
     class Ref

@@ -8,8 +8,10 @@
 
 #include "basictools/perf/ThreadName.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 std::mutex& ConfPathMutex()
 {

@@ -14,7 +14,8 @@
 #include "basictools/perf/PerfLoggerConf.h"
 #include "basictools/perf/PerfMeasureSet.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 // Opt-in timing statistics of the real-time path. The logger exists while
 // measure sets hold references to it; when PERF_LOGGER is "1" a thread

@@ -6,8 +6,10 @@
 #include <iostream>
 #include <sstream>
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 constexpr const char* kErrorPrefix = "PerfLogger error: ";
 
@@ -92,7 +94,8 @@ std::map<std::string, std::string> PerfLoggerConf::ReadConfLines(std::istream& i
             if (rest[first] == '"')
             {
                 const size_t close = rest.find('"', first + 1);
-                value = rest.substr(first + 1, close == std::string::npos ? std::string::npos : close - first - 1);
+                value = rest.substr(first + 1,
+                                    close == std::string::npos ? std::string::npos : close - first - 1);
             }
             else
             {
@@ -145,7 +148,8 @@ void PerfLoggerConf::Read(const Lookup& lookup, std::ostream& errors)
     const std::string maxText = lookup("PERF_HISTO_MAX").value_or(std::string());
     if (minText.empty() || maxText.empty())
     {
-        errors << kErrorPrefix << "PERF_HISTO_MIN and PERF_HISTO_MAX are required if PERF_HISTO is not empty.\n";
+        errors << kErrorPrefix
+               << "PERF_HISTO_MIN and PERF_HISTO_MAX are required if PERF_HISTO is not empty.\n";
         minRatio = 0.f;
         maxRatio = 1.f;
         minDuration = 0;

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 // The performance logger's settings, each taken from the environment variable
 // of its name when that exists (even empty), else from a "PERF_" line of

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 PerfLoggerConf ReadFrom(const std::map<std::string, std::string>& values, std::string* errors = nullptr)
 {
@@ -48,8 +50,12 @@ TEST(PerfLoggerConfTest, ConfLinesKeepOnlyPerfKeysWithTheirValueRules)
                             "somethingPERF_HISTO_HEIGHT 9\n");
     const auto values = PerfLoggerConf::ReadConfLines(text);
     const std::map<std::string, std::string> expected{
-        {"PERF_LOGGER", "0"},          {"PERF_HISTO", "process"},   {"PERF_HISTO_MIN", "20%"},
-        {"PERF_HISTO_CHARSET", "Fill Block"}, {"PERF_HISTO_NB_BARS", "12"}, {"PERF_LOGGER_COLOR", ""},
+        {"PERF_LOGGER", "0"},
+        {"PERF_HISTO", "process"},
+        {"PERF_HISTO_MIN", "20%"},
+        {"PERF_HISTO_CHARSET", "Fill Block"},
+        {"PERF_HISTO_NB_BARS", "12"},
+        {"PERF_LOGGER_COLOR", ""},
         {"PERF_", "7"},
     };
     EXPECT_EQ(values, expected);
@@ -79,32 +85,59 @@ TEST(PerfLoggerConfTest, SettingsAndTheirErrors)
     };
     const ReadCase cases[] = {
         {"nothing set", {}, false, true, 0.f, 100.f, 0, 1000000, 0, ""},
-        {"enabled only by 1", {{"PERF_LOGGER", "true"}, {"PERF_LOGGER_COLOR", "no"}}, false, true, 0.f, 100.f, 0,
-         1000000, 0, ""},
-        {"enabled, colour off", {{"PERF_LOGGER", "1"}, {"PERF_LOGGER_COLOR", "0"}}, true, false, 0.f, 100.f, 0,
-         1000000, 0, ""},
+        {"enabled only by 1",
+         {{"PERF_LOGGER", "true"}, {"PERF_LOGGER_COLOR", "no"}},
+         false,
+         true,
+         0.f,
+         100.f,
+         0,
+         1000000,
+         0,
+         ""},
+        {"enabled, colour off",
+         {{"PERF_LOGGER", "1"}, {"PERF_LOGGER_COLOR", "0"}},
+         true,
+         false,
+         0.f,
+         100.f,
+         0,
+         1000000,
+         0,
+         ""},
         {"no histogram column: the rest is not read",
-         {{"PERF_HISTO", ""}, {"PERF_HISTO_MIN", "1%"}, {"PERF_HISTO_CHARSET", "bad"}}, false, true, 0.f, 100.f, 0,
-         1000000, 0, ""},
+         {{"PERF_HISTO", ""}, {"PERF_HISTO_MIN", "1%"}, {"PERF_HISTO_CHARSET", "bad"}},
+         false,
+         true,
+         0.f,
+         100.f,
+         0,
+         1000000,
+         0,
+         ""},
         {"bounds missing", with({{"PERF_HISTO_MIN", "5ms"}}), false, true, 0.f, 1.f, 0, 1000000, 0,
          "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX are required if PERF_HISTO is not empty.\n"},
         {"ratios", with({{"PERF_HISTO_MIN", "20%"}, {"PERF_HISTO_MAX", "120%"}}), false, true, 0.2f, 1.2f, 0,
          1000000, 0, ""},
-        {"durations truncated before scaling", with({{"PERF_HISTO_MIN", "1.5ms"}, {"PERF_HISTO_MAX", " 2e1us"}}),
-         false, true, 0.f, 100.f, 1000000, 20000, 0, ""},
-        {"mixed units", with({{"PERF_HISTO_MIN", "5%"}, {"PERF_HISTO_MAX", "2ms"}}), false, true, 0.05f, 1.f, 0,
-         1000000, 0, "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have the same unit.\n"},
-        {"unknown unit", with({{"PERF_HISTO_MIN", "3s"}, {"PERF_HISTO_MAX", "5min"}}), false, true, 0.f, 100.f,
-         3000000000, 1000000, 0,
-         "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have one of these units: %, ns, us, ms, s.\n"},
-        {"number too big", with({{"PERF_HISTO_MIN", "1e19ns"}, {"PERF_HISTO_MAX", "1e10s"}}), false, true, 0.f,
-         100.f, 0, 1000000, 0,
+        {"durations truncated before scaling",
+         with({{"PERF_HISTO_MIN", "1.5ms"}, {"PERF_HISTO_MAX", " 2e1us"}}), false, true, 0.f, 100.f, 1000000,
+         20000, 0, ""},
+        {"mixed units", with({{"PERF_HISTO_MIN", "5%"}, {"PERF_HISTO_MAX", "2ms"}}), false, true, 0.05f, 1.f,
+         0, 1000000, 0, "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have the same unit.\n"},
+        {"unknown unit", with({{"PERF_HISTO_MIN", "3s"}, {"PERF_HISTO_MAX", "5min"}}), false, true, 0.f,
+         100.f, 3000000000, 1000000, 0,
+         "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must have one of these units: %, ns, us, ms, "
+         "s.\n"},
+        {"number too big", with({{"PERF_HISTO_MIN", "1e19ns"}, {"PERF_HISTO_MAX", "1e10s"}}), false, true,
+         0.f, 100.f, 0, 1000000, 0,
          "PerfLogger error: 1e+19ns is too big for a measure duration.\n"
          "PerfLogger error: 1e+10s is too big for a measure duration.\n"},
-        {"charsets", with({{"PERF_HISTO_CHARSET", "Ascii"}, {"PERF_HISTO_MIN", "0ns"}, {"PERF_HISTO_MAX", "1ms"}}),
-         false, true, 0.f, 100.f, 0, 1000000, 2, ""},
-        {"unknown charset", with({{"PERF_HISTO_CHARSET", "Dots"}, {"PERF_HISTO_MIN", "0ns"}, {"PERF_HISTO_MAX", "1ms"}}),
-         false, true, 0.f, 100.f, 0, 1000000, 0, "PerfLogger error: unknown PERF_HISTO_CHARSET : Dots\n"},
+        {"charsets",
+         with({{"PERF_HISTO_CHARSET", "Ascii"}, {"PERF_HISTO_MIN", "0ns"}, {"PERF_HISTO_MAX", "1ms"}}), false,
+         true, 0.f, 100.f, 0, 1000000, 2, ""},
+        {"unknown charset",
+         with({{"PERF_HISTO_CHARSET", "Dots"}, {"PERF_HISTO_MIN", "0ns"}, {"PERF_HISTO_MAX", "1ms"}}), false,
+         true, 0.f, 100.f, 0, 1000000, 0, "PerfLogger error: unknown PERF_HISTO_CHARSET : Dots\n"},
     };
     for (const ReadCase& c : cases)
     {

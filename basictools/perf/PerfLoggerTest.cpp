@@ -14,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
-const char* const kSettings[] = {"PERF_LOGGER",        "PERF_LOGGER_COLOR", "PERF_HISTO",     "PERF_HISTO_HEIGHT",
-                                 "PERF_HISTO_NB_BARS", "PERF_HISTO_CHARSET", "PERF_HISTO_MIN", "PERF_HISTO_MAX"};
+const char* const kSettings[] = {"PERF_LOGGER",       "PERF_LOGGER_COLOR",  "PERF_HISTO",
+                                 "PERF_HISTO_HEIGHT", "PERF_HISTO_NB_BARS", "PERF_HISTO_CHARSET",
+                                 "PERF_HISTO_MIN",    "PERF_HISTO_MAX"};
 
 bool ThreadNamed(const std::string& name)
 {

@@ -10,8 +10,10 @@
 
 #include "basictools/perf/PerfLogger.h"
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 struct Glyphs
 {
@@ -19,7 +21,7 @@ struct Glyphs
     int32_t levels;
 };
 
-constexpr const char* kFillBlockGlyphs[] = {" ", "\u2581", "\u2582", "\u2583", "\u2584",
+constexpr const char* kFillBlockGlyphs[] = {" ",      "\u2581", "\u2582", "\u2583", "\u2584",
                                             "\u2585", "\u2586", "\u2587", "\u2588"};
 constexpr const char* kShadedGlyphs[] = {" ", "\u2591", "\u2592", "\u2593", "\u2588"};
 constexpr const char* kAsciiGlyphs[] = {" ", "_", ".", ":", "!", "|"};
@@ -46,12 +48,8 @@ std::string RightAligned(const std::string& text, size_t width)
 
 PerfMeasureSet::PerfMeasureSet(const std::vector<std::string>& names, uint32_t unit,
                                const std::atomic<uint32_t>* bufferIndex, double tickFactor, bool enabled)
-    : mUnit(unit),
-      mBufferIndex(bufferIndex),
-      mColumns(std::make_unique<Column[]>(names.size())),
-      mColumnCount(static_cast<uint32_t>(names.size())),
-      mTickFactor(tickFactor),
-      mEnabled(enabled)
+    : mUnit(unit), mBufferIndex(bufferIndex), mColumns(std::make_unique<Column[]>(names.size())),
+      mColumnCount(static_cast<uint32_t>(names.size())), mTickFactor(tickFactor), mEnabled(enabled)
 {
     for (uint32_t i = 0; i < mColumnCount; ++i)
         mColumns[i].name = names[i];
@@ -260,7 +258,8 @@ bool PerfMeasureSet::PrintStatistics(std::ostream& out, size_t nameWidth, uint32
             out << std::left << std::setw(static_cast<int>(nameWidth)) << name << std::right
                 << "| Avg: " << FormatMeasureDuration(stats.total / stats.count, mUnit)
                 << ", Min: " << FormatMeasureDuration(stats.minimum, mUnit)
-                << ", Max: " << FormatMeasureDuration(stats.maximum, mUnit) << ", N: " << stats.count << ".\n";
+                << ", Max: " << FormatMeasureDuration(stats.maximum, mUnit) << ", N: " << stats.count
+                << ".\n";
             printed = true;
         }
     }
@@ -344,7 +343,8 @@ bool PerfMeasureSet::PrintHistogram(std::ostream& out, uint32_t buffer) const
         {
             const double low = mHistogram.minRatio;
             const double high = mHistogram.maxRatio;
-            label = std::to_string(std::llround((low + (high - low) * static_cast<double>(b) / bars) * 100.0));
+            label =
+                std::to_string(std::llround((low + (high - low) * static_cast<double>(b) / bars) * 100.0));
         }
         else
         {

@@ -19,7 +19,8 @@
 #include "basictools/perf/CRefCountedSingleton.h"
 #include "basictools/perf/PerfLoggerConf.h"
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 class PerfLogger;
 
@@ -82,8 +83,8 @@ public:
 
     // bufferIndex is the logger's current buffer index (0 or 1), shared by all
     // sets; tickFactor is microseconds per time-stamp-counter tick.
-    PerfMeasureSet(const std::vector<std::string>& names, uint32_t unit, const std::atomic<uint32_t>* bufferIndex,
-                   double tickFactor, bool enabled);
+    PerfMeasureSet(const std::vector<std::string>& names, uint32_t unit,
+                   const std::atomic<uint32_t>* bufferIndex, double tickFactor, bool enabled);
     ~PerfMeasureSet();
     PerfMeasureSet(const PerfMeasureSet&) = delete;
     PerfMeasureSet& operator=(const PerfMeasureSet&) = delete;
@@ -142,7 +143,10 @@ public:
 
     size_t GetLongestNameLength() const;
     uint32_t GetColumnCount() const { return mColumnCount; }
-    const Statistics& GetStatistics(uint32_t buffer, uint32_t column) const { return mStatistics[buffer & 1][column]; }
+    const Statistics& GetStatistics(uint32_t buffer, uint32_t column) const
+    {
+        return mStatistics[buffer & 1][column];
+    }
     const Counters& GetCounters(uint32_t buffer) const { return mCounters[buffer & 1]; }
     const PerfLoggerConf& GetHistogramSettings() const { return mHistogram; }
     bool IsHistogramEnabled() const { return mHistogramEnabled; }

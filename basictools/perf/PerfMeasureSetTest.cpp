@@ -7,16 +7,19 @@
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime calls these hooks on every allocation.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                          void (*freeHook)(const volatile void*));
+                                                         void (*freeHook)(const volatile void*));
 #endif
 
-namespace Brenvik {
-namespace {
+namespace Brenvik
+{
+namespace
+{
 
 class PerfMeasureSetTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<PerfMeasureSet> MakeSet(std::vector<std::string> names, uint32_t unit = 1, bool enabled = true)
+    std::unique_ptr<PerfMeasureSet> MakeSet(std::vector<std::string> names, uint32_t unit = 1,
+                                            bool enabled = true)
     {
         return std::make_unique<PerfMeasureSet>(names, unit, &mIndex, 0.001, enabled);
     }
@@ -60,11 +63,18 @@ TEST_F(PerfMeasureSetTest, RatioLinesCountOverrunsAndTakeColours)
         const char* expected;
     };
     const Case cases[] = {
-        {{500, 1500}, true,
+        {{500, 1500},
+         true,
          "\x1b[1;31mslot0\x1b[0m| Avg: 100.0%, Min: 50.0%, Max: \x1b[1;31m150.0\x1b[0m%. >100%: 1, N: 2.\n"},
-        {{1000}, true, "\x1b[1;31mslot0\x1b[0m| Avg: 100.0%, Min: 100.0%, Max: \x1b[1;31m100.0\x1b[0m%. >100%: 0, N: 1.\n"},
-        {{400, 200}, true, "\x1b[1;33mslot0\x1b[0m| Avg: 30.0%, Min: 20.0%, Max: \x1b[1;33m40.0\x1b[0m%. >100%: 0, N: 2.\n"},
-        {{100}, true, "\x1b[1;32mslot0\x1b[0m| Avg: 10.0%, Min: 10.0%, Max: \x1b[1;32m10.0\x1b[0m%. >100%: 0, N: 1.\n"},
+        {{1000},
+         true,
+         "\x1b[1;31mslot0\x1b[0m| Avg: 100.0%, Min: 100.0%, Max: \x1b[1;31m100.0\x1b[0m%. >100%: 0, N: 1.\n"},
+        {{400, 200},
+         true,
+         "\x1b[1;33mslot0\x1b[0m| Avg: 30.0%, Min: 20.0%, Max: \x1b[1;33m40.0\x1b[0m%. >100%: 0, N: 2.\n"},
+        {{100},
+         true,
+         "\x1b[1;32mslot0\x1b[0m| Avg: 10.0%, Min: 10.0%, Max: \x1b[1;32m10.0\x1b[0m%. >100%: 0, N: 1.\n"},
         {{50}, true, "slot0\x1b[0m| Avg:  5.0%, Min:  5.0%, Max:  5.0\x1b[0m%. >100%: 0, N: 1.\n"},
         {{2000}, false, "slot0| Avg: 200.0%, Min: 200.0%, Max: 200.0%. >100%: 1, N: 1.\n"},
     };
@@ -211,7 +221,9 @@ void CountAllocation(const volatile void*, size_t)
     if (tCounting)
         ++tAllocations;
 }
-void IgnoreFree(const volatile void*) {}
+void IgnoreFree(const volatile void*)
+{
+}
 
 TEST_F(PerfMeasureSetTest, RecordingNeverAllocates)
 {

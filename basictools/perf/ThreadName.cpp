@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 void SetCurrentThreadName(const char* name, size_t length)
 {

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 
-namespace Brenvik {
+namespace Brenvik
+{
 
 // Names the calling thread with the UTF-8 text of the given bytes, as shown by
 // debuggers and /proc. Linux keeps at most 15 bytes; longer names are cut at a

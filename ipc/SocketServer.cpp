@@ -1,0 +1,433 @@
+#include "ipc/SocketServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "basictools/perf/ThreadName.h"
+#include "ipc/SocketFrame.h"
+#include "ipc/SocketSession.h"
+
+namespace Brenvik::IPC
+{
+
+namespace
+{
+constexpr const char* kDefaultThreadName = "SocketServer";
+constexpr int kCycleMs = 50;
+constexpr int kListenBacklog = 3;
+} // namespace
+
+class SocketServer::Run
+{
+public:
+    Run(const std::string& name, const std::string& threadName, const MessageHandler& handler)
+        : name(name), threadName(threadName.empty() ? std::string(kDefaultThreadName) : threadName),
+          socketPath(SocketFrame::GetSocketPath(name)), lockPath(SocketFrame::GetLockPath(name)),
+          handler(handler)
+    {
+        sessions.reserve(5);
+    }
+
+    void ServerLoop();
+
+    const std::string name;
+    const std::string threadName;
+    const std::string socketPath;
+    const std::string lockPath;
+    const MessageHandler handler;
+
+    std::atomic<int> listenFd{-1};
+    int lockFd = -1;
+
+    mutable std::mutex sessionsMutex;
+    std::vector<std::shared_ptr<SocketSession>> sessions;
+    mutable std::mutex notificationsMutex;
+    std::deque<std::pair<std::weak_ptr<Session>, std::string>> notifications;
+    mutable std::mutex postedMutex;
+    std::deque<std::pair<std::string, std::string>> posted;
+
+    uint64_t sessionCounter = 0;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> started{false};
+
+private:
+    void OpenListeningSocket();
+    void CloseListeningSocket();
+    void Accept();
+    void DeliverNotifications(bool blocking, std::chrono::steady_clock::time_point deadline);
+    void HandlePostedMessages();
+    void ServeCycle();
+};
+
+void SocketServer::Run::OpenListeningSocket()
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t pathLength = std::min(socketPath.size(), sizeof(address.sun_path) - 1);
+    std::memcpy(address.sun_path, socketPath.data(), pathLength);
+
+    // Never follow a link planted at the lock path, nor block on a FIFO.
+    lockFd = open(lockPath.c_str(), O_CREAT | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat lockStat
+    {
+    };
+    const bool locked = lockFd >= 0 && fstat(lockFd, &lockStat) == 0 && S_ISREG(lockStat.st_mode) &&
+                        flock(lockFd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked)
+    {
+        if (lockFd >= 0)
+            ::close(lockFd);
+        lockFd = -1;
+        ::close(fd);
+        return;
+    }
+    // With the lock held, a socket file left here belongs to a dead owner.
+    unlink(socketPath.c_str());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + pathLength);
+    // The file takes its 0600 mode before listen, so no other user can ever
+    // connect.
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+        chmod(socketPath.c_str(), 0600) != 0 || listen(fd, kListenBacklog) != 0)
+    {
+        ::close(fd);
+        CloseListeningSocket();
+        return;
+    }
+    listenFd = fd;
+}
+
+void SocketServer::Run::CloseListeningSocket()
+{
+    const int fd = listenFd.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+    if (lockFd >= 0)
+    {
+        unlink(socketPath.c_str());
+        ::close(lockFd); // releases the lock; the lock file stays
+        lockFd = -1;
+    }
+}
+
+void SocketServer::Run::Accept()
+{
+    std::lock_guard<std::mutex> lock(sessionsMutex);
+    ++sessionCounter;
+    auto session = std::make_shared<SocketSession>(sessionCounter, listenFd.load(), name, handler);
+    for (auto& slot : sessions)
+    {
+        if (slot->GetState() == SocketSession::Closed)
+        {
+            slot = std::move(session);
+            return;
+        }
+    }
+    sessions.push_back(std::move(session));
+}
+
+void SocketServer::Run::DeliverNotifications(bool blocking, std::chrono::steady_clock::time_point deadline)
+{
+    std::lock_guard<std::mutex> lock(notificationsMutex);
+    for (auto entry = notifications.begin(); entry != notifications.end();)
+    {
+        const std::shared_ptr<Session> target = entry->first.lock();
+        auto* session = dynamic_cast<SocketSession*>(target.get());
+        bool inTable = false;
+        if (session != nullptr && session->IsConnected())
+        {
+            std::lock_guard<std::mutex> sessionsLock(sessionsMutex);
+            for (const auto& slot : sessions)
+                inTable = inTable || slot.get() == session;
+        }
+        if (!inTable)
+        {
+            entry = notifications.erase(entry);
+            continue;
+        }
+        const SocketSession::State state = session->GetState();
+        if (state == SocketSession::Idle)
+        {
+            session->SendFrame(SocketFrame::kNotificationKind, entry->second, blocking, deadline);
+            entry = notifications.erase(entry);
+        }
+        else if (state == SocketSession::Closed)
+            entry = notifications.erase(entry);
+        else
+            ++entry; // keeps order, never interleaves with a frame in progress
+    }
+}
+
+void SocketServer::Run::HandlePostedMessages()
+{
+    // Taken out first, so a handler may post again without deadlocking; such
+    // messages wait for the next cycle.
+    std::deque<std::pair<std::string, std::string>> messages;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        messages.swap(posted);
+    }
+    for (const auto& [source, text] : messages)
+    {
+        if (handler)
+            handler(std::make_shared<IMessageServer::DummySession>(source), text, false);
+    }
+}
+
+void SocketServer::Run::ServeCycle()
+{
+    std::vector<pollfd> descriptors;
+    std::vector<std::shared_ptr<SocketSession>> polled;
+    descriptors.push_back({listenFd.load(), POLLIN, 0});
+    {
+        std::lock_guard<std::mutex> lock(sessionsMutex);
+        for (const auto& session : sessions)
+        {
+            const SocketSession::State state = session->GetState();
+            if (session->GetFd() < 0 || state == SocketSession::Closed)
+                continue;
+            descriptors.push_back({session->GetFd(),
+                                   static_cast<short>(state == SocketSession::Writing ? POLLOUT : POLLIN),
+                                   0});
+            polled.push_back(session);
+        }
+    }
+    const int ready = poll(descriptors.data(), descriptors.size(), kCycleMs);
+    if (ready <= 0)
+        return; // time-out, or interrupted: the next cycle starts over
+
+    if (descriptors[0].revents & POLLIN)
+        Accept();
+
+    std::lock_guard<std::mutex> lock(sessionsMutex);
+    for (size_t i = 0; i < polled.size(); ++i)
+    {
+        if (descriptors[i + 1].revents == 0)
+            continue;
+        SocketSession& session = *polled[i];
+        const SocketSession::State state = session.GetState();
+        if (state == SocketSession::Closed)
+            continue;
+        if (state == SocketSession::Writing)
+            session.ContinueWriting();
+        else
+            session.OnReadable();
+    }
+}
+
+void SocketServer::Run::ServerLoop()
+{
+    SetCurrentThreadName(threadName.data(), threadName.size());
+    OpenListeningSocket();
+    started = true;
+    while (!stopRequested)
+    {
+        if (listenFd < 0)
+        {
+            OpenListeningSocket();
+            if (listenFd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kCycleMs));
+        }
+        DeliverNotifications(false, {});
+        HandlePostedMessages();
+        if (listenFd < 0)
+        {
+            // Another owner holds the name: retry until it lets go.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kCycleMs));
+            continue;
+        }
+        ServeCycle();
+    }
+    DeliverNotifications(true, std::chrono::steady_clock::now() + std::chrono::milliseconds(kFinalFlushMs));
+    {
+        std::lock_guard<std::mutex> lock(sessionsMutex);
+        // A handler may still hold a session: close it here all the same.
+        for (const auto& session : sessions)
+            session->Close();
+        sessions.clear();
+    }
+    CloseListeningSocket();
+}
+
+SocketServer::SocketServer(const std::string& name) : IMessageServer(name)
+{
+}
+
+SocketServer::~SocketServer()
+{
+    StopServer();
+}
+
+std::shared_ptr<SocketServer::Run> SocketServer::CurrentRun() const
+{
+    std::lock_guard<std::mutex> lock(runMutex);
+    return run;
+}
+
+void SocketServer::SetThreadName(const std::string& newName)
+{
+    if (!IsRunning())
+        threadName = newName;
+}
+
+bool SocketServer::IsRunning() const
+{
+    std::lock_guard<std::mutex> lock(runMutex);
+    return thread.joinable() && run && !run->stopRequested;
+}
+
+void SocketServer::RunServer(const MessageHandler& handler)
+{
+    if (IsRunning())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(runMutex);
+        if (thread.joinable())
+        {
+            // A run that ended on its own: collect it before the next one.
+            run->stopRequested = true;
+            thread.join();
+        }
+    }
+    auto next = std::make_shared<Run>(name, threadName, handler);
+    std::promise<void> done;
+    std::future<void> doneFuture = done.get_future();
+    std::thread serverThread;
+    try
+    {
+        serverThread = std::thread(
+            [next, done = std::move(done)]() mutable
+            {
+                try
+                {
+                    next->ServerLoop();
+                    done.set_value();
+                }
+                catch (...)
+                {
+                    done.set_exception(std::current_exception());
+                }
+            });
+    }
+    catch (const std::system_error& error)
+    {
+        throw std::system_error(error.code(), "thread constructor failed");
+    }
+    {
+        std::lock_guard<std::mutex> lock(runMutex);
+        run = next;
+        thread = std::move(serverThread);
+        finished = std::move(doneFuture);
+    }
+    while (!next->started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool SocketServer::StopServer()
+{
+    std::shared_ptr<Run> current;
+    std::thread serverThread;
+    std::future<void> done;
+    {
+        std::lock_guard<std::mutex> lock(runMutex);
+        current = run;
+        serverThread = std::move(thread);
+        done = std::move(finished);
+    }
+    if (!current)
+        return false;
+    current->stopRequested = true;
+    if (serverThread.joinable())
+    {
+        if (done.wait_for(std::chrono::milliseconds(kStopWaitMs)) == std::future_status::ready)
+        {
+            serverThread.join();
+            try
+            {
+                done.get();
+            }
+            catch (...)
+            {
+                // A server thread that died ends its run; nothing to report.
+            }
+        }
+        else
+            serverThread.detach(); // it owns its run; the handler is stuck on us
+    }
+    return current->started.exchange(false);
+}
+
+void SocketServer::SendNotification(std::weak_ptr<Session> session, const std::string& text)
+{
+    const std::shared_ptr<Run> current = CurrentRun();
+    if (!current || current->stopRequested || session.expired())
+        return;
+    std::lock_guard<std::mutex> lock(current->notificationsMutex);
+    current->notifications.emplace_back(std::move(session), text);
+}
+
+bool SocketServer::HasPendingNotifications() const
+{
+    const std::shared_ptr<Run> current = CurrentRun();
+    if (!current)
+        return false;
+    std::lock_guard<std::mutex> lock(current->notificationsMutex);
+    return !current->notifications.empty();
+}
+
+bool SocketServer::IsListening() const
+{
+    const std::shared_ptr<Run> current = CurrentRun();
+    return current && current->listenFd >= 0;
+}
+
+uint32_t SocketServer::GetSessionCount() const
+{
+    const std::shared_ptr<Run> current = CurrentRun();
+    if (!current)
+        return 0;
+    std::lock_guard<std::mutex> lock(current->sessionsMutex);
+    uint32_t count = 0;
+    for (const auto& session : current->sessions)
+        count += session->GetState() != SocketSession::Closed ? 1 : 0;
+    return count;
+}
+
+void SocketServer::PostMessage(const std::string& source, const std::string& text)
+{
+    const std::shared_ptr<Run> current = CurrentRun();
+    if (!current || current->stopRequested)
+        return;
+    std::lock_guard<std::mutex> lock(current->postedMutex);
+    current->posted.emplace_back(source, text);
+}
+
+std::string SocketServer::GetSocketPath() const
+{
+    return SocketFrame::GetSocketPath(name);
+}
+
+std::string SocketServer::GetLockPath() const
+{
+    return SocketFrame::GetLockPath(name);
+}
+
+} // namespace Brenvik::IPC

@@ -1,0 +1,376 @@
+#include "ipc/SocketServer.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "ipc/SocketTestSupport.h"
+
+namespace Brenvik::IPC
+{
+namespace
+{
+
+using namespace Testing;
+
+struct Received
+{
+    std::string source;
+    std::string text;
+    bool replyExpected;
+    uint64_t id;
+};
+
+// A server whose handler records every message and answers "echo:<text>"
+// when asked.
+class SocketServerTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        mName = UniqueName("server");
+        mServer = std::make_unique<SocketServer>(mName);
+    }
+    void TearDown() override
+    {
+        mServer.reset();
+        TempFolderTest::TearDown();
+    }
+
+    MessageHandler
+    Recorder(std::function<void(const std::shared_ptr<IMessageServer::Session>&, const std::string&)> extra =
+                 nullptr)
+    {
+        return [this, extra](std::shared_ptr<IMessageServer::Session> session, const std::string& text,
+                             bool reply)
+        {
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                mReceived.push_back({session->GetSource(), text, reply, session->GetId()});
+            }
+            if (extra)
+                extra(session, text);
+            else if (reply)
+                session->Reply("echo:" + text);
+        };
+    }
+
+    std::vector<Received> ReceivedSoFar()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mReceived;
+    }
+
+    std::string Path() const { return mServer->GetSocketPath(); }
+    std::string ReplyFrame(const std::string& text) const { return "source:" + mName + "\nmessage:" + text; }
+
+    std::string mName;
+    std::unique_ptr<SocketServer> mServer;
+    std::mutex mMutex;
+    std::vector<Received> mReceived;
+};
+
+TEST_F(SocketServerTest, AnswersFramedRequestsOnAPrivateSocket)
+{
+    mServer->RunServer(Recorder());
+    ASSERT_TRUE(mServer->IsListening());
+    EXPECT_EQ(Path(), (mFolder / ("Brenvik." + mName)).string());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(Path().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const int peer = RawConnect(Path());
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(RawSendAll(peer, std::string("\x22\0\0\0", 4) + "source:tester\nreply:1\nmessage:help"));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("echo:help"));
+    EXPECT_EQ(mServer->GetSessionCount(), 1u);
+    const auto received = ReceivedSoFar();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].source, "tester");
+    EXPECT_TRUE(received[0].replyExpected);
+    EXPECT_EQ(received[0].id, 1u);
+    close(peer);
+    EXPECT_TRUE(WaitFor([this] { return mServer->GetSessionCount() == 0; }));
+}
+
+TEST_F(SocketServerTest, SplitAndJoinedFramesAreHandledInOrder)
+{
+    mServer->RunServer(Recorder());
+    const int peer = RawConnect(Path());
+    ASSERT_GE(peer, 0);
+
+    const std::string split = Frame("source:slow\nreply:1\nmessage:one");
+    for (char byte : split)
+    {
+        ASSERT_TRUE(RawSendAll(peer, std::string(1, byte)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("echo:one"));
+
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:a\nreply:1\nmessage:two") + Frame("source:b\nmessage:quiet") +
+                                     Frame("source:c\nreply:1\nmessage:three\n")));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("echo:two"));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("echo:three"));
+    const auto received = ReceivedSoFar();
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[2].text, "quiet");
+    EXPECT_FALSE(received[2].replyExpected);
+    EXPECT_EQ(received[3].source, "c");
+    close(peer);
+}
+
+TEST_F(SocketServerTest, MalformedFramesCloseOnlyTheirSession)
+{
+    mServer->RunServer(Recorder());
+    const int good = RawConnect(Path());
+    ASSERT_GE(good, 0);
+    const std::string oversize("\x01\x00\x10\x00", 4); // one byte over the bound
+    const std::string bad[] = {
+        Frame("source:c\nreply:2\nmessage:x"),
+        Frame("source:c\nreply:10\nmessage:x"),
+        Frame("sourc:c\nmessage:x"),
+        Frame(""),
+        Frame("source:c\nkind:x"),
+        oversize,
+    };
+    for (const std::string& bytes : bad)
+    {
+        const int peer = RawConnect(Path());
+        ASSERT_GE(peer, 0);
+        ASSERT_TRUE(RawSendAll(peer, bytes));
+        EXPECT_TRUE(PeerClosed(peer)) << bytes.substr(4);
+        close(peer);
+    }
+    ASSERT_TRUE(RawSendAll(good, Frame("source:g\nreply:1\nmessage:still here")));
+    EXPECT_EQ(RawReadFrame(good), ReplyFrame("echo:still here"));
+    EXPECT_EQ(ReceivedSoFar().size(), 1u);
+    close(good);
+}
+
+TEST_F(SocketServerTest, ReplyIsSentOnceAndOnlyWhenGiven)
+{
+    std::vector<bool> replies;
+    mServer->RunServer(Recorder(
+        [&replies](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text)
+        {
+            if (text == "twice")
+            {
+                replies.push_back(session->Reply("first"));
+                replies.push_back(session->Reply("second"));
+            }
+        }));
+    const int peer = RawConnect(Path());
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:silent")));
+    EXPECT_EQ(RawReadFrame(peer, 200), std::nullopt);
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:twice")));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("first"));
+    EXPECT_EQ(RawReadFrame(peer, 200), std::nullopt);
+    EXPECT_EQ(replies, (std::vector<bool>{true, false}));
+    close(peer);
+}
+
+TEST_F(SocketServerTest, SecondServerOfTheSameNameWaitsForTheFirst)
+{
+    mServer->RunServer(Recorder());
+    ASSERT_TRUE(mServer->IsListening());
+    SocketServer second(mName);
+    second.RunServer(Recorder());
+    EXPECT_TRUE(second.IsRunning());
+    EXPECT_FALSE(second.IsListening());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(second.IsListening());
+
+    const int peer = RawConnect(Path());
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:first")));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("echo:first"));
+    close(peer);
+
+    EXPECT_TRUE(mServer->StopServer());
+    EXPECT_FALSE(mServer->IsRunning());
+    EXPECT_TRUE(WaitFor([&second] { return second.IsListening(); }));
+    EXPECT_TRUE(second.StopServer());
+    EXPECT_FALSE(std::filesystem::exists(Path()));
+    EXPECT_TRUE(std::filesystem::exists(mServer->GetLockPath()));
+}
+
+TEST_F(SocketServerTest, StaleSocketIsReplacedButALinkedLockIsRefused)
+{
+    const int stale = RawListen(Path());
+    ASSERT_GE(stale, 0);
+    close(stale); // the file stays without an owner
+    mServer->RunServer(Recorder());
+    EXPECT_TRUE(mServer->IsListening());
+    mServer->StopServer();
+
+    const std::string otherName = UniqueName("linked");
+    SocketServer linked(otherName);
+    const std::filesystem::path target = mFolder / "target";
+    std::filesystem::create_symlink(target, linked.GetLockPath());
+    linked.RunServer(Recorder());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(linked.IsListening());
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(SocketServerTest, PostedMessagesUseAPlaceholderSession)
+{
+    std::promise<void> handled;
+    std::vector<bool> replyResults;
+    std::vector<bool> connected;
+    std::weak_ptr<IMessageServer::Session> dummy;
+    mServer->PostMessage("early", "dropped"); // not running: ignored
+    mServer->RunServer(Recorder(
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&)
+        {
+            replyResults.push_back(session->Reply("nobody"));
+            connected.push_back(session->IsConnected());
+            dummy = session;
+            if (replyResults.size() == 1)
+                mServer->PostMessage("again", "later"); // from the handler: next cycle
+            else if (replyResults.size() == 2)
+                handled.set_value();
+        }));
+    mServer->PostMessage("console", "status");
+    ASSERT_EQ(handled.get_future().wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    const auto received = ReceivedSoFar();
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received[0].source, "console");
+    EXPECT_EQ(received[0].text, "status");
+    EXPECT_FALSE(received[0].replyExpected);
+    EXPECT_EQ(received[0].id, UINT64_MAX);
+    EXPECT_EQ(received[1].source, "again");
+    EXPECT_EQ(replyResults[0], false);
+    EXPECT_EQ(connected[0], false);
+    mServer->StopServer();
+    mServer->PostMessage("late", "dropped");
+}
+
+TEST_F(SocketServerTest, NotificationsReachIdleSessionsAfterTheReply)
+{
+    std::weak_ptr<IMessageServer::Session> subscriber;
+    mServer->RunServer(Recorder(
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text)
+        {
+            if (text == "subscribe")
+            {
+                subscriber = session;
+                // Queued while the session reads: it follows the reply.
+                mServer->SendNotification(session, "welcome");
+                session->Reply("ok");
+            }
+        }));
+    const int peer = RawConnect(Path());
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:subscribe")));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("ok"));
+    EXPECT_EQ(RawReadFrame(peer), "source:" + mName + "\nnotif:welcome");
+    mServer->SendNotification(subscriber, "line one\nline two");
+    EXPECT_EQ(RawReadFrame(peer), "source:" + mName + "\nnotif:line one\nline two");
+    EXPECT_TRUE(WaitFor([this] { return !mServer->HasPendingNotifications(); }));
+
+    auto placeholder = std::make_shared<IMessageServer::DummySession>("x");
+    mServer->SendNotification(placeholder, "dropped");
+    EXPECT_TRUE(WaitFor([this] { return !mServer->HasPendingNotifications(); }));
+    close(peer);
+}
+
+// A handler that waits on the thread that stops the server (the remote
+// control waits on the message thread, which destroys it) must not hang the
+// stop: the wait is bounded and the run finishes once the handler returns.
+TEST_F(SocketServerTest, StopServerIsBoundedWhenTheHandlerWaitsOnTheStoppingThread)
+{
+    std::promise<void> messageThread;
+    std::shared_future<void> messageThreadDone = messageThread.get_future().share();
+    std::atomic<bool> inHandler{false};
+    mServer->RunServer(
+        [&](std::shared_ptr<IMessageServer::Session>, const std::string&, bool)
+        {
+            inHandler = true;
+            messageThreadDone.wait();
+        });
+    const int peer = RawConnect(Path());
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:run")));
+    ASSERT_TRUE(WaitFor([&] { return inHandler.load(); }));
+
+    const auto before = std::chrono::steady_clock::now();
+    mServer->StopServer();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, std::chrono::milliseconds(SocketServer::kStopWaitMs + 1000));
+    EXPECT_FALSE(mServer->IsRunning());
+
+    messageThread.set_value();
+    EXPECT_TRUE(WaitFor([this] { return !std::filesystem::exists(Path()); }));
+    EXPECT_TRUE(PeerClosed(peer));
+    close(peer);
+    mServer.reset();
+    // The detached thread lets go of its run right after closing the socket.
+    EXPECT_TRUE(WaitFor([] { return CountThreadsNamed("SocketServer") == 0; }));
+}
+
+TEST_F(SocketServerTest, AHandlerThatWatchesIsRunningLetsTheStopThroughAtOnce)
+{
+    std::atomic<bool> inHandler{false};
+    mServer->RunServer(
+        [&](std::shared_ptr<IMessageServer::Session>, const std::string&, bool)
+        {
+            inHandler = true;
+            while (mServer->IsRunning())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    const int peer = RawConnect(Path());
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nmessage:run")));
+    ASSERT_TRUE(WaitFor([&] { return inHandler.load(); }));
+    const auto before = std::chrono::steady_clock::now();
+    mServer->StopServer();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_FALSE(std::filesystem::exists(Path()));
+    close(peer);
+}
+
+// Only meaningful with the right to act as another user.
+TEST_F(SocketServerTest, PeersOfAnotherUserAreRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    mServer->RunServer(Recorder());
+    // Open the way as far as the socket, so that only the peer check stands.
+    std::filesystem::permissions(mFolder, std::filesystem::perms(0711));
+    chmod(Path().c_str(), 0666);
+    const std::string path = Path();
+    const std::string request = Frame("source:intruder\nreply:1\nmessage:help");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        socklen_t length = 0;
+        const sockaddr_un address = AddressOf(path, length);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0)
+            _exit(4);
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            _exit(0); // refused while writing
+        char byte;
+        const ssize_t count = recv(fd, &byte, 1, 0);
+        _exit(count == 0 || (count < 0 && errno == ECONNRESET) ? 0 : count > 0 ? 5 : 6);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(ReceivedSoFar().empty());
+}
+
+} // namespace
+} // namespace Brenvik::IPC
