@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Brenvik::WrapperLib
+{
+
+// Parameter identifiers: bit 31 marks an internal (non-host) parameter; the
+// rest is slot × 1000000 + the parameter's index in its instrument's table.
+inline constexpr uint32_t kInternalParamFlag = 0x80000000u;
+inline constexpr uint32_t kParamIdsPerSlot = 1000000u;
+inline constexpr uint32_t kInvalidParamId = 0xFFFFFFFFu;
+
+inline constexpr bool IsInternalParamId(uint32_t id)
+{
+    return (id & kInternalParamFlag) != 0;
+}
+
+inline constexpr uint32_t GetSlotOfParamId(uint32_t id)
+{
+    return (id & ~kInternalParamFlag) / kParamIdsPerSlot;
+}
+
+// The index into the instrument's descriptor tables, bit 31 kept.
+inline constexpr uint32_t GetInSlotIndex(uint32_t id)
+{
+    return id - GetSlotOfParamId(id) * kParamIdsPerSlot;
+}
+
+// The position in the VST or the internal table.
+inline constexpr uint32_t GetTableIndex(uint32_t inSlotIndex)
+{
+    return inSlotIndex & ~kInternalParamFlag;
+}
+
+inline constexpr uint32_t MakeParamId(uint32_t slot, uint32_t inSlotIndex)
+{
+    return inSlotIndex + slot * kParamIdsPerSlot;
+}
+
+} // namespace Brenvik::WrapperLib
