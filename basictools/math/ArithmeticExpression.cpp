@@ -1,4 +1,4 @@
-#include "wrapperlib/src/Macros/ArithmeticExpression.h"
+#include "basictools/math/ArithmeticExpression.h"
 
 #include <cmath>
 #include <source_location>
@@ -6,7 +6,7 @@
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 
-namespace Brenvik::WrapperLib {
+namespace Brenvik {
 namespace {
 
 // Parentheses and prefix operators recurse: hostile attribute texts must not
@@ -454,4 +454,4 @@ std::string_view ArithmeticExpression::GetFirstToken(std::string_view text)
     return text.substr(0, ExtractName(text).occupied);
 }
 
-} // namespace Brenvik::WrapperLib
+} // namespace Brenvik

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace Brenvik::WrapperLib {
+namespace Brenvik {
 
 // Variables of mapping formulas, set by the caller before each evaluation.
 // Looked up by views into the expression, so no string is built.
@@ -76,4 +76,4 @@ template <typename Table> double ArithmeticExpression::Evaluate(const Table& tab
                });
 }
 
-} // namespace Brenvik::WrapperLib
+} // namespace Brenvik

@@ -1,4 +1,4 @@
-#include "wrapperlib/src/Macros/ArithmeticExpression.h"
+#include "basictools/math/ArithmeticExpression.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
                                                          void (*freeHook)(const volatile void*));
 #endif
 
-namespace Brenvik::WrapperLib {
+namespace Brenvik {
 namespace {
 
 // The numeric constants table of the XML readers: a hash map searched with
@@ -357,4 +357,4 @@ TEST(ArithmeticExpressionTest, ReservedCharactersAreTheFifteenOperatorCharacters
 }
 
 } // namespace
-} // namespace Brenvik::WrapperLib
+} // namespace Brenvik
