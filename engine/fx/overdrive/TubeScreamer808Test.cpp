@@ -1,0 +1,260 @@
+#include "engine/fx/overdrive/TubeScreamer808.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace Brenvik::dsp {
+namespace {
+
+constexpr float kRate = 48000.0f;
+constexpr uint32_t kBlock = 48;
+
+// Stereo audio in, stereo out, and one modulation buffer (with its activity
+// marker in front) per modulated parameter.
+struct Rig
+{
+    explicit Rig(TubeScreamer808& module)
+        : fx(module)
+    {
+        for (auto& buffer : modulation)
+            buffer.assign(kBlock + 1, 0.0f);
+        for (uint32_t k = 0; k < 4; ++k)
+            inputPointers[2 + k] = modulation[k].data() + 1;
+    }
+
+    // Renders the signals block by block; returns the two outputs.
+    std::vector<std::vector<float>> Run(const std::vector<float>& left, const std::vector<float>& right)
+    {
+        std::vector<std::vector<float>> result(2, std::vector<float>(left.size(), -7.0f));
+        for (size_t start = 0; start + kBlock <= left.size(); start += kBlock)
+        {
+            inputPointers[0] = const_cast<float*>(left.data() + start);
+            inputPointers[1] = const_cast<float*>(right.data() + start);
+            float* outputPointers[2] = {result[0].data() + start, result[1].data() + start};
+            ProcessContext context;
+            context.inputs = inputPointers;
+            context.inputCount = 6;
+            context.outputs = outputPointers;
+            context.outputCount = 2;
+            context.frameCount = kBlock;
+            ProcessSubModule(fx, context);
+        }
+        return result;
+    }
+
+    void Modulate(uint32_t param, float amount)
+    {
+        modulation[param][0] = amount != 0.0f ? 1.0f : 0.0f;
+        std::fill(modulation[param].begin() + 1, modulation[param].end(), amount);
+    }
+
+    TubeScreamer808& fx;
+    std::vector<float> modulation[4];
+    float* inputPointers[6] = {};
+};
+
+std::vector<float> Sine(float amplitude, float frequency, size_t count)
+{
+    std::vector<float> signal(count);
+    for (size_t i = 0; i < count; ++i)
+        signal[i] = amplitude * std::sin(2.0f * std::numbers::pi_v<float> * frequency * i / kRate);
+    return signal;
+}
+
+// Amplitude of one frequency over the last `span` samples (a whole number of periods).
+double Amplitude(const std::vector<float>& signal, double frequency, size_t span)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t i = signal.size() - span; i < signal.size(); ++i)
+    {
+        const double phase = 2.0 * std::numbers::pi * frequency * i / kRate;
+        re += signal[i] * std::cos(phase);
+        im += signal[i] * std::sin(phase);
+    }
+    return 2.0 * std::hypot(re, im) / span;
+}
+
+double Db(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+// Parameters set before the rate is given take effect without a glide.
+void Configure(TubeScreamer808& fx, float dryWet, float drive, float tone, float level)
+{
+    fx.SetParameter(TubeScreamer808::kDryWet, dryWet);
+    fx.SetParameter(TubeScreamer808::kDrive, drive);
+    fx.SetParameter(TubeScreamer808::kTone, tone);
+    fx.SetParameter(TubeScreamer808::kLevel, level);
+    fx.SetSampleRate(kRate, kBlock);
+}
+
+TEST(TubeScreamer808Test, DeclaresItsParameters)
+{
+    TubeScreamer808 fx;
+    const char* names[] = {"DryWet", "Drive", "Tone", "Level", "Stereo", "InGainCompensated", "ClippingLED"};
+    ASSERT_EQ(fx.params.size(), TubeScreamer808::kParameterCount);
+    for (uint32_t i = 0; i < TubeScreamer808::kParameterCount; ++i)
+    {
+        char text[64] = {};
+        NameBuffer buffer{sizeof text, text};
+        fx.GetParameterName(i, buffer);
+        EXPECT_EQ(std::string(text), std::string("TS808_") + names[i]);
+    }
+    EXPECT_EQ(fx.GetParameter(TubeScreamer808::kStereo), 1.0f);
+    EXPECT_FLOAT_EQ(fx.GetParameter(TubeScreamer808::kInGainCompensated), 0.5f);
+    EXPECT_EQ(fx.params[TubeScreamer808::kInGainCompensated].GetValue(), 0.0f);
+}
+
+TEST(TubeScreamer808Test, DryOnlyPassesTheInputExactly)
+{
+    TubeScreamer808 fx;
+    Configure(fx, 0.0f, 1.0f, 0.5f, 1.0f);
+    Rig rig(fx);
+    const auto left = Sine(0.7f, 440.0f, 4800);
+    const auto right = Sine(-0.3f, 220.0f, 4800);
+    const auto out = rig.Run(left, right);
+    EXPECT_EQ(out[0], left);
+    EXPECT_EQ(out[1], right);
+}
+
+TEST(TubeScreamer808Test, FullDriveClipsSymmetrically)
+{
+    TubeScreamer808 fx;
+    Configure(fx, 1.0f, 1.0f, 1.0f, 1.0f);
+    Rig rig(fx);
+    const auto in = Sine(0.5f, 1000.0f, 48000);
+    const auto out = rig.Run(in, in);
+    const double fundamental = Amplitude(out[0], 1000.0, 4800);
+    const double second = Amplitude(out[0], 2000.0, 4800);
+    const double third = Amplitude(out[0], 3000.0, 4800);
+    EXPECT_GT(third, 0.1 * fundamental) << "strong odd harmonic";
+    EXPECT_LT(Db(second / third), -40.0) << "antiparallel diodes keep even harmonics down";
+    EXPECT_EQ(out[0], out[1]);
+}
+
+TEST(TubeScreamer808Test, GainCompensationDrivesTheClipperHarderButNotTheDryPath)
+{
+    const auto in = Sine(0.05f, 500.0f, 9600);
+    double distortion[2] = {};
+    const float gains[2] = {0.0f, 16.0f};
+    for (int k = 0; k < 2; ++k)
+    {
+        TubeScreamer808 fx;
+        fx.SetParameterValue(TubeScreamer808::kInGainCompensated, gains[k]);
+        Configure(fx, 1.0f, 0.0f, 0.5f, 1.0f);
+        Rig rig(fx);
+        const auto out = rig.Run(in, in)[0];
+        distortion[k] = Amplitude(out, 1500.0, 4800) / Amplitude(out, 500.0, 4800);
+    }
+    EXPECT_GT(distortion[1], 4.0 * distortion[0]);
+
+    TubeScreamer808 fx;
+    fx.SetParameterValue(TubeScreamer808::kInGainCompensated, 16.0f);
+    Configure(fx, 0.0f, 1.0f, 0.5f, 1.0f);
+    Rig rig(fx);
+    EXPECT_EQ(rig.Run(in, in)[0], in);
+}
+
+TEST(TubeScreamer808Test, MonoWritesTheLeftChannelToBothOutputs)
+{
+    TubeScreamer808 fx;
+    fx.SetParameter(TubeScreamer808::kStereo, 0.0f);
+    Configure(fx, 1.0f, 0.5f, 0.5f, 1.0f);
+    Rig rig(fx);
+    const auto left = Sine(0.5f, 300.0f, 960);
+    const auto right = Sine(0.5f, 700.0f, 960);
+    const auto out = rig.Run(left, right);
+    EXPECT_EQ(out[1], out[0]);
+    EXPECT_NE(out[0], left);
+}
+
+TEST(TubeScreamer808Test, ModulationIsReadOnlyFromLiveInputs)
+{
+    TubeScreamer808 fx;
+    Configure(fx, 0.0f, 1.0f, 0.5f, 1.0f);
+    Rig rig(fx);
+    const auto in = Sine(0.5f, 1000.0f, 480);
+
+    // A driven buffer whose marker says "not driven" is ignored.
+    rig.Modulate(TubeScreamer808::kDryWet, 1.0f);
+    rig.modulation[TubeScreamer808::kDryWet][0] = 0.0f;
+    EXPECT_EQ(rig.Run(in, in)[0], in);
+
+    // A live one moves the smoothed mix away from dry within a few blocks.
+    rig.Modulate(TubeScreamer808::kDryWet, 1.0f);
+    EXPECT_NE(rig.Run(in, in)[0], in);
+}
+
+TEST(TubeScreamer808Test, ClippingLedFollowsDriveAndInput)
+{
+    struct Case
+    {
+        float drive;
+        float amplitude;
+        float low;
+        float high;
+    };
+    // Envelope of a full-scale sine is 2/pi of its amplitude.
+    const Case cases[] = {{0.0f, 0.5f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.45f, 0.55f},
+                          {1.0f, 0.5f, 0.95f, 1.0f}};
+    for (const Case& c : cases)
+    {
+        TubeScreamer808 fx;
+        Configure(fx, 1.0f, c.drive, 0.5f, 1.0f);
+        Rig rig(fx);
+        // Five time constants of the envelope follower.
+        const auto in = Sine(c.amplitude, 1000.0f, 48000);
+        rig.Run(in, in);
+        const float led = fx.GetParameter(TubeScreamer808::kClippingLED);
+        EXPECT_GE(led, c.low) << c.drive << " " << c.amplitude;
+        EXPECT_LE(led, c.high) << c.drive << " " << c.amplitude;
+
+        fx.Reset(false);
+        EXPECT_EQ(fx.GetParameter(TubeScreamer808::kClippingLED), 0.0f);
+    }
+}
+
+TEST(TubeScreamer808Test, ResetRecomputesTheToneFilter)
+{
+    // Reset at a tone of 0 after running at 0.9 must sound like a fresh module at 0.
+    const auto in = Sine(0.3f, 2000.0f, 4800);
+    TubeScreamer808 used;
+    Configure(used, 1.0f, 0.3f, 0.9f, 1.0f);
+    Rig usedRig(used);
+    usedRig.Run(in, in);
+    used.SetParameter(TubeScreamer808::kTone, 0.0f);
+    used.Reset(false);
+
+    TubeScreamer808 fresh;
+    Configure(fresh, 1.0f, 0.3f, 0.0f, 1.0f);
+    Rig freshRig(fresh);
+    EXPECT_EQ(usedRig.Run(in, in)[0], freshRig.Run(in, in)[0]);
+}
+
+TEST(TubeScreamer808Test, WrightOmegaSolvesItsEquation)
+{
+    // omega + ln(omega) = z where the diodes conduct, continuous across the pieces.
+    for (float z : {-0.5f, 0.0f, 1.0f, 5.0f, 10.0f, 19.9f, 20.1f, 40.0f})
+    {
+        const float w = TubeScreamer808::WrightOmega(z);
+        EXPECT_NEAR(w + std::log(w), z, 2e-2f * std::max(1.0f, std::abs(z))) << z;
+    }
+    float previous = 0.0f;
+    for (float z = -7.0f; z <= 20.0f; z += 0.25f)
+    {
+        const float w = TubeScreamer808::WrightOmega(z);
+        EXPECT_GE(w, previous) << z;
+        previous = w;
+    }
+    EXPECT_NEAR(TubeScreamer808::WrightOmega(0.0f), 0.56714329f, 1e-6f);
+    EXPECT_EQ(TubeScreamer808::WrightOmega(-7.5f), 0.0f);
+    EXPECT_NEAR(TubeScreamer808::WrightOmega(20.0f), TubeScreamer808::WrightOmega(20.0001f), 0.02f);
+}
+
+} // namespace
+} // namespace Brenvik::dsp
