@@ -1,0 +1,314 @@
+#include "engine/modulation/ADSR.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/modulation/FastApprox.h"
+
+namespace Brenvik::dsp {
+
+namespace {
+
+constexpr float kLog2E = 1.442695f;
+constexpr float kLn2 = 0.6931472f;
+// Curvatures this close to 0 give an exactly straight segment.
+constexpr float kStraightCurve = 0.01f;
+constexpr float kSustainSmoothingTime = 0.01f;
+
+// NaN reads as 0, so a broken value can never leave the envelope's range.
+float Clamp01(float x)
+{
+    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+}
+
+void SetCurvature(float k, float& curve, float& norm)
+{
+    if (std::abs(k) < kStraightCurve)
+        k = 0.0f;
+    curve = k;
+    norm = k == 0.0f ? 0.0f : FastPow2(k * kLog2E) - 1.0f;
+}
+
+// 0 to 1 over a segment's progress p, bent by curvature k.
+float Shape(float curve, float norm, float p)
+{
+    if (norm == 0.0f)
+        return p;
+    return (FastPow2(curve * kLog2E * p) - 1.0f) / norm;
+}
+
+std::vector<ModuleParam> ADSRParams()
+{
+    std::vector<ModuleParam> params;
+    params.reserve(ADSR::kParameterCount);
+    params.emplace_back("Attack");
+    params.emplace_back("AttackCurve", 1, false, -20.0f, 20.0f, 0.0f, 0.0f);
+    params.emplace_back("Decay");
+    params.emplace_back("DecayCurve", 1, false, -20.0f, 20.0f, 0.0f, 0.0f);
+    params.emplace_back("Sustain");
+    params.emplace_back("Release");
+    params.emplace_back("ReleaseCurve", 1, false, -20.0f, 20.0f, 0.0f, 0.0f);
+    params.emplace_back("ReleaseLink", 2, 0.0f, 1.0f);
+    params.emplace_back("ADRMode");
+    params.emplace_back("HardRetrig");
+    params.emplace_back("GateIn");
+    params.emplace_back("ControlRate");
+    params.emplace_back("OutState", 5, 0.0f, 1.0f);
+    params.emplace_back("OutStatePhase");
+    return params;
+}
+
+} // namespace
+
+ADSR::ADSR(std::string moduleName)
+    : UnitModule(std::move(moduleName), 7, 1, ADSRParams())
+{
+    SetParameterValue(kReleaseCurve, -5.0f);
+    SetParameter(kControlRate, 0.0f);
+    SetParameter(kHardRetrig, 1.0f);
+}
+
+void ADSR::OnSampleRateChanged(float rate, uint32_t blockSize)
+{
+    sampleRate = rate;
+    sustainSmoother.sampleRate = rate;
+    sustainSmoother.smoothingTime = kSustainSmoothingTime;
+    sustainSmoother.samplesPerTick = 1;
+    // A new sustain level is reached linearly within one block.
+    sustainSmoother.interpSteps = std::max(blockSize, 1u);
+    sustainSmoother.inverseInterpSteps = 1.0 / sustainSmoother.interpSteps;
+    sustainSmoother.UpdateCoefficients();
+    sustainBuffer.assign((blockSize + 3u) & ~3u, 0.0f);
+}
+
+void ADSR::OnReset(bool /*hard*/)
+{
+    stage = Idle;
+    progress = 0.0f;
+    level = 0.0f;
+    segmentLevel = 0.0f;
+    WriteStateOutputs();
+    sustainSmoother.SetValue(GetParameterValue(kSustain));
+}
+
+float ADSR::AttackIncrement(float seconds)
+{
+    const float samples = seconds * sampleRate;
+    return samples == 0.0f ? 1.0f : 1.0f / samples;
+}
+
+float ADSR::DecayIncrement(float seconds)
+{
+    return 1.0f / (seconds * sampleRate);
+}
+
+void ADSR::UpdateSustain(uint32_t frameCount, float sustain)
+{
+    sustainSmoother.SetTarget(sustain);
+    sustainSmoother.ProcessBlock(sustainBuffer.data(), frameCount);
+}
+
+float ADSR::ReleaseIncrement(float seconds)
+{
+    return 1.0f / (seconds * sampleRate);
+}
+
+float ADSR::AttackLevel()
+{
+    return Shape(attackCurve, attackNorm, progress);
+}
+
+float ADSR::AttackProgressFromLevel()
+{
+    if (attackNorm == 0.0f)
+        return level;
+    return FastLog2(level * attackNorm + 1.0f) * kLn2 / attackCurve;
+}
+
+float ADSR::DecayLevel(float sustain)
+{
+    return (sustain - 1.0f) * Shape(decayCurve, decayNorm, progress) + 1.0f;
+}
+
+float ADSR::ReleaseLevel(float startLevel)
+{
+    return startLevel - Shape(releaseCurve, releaseNorm, progress) * startLevel;
+}
+
+void ADSR::UpdateTimeIncrements()
+{
+    attackIncrement = AttackIncrement(GetParameterValue(kAttack));
+    decayIncrement = DecayIncrement(GetParameterValue(kDecay));
+    releaseIncrement = ReleaseIncrement(GetParameterValue(kRelease));
+}
+
+bool ADSR::PrepareProcess(const ProcessContext& context)
+{
+    attackIncrement = AttackIncrement(params[kAttack].GetModulatedValue(context, kAttack));
+    SetCurvature(params[kAttackCurve].GetModulatedValue(context, kAttackCurve), attackCurve, attackNorm);
+    decayIncrement = DecayIncrement(params[kDecay].GetModulatedValue(context, kDecay));
+    SetCurvature(params[kDecayCurve].GetModulatedValue(context, kDecayCurve), decayCurve, decayNorm);
+
+    releaseIncrement = decayIncrement;
+    releaseCurve = decayCurve;
+    releaseNorm = decayNorm;
+    if (!(GetParameterValue(kReleaseLink) > 0.5f))
+    {
+        releaseIncrement = ReleaseIncrement(params[kRelease].GetModulatedValue(context, kRelease));
+        SetCurvature(params[kReleaseCurve].GetModulatedValue(context, kReleaseCurve), releaseCurve,
+                     releaseNorm);
+    }
+
+    // A release entered from another stage starts at its beginning, from the
+    // level reached, so the output does not jump.
+    const auto enterRelease = [this] {
+        if (stage != Release)
+            progress = 0.0f;
+        stage = Release;
+    };
+
+    if (paramChanged[kADRMode] != 0)
+    {
+        adrMode = params[kADRMode].GetNormalizedValue() > 0.5f;
+        if (adrMode && stage == Sustain)
+            enterRelease();
+        if (!(GetParameterValue(kGateIn) > 0.5f) && stage != Idle)
+            enterRelease();
+    }
+    if (paramChanged[kHardRetrig] != 0)
+        hardRetrig = params[kHardRetrig].GetNormalizedValue() > 0.5f;
+    if (paramChanged[kGateIn] != 0)
+    {
+        if (GetParameterValue(kGateIn) > 0.5f)
+        {
+            stage = Attack;
+            progress = hardRetrig ? 0.0f : AttackProgressFromLevel();
+        }
+        else if (!adrMode)
+        {
+            if (stage != Idle)
+                stage = Release;
+            progress = 0.0f;
+        }
+    }
+
+    if (paramChanged[kControlRate] != 0)
+        controlRate = params[kControlRate].GetNormalizedValue() > 0.5f;
+    // The increments are recomputed every block, so the per-block scaling of
+    // control-rate mode is applied every block too.
+    if (controlRate)
+    {
+        if (context.frameCount > 0)
+        {
+            const float frames = static_cast<float>(context.frameCount);
+            attackIncrement *= frames;
+            decayIncrement *= frames;
+            releaseIncrement *= frames;
+        }
+        stepCount = 1;
+    }
+    else
+    {
+        stepCount = context.frameCount;
+    }
+    return true;
+}
+
+uint32_t ADSR::RunStage(float* out, uint32_t first, uint32_t count)
+{
+    switch (stage)
+    {
+    case Attack:
+        if (attackIncrement >= 1.0f)
+        {
+            out[first] = level = segmentLevel = 1.0f;
+            stage = Decay;
+            progress = 0.0f;
+            return first + 1;
+        }
+        for (uint32_t i = first; i < count; ++i)
+        {
+            const float value = AttackLevel();
+            segmentLevel = value;
+            out[i] = level = Clamp01(value);
+            progress += attackIncrement;
+            if (progress >= 1.0f)
+            {
+                stage = Decay;
+                progress = 0.0f;
+                return i + 1;
+            }
+        }
+        return count;
+    case Decay:
+        for (uint32_t i = first; i < count; ++i)
+        {
+            const float value = DecayLevel(sustainBuffer[i]);
+            segmentLevel = value;
+            out[i] = level = Clamp01(value);
+            progress += decayIncrement;
+            if (progress >= 1.0f)
+            {
+                progress = 0.0f;
+                stage = adrMode ? Release : Sustain;
+                return i + 1;
+            }
+        }
+        return count;
+    case Sustain:
+        for (uint32_t i = first; i < count; ++i)
+            out[i] = Clamp01(sustainBuffer[i]);
+        segmentLevel = sustainBuffer[count - 1];
+        level = out[count - 1];
+        return count;
+    case Release:
+        for (uint32_t i = first; i < count; ++i)
+        {
+            out[i] = level = Clamp01(ReleaseLevel(segmentLevel));
+            progress += releaseIncrement;
+            if (progress >= 1.0f)
+            {
+                stage = Idle;
+                progress = 0.0f;
+                return i + 1;
+            }
+        }
+        return count;
+    default:
+        std::fill(out + first, out + count, 0.0f);
+        level = 0.0f;
+        return count;
+    }
+}
+
+bool ADSR::Process(const ProcessContext& context)
+{
+    const uint32_t frames = context.frameCount;
+    if (context.outputCount < 1 || context.outputs == nullptr || context.outputs[0] == nullptr ||
+        frames > sustainBuffer.size())
+        return false;
+    if (frames == 0)
+        return true;
+    UpdateSustain(frames, params[kSustain].GetModulatedValue(context, kSustain));
+
+    float* out = context.outputs[0];
+    const uint32_t steps = std::min(stepCount, frames);
+    for (uint32_t i = 0; i < steps;)
+        i = RunStage(out, i, steps);
+    WriteStateOutputs();
+    return true;
+}
+
+void ADSR::WriteStateOutputs()
+{
+    // Display values: written as real values, without raising changed flags.
+    ModuleParam& state = params[kOutState];
+    state.value = static_cast<float>(stage);
+    state.valueState = ValueNewer;
+    ModuleParam& phase = params[kOutStatePhase];
+    phase.value = progress;
+    phase.valueState = ValueNewer;
+}
+
+} // namespace Brenvik::dsp

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/framework/SmootherInterpLPF.h"
+#include "engine/framework/UnitModule.h"
+
+namespace Brenvik::dsp {
+
+// Attack-decay-sustain-release envelope between 0 and 1, one value per
+// sample or, in control-rate mode, one per block. Each of the three moving
+// segments has its own curvature k: the segment follows
+// (e^(k p) - 1) / (e^k - 1) over its progress p, a straight line for k = 0.
+// Inputs 0 to 6 modulate parameters 0 to 6 once per block.
+class ADSR : public UnitModule
+{
+public:
+    static constexpr uint32_t kParameterCount = 14;
+
+    enum Param : uint32_t
+    {
+        kAttack = 0,
+        kAttackCurve,
+        kDecay,
+        kDecayCurve,
+        kSustain,
+        kRelease,
+        kReleaseCurve,
+        kReleaseLink,
+        kADRMode,
+        kHardRetrig,
+        kGateIn,
+        kControlRate,
+        kOutState,
+        kOutStatePhase,
+    };
+
+    enum Stage : int32_t
+    {
+        Idle = 0,
+        Attack,
+        Decay,
+        Sustain,
+        Release,
+    };
+
+    explicit ADSR(std::string moduleName);
+
+    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void OnReset(bool hard) override;
+    // Audio thread.
+    bool PrepareProcess(const ProcessContext& context) override;
+    // Audio thread.
+    bool Process(const ProcessContext& context) override;
+
+    // Progress per step of a segment lasting the given seconds.
+    virtual float AttackIncrement(float seconds);
+    virtual float DecayIncrement(float seconds);
+    // Fills sustainBuffer with frameCount smoothed sustain levels. Audio thread.
+    virtual void UpdateSustain(uint32_t frameCount, float sustain);
+    virtual float ReleaseIncrement(float seconds);
+    virtual float AttackLevel();
+    // The attack progress at which the attack curve gives the current level.
+    virtual float AttackProgressFromLevel();
+    virtual float DecayLevel(float sustain);
+    virtual float ReleaseLevel(float startLevel);
+
+    // The increments from the unmodulated times.
+    void UpdateTimeIncrements();
+
+    int32_t stage = Idle;
+    float progress = 0.0f;
+    float level = 0.0f;
+    // Start level of a release: the last attack, decay or sustain output.
+    float segmentLevel = 0.0f;
+
+    float attackIncrement = 0.0f;
+    float decayIncrement = 0.0f;
+    float releaseIncrement = 0.0f;
+
+    float attackCurve = 0.0f;
+    float attackNorm = 0.0f;
+    float decayCurve = 0.0f;
+    float decayNorm = 0.0f;
+    float releaseCurve = 0.0f;
+    float releaseNorm = 0.0f;
+
+    bool adrMode = false;
+    bool hardRetrig = true;
+    bool controlRate = false;
+    uint32_t stepCount = 0;
+
+    float sampleRate = 0.0f;
+
+    SmootherInterpLPF sustainSmoother;
+    std::vector<float> sustainBuffer;
+
+private:
+    // The block's steps from index first on, in the current stage; returns
+    // the index of the first step not written.
+    uint32_t RunStage(float* out, uint32_t first, uint32_t count);
+    void WriteStateOutputs();
+};
+
+} // namespace Brenvik::dsp

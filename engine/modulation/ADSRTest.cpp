@@ -1,0 +1,350 @@
+#include "engine/modulation/ADSR.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/modulation/FastApprox.h"
+
+namespace Brenvik::dsp {
+namespace {
+
+constexpr float kRate = 48000.0f;
+constexpr uint32_t kBlock = 48;
+
+// Renders whole blocks through the owner's block protocol.
+class EnvelopeRig
+{
+public:
+    explicit EnvelopeRig(ADSR& envelope, uint32_t block = kBlock)
+        : adsr(envelope)
+        , blockSize(block)
+        , buffer(block)
+    {
+    }
+
+    std::vector<float> Render(uint32_t blocks)
+    {
+        std::vector<float> rendered;
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            float* outputs[1] = {buffer.data()};
+            ProcessContext context;
+            context.outputs = outputs;
+            context.outputCount = 1;
+            context.frameCount = blockSize;
+            EXPECT_TRUE(ProcessSubModule(adsr, context));
+            const uint32_t written = adsr.controlRate ? 1 : blockSize;
+            rendered.insert(rendered.end(), buffer.begin(), buffer.begin() + written);
+        }
+        return rendered;
+    }
+
+    ADSR& adsr;
+    uint32_t blockSize;
+    std::vector<float> buffer;
+};
+
+// Attack 10 ms, decay 100 ms, sustain 0.5, release 50 ms, straight segments.
+void SetStraightShape(ADSR& adsr)
+{
+    adsr.SetParameterValue(ADSR::kAttack, 0.01f);
+    adsr.SetParameterValue(ADSR::kAttackCurve, 0.0f);
+    adsr.SetParameterValue(ADSR::kDecay, 0.1f);
+    adsr.SetParameterValue(ADSR::kDecayCurve, 0.0f);
+    adsr.SetParameterValue(ADSR::kSustain, 0.5f);
+    adsr.SetParameterValue(ADSR::kRelease, 0.05f);
+    adsr.SetParameterValue(ADSR::kReleaseCurve, 0.0f);
+}
+
+uint32_t FirstIndexOf(const std::vector<float>& values, float value)
+{
+    for (uint32_t i = 0; i < values.size(); ++i)
+        if (values[i] == value)
+            return i;
+    return static_cast<uint32_t>(values.size());
+}
+
+TEST(FastApproxTest, PowerAndLogarithmFollowTheExactFunctions)
+{
+    for (float p : {-20.0f, -3.3f, -1.0f, -0.25f, 0.0f, 0.5f, 1.0f, 7.7f, 28.8f})
+        EXPECT_NEAR(FastPow2(p) / std::exp2(p), 1.0f, 2e-4f) << p;
+    for (float x : {1e-6f, 0.01f, 0.5f, 1.0f, 3.0f, 1000.0f})
+        EXPECT_NEAR(FastLog2(x), std::log2(x), 2e-4f) << x;
+}
+
+TEST(ADSRTest, DeclaresItsParametersWithTheirDefaults)
+{
+    ADSR adsr("Env");
+    const char* names[] = {"Attack",  "AttackCurve", "Decay",      "DecayCurve", "Sustain",
+                           "Release", "ReleaseCurve", "ReleaseLink", "ADRMode",    "HardRetrig",
+                           "GateIn",  "ControlRate", "OutState",   "OutStatePhase"};
+    ASSERT_EQ(adsr.params.size(), ADSR::kParameterCount);
+    for (uint32_t i = 0; i < ADSR::kParameterCount; ++i)
+    {
+        char text[64] = {};
+        NameBuffer out{sizeof(text), text, 0, 1};
+        adsr.GetParameterName(i, out);
+        EXPECT_EQ(std::string("Env_") + names[i], text);
+    }
+    EXPECT_FLOAT_EQ(adsr.GetParameterValue(ADSR::kAttackCurve), -20.0f);
+    EXPECT_FLOAT_EQ(adsr.GetParameterValue(ADSR::kReleaseCurve), -5.0f);
+    EXPECT_FLOAT_EQ(adsr.GetParameter(ADSR::kHardRetrig), 1.0f);
+    EXPECT_EQ(adsr.inputCount, 7u);
+    EXPECT_EQ(adsr.outputCount, 1u);
+}
+
+TEST(ADSRTest, StraightSegmentsReachTheirLevelsAtTheirSamplePositions)
+{
+    ADSR adsr("");
+    SetStraightShape(adsr);
+    adsr.SetSampleRate(kRate, kBlock);
+    adsr.SetParameter(ADSR::kGateIn, 1.0f);
+    EnvelopeRig rig(adsr);
+    const std::vector<float> out = rig.Render(120);
+
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_NEAR(out[240], 0.5f, 1e-4f);
+    EXPECT_EQ(FirstIndexOf(out, 1.0f), 480u);
+    EXPECT_NEAR(out[480 + 2400], 0.75f, 1e-4f);
+    // Float progress may need one step more than the exact count.
+    EXPECT_NEAR(out[5280], 0.5f, 1e-4f);
+    for (uint32_t i = 5281; i < out.size(); ++i)
+        ASSERT_FLOAT_EQ(out[i], 0.5f) << i;
+    EXPECT_EQ(adsr.stage, ADSR::Sustain);
+    EXPECT_FLOAT_EQ(adsr.GetParameterValue(ADSR::kOutState), 3.0f);
+
+    // The release falls from the sustain level to exactly 0 in 50 ms (2400
+    // samples) and the envelope goes idle.
+    adsr.SetParameter(ADSR::kGateIn, 0.0f);
+    const std::vector<float> release = rig.Render(51);
+    EXPECT_FLOAT_EQ(release[0], 0.5f);
+    EXPECT_NEAR(release[1200], 0.25f, 1e-4f);
+    EXPECT_GT(release[2398], 0.0f);
+    EXPECT_NEAR(FirstIndexOf(release, 0.0f), 2400u, 1u);
+    EXPECT_EQ(release.back(), 0.0f);
+    EXPECT_EQ(adsr.stage, ADSR::Idle);
+    EXPECT_EQ(adsr.level, 0.0f);
+    EXPECT_FLOAT_EQ(adsr.GetParameterValue(ADSR::kOutState), 0.0f);
+}
+
+TEST(ADSRTest, CurvedSegmentsFollowTheirExponentialShapes)
+{
+    struct Case
+    {
+        float curve;
+        float tolerance;
+    };
+    for (const Case c : {Case{-6.0f, 2e-4f}, Case{3.0f, 2e-4f}, Case{-20.0f, 2e-4f}})
+    {
+        ADSR adsr("");
+        SetStraightShape(adsr);
+        adsr.SetParameterValue(ADSR::kAttackCurve, c.curve);
+        adsr.SetParameterValue(ADSR::kDecayCurve, c.curve);
+        adsr.SetSampleRate(kRate, kBlock);
+        adsr.SetParameter(ADSR::kGateIn, 1.0f);
+        EnvelopeRig rig(adsr);
+        const std::vector<float> out = rig.Render(120);
+        const auto shape = [&](float p) { return std::expm1(c.curve * p) / std::expm1(c.curve); };
+        for (uint32_t i : {48u, 120u, 240u, 400u})
+            EXPECT_NEAR(out[i], shape(i / 480.0f), c.tolerance) << c.curve << " attack " << i;
+        for (uint32_t i : {0u, 1200u, 2400u, 4000u})
+            EXPECT_NEAR(out[480 + i], 1.0f - 0.5f * shape(i / 4800.0f), c.tolerance) << c.curve << " decay " << i;
+        EXPECT_LE(FirstIndexOf(out, 1.0f), 480u) << c.curve;
+    }
+}
+
+TEST(ADSRTest, CurvaturesInsideTheDeadZoneGiveExactlyStraightSegments)
+{
+    std::vector<float> renders[3];
+    const float curves[3] = {0.0f, 0.009f, -0.009f};
+    for (int k = 0; k < 3; ++k)
+    {
+        ADSR adsr("");
+        SetStraightShape(adsr);
+        adsr.SetParameterValue(ADSR::kAttackCurve, curves[k]);
+        adsr.SetParameterValue(ADSR::kDecayCurve, curves[k]);
+        adsr.SetSampleRate(kRate, kBlock);
+        adsr.SetParameter(ADSR::kGateIn, 1.0f);
+        EnvelopeRig rig(adsr);
+        renders[k] = rig.Render(20);
+    }
+    EXPECT_EQ(renders[0], renders[1]);
+    EXPECT_EQ(renders[0], renders[2]);
+}
+
+TEST(ADSRTest, ZeroAttackStartsAtOneAndDecaysFromTheNextStep)
+{
+    ADSR adsr("");
+    SetStraightShape(adsr);
+    adsr.SetParameterValue(ADSR::kAttack, 0.0f);
+    adsr.SetSampleRate(kRate, kBlock);
+    adsr.SetParameter(ADSR::kGateIn, 1.0f);
+    EnvelopeRig rig(adsr);
+    const std::vector<float> out = rig.Render(1);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], 1.0f); // decay at progress 0
+    EXPECT_LT(out[2], 1.0f);
+    EXPECT_EQ(adsr.stage, ADSR::Decay);
+}
+
+TEST(ADSRTest, RetriggerDuringTheReleaseFollowsHardRetrig)
+{
+    for (const bool hard : {true, false})
+    {
+        ADSR adsr("");
+        SetStraightShape(adsr);
+        adsr.SetParameter(ADSR::kHardRetrig, hard ? 1.0f : 0.0f);
+        adsr.SetSampleRate(kRate, kBlock);
+        adsr.SetParameter(ADSR::kGateIn, 1.0f);
+        EnvelopeRig rig(adsr);
+        rig.Render(120);
+        adsr.SetParameter(ADSR::kGateIn, 0.0f);
+        rig.Render(25); // 1200 samples: half way down, at 0.25
+        const float reached = adsr.level;
+        EXPECT_NEAR(reached, 0.25f, 1e-3f);
+        adsr.SetParameter(ADSR::kGateIn, 1.0f);
+        const std::vector<float> out = rig.Render(1);
+        EXPECT_EQ(adsr.stage, ADSR::Attack);
+        if (hard)
+            EXPECT_EQ(out[0], 0.0f);
+        else
+            EXPECT_NEAR(out[0], reached, 1e-4f);
+    }
+}
+
+TEST(ADSRTest, ReleaseLinkUsesTheDecayTimeAndCurve)
+{
+    ADSR adsr("");
+    SetStraightShape(adsr);
+    adsr.SetParameterValue(ADSR::kRelease, 1.0f);
+    adsr.SetParameterValue(ADSR::kReleaseCurve, 12.0f);
+    adsr.SetParameter(ADSR::kReleaseLink, 1.0f);
+    adsr.SetSampleRate(kRate, kBlock);
+    adsr.SetParameter(ADSR::kGateIn, 1.0f);
+    EnvelopeRig rig(adsr);
+    rig.Render(120);
+    adsr.SetParameter(ADSR::kGateIn, 0.0f);
+    const std::vector<float> out = rig.Render(101);
+    EXPECT_NEAR(out[2400], 0.25f, 1e-4f); // straight, 100 ms
+    EXPECT_NEAR(FirstIndexOf(out, 0.0f), 4800u, 1u);
+}
+
+TEST(ADSRTest, ADRModeIgnoresTheGateFallAndReleasesAfterTheDecay)
+{
+    ADSR adsr("");
+    SetStraightShape(adsr);
+    adsr.SetParameter(ADSR::kADRMode, 1.0f);
+    adsr.SetSampleRate(kRate, kBlock);
+    adsr.SetParameter(ADSR::kGateIn, 1.0f);
+    EnvelopeRig rig(adsr);
+    rig.Render(5);
+    adsr.SetParameter(ADSR::kGateIn, 0.0f);
+    const std::vector<float> out = rig.Render(200);
+    // Attack to 480, decay to 5280, release from 0.5 over 2400 samples.
+    const uint32_t offset = 5 * kBlock;
+    EXPECT_EQ(FirstIndexOf(out, 1.0f) + offset, 480u);
+    EXPECT_NEAR(out[5280 - offset], 0.5f, 1e-3f);
+    EXPECT_NEAR(out[5280 + 1200 - offset], 0.25f, 1e-3f);
+    EXPECT_NEAR(FirstIndexOf(out, 0.0f) + offset, 5280u + 2400u, 2u);
+    EXPECT_EQ(adsr.stage, ADSR::Idle);
+}
+
+TEST(ADSRTest, ControlRateWritesOneValuePerBlockWithTheSameSegmentTimes)
+{
+    ADSR adsr("");
+    SetStraightShape(adsr);
+    adsr.SetParameter(ADSR::kControlRate, 1.0f);
+    adsr.SetSampleRate(kRate, kBlock);
+    adsr.SetParameter(ADSR::kGateIn, 1.0f);
+    EnvelopeRig rig(adsr);
+    const std::vector<float> out = rig.Render(130);
+    ASSERT_EQ(out.size(), 130u);
+    EXPECT_NEAR(out[5], 0.5f, 1e-4f);
+    // Attack ends after 10 blocks (480 samples), the decay after 100 more.
+    EXPECT_EQ(FirstIndexOf(out, 1.0f), 10u);
+    EXPECT_NEAR(out[60], 0.75f, 1e-4f);
+    EXPECT_FLOAT_EQ(out[111], 0.5f);
+    EXPECT_EQ(adsr.stage, ADSR::Sustain);
+}
+
+TEST(ADSRTest, SustainChangesGlideWithoutSteps)
+{
+    ADSR adsr("");
+    SetStraightShape(adsr);
+    adsr.SetSampleRate(kRate, kBlock);
+    adsr.SetParameter(ADSR::kGateIn, 1.0f);
+    EnvelopeRig rig(adsr);
+    rig.Render(120);
+    adsr.SetParameterValue(ADSR::kSustain, 1.0f);
+    const std::vector<float> out = rig.Render(40);
+    EXPECT_GT(out[0], 0.5f);
+    EXPECT_LT(out[0], 0.52f);
+    for (uint32_t i = 1; i < out.size(); ++i)
+        ASSERT_LT(out[i] - out[i - 1], 0.03f) << i;
+    EXPECT_NEAR(out.back(), 1.0f, 1e-4f);
+}
+
+TEST(ADSRTest, ModulationInputsActOncePerBlockOnTheirParameters)
+{
+    ADSR adsr("");
+    SetStraightShape(adsr);
+    adsr.SetParameterValue(ADSR::kSustain, 0.2f);
+    adsr.SetSampleRate(kRate, kBlock);
+    adsr.SetParameter(ADSR::kGateIn, 1.0f);
+
+    // Input 4 lifts the sustain by 0.3 while its marker is live.
+    std::vector<float> modulation(1 + kBlock, 0.3f);
+    modulation[0] = 1.23456f;
+    float* inputs[7] = {nullptr, nullptr, nullptr, nullptr, modulation.data() + 1, nullptr, nullptr};
+    std::vector<float> buffer(kBlock);
+    float* outputs[1] = {buffer.data()};
+    ProcessContext context;
+    context.inputs = inputs;
+    context.inputCount = 7;
+    context.outputs = outputs;
+    context.outputCount = 1;
+    context.frameCount = kBlock;
+    for (int b = 0; b < 150; ++b)
+        ASSERT_TRUE(ProcessSubModule(adsr, context));
+    EXPECT_NEAR(buffer.back(), 0.5f, 1e-4f);
+
+    modulation[0] = 0.0f; // not driven: the parameter's own value again
+    for (int b = 0; b < 20; ++b)
+        ASSERT_TRUE(ProcessSubModule(adsr, context));
+    EXPECT_NEAR(buffer.back(), 0.2f, 1e-4f);
+}
+
+TEST(ADSRTest, ReportsStageAndPhaseWithoutRaisingChangedFlags)
+{
+    ADSR adsr("");
+    SetStraightShape(adsr);
+    adsr.SetSampleRate(kRate, kBlock);
+    adsr.SetParameter(ADSR::kGateIn, 1.0f);
+    EnvelopeRig rig(adsr);
+    rig.Render(5); // half way through the attack
+    EXPECT_FLOAT_EQ(adsr.GetParameterValue(ADSR::kOutState), 1.0f);
+    EXPECT_NEAR(adsr.GetParameterValue(ADSR::kOutStatePhase), 0.5f, 1e-4f);
+    EXPECT_EQ(adsr.paramChanged[ADSR::kOutState], 0);
+    EXPECT_FALSE(adsr.anyParamChanged);
+}
+
+TEST(ADSRTest, RefusesBlocksLargerThanItsBuffers)
+{
+    ADSR adsr("");
+    std::vector<float> buffer(64);
+    float* outputs[1] = {buffer.data()};
+    ProcessContext context;
+    context.outputs = outputs;
+    context.outputCount = 1;
+    context.frameCount = 64;
+    EXPECT_FALSE(ProcessSubModule(adsr, context)); // never prepared
+    adsr.SetSampleRate(kRate, 32);
+    EXPECT_FALSE(ProcessSubModule(adsr, context));
+    context.frameCount = 32;
+    EXPECT_TRUE(ProcessSubModule(adsr, context));
+}
+
+} // namespace
+} // namespace Brenvik::dsp
