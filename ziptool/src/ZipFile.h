@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Brenvik
+{
+
+// The fields of one member's central directory header.
+struct DirectoryEntry
+{
+    uint16_t versionMadeBy = 0;
+    uint16_t versionNeeded = 0;
+    uint16_t flags = 0;
+    uint16_t method = 0; // 0: stored
+    uint16_t modTime = 0;
+    uint16_t modDate = 0;
+    uint32_t crc32 = 0;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+    uint16_t diskNumberStart = 0;
+    uint16_t internalAttributes = 0;
+    uint32_t externalAttributes = 0;
+    uint32_t localHeaderOffset = 0;
+    std::string name;
+    std::string extra;
+    std::string comment;
+
+    bool operator==(const DirectoryEntry&) const = default;
+};
+
+// A small in-memory ZIP archive: members are added whole and written stored
+// (uncompressed); read members keep their bytes exactly as they stand in the
+// file, compressed or not. Single disk, no data descriptors, no ZIP64. Used
+// by one thread at a time.
+class ZipFile
+{
+public:
+    using DataMap = std::map<std::string, std::string>;
+
+    // Adds a member with the whole content of input; false (and a warning)
+    // when the name is taken or the stream cannot be read.
+    bool AddFile(const std::string& name, std::istream& input);
+
+    // Writes the archive from the stream's start; throws CException when the
+    // archive is inconsistent or too large for the format.
+    static std::ostream& Write(std::ostream& output, const ZipFile& archive);
+
+    // Appends the members of the archive in input. Throws CException on a
+    // malformed, truncated or oversize archive and on member names that would
+    // leave the folder they are extracted to.
+    static ZipFile& Read(std::istream& input, ZipFile& archive);
+
+    const DataMap& GetData() const { return data; }
+    const std::vector<DirectoryEntry>& GetDirectory() const { return directory; }
+
+    // A relative path that stays inside the folder it is extracted to.
+    static bool IsSafeMemberName(std::string_view name);
+
+private:
+    DataMap data;
+    std::vector<DirectoryEntry> directory;
+};
+
+} // namespace Brenvik

@@ -1,0 +1,256 @@
+#include "ziptool/src/ZipFile.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "basictools/CException.h"
+
+namespace Brenvik
+{
+namespace
+{
+
+uint32_t Le32(const std::string& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
+    return value;
+}
+
+uint16_t Le16(const std::string& bytes, size_t offset)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1])
+                                                                           << 8);
+}
+
+void SetLe16(std::string& bytes, size_t offset, uint16_t value)
+{
+    bytes[offset] = static_cast<char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+void SetLe32(std::string& bytes, size_t offset, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string WriteArchive(const ZipFile& archive)
+{
+    std::ostringstream out;
+    ZipFile::Write(out, archive);
+    return out.str();
+}
+
+ZipFile ReadArchive(const std::string& bytes)
+{
+    std::istringstream in(bytes);
+    ZipFile archive;
+    ZipFile::Read(in, archive);
+    return archive;
+}
+
+ZipFile TwoMembers()
+{
+    ZipFile archive;
+    std::istringstream a("hello");
+    std::istringstream bb("goodbye");
+    EXPECT_TRUE(archive.AddFile("a", a));
+    EXPECT_TRUE(archive.AddFile("bb", bb));
+    return archive;
+}
+
+std::string ThrownText(const std::string& bytes)
+{
+    try
+    {
+        ReadArchive(bytes);
+    }
+    catch (const CException& error)
+    {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(ZipFileTest, StoredMembersAreLaidOutByteExact)
+{
+    const ZipFile archive = TwoMembers();
+    const std::string bytes = WriteArchive(archive);
+    ASSERT_EQ(bytes.size(), 192u);
+    EXPECT_EQ(Le32(bytes, 0), 0x04034B50u);
+    EXPECT_EQ(Le32(bytes, 14), 0x3610A686u); // CRC-32 of "hello"
+    EXPECT_EQ(Le32(bytes, 18), 5u);
+    EXPECT_EQ(Le32(bytes, 22), 5u);
+    EXPECT_EQ(Le16(bytes, 26), 1u);
+    EXPECT_EQ(Le16(bytes, 28), 0u);
+    EXPECT_EQ(bytes.substr(30, 6), "ahello");
+    EXPECT_EQ(Le32(bytes, 36), 0x04034B50u);
+    EXPECT_EQ(bytes.substr(66, 9), "bbgoodbye");
+    EXPECT_EQ(Le32(bytes, 75), 0x02014B50u);
+    EXPECT_EQ(Le32(bytes, 75 + 42), 0u);
+    EXPECT_EQ(Le32(bytes, 75 + 47 + 42), 36u);
+    EXPECT_EQ(Le32(bytes, 170), 0x06054B50u);
+    EXPECT_EQ(Le16(bytes, 178), 2u);
+    EXPECT_EQ(Le16(bytes, 180), 2u);
+    EXPECT_EQ(Le32(bytes, 182), 95u);
+    EXPECT_EQ(Le32(bytes, 186), 75u);
+    EXPECT_EQ(archive.GetDirectory()[1].localHeaderOffset, 36u);
+
+    // The writer's timestamps match the entry's.
+    EXPECT_EQ(Le16(bytes, 10), archive.GetDirectory()[0].modTime);
+    EXPECT_EQ(Le16(bytes, 12), archive.GetDirectory()[0].modDate);
+
+    const ZipFile back = ReadArchive(bytes);
+    EXPECT_EQ(back.GetData(), archive.GetData());
+    EXPECT_EQ(back.GetDirectory(), archive.GetDirectory());
+}
+
+TEST(ZipFileTest, UnzipAcceptsTheArchive)
+{
+    char folderTemplate[] = "/tmp/ziptest_XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::filesystem::path folder(folderTemplate);
+    ZipFile archive = TwoMembers();
+    std::istringstream preset(std::string(3000, 'p'));
+    ASSERT_TRUE(archive.AddFile("Bank/My preset.mvp", preset));
+    {
+        std::ofstream file(folder / "export.zip", std::ios::binary);
+        ZipFile::Write(file, archive);
+    }
+    const std::string command = "unzip -t '" + (folder / "export.zip").string() + "' > '" +
+                                (folder / "unzip.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream report(folder / "unzip.txt");
+    std::stringstream text;
+    text << report.rdbuf();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str();
+    EXPECT_NE(text.str().find("No errors detected"), std::string::npos) << text.str();
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ZipFileTest, DuplicateNamesAndEmptyArchives)
+{
+    ZipFile archive;
+    std::istringstream first("1");
+    std::istringstream second("22");
+    EXPECT_TRUE(archive.AddFile("x", first));
+    EXPECT_FALSE(archive.AddFile("x", second));
+    EXPECT_EQ(archive.GetDirectory().size(), 1u);
+    EXPECT_EQ(archive.GetData().at("x"), "1");
+
+    const std::string empty = WriteArchive(ZipFile());
+    EXPECT_EQ(empty, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    EXPECT_TRUE(ReadArchive(empty).GetData().empty());
+    EXPECT_TRUE(ReadArchive("").GetDirectory().empty());
+}
+
+// Written by another tool: one deflated member under a folder.
+const std::string kForeignArchive(
+    "\x50\x4b\x03\x04\x14\x00\x00\x00\x08\x00\x83\x18\x22\x50\x58\xcf\x96\x94\x07\x00\x00\x00\x43\x00"
+    "\x00\x00\x0d\x00\x00\x00\x70\x72\x65\x73\x65\x74\x73\x2f\x61\x2e\x74\x78\x74\x4b\x4c\xa4\x14\x70"
+    "\x01\x00\x50\x4b\x01\x02\x14\x03\x14\x00\x00\x00\x08\x00\x83\x18\x22\x50\x58\xcf\x96\x94\x07\x00"
+    "\x00\x00\x43\x00\x00\x00\x0d\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00\x00\x00\x00"
+    "\x70\x72\x65\x73\x65\x74\x73\x2f\x61\x2e\x74\x78\x74\x50\x4b\x05\x06\x00\x00\x00\x00\x01\x00\x01"
+    "\x00\x3b\x00\x00\x00\x32\x00\x00\x00\x00\x00",
+    131);
+
+TEST(ZipFileTest, DeflatedMembersOfOtherToolsKeepTheirBytes)
+{
+    ZipFile archive = ReadArchive(kForeignArchive);
+    ASSERT_EQ(archive.GetDirectory().size(), 1u);
+    const DirectoryEntry& entry = archive.GetDirectory()[0];
+    EXPECT_EQ(entry.name, "presets/a.txt");
+    EXPECT_EQ(entry.method, 8u);
+    EXPECT_EQ(entry.uncompressedSize, 67u);
+    EXPECT_EQ(archive.GetData().at("presets/a.txt"), kForeignArchive.substr(43, 7));
+
+    // Reading into a filled object appends; a repeated name keeps its bytes.
+    std::istringstream again(kForeignArchive);
+    ZipFile::Read(again, archive);
+    EXPECT_EQ(archive.GetDirectory().size(), 2u);
+    EXPECT_EQ(archive.GetData().size(), 1u);
+}
+
+TEST(ZipFileTest, FormatErrorsThrowTheirTexts)
+{
+    const std::string good = WriteArchive(TwoMembers());
+    struct Case
+    {
+        const char* label;
+        std::function<void(std::string&)> corrupt;
+        const char* startsWith;
+    };
+    const Case cases[] = {
+        {"end signature", [](std::string& b) { SetLe32(b, 170, 0x01020304); },
+         "incorrect file format, signature of end dir central in zip file is 16909060("},
+        {"second disk", [](std::string& b) { SetLe16(b, 174, 1); },
+         "We dont support more than one disk, this disk id is 1the central dir records start on disk 0("},
+        {"entry counts", [](std::string& b) { SetLe16(b, 178, 1); },
+         "We dont support more than one disk, this disk id is ("},
+        {"count beyond the directory", [](std::string& b) { SetLe16(b, 178, 3), SetLe16(b, 180, 3); },
+         "incorrect file format, signature of dir central in zip file is 101010256("},
+        {"local header offset", [](std::string& b) { SetLe32(b, 75 + 47 + 42, 30); },
+         "incorrect file format, signature of local header in zip file is "},
+        {"method differs", [](std::string& b) { SetLe16(b, 8, 8); },
+         "incorrect local header always <local value>[<directory value>]\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string bytes = good;
+        c.corrupt(bytes);
+        EXPECT_EQ(ThrownText(bytes).rfind(c.startsWith, 0), 0u) << c.label << ": " << ThrownText(bytes);
+    }
+    std::string mismatch = good;
+    SetLe16(mismatch, 8, 8);
+    const std::string text = ThrownText(mismatch);
+    EXPECT_NE(text.find(std::string(284, ' ') +
+                        "crc32, compressedsize, uncompressed, compressmethod, filename \n" +
+                        "907060870[907060870]\n5[5]\n5[5]\n8[0]\na[a]\n"),
+              std::string::npos)
+        << text;
+}
+
+// Outside input: every cut of a valid archive, sizes beyond the file and
+// names that would leave the import folder are refused without a crash.
+TEST(ZipFileTest, TruncatedOversizeAndEscapingArchivesAreRefused)
+{
+    const std::string good = WriteArchive(TwoMembers());
+    for (size_t length = 4; length < good.size(); ++length)
+    {
+        ZipFile archive;
+        std::istringstream in(good.substr(0, length));
+        EXPECT_THROW(ZipFile::Read(in, archive), CException) << length;
+        EXPECT_TRUE(archive.GetData().empty());
+        EXPECT_TRUE(archive.GetDirectory().empty());
+    }
+
+    std::string oversize = good;
+    SetLe32(oversize, 75 + 20, 0x7FFFFFF0);
+    SetLe32(oversize, 18, 0x7FFFFFF0);
+    EXPECT_EQ(ThrownText(oversize).rfind("incorrect file format, the zip file is truncated(", 0), 0u);
+
+    for (const char* name : {"../up", "/etc/x", "a/../../b", "dir\\..\\x", ".."})
+    {
+        ZipFile archive;
+        std::istringstream member("data");
+        ASSERT_TRUE(archive.AddFile(name, member));
+        EXPECT_EQ(ThrownText(WriteArchive(archive))
+                      .rfind("incorrect file format, unsafe member name in zip file: ", 0),
+                  0u)
+            << name;
+    }
+    for (const char* name : {"a..b", "dir/..x/y", "./a", "Bank/preset.mvp"})
+        EXPECT_TRUE(ZipFile::IsSafeMemberName(name)) << name;
+    EXPECT_FALSE(ZipFile::IsSafeMemberName(""));
+}
+
+} // namespace
+} // namespace Brenvik
