@@ -1,0 +1,29 @@
+#include "wrapperlib/src/Params/GuiParamController.h"
+
+#include "wrapperlib/src/VST3/IParamManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+GuiParamController::GuiParamController(IParamManager* manager, uint32_t paramId)
+    : mParamManager(manager), mParamId(paramId)
+{
+}
+
+GuiParamController::~GuiParamController()
+{
+    if (mParamManager != nullptr)
+        mParamManager->UnregisterController(mParamId, this);
+}
+
+void GuiParamController::OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin)
+{
+    if (origin == mOriginTag || id != mParamId)
+        return;
+    if (origin == kDisplayOnlyOrigin)
+        OnValueChangedFromOrigin6(value);
+    else
+        OnValueChanged(value);
+}
+
+} // namespace Brenvik::WrapperLib

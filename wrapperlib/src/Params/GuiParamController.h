@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class IParamManager;
+
+// Binds one editor control to one parameter: it hears the changes that
+// others make and leaves the manager when destroyed.
+class GuiParamController : public IParamListener
+{
+public:
+    // The change origin that marks a value shown without being stored.
+    static constexpr int32_t kDisplayOnlyOrigin = 6;
+
+    GuiParamController(IParamManager* manager, uint32_t paramId);
+    ~GuiParamController() override;
+
+    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin) override;
+
+    // The parameter changed through another party.
+    virtual void OnValueChanged(const ParamValue& value) = 0;
+    virtual void OnValueChangedFromOrigin6(const ParamValue&) {}
+
+    uint32_t GetParamId() const { return mParamId; }
+    int32_t GetOriginTag() const { return mOriginTag; }
+
+protected:
+    IParamManager* mParamManager;
+    uint32_t mParamId;
+    // The origin of this controller's own changes, given by the manager when
+    // the derived controller registers.
+    int32_t mOriginTag = -1;
+};
+
+} // namespace Brenvik::WrapperLib

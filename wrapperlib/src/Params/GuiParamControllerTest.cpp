@@ -1,0 +1,90 @@
+#include "wrapperlib/src/Params/GuiParamController.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "wrapperlib/src/VST3/IParamManager.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+class FakeParamManager : public IParamManager
+{
+public:
+    int32_t RegisterController(uint32_t, GuiParamController*) override { return nextOrigin++; }
+    void UnregisterController(uint32_t id, GuiParamController* controller) override
+    {
+        unregistered.emplace_back(id, controller);
+    }
+    void ChangeRegisteredController(GuiParamController*, uint32_t, uint32_t) override {}
+
+    int32_t nextOrigin = 13;
+    std::vector<std::pair<uint32_t, GuiParamController*>> unregistered;
+};
+
+class RecordingController : public GuiParamController
+{
+public:
+    RecordingController(IParamManager* manager, uint32_t id) : GuiParamController(manager, id)
+    {
+        mOriginTag = manager->RegisterController(id, this);
+    }
+    void OnValueChanged(const ParamValue& value) override { changed.push_back(value.GetFloat()); }
+    void OnValueChangedFromOrigin6(const ParamValue& value) override { shown.push_back(value.GetFloat()); }
+
+    std::vector<float> changed;
+    std::vector<float> shown;
+};
+
+TEST(GuiParamControllerTest, HearsOnlyOthersChangesOfItsParameter)
+{
+    FakeParamManager manager;
+    RecordingController controller(&manager, 42);
+    ASSERT_EQ(controller.GetOriginTag(), 13);
+
+    struct Case
+    {
+        uint32_t id;
+        int32_t origin;
+        size_t changed;
+        size_t shown;
+    };
+    const Case cases[] = {
+        {42, 5, 1, 0},  // the host
+        {42, 13, 1, 0}, // its own change
+        {43, 5, 1, 0},  // another parameter
+        {42, 6, 1, 1},  // shown, not stored
+        {42, 2, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        controller.OnParamChanged(c.id, ParamValue(0.5f), c.origin);
+        EXPECT_EQ(controller.changed.size(), c.changed) << c.id << " from " << c.origin;
+        EXPECT_EQ(controller.shown.size(), c.shown) << c.id << " from " << c.origin;
+    }
+}
+
+TEST(GuiParamControllerTest, LeavesTheManagerAndTheRegistryWhenDestroyed)
+{
+    FakeParamManager manager;
+    ParamListenerRegistry registry;
+    GuiParamController* address = nullptr;
+    {
+        RecordingController controller(&manager, 42);
+        address = &controller;
+        registry.AddListener(42, &controller);
+        registry.NotifyListeners(42, ParamValue(0.75f), 5);
+        EXPECT_EQ(controller.changed, std::vector<float>{0.75f});
+    }
+    ASSERT_EQ(manager.unregistered.size(), 1u);
+    EXPECT_EQ(manager.unregistered[0].first, 42u);
+    EXPECT_EQ(manager.unregistered[0].second, address);
+    EXPECT_FALSE(registry.HasListener(42, address));
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

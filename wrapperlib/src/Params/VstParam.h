@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <public.sdk/source/vst/vstparameters.h>
+
+#include "basictools/math/mapping/PotardMapping.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+
+namespace Brenvik::WrapperLib
+{
+
+// A parameter the host sees: a VST 3 parameter whose conversions between
+// normalised values, plain values and texts follow the descriptor's item
+// list or knob mapping.
+class VstParam : public Steinberg::Vst::Parameter, public BaseParameter
+{
+public:
+    VstParam(const ParamDescriptor& descriptor, uint32_t id, ParamListenerRegistry* registry);
+    // The copy starts with its own reference count of 1.
+    VstParam(const VstParam& other) = default;
+    VstParam& operator=(const VstParam&) = delete;
+    ~VstParam() override = default;
+
+    void toString(Steinberg::Vst::ParamValue valueNormalized,
+                  Steinberg::Vst::String128 string) const override;
+    bool fromString(const Steinberg::Vst::TChar* string,
+                    Steinberg::Vst::ParamValue& valueNormalized) const override;
+    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
+    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
+
+    void SetName(const std::string& name) override;
+    // Origins above 1 go through setNormalized (clamped, the SDK's change
+    // notification); the others are stored as they are.
+    void SyncValue(const ParamValue& value, int32_t origin) override;
+
+    // The host set the value: no listener is told here.
+    void SetNormalizedValue(double value);
+
+    const MappingTools::PotardMapping& GetMapping() const { return mMapping; }
+
+private:
+    MappingTools::PotardMapping mMapping;
+};
+
+} // namespace Brenvik::WrapperLib
