@@ -1,0 +1,132 @@
+#include "engine/modulation/Envelopes.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Brenvik::Processor {
+
+namespace {
+
+constexpr double kGainSmoothingTime = 0.005;
+constexpr uint32_t kEnvelopeInputs = 7;
+
+float* InputAt(const dsp::ProcessContext& context, uint32_t index)
+{
+    return context.inputs != nullptr && index < context.inputCount ? context.inputs[index] : nullptr;
+}
+
+float* OutputAt(const dsp::ProcessContext& context, uint32_t index)
+{
+    return context.outputs != nullptr && index < context.outputCount ? context.outputs[index] : nullptr;
+}
+
+float Clamp01(float x)
+{
+    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+}
+
+void PrepareGain(dsp::SmootherLPF& gain, float sampleRate)
+{
+    gain.sampleRate = sampleRate;
+    gain.smoothingTime = kGainSmoothingTime;
+    gain.samplesPerTick = 1;
+    gain.UpdateCoefficients();
+}
+
+// A volume plus half the first sample of its modulation input, if live.
+float GainTarget(dsp::ModuleParam& volume, const dsp::ProcessContext& context, uint32_t input)
+{
+    const float* modulation = context.ActiveInput(input);
+    const float offset = modulation != nullptr ? 0.5f * modulation[0] : 0.0f;
+    return std::clamp(volume.GetNormalizedValue() + offset, 0.0f, 1.0f);
+}
+
+// Runs one envelope on its own input table and one output channel.
+bool RunEnvelope(LoudnessEnvelope& envelope, const dsp::ProcessContext& context, float** inputs,
+                 float** output)
+{
+    dsp::ProcessContext own = context;
+    own.inputs = inputs;
+    own.inputCount = kEnvelopeInputs;
+    own.outputs = output;
+    own.outputCount = 1;
+    return dsp::ProcessSubModule(envelope, own);
+}
+
+} // namespace
+
+Envelopes::Envelopes(std::string moduleName)
+    : ModuleContainer(std::move(moduleName), 10, 3, OwnParams(), "Env1", "Env2")
+{
+    SetParameter(kEnv2Volume, 0.5f);
+    AddParameterLink(kEnvDispersionAmount - kChildParameterCount, LoudnessEnvelope::kDispersionAmount);
+    AddParameterLink(kEnvDispersionAmount - kChildParameterCount,
+                     LoudnessEnvelope::kParameterCount + LoudnessEnvelope::kDispersionAmount);
+}
+
+std::vector<dsp::ModuleParam> Envelopes::OwnParams()
+{
+    std::vector<dsp::ModuleParam> params;
+    params.emplace_back("Env1_Volume");
+    params.emplace_back("Env2_Volume");
+    params.emplace_back("Env_DispersionAmount");
+    return params;
+}
+
+void Envelopes::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
+{
+    PrepareGain(env1Gain, sampleRate);
+    PrepareGain(env2Gain, sampleRate);
+}
+
+void Envelopes::OnReset(bool /*hard*/)
+{
+    env1Gain.SetValue(extraParams[kEnv1Volume - kChildParameterCount].GetValue());
+    env2Gain.SetValue(0.5f);
+}
+
+bool Envelopes::PrepareProcess(const dsp::ProcessContext& /*context*/)
+{
+    return true;
+}
+
+bool Envelopes::Process(const dsp::ProcessContext& context)
+{
+    float* out0 = OutputAt(context, 0);
+    float* out1 = OutputAt(context, 1);
+    if (out0 == nullptr || out1 == nullptr)
+        return false;
+
+    // Four consecutive context inputs per envelope reach its attack, decay,
+    // sustain and release inputs; the curvature inputs stay unconnected.
+    constexpr uint32_t kRouted[4] = {0, 2, 4, 5};
+    std::fill(env1Inputs, env1Inputs + kEnvelopeInputs, nullptr);
+    std::fill(env2Inputs, env2Inputs + kEnvelopeInputs, nullptr);
+    for (uint32_t j = 0; j < 4; ++j)
+    {
+        env1Inputs[kRouted[j]] = InputAt(context, 2 + j);
+        env2Inputs[kRouted[j]] = InputAt(context, 6 + j);
+    }
+
+    const bool first = RunEnvelope(Child<0>(), context, env1Inputs, &context.outputs[0]);
+    const bool second = RunEnvelope(Child<1>(), context, env2Inputs, &context.outputs[1]);
+
+    const uint32_t frames = context.frameCount;
+    if (frames > 0)
+    {
+        env2Level = out1[0];
+        if (float* out2 = OutputAt(context, 2))
+            out2[0] = out0[0];
+    }
+
+    env1Gain.SetTarget(GainTarget(extraParams[kEnv1Volume - kChildParameterCount], context, 1));
+    env2Gain.SetTarget(GainTarget(extraParams[kEnv2Volume - kChildParameterCount], context, 0));
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        out0[i] = env1Gain.Next() * Clamp01(out0[i]);
+        out1[i] = Clamp01(out1[i]) * env2Gain.Next();
+    }
+    return first && second;
+}
+
+} // namespace Brenvik::Processor

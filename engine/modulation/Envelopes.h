@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/framework/ModuleContainer.h"
+#include "engine/framework/SmootherLPF.h"
+#include "engine/modulation/LoudnessEnvelope.h"
+
+namespace Brenvik::Processor {
+
+// The two envelopes of one voice. Envelope 2 shapes the voice's amplitude
+// and decides its end: once its gate is low and it has fallen to 0 the voice
+// is free (env2Level). Each output is scaled by a smoothed volume.
+//
+// Inputs: 0 and 1 modulate "Env2_Volume" and "Env1_Volume"; 2 to 5 reach
+// Env1's attack, decay, sustain and release, 6 to 9 Env2's. Outputs: 0 and 1
+// the two scaled envelopes, 2 (first sample only) envelope 1's raw value.
+class Envelopes : public dsp::ModuleContainer<LoudnessEnvelope, LoudnessEnvelope>
+{
+public:
+    static constexpr uint32_t kParameterCount = 2 * LoudnessEnvelope::kParameterCount + 3;
+
+    enum Param : uint32_t
+    {
+        kEnv1Volume = 2 * LoudnessEnvelope::kParameterCount,
+        kEnv2Volume,
+        kEnvDispersionAmount,
+    };
+
+    explicit Envelopes(std::string moduleName = "");
+
+    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void OnReset(bool hard) override;
+    bool PrepareProcess(const dsp::ProcessContext& context) override;
+    // Audio thread.
+    bool Process(const dsp::ProcessContext& context) override;
+
+    dsp::SmootherLPF env1Gain;
+    dsp::SmootherLPF env2Gain;
+    float* env1Inputs[7] = {};
+    float* env2Inputs[7] = {};
+    // Envelope 2's first raw value of the last block.
+    float env2Level = 0.0f;
+
+private:
+    static std::vector<dsp::ModuleParam> OwnParams();
+};
+
+} // namespace Brenvik::Processor

@@ -1,0 +1,350 @@
+#include "engine/modulation/Envelopes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Brenvik::Processor {
+namespace {
+
+using dsp::ADSR;
+using dsp::NameBuffer;
+using dsp::ProcessContext;
+
+constexpr float kRate = 48000.0f;
+constexpr uint32_t kBlock = 48;
+
+std::string NameOf(dsp::Module& module, uint32_t index)
+{
+    char text[256] = {};
+    NameBuffer buffer{sizeof(text), text, 0, 1};
+    module.GetParameterName(index, buffer);
+    return text;
+}
+
+// A modulation buffer: the activity marker, then one block of a constant.
+struct Modulation
+{
+    explicit Modulation(float value, bool live = true)
+        : data(1 + kBlock, value)
+    {
+        data[0] = live ? 1.23456f : 0.0f;
+    }
+    float* Buffer() { return data.data() + 1; }
+    std::vector<float> data;
+};
+
+// Renders one envelope alone until it leaves the stage; the count includes
+// the block in which it left.
+uint32_t SamplesInStage(LoudnessEnvelope& envelope, int32_t stage)
+{
+    std::vector<float> buffer(kBlock);
+    float* outputs[1] = {buffer.data()};
+    ProcessContext context;
+    context.outputs = outputs;
+    context.outputCount = 1;
+    context.frameCount = kBlock;
+    uint32_t samples = 0;
+    for (int block = 0; block < 10000; ++block)
+    {
+        EXPECT_TRUE(dsp::ProcessSubModule(envelope, context));
+        if (envelope.stage != stage)
+            return samples + kBlock;
+        samples += kBlock;
+    }
+    return samples;
+}
+
+TEST(LoudnessEnvelopeTest, DeclaresMusicalRangesAndItsDispersionParameters)
+{
+    LoudnessEnvelope envelope("Env1");
+    ASSERT_EQ(envelope.params.size(), LoudnessEnvelope::kParameterCount);
+    EXPECT_EQ(NameOf(envelope, 14), "Env1___AttackDispersion");
+    EXPECT_EQ(NameOf(envelope, 17), "Env1_DispersionAmount");
+
+    struct Range
+    {
+        uint32_t index;
+        float atZero;
+        float atOne;
+    };
+    for (const Range r : {Range{ADSR::kAttack, 0.002f, 10.7f}, Range{ADSR::kDecay, 0.002f, 17.5f},
+                          Range{ADSR::kSustain, 0.0f, 1.0f}, Range{ADSR::kRelease, 0.002f, 13.2f},
+                          Range{LoudnessEnvelope::kAttackDispersion, -1.0f, 1.0f},
+                          Range{LoudnessEnvelope::kDispersionAmount, 0.0f, 1.0f}})
+    {
+        EXPECT_FLOAT_EQ(envelope.GetParameterValue(r.index), r.atZero) << r.index;
+        envelope.SetParameter(r.index, 1.0f);
+        EXPECT_NEAR(envelope.GetParameterValue(r.index), r.atOne, 1e-4f * r.atOne) << r.index;
+    }
+    // Exponential of order 3.63 at the knob's middle.
+    envelope.SetParameter(ADSR::kAttack, 0.5f);
+    EXPECT_NEAR(envelope.GetParameterValue(ADSR::kAttack), 0.002f + 10.698f / (std::exp(1.815f) + 1.0f), 1e-4f);
+
+    EXPECT_FLOAT_EQ(envelope.GetParameterValue(ADSR::kAttackCurve), -1.2f);
+    EXPECT_FLOAT_EQ(envelope.GetParameterValue(ADSR::kDecayCurve), -2.25f);
+    EXPECT_FLOAT_EQ(envelope.GetParameterValue(ADSR::kReleaseCurve), -2.63f);
+}
+
+TEST(LoudnessEnvelopeTest, DispersionStretchesOrShortensTheSegmentTimes)
+{
+    struct Case
+    {
+        float amount;  // normalized "DispersionAmount"
+        float offset;  // the voice's plain dispersion value
+        float attack;  // expected attack length, samples
+        float release; // expected release length, samples
+    };
+    // 10 ms attack and release at 48 kHz: 480 samples undispersed; with the
+    // full amount, +1 gives 4.2 times the attack and 3 times the release, and
+    // -1 reaches below the 2 ms floor (96 samples).
+    for (const Case c : {Case{0.0f, 1.0f, 480.0f, 480.0f}, Case{1.0f, 1.0f, 2016.0f, 1440.0f},
+                         Case{1.0f, -1.0f, 96.0f, 96.0f}, Case{1.0f, 0.0f, 480.0f, 480.0f}})
+    {
+        LoudnessEnvelope envelope("");
+        envelope.SetParameterValue(ADSR::kAttack, 0.01f);
+        envelope.SetParameterValue(ADSR::kRelease, 0.01f);
+        envelope.SetParameter(LoudnessEnvelope::kDispersionAmount, c.amount);
+        envelope.SetParameterValue(LoudnessEnvelope::kAttackDispersion, c.offset);
+        envelope.SetParameterValue(LoudnessEnvelope::kReleaseDispersion, c.offset);
+        envelope.SetSampleRate(kRate, kBlock);
+        ProcessContext context;
+        context.frameCount = kBlock;
+        envelope.PrepareProcess(context);
+        EXPECT_NEAR(1.0f / envelope.attackIncrement, c.attack, 0.01f) << c.amount << " " << c.offset;
+        EXPECT_NEAR(1.0f / envelope.releaseIncrement, c.release, 0.01f) << c.amount << " " << c.offset;
+    }
+}
+
+TEST(LoudnessEnvelopeTest, DispersedDecayLastsLongerInRenderedSamples)
+{
+    LoudnessEnvelope envelope("");
+    envelope.SetParameterValue(ADSR::kAttack, 0.002f);
+    envelope.SetParameterValue(ADSR::kDecay, 0.1f);
+    envelope.SetParameterValue(ADSR::kSustain, 0.5f);
+    envelope.SetParameter(LoudnessEnvelope::kDispersionAmount, 1.0f);
+    envelope.SetParameterValue(LoudnessEnvelope::kDecayDispersion, 0.5f);
+    envelope.SetSampleRate(kRate, kBlock);
+    envelope.SetParameter(ADSR::kGateIn, 1.0f);
+    SamplesInStage(envelope, ADSR::Attack);
+    // 0.1 s x (1 + 3.2 x 0.5) = 0.26 s = 12480 samples, counted in blocks.
+    const uint32_t decay = SamplesInStage(envelope, ADSR::Decay);
+    EXPECT_GE(decay, 12480u - kBlock);
+    EXPECT_LE(decay, 12480u + 2 * kBlock);
+}
+
+// Renders the pair with its ten inputs and three outputs.
+class PairRig
+{
+public:
+    PairRig()
+        : buffers(3, std::vector<float>(kBlock))
+    {
+        for (int k = 0; k < 3; ++k)
+            outputs[k] = buffers[k].data();
+    }
+
+    bool Run(Envelopes& pair, int blocks = 1)
+    {
+        ProcessContext context;
+        context.inputs = inputs;
+        context.inputCount = 10;
+        context.outputs = outputs;
+        context.outputCount = 3;
+        context.frameCount = kBlock;
+        bool ok = true;
+        for (int b = 0; b < blocks; ++b)
+            ok = dsp::ProcessSubModule(pair, context) && ok;
+        return ok;
+    }
+
+    float* inputs[10] = {};
+    float* outputs[3] = {};
+    std::vector<std::vector<float>> buffers;
+};
+
+// Both envelopes with 10 ms attack, 100 ms decay, sustain 0.5, 50 ms release.
+void SetShape(Envelopes& pair)
+{
+    for (uint32_t base : {0u, LoudnessEnvelope::kParameterCount})
+    {
+        pair.SetParameterValue(base + ADSR::kAttack, 0.01f);
+        pair.SetParameterValue(base + ADSR::kDecay, 0.1f);
+        pair.SetParameterValue(base + ADSR::kSustain, 0.5f);
+        pair.SetParameterValue(base + ADSR::kRelease, 0.05f);
+    }
+}
+
+TEST(EnvelopesTest, NamesItsThirtyNineParameters)
+{
+    Envelopes pair;
+    EXPECT_EQ(pair.GetParameterCount(), 39u);
+    const std::pair<uint32_t, const char*> expected[] = {
+        {0, "Env1_Attack"},       {4, "Env1_Sustain"},          {10, "Env1_GateIn"},
+        {13, "Env1_OutStatePhase"}, {16, "Env1___ReleaseDispersion"}, {17, "Env1_DispersionAmount"},
+        {18, "Env2_Attack"},      {28, "Env2_GateIn"},          {35, "Env2_DispersionAmount"},
+        {36, "Env1_Volume"},      {37, "Env2_Volume"},          {38, "Env_DispersionAmount"}};
+    for (const auto& [index, name] : expected)
+        EXPECT_EQ(NameOf(pair, index), name) << index;
+    std::set<std::string> names;
+    for (uint32_t i = 0; i < 39; ++i)
+        names.insert(NameOf(pair, i));
+    EXPECT_EQ(names.size(), 39u);
+    EXPECT_FLOAT_EQ(pair.GetParameter(Envelopes::kEnv2Volume), 0.5f);
+    EXPECT_EQ(pair.inputCount, 10u);
+    EXPECT_EQ(pair.outputCount, 3u);
+}
+
+TEST(EnvelopesTest, DispersionAmountMovesBothEnvelopes)
+{
+    Envelopes pair;
+    pair.SetParameter(Envelopes::kEnvDispersionAmount, 0.7f);
+    EXPECT_FLOAT_EQ(pair.GetParameter(17), 0.7f);
+    EXPECT_FLOAT_EQ(pair.GetParameter(35), 0.7f);
+    EXPECT_FLOAT_EQ(pair.Child<1>().GetParameter(LoudnessEnvelope::kDispersionAmount), 0.7f);
+}
+
+TEST(EnvelopesTest, ScalesEachEnvelopeByItsSmoothedVolume)
+{
+    Envelopes pair;
+    SetShape(pair);
+    pair.SetParameter(Envelopes::kEnv1Volume, 0.8f);
+    pair.SetSampleRate(kRate, kBlock);
+    pair.SetParameter(10, 1.0f);
+    pair.SetParameter(28, 1.0f);
+    PairRig rig;
+    ASSERT_TRUE(rig.Run(pair, 200));
+    EXPECT_NEAR(rig.buffers[0].back(), 0.5f * 0.8f, 1e-5f);
+    EXPECT_NEAR(rig.buffers[1].back(), 0.5f * 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(rig.buffers[2][0], 0.5f); // envelope 1 before its volume
+    EXPECT_FLOAT_EQ(pair.env2Level, 0.5f);
+
+    // A new volume glides there, all but e^-5 of the way in 5 ms.
+    pair.SetParameter(Envelopes::kEnv2Volume, 1.0f);
+    ASSERT_TRUE(rig.Run(pair));
+    EXPECT_GT(rig.buffers[1][0], 0.25f);
+    EXPECT_LT(rig.buffers[1][0], 0.26f);
+    ASSERT_TRUE(rig.Run(pair, 4));
+    EXPECT_NEAR(rig.buffers[1].back(), 0.5f - 0.25f * std::exp(-5.0f), 2e-4f);
+    ASSERT_TRUE(rig.Run(pair, 20));
+    EXPECT_NEAR(rig.buffers[1].back(), 0.5f, 1e-6f);
+}
+
+TEST(EnvelopesTest, VolumeInputsAddHalfTheirValueClampedAtOne)
+{
+    struct Case
+    {
+        float volume;
+        float modulation;
+        float gain;
+    };
+    for (const Case c : {Case{0.2f, 1.0f, 0.7f}, Case{0.8f, 1.0f, 1.0f}, Case{0.2f, -1.0f, 0.0f}})
+    {
+        Envelopes pair;
+        SetShape(pair);
+        pair.SetParameter(Envelopes::kEnv1Volume, c.volume);
+        pair.SetParameter(Envelopes::kEnv2Volume, c.volume);
+        pair.SetSampleRate(kRate, kBlock);
+        pair.SetParameter(10, 1.0f);
+        pair.SetParameter(28, 1.0f);
+        Modulation level(c.modulation);
+        PairRig rig;
+        rig.inputs[0] = level.Buffer(); // Env2_Volume
+        rig.inputs[1] = level.Buffer(); // Env1_Volume
+        ASSERT_TRUE(rig.Run(pair, 200));
+        EXPECT_NEAR(rig.buffers[0].back(), 0.5f * c.gain, 1e-5f) << c.volume << " " << c.modulation;
+        EXPECT_NEAR(rig.buffers[1].back(), 0.5f * c.gain, 1e-5f) << c.volume << " " << c.modulation;
+    }
+}
+
+TEST(EnvelopesTest, RoutesItsInputsToTheRightEnvelopeParameters)
+{
+    // Input 4 reaches Env1's sustain, input 8 Env2's; a silent marker is ignored.
+    Envelopes pair;
+    SetShape(pair);
+    pair.SetParameter(Envelopes::kEnv1Volume, 1.0f);
+    pair.SetParameter(Envelopes::kEnv2Volume, 1.0f);
+    pair.SetSampleRate(kRate, kBlock);
+    pair.SetParameter(10, 1.0f);
+    pair.SetParameter(28, 1.0f);
+    Modulation up(0.25f);
+    Modulation idle(0.4f, false);
+    PairRig rig;
+    rig.inputs[4] = up.Buffer();
+    rig.inputs[8] = idle.Buffer();
+    ASSERT_TRUE(rig.Run(pair, 200));
+    EXPECT_NEAR(rig.buffers[0].back(), 0.75f, 1e-5f);
+    EXPECT_NEAR(rig.buffers[1].back(), 0.5f, 1e-5f);
+
+    // Input 2 reaches Env1's attack: fully up, the attack becomes 10.7 s.
+    Modulation slow(1.0f);
+    rig.inputs[2] = slow.Buffer();
+    pair.SetParameter(10, 0.0f);
+    ASSERT_TRUE(rig.Run(pair));
+    pair.SetParameter(10, 1.0f);
+    ASSERT_TRUE(rig.Run(pair));
+    EXPECT_NEAR(1.0f / pair.Child<0>().attackIncrement, 10.7f * kRate, 10.0f);
+}
+
+TEST(EnvelopesTest, TheSecondEnvelopeEndsTheVoiceAtExactlyZero)
+{
+    Envelopes pair;
+    SetShape(pair);
+    pair.SetSampleRate(kRate, kBlock);
+    pair.SetParameter(10, 1.0f);
+    pair.SetParameter(28, 1.0f);
+    PairRig rig;
+    ASSERT_TRUE(rig.Run(pair, 150));
+    pair.SetParameter(10, 0.0f);
+    pair.SetParameter(28, 0.0f);
+    ASSERT_TRUE(rig.Run(pair, 10));
+    EXPECT_GT(pair.env2Level, 0.0f);
+    // The release lasts at most 13.2 s; poll the way the voice does.
+    int blocks = 0;
+    while ((pair.GetParameter(28) > 0.0f || pair.env2Level != 0.0f) && blocks < 20000)
+    {
+        ASSERT_TRUE(rig.Run(pair));
+        ++blocks;
+    }
+    EXPECT_EQ(pair.env2Level, 0.0f);
+    EXPECT_EQ(pair.Child<1>().stage, ADSR::Idle);
+    for (float v : rig.buffers[1])
+        ASSERT_EQ(v, 0.0f);
+    EXPECT_LT(blocks, 60);
+}
+
+TEST(EnvelopesTest, ResetReturnsThePairToRest)
+{
+    Envelopes pair;
+    SetShape(pair);
+    pair.SetParameter(Envelopes::kEnv1Volume, 0.3f);
+    pair.SetSampleRate(kRate, kBlock);
+    pair.SetParameter(10, 1.0f);
+    pair.SetParameter(28, 1.0f);
+    PairRig rig;
+    ASSERT_TRUE(rig.Run(pair, 20));
+    pair.Reset(false);
+    EXPECT_EQ(pair.Child<0>().stage, ADSR::Idle);
+    EXPECT_EQ(pair.Child<1>().stage, ADSR::Idle);
+    EXPECT_EQ(pair.Child<1>().level, 0.0f);
+    EXPECT_DOUBLE_EQ(pair.env1Gain.current, 0.3f);
+    EXPECT_DOUBLE_EQ(pair.env2Gain.current, 0.5);
+}
+
+TEST(EnvelopesTest, RefusesContextsWithoutItsTwoEnvelopeOutputs)
+{
+    Envelopes pair;
+    pair.SetSampleRate(kRate, kBlock);
+    PairRig rig;
+    ProcessContext context;
+    context.outputs = rig.outputs;
+    context.outputCount = 1;
+    context.frameCount = kBlock;
+    EXPECT_FALSE(dsp::ProcessSubModule(pair, context));
+}
+
+} // namespace
+} // namespace Brenvik::Processor
