@@ -1,5 +1,11 @@
 #include "basictools/perf/PerfLogger.h"
 
+#include <fstream>
+
+#include "basictools/files/ModulePaths.h"
+#include "basictools/files/PathUtils.h"
+#include "basictools/files/Resources.h"
+
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -39,9 +45,33 @@ std::string PerfLogger::GetLogConfPath()
     return ConfPath();
 }
 
+namespace {
+
+// The logger's own "log.conf": from the resource folders, else beside the
+// module file, else two folders above it.
+std::string FindLogConf()
+{
+    std::string path;
+    if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", path, false, false))
+        return path;
+    const std::string moduleFolder = GetParentFolder(GetDyLibFullPath());
+    for (const std::string& candidate :
+         {moduleFolder + "/log.conf", GetParentFolder(GetParentFolder(moduleFolder)) + "/log.conf"})
+    {
+        if (std::ifstream(candidate).is_open())
+            return candidate;
+    }
+    return std::string();
+}
+
+} // namespace
+
 PerfLogger::PerfLogger()
 {
-    Load(GetLogConfPath());
+    std::string confPath = GetLogConfPath();
+    if (confPath.empty())
+        confPath = FindLogConf();
+    Load(confPath);
 }
 
 PerfLogger::~PerfLogger()

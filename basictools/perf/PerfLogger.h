@@ -32,8 +32,9 @@ public:
 
     static constexpr int64_t kReportPeriodMs = 2000;
 
-    // Reads the settings (environment, then the "log.conf" path given to
-    // SetLogConfPath).
+    // Reads the settings: environment first, then the "log.conf" given to
+    // SetLogConfPath, else the one found in the resource folders or beside
+    // the module.
     PerfLogger();
     virtual ~PerfLogger();
 
@@ -46,8 +47,8 @@ public:
     // Tear-down of a set: out of the list, then its logger reference dropped.
     void Unregister(PerfMeasureSet* set);
 
-    // Where the logger reads its "PERF_" lines; the resource search finds
-    // "log.conf" and hands it over. Read when the logger is created.
+    // Overrides where the logger reads its "PERF_" lines. Read when the
+    // logger is created.
     static void SetLogConfPath(const std::string& path);
     static std::string GetLogConfPath();
 
