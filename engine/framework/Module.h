@@ -8,6 +8,8 @@
 
 namespace Brenvik::dsp {
 
+class ModuleParam;
+
 // Base of every unit of the module tree: a name that prefixes its parameter
 // names, fixed input and output counts, and parameters addressed by a
 // zero-based index. A tree runs on one thread at a time and takes no locks.
@@ -31,6 +33,10 @@ public:
     virtual void MarkParametersChanged(bool /*changed*/) {}
     virtual bool Process(const ProcessContext& context) = 0;
     virtual bool SetParameterValue(uint32_t index, float realValue) = 0;
+    // The record behind parameter index, wherever it lives in the module;
+    // null when the module keeps none there. Lets owners copy or re-map the
+    // records of their sub-modules. Not for the audio thread.
+    virtual ModuleParam* ParameterRecord(uint32_t /*index*/) { return nullptr; }
 
     // Appends "name_" when the name is not empty.
     void AppendPrefix(NameBuffer& out) const;

@@ -204,6 +204,15 @@ public:
         return true;
     }
 
+    ModuleParam* ParameterRecord(uint32_t index) override
+    {
+        ModuleParam* record = nullptr;
+        if (RouteToChild(index, [&record](Module& child, uint32_t local) { record = child.ParameterRecord(local); }))
+            return record;
+        const uint32_t own = index - kChildParameterCount;
+        return own < extraParams.size() ? &extraParams[own] : nullptr;
+    }
+
     virtual void OnResetState() {}
 
     virtual std::pair<float, uint32_t> GetChildRates(float sampleRate, uint32_t blockSize)

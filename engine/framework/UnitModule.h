@@ -27,6 +27,7 @@ public:
     void GetParameterName(uint32_t index, NameBuffer& out) override;
     void MarkParametersChanged(bool changed) override;
     bool SetParameterValue(uint32_t index, float realValue) override;
+    ModuleParam* ParameterRecord(uint32_t index) override { return index < params.size() ? &params[index] : nullptr; }
 
     float GetParameterValue(uint32_t index) { return params[index].GetValue(); }
     void AddParameter(ModuleParam record);
