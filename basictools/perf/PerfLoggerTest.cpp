@@ -132,6 +132,9 @@ TEST_F(PerfLoggerTest, EnabledReportThreadPrintsLinesAndHistogram)
     std::string text;
     {
         PerfLogger::SetHolder set = PerfLogger::Register({"process", "slot0"}, 1);
+        // The report thread's first pass runs as it starts; measure after it so
+        // that all three samples land in the next report.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         for (int i = 0; i < 3; ++i)
         {
             set->Start(0);
