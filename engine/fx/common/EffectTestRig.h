@@ -54,6 +54,10 @@ public:
             SetActive(1, true);
     }
 
+    // The pointers point into the rig's own storage.
+    EffectRig(const EffectRig&) = delete;
+    EffectRig& operator=(const EffectRig&) = delete;
+
     void SetActive(uint32_t input, bool active) { inputPointers[input][-1] = active ? 1.23456f : 0.0f; }
 
     // A constant modulation value on input for every following block.
