@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace Brenvik::dsp {
 
@@ -104,7 +105,7 @@ void BitCrusher::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
 {
     fs = sampleRate;
     blockSize = newBlockSize;
-    wetBuffer.assign((newBlockSize + 3u) & ~3u, 0.0f);
+    wetBuffer.assign(RoundUpToFour(newBlockSize), 0.0f);
     wetBuffer.shrink_to_fit();
 
     const uint32_t steps = std::max<uint32_t>(newBlockSize, 1);

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/UnitModule.h"
+#include "engine/fx/common/EffectBuffers.h"
 
 namespace Brenvik::dsp {
 
@@ -88,7 +88,7 @@ private:
     float heldValue[2] = {};
     float holdSlope[2] = {};
     SmootherInterpLPF wetSmoother;
-    std::vector<float> wetBuffer;
+    EffectFloats wetBuffer;
     uint32_t blockSize = 0;
     int32_t mode = 0;
     float aliasing = 0.0f;
