@@ -67,6 +67,10 @@ public:
         PrepareFade(moduleFade, kModuleFadeTime, 0.0f);
     }
 
+    // The ramp pointers point into the variant's own storage.
+    ModuleVariant(const ModuleVariant&) = delete;
+    ModuleVariant& operator=(const ModuleVariant&) = delete;
+
     // The first input entry of type k beyond the shared ones.
     uint32_t SliceStart(uint32_t k) const { return sliceStarts[k]; }
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/framework/ModuleCloner.h"
 
 namespace Brenvik::Processor {
 namespace {
@@ -344,6 +349,121 @@ TEST(EnvelopesTest, RefusesContextsWithoutItsTwoEnvelopeOutputs)
     context.outputCount = 1;
     context.frameCount = kBlock;
     EXPECT_FALSE(dsp::ProcessSubModule(pair, context));
+}
+
+using EnvelopeCloner = dsp::ModuleCloner<Envelopes, 16, 0, 6>;
+
+// The engine's envelope cloner: Gaussian offsets for each envelope's attack,
+// decay and release, seeded reproducibly.
+EnvelopeCloner MakeVoiceEnvelopes()
+{
+    EnvelopeCloner::Dispersions seeds = {
+        dsp::MakeGaussianDispersion(14, 0.075f), dsp::MakeGaussianDispersion(15, 0.15f),
+        dsp::MakeGaussianDispersion(16, 0.15f),  dsp::MakeGaussianDispersion(32, 0.075f),
+        dsp::MakeGaussianDispersion(33, 0.15f),  dsp::MakeGaussianDispersion(34, 0.15f)};
+    EnvelopeCloner cloner("", std::move(seeds));
+    for (uint32_t j = 0; j < 6; ++j)
+        cloner.SetParameter(Envelopes::kParameterCount + j, 0.05f + 0.01f * j); // seeds 5 to 10
+    for (uint32_t base : {0u, LoudnessEnvelope::kParameterCount})
+    {
+        cloner.SetParameterValue(base + ADSR::kAttack, 0.01f);
+        cloner.SetParameterValue(base + ADSR::kDecay, 0.1f);
+        cloner.SetParameterValue(base + ADSR::kSustain, 0.5f);
+        cloner.SetParameterValue(base + ADSR::kRelease, 0.05f);
+    }
+    return cloner;
+}
+
+// All sixteen voices' envelope pairs for some blocks.
+class VoiceRig
+{
+public:
+    VoiceRig()
+        : buffers(48, std::vector<float>(kBlock))
+    {
+        for (uint32_t k = 0; k < 48; ++k)
+            outputs[k] = buffers[k].data();
+    }
+
+    void Run(EnvelopeCloner& cloner, int blocks = 1)
+    {
+        ProcessContext context;
+        context.inputs = inputs.data();
+        context.inputCount = 160;
+        context.outputs = outputs.data();
+        context.outputCount = 48;
+        context.frameCount = kBlock;
+        for (int b = 0; b < blocks; ++b)
+            ASSERT_TRUE(dsp::ProcessSubModule(cloner, context));
+    }
+
+    std::array<float*, 160> inputs{};
+    std::array<float*, 48> outputs{};
+    std::vector<std::vector<float>> buffers;
+};
+
+TEST(VoiceEnvelopesTest, EveryVoiceDispersesItsOwnSegmentTimes)
+{
+    EnvelopeCloner cloner = MakeVoiceEnvelopes();
+    EXPECT_EQ(EnvelopeCloner::kParameterCount, 45u);
+    EXPECT_EQ(NameOf(cloner, 38), "Env_DispersionAmount");
+    EXPECT_EQ(NameOf(cloner, 39), "DispersionSeed1");
+    cloner.SetSampleRate(kRate, kBlock);
+    VoiceRig rig;
+
+    // Without the amount every voice has the same times.
+    rig.Run(cloner);
+    for (uint32_t k = 1; k < 16; ++k)
+        ASSERT_EQ(cloner.Clone(k).Child<1>().attackIncrement, cloner.Clone(0).Child<1>().attackIncrement);
+
+    cloner.SetParameter(Envelopes::kEnvDispersionAmount, 1.0f);
+    rig.Run(cloner);
+    std::set<float> attacks;
+    for (uint32_t k = 0; k < 16; ++k)
+    {
+        for (uint32_t e = 0; e < 2; ++e)
+        {
+            LoudnessEnvelope& envelope = e == 0 ? cloner.Clone(k).Child<0>() : cloner.Clone(k).Child<1>();
+            const auto& attack = *cloner.dispersions[3 * e].disperser;
+            const auto& release = *cloner.dispersions[3 * e + 2].disperser;
+            EXPECT_FLOAT_EQ(envelope.GetParameterValue(LoudnessEnvelope::kAttackDispersion), attack.values[k]);
+            const float attackTime = std::max((1.0f + 3.2f * attack.values[k]) * 0.01f, 0.002f);
+            const float releaseTime = std::max((1.0f + 2.0f * release.values[k]) * 0.05f, 0.002f);
+            EXPECT_NEAR(envelope.attackIncrement, 1.0f / (attackTime * kRate), 1e-7f) << k;
+            EXPECT_NEAR(envelope.releaseIncrement, 1.0f / (releaseTime * kRate), 1e-7f) << k;
+        }
+        attacks.insert(cloner.Clone(k).Child<1>().attackIncrement);
+    }
+    EXPECT_EQ(attacks.size(), 16u);
+}
+
+TEST(VoiceEnvelopesTest, AVoiceEndsWhenItsSecondEnvelopeHasFinished)
+{
+    EnvelopeCloner cloner = MakeVoiceEnvelopes();
+    cloner.SetSampleRate(kRate, kBlock);
+    VoiceRig rig;
+    Envelopes& voice = cloner.Clone(3);
+    voice.SetParameter(10, 1.0f);
+    voice.SetParameter(28, 1.0f);
+    rig.Run(cloner, 150);
+    EXPECT_FLOAT_EQ(voice.env2Level, 0.5f);
+    EXPECT_EQ(cloner.Clone(2).env2Level, 0.0f);
+    EXPECT_FLOAT_EQ(rig.buffers[3 * 3 + 1].back(), 0.25f); // times "Env2_Volume" 0.5
+
+    voice.SetParameter(10, 0.0f);
+    voice.SetParameter(28, 0.0f);
+    rig.Run(cloner, 1);
+    EXPECT_GT(voice.env2Level, 0.0f);
+    int blocks = 1;
+    while (voice.env2Level != 0.0f && blocks < 1000)
+    {
+        rig.Run(cloner);
+        ++blocks;
+    }
+    // 50 ms release (dispersed by nothing: the amount is 0), then idle.
+    EXPECT_NEAR(blocks * kBlock, 2400u, 2 * kBlock);
+    EXPECT_EQ(voice.GetParameter(28), 0.0f);
+    EXPECT_EQ(voice.Child<1>().stage, ADSR::Idle);
 }
 
 } // namespace

@@ -48,6 +48,10 @@ public:
     {
     }
 
+    // The scratch pointers point into the rack's own storage.
+    FXContainerOf(const FXContainerOf&) = delete;
+    FXContainerOf& operator=(const FXContainerOf&) = delete;
+
     // The only place the rack allocates.
     void OnSampleRateChanged(float /*sampleRate*/, uint32_t blockSize) override
     {
