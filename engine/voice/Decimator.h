@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Brenvik::Processor {
+
+// One row of the decimation table: an input gain and eight biquad sections
+// (1 + t1 z^-1 + z^-2) / (1 - t2 z^-1 - t3 z^-2), unity gain at DC.
+struct DecimationRow
+{
+    float gain;
+    float sections[8][3];
+};
+
+// The row for an oversampling factor of 2 to 8; null for anything else (no
+// decimation is needed at factor 1).
+const DecimationRow* DecimationRowFor(int32_t factor);
+
+// The state of one chain of the eight sections. Oscillator and filter each
+// keep their own chains; the row is shared and read-only.
+struct DecimatorChain
+{
+    float state[8][2] = {};
+
+    void Clear()
+    {
+        for (auto& section : state)
+            section[0] = section[1] = 0.0f;
+    }
+
+    // Audio thread.
+    float Process(const DecimationRow& row, float sample)
+    {
+        float x = row.gain * sample;
+        for (int i = 0; i < 8; ++i)
+        {
+            const float* t = row.sections[i];
+            float* s = state[i];
+            const float y = x + s[0];
+            s[0] = t[0] * x + t[1] * y + s[1];
+            s[1] = x + t[2] * y;
+            x = y;
+        }
+        return x;
+    }
+};
+
+} // namespace Brenvik::Processor

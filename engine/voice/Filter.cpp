@@ -1,0 +1,346 @@
+#include "engine/voice/Filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/voice/VoiceMath.h"
+
+namespace Brenvik::Processor {
+
+namespace {
+
+float Clamp(float x, float lo, float hi)
+{
+    return std::min(std::max(x, lo), hi);
+}
+
+const float* InputBuffer(const dsp::ProcessContext& context, uint32_t index)
+{
+    if (index >= context.inputCount || context.inputs == nullptr)
+        return nullptr;
+    return context.inputs[index];
+}
+
+std::vector<dsp::ModuleParam> FilterParams()
+{
+    std::vector<dsp::ModuleParam> records;
+    records.reserve(Filter::kParamCount);
+    records.emplace_back("Freq");
+    records.emplace_back("Res");
+    records.emplace_back("4PoleMode");
+    records.emplace_back("KeyTrack", 2, 0.0f, 1.0f);
+    records.emplace_back("KeyCV", 1, false, -2.0f, 9.0f, 0.0f, 0.0f);
+    records.emplace_back("OptimLevel", 3, 0.0f, 1.0f);
+    records.emplace_back("__CutoffDispersion", 1, false, -1.0f, 1.0f, 0.0f, 0.0f);
+    records.emplace_back("__ResonanceDispersion", 1, false, -1.0f, 1.0f, 0.0f, 0.0f);
+    records.emplace_back("CutoffDispersionAmount");
+    records.emplace_back("ResonanceDispersionAmount");
+    return records;
+}
+
+constexpr float kStageOffsets[4] = {76.45f, 76.41717f, 76.45325f, 76.4136f};
+
+} // namespace
+
+Filter::Filter(std::string moduleName)
+    : UnitModule(std::move(moduleName), kInputCount, kOutputCount, FilterParams())
+{
+}
+
+void Filter::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
+{
+    oversampling = Processor::OversamplingFactor(sampleRate);
+    oversamplingF = static_cast<float>(oversampling);
+    decimation = DecimationRowFor(oversampling);
+    below144k = oversamplingF * sampleRate <= 144000.0f;
+
+    // The circuit constants need the range of doubles in their intermediate
+    // products; every result is kept as a float.
+    const double sr = sampleRate;
+    const double e = static_cast<double>(oversamplingF * sampleRate);
+    k.pc = static_cast<float>(0.002 * sr / (1.0 + 0.002 * sr));
+    k.pr = static_cast<float>(0.005 * sr / (1.0 + 0.005 * sr));
+    const double gin = sr / (sr + 0.15707964);
+    k.gin = static_cast<float>(gin);
+    k.pdc = static_cast<float>(2.0 * gin - 1.0);
+    k.e4 = static_cast<float>(1.31 * e);
+    k.e2 = static_cast<float>(e);
+
+    const double a0 = 0.9 * e / (0.9 * e + 1.2060606);
+    const double a1 = 0.27272728 / (0.9 * e + 1.2060606);
+    const double a2 = e / (e + 688888.9);
+    const double a3 = 133333.33 / (e + 688888.9);
+    const double u = 1.0 / (1.0 - 0.01610018 * a1);
+    const double v = 1.0 / (100000.0 + e);
+    const double b0 = v * e;
+    const double b1 = v * 1e10;
+    const double b2 = 0.01610018 * u;
+    const double b3 = 2.9333334 * u;
+    const double b4 = 0.01610018 * u * a0;
+    const double b5 = 0.0011569475 * u;
+    const double am = 2.9333334 * u * a1;
+    const double c = 1.0 / (1.0 - am * a3);
+    const double t = 1.2927699 * u * a1 + 0.07185929;
+    const double w = b4 * a1 + a0;
+    const double b7 = t * c;
+    const double b8 = -75000.0 * c;
+    const double b9 = am * a2 * c;
+    const double b10 = w * c;
+    const double f = 1.0 / (1.0 - (b9 * a3 + a2) * b0);
+    const double b12 = w * c * b0 * a3 * f;
+    const double b13 = (b1 - 75000.0 * c * b0 * a3) * f;
+    const double b14 = (0.65 * a2 + 0.44032258 + (0.65 * b9 + t * c) * a3) * b0 * f;
+    const double b15 = b9 * a3 + a2 - 1.0;
+    const double b16 = 0.65 * b15 + 0.44032258;
+    const double d = b13 * (a2 - 1.0) + (b9 * b13 - 75000.0 * c) * a3;
+    const double b17 = -0.045552 / d;
+    const double b18 = std::log(-5.532139e-8 * d) - 5.532139e-8 * d;
+    const double ie = (0.8190051 + 2.754e-7 * e) * e + 1.0;
+    k.o1 = static_cast<float>((0.8190051 + 5.508e-7 * e) * e / ie);
+    k.o2 = static_cast<float>(-2.754e-7 * e * e / ie);
+    k.o3 = static_cast<float>((0.054 + 2.754e-7 * e) * e / ie);
+    k.o4 = static_cast<float>(-(0.054 + 5.508e-7 * e) * e / ie);
+    const double ro = e / (1.2210013 + e);
+
+    TwoPoleCoefficients& tp = k.twoPole;
+    tp.a0 = static_cast<float>(a0);
+    tp.a1 = static_cast<float>(a1);
+    tp.a2 = static_cast<float>(a2);
+    tp.a3 = static_cast<float>(a3);
+    tp.b0 = static_cast<float>(b0);
+    tp.b1 = static_cast<float>(b1);
+    tp.b2 = static_cast<float>(b2);
+    tp.b3 = static_cast<float>(b3);
+    tp.b4 = static_cast<float>(b4);
+    tp.b5 = static_cast<float>(b5);
+    tp.b7 = static_cast<float>(b7);
+    tp.b8 = static_cast<float>(b8);
+    tp.b9 = static_cast<float>(b9);
+    tp.b10 = static_cast<float>(b10);
+    tp.b12 = static_cast<float>(b12);
+    tp.b13 = static_cast<float>(b13);
+    tp.b14 = static_cast<float>(b14);
+    tp.b15 = static_cast<float>(b15);
+    tp.b16 = static_cast<float>(b16);
+    tp.b17 = static_cast<float>(b17);
+    tp.b18 = static_cast<float>(b18);
+    tp.c = static_cast<float>(c);
+    tp.f = static_cast<float>(f);
+    tp.ro = static_cast<float>(ro);
+    tp.go = static_cast<float>(0.06593407 * ro);
+}
+
+bool Filter::FourPoleSelected()
+{
+    return params[FourPoleMode].GetNormalizedValue() > 0.5f;
+}
+
+void Filter::OnReset(bool /*hard*/)
+{
+    const float cut = params[CutoffDispersionAmount].GetValue() * params[CutoffDispersion].GetValue();
+    const float resOffset = params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
+    cutoffSmoothed = params[Freq].GetNormalizedValue() + cut;
+    resonanceSmoothed = params[Res].GetNormalizedValue() + resOffset;
+    dcTwoPole = 0.0f;
+    dcFourPole = 0.0f;
+    if (oversampling != 1)
+    {
+        interpolation.Clear();
+        decimationChain.Clear();
+    }
+    if (FourPoleSelected())
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            stageA[i] = -69.5f;
+            stageB[i] = 6.95f;
+        }
+        network2 = -6.9135985f * k.o2;
+        network1 = 6.9135985f * k.o4 + network2;
+        feedback = 0.0f;
+    }
+    else
+    {
+        twoPole.LoadRest(k.twoPole, params[Res].GetNormalizedValue());
+    }
+}
+
+bool Filter::PrepareProcess(const dsp::ProcessContext& /*context*/)
+{
+    if (paramChanged[FourPoleMode] != 0)
+        OnReset(false);
+    if (paramChanged[OptimLevel] != 0)
+        accuracy = static_cast<int64_t>(params[OptimLevel].GetValue());
+    return true;
+}
+
+Filter::FourPoleControl Filter::MakeFourPoleControl(float env, float keyTerm) const
+{
+    float x = -0.145f * env + keyTerm + 0.129f - 0.0949f * cutoffSmoothed;
+    if (below144k && x < 0.0565f)
+    {
+        // Soft knee of the control law towards the highest cutoffs.
+        const double d = 0.0565 - static_cast<double>(x);
+        const double bent = -0.09443768893498083 * d + 8.08506862578604 * d * d;
+        x = static_cast<float>(-0.0565 * bent + static_cast<double>(x) * (bent + 1.0));
+    }
+    const float maxCurrent = below144k ? 3.5913408f : 3.0f;
+    const float current = std::min(0.9f * FastExp2(-55.488274f * x), maxCurrent);
+    FourPoleControl control;
+    const float den = 1.0f / (3333.3333f * current + k.e4);
+    control.alpha = (k.e4 - 1033.3334f * current) * den;
+    control.beta = -33333.332f * current * den;
+    control.gamma = 1.0f / (1.0f - control.beta);
+    control.delta = control.beta * control.gamma;
+    for (int i = 0; i < 4; ++i)
+        control.offsets[i] = control.gamma * kStageOffsets[i] - 7.5f;
+    const float rs = resonanceSmoothed;
+    const float y = (0.6666667f * rs + 0.33333334f) * rs * 3.7000002e-5f;
+    control.rho = (0.0022626414f * y + 5.0230637e-9f) / (y + 0.00012624275f);
+    return control;
+}
+
+TwoPoleControl Filter::MakeTwoPoleControl(float env, float keyTerm) const
+{
+    const float x = -0.142f * env + keyTerm + 0.132f - 0.1f * cutoffSmoothed;
+    const float current = std::min(0.9f * FastExp2(-55.488274f * x), 3.0f);
+    const float den = 1.0f / (3333.3333f * current + k.e2);
+    TwoPoleControl control;
+    control.q = k.e2 * den;
+    control.s = -3.3333332e9f * current * den;
+    const float rs = resonanceSmoothed;
+    const float y = (0.6666667f * rs + 0.33333334f) * rs * -9.9e-5f;
+    control.rho2 = (0.0022626414f * y + 2.2626413e-7f) / (y + 0.00022402275f);
+    control.bias = 614.3072f * control.rho2 + 61.338154f;
+    return control;
+}
+
+template <int Level>
+float Filter::FourPoleStep(const FourPoleControl& control, float input)
+{
+    float a = (input - feedback) * 100000.0f;
+    float v = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i > 0)
+            a = 1.098901f * v - 7.60453f;
+        const float b = control.alpha * stageA[i] + 0.31f * control.beta * stageB[i];
+        const float c = control.delta * a + control.gamma * b + control.offsets[i];
+        v = 6.0f * Saturate<Level>(c / 6.0f) + 7.5f;
+        stageA[i] = control.beta * (a + v) + b;
+        stageB[i] = a + v;
+    }
+    const float g = v;
+    const float h = k.o3 * g + network1;
+    network1 = network2 + k.o1 * h + k.o4 * g;
+    network2 = k.o2 * (h - g);
+    feedback = control.rho * h;
+    return h;
+}
+
+template <int Level, bool FourPole>
+void Filter::Render(const dsp::ProcessContext& context, float cutoffTarget, float resonanceTarget, float keyTerm)
+{
+    const uint32_t frames = context.frameCount;
+    const float* inA = InputBuffer(context, AudioA);
+    const float* inB = InputBuffer(context, AudioB);
+    const float* inC = InputBuffer(context, AudioC);
+    const float* envelope = InputBuffer(context, CutoffEnvelope);
+    float* out = context.outputs[0];
+
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const float a = inA != nullptr ? inA[i] : 0.0f;
+        const float b = inB != nullptr ? inB[i] : 0.0f;
+        const float c = inC != nullptr ? inC[i] : 0.0f;
+        // Both input networks and their DC blockers run in either mode, so
+        // a mode switch starts from settled blockers.
+        const float raw2 = k.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
+        const float raw4 = k.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
+        const float x2 = raw2 + dcTwoPole;
+        dcTwoPole = k.pdc * x2 - raw2;
+        const float x4 = raw4 + dcFourPole;
+        dcFourPole = k.pdc * x4 - raw4;
+
+        cutoffSmoothed = cutoffTarget + k.pc * (cutoffSmoothed - cutoffTarget);
+        resonanceSmoothed = resonanceTarget + k.pr * (resonanceSmoothed - resonanceTarget);
+        const float env = envelope != nullptr ? envelope[i] : 0.0f;
+
+        float value = 0.0f;
+        if constexpr (FourPole)
+        {
+            const FourPoleControl control = MakeFourPoleControl(env, keyTerm);
+            if (decimation == nullptr)
+            {
+                value = FourPoleStep<Level>(control, x4);
+            }
+            else
+            {
+                for (int32_t s = 0; s < oversampling; ++s)
+                {
+                    const float stuffed = interpolation.Process(*decimation, s == 0 ? oversamplingF * x4 : 0.0f);
+                    value = decimationChain.Process(*decimation, FourPoleStep<Level>(control, stuffed));
+                }
+            }
+        }
+        else
+        {
+            const TwoPoleControl control = MakeTwoPoleControl(env, keyTerm);
+            if (decimation == nullptr)
+            {
+                value = twoPole.Step<Level>(k.twoPole, control, x2);
+            }
+            else
+            {
+                for (int32_t s = 0; s < oversampling; ++s)
+                {
+                    const float stuffed = interpolation.Process(*decimation, s == 0 ? oversamplingF * x2 : 0.0f);
+                    value = decimationChain.Process(*decimation, twoPole.Step<Level>(k.twoPole, control, stuffed));
+                }
+            }
+            value *= 2.0f;
+        }
+        if (out != nullptr)
+            out[i] = value;
+    }
+}
+
+bool Filter::Process(const dsp::ProcessContext& context)
+{
+    if (context.outputs == nullptr || context.outputCount < kOutputCount)
+        return true;
+
+    const float cut = params[CutoffDispersionAmount].GetValue() * params[CutoffDispersion].GetValue();
+    const float resOffset = params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
+    const float* offsetInput = InputBuffer(context, CutoffOffset);
+    const float* resonanceInput = InputBuffer(context, ResonanceOffset);
+    const float offset = offsetInput != nullptr ? Clamp(offsetInput[0], -1.0f, 1.0f) : 0.0f;
+    const float cutoffTarget = Clamp(params[Freq].GetNormalizedValue() + cut + offset, 0.0f, 2.0f);
+    const float resonanceTarget =
+        Clamp(params[Res].GetNormalizedValue() + (resonanceInput != nullptr ? resonanceInput[0] : 0.0f) + resOffset,
+              0.0f, 1.0f);
+    // One octave of cutoff per octave of key: 55.488274 x 0.018021828 = 1.
+    const float keyTerm =
+        params[KeyTrack].GetValue() > 0.5f ? params[KeyCV].GetValue() * -0.018021828f + 0.0058030286f : 0.0f;
+
+    const bool fourPole = FourPoleSelected();
+    switch (accuracy)
+    {
+    case kFilterAccuracyFine:
+        fourPole ? Render<0, true>(context, cutoffTarget, resonanceTarget, keyTerm)
+                 : Render<0, false>(context, cutoffTarget, resonanceTarget, keyTerm);
+        break;
+    case kFilterAccuracyMedium:
+        fourPole ? Render<1, true>(context, cutoffTarget, resonanceTarget, keyTerm)
+                 : Render<1, false>(context, cutoffTarget, resonanceTarget, keyTerm);
+        break;
+    default:
+        fourPole ? Render<2, true>(context, cutoffTarget, resonanceTarget, keyTerm)
+                 : Render<2, false>(context, cutoffTarget, resonanceTarget, keyTerm);
+        break;
+    }
+    return true;
+}
+
+} // namespace Brenvik::Processor

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/framework/UnitModule.h"
+#include "engine/voice/Decimator.h"
+#include "engine/voice/FilterTwoPole.h"
+
+namespace Brenvik::Processor {
+
+// The voice filter: a component-level model of an analogue filter with a
+// four-pole low-pass mode and a two-pole mode, driven by an exponential
+// control current. Three audio inputs are mixed through fixed conductances
+// into an input current; the circuit runs at the oscillator's oversampling
+// factor with zero-stuffing interpolation and the same decimation filter.
+class Filter : public dsp::UnitModule
+{
+public:
+    enum Param : uint32_t
+    {
+        Freq,
+        Res,
+        FourPoleMode,
+        KeyTrack,
+        KeyCV,
+        OptimLevel,
+        CutoffDispersion,
+        ResonanceDispersion,
+        CutoffDispersionAmount,
+        ResonanceDispersionAmount,
+        kParamCount
+    };
+
+    enum Input : uint32_t
+    {
+        AudioC,
+        AudioB,
+        CutoffOffset,
+        ResonanceOffset,
+        CutoffEnvelope,
+        AudioA,
+        kInputCount
+    };
+
+    static constexpr uint32_t kOutputCount = 1;
+
+    explicit Filter(std::string moduleName);
+
+    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void OnReset(bool hard) override;
+    bool PrepareProcess(const dsp::ProcessContext& context) override;
+    bool Process(const dsp::ProcessContext& context) override;
+
+    int32_t OversamplingFactor() const { return oversampling; }
+    int64_t Accuracy() const { return accuracy; }
+
+    // Sample-rate coefficients, readable for checks against the circuit values.
+    struct Coefficients
+    {
+        float pc = 0, pr = 0, gin = 0, pdc = 0, e4 = 0, e2 = 0;
+        float o1 = 0, o2 = 0, o3 = 0, o4 = 0;
+        TwoPoleCoefficients twoPole;
+    };
+    const Coefficients& GetCoefficients() const { return k; }
+
+private:
+    struct FourPoleControl
+    {
+        float alpha, beta, gamma, delta;
+        float offsets[4];
+        float rho;
+    };
+
+    bool FourPoleSelected();
+    FourPoleControl MakeFourPoleControl(float env, float keyTerm) const;
+    TwoPoleControl MakeTwoPoleControl(float env, float keyTerm) const;
+    template <int Level>
+    float FourPoleStep(const FourPoleControl& control, float input);
+    template <int Level, bool FourPole>
+    void Render(const dsp::ProcessContext& context, float cutoffTarget, float resonanceTarget, float keyTerm);
+
+    int32_t oversampling = 1;
+    float oversamplingF = 1.0f;
+    const DecimationRow* decimation = nullptr;
+    Coefficients k;
+    float cutoffSmoothed = 0.0f;
+    float resonanceSmoothed = 0.0f;
+    float dcTwoPole = 0.0f;
+    float dcFourPole = 0.0f;
+    float stageA[4] = {};
+    float stageB[4] = {};
+    float network1 = 0.0f;
+    float network2 = 0.0f;
+    float feedback = 0.0f;
+    TwoPoleCore twoPole;
+    DecimatorChain interpolation;
+    DecimatorChain decimationChain;
+    int64_t accuracy = kFilterAccuracyFine;
+    bool below144k = false;
+};
+
+} // namespace Brenvik::Processor

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/framework/UnitModule.h"
+#include "engine/voice/Decimator.h"
+
+namespace Brenvik::Processor {
+
+// The sound source of one voice: two band-limited oscillators (saw, pulse,
+// triangle) with hard sync either way, exponential cross-modulation of the
+// first by the second, a per-frame pitch envelope, unison and dispersion
+// offsets, and a filtered white noise. The oscillators run at an integer
+// multiple of the sample rate below 88.2 kHz and are decimated back.
+class MorvOsc : public dsp::UnitModule
+{
+public:
+    enum Param : uint32_t
+    {
+        KeyCV1,
+        KeyCV2,
+        Freq1,
+        Freq2,
+        PW,
+        Saw1,
+        Square1,
+        Saw2,
+        Square2,
+        Level1,
+        Level2,
+        NoiseLevel,
+        Sync,
+        Fenv,
+        Xmod,
+        MasterTune,
+        Detune2,
+        Unison,
+        UnisonSpread,
+        UnisonNb,
+        VoiceIndex,
+        SyncRouting,
+        Pitch1Dispersion,
+        Pitch2Dispersion,
+        PW1Dispersion,
+        PW2Dispersion,
+        PitchDispersionAmount,
+        PWDispersionAmount,
+        kParamCount
+    };
+
+    enum Input : uint32_t
+    {
+        PitchMod1,
+        PitchMod2,
+        PWMod1,
+        PWMod2,
+        PitchEnvelope,
+        MasterTuneMod,
+        XmodMod,
+        Detune2Mod,
+        LevelMod1,
+        LevelMod2,
+        NoiseLevelMod,
+        UnisonSpreadMod,
+        kInputCount
+    };
+
+    static constexpr uint32_t kOutputCount = 3;
+    static constexpr uint32_t kGeneratorSeedA = 0x67452301u;
+    static constexpr uint32_t kGeneratorSeedB = 0xEFCDAB89u;
+
+    explicit MorvOsc(std::string moduleName);
+
+    // The two words of the random generator that all oscillators of one
+    // owner share (start phases and noise). Until they are given, the
+    // oscillator draws from words of its own.
+    void SetGeneratorState(uint32_t* wordA, uint32_t* wordB);
+
+    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void OnReset(bool hard) override;
+    bool PrepareProcess(const dsp::ProcessContext& context) override;
+    bool Process(const dsp::ProcessContext& context) override;
+
+    int32_t OversamplingFactor() const { return oversampling; }
+
+    // One value of the shared generator: the old first word, then the words
+    // move on.
+    int32_t Draw();
+
+private:
+    struct Shape
+    {
+        bool saw = false;
+        bool pulse = false;
+        bool triangle = false;
+        float width = 0.5f;
+    };
+
+    void ComputeTargets(const dsp::ProcessContext* context);
+    float Step(float increment1, float increment2, const Shape& shape1, const Shape& shape2, float& out2);
+    float Corrections(float phase, float increment, const Shape& shape) const;
+    float SlaveCorrections(float phase, float increment, const Shape& shape, float resetTime, float resetPhase) const;
+
+    float sampleRate = 0.0f;
+    int32_t oversampling = 1;
+    float oversamplingF = 1.0f;
+    const DecimationRow* decimation = nullptr;
+    float baseIncrement = 0.0f;
+    float maxIncrement = 0.0f;
+    float noiseAmplitude = 0.0f;
+    float pwPole = 0.0f;
+    float levelPole = 0.0f;
+    float pitchEnvAmount = 0.0f;
+    float noiseHpG = 0.0f;
+    float noiseHpA1 = 0.0f;
+    float noiseLpB0 = 0.0f;
+    float noiseLpC1 = 0.0f;
+    float noiseLpC2 = 0.0f;
+
+    float pulseWidth1 = 0.5f;
+    float pulseWidth2 = 0.5f;
+    float level1 = 0.0f;
+    float level2 = 0.0f;
+    float noiseLevel = 0.0f;
+    float phase1 = 0.0f;
+    float phase2 = 0.0f;
+    float lastResetPhase = 0.0f;
+    float predictedResetPhase = 0.0f;
+    float lastHalfSaw = 0.0f;
+    DecimatorChain chain1;
+    DecimatorChain chain2;
+    float noiseHp[2] = {};
+    float noiseLp[2] = {};
+
+    // Whether the slave's last reset and the predicted one are known; a
+    // reset seen without a prediction (sync just switched on) is measured.
+    bool resetKnown = false;
+    bool predictionKnown = false;
+
+    // Targets of the current block.
+    float increment1 = 0.0f;
+    float increment2 = 0.0f;
+    float xmodDepth = 0.0f;
+    float pulseWidthTarget1 = 0.5f;
+    float pulseWidthTarget2 = 0.5f;
+    float levelTarget1 = 0.0f;
+    float levelTarget2 = 0.0f;
+    float noiseTarget = 0.0f;
+    Shape shape1;
+    Shape shape2;
+    bool syncOn = false;
+    bool oscillator1Master = true;
+
+    uint32_t ownGenerator[2] = {kGeneratorSeedA, kGeneratorSeedB};
+    uint32_t* generatorA = nullptr;
+    uint32_t* generatorB = nullptr;
+};
+
+} // namespace Brenvik::Processor

@@ -1,0 +1,181 @@
+#include "engine/voice/VCA.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace Brenvik::dsp {
+
+namespace {
+
+std::vector<ModuleParam> VcaParams()
+{
+    std::vector<ModuleParam> records;
+    records.reserve(VCA::kParamCount);
+    records.emplace_back("Depth", 4, false, 0.0f, 1.0f, 6.5f, 0.5f);
+    records.emplace_back("LFOModBypass");
+    return records;
+}
+
+} // namespace
+
+VCA::VCA(std::string moduleName)
+    : UnitModule(std::move(moduleName), 2, 1, VcaParams())
+{
+    gain.smoothingTime = static_cast<double>(0.05f);
+    gain.samplesPerTick = 1;
+    paramChanged[Depth] = 1;
+    anyParamChanged = true;
+}
+
+void VCA::UpdateShaper()
+{
+    const float a = settings.knee;
+    const float c = settings.joinHalfWidth;
+    tailGain = std::exp2(settings.tailGainDb * 0.1660964f);
+    const float g = tailGain;
+    // tanh of the squared knee, not the square of its tanh.
+    tailScale = (std::tanh(a * a) - 1.0f) / g;
+    tailOffset = std::tanh(a - g * a);
+    lineSlope = (std::tanh(settings.threshold) + 1.0f) / (settings.threshold + 1.0f);
+    joinLow = -(a + c);
+    joinHigh = c - a;
+    tanhKnee = std::tanh(a);
+
+    // Hermite cubic from (H, tanh H) with slope 1 - tanh^2 H to the tail's
+    // value and slope at L, over the interval of width 2c.
+    const float h = joinHigh;
+    const float l = joinLow;
+    const float th = std::tanh(h);
+    const float y1 = th;
+    const float m1 = 1.0f - th * th;
+    const float tailArg = std::tanh(a - g * (a + c));
+    const float y0 = tailOffset * tailScale - (tailScale * tailArg + tanhKnee);
+    const float m0 = tailScale * g * (tailArg * tailArg - 1.0f);
+    // p(v) on [l, h] with p(l) = y0, p'(l) = m0, p(h) = y1, p'(h) = m1.
+    const float width = h - l;
+    const float inv3 = 1.0f / (width * width * width);
+    // In powers of s = v - l: y0 + m0 s + q2 s^2 + q3 s^3.
+    const float q2 = (3.0f * (y1 - y0) - (2.0f * m0 + m1) * width) * width * inv3;
+    const float q3 = (2.0f * (y0 - y1) + (m0 + m1) * width) * inv3;
+    // Expand around v: s = v - l.
+    cubic[3] = q3;
+    cubic[2] = q2 - 3.0f * q3 * l;
+    cubic[1] = m0 - 2.0f * q2 * l + 3.0f * q3 * l * l;
+    cubic[0] = y0 - m0 * l + q2 * l * l - q3 * l * l * l;
+}
+
+float VCA::Shape(float v) const
+{
+    if (v >= settings.threshold)
+        return lineSlope * v + (1.0f - lineSlope);
+    if (v >= 0.0f)
+        return std::tanh(v);
+    if (v >= joinHigh)
+        return std::tanh(v);
+    if (v > joinLow)
+        return ((cubic[3] * v + cubic[2]) * v + cubic[1]) * v + cubic[0];
+    // The tail, also for anything that failed every test above (NaN).
+    return tailOffset * tailScale - (tailScale * std::tanh(tailGain * v + settings.knee) + tanhKnee);
+}
+
+void VCA::OnSampleRateChanged(float rate, uint32_t size)
+{
+    sampleRate = rate;
+    blockSize = size;
+    UpdateShaper();
+    gain.sampleRate = rate;
+    gain.samplesPerTick = 1;
+    gain.UpdateCoefficients();
+
+    // Room for ten blocks, raised to a multiple of 4.
+    bufferLength = size == 0 ? 0 : ((10u * size - 1u) & ~3u) + 4u;
+    Processor::ResizeExactly(workArea, static_cast<size_t>(bufferLength) * 3u);
+    float* base = workArea.empty() ? nullptr : workArea.data();
+    inputCopy = base;
+    shaped = base != nullptr ? base + bufferLength : nullptr;
+    gainRamp = base != nullptr ? base + 2u * bufferLength : nullptr;
+}
+
+void VCA::OnReset(bool /*hard*/)
+{
+    gain.target = 1.0;
+    gain.current = 1.0;
+    settings = ShaperSettings();
+    UpdateShaper();
+}
+
+bool VCA::PrepareProcess(const ProcessContext& /*context*/)
+{
+    return true;
+}
+
+// Writes the per-sample gain, four samples per step: the residual to the
+// target shrinks by the pole per sample and snaps to 0 below the smoother's
+// threshold, exactly as ticking the smoother would. Audio thread.
+void VCA::FillGainRamp(float* ramp, uint32_t count)
+{
+    const double target = gain.target;
+    if (gain.current == target)
+    {
+        std::fill(ramp, ramp + count, static_cast<float>(target));
+        return;
+    }
+    const double a = gain.Pole();
+    const double limit = a < 1.0 ? gain.snapThreshold * a / (1.0 - a) : 0.0;
+    const double powers[4] = {a, a * a, a * a * a, a * a * a * a};
+    const double stride = powers[3];
+    double residual = gain.current - target;
+    double last = residual;
+    for (uint32_t i = 0; i + 4 <= count; i += 4)
+    {
+        for (uint32_t j = 0; j < 4; ++j)
+        {
+            double r = residual * powers[j];
+            if (std::abs(r) < limit)
+                r = 0.0;
+            ramp[i + j] = static_cast<float>(target + r);
+            last = r;
+        }
+        residual = last == 0.0 ? 0.0 : residual * stride;
+    }
+    gain.current = target + last;
+}
+
+bool VCA::Process(const ProcessContext& context)
+{
+    if (context.inputs == nullptr || context.inputCount < 1 || context.inputs[0] == nullptr ||
+        context.outputs == nullptr || context.outputCount < 1 || context.outputs[0] == nullptr || bufferLength == 0)
+        return true;
+
+    if (context.inputCount > 1 && context.inputs[1] != nullptr)
+    {
+        const float depth = params[Depth].GetValue();
+        const float bypass = params[LFOModBypass].GetNormalizedValue();
+        const float m = context.inputs[1][0];
+        const float target = std::max(0.0f, m - (bypass >= 0.5f ? 0.5f * depth : 0.0f) + 1.0f);
+        gain.SetTarget(target);
+    }
+
+    // A block longer than the work area is rendered in pieces rather than
+    // overrunning it.
+    const float* input = context.inputs[0];
+    float* output = context.outputs[0];
+    uint32_t remaining = context.frameCount & ~3u;
+    while (remaining > 0)
+    {
+        const uint32_t frames = std::min(remaining, bufferLength);
+        std::memcpy(inputCopy, input, frames * sizeof(float));
+        FillGainRamp(gainRamp, frames);
+        for (uint32_t i = 0; i < frames; ++i)
+            shaped[i] = Shape(inputCopy[i] * 0.05f * gainRamp[i]);
+        std::memcpy(output, shaped, frames * sizeof(float));
+        input += frames;
+        output += frames;
+        remaining -= frames;
+    }
+    return true;
+}
+
+} // namespace Brenvik::dsp

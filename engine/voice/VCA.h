@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/framework/SmootherLPF.h"
+#include "engine/framework/UnitModule.h"
+#include "engine/voice/AlignedBuffer.h"
+
+namespace Brenvik::dsp {
+
+// The output amplifier of the voice path: one audio channel times a smoothed
+// gain, then an asymmetric waveshaper that models the clipping of an analogue
+// amplifier stage (positive peaks pass, negative peaks flatten near -0.70).
+class VCA : public UnitModule
+{
+public:
+    enum Param : uint32_t
+    {
+        Depth,
+        LFOModBypass,
+        kParamCount
+    };
+
+    // Waveshaper settings written by every reset.
+    struct ShaperSettings
+    {
+        float threshold = 0.09f;
+        float knee = 0.87f;
+        float tailGainDb = 13.67f;
+        float joinHalfWidth = 0.03f;
+    };
+
+    explicit VCA(std::string moduleName);
+
+    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void OnReset(bool hard) override;
+    bool PrepareProcess(const ProcessContext& context) override;
+    bool Process(const ProcessContext& context) override;
+
+    // The curve applied to the scaled signal. Audio thread.
+    float Shape(float v) const;
+
+    const SmootherLPF& GainSmoother() const { return gain; }
+
+private:
+    void UpdateShaper();
+    void FillGainRamp(float* ramp, uint32_t count);
+
+    float sampleRate = 0.0f;
+    uint32_t blockSize = 0;
+    Processor::AlignedFloats workArea;
+    uint32_t bufferLength = 0;
+    float* inputCopy = nullptr;
+    float* shaped = nullptr;
+    float* gainRamp = nullptr;
+    SmootherLPF gain;
+
+    ShaperSettings settings;
+    float tailGain = 0.0f;  // G
+    float tailScale = 0.0f; // e
+    float tailOffset = 0.0f; // f
+    float lineSlope = 0.0f; // k
+    float joinLow = 0.0f;   // L
+    float joinHigh = 0.0f;  // H
+    float tanhKnee = 0.0f;
+    float cubic[4] = {};    // p0..p3
+};
+
+} // namespace Brenvik::dsp

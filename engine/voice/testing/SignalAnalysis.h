@@ -1,0 +1,177 @@
+#pragma once
+
+// Measurements on rendered signals for the voice module tests: spectra,
+// band powers and periods.
+
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "engine/framework/ProcessContext.h"
+
+namespace Brenvik::Processor::Testing {
+
+inline void Fft(std::vector<std::complex<double>>& data)
+{
+    const size_t n = data.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(data[i], data[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        const double angle = -2.0 * M_PI / static_cast<double>(len);
+        const std::complex<double> step(std::cos(angle), std::sin(angle));
+        for (size_t i = 0; i < n; i += len)
+        {
+            std::complex<double> w(1.0, 0.0);
+            for (size_t k = 0; k < len / 2; ++k)
+            {
+                const std::complex<double> u = data[i + k];
+                const std::complex<double> v = data[i + k + len / 2] * w;
+                data[i + k] = u + v;
+                data[i + k + len / 2] = u - v;
+                w *= step;
+            }
+        }
+    }
+}
+
+// Four-term Blackman-Harris window: side lobes below -92 dB, so harmonics do
+// not leak into the bins where alias products are measured.
+inline double BlackmanHarris(size_t i, size_t n)
+{
+    const double x = 2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n);
+    return 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+}
+
+// Averaged power spectrum (half overlap), fftSize / 2 + 1 bins.
+inline std::vector<double> PowerSpectrum(const std::vector<float>& signal, size_t fftSize)
+{
+    std::vector<double> power(fftSize / 2 + 1, 0.0);
+    size_t segments = 0;
+    std::vector<std::complex<double>> frame(fftSize);
+    for (size_t start = 0; start + fftSize <= signal.size(); start += fftSize / 2)
+    {
+        for (size_t i = 0; i < fftSize; ++i)
+            frame[i] = signal[start + i] * BlackmanHarris(i, fftSize);
+        Fft(frame);
+        for (size_t i = 0; i < power.size(); ++i)
+            power[i] += std::norm(frame[i]);
+        ++segments;
+    }
+    for (double& p : power)
+        p /= static_cast<double>(segments == 0 ? 1 : segments);
+    return power;
+}
+
+inline double BandPower(const std::vector<double>& power, double binCentre, int halfWidth)
+{
+    double sum = 0.0;
+    const long centre = std::lround(binCentre);
+    for (long i = centre - halfWidth; i <= centre + halfWidth; ++i)
+        if (i >= 0 && i < static_cast<long>(power.size()))
+            sum += power[static_cast<size_t>(i)];
+    return sum;
+}
+
+// Power of the partials at multiples of the fundamental, and of everything
+// else (aliases and noise), above a few bins from DC.
+struct HarmonicSplit
+{
+    double harmonic = 0.0;
+    double other = 0.0;
+};
+
+inline HarmonicSplit SplitHarmonics(const std::vector<double>& power, double fundamentalHz, double sampleRate,
+                                    size_t fftSize, int halfWidth)
+{
+    std::vector<bool> isHarmonic(power.size(), false);
+    const double binHz = sampleRate / static_cast<double>(fftSize);
+    for (double f = fundamentalHz; f < sampleRate / 2; f += fundamentalHz)
+    {
+        const long centre = std::lround(f / binHz);
+        for (long i = centre - halfWidth; i <= centre + halfWidth; ++i)
+            if (i >= 0 && i < static_cast<long>(power.size()))
+                isHarmonic[static_cast<size_t>(i)] = true;
+    }
+    HarmonicSplit split;
+    for (size_t i = static_cast<size_t>(halfWidth) + 1; i < power.size(); ++i)
+        (isHarmonic[i] ? split.harmonic : split.other) += power[i];
+    return split;
+}
+
+// Frequency from the upward zero crossings between the first and the last
+// one, with linear interpolation of each crossing time.
+inline double ZeroCrossingFrequency(const std::vector<float>& signal, double sampleRate)
+{
+    double first = -1.0;
+    double last = -1.0;
+    long count = 0;
+    for (size_t i = 1; i < signal.size(); ++i)
+    {
+        if (signal[i - 1] < 0.0f && signal[i] >= 0.0f)
+        {
+            const double t = static_cast<double>(i - 1) + signal[i - 1] / (signal[i - 1] - signal[i]);
+            if (count == 0)
+                first = t;
+            last = t;
+            ++count;
+        }
+    }
+    if (count < 2)
+        return 0.0;
+    return static_cast<double>(count - 1) * sampleRate / (last - first);
+}
+
+inline double Decibels(double powerRatio)
+{
+    return 10.0 * std::log10(powerRatio);
+}
+
+// Input buffers for a module under test: each with its activity marker in
+// front, and the pointer arrays a process context needs.
+class ModuleBuffers
+{
+public:
+    ModuleBuffers(size_t inputs, size_t outputs, size_t frames)
+        : inputStore(inputs, std::vector<float>(frames + 4, 0.0f))
+        , outputStore(outputs, std::vector<float>(frames, 0.0f))
+        , inputPointers(inputs)
+        , outputPointers(outputs)
+    {
+        for (size_t i = 0; i < inputs; ++i)
+            inputPointers[i] = inputStore[i].data() + 4;
+        for (size_t i = 0; i < outputs; ++i)
+            outputPointers[i] = outputStore[i].data();
+    }
+
+    float* Input(size_t index) { return inputPointers[index]; }
+    float* Output(size_t index) { return outputPointers[index]; }
+    void Disconnect(size_t index) { inputPointers[index] = nullptr; }
+
+    dsp::ProcessContext Context(uint32_t frames)
+    {
+        dsp::ProcessContext context;
+        context.inputs = inputPointers.data();
+        context.outputs = outputPointers.data();
+        context.inputCount = static_cast<uint32_t>(inputPointers.size());
+        context.outputCount = static_cast<uint32_t>(outputPointers.size());
+        context.frameCount = frames;
+        return context;
+    }
+
+private:
+    std::vector<std::vector<float>> inputStore;
+    std::vector<std::vector<float>> outputStore;
+    std::vector<float*> inputPointers;
+    std::vector<float*> outputPointers;
+};
+
+} // namespace Brenvik::Processor::Testing
