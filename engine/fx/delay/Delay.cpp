@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/fx/common/ParamRedeclare.h"
+#include "engine/fx/common/SmootherSetup.h"
 
 namespace Brenvik::dsp
 {
@@ -35,30 +36,6 @@ std::vector<ModuleParam> DelayParams()
     params.emplace_back("DelayFineMs", kBipolarPolynomial, false, -50.0f, 50.0f, 3.0f, 0.5f);
     params.emplace_back("VibratoMaxAmount", kLinear, false, 0.0f, 100.0f, 1.0f, 0.5f);
     return params;
-}
-
-void ConfigureSmoother(SmootherLPF& smoother, double time, float sampleRate, uint32_t samplesPerTick)
-{
-    smoother.smoothingTime = time;
-    smoother.sampleRate = sampleRate;
-    smoother.samplesPerTick = samplesPerTick;
-    smoother.UpdateCoefficients();
-}
-
-void ConfigureInterpolating(SmootherInterpLPF& smoother, double time, float sampleRate, uint32_t steps)
-{
-    ConfigureSmoother(smoother, time, sampleRate, 1);
-    smoother.interpSteps = std::max(steps, 1u);
-    smoother.inverseInterpSteps = 1.0 / smoother.interpSteps;
-}
-
-void ConfigureSlew(SmootherSRL& smoother, float time, float sampleRate, uint32_t samplesPerTick, float range)
-{
-    smoother.rampTime = time;
-    smoother.sampleRate = sampleRate;
-    smoother.samplesPerTick = samplesPerTick;
-    smoother.range = range;
-    smoother.UpdateCoefficients();
 }
 
 // Direct form I. Audio thread.

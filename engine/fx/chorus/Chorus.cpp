@@ -1,0 +1,392 @@
+#include "engine/fx/chorus/Chorus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/framework/SharedConstantTables.h"
+#include "engine/fx/common/ParamRedeclare.h"
+#include "engine/fx/common/SmootherSetup.h"
+
+namespace Brenvik::dsp
+{
+
+namespace
+{
+
+constexpr int32_t kLinear = 1;
+constexpr int32_t kExponential = 4;
+constexpr float kPi = 3.1415927f;
+
+std::vector<ModuleParam> ChorusParams()
+{
+    std::vector<ModuleParam> params;
+    params.reserve(Chorus::kParameterCount);
+    params.emplace_back("DryWet", kLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
+    params.emplace_back("Delay", kLinear, false, 0.6f, 20.0f, 1.0f, 0.5f);
+    params.emplace_back("Depth", kLinear, false, 0.0f, 10.0f, 1.0f, 0.5f);
+    params.emplace_back("Freq", kExponential, false, 0.1f, 5.0f, 1.0f, 0.5f);
+    params.emplace_back("Feedback", kLinear, false, 0.0f, 0.9f, 1.0f, 0.5f);
+    params.emplace_back("FBPolarity", 2u, 0.0f, 1.0f);
+    params.emplace_back("StereoMode", 2u, 0.0f, 1.0f);
+    params.emplace_back("Voices", Chorus::kMaxVoices, 1.0f, 1.0f);
+    params.emplace_back("LFOShape", 2u, 0.0f, 1.0f);
+    params.emplace_back("MidiSync", 2u, 0.0f, 1.0f);
+    params.emplace_back("RateSyncedType", 3u, 0.0f, 1.0f);
+    params.emplace_back("RateSynced", static_cast<uint32_t>(GeneratorSyncRates.size()), 0.0f, 1.0f);
+    params.emplace_back("LPFfc", kLinear, false, 20.0f, 20000.0f, 1.0f, 0.5f);
+    params.emplace_back("HPFfc", kLinear, false, 20.0f, 10000.0f, 1.0f, 0.5f);
+    params.emplace_back("LPFOn", 2u, 0.0f, 1.0f);
+    params.emplace_back("HPFOn", 2u, 0.0f, 1.0f);
+    return params;
+}
+
+} // namespace
+
+Chorus::Chorus(std::string moduleName)
+    : UnitModule(std::move(moduleName), 5, 2, ChorusParams()), lfos{EffectLFO("LFO"), EffectLFO("LFO"),
+                                                                    EffectLFO("LFO")}
+{
+    SetParameterValue(kDryWet, 0.5f);
+    SetParameterValue(kDelay, 5.0f);
+    SetParameterValue(kDepth, 2.2f);
+    SetParameterValue(kFreq, 0.99f);
+    SetParameterValue(kFeedback, 0.0f);
+    SetParameterValue(kVoices, 1.0f);
+    SetParameter(kMidiSync, 0.0f);
+    SetParameterValue(kLFOShape, 0.0f);
+    SetParameter(kFBPolarity, 0.0f);
+    // One LFO step per block; the smoothers interpolate between them.
+    for (EffectLFO& lfo : lfos)
+    {
+        lfo.SetParameter(EffectLFO::kGateIn, 1.0f);
+        lfo.SetParameter(EffectLFO::kStereo, 0.0f);
+        lfo.SetParameter(EffectLFO::kControlRate, 1.0f);
+    }
+}
+
+void Chorus::OnSampleRateChanged(float rate, uint32_t blockSize)
+{
+    sampleRate = rate;
+    inverseSampleRate = rate > 0.0f ? 1.0f / rate : 0.0f;
+    maxDelayMs = params[kDelay].maxValue;
+    maxDepthMs = params[kDepth].maxValue;
+    freqMin = params[kFreq].minValue;
+    freqMax = params[kFreq].maxValue;
+
+    for (EffectLFO& lfo : lfos)
+    {
+        lfo.SetSampleRate(rate, blockSize);
+        // The LFO's rate knob is the chorus's "Freq", whatever its range.
+        ModuleParam& lfoRate = lfo.params[EffectLFO::kRateUnSynced];
+        std::string rateName = std::move(lfoRate.name);
+        lfoRate = params[kFreq];
+        lfoRate.name = std::move(rateName);
+        lfoRate.mapping.flipped = false;
+        lfoRate.normalized = 0.0f;
+        lfoRate.value = lfoRate.minValue;
+        lfoRate.valueState = InSync;
+        MarkParamChanged(lfo, EffectLFO::kRateUnSynced);
+        lfo.SetParameterValue(EffectLFO::kStereoSpread, 90.0f);
+    }
+
+    const auto longest = static_cast<int32_t>(std::ceil((maxDelayMs + maxDepthMs) * 0.001f * rate));
+    const auto spacing = static_cast<int32_t>(std::ceil(0.005f * rate));
+    for (uint32_t v = 0; v < kMaxVoices; ++v)
+    {
+        voiceOffset[v] = static_cast<int32_t>(v) * spacing;
+        for (auto& channel : lines)
+            channel[v].Resize(longest + 5 + voiceOffset[v]);
+    }
+
+    bufferLength = SizeBlockBuffers(buffers, blockSize, 12);
+    float* next = buffers.data();
+    const auto carve = [&next, this]
+    {
+        float* buffer = next;
+        next += bufferLength;
+        return buffer;
+    };
+    for (auto& channel : lfoBuffer)
+        for (float*& buffer : channel)
+            buffer = carve();
+    dryWetBuffer = carve();
+    depthBuffer = carve();
+    delayBuffer = carve();
+    dryGain = carve();
+    wetGain = carve();
+    feedbackBuffer = carve();
+
+    ConfigureInterpolating(dryWetSmoother, 0.01, rate, blockSize);
+    ConfigureSmoother(delaySmoother, 0.2, rate);
+    ConfigureSmoother(depthSmoother, 0.2, rate);
+    ConfigureSmoother(feedbackSmoother, 0.01, rate);
+    ConfigureSlew(lpSmoother, 0.1f, rate, blockSize, params[kLPFfc].maxValue - params[kLPFfc].minValue);
+    ConfigureSlew(hpSmoother, 0.1f, rate, blockSize, params[kHPFfc].maxValue - params[kHPFfc].minValue);
+    for (auto& channel : lfoSmoothers)
+        for (SmootherInterpLPF& smoother : channel)
+            ConfigureInterpolating(smoother, 0.01, rate, blockSize);
+}
+
+void Chorus::DelayAndDepth(float& delay, float& depth)
+{
+    const float toSamples = 0.001f * sampleRate;
+    delay = std::max(GetParameterValue(kDelay) * toSamples, 2.0f);
+    depth = std::min(std::max(GetParameterValue(kDepth) * toSamples, 0.0f), delay - 2.0f);
+}
+
+void Chorus::UpdateLowPass(float cutoff)
+{
+    lpCutoff = cutoff;
+    const float t = std::tan(kPi * cutoff * inverseSampleRate);
+    const float inverse = 1.0f / t;
+    lowPass.b0 = lowPass.b1 = 1.0f / (inverse + 1.0f);
+    lowPass.a1 = (1.0f - inverse) / (inverse + 1.0f);
+}
+
+void Chorus::UpdateHighPass(float cutoff)
+{
+    hpCutoff = cutoff;
+    const float k = sampleRate / (kPi * cutoff);
+    highPass.b0 = k / (k + 1.0f);
+    highPass.b1 = -highPass.b0;
+    highPass.a1 = (1.0f - k) / (k + 1.0f);
+}
+
+void Chorus::OnReset(bool hard)
+{
+    for (auto& channel : lines)
+        for (DelayLineBase<float>& line : channel)
+            line.Reset();
+    lowPassState = {};
+    highPassState = {};
+    for (EffectLFO& lfo : lfos)
+        lfo.Reset(hard);
+    dryWetSmoother.SetValue(GetParameterValue(kDryWet));
+    float delay;
+    float depth;
+    DelayAndDepth(delay, depth);
+    delaySmoother.SetValue(delay);
+    depthSmoother.SetValue(depth);
+    lpSmoother.SetValue(GetParameterValue(kLPFfc));
+    hpSmoother.SetValue(GetParameterValue(kHPFfc));
+    if (sampleRate > 0.0f)
+    {
+        UpdateLowPass(lpSmoother.current);
+        UpdateHighPass(hpSmoother.current);
+    }
+    const float sign = params[kFBPolarity].GetNormalizedValue() < 0.5f ? 1.0f : -1.0f;
+    feedbackSmoother.SetValue(sign * GetParameterValue(kFeedback));
+    gainsValid = false;
+}
+
+// Audio thread.
+bool Chorus::PrepareProcess(const ProcessContext&)
+{
+    if (anyParamChanged)
+    {
+        const bool delayChanged = paramChanged[kDelay] != 0;
+        const bool depthChanged = paramChanged[kDepth] != 0;
+        if (delayChanged || depthChanged)
+        {
+            float delay;
+            float depth;
+            DelayAndDepth(delay, depth);
+            if (delayChanged)
+                delaySmoother.SetTarget(delay);
+            if (depthChanged || depth != GetParameterValue(kDepth) * 0.001f * sampleRate)
+                depthSmoother.SetTarget(depth);
+        }
+        if (paramChanged[kFreq] != 0)
+            freq = GetParameterValue(kFreq);
+        const bool voicesChanged = paramChanged[kVoices] != 0;
+        if (voicesChanged)
+        {
+            // Wider declarations (the flanger's) still drive at most the
+            // three voices that exist.
+            const auto voices = static_cast<uint32_t>(std::clamp(GetParameterValue(kVoices), 1.0f, 3.0f));
+            voiceCount = voices;
+            dryScale = 1.0f / static_cast<float>(voices);
+            wetScale = std::sqrt(dryScale);
+            for (uint32_t i = 0; i < voiceCount; ++i)
+            {
+                lfos[i].OnReset(false);
+                lfos[i].dirty = true;
+            }
+        }
+        if (delayChanged || depthChanged || paramChanged[kFreq] != 0 || voicesChanged)
+        {
+            for (uint32_t i = 0; i < voiceCount; ++i)
+            {
+                lfos[i].SetParameterValue(EffectLFO::kRateUnSynced, std::clamp(freq, freqMin, freqMax));
+                lfos[i].SetParameterValue(EffectLFO::kPhaseInit, dryScale * 360.0f * static_cast<float>(i));
+            }
+        }
+        if (paramChanged[kDryWet] != 0)
+            dryWetSmoother.SetTarget(GetParameterValue(kDryWet));
+        if (paramChanged[kFBPolarity] != 0)
+            polaritySign = params[kFBPolarity].GetNormalizedValue() < 0.5f ? 1.0f : -1.0f;
+        if (paramChanged[kStereoMode] != 0)
+        {
+            const float normalized = params[kStereoMode].GetNormalizedValue();
+            stereo = normalized > 0.5f;
+            for (EffectLFO& lfo : lfos)
+                lfo.SetParameter(EffectLFO::kStereo, normalized);
+            channelCount = stereo ? 2u : 1u;
+        }
+        if (paramChanged[kLFOShape] != 0)
+        {
+            const float shape = GetParameterValue(kLFOShape) == 1.0f ? 1.0f : 0.0f;
+            for (EffectLFO& lfo : lfos)
+                lfo.SetParameterValue(EffectLFO::kWaveform, shape);
+        }
+        if (paramChanged[kLPFOn] != 0)
+            lpfOn = params[kLPFOn].GetNormalizedValue() > 0.5f;
+        if (paramChanged[kHPFOn] != 0)
+            hpfOn = params[kHPFOn].GetNormalizedValue() > 0.5f;
+        if (paramChanged[kLPFfc] != 0)
+            lpSmoother.SetTarget(GetParameterValue(kLPFfc));
+        if (paramChanged[kHPFfc] != 0)
+            hpSmoother.SetTarget(GetParameterValue(kHPFfc));
+        for (EffectLFO& lfo : lfos)
+        {
+            if (paramChanged[kMidiSync] != 0)
+                lfo.SetParameter(EffectLFO::kMidiSync, params[kMidiSync].GetNormalizedValue());
+            if (paramChanged[kRateSynced] != 0)
+                lfo.SetParameterValue(EffectLFO::kRateSynced, GetParameterValue(kRateSynced));
+            if (paramChanged[kRateSyncedType] != 0)
+                lfo.SetParameter(EffectLFO::kRateSyncedType, params[kRateSyncedType].GetNormalizedValue());
+        }
+    }
+    if (lpfOn)
+    {
+        if (const float cutoff = lpSmoother.Next(); cutoff != lpCutoff)
+            UpdateLowPass(cutoff);
+    }
+    if (hpfOn)
+    {
+        if (const float cutoff = hpSmoother.Next(); cutoff != hpCutoff)
+            UpdateHighPass(cutoff);
+    }
+    return true;
+}
+
+// Audio thread.
+bool Chorus::Process(const ProcessContext& context)
+{
+    const uint32_t n = context.frameCount;
+    const float* inL = context.inputCount > 0 ? context.inputs[0] : nullptr;
+    float* outL = context.outputCount > 0 ? context.outputs[0] : nullptr;
+    if (n == 0 || n > bufferLength || inL == nullptr || outL == nullptr)
+        return n == 0;
+    const float* inR = context.inputCount > 1 ? context.inputs[1] : nullptr;
+    float* outR = context.outputCount > 1 ? context.outputs[1] : nullptr;
+
+    dryWetSmoother.SetTarget(params[kDryWet].GetModulatedValue(context, 2));
+    const bool dryWetSettled =
+        dryWetSmoother.current == dryWetSmoother.target && dryWetSmoother.rampValue == dryWetSmoother.target;
+    if (!dryWetSettled)
+        gainsValid = false;
+    dryWetSmoother.ProcessBlock(dryWetBuffer, n);
+
+    feedbackSmoother.SetTarget(params[kFeedback].GetModulatedValue(context, 4) * polaritySign);
+    for (uint32_t s = 0; s < n; ++s)
+        feedbackBuffer[s] = feedbackSmoother.Next();
+    for (uint32_t s = 0; s < n; ++s)
+    {
+        delayBuffer[s] = delaySmoother.Next();
+        depthBuffer[s] = depthSmoother.Next();
+    }
+
+    // One LFO value per block per voice, interpolated over the block.
+    float* rateInput[2] = {context.ActiveInput(3) != nullptr ? context.inputs[3] : nullptr, nullptr};
+    for (uint32_t v = 0; v < voiceCount; ++v)
+    {
+        ProcessContext lfoContext = context;
+        float* lfoOutputs[2] = {lfoBuffer[0][v], lfoBuffer[1][v]};
+        lfoContext.inputs = rateInput;
+        lfoContext.inputCount = 2;
+        lfoContext.outputs = lfoOutputs;
+        lfoContext.outputCount = 2;
+        ProcessSubModule(lfos[v], lfoContext);
+    }
+    for (uint32_t v = 0; v < voiceCount; ++v)
+    {
+        for (uint32_t c = 0; c < channelCount; ++c)
+        {
+            SmootherInterpLPF& smoother = lfoSmoothers[c][v];
+            const float value = lfoBuffer[c][v][0];
+            if (dirty)
+                smoother.SetValue(value);
+            smoother.SetTarget(value);
+            smoother.ProcessBlock(lfoBuffer[c][v], n);
+        }
+    }
+
+    if (!gainsValid)
+    {
+        for (uint32_t s = 0; s < n; ++s)
+        {
+            const float angle = 1.5707964f * dryWetBuffer[s];
+            dryGain[s] = std::cos(angle);
+            wetGain[s] = std::sin(angle);
+        }
+        gainsValid = dryWetSettled;
+    }
+
+    for (uint32_t s = 0; s < n; ++s)
+    {
+        float xL = inL[s];
+        const float xR = inR != nullptr ? inR[s] : xL;
+        if (inR != nullptr && !stereo)
+            xL = (xL + xR) * 0.5f;
+        const float delay = delayBuffer[s];
+        float depth = depthBuffer[s];
+        if (depth >= delay)
+            depthBuffer[s] = depth = delay - 1.0f;
+        const float fb = feedbackBuffer[s];
+        const float dry = dryGain[s] * dryScale;
+        const float wet = wetGain[s] * wetScale;
+
+        float acc[2] = {0.0f, 0.0f};
+        for (uint32_t c = 0; c < channelCount; ++c)
+        {
+            const float x = c == 0 ? xL : xR;
+            for (uint32_t v = 0; v < voiceCount; ++v)
+            {
+                const float position =
+                    static_cast<float>(voiceOffset[v]) + delay + depth * lfoBuffer[c][v][s];
+                auto whole = static_cast<int32_t>(position);
+                if (static_cast<float>(whole) > position)
+                    --whole;
+                float y = x;
+                DelayLineBase<float>& line = lines[c][v];
+                if (whole >= 1)
+                    y = line.ReadAllpass(whole, position - static_cast<float>(whole));
+                if (lpfOn)
+                {
+                    float& z = lowPassState[c][v];
+                    const float w = lowPass.b0 * y + z;
+                    z = lowPass.b1 * y - lowPass.a1 * w;
+                    y = w;
+                }
+                if (hpfOn)
+                {
+                    float& z = highPassState[c][v];
+                    const float w = highPass.b0 * y + z;
+                    z = highPass.b1 * y - highPass.a1 * w;
+                    y = w;
+                }
+                line.Write(x - fb * y);
+                acc[c] += dry * x + wet * y;
+            }
+        }
+        outL[s] = acc[0];
+        if (outR != nullptr)
+            outR[s] = stereo ? acc[1] : acc[0];
+    }
+    return true;
+}
+
+} // namespace Brenvik::dsp
