@@ -11,7 +11,8 @@
 #include "engine/framework/ModuleContainer.h"
 #include "engine/framework/SmootherSRL.h"
 
-namespace Brenvik::engine {
+namespace Brenvik::engine
+{
 
 // Holds one ready-made module of each listed type and runs exactly one of
 // them per block: the one the "ModuleType" parameter names. Every type keeps
@@ -55,12 +56,14 @@ public:
     {
         uint32_t next = SharedInputs;
         uint32_t widest = 0;
-        ForEachType([&](dsp::Module& child, uint32_t k) {
-            typeInputCounts[k] = child.inputCount;
-            sliceStarts[k] = next;
-            next += child.inputCount > SharedInputs ? child.inputCount - SharedInputs : 0;
-            widest = std::max(widest, child.inputCount);
-        });
+        ForEachType(
+            [&](dsp::Module& child, uint32_t k)
+            {
+                typeInputCounts[k] = child.inputCount;
+                sliceStarts[k] = next;
+                next += child.inputCount > SharedInputs ? child.inputCount - SharedInputs : 0;
+                widest = std::max(widest, child.inputCount);
+            });
         this->inputCount = next;
         typeInputs.assign(widest, nullptr);
         PrepareFade(bypassFade, kBypassFadeTime, 0.0f);
@@ -210,25 +213,28 @@ public:
         if (fading)
         {
             // Every channel shares one ramp, so it is filled once per chunk.
-            ForEachRampChunk(bypassFade, bypassRamp, frames, [&](const float* ramp, uint32_t first, uint32_t count) {
-                for (uint32_t c = 0; c < channels; ++c)
-                {
-                    float* out = OutputAt(context, c);
-                    const float* in = InputAt(context, c);
-                    if (out == nullptr)
-                        continue;
-                    if (copy && in != nullptr)
-                    {
-                        for (uint32_t i = 0; i < count; ++i)
-                            out[first + i] = (out[first + i] - in[first + i]) * ramp[i] + in[first + i];
-                    }
-                    else
-                    {
-                        for (uint32_t i = 0; i < count; ++i)
-                            out[first + i] *= ramp[i];
-                    }
-                }
-            });
+            ForEachRampChunk(bypassFade, bypassRamp, frames,
+                             [&](const float* ramp, uint32_t first, uint32_t count)
+                             {
+                                 for (uint32_t c = 0; c < channels; ++c)
+                                 {
+                                     float* out = OutputAt(context, c);
+                                     const float* in = InputAt(context, c);
+                                     if (out == nullptr)
+                                         continue;
+                                     if (copy && in != nullptr)
+                                     {
+                                         for (uint32_t i = 0; i < count; ++i)
+                                             out[first + i] =
+                                                 (out[first + i] - in[first + i]) * ramp[i] + in[first + i];
+                                     }
+                                     else
+                                     {
+                                         for (uint32_t i = 0; i < count; ++i)
+                                             out[first + i] *= ramp[i];
+                                     }
+                                 }
+                             });
         }
         return true;
     }
@@ -245,18 +251,21 @@ public:
     bool ProcessAlternative(uint64_t k, const dsp::ProcessContext& context)
     {
         bool result = false;
-        const bool found = VisitType(k, [&](dsp::Module& child) {
-            const uint32_t count = typeInputCounts[k];
-            for (uint32_t j = 0; j < count; ++j)
-            {
-                const uint32_t entry = j < SharedInputs ? j : sliceStarts[k] + (j - SharedInputs);
-                typeInputs[j] = InputAt(context, entry);
-            }
-            dsp::ProcessContext own = context;
-            own.inputs = typeInputs.data();
-            own.inputCount = count;
-            result = dsp::ProcessSubModule(child, own);
-        });
+        const bool found = VisitType(k,
+                                     [&](dsp::Module& child)
+                                     {
+                                         const uint32_t count = typeInputCounts[k];
+                                         for (uint32_t j = 0; j < count; ++j)
+                                         {
+                                             const uint32_t entry =
+                                                 j < SharedInputs ? j : sliceStarts[k] + (j - SharedInputs);
+                                             typeInputs[j] = InputAt(context, entry);
+                                         }
+                                         dsp::ProcessContext own = context;
+                                         own.inputs = typeInputs.data();
+                                         own.inputCount = count;
+                                         result = dsp::ProcessSubModule(child, own);
+                                     });
         if (!found)
             return false;
 
@@ -266,7 +275,8 @@ public:
             {
                 const uint32_t channels = std::min(context.outputCount, Outputs);
                 ForEachRampChunk(moduleFade, moduleRamp, context.frameCount,
-                                 [&](const float* ramp, uint32_t first, uint32_t count) {
+                                 [&](const float* ramp, uint32_t first, uint32_t count)
+                                 {
                                      for (uint32_t c = 0; c < channels; ++c)
                                      {
                                          if (float* out = OutputAt(context, c))
@@ -304,15 +314,10 @@ protected:
     bool Changed(uint32_t j) const { return this->paramChanged[j] != 0; }
 
     // Calls f(child, k) on every type in order.
-    template <typename F>
-    void ForEachType(F&& f)
-    {
-        ForEachTypeImpl(f, std::index_sequence_for<Types...>{});
-    }
+    template <typename F> void ForEachType(F&& f) { ForEachTypeImpl(f, std::index_sequence_for<Types...>{}); }
 
     // Calls f(child) on type k; false when k names no type.
-    template <typename F>
-    bool VisitType(uint64_t k, F&& f)
+    template <typename F> bool VisitType(uint64_t k, F&& f)
     {
         return VisitImpl(k, f, std::index_sequence_for<Types...>{});
     }
@@ -378,14 +383,12 @@ private:
         }
     }
 
-    template <typename F, size_t... I>
-    void ForEachTypeImpl(F& f, std::index_sequence<I...>)
+    template <typename F, size_t... I> void ForEachTypeImpl(F& f, std::index_sequence<I...>)
     {
         (f(static_cast<dsp::Module&>(this->template Child<I>()), static_cast<uint32_t>(I)), ...);
     }
 
-    template <typename F, size_t... I>
-    bool VisitImpl(uint64_t k, F& f, std::index_sequence<I...>)
+    template <typename F, size_t... I> bool VisitImpl(uint64_t k, F& f, std::index_sequence<I...>)
     {
         return ((k == I ? (f(static_cast<dsp::Module&>(this->template Child<I>())), true) : false) || ...);
     }

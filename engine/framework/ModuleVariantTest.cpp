@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace Brenvik::engine {
-namespace {
+namespace Brenvik::engine
+{
+namespace
+{
 
 using dsp::ModuleParam;
 using dsp::NameBuffer;
@@ -17,16 +19,12 @@ constexpr uint32_t kBlock = 48;
 
 // An effect stand-in: multiplies its stereo input by Scale, counts what
 // happens to it and remembers the input entries it was given.
-template <uint32_t Params, uint32_t Inputs, int Scale>
-class StubEffect : public dsp::UnitModule
+template <uint32_t Params, uint32_t Inputs, int Scale> class StubEffect : public dsp::UnitModule
 {
 public:
     static constexpr uint32_t kParameterCount = Params;
 
-    explicit StubEffect(std::string moduleName)
-        : UnitModule(std::move(moduleName), Inputs, 2, Names())
-    {
-    }
+    explicit StubEffect(std::string moduleName) : UnitModule(std::move(moduleName), Inputs, 2, Names()) {}
 
     void OnSampleRateChanged(float, uint32_t) override {}
     void OnReset(bool hard) override { ++(hard ? hardResets : softResets); }
@@ -56,7 +54,12 @@ private:
     {
         std::vector<std::string> names;
         for (uint32_t i = 0; i < Params; ++i)
-            names.push_back("P" + std::to_string(i));
+        {
+            // Appended: GCC 12 misreports "literal + string" in Release builds.
+            std::string name("P");
+            name += std::to_string(i);
+            names.push_back(name);
+        }
         return names;
     }
 };
@@ -67,8 +70,8 @@ using Pass = StubEffect<1, 3, 1>;
 using Double = StubEffect<18, 11, 2>;
 using Triple = StubEffect<13, 10, 3>;
 using Slot = ModuleVariant<3, 2, Pass, Double, Triple, StubEffect<16, 5, 4>, StubEffect<18, 5, 5>,
-                           StubEffect<32, 6, 6>, StubEffect<7, 6, 7>, StubEffect<23, 8, 8>, StubEffect<16, 10, 9>,
-                           StubEffect<18, 5, 10>>;
+                           StubEffect<32, 6, 6>, StubEffect<7, 6, 7>, StubEffect<23, 8, 8>,
+                           StubEffect<16, 10, 9>, StubEffect<18, 5, 10>>;
 
 class TestSlot : public Slot
 {
@@ -95,11 +98,7 @@ std::string NameOf(dsp::Module& module, uint32_t index)
 class SlotRig
 {
 public:
-    SlotRig()
-        : left(kBlock, 1.0f)
-        , right(kBlock, 1.0f)
-        , outLeft(kBlock)
-        , outRight(kBlock)
+    SlotRig() : left(kBlock, 1.0f), right(kBlock, 1.0f), outLeft(kBlock), outRight(kBlock)
     {
         inputs[0] = left.data();
         inputs[1] = right.data();
@@ -156,11 +155,17 @@ TEST(ModuleVariantTest, LaysOutParametersAndInputsTypeAfterType)
     for (uint32_t k = 0; k < 10; ++k)
         EXPECT_EQ(slot.SliceStart(k), slices[k]) << k;
 
-    const std::pair<uint32_t, const char*> names[] = {
-        {0, "FX1_P0"},           {1, "FX1_Dattorro_P0"},        {18, "FX1_Dattorro_P17"},
-        {19, "FX1_Delay_P0"},    {161, "FX1_MultiModeFilter_P17"}, {162, "FX1_ModuleType"},
-        {163, "FX1_Bypass"},     {164, "FX1_CopyOnBypass"},     {165, "FX1_CrossfadeOnBypass"},
-        {166, "FX1_FadeOnModuleChange"}, {167, "FX1_Dry_Wet"}};
+    const std::pair<uint32_t, const char*> names[] = {{0, "FX1_P0"},
+                                                      {1, "FX1_Dattorro_P0"},
+                                                      {18, "FX1_Dattorro_P17"},
+                                                      {19, "FX1_Delay_P0"},
+                                                      {161, "FX1_MultiModeFilter_P17"},
+                                                      {162, "FX1_ModuleType"},
+                                                      {163, "FX1_Bypass"},
+                                                      {164, "FX1_CopyOnBypass"},
+                                                      {165, "FX1_CrossfadeOnBypass"},
+                                                      {166, "FX1_FadeOnModuleChange"},
+                                                      {167, "FX1_Dry_Wet"}};
     for (const auto& [index, name] : names)
         EXPECT_EQ(NameOf(slot, index), name) << index;
 
@@ -353,7 +358,8 @@ TEST(ModuleVariantTest, ResetReachesOnlyTheSelectedType)
     TestSlot slot("FX1");
     SetOwn(slot, TestSlot::kModuleType, 2);
     Prepare(slot);
-    const int before[3] = {slot.Child<0>().hardResets, slot.Child<1>().hardResets, slot.Child<2>().hardResets};
+    const int before[3] = {slot.Child<0>().hardResets, slot.Child<1>().hardResets,
+                           slot.Child<2>().hardResets};
     slot.Reset(true);
     EXPECT_EQ(slot.Child<0>().hardResets, before[0]);
     EXPECT_EQ(slot.Child<1>().hardResets, before[1]);

@@ -6,9 +6,11 @@
 
 #include "engine/modulation/FastApprox.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
-namespace {
+namespace
+{
 
 constexpr float kLog2E = 1.442695f;
 constexpr float kLn2 = 0.6931472f;
@@ -61,8 +63,7 @@ std::vector<ModuleParam> ADSRParams()
 
 } // namespace
 
-ADSR::ADSR(std::string moduleName)
-    : UnitModule(std::move(moduleName), 7, 1, ADSRParams())
+ADSR::ADSR(std::string moduleName) : UnitModule(std::move(moduleName), 7, 1, ADSRParams())
 {
     SetParameterValue(kReleaseCurve, -5.0f);
     SetParameter(kControlRate, 0.0f);
@@ -162,7 +163,8 @@ bool ADSR::PrepareProcess(const ProcessContext& context)
 
     // A release entered from another stage starts at its beginning, from the
     // level reached, so the output does not jump.
-    const auto enterRelease = [this] {
+    const auto enterRelease = [this]
+    {
         if (stage != Release)
             progress = 0.0f;
         stage = Release;

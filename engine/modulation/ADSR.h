@@ -7,7 +7,8 @@
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/UnitModule.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // Attack-decay-sustain-release envelope between 0 and 1, one value per
 // sample or, in control-rate mode, one per block. Each of the three moving

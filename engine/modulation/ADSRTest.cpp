@@ -7,8 +7,10 @@
 
 #include "engine/modulation/FastApprox.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 48;
@@ -18,9 +20,7 @@ class EnvelopeRig
 {
 public:
     explicit EnvelopeRig(ADSR& envelope, uint32_t block = kBlock)
-        : adsr(envelope)
-        , blockSize(block)
-        , buffer(block)
+        : adsr(envelope), blockSize(block), buffer(block)
     {
     }
 
@@ -77,9 +77,9 @@ TEST(FastApproxTest, PowerAndLogarithmFollowTheExactFunctions)
 TEST(ADSRTest, DeclaresItsParametersWithTheirDefaults)
 {
     ADSR adsr("Env");
-    const char* names[] = {"Attack",  "AttackCurve", "Decay",      "DecayCurve", "Sustain",
-                           "Release", "ReleaseCurve", "ReleaseLink", "ADRMode",    "HardRetrig",
-                           "GateIn",  "ControlRate", "OutState",   "OutStatePhase"};
+    const char* names[] = {"Attack",  "AttackCurve",  "Decay",       "DecayCurve",   "Sustain",
+                           "Release", "ReleaseCurve", "ReleaseLink", "ADRMode",      "HardRetrig",
+                           "GateIn",  "ControlRate",  "OutState",    "OutStatePhase"};
     ASSERT_EQ(adsr.params.size(), ADSR::kParameterCount);
     for (uint32_t i = 0; i < ADSR::kParameterCount; ++i)
     {
@@ -150,7 +150,8 @@ TEST(ADSRTest, CurvedSegmentsFollowTheirExponentialShapes)
         for (uint32_t i : {48u, 120u, 240u, 400u})
             EXPECT_NEAR(out[i], shape(i / 480.0f), c.tolerance) << c.curve << " attack " << i;
         for (uint32_t i : {0u, 1200u, 2400u, 4000u})
-            EXPECT_NEAR(out[480 + i], 1.0f - 0.5f * shape(i / 4800.0f), c.tolerance) << c.curve << " decay " << i;
+            EXPECT_NEAR(out[480 + i], 1.0f - 0.5f * shape(i / 4800.0f), c.tolerance)
+                << c.curve << " decay " << i;
         EXPECT_LE(FirstIndexOf(out, 1.0f), 480u) << c.curve;
     }
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 constexpr double kGainSmoothingTime = 0.005;
 constexpr uint32_t kEnvelopeInputs = 7;
@@ -39,6 +41,21 @@ float GainTarget(dsp::ModuleParam& volume, const dsp::ProcessContext& context, u
     const float* modulation = context.ActiveInput(input);
     const float offset = modulation != nullptr ? 0.5f * modulation[0] : 0.0f;
     return std::clamp(volume.GetNormalizedValue() + offset, 0.0f, 1.0f);
+}
+
+// Scales an envelope by its volume smoother, clamping it to 0..1 first. A
+// settled smoother gives the same constant as stepping it would.
+void ApplyGain(dsp::SmootherLPF& gain, float* out, uint32_t frames)
+{
+    if (gain.current == gain.target)
+    {
+        const float constant = static_cast<float>(gain.current);
+        for (uint32_t i = 0; i < frames; ++i)
+            out[i] = constant * Clamp01(out[i]);
+        return;
+    }
+    for (uint32_t i = 0; i < frames; ++i)
+        out[i] = gain.Next() * Clamp01(out[i]);
 }
 
 // Runs one envelope on its own input table and one output channel.
@@ -121,11 +138,8 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
 
     env1Gain.SetTarget(GainTarget(extraParams[kEnv1Volume - kChildParameterCount], context, 1));
     env2Gain.SetTarget(GainTarget(extraParams[kEnv2Volume - kChildParameterCount], context, 0));
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        out0[i] = env1Gain.Next() * Clamp01(out0[i]);
-        out1[i] = Clamp01(out1[i]) * env2Gain.Next();
-    }
+    ApplyGain(env1Gain, out0, frames);
+    ApplyGain(env2Gain, out1, frames);
     return first && second;
 }
 

@@ -8,7 +8,8 @@
 #include "engine/framework/SmootherLPF.h"
 #include "engine/modulation/LoudnessEnvelope.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // The two envelopes of one voice. Envelope 2 shapes the voice's amplitude
 // and decides its end: once its gate is low and it has fallen to 0 the voice

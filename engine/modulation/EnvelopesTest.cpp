@@ -12,8 +12,10 @@
 
 #include "engine/framework/ModuleCloner.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using dsp::ADSR;
 using dsp::NameBuffer;
@@ -33,8 +35,7 @@ std::string NameOf(dsp::Module& module, uint32_t index)
 // A modulation buffer: the activity marker, then one block of a constant.
 struct Modulation
 {
-    explicit Modulation(float value, bool live = true)
-        : data(1 + kBlock, value)
+    explicit Modulation(float value, bool live = true) : data(1 + kBlock, value)
     {
         data[0] = live ? 1.23456f : 0.0f;
     }
@@ -87,7 +88,8 @@ TEST(LoudnessEnvelopeTest, DeclaresMusicalRangesAndItsDispersionParameters)
     }
     // Exponential of order 3.63 at the knob's middle.
     envelope.SetParameter(ADSR::kAttack, 0.5f);
-    EXPECT_NEAR(envelope.GetParameterValue(ADSR::kAttack), 0.002f + 10.698f / (std::exp(1.815f) + 1.0f), 1e-4f);
+    EXPECT_NEAR(envelope.GetParameterValue(ADSR::kAttack), 0.002f + 10.698f / (std::exp(1.815f) + 1.0f),
+                1e-4f);
 
     EXPECT_FLOAT_EQ(envelope.GetParameterValue(ADSR::kAttackCurve), -1.2f);
     EXPECT_FLOAT_EQ(envelope.GetParameterValue(ADSR::kDecayCurve), -2.25f);
@@ -145,8 +147,7 @@ TEST(LoudnessEnvelopeTest, DispersedDecayLastsLongerInRenderedSamples)
 class PairRig
 {
 public:
-    PairRig()
-        : buffers(3, std::vector<float>(kBlock))
+    PairRig() : buffers(3, std::vector<float>(kBlock))
     {
         for (int k = 0; k < 3; ++k)
             outputs[k] = buffers[k].data();
@@ -187,11 +188,18 @@ TEST(EnvelopesTest, NamesItsThirtyNineParameters)
 {
     Envelopes pair;
     EXPECT_EQ(pair.GetParameterCount(), 39u);
-    const std::pair<uint32_t, const char*> expected[] = {
-        {0, "Env1_Attack"},       {4, "Env1_Sustain"},          {10, "Env1_GateIn"},
-        {13, "Env1_OutStatePhase"}, {16, "Env1___ReleaseDispersion"}, {17, "Env1_DispersionAmount"},
-        {18, "Env2_Attack"},      {28, "Env2_GateIn"},          {35, "Env2_DispersionAmount"},
-        {36, "Env1_Volume"},      {37, "Env2_Volume"},          {38, "Env_DispersionAmount"}};
+    const std::pair<uint32_t, const char*> expected[] = {{0, "Env1_Attack"},
+                                                         {4, "Env1_Sustain"},
+                                                         {10, "Env1_GateIn"},
+                                                         {13, "Env1_OutStatePhase"},
+                                                         {16, "Env1___ReleaseDispersion"},
+                                                         {17, "Env1_DispersionAmount"},
+                                                         {18, "Env2_Attack"},
+                                                         {28, "Env2_GateIn"},
+                                                         {35, "Env2_DispersionAmount"},
+                                                         {36, "Env1_Volume"},
+                                                         {37, "Env2_Volume"},
+                                                         {38, "Env_DispersionAmount"}};
     for (const auto& [index, name] : expected)
         EXPECT_EQ(NameOf(pair, index), name) << index;
     std::set<std::string> names;
@@ -378,8 +386,7 @@ EnvelopeCloner MakeVoiceEnvelopes()
 class VoiceRig
 {
 public:
-    VoiceRig()
-        : buffers(48, std::vector<float>(kBlock))
+    VoiceRig() : buffers(48, std::vector<float>(kBlock))
     {
         for (uint32_t k = 0; k < 48; ++k)
             outputs[k] = buffers[k].data();
@@ -426,7 +433,8 @@ TEST(VoiceEnvelopesTest, EveryVoiceDispersesItsOwnSegmentTimes)
             LoudnessEnvelope& envelope = e == 0 ? cloner.Clone(k).Child<0>() : cloner.Clone(k).Child<1>();
             const auto& attack = *cloner.dispersions[3 * e].disperser;
             const auto& release = *cloner.dispersions[3 * e + 2].disperser;
-            EXPECT_FLOAT_EQ(envelope.GetParameterValue(LoudnessEnvelope::kAttackDispersion), attack.values[k]);
+            EXPECT_FLOAT_EQ(envelope.GetParameterValue(LoudnessEnvelope::kAttackDispersion),
+                            attack.values[k]);
             const float attackTime = std::max((1.0f + 3.2f * attack.values[k]) * 0.01f, 0.002f);
             const float releaseTime = std::max((1.0f + 2.0f * release.values[k]) * 0.05f, 0.002f);
             EXPECT_NEAR(envelope.attackIncrement, 1.0f / (attackTime * kRate), 1e-7f) << k;

@@ -3,7 +3,8 @@
 #include <bit>
 #include <cstdint>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // 2^p to about 1e-5 relative error, without a call to exp2. The envelope
 // curves and generator fade-ins run it once per sample.

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <utility>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 constexpr int32_t kLinear = 1;
 constexpr int32_t kExponential = 4;
 
 } // namespace
 
-LoudnessEnvelope::LoudnessEnvelope(std::string moduleName)
-    : ADSR(std::move(moduleName))
+LoudnessEnvelope::LoudnessEnvelope(std::string moduleName) : ADSR(std::move(moduleName))
 {
     params[kAttack] = dsp::ModuleParam("Attack", kExponential, false, kMinimumTime, 10.7f, 3.63f, 0.0f);
     params[kDecay] = dsp::ModuleParam("Decay", kExponential, false, kMinimumTime, 17.5f, 4.5f, 0.0f);

@@ -5,7 +5,8 @@
 
 #include "engine/modulation/ADSR.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // A voice's envelope: the ADSR with musical time ranges and curvatures, and
 // a per-voice spread of its three segment times. The voice cloner writes

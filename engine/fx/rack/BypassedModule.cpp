@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-BypassedModule::BypassedModule()
-    : UnitModule("", 3, 2, std::vector<std::string>{"BypassUselessParam"})
+BypassedModule::BypassedModule() : UnitModule("", 3, 2, std::vector<std::string>{"BypassUselessParam"})
 {
 }
 
-void BypassedModule::OnSampleRateChanged(float /*sampleRate*/, uint32_t /*blockSize*/) {}
+void BypassedModule::OnSampleRateChanged(float /*sampleRate*/, uint32_t /*blockSize*/)
+{
+}
 
-void BypassedModule::OnReset(bool /*hard*/) {}
+void BypassedModule::OnReset(bool /*hard*/)
+{
+}
 
 bool BypassedModule::PrepareProcess(const dsp::ProcessContext& /*context*/)
 {

@@ -4,7 +4,8 @@
 
 #include "engine/framework/UnitModule.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // The empty effect of a slot: passes its stereo input through unchanged.
 // Its one parameter exists only so that every effect type has parameters.

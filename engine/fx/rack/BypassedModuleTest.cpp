@@ -7,8 +7,10 @@
 
 #include "engine/fx/rack/IOSubset.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 std::string NameOf(dsp::Module& module, uint32_t index)
 {
@@ -57,10 +59,7 @@ class WideModule : public dsp::UnitModule
 public:
     static constexpr uint32_t kParameterCount = 2;
 
-    WideModule()
-        : UnitModule("Wide", 10, 4, std::vector<std::string>{"A", "B"})
-    {
-    }
+    WideModule() : UnitModule("Wide", 10, 4, std::vector<std::string>{"A", "B"}) {}
     void OnSampleRateChanged(float, uint32_t) override {}
     void OnReset(bool) override {}
     bool PrepareProcess(const dsp::ProcessContext& context) override

@@ -9,7 +9,8 @@
 #include "engine/framework/ModuleContainer.h"
 #include "engine/fx/common/EffectBuffers.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // The effect rack, last module of the synth: the summed voices pass three
 // effect slots "FX1", "FX2", "FX3", one after another or side by side
@@ -19,8 +20,7 @@ namespace Brenvik::Processor {
 //
 // Inputs: 0 and 1 the stereo mix, 2 to 4 modulation signal A of each slot,
 // 5 to 7 signal B of each slot. Outputs: the stereo result.
-template <typename Slot>
-class FXContainerOf : public dsp::ModuleContainer<Slot, Slot, Slot>
+template <typename Slot> class FXContainerOf : public dsp::ModuleContainer<Slot, Slot, Slot>
 {
     using Base = dsp::ModuleContainer<Slot, Slot, Slot>;
 
@@ -43,10 +43,7 @@ public:
         Parallel = 1,
     };
 
-    FXContainerOf()
-        : Base("", 8, 2, OwnParams(), "FX1", "FX2", "FX3")
-    {
-    }
+    FXContainerOf() : Base("", 8, 2, OwnParams(), "FX1", "FX2", "FX3") {}
 
     // The scratch pointers point into the rack's own storage.
     FXContainerOf(const FXContainerOf&) = delete;

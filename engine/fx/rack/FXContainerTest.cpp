@@ -8,8 +8,10 @@
 
 #include "engine/fx/rack/RackTestSlots.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using testing::StubSlot;
 using Rack = FXContainerOf<StubSlot>;
@@ -36,10 +38,7 @@ std::string NameOf(dsp::Module& module, uint32_t index)
 class RackRig
 {
 public:
-    RackRig()
-        : storage(8, std::vector<float>(1 + kBlock, 0.0f))
-        , outLeft(kBlock)
-        , outRight(kBlock)
+    RackRig() : storage(8, std::vector<float>(1 + kBlock, 0.0f)), outLeft(kBlock), outRight(kBlock)
     {
         for (uint32_t k = 0; k < 8; ++k)
             inputs[k] = storage[k].data() + 1;
@@ -97,10 +96,16 @@ TEST(FXContainerTest, NamesItsFiveHundredAndSixParameters)
     EXPECT_EQ(rack.GetParameterCount(), 506u);
     EXPECT_EQ(rack.inputCount, 8u);
     EXPECT_EQ(rack.outputCount, 2u);
-    const std::pair<uint32_t, const char*> names[] = {
-        {0, "FX1_BypassUselessParam"}, {1, "FX1_Dattorro_P0"}, {162, "FX1_ModuleType"}, {167, "FX1_Dry_Wet"},
-        {168, "FX2_BypassUselessParam"}, {330, "FX2_ModuleType"}, {499, "FX3_Bypass"}, {503, "FX3_Dry_Wet"},
-        {504, "FX_Routing"}, {505, "FX_Enable"}};
+    const std::pair<uint32_t, const char*> names[] = {{0, "FX1_BypassUselessParam"},
+                                                      {1, "FX1_Dattorro_P0"},
+                                                      {162, "FX1_ModuleType"},
+                                                      {167, "FX1_Dry_Wet"},
+                                                      {168, "FX2_BypassUselessParam"},
+                                                      {330, "FX2_ModuleType"},
+                                                      {499, "FX3_Bypass"},
+                                                      {503, "FX3_Dry_Wet"},
+                                                      {504, "FX_Routing"},
+                                                      {505, "FX_Enable"}};
     for (const auto& [index, name] : names)
         EXPECT_EQ(NameOf(rack, index), name) << index;
     EXPECT_EQ(NameOf(rack, 506), "");
@@ -136,10 +141,10 @@ TEST(FXContainerTest, RoutesSlotsInSeriesOrAveragesThemInParallel)
         float tolerance;
     };
     const Case cases[] = {
-        {0, {0, 0, 0}, 1.0f, 0.0f},         // three pass-throughs: bit for bit
-        {0, {2, 0, 3}, 12.0f, 1e-6f},       // x3 then x4
-        {1, {0, 0, 0}, 1.0f, 1.2e-7f},      // the average of three copies, within rounding
-        {1, {2, 3, 4}, 4.0f, 1e-6f},        // (3 + 4 + 5) / 3
+        {0, {0, 0, 0}, 1.0f, 0.0f},    // three pass-throughs: bit for bit
+        {0, {2, 0, 3}, 12.0f, 1e-6f},  // x3 then x4
+        {1, {0, 0, 0}, 1.0f, 1.2e-7f}, // the average of three copies, within rounding
+        {1, {2, 3, 4}, 4.0f, 1e-6f},   // (3 + 4 + 5) / 3
     };
     for (const Case& c : cases)
     {
@@ -220,8 +225,8 @@ TEST(FXContainerTest, RoutingChangesTakeEffectAtTheNextBlockWithoutResets)
     EXPECT_EQ(rack.routing, Rack::Parallel);
     // Slot 1 kept its tail; slots 2 and 3 scale by 3 and 1.
     const float tail = rig.inputs[0][kBlock - 1];
-    EXPECT_NEAR(rig.outLeft[0], ((rig.inputs[0][0] + tail) + 3.0f * rig.inputs[0][0] + rig.inputs[0][0]) / 3.0f,
-                1e-6f);
+    EXPECT_NEAR(rig.outLeft[0],
+                ((rig.inputs[0][0] + tail) + 3.0f * rig.inputs[0][0] + rig.inputs[0][0]) / 3.0f, 1e-6f);
 }
 
 TEST(FXContainerTest, HandsEachSlotItsSignalsAAndB)

@@ -12,7 +12,8 @@
 #include "engine/framework/UnitModule.h"
 #include "engine/fx/rack/BypassedModule.h"
 
-namespace Brenvik::Processor::testing {
+namespace Brenvik::Processor::testing
+{
 
 // Writes Scale x input plus, with Tail, the last input sample of the
 // previous block (a tail that a reset clears). Remembers its input entries.
@@ -22,10 +23,7 @@ class StubEffect : public dsp::UnitModule
 public:
     static constexpr uint32_t kParameterCount = Params;
 
-    explicit StubEffect(std::string moduleName)
-        : UnitModule(std::move(moduleName), Inputs, 2, Names())
-    {
-    }
+    explicit StubEffect(std::string moduleName) : UnitModule(std::move(moduleName), Inputs, 2, Names()) {}
 
     void OnSampleRateChanged(float, uint32_t) override {}
     void OnReset(bool) override { held[0] = held[1] = 0.0f; }
@@ -57,15 +55,20 @@ private:
     {
         std::vector<std::string> names;
         for (uint32_t i = 0; i < Params; ++i)
-            names.push_back("P" + std::to_string(i));
+        {
+            // Appended: GCC 12 misreports "literal + string" in Release builds.
+            std::string name("P");
+            name += std::to_string(i);
+            names.push_back(name);
+        }
         return names;
     }
 };
 
-using StubSlotBase =
-    engine::ModuleVariant<3, 2, BypassedModule, StubEffect<18, 11, 1, true>, StubEffect<13, 10, 3>,
-                          StubEffect<16, 5, 4>, StubEffect<18, 5, 5>, StubEffect<32, 6, 6>, StubEffect<7, 6, 7>,
-                          StubEffect<23, 8, 8>, StubEffect<16, 10, 9>, StubEffect<18, 5, 10>>;
+using StubSlotBase = engine::ModuleVariant<3, 2, BypassedModule, StubEffect<18, 11, 1, true>,
+                                           StubEffect<13, 10, 3>, StubEffect<16, 5, 4>, StubEffect<18, 5, 5>,
+                                           StubEffect<32, 6, 6>, StubEffect<7, 6, 7>, StubEffect<23, 8, 8>,
+                                           StubEffect<16, 10, 9>, StubEffect<18, 5, 10>>;
 
 // A slot with the rack slot's layout: 168 parameters, 42 inputs.
 class StubSlot : public StubSlotBase
@@ -74,8 +77,9 @@ public:
     static constexpr uint32_t kParameterCount = kChildParameterCount + kOwnParameterCount + 1;
 
     explicit StubSlot(std::string moduleName)
-        : StubSlotBase(std::move(moduleName), {dsp::ModuleParam("Dry_Wet")}, std::tuple<>(), "Dattorro", "Delay",
-                       "Chorus", "Flanger", "Phaser", "TS808", "Compressor", "BitCrusher", "MultiModeFilter")
+        : StubSlotBase(std::move(moduleName), {dsp::ModuleParam("Dry_Wet")}, std::tuple<>(), "Dattorro",
+                       "Delay", "Chorus", "Flanger", "Phaser", "TS808", "Compressor", "BitCrusher",
+                       "MultiModeFilter")
     {
     }
 };
