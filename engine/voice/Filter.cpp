@@ -25,7 +25,7 @@ const float* InputBuffer(const dsp::ProcessContext& context, uint32_t index)
 std::vector<dsp::ModuleParam> FilterParams()
 {
     std::vector<dsp::ModuleParam> records;
-    records.reserve(Filter::kParamCount);
+    records.reserve(Filter::kParameterCount);
     records.emplace_back("Freq");
     records.emplace_back("Res");
     records.emplace_back("4PoleMode");

@@ -29,7 +29,6 @@ public:
         ResonanceDispersion,
         CutoffDispersionAmount,
         ResonanceDispersionAmount,
-        kParamCount
     };
 
     enum Input : uint32_t
@@ -40,9 +39,11 @@ public:
         ResonanceOffset,
         CutoffEnvelope,
         AudioA,
-        kInputCount
     };
 
+    static constexpr uint32_t kInputCount = 6;
+
+    static constexpr uint32_t kParameterCount = 10;
     static constexpr uint32_t kOutputCount = 1;
 
     explicit Filter(std::string moduleName);

@@ -66,46 +66,13 @@ public:
     ModuleBuffers buffers{Filter::kInputCount, Filter::kOutputCount, kBlock};
 };
 
-// Gain in dB per band of a noise transfer: output power over input power.
-struct Transfer
-{
-    std::vector<double> in;
-    std::vector<double> out;
-    double binHz;
-
-    double At(double hz) const
-    {
-        const double bin = hz / binHz;
-        return Testing::Decibels(Testing::BandPower(out, bin, 3) / Testing::BandPower(in, bin, 3));
-    }
-
-    // The lowest frequency where the gain has fallen by drop dB below the
-    // gain at reference, interpolated between neighbouring points.
-    double FrequencyBelow(double reference, double drop) const
-    {
-        const double level = At(reference) - drop;
-        double previous = reference;
-        double previousGain = At(reference);
-        for (double hz = reference * 1.01; hz < 20000.0; hz *= 1.01)
-        {
-            const double gain = At(hz);
-            if (gain <= level)
-                return previous * std::pow(hz / previous, (previousGain - level) / (previousGain - gain));
-            previous = hz;
-            previousGain = gain;
-        }
-        return 0.0;
-    }
-};
-
-Transfer NoiseTransfer(float rate, const FilterSetup& setup, float peak = 5.0f)
+Testing::Transfer NoiseTransfer(float rate, const FilterSetup& setup, float peak = 5.0f)
 {
     FilterRig rig(rate, setup);
     std::vector<float> in;
     std::vector<float> out;
     rig.RenderNoise(8.0, peak, in, out);
-    const size_t fftSize = 8192;
-    return {Testing::PowerSpectrum(in, fftSize), Testing::PowerSpectrum(out, fftSize), rate / fftSize};
+    return Testing::Transfer(in, out, rate, 8192);
 }
 
 TEST(FilterTest, SampleRateCoefficientsMatchTheCircuit)
@@ -147,7 +114,7 @@ TEST(FilterTest, SlopeAboveCutoffOnWhiteNoise)
             FilterSetup setup;
             setup.fourPole = c.fourPole;
             setup.level = level;
-            const Transfer transfer = NoiseTransfer(48000.0f, setup);
+            const Testing::Transfer transfer = NoiseTransfer(48000.0f, setup);
             // Two octaves well above the cutoff (about 280 Hz here).
             const double slope = (transfer.At(8000.0) - transfer.At(2000.0)) / 2.0;
             EXPECT_NEAR(slope, c.dbPerOctave, c.tolerance) << (c.fourPole ? "four-pole" : "two-pole") << " level "

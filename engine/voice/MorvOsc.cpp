@@ -79,7 +79,7 @@ dsp::ModuleParam Mapped(const char* name, int32_t type, float lo, float hi, floa
 std::vector<dsp::ModuleParam> OscillatorParams()
 {
     std::vector<dsp::ModuleParam> records;
-    records.reserve(MorvOsc::kParamCount);
+    records.reserve(MorvOsc::kParameterCount);
     records.emplace_back("KeyCV1");
     records.emplace_back("KeyCV2");
     records.emplace_back("Freq1");

@@ -46,7 +46,6 @@ public:
         PW2Dispersion,
         PitchDispersionAmount,
         PWDispersionAmount,
-        kParamCount
     };
 
     enum Input : uint32_t
@@ -63,9 +62,11 @@ public:
         LevelMod2,
         NoiseLevelMod,
         UnisonSpreadMod,
-        kInputCount
     };
 
+    static constexpr uint32_t kInputCount = 12;
+
+    static constexpr uint32_t kParameterCount = 28;
     static constexpr uint32_t kOutputCount = 3;
     static constexpr uint32_t kGeneratorSeedA = 0x67452301u;
     static constexpr uint32_t kGeneratorSeedB = 0xEFCDAB89u;

@@ -12,7 +12,7 @@ namespace {
 std::vector<ModuleParam> VcaParams()
 {
     std::vector<ModuleParam> records;
-    records.reserve(VCA::kParamCount);
+    records.reserve(VCA::kParameterCount);
     records.emplace_back("Depth", 4, false, 0.0f, 1.0f, 6.5f, 0.5f);
     records.emplace_back("LFOModBypass");
     return records;

@@ -19,8 +19,9 @@ public:
     {
         Depth,
         LFOModBypass,
-        kParamCount
     };
+
+    static constexpr uint32_t kParameterCount = 2;
 
     // Waveshaper settings written by every reset.
     struct ShaperSettings

@@ -21,6 +21,7 @@ public:
         Silent = 2,
     };
 
+    static constexpr uint32_t kParameterCount = 1;
     static constexpr uint32_t kStateParam = 0;
     static constexpr float kFadeTime = 0.003f;
 

@@ -135,6 +135,46 @@ inline double Decibels(double powerRatio)
     return 10.0 * std::log10(powerRatio);
 }
 
+// Gain in dB per band of a system driven by noise: output power over input
+// power, from averaged spectra of both.
+struct Transfer
+{
+    std::vector<double> in;
+    std::vector<double> out;
+    double binHz = 1.0;
+
+    Transfer(const std::vector<float>& input, const std::vector<float>& output, double sampleRate, size_t fftSize)
+        : in(PowerSpectrum(input, fftSize))
+        , out(PowerSpectrum(output, fftSize))
+        , binHz(sampleRate / static_cast<double>(fftSize))
+    {
+    }
+
+    double At(double hz) const
+    {
+        const double bin = hz / binHz;
+        return Decibels(BandPower(out, bin, 3) / BandPower(in, bin, 3));
+    }
+
+    // The lowest frequency above reference where the gain has fallen by drop
+    // dB below the gain at reference, interpolated between points 1 % apart.
+    double FrequencyBelow(double reference, double drop) const
+    {
+        const double level = At(reference) - drop;
+        double previous = reference;
+        double previousGain = At(reference);
+        for (double hz = reference * 1.01; hz < 20000.0; hz *= 1.01)
+        {
+            const double gain = At(hz);
+            if (gain <= level)
+                return previous * std::pow(hz / previous, (previousGain - level) / (previousGain - gain));
+            previous = hz;
+            previousGain = gain;
+        }
+        return 0.0;
+    }
+};
+
 // Input buffers for a module under test: each with its activity marker in
 // front, and the pointer arrays a process context needs.
 class ModuleBuffers

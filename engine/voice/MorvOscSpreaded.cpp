@@ -1,0 +1,78 @@
+#include "engine/voice/MorvOscSpreaded.h"
+
+#include <string>
+
+namespace Brenvik::Processor {
+
+namespace {
+
+// Bipolar exponential knob mapping with curvature 1.
+constexpr int32_t kBipolarExponential = 5;
+constexpr int32_t kLinear = 1;
+
+MorvOscSpreaded::Layout OscillatorLayout()
+{
+    MorvOscSpreaded::Layout layout;
+    // Copy B has its own pitch and pulse-width modulation inputs and its own
+    // two oscillator outputs; the rest (envelope, tuning, levels, noise) is
+    // shared, and only copy A's noise is heard.
+    layout.inputsA = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    layout.inputsB = {12, 13, 14, 15, 4, 5, 6, 7, 8, 9, 10, 11};
+    layout.outputsA = {0, 1, 2};
+    layout.outputsB = {3, 4, 2};
+    layout.amountInputs = {17, 18};
+    layout.globalInput = 16;
+    return layout;
+}
+
+void Redefine(MorvOsc& copy, uint32_t index, const dsp::ModuleParam& record)
+{
+    copy.params[index] = record;
+    copy.paramChanged[index] = 1;
+    copy.anyParamChanged = true;
+}
+
+dsp::ModuleParam SpreadAmount(const std::string& name, float range)
+{
+    return dsp::ModuleParam(name, kBipolarExponential, false, -range, range, 1.0f, 0.0f);
+}
+
+} // namespace
+
+MorvOscSpreaded::MorvOscSpreaded()
+    : ModuleSpreader("", kInputCount, kOutputCount,
+                     {{{MorvOsc::Freq1, MorvOsc::PitchMod1}, {MorvOsc::Freq2, MorvOsc::PitchMod2}}}, OscillatorLayout(),
+                     std::string())
+{
+    params[kFirstAmountParam] = SpreadAmount("SpreadAmount1", 0.25f);
+    params[kFirstAmountParam + 1] = SpreadAmount("SpreadAmount2", 0.25f);
+    params[kGlobalAmountParam] = SpreadAmount("SpreadGlobalAmount", 0.25f);
+
+    // The keyboard pitch arrives in octaves above the oscillator's base
+    // frequency.
+    for (uint32_t index : {static_cast<uint32_t>(MorvOsc::KeyCV1), static_cast<uint32_t>(MorvOsc::KeyCV2)})
+    {
+        const dsp::ModuleParam key(index == MorvOsc::KeyCV1 ? "KeyCV1" : "KeyCV2", kLinear, false, -2.0f, 9.0f, 0.0f,
+                                   0.0f);
+        Redefine(copyA, index, key);
+        Redefine(copyB, index, key);
+        params[index] = key;
+    }
+
+    const dsp::ModuleParam voiceIndex("VoiceIndex", 8, 0.0f, 1.0f);
+    copyA.params[MorvOsc::VoiceIndex] = voiceIndex;
+    copyB.params[MorvOsc::VoiceIndex] = voiceIndex;
+    params[MorvOsc::VoiceIndex] = voiceIndex;
+    const dsp::ModuleParam stack("UnisonNb", 8, 1.0f, 1.0f);
+    Redefine(copyA, MorvOsc::UnisonNb, stack);
+    Redefine(copyB, MorvOsc::UnisonNb, stack);
+    params[MorvOsc::UnisonNb] = stack;
+
+    SetParameter(MorvOsc::Fenv, 0.5f);
+    SetParameter(MorvOsc::Unison, 1.0f);
+
+    params[kFirstAmountParam] = SpreadAmount("SpreadAmount1", kAmountRange);
+    params[kFirstAmountParam + 1] = SpreadAmount("SpreadAmount2", kAmountRange);
+}
+
+} // namespace Brenvik::Processor

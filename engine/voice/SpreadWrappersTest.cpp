@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/framework/NameBuffer.h"
+#include "engine/voice/FilterSpreaded.h"
+#include "engine/voice/MorvOscSpreaded.h"
+#include "engine/voice/Osc.h"
+#include "engine/voice/VoiceMath.h"
+#include "engine/voice/testing/SignalAnalysis.h"
+
+namespace Brenvik::Processor {
+namespace {
+
+using Testing::ModuleBuffers;
+
+constexpr uint32_t kBlock = 64;
+
+std::string NameOf(dsp::Module& module, uint32_t index)
+{
+    char text[256] = {};
+    dsp::NameBuffer buffer;
+    buffer.capacity = sizeof text;
+    buffer.data = text;
+    module.GetParameterName(index, buffer);
+    return text;
+}
+
+TEST(SpreadWrappersTest, OscillatorWrapperStartsWithItsDefaults)
+{
+    MorvOscSpreaded voice;
+    EXPECT_EQ(voice.inputCount, 21u);
+    EXPECT_EQ(voice.outputCount, 5u);
+    EXPECT_EQ(NameOf(voice, 28), "SpreadAmount1");
+    EXPECT_EQ(NameOf(voice, 29), "SpreadAmount2");
+    EXPECT_EQ(NameOf(voice, 30), "SpreadGlobalAmount");
+    EXPECT_EQ(NameOf(voice, 31), "Spread_Activated");
+    EXPECT_EQ(NameOf(voice, MorvOsc::KeyCV1), "KeyCV1");
+
+    for (MorvOsc* copy : {&voice.copyA, &voice.copyB})
+    {
+        EXPECT_EQ(copy->GetParameter(MorvOsc::Fenv), 0.5f);
+        EXPECT_EQ(copy->GetParameter(MorvOsc::Unison), 1.0f);
+        EXPECT_EQ(copy->GetParameterValue(MorvOsc::UnisonNb), 1.0f);
+        EXPECT_EQ(copy->GetParameterValue(MorvOsc::VoiceIndex), 0.0f);
+        EXPECT_EQ(copy->GetParameterValue(MorvOsc::KeyCV1), -2.0f);
+        EXPECT_EQ(copy->params[MorvOsc::KeyCV2].ToValue(1.0f), 9.0f);
+        EXPECT_EQ(copy->params[MorvOsc::UnisonNb].ToValue(1.0f), 8.0f);
+        EXPECT_EQ(copy->params[MorvOsc::VoiceIndex].ToValue(1.0f), 7.0f);
+        EXPECT_EQ(copy->paramChanged[MorvOsc::KeyCV1], 1);
+        EXPECT_EQ(copy->paramChanged[MorvOsc::UnisonNb], 1);
+    }
+    EXPECT_EQ(voice.GetParameter(MorvOsc::Fenv), 0.5f);
+    EXPECT_EQ(voice.params[MorvOsc::KeyCV1].ToValue(0.0f), -2.0f);
+    // Spread amounts: +-0.03 of the normalized coarse pitch; global +-0.25.
+    for (uint32_t amount : {28u, 29u})
+    {
+        EXPECT_NEAR(voice.params[amount].ToValue(1.0f), 0.03f, 1e-7f);
+        EXPECT_NEAR(voice.params[amount].ToValue(0.0f), -0.03f, 1e-7f);
+        EXPECT_NEAR(voice.params[amount].ToValue(0.5f), 0.0f, 1e-7f);
+    }
+    EXPECT_NEAR(voice.params[30].ToValue(1.0f), 0.25f, 1e-7f);
+}
+
+TEST(SpreadWrappersTest, FilterWrapperStartsWithItsDefaults)
+{
+    FilterSpreaded voice;
+    EXPECT_EQ(voice.inputCount, 13u);
+    EXPECT_EQ(voice.outputCount, 2u);
+    EXPECT_EQ(NameOf(voice, 10), "SpreadAmount1");
+    EXPECT_EQ(NameOf(voice, 11), "SpreadGlobalAmount");
+    EXPECT_EQ(NameOf(voice, 12), "Spread_Activated");
+    EXPECT_EQ(voice.GetParameter(10), 1.0f);
+    EXPECT_EQ(voice.params[10].GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(voice.params[10].ToValue(0.0f), -1.0f);
+    EXPECT_FLOAT_EQ(voice.params[11].ToValue(1.0f), 1.0f);
+    for (Filter* copy : {&voice.copyA, &voice.copyB})
+    {
+        EXPECT_EQ(copy->params[Filter::KeyCV].ToValue(0.0f), -2.0f);
+        EXPECT_EQ(copy->params[Filter::KeyCV].ToValue(1.0f), 9.0f);
+        EXPECT_EQ(copy->paramChanged[Filter::KeyCV], 1);
+    }
+}
+
+TEST(SpreadWrappersTest, VoiceOscillatorsShareOneGenerator)
+{
+    Osc::Dispersions seeds{dsp::MakeGaussianDispersion(22, 0.005f), dsp::MakeGaussianDispersion(23, 0.005f),
+                           dsp::MakeGaussianDispersion(24, 0.02f), dsp::MakeGaussianDispersion(25, 0.02f)};
+    Osc oscillators("Osc", std::move(seeds));
+    EXPECT_EQ(oscillators.inputCount, 336u);
+    EXPECT_EQ(oscillators.outputCount, 80u);
+    EXPECT_EQ(NameOf(oscillators, 0), "Osc_KeyCV1");
+    EXPECT_EQ(NameOf(oscillators, 32), "Osc_DispersionSeed1");
+
+    // Every reset of the 32 oscillators draws twice from the shared words.
+    uint32_t expected[2] = {MorvOsc::kGeneratorSeedA, MorvOsc::kGeneratorSeedB};
+    MorvOsc reference("");
+    reference.SetGeneratorState(&expected[0], &expected[1]);
+    for (int draw = 0; draw < 16 * 2 * 2; ++draw)
+        reference.Draw();
+    oscillators.SetSampleRate(48000.0f, kBlock);
+    EXPECT_EQ(oscillators.generatorState[0], expected[0]);
+    EXPECT_EQ(oscillators.generatorState[1], expected[1]);
+}
+
+// A voice oscillator at A4 with the saw of oscillator 1; returns the
+// frequencies of copy A and copy B.
+std::pair<double, double> RenderSpreadSaw(MorvOscSpreaded& voice, float rate)
+{
+    voice.SetParameterValue(MorvOsc::KeyCV1, 3.75f);
+    voice.SetParameter(MorvOsc::Freq1, 0.5f);
+    voice.SetParameter(MorvOsc::MasterTune, 0.5f);
+    voice.SetParameter(MorvOsc::Detune2, 0.5f);
+    voice.SetParameter(MorvOsc::Saw1, 1.0f);
+    voice.SetParameter(MorvOsc::Level1, 1.0f);
+    voice.SetSampleRate(rate, kBlock);
+    ModuleBuffers buffers(MorvOscSpreaded::kInputCount, MorvOscSpreaded::kOutputCount, kBlock);
+    std::fill(buffers.Output(3), buffers.Output(3) + kBlock, 123.0f);
+    std::vector<float> a;
+    std::vector<float> b;
+    for (int block = 0; block < static_cast<int>(2.0 * rate / kBlock); ++block)
+    {
+        dsp::ProcessSubModule(voice, buffers.Context(kBlock));
+        if (block >= 64)
+        {
+            a.insert(a.end(), buffers.Output(0), buffers.Output(0) + kBlock);
+            b.insert(b.end(), buffers.Output(3), buffers.Output(3) + kBlock);
+        }
+    }
+    const double fb = b.front() == 123.0f ? 0.0 : Testing::ZeroCrossingFrequency(b, rate);
+    return {Testing::ZeroCrossingFrequency(a, rate), fb};
+}
+
+double Cents(double f, double reference)
+{
+    return 1200.0 * std::log2(f / reference);
+}
+
+TEST(SpreadWrappersTest, OscillatorCopiesSitSymmetricallyAroundTheUnspreadPitch)
+{
+    const float rate = 48000.0f;
+    const double unspread = kPitchBaseHz * static_cast<double>(FastExp2(3.75f));
+    const struct
+    {
+        float amount; // normalized SpreadAmount1
+        float global; // normalized SpreadGlobalAmount
+        double octaves;
+    } cases[] = {
+        {1.0f, 1.0f, 4.0 * 0.03 * 0.25},    // widest: +-0.03 octaves
+        {0.0f, 1.0f, -4.0 * 0.03 * 0.25},   // negative amount swaps the copies
+        {0.5f, 1.0f, 0.0},                  // centre of the bipolar knob
+    };
+    for (const auto& c : cases)
+    {
+        MorvOscSpreaded voice;
+        voice.SetParameter(28, c.amount);
+        voice.SetParameter(30, c.global);
+        const auto [fa, fb] = RenderSpreadSaw(voice, rate);
+        EXPECT_NEAR(Cents(fa, unspread), -1200.0 * c.octaves, 0.3) << c.amount;
+        EXPECT_NEAR(Cents(fb, unspread), 1200.0 * c.octaves, 0.3) << c.amount;
+        EXPECT_NEAR(Cents(fa, unspread) + Cents(fb, unspread), 0.0, 0.1) << c.amount;
+    }
+
+    // With spreading off only copy A plays, at the unspread pitch.
+    MorvOscSpreaded off;
+    off.SetParameter(28, 1.0f);
+    off.SetParameter(30, 1.0f);
+    off.SetParameter(31, 0.5f);
+    const auto [fa, fb] = RenderSpreadSaw(off, rate);
+    EXPECT_NEAR(Cents(fa, unspread), 0.0, 0.1);
+    EXPECT_EQ(fb, 0.0);
+}
+
+TEST(SpreadWrappersTest, FilterCopiesSitSymmetricallyAroundTheUnspreadCutoff)
+{
+    const float rate = 48000.0f;
+    auto cutoffs = [rate](float globalValue, bool active) {
+        FilterSpreaded voice;
+        voice.SetParameter(Filter::Freq, 0.7f);
+        voice.SetParameter(Filter::FourPoleMode, 1.0f);
+        voice.SetParameterValue(11, globalValue);
+        voice.SetParameter(12, active ? 1.0f : 0.0f);
+        voice.SetSampleRate(rate, kBlock);
+        ModuleBuffers buffers(FilterSpreaded::kInputCount, FilterSpreaded::kOutputCount, kBlock);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> noise(-5.0f, 5.0f);
+        std::vector<float> in;
+        std::vector<float> a;
+        std::vector<float> b;
+        for (int block = 0; block < static_cast<int>(6.0 * rate / kBlock); ++block)
+        {
+            for (uint32_t i = 0; i < kBlock; ++i)
+                buffers.Input(0)[i] = buffers.Input(6)[i] = noise(random);
+            dsp::ProcessSubModule(voice, buffers.Context(kBlock));
+            in.insert(in.end(), buffers.Input(0), buffers.Input(0) + kBlock);
+            a.insert(a.end(), buffers.Output(0), buffers.Output(0) + kBlock);
+            b.insert(b.end(), buffers.Output(1), buffers.Output(1) + kBlock);
+        }
+        return std::make_pair(Testing::Transfer(in, a, rate, 8192).FrequencyBelow(40.0, 12.0),
+                              Testing::Transfer(in, b, rate, 8192).FrequencyBelow(40.0, 12.0));
+    };
+    const double unspread = cutoffs(0.05f, false).first;
+    ASSERT_GT(unspread, 100.0);
+    const auto [fa, fb] = cutoffs(0.05f, true);
+    // 0.05 of "Freq" each way; 0.19 of it is an octave.
+    const double expected = 0.05 / 0.19;
+    EXPECT_NEAR(std::log2(fa / unspread), -expected, 0.1 * expected);
+    EXPECT_NEAR(std::log2(fb / unspread), expected, 0.1 * expected);
+    EXPECT_NEAR(std::log2(fa / unspread) + std::log2(fb / unspread), 0.0, 0.05 * expected);
+}
+
+} // namespace
+} // namespace Brenvik::Processor
