@@ -134,8 +134,10 @@ void BitCrusher::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
 void BitCrusher::ComputeAntiAlias()
 {
     // Two trapezoidal state-variable low-passes; the states are kept, so a
-    // cutoff that moves every block does not restart the filter.
-    const float fa = targetRate + (kReferenceRate - targetRate) * aliasing;
+    // cutoff that moves every block does not restart the filter. Below
+    // 44.1 kHz the cutoff is held at the rate: past it the tangent turns
+    // negative and the filter unstable.
+    const float fa = std::min(targetRate + (kReferenceRate - targetRate) * aliasing, fs);
     const float g = std::tan(1.5671835f * fa / fs);
     const float a1 = 1.0f / ((kSvfDamping + g) * g + 1.0f);
     const float a2 = a1 * g;

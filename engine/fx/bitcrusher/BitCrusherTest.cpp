@@ -272,6 +272,29 @@ TEST(BitCrusherTest, AntiAliasFilterRunsAcrossBlocks)
         ASSERT_NEAR(renders[0][i], renders[1][i], 1e-6f) << i;
 }
 
+TEST(BitCrusherTest, AntiAliasFilterStaysStableBelowTheReferenceRate)
+{
+    for (float rate : {22050.0f, 32000.0f, 44100.0f})
+    {
+        BitCrusher fx;
+        Configure(fx, 1.0f);
+        fx.SetParameter(BitCrusher::kConfAliasing, 1.0f);
+        fx.SetParameterValue(BitCrusher::kAliasing, 1.0f);
+        Rig rig(fx, rate);
+        const auto in = Sine(0.9f, 1000.0f, rate, 8192);
+        const auto out = rig.Run(in, in);
+        // Held values are clamped, so an unstable filter shows as lost signal.
+        double re = 0.0;
+        double im = 0.0;
+        for (size_t i = 4096; i < out[0].size(); ++i)
+        {
+            re += out[0][i] * std::cos(2.0 * std::numbers::pi * 1000.0 * i / rate);
+            im += out[0][i] * std::sin(2.0 * std::numbers::pi * 1000.0 * i / rate);
+        }
+        EXPECT_NEAR(2.0 * std::hypot(re, im) / 4096.0, 0.9, 0.1) << rate;
+    }
+}
+
 TEST(BitCrusherTest, FastApproximationsTrackTheLibrary)
 {
     for (float v : {0.01f, 0.5f, 1.0f, 1.7f, 3.0f, 100.0f, 256.0f})

@@ -1,0 +1,425 @@
+#include "engine/fx/reverb/DattorroCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/fx/reverb/FastTrig.h"
+
+namespace Brenvik::dsp {
+
+namespace {
+
+// Lengths of the published network are stated at this rate.
+constexpr float kReferenceRate = 29761.0f;
+constexpr float kInverseReferenceRate = 3.360102e-5f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kMaxPredelaySeconds = 0.2f;
+constexpr float kDecaySmoothingTime = 0.05f;
+constexpr float kExcursionSmoothingTime = 0.05f;
+
+std::vector<ModuleParam> MakeParameters()
+{
+    std::vector<ModuleParam> records;
+    records.emplace_back("Predelay", 4, false, 0.0f, kMaxPredelaySeconds, 3.0f, 0.5f);
+    records.emplace_back("E_Id1");
+    records.emplace_back("E_Id2");
+    records.emplace_back("Decay", 1, false, 0.0f, 0.925f, 1.0f, 0.5f);
+    records.emplace_back("E_Dd1");
+    records.emplace_back("E_Dd2");
+    records.emplace_back("Damping", 1, false, 0.0f, 1.0f, 1.0f, 0.5f);
+    records.emplace_back("E_Excursion");
+    records.emplace_back("E_MKFosc");
+    records.emplace_back("E_MDFosc");
+    records.emplace_back("E_Size", 1, false, 0.1f, 1.9f, 1.0f, 0.5f);
+    records.emplace_back("SmoothTimeDelay");
+    records.emplace_back("Freeze", 2u, 0.0f, 1.0f);
+    records.emplace_back("InterpType", 5u, 0.0f, 1.0f);
+    return records;
+}
+
+// n successive one-step values of a per-sample smoother.
+void FillBlock(SmootherLPF& smoother, float* out, uint32_t count)
+{
+    if (smoother.current == smoother.target)
+    {
+        std::fill(out, out + count, static_cast<float>(smoother.target));
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = smoother.Next();
+}
+
+void SetupSmoother(SmootherLPF& smoother, float time, float sampleRate)
+{
+    smoother.smoothingTime = time;
+    smoother.samplesPerTick = 1;
+    smoother.sampleRate = sampleRate;
+    smoother.UpdateCoefficients();
+}
+
+void SetupRamp(SmootherInterpLPF& smoother, uint32_t blockSize)
+{
+    const uint32_t steps = std::max<uint32_t>(blockSize, 1);
+    smoother.interpSteps = steps;
+    smoother.inverseInterpSteps = 1.0 / steps;
+}
+
+} // namespace
+
+DattorroCore::DattorroCore(std::string moduleName)
+    : UnitModule(std::move(moduleName), 6, 2, MakeParameters())
+{
+    SetParameterValue(kId1, 0.75f);
+    SetParameterValue(kId2, 0.625f);
+    SetParameterValue(kDd1, 0.7f);
+    SetParameterValue(kDd2, 0.5f);
+    SetParameterValue(kExcursion, 0.8f);
+    SetParameterValue(kMKFosc, 1.0f);
+    SetParameterValue(kMDFosc, 0.02f);
+    SetParameterValue(kSmoothTimeDelay, 0.5f);
+    SetParameter(kPredelay, 0.0001f);
+    SetParameter(kDecay, 0.5f);
+    SetParameter(kDamping, 0.0005f);
+    SetParameterValue(kSize, 1.0f);
+
+    A1.reference = 4217.0f;
+    A2.reference = 3163.0f;
+    B1.reference = 4453.0f;
+    B2.reference = 3720.0f;
+    I1.reference = 142.0f;
+    I2.reference = 407.0f;
+    I3.reference = 379.0f;
+    I4.reference = 277.0f;
+    AM.reference = 908.0f;
+    AP.reference = 2656.0f;
+    BM.reference = 672.0f;
+    BP.reference = 1800.0f;
+
+    const Tap table[14] = {
+        {266.0f, 1.0f, &A1.line, 0, 0.0f},   {2974.0f, 1.0f, &A1.line, 0, 0.0f},  {1913.0f, -1.0f, &AP.line, 0, 0.0f},
+        {1996.0f, 1.0f, &A2.line, 0, 0.0f},  {1990.0f, -1.0f, &B1.line, 0, 0.0f}, {187.0f, -1.0f, &BP.line, 0, 0.0f},
+        {1066.0f, -1.0f, &B2.line, 0, 0.0f}, {353.0f, 1.0f, &B1.line, 0, 0.0f},   {3627.0f, 1.0f, &B1.line, 0, 0.0f},
+        {1228.0f, -1.0f, &BP.line, 0, 0.0f}, {2673.0f, 1.0f, &B2.line, 0, 0.0f},  {2111.0f, -1.0f, &A1.line, 0, 0.0f},
+        {335.0f, -1.0f, &AP.line, 0, 0.0f},  {121.0f, -1.0f, &A2.line, 0, 0.0f},
+    };
+    std::copy(std::begin(table), std::end(table), taps);
+
+    predelaySmoother.smoothingTime = 0.5f;
+    decaySmoother.smoothingTime = kDecaySmoothingTime;
+    sizeSmoother.smoothingTime = 0.5f;
+    excursionSmoother.smoothingTime = kExcursionSmoothingTime;
+}
+
+void DattorroCore::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
+{
+    workingRate = sampleRate <= 10000.0f ? kReferenceRate : sampleRate;
+    rateRatio = workingRate * kInverseReferenceRate;
+    blockSize = newBlockSize;
+    sizeMin = params[kSize].minValue;
+    sizeMax = params[kSize].maxValue;
+
+    const float r = rateRatio;
+    predelay.line.Resize(static_cast<int32_t>(kMaxPredelaySeconds * workingRate) + 5);
+    for (TankDelay* delay : {&A1, &A2, &B1, &B2})
+        delay->line.Resize(static_cast<int32_t>(std::trunc(delay->reference * r) * sizeMax) + 5);
+    const int32_t excursionRoom = 2 * static_cast<int32_t>(0.001f * workingRate * params[kExcursion].maxValue);
+    for (Allpass* ap : {&I1, &I2, &I3, &I4, &AM, &AP, &BM, &BP})
+    {
+        const bool modulated = ap == &AM || ap == &BM;
+        ap->line.Resize(static_cast<int32_t>(ap->reference * r * sizeMax) + 5 + (modulated ? excursionRoom : 0));
+    }
+    I1.g = I2.g = g1;
+    I3.g = I4.g = g2;
+    AM.g = BM.g = -d1;
+    AP.g = BP.g = d2;
+
+    predelaySmoother.sampleRate = workingRate;
+    predelaySmoother.samplesPerTick = 1;
+    predelaySmoother.UpdateCoefficients();
+    SetupSmoother(decaySmoother, kDecaySmoothingTime, workingRate);
+    sizeSmoother.sampleRate = workingRate;
+    sizeSmoother.samplesPerTick = 1;
+    sizeSmoother.UpdateCoefficients();
+    SetupRamp(sizeSmoother, blockSize);
+    SetupSmoother(excursionSmoother, kExcursionSmoothingTime, workingRate);
+    SetupRamp(excursionSmoother, blockSize);
+
+    const uint32_t length = SizeBlockBuffers(work, blockSize, 9);
+    float* base = work.data();
+    float** blocks[9] = {&oscillatorA, &oscillatorB, &phaseBlockA,    &phaseBlockB,   &decayBlock,
+                         &silentBlock, &predelayOut, &predelayDistance, &excursionBlock};
+    for (uint32_t k = 0; k < 9; ++k)
+        *blocks[k] = base == nullptr ? nullptr : base + static_cast<size_t>(k) * length;
+}
+
+void DattorroCore::UpdateLengths()
+{
+    const float g = rateRatio * size;
+    for (Allpass* ap : {&I1, &I2, &I3, &I4, &AM, &AP, &BM, &BP})
+    {
+        // Never shorter than one sample, however small the size.
+        const float v = std::max(ap->reference * g, 1.0f);
+        ap->length = static_cast<int32_t>(v);
+        ap->lengthF = static_cast<float>(ap->length);
+        ap->fraction = v - ap->lengthF;
+    }
+    for (TankDelay* delay : {&A1, &A2, &B1, &B2})
+    {
+        const float v = delay->reference * g;
+        delay->length = static_cast<int32_t>(v);
+        delay->fraction = v - static_cast<float>(delay->length);
+    }
+    for (Tap& tap : taps)
+    {
+        const float v = tap.reference * g;
+        tap.position = static_cast<int32_t>(v);
+        tap.fraction = v - static_cast<float>(tap.position);
+    }
+}
+
+void DattorroCore::OnReset(bool /*hard*/)
+{
+    predelay.line.Reset();
+    for (TankDelay* delay : {&A1, &A2, &B1, &B2})
+        delay->line.Reset();
+    for (Allpass* ap : {&I1, &I2, &I3, &I4, &AM, &AP, &BM, &BP})
+        ap->line.Reset();
+    dampingA = dampingB = 0.0f;
+
+    predelaySmoother.SetValue(params[kPredelay].GetValue() * workingRate);
+    decaySmoother.SetValue(params[kDecay].GetValue());
+    sizeSmoother.SetValue(std::clamp(params[kSize].GetValue(), sizeMin, sizeMax));
+    excursionSmoother.SetValue(std::clamp(params[kExcursion].GetValue(), 0.0f, 1.0f) * 0.001f * workingRate);
+    excursionSettled = false;
+    phaseA = 0.0f;
+    phaseB = 1.0f;
+
+    sizeSmoother.Next();
+    size = static_cast<float>(sizeSmoother.current);
+    UpdateLengths();
+    if (oscillatorA != nullptr)
+    {
+        std::fill(oscillatorA, oscillatorA + blockSize, 0.0f);
+        std::fill(oscillatorB, oscillatorB + blockSize, 0.0f);
+    }
+}
+
+bool DattorroCore::PrepareProcess(const ProcessContext& /*context*/)
+{
+    if (paramChanged[kFreeze] != 0)
+        frozen = params[kFreeze].GetNormalizedValue() > 0.5f;
+
+    const bool excursionChanged = paramChanged[kExcursion] != 0;
+    if (excursionChanged)
+    {
+        // Past 1 ms the modulated all-passes would read beyond their room.
+        const float e = std::clamp(params[kExcursion].GetValue(), 0.0f, 1.0f) * 0.001f * workingRate;
+        excursionSmoother.SetTarget(e);
+        constantExcursion = e;
+        excursionSettled = false;
+    }
+    if (excursionChanged || !excursionSettled)
+    {
+        if (excursionSmoother.target != excursionSmoother.current)
+        {
+            if (blockSize > 0)
+                excursionSmoother.ProcessBlock(excursionBlock, blockSize);
+        }
+        else
+        {
+            excursionSettled = true;
+            excursionSmoother.Next();
+            constantExcursion = static_cast<float>(excursionSmoother.current);
+        }
+    }
+
+    if (paramChanged[kMKFosc] != 0 || paramChanged[kMDFosc] != 0)
+    {
+        incrementA = params[kMKFosc].GetValue() * kTwoPi / workingRate;
+        incrementB = (1.0f - params[kMDFosc].GetValue()) * incrementA;
+    }
+    if (paramChanged[kId1] != 0)
+        g1 = I1.g = I2.g = params[kId1].GetValue();
+    if (paramChanged[kId2] != 0)
+        g2 = I3.g = I4.g = params[kId2].GetValue();
+    if (paramChanged[kDd1] != 0)
+    {
+        d1 = params[kDd1].GetValue();
+        AM.g = BM.g = -d1;
+    }
+    if (paramChanged[kDd2] != 0)
+        d2 = AP.g = BP.g = params[kDd2].GetValue();
+    if (paramChanged[kSmoothTimeDelay] != 0)
+    {
+        const float t = std::max(params[kSmoothTimeDelay].GetValue(), 1e-12f);
+        predelaySmoother.smoothingTime = t;
+        predelaySmoother.UpdateCoefficients();
+        sizeSmoother.smoothingTime = t;
+        sizeSmoother.UpdateCoefficients();
+    }
+    return true;
+}
+
+void DattorroCore::FillOscillators(uint32_t n)
+{
+    if (frozen)
+    {
+        // Modulation stands still at whole-sample offsets, so the tank stays lossless.
+        const float a = std::round(oscillatorA[n - 1]);
+        const float b = std::round(oscillatorB[n - 1]);
+        std::fill(oscillatorA, oscillatorA + n, a);
+        std::fill(oscillatorB, oscillatorB + n, b);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        phaseA += incrementA;
+        phaseBlockA[i] = phaseA;
+        phaseB += incrementB;
+        phaseBlockB[i] = phaseB;
+    }
+    const __m128 constantDepth = _mm_set1_ps(constantExcursion);
+    for (uint32_t i = 0; i + 4 <= n; i += 4)
+    {
+        const __m128 depth = excursionSettled ? constantDepth : _mm_load_ps(excursionBlock + i);
+        _mm_store_ps(oscillatorA + i, _mm_mul_ps(FastTrig::Sin(_mm_load_ps(phaseBlockA + i)), depth));
+        _mm_store_ps(oscillatorB + i, _mm_mul_ps(FastTrig::Sin(_mm_load_ps(phaseBlockB + i)), depth));
+    }
+    phaseA = std::fmod(phaseA, kTwoPi);
+    phaseB = std::fmod(phaseB, kTwoPi);
+}
+
+void DattorroCore::RunPredelay(const float* input, uint32_t n)
+{
+    DelayLineBase<float>& line = predelay.line;
+    const float last = predelayDistance[blockSize - 1];
+    if (predelaySmoother.current == predelaySmoother.target && predelayDistance[0] == last)
+    {
+        const int32_t D = static_cast<int32_t>(last);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            predelayOut[i] = D < 1 ? input[i] : line.Read(D);
+            line.Write(input[i]);
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float d = predelayDistance[i];
+        const int32_t D = static_cast<int32_t>(d);
+        predelayOut[i] = D < 1 ? input[i] : Lerp(line, D, d - static_cast<float>(D));
+        line.Write(input[i]);
+    }
+}
+
+float DattorroCore::AllpassStep(Allpass& ap, float x, bool gliding)
+{
+    const float v = gliding ? Lerp(ap.line, ap.length, ap.fraction) : ap.line.Read(ap.length);
+    const float w = x - ap.g * v;
+    ap.line.Write(w);
+    return ap.g * w + v;
+}
+
+float DattorroCore::ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding)
+{
+    const float d = ap.lengthF + (gliding ? ap.fraction : 0.0f) + offset;
+    const int32_t D = static_cast<int32_t>(d);
+    const float v = D < 1 ? ap.line.Read(1) : Lerp(ap.line, D, d - static_cast<float>(D));
+    const float w = x - ap.g * v;
+    ap.line.Write(w);
+    return ap.g * w + v;
+}
+
+bool DattorroCore::Process(const ProcessContext& context)
+{
+    // Work blocks hold one block; a longer context is not rendered past it.
+    const uint32_t n = std::min(context.frameCount, blockSize);
+    if (n > 0)
+        FillOscillators(n);
+
+    const float* tankInput = silentBlock;
+    float decayTarget = 1.0f;
+    float a = 0.0f;
+    if (!frozen)
+    {
+        if (context.inputCount > 0 && context.inputs[0] != nullptr)
+            tankInput = context.inputs[0];
+        decayTarget = params[kDecay].GetModulatedValue(context, 1);
+        const float delta = params[kDamping].GetModulatedValue(context, 4);
+        a = 1.0f - (1.0f - delta) / ((1.0f - delta) + delta * rateRatio);
+    }
+    decaySmoother.SetTarget(decayTarget);
+    predelaySmoother.SetTarget(params[kPredelay].GetModulatedValue(context, 3) * workingRate);
+    if (blockSize > 0)
+    {
+        FillBlock(decaySmoother, decayBlock, blockSize);
+        FillBlock(predelaySmoother, predelayDistance, blockSize);
+    }
+
+    float z = params[kSize].GetModulatedValue(context, 2);
+    if (context.inputCount >= 6)
+    {
+        if (const float* offset = context.ActiveInput(5))
+            z += 0.1f * offset[0];
+    }
+    // Sizes past the range would read beyond the lines' room.
+    sizeSmoother.SetTarget(std::clamp(z, sizeMin, sizeMax));
+    if (n == 0)
+        return true;
+
+    RunPredelay(tankInput, n);
+
+    float* outLeft = context.outputs[0];
+    float* outRight = context.outputs[1];
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const bool gliding = sizeSmoother.target != sizeSmoother.current;
+        if (gliding)
+        {
+            const float next = sizeSmoother.Next();
+            if (next != size)
+            {
+                size = next;
+                UpdateLengths();
+            }
+        }
+
+        float x = predelayOut[i];
+        x = AllpassStep(I1, x, gliding);
+        x = AllpassStep(I2, x, gliding);
+        x = AllpassStep(I3, x, gliding);
+        const float J = AllpassStep(I4, x, gliding);
+        const float u = decayBlock[i];
+
+        const float fromB =
+            gliding ? Lerp(B2.line, B2.length - 1, B2.fraction) : B2.line.Read(B2.length - 1);
+        const float am = ModulatedAllpassStep(AM, u * fromB + J, oscillatorA[i], gliding);
+        const float zA = gliding ? Lerp(A1.line, A1.length, A1.fraction) : A1.line.Read(A1.length);
+        A1.line.Write(am);
+        dampingA = a * dampingA + (1.0f - a) * zA;
+        A2.line.Write(AllpassStep(AP, dampingA, gliding));
+
+        const float fromA =
+            gliding ? Lerp(A2.line, A2.length - 1, A2.fraction) : A2.line.Read(A2.length - 1);
+        const float bm = ModulatedAllpassStep(BM, u * fromA + J, oscillatorB[i], gliding);
+        const float zB = gliding ? Lerp(B1.line, B1.length, B1.fraction) : B1.line.Read(B1.length);
+        B1.line.Write(bm);
+        dampingB = a * dampingB + (1.0f - a) * zB;
+        B2.line.Write(AllpassStep(BP, dampingB, gliding));
+
+        float sums[2] = {0.0f, 0.0f};
+        for (uint32_t t = 0; t < 14; ++t)
+        {
+            const Tap& tap = taps[t];
+            const float value = gliding ? Lerp(*tap.line, tap.position, tap.fraction) : tap.line->Read(tap.position);
+            sums[t / 7] += tap.sign * value;
+        }
+        outLeft[i] = sums[0];
+        outRight[i] = sums[1];
+    }
+    return true;
+}
+
+} // namespace Brenvik::dsp

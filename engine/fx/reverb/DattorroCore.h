@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/framework/SmootherInterpLPF.h"
+#include "engine/framework/SmootherLPF.h"
+#include "engine/framework/UnitModule.h"
+#include "engine/fx/common/EffectBuffers.h"
+#include "engine/fx/delay/DelayLineBase.h"
+
+namespace Brenvik::dsp {
+
+// Plate reverb tank in the figure-eight topology of Dattorro (1997): a mono
+// input through a predelay and four diffusing all-passes into two
+// cross-coupled halves (modulated all-pass, delay, damping low-pass, all-pass,
+// delay); each output sums seven taps of the tank. Lengths are given at
+// 29761 Hz and scaled by the rate and by a size that glides with
+// interpolated reads and settles on whole-sample reads. Freeze holds the
+// tail without loss. Input 0 is audio; inputs 1 to 5 modulate "Decay",
+// "E_Size", "Predelay", "Damping" and add to the size. Outputs are the wet
+// left and right signals only.
+class DattorroCore : public UnitModule
+{
+public:
+    // The parent addresses the first 13 records; "InterpType" is reachable
+    // only on the core itself and changes nothing.
+    static constexpr uint32_t kParameterCount = 13;
+    static constexpr uint32_t kRecordCount = 14;
+
+    enum Param : uint32_t
+    {
+        kPredelay = 0,
+        kId1,
+        kId2,
+        kDecay,
+        kDd1,
+        kDd2,
+        kDamping,
+        kExcursion,
+        kMKFosc,
+        kMDFosc,
+        kSize,
+        kSmoothTimeDelay,
+        kFreeze,
+        kInterpType,
+    };
+
+    explicit DattorroCore(std::string moduleName = "");
+    // The output taps point into the core's own lines.
+    DattorroCore(const DattorroCore&) = delete;
+    DattorroCore& operator=(const DattorroCore&) = delete;
+
+    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void OnReset(bool hard) override;
+    // Audio thread.
+    bool PrepareProcess(const ProcessContext& context) override;
+    // Audio thread.
+    bool Process(const ProcessContext& context) override;
+
+    float WorkingRate() const { return workingRate; }
+    float Size() const { return size; }
+    bool Frozen() const { return frozen; }
+
+private:
+    struct Allpass
+    {
+        DelayLineBase<float> line;
+        float reference = 0.0f;
+        float g = 0.0f;
+        int32_t length = 1;
+        float lengthF = 1.0f;
+        float fraction = 0.0f;
+    };
+
+    struct TankDelay
+    {
+        DelayLineBase<float> line;
+        float reference = 0.0f;
+        int32_t length = 0;
+        float fraction = 0.0f;
+    };
+
+    struct Tap
+    {
+        float reference;
+        float sign;
+        const DelayLineBase<float>* line;
+        int32_t position;
+        float fraction;
+    };
+
+    void UpdateLengths();
+    void FillOscillators(uint32_t n);
+    void RunPredelay(const float* input, uint32_t n);
+    float AllpassStep(Allpass& ap, float x, bool gliding);
+    float ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding);
+
+    static float Lerp(const DelayLineBase<float>& line, int32_t k, float f)
+    {
+        const float a = line.Read(k);
+        return a + f * (line.Read(k + 1) - a);
+    }
+
+    TankDelay predelay;
+    TankDelay A1, A2, B1, B2;
+    Allpass I1, I2, I3, I4, AM, AP, BM, BP;
+    Tap taps[14];
+    float dampingA = 0.0f;
+    float dampingB = 0.0f;
+    float workingRate = 29761.0f;
+    float rateRatio = 1.0f;
+    float g1 = 0.75f, g2 = 0.625f, d1 = 0.7f, d2 = 0.5f;
+    float constantExcursion = 16.0f;
+    bool frozen = false;
+    float size = 1.0f;
+    float incrementA = 0.0f;
+    float incrementB = 0.0f;
+    float phaseA = 0.0f;
+    float phaseB = 1.0f;
+    SmootherLPF predelaySmoother;
+    SmootherLPF decaySmoother;
+    SmootherInterpLPF sizeSmoother;
+    SmootherInterpLPF excursionSmoother;
+    EffectFloats work;
+    float* oscillatorA = nullptr;
+    float* oscillatorB = nullptr;
+    float* phaseBlockA = nullptr;
+    float* phaseBlockB = nullptr;
+    float* decayBlock = nullptr;
+    float* silentBlock = nullptr;
+    float* predelayOut = nullptr;
+    float* predelayDistance = nullptr;
+    float* excursionBlock = nullptr;
+    uint32_t blockSize = 0;
+    float sizeMin = 0.1f;
+    float sizeMax = 1.9f;
+    bool excursionSettled = false;
+    float dampingCoefficient = 0.0f;
+};
+
+} // namespace Brenvik::dsp
