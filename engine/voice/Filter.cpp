@@ -40,6 +40,9 @@ std::vector<dsp::ModuleParam> FilterParams()
 }
 
 constexpr float kStageOffsets[4] = {76.45f, 76.41717f, 76.45325f, 76.4136f};
+// Stages scale by 1/6 into the saturator; a product keeps the division out
+// of the per-sample dependency chain.
+constexpr float kSixth = 1.0f / 6.0f;
 
 } // namespace
 
@@ -227,7 +230,7 @@ float Filter::FourPoleStep(const FourPoleControl& control, float input)
             a = 1.098901f * v - 7.60453f;
         const float b = control.alpha * stageA[i] + 0.31f * control.beta * stageB[i];
         const float c = control.delta * a + control.gamma * b + control.offsets[i];
-        v = 6.0f * Saturate<Level>(c / 6.0f) + 7.5f;
+        v = 6.0f * Saturate<Level>(c * kSixth) + 7.5f;
         stageA[i] = control.beta * (a + v) + b;
         stageB[i] = a + v;
     }

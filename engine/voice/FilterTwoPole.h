@@ -78,10 +78,10 @@ struct TwoPoleCore
         const float kk = Saturate<Level>(h);
         const float l = (e + 8.15f - 6.0f * kk) * 1e-5f - 1.3e-5f;
         integrator1 = control.q * integrator1 + control.s * l;
-        g1 = 6.0f * Saturate<Level>(integrator1 / 6.0f + 10.400001f) + 7.5f;
+        g1 = 6.0f * Saturate<Level>(integrator1 * (1.0f / 6.0f) + 10.400001f) + 7.5f;
         const float lb = 1e-5f * g1 - 6.5e-6f;
         integrator2 = control.q * integrator2 + control.s * lb;
-        g2 = 6.0f * Saturate<Level>((control.bias + integrator2) / 6.0f) + 7.5f;
+        g2 = 6.0f * Saturate<Level>((control.bias + integrator2) * (1.0f / 6.0f)) + 7.5f;
 
         const float x = k.go * g2;
         const float out = highPass + x;

@@ -140,6 +140,7 @@ void MorvOsc::OnSampleRateChanged(float rate, uint32_t /*blockSize*/)
     oversampling = Processor::OversamplingFactor(rate);
     oversamplingF = static_cast<float>(oversampling);
     decimation = DecimationRowFor(oversampling);
+    chains.SetRow(decimation);
     const float internalRate = oversamplingF * rate;
     baseIncrement = kPitchBaseHz / internalRate;
     maxIncrement = 20000.0f / internalRate;
@@ -193,8 +194,7 @@ void MorvOsc::OnReset(bool /*hard*/)
     noiseLp[0] = noiseLp[1] = 0.0f;
     if (oversampling != 1)
     {
-        chain1.Clear();
-        chain2.Clear();
+        chains.Clear();
     }
 }
 
@@ -524,10 +524,8 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
         {
             for (int32_t k = 0; k < oversampling; ++k)
             {
-                float raw2 = 0.0f;
-                const float raw1 = Step(base1, base2, s1, s2, raw2);
-                v1 = chain1.Process(*decimation, raw1);
-                v2 = chain2.Process(*decimation, raw2);
+                v1 = Step(base1, base2, s1, s2, v2);
+                chains.Process(v1, v2);
             }
         }
 

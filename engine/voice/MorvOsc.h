@@ -129,8 +129,7 @@ private:
     float lastResetPhase = 0.0f;
     float predictedResetPhase = 0.0f;
     float lastHalfSaw = 0.0f;
-    DecimatorChain chain1;
-    DecimatorChain chain2;
+    DecimatorPair chains;
     float noiseHp[2] = {};
     float noiseLp[2] = {};
 

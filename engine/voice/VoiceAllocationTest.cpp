@@ -1,0 +1,146 @@
+// Counts heap allocations while the voice modules render. The counting
+// operator new replaces the global one for this test binary and counts only
+// while switched on.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/framework/ModuleCloner.h"
+#include "engine/voice/FilterSpreaded.h"
+#include "engine/voice/Osc.h"
+#include "engine/voice/VCA.h"
+#include "engine/voice/VoiceKiller.h"
+#include "engine/voice/testing/SignalAnalysis.h"
+
+namespace {
+
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+
+void* CountedAllocate(std::size_t size, std::size_t alignment)
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    void* memory = alignment > alignof(std::max_align_t)
+                       ? std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)
+                       : std::malloc(size == 0 ? 1 : size);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
+
+} // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    return CountedAllocate(size, alignof(std::max_align_t));
+}
+[[gnu::noinline]] void* operator new[](std::size_t size)
+{
+    return CountedAllocate(size, alignof(std::max_align_t));
+}
+[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return CountedAllocate(size, static_cast<std::size_t>(alignment));
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return CountedAllocate(size, static_cast<std::size_t>(alignment));
+}
+[[gnu::noinline]] void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete[](void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace Brenvik::Processor {
+namespace {
+
+using Testing::ModuleBuffers;
+
+constexpr uint32_t kBlock = 48;
+
+TEST(VoiceAllocationTest, RenderingAllocatesNothing)
+{
+    auto oscillators = std::make_unique<Osc>(
+        "Osc", Osc::Dispersions{dsp::MakeGaussianDispersion(22, 0.005f), dsp::MakeGaussianDispersion(23, 0.005f),
+                                dsp::MakeGaussianDispersion(24, 0.02f), dsp::MakeGaussianDispersion(25, 0.02f)});
+    auto filters = std::make_unique<dsp::ModuleCloner<FilterSpreaded, 16, 0, 2>>(
+        "Filter", dsp::ModuleCloner<FilterSpreaded, 16, 0, 2>::Dispersions{dsp::MakeGaussianDispersion(6, 0.06f),
+                                                                            dsp::MakeGaussianDispersion(7, 0.15f)});
+    auto killers = std::make_unique<dsp::ModuleCloner<VoiceKiller, 16, 0, 0>>(
+        "", dsp::ModuleCloner<VoiceKiller, 16, 0, 0>::Dispersions{});
+    dsp::VCA vca("VCA_Left");
+    for (dsp::Module* module : {static_cast<dsp::Module*>(oscillators.get()), static_cast<dsp::Module*>(filters.get()),
+                                static_cast<dsp::Module*>(killers.get()), static_cast<dsp::Module*>(&vca)})
+        module->SetSampleRate(48000.0f, kBlock);
+    oscillators->SetParameter(MorvOsc::Saw1, 1.0f);
+    oscillators->SetParameter(MorvOsc::Sync, 1.0f);
+    oscillators->SetParameter(MorvOsc::Xmod, 0.5f);
+    oscillators->SetParameter(MorvOsc::NoiseLevel, 0.5f);
+
+    ModuleBuffers oscBuffers(oscillators->inputCount, oscillators->outputCount, kBlock);
+    ModuleBuffers filterBuffers(filters->inputCount, filters->outputCount, kBlock);
+    ModuleBuffers killerBuffers(killers->inputCount, killers->outputCount, kBlock);
+    ModuleBuffers vcaBuffers(2, 1, kBlock);
+    // Spread amount and global modulation on voice 0.
+    oscBuffers.Input(16)[0] = 0.2f;
+    oscBuffers.Input(17)[0] = 0.1f;
+    filterBuffers.Input(9)[0] = 0.3f;
+
+    gAllocations = 0;
+    gCounting = true;
+    for (int block = 0; block < 200; ++block)
+    {
+        if (block == 50)
+        {
+            // Changes the modules react to inside a block.
+            filters->SetParameter(Filter::FourPoleMode, 1.0f);
+            filters->SetParameter(Filter::OptimLevel, 1.0f);
+            killers->SetParameterValue(VoiceKiller::kStateParam, VoiceKiller::Fading);
+            oscillators->SetParameter(MorvOsc::Freq1, 0.7f);
+            vcaBuffers.Input(1)[0] = -0.5f;
+        }
+        dsp::ProcessSubModule(*oscillators, oscBuffers.Context(kBlock));
+        dsp::ProcessSubModule(*filters, filterBuffers.Context(kBlock));
+        dsp::ProcessSubModule(*killers, killerBuffers.Context(kBlock));
+        dsp::ProcessSubModule(vca, vcaBuffers.Context(kBlock));
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(killers->Clone(0).GetState(), VoiceKiller::Silent);
+}
+
+} // namespace
+} // namespace Brenvik::Processor
