@@ -1,0 +1,152 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/framework/UnitModule.h"
+#include "engine/voice/AlignedBuffer.h"
+
+namespace Brenvik::dsp
+{
+
+// Base of every rate-driven periodic source (LFOs, function generators, the
+// arpeggiator's clock). It turns rate, tempo sync, start phase, gate restart,
+// one-shot / loop / song-locked mode, key tracking and swing into four step
+// buffers per block: the rate of each step, its phase in [0, 1), a trigger
+// where a cycle starts and the cycle count. A derived class only renders
+// those buffers into its output.
+//
+// One step per sample, or one per block with "ControlRate" on. Derived
+// classes append their own parameters from index kParameterCount on.
+class IGenerator : public UnitModule
+{
+public:
+    static constexpr uint32_t kParameterCount = 14;
+
+    enum Param : uint32_t
+    {
+        kMode = 0,
+        kMidiSync,
+        kRateUnSynced,
+        kRateSynced,
+        kAllRateSynced,
+        kRateSyncedType,
+        kPhaseInit,
+        kKbTracking,
+        kKbTrackingAmount,
+        kKbTrackingFreq,
+        kGateIn,
+        kControlRate,
+        kSppHardFollow,
+        kSwing,
+    };
+
+    enum Mode : int32_t
+    {
+        kOneShot = 0,
+        kLoop = 1,
+        // Free-running, locked to the host's song position; ignores the gate.
+        kSongLocked = 2,
+    };
+
+    enum RateInputMode : int32_t
+    {
+        kNoRateInput = 0,
+        kRateInputPerBlock = 2,
+    };
+
+    // Room for parameterCount records, the first 14 declared here; the
+    // derived constructor appends the rest.
+    IGenerator(std::string moduleName, uint32_t inputs, uint32_t outputs, uint32_t parameterCount);
+    // The 14 generator parameters followed by one plain parameter per name.
+    IGenerator(std::string moduleName, uint32_t inputs, uint32_t outputs,
+               const std::vector<std::string>& extraNames);
+
+    // Cycle lengths in whole notes: rates becomes the "RateSynced" list; the
+    // "AllRateSynced" list is built from allRatesBase, or from rates when that
+    // is empty. Not for the audio thread.
+    void SetSyncRates(const std::vector<float>& rates, const std::vector<float>& allRatesBase);
+
+    // Puts a new declaration in place of parameter index (kind, range,
+    // value) and marks it changed. Not for the audio thread.
+    void RedeclareParameter(uint32_t index, ModuleParam record);
+
+    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void OnReset(bool hard) override;
+    // Audio thread.
+    bool PrepareProcess(const ProcessContext& context) override;
+    // Audio thread.
+    bool Process(const ProcessContext& context) override;
+
+    // The next step lands on the start phase and emits a trigger (cycle 0).
+    // Audio thread.
+    virtual void Restart();
+    // Renders the step buffers into the module's outputs; the context's
+    // frameCount is the number of steps. Audio thread.
+    virtual void Render(const ProcessContext& context) = 0;
+    virtual void UpdateRate();
+    // Audio thread.
+    virtual void FillRateBuffer(const ProcessContext& context);
+
+    // Each base entry x gives x * 1.5, x and x * 2/3, longest first.
+    static std::vector<float> BuildAllRates(const std::vector<float>& base);
+
+    std::vector<float> syncRates;
+    std::vector<float> allRates;
+
+    float sampleRate = 0.0f;
+    uint32_t maxBlockSize = 0;
+    float tempo = 1.0f;
+    double minutesPerSample = 0.0;
+    double beatsPerSample = 0.0;
+
+    // One block each, in one allocation; null before the first sizing.
+    Processor::AlignedFloats stepStorage;
+    float* rateBuffer = nullptr;
+    float* phaseBuffer = nullptr;
+    float* triggerBuffer = nullptr;
+    float* cycleBuffer = nullptr;
+
+    int32_t mode = kOneShot;
+    bool synced = false;
+    float syncMultiplier = 1.0f;
+    // Hertz when free, whole notes when synced.
+    float currentRate = 0.0f;
+    float prevStepRate = 0.0f;
+
+    // Start phase in cycles.
+    float phaseInit = 0.0f;
+    double phaseInitD = 0.0;
+    double oneMinusPhaseInit = 1.0;
+
+    double freePhase = 0.0;
+    double syncPhase = 0.0;
+    // Quarter notes: the last processed step, and where synced cycle 0 starts.
+    double beatPosition = 0.0;
+    double beatReference = 0.0;
+
+    float lastSongPosition = 0.0f;
+    bool lastPlaying = false;
+
+    float cycleCounter = -1.0f;
+    bool oneShotDone = false;
+    bool restartPending = true;
+
+    bool controlRate = false;
+    bool sppHardFollow = false;
+    bool swingOn = false;
+    float swingAmount = 0.5f;
+
+    int32_t rateInputMode = kNoRateInput;
+    uint32_t rateInputIndex = 0;
+
+private:
+    void DeclareGeneratorParameters();
+    // Index into syncRates of a "RateSynced" value, clamped to the list.
+    float SyncedRate(float stepValue) const;
+    double KeyTrackingRatio();
+    void InitialisePhases(double b0, double k, double r, bool transportChanged);
+};
+
+} // namespace Brenvik::dsp
