@@ -25,8 +25,8 @@ constexpr uint32_t kBlock = 64;
 struct Buffers
 {
     Buffers(uint32_t inputs, uint32_t outputs)
-        : inputStore(inputs, std::vector<float>(kBlock + 4, 0.0f))
-        , outputStore(outputs, std::vector<float>(kBlock, 0.0f))
+        : inputStore(inputs, std::vector<float>(kBlock + 4, 0.0f)),
+          outputStore(outputs, std::vector<float>(kBlock, 0.0f))
     {
         for (auto& input : inputStore)
             inputPointers.push_back(input.data() + 4);
@@ -48,8 +48,9 @@ struct Buffers
 
 void ReportPerFrame(benchmark::State& state)
 {
-    state.counters["frame"] = benchmark::Counter(
-        static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["frame"] =
+        benchmark::Counter(static_cast<double>(kBlock),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Arguments: sample rate; 0 plain (saw + pulse), 1 sync and cross-modulation.

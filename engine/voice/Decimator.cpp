@@ -1,8 +1,10 @@
 #include "engine/voice/Decimator.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 // Elliptic low-pass sets for factors 2 to 8: pass band to about 0.43 to 0.47 of
 // the base rate, about 100 dB stop band.

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <xmmintrin.h>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // One row of the decimation table: an input gain and eight biquad sections
 // (1 + t1 z^-1 + z^-2) / (1 - t2 z^-1 - t3 z^-2), unity gain at DC.

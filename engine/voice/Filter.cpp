@@ -6,9 +6,11 @@
 
 #include "engine/voice/VoiceMath.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 float Clamp(float x, float lo, float hi)
 {
@@ -142,7 +144,8 @@ bool Filter::FourPoleSelected()
 void Filter::OnReset(bool /*hard*/)
 {
     const float cut = params[CutoffDispersionAmount].GetValue() * params[CutoffDispersion].GetValue();
-    const float resOffset = params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
+    const float resOffset =
+        params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
     cutoffSmoothed = params[Freq].GetNormalizedValue() + cut;
     resonanceSmoothed = params[Res].GetNormalizedValue() + resOffset;
     dcTwoPole = 0.0f;
@@ -219,8 +222,7 @@ TwoPoleControl Filter::MakeTwoPoleControl(float env, float keyTerm) const
     return control;
 }
 
-template <int Level>
-float Filter::FourPoleStep(const FourPoleControl& control, float input)
+template <int Level> float Filter::FourPoleStep(const FourPoleControl& control, float input)
 {
     float a = (input - feedback) * 100000.0f;
     float v = 0.0f;
@@ -243,7 +245,8 @@ float Filter::FourPoleStep(const FourPoleControl& control, float input)
 }
 
 template <int Level, bool FourPole>
-void Filter::Render(const dsp::ProcessContext& context, float cutoffTarget, float resonanceTarget, float keyTerm)
+void Filter::Render(const dsp::ProcessContext& context, float cutoffTarget, float resonanceTarget,
+                    float keyTerm)
 {
     const uint32_t frames = context.frameCount;
     const float* inA = InputBuffer(context, AudioA);
@@ -282,7 +285,8 @@ void Filter::Render(const dsp::ProcessContext& context, float cutoffTarget, floa
             {
                 for (int32_t s = 0; s < oversampling; ++s)
                 {
-                    const float stuffed = interpolation.Process(*decimation, s == 0 ? oversamplingF * x4 : 0.0f);
+                    const float stuffed =
+                        interpolation.Process(*decimation, s == 0 ? oversamplingF * x4 : 0.0f);
                     value = decimationChain.Process(*decimation, FourPoleStep<Level>(control, stuffed));
                 }
             }
@@ -298,8 +302,10 @@ void Filter::Render(const dsp::ProcessContext& context, float cutoffTarget, floa
             {
                 for (int32_t s = 0; s < oversampling; ++s)
                 {
-                    const float stuffed = interpolation.Process(*decimation, s == 0 ? oversamplingF * x2 : 0.0f);
-                    value = decimationChain.Process(*decimation, twoPole.Step<Level>(k.twoPole, control, stuffed));
+                    const float stuffed =
+                        interpolation.Process(*decimation, s == 0 ? oversamplingF * x2 : 0.0f);
+                    value = decimationChain.Process(*decimation,
+                                                    twoPole.Step<Level>(k.twoPole, control, stuffed));
                 }
             }
             value *= 2.0f;
@@ -315,14 +321,15 @@ bool Filter::Process(const dsp::ProcessContext& context)
         return true;
 
     const float cut = params[CutoffDispersionAmount].GetValue() * params[CutoffDispersion].GetValue();
-    const float resOffset = params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
+    const float resOffset =
+        params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
     const float* offsetInput = InputBuffer(context, CutoffOffset);
     const float* resonanceInput = InputBuffer(context, ResonanceOffset);
     const float offset = offsetInput != nullptr ? Clamp(offsetInput[0], -1.0f, 1.0f) : 0.0f;
     const float cutoffTarget = Clamp(params[Freq].GetNormalizedValue() + cut + offset, 0.0f, 2.0f);
-    const float resonanceTarget =
-        Clamp(params[Res].GetNormalizedValue() + (resonanceInput != nullptr ? resonanceInput[0] : 0.0f) + resOffset,
-              0.0f, 1.0f);
+    const float resonanceTarget = Clamp(
+        params[Res].GetNormalizedValue() + (resonanceInput != nullptr ? resonanceInput[0] : 0.0f) + resOffset,
+        0.0f, 1.0f);
     // One octave of cutoff per octave of key: 55.488274 x 0.018021828 = 1.
     const float keyTerm =
         params[KeyTrack].GetValue() > 0.5f ? params[KeyCV].GetValue() * -0.018021828f + 0.0058030286f : 0.0f;

@@ -7,7 +7,8 @@
 #include "engine/voice/Decimator.h"
 #include "engine/voice/FilterTwoPole.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // The voice filter: a component-level model of an analogue filter with a
 // four-pole low-pass mode and a two-pole mode, driven by an exponential
@@ -76,8 +77,7 @@ private:
     bool FourPoleSelected();
     FourPoleControl MakeFourPoleControl(float env, float keyTerm) const;
     TwoPoleControl MakeTwoPoleControl(float env, float keyTerm) const;
-    template <int Level>
-    float FourPoleStep(const FourPoleControl& control, float input);
+    template <int Level> float FourPoleStep(const FourPoleControl& control, float input);
     template <int Level, bool FourPole>
     void Render(const dsp::ProcessContext& context, float cutoffTarget, float resonanceTarget, float keyTerm);
 

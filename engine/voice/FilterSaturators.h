@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // The filter's three accuracy levels: 0 finest, 2 cheapest. They differ only
 // in the saturating stages and in the two-pole limiter.
@@ -42,8 +43,7 @@ inline float SaturateCheap(float z)
     return std::min(std::max(z, -1.0f), 1.0f);
 }
 
-template <int Level>
-inline float Saturate(float z)
+template <int Level> inline float Saturate(float z)
 {
     if constexpr (Level == kFilterAccuracyFine)
         return SaturateFine(z);
@@ -56,8 +56,7 @@ inline float Saturate(float z)
 // Limiter function of the two-pole resonance path: a smooth rectifier that
 // becomes z - ln z for large arguments at the finest level, a plain one at
 // the others.
-template <int Level>
-inline float Limiter(float z)
+template <int Level> inline float Limiter(float z)
 {
     if constexpr (Level == kFilterAccuracyFine)
     {
@@ -71,7 +70,8 @@ inline float Limiter(float z)
         const uint32_t mantissaBits = (bits & 0x007FFFFFu) | 0x3F800000u;
         float m;
         std::memcpy(&m, &mantissaBits, sizeof m);
-        return z + 0.6931472f * (2.2134752f - exponent + m * (-3.148298f + m * (1.0988653f - 0.16404256f * m)));
+        return z +
+               0.6931472f * (2.2134752f - exponent + m * (-3.148298f + m * (1.0988653f - 0.16404256f * m)));
     }
     else
     {

@@ -2,9 +2,11 @@
 
 #include <string>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 constexpr int32_t kBipolarExponential = 5;
 constexpr int32_t kLinear = 1;

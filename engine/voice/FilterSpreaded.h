@@ -3,7 +3,8 @@
 #include "engine/framework/ModuleSpreader.h"
 #include "engine/voice/Filter.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // One voice's filter: two copies of Filter whose cutoffs are pushed apart by
 // the unison spread.

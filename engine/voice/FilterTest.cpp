@@ -9,8 +9,10 @@
 #include "engine/voice/FilterSaturators.h"
 #include "engine/voice/testing/SignalAnalysis.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using Testing::ModuleBuffers;
 
@@ -29,8 +31,7 @@ struct FilterSetup
 class FilterRig
 {
 public:
-    FilterRig(float rate, const FilterSetup& setup)
-        : sampleRate(rate)
+    FilterRig(float rate, const FilterSetup& setup) : sampleRate(rate)
     {
         filter.SetParameter(Filter::Freq, setup.freq);
         filter.SetParameter(Filter::Res, setup.res);
@@ -48,7 +49,8 @@ public:
     {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> noise(-peak, peak);
-        std::fill(buffers.Input(Filter::CutoffEnvelope), buffers.Input(Filter::CutoffEnvelope) + kBlock, envelope);
+        std::fill(buffers.Input(Filter::CutoffEnvelope), buffers.Input(Filter::CutoffEnvelope) + kBlock,
+                  envelope);
         const size_t blocks = static_cast<size_t>(seconds * sampleRate / kBlock);
         for (size_t b = 0; b < blocks; ++b)
         {
@@ -117,8 +119,8 @@ TEST(FilterTest, SlopeAboveCutoffOnWhiteNoise)
             const Testing::Transfer transfer = NoiseTransfer(48000.0f, setup);
             // Two octaves well above the cutoff (about 280 Hz here).
             const double slope = (transfer.At(8000.0) - transfer.At(2000.0)) / 2.0;
-            EXPECT_NEAR(slope, c.dbPerOctave, c.tolerance) << (c.fourPole ? "four-pole" : "two-pole") << " level "
-                                                           << level;
+            EXPECT_NEAR(slope, c.dbPerOctave, c.tolerance)
+                << (c.fourPole ? "four-pole" : "two-pole") << " level " << level;
         }
     }
 }
@@ -218,7 +220,8 @@ TEST(FilterTest, SwitchingModeRestartsTheCircuit)
     for (int block = 0; block < 100; ++block)
     {
         for (uint32_t i = 0; i < kBlock; ++i)
-            switched.buffers.Input(Filter::AudioC)[i] = fresh.buffers.Input(Filter::AudioC)[i] = noise(random);
+            switched.buffers.Input(Filter::AudioC)[i] = fresh.buffers.Input(Filter::AudioC)[i] =
+                noise(random);
         dsp::ProcessSubModule(switched.filter, switched.buffers.Context(kBlock));
         dsp::ProcessSubModule(fresh.filter, fresh.buffers.Context(kBlock));
         for (uint32_t i = 0; i < kBlock; ++i)

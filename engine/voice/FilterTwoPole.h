@@ -2,7 +2,8 @@
 
 #include "engine/voice/FilterSaturators.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // Sample-rate coefficients of the two-pole circuit (computed by the filter).
 struct TwoPoleCoefficients
@@ -51,8 +52,7 @@ struct TwoPoleCore
     }
 
     // One sub-step on the input current. Audio thread.
-    template <int Level>
-    float Step(const TwoPoleCoefficients& k, const TwoPoleControl& control, float input)
+    template <int Level> float Step(const TwoPoleCoefficients& k, const TwoPoleControl& control, float input)
     {
         const float m1 = ((k.b3 * s3 + k.b2 * s4) * k.a1 + s4) * k.c;
         const float o = k.b10 * g1 + m1 + k.b7;
@@ -72,9 +72,10 @@ struct TwoPoleCore
         const float r2 = (k.b3 * (r + 0.44032258f) + k.b4 * g1 + k.b2 * s4 + k.b5) * k.a1 + k.a0 * g1 + s4;
         s4 = (r2 - g1) * k.a0;
 
-        const float h = (1.0989011e-5f * g2 + input + (2.2222223e-6f - 0.01610018f * control.rho2) * (0.07185929f + r2)) *
-                            15151.516f -
-                        0.8937471f;
+        const float h =
+            (1.0989011e-5f * g2 + input + (2.2222223e-6f - 0.01610018f * control.rho2) * (0.07185929f + r2)) *
+                15151.516f -
+            0.8937471f;
         const float kk = Saturate<Level>(h);
         const float l = (e + 8.15f - 6.0f * kk) * 1e-5f - 1.3e-5f;
         integrator1 = control.q * integrator1 + control.s * l;

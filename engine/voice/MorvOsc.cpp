@@ -6,15 +6,18 @@
 
 #include "engine/voice/VoiceMath.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 // Step residual over a window of two samples on each side of a jump:
 // B(0) = -1, B(2) = 0.
 inline float StepResidual(float z)
 {
-    return (((((-0.00043589083f * z - 0.0577479f) * z + 0.37992996f) * z - 0.7522737f) * z + 0.082739435f) * z +
+    return (((((-0.00043589083f * z - 0.0577479f) * z + 0.37992996f) * z - 0.7522737f) * z + 0.082739435f) *
+                z +
             1.2420912f) *
                z -
            1.0f;
@@ -23,7 +26,9 @@ inline float StepResidual(float z)
 // Ramp residual of a slope change over the same window.
 inline float RampResidual(float z)
 {
-    return ((((((0.00012455643f * z + 0.019251801f) * z - 0.15199174f) * z + 0.37618575f) * z - 0.055166792f) * z -
+    return ((((((0.00012455643f * z + 0.019251801f) * z - 0.15199174f) * z + 0.37618575f) * z -
+              0.055166792f) *
+                 z -
              1.2422527f) *
                 z +
             2.0002599f) *
@@ -217,30 +222,37 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
     float unisonOffset = 0.0f;
     if (params[Unison].GetNormalizedValue() >= 0.5f)
     {
-        const float spread = Clamp(params[UnisonSpread].GetValue() + InputValue(context, UnisonSpreadMod), 0.0f, 1.0f);
+        const float spread =
+            Clamp(params[UnisonSpread].GetValue() + InputValue(context, UnisonSpreadMod), 0.0f, 1.0f);
         const float stackSpan = params[UnisonNb].maxValue - 1.0f;
         if (stackSpan > 0.0f)
             unisonOffset = spread *
-                           (0.5f - 0.5f * params[UnisonNb].GetValue() + params[VoiceIndex].GetValue()) / stackSpan;
+                           (0.5f - 0.5f * params[UnisonNb].GetValue() + params[VoiceIndex].GetValue()) /
+                           stackSpan;
     }
 
     const float master =
-        Clamp(params[MasterTune].GetNormalizedValue() + InputValue(context, MasterTuneMod), 0.0f, 1.0f) * 12.0f - 6.0f;
+        Clamp(params[MasterTune].GetNormalizedValue() + InputValue(context, MasterTuneMod), 0.0f, 1.0f) *
+            12.0f -
+        6.0f;
     const float tuning = (master + unisonOffset) / 6.0f;
 
-    const float pitch1 = params[KeyCV1].GetValue() +
-                         4.0f * (params[Freq1].GetNormalizedValue() + 0.25f * InputValue(context, PitchMod1) + p1) -
-                         2.0f + tuning;
+    const float pitch1 =
+        params[KeyCV1].GetValue() +
+        4.0f * (params[Freq1].GetNormalizedValue() + 0.25f * InputValue(context, PitchMod1) + p1) - 2.0f +
+        tuning;
     const float detune =
         Clamp(params[Detune2].GetNormalizedValue() + InputValue(context, Detune2Mod), 0.0f, 1.0f) / 6.0f -
         1.0f / 12.0f;
-    const float pitch2 = params[KeyCV2].GetValue() +
-                         5.0f * (params[Freq2].GetNormalizedValue() + 0.2f * InputValue(context, PitchMod2) + p2) +
-                         detune + tuning;
+    const float pitch2 =
+        params[KeyCV2].GetValue() +
+        5.0f * (params[Freq2].GetNormalizedValue() + 0.2f * InputValue(context, PitchMod2) + p2) + detune +
+        tuning;
     increment1 = baseIncrement * FastExp2(pitch1);
     increment2 = baseIncrement * FastExp2(pitch2);
 
-    xmodDepth = Clamp(params[Xmod].GetNormalizedValue() + InputValue(context, XmodMod), 0.0f, 1.0f) * 4.6826153f;
+    xmodDepth =
+        Clamp(params[Xmod].GetNormalizedValue() + InputValue(context, XmodMod), 0.0f, 1.0f) * 4.6826153f;
 
     const float w = params[PW].GetNormalizedValue();
     pulseWidthTarget1 = 0.5f + d1 + w * (0.4f + d2 - d1);
@@ -266,7 +278,8 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
     }
 }
 
-namespace {
+namespace
+{
 
 float NaiveValue(float phase, bool saw, bool pulse, bool triangle, float width)
 {
@@ -442,8 +455,8 @@ float MorvOsc::Step(float base1, float base2, const Shape& s1, const Shape& s2, 
                 slavePhase -= 1.0f;
         }
 
-        const float masterValue = NaiveValue(masterPhase, masterShape.saw, masterShape.pulse, masterShape.triangle,
-                                             masterShape.width) +
+        const float masterValue = NaiveValue(masterPhase, masterShape.saw, masterShape.pulse,
+                                             masterShape.triangle, masterShape.width) +
                                   Corrections(masterPhase, fm, masterShape);
         float slaveValue =
             NaiveValue(slavePhase, slaveShape.saw, slaveShape.pulse, slaveShape.triangle, slaveShape.width);
@@ -489,8 +502,9 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
     const float levelMod1 = InputValue(&context, LevelMod1);
     const float levelMod2 = InputValue(&context, LevelMod2);
     const float noiseMod = InputValue(&context, NoiseLevelMod);
-    const float* envelope =
-        PitchEnvelope < context.inputCount && context.inputs != nullptr ? context.inputs[PitchEnvelope] : nullptr;
+    const float* envelope = PitchEnvelope < context.inputCount && context.inputs != nullptr
+                                ? context.inputs[PitchEnvelope]
+                                : nullptr;
 
     Shape s1 = shape1;
     Shape s2 = shape2;

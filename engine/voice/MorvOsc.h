@@ -6,7 +6,8 @@
 #include "engine/framework/UnitModule.h"
 #include "engine/voice/Decimator.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // The sound source of one voice: two band-limited oscillators (saw, pulse,
 // triangle) with hard sync either way, exponential cross-modulation of the
@@ -101,7 +102,8 @@ private:
     void ComputeTargets(const dsp::ProcessContext* context);
     float Step(float increment1, float increment2, const Shape& shape1, const Shape& shape2, float& out2);
     float Corrections(float phase, float increment, const Shape& shape) const;
-    float SlaveCorrections(float phase, float increment, const Shape& shape, float resetTime, float resetPhase) const;
+    float SlaveCorrections(float phase, float increment, const Shape& shape, float resetTime,
+                           float resetPhase) const;
 
     float sampleRate = 0.0f;
     int32_t oversampling = 1;

@@ -2,9 +2,11 @@
 
 #include <string>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 // Bipolar exponential knob mapping with curvature 1.
 constexpr int32_t kBipolarExponential = 5;
@@ -14,8 +16,9 @@ MorvOscSpreaded::Layout OscillatorLayout()
 {
     MorvOscSpreaded::Layout layout;
     // Copy B has its own pitch and pulse-width modulation inputs and its own
-    // two oscillator outputs; the rest (envelope, tuning, levels, noise) is
-    // shared, and only copy A's noise is heard.
+    // two oscillator outputs; the rest (envelope, tuning, levels) is shared.
+    // Both copies write the one noise output; the copy that runs last leaves
+    // its noise there.
     layout.inputsA = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     layout.inputsB = {12, 13, 14, 15, 4, 5, 6, 7, 8, 9, 10, 11};
     layout.outputsA = {0, 1, 2};
@@ -41,8 +44,8 @@ dsp::ModuleParam SpreadAmount(const std::string& name, float range)
 
 MorvOscSpreaded::MorvOscSpreaded()
     : ModuleSpreader("", kInputCount, kOutputCount,
-                     {{{MorvOsc::Freq1, MorvOsc::PitchMod1}, {MorvOsc::Freq2, MorvOsc::PitchMod2}}}, OscillatorLayout(),
-                     std::string())
+                     {{{MorvOsc::Freq1, MorvOsc::PitchMod1}, {MorvOsc::Freq2, MorvOsc::PitchMod2}}},
+                     OscillatorLayout(), std::string())
 {
     params[kFirstAmountParam] = SpreadAmount("SpreadAmount1", 0.25f);
     params[kFirstAmountParam + 1] = SpreadAmount("SpreadAmount2", 0.25f);
@@ -52,8 +55,8 @@ MorvOscSpreaded::MorvOscSpreaded()
     // frequency.
     for (uint32_t index : {static_cast<uint32_t>(MorvOsc::KeyCV1), static_cast<uint32_t>(MorvOsc::KeyCV2)})
     {
-        const dsp::ModuleParam key(index == MorvOsc::KeyCV1 ? "KeyCV1" : "KeyCV2", kLinear, false, -2.0f, 9.0f, 0.0f,
-                                   0.0f);
+        const dsp::ModuleParam key(index == MorvOsc::KeyCV1 ? "KeyCV1" : "KeyCV2", kLinear, false, -2.0f,
+                                   9.0f, 0.0f, 0.0f);
         Redefine(copyA, index, key);
         Redefine(copyB, index, key);
         params[index] = key;

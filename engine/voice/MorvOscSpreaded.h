@@ -3,7 +3,8 @@
 #include "engine/framework/ModuleSpreader.h"
 #include "engine/voice/MorvOsc.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // One voice's oscillator: two copies of MorvOsc whose coarse pitches
 // ("Freq1", "Freq2") are pushed apart by the unison spread.

@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/VoiceMath.h"
 #include "engine/voice/testing/SignalAnalysis.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using Testing::ModuleBuffers;
 
@@ -21,8 +23,7 @@ constexpr uint32_t kBlock = 64;
 class OscRig
 {
 public:
-    explicit OscRig(float rate)
-        : sampleRate(rate)
+    explicit OscRig(float rate) : sampleRate(rate)
     {
         osc.SetParameter(MorvOsc::KeyCV1, 3.75f);
         osc.SetParameter(MorvOsc::KeyCV2, 3.75f);
@@ -73,7 +74,7 @@ TEST(MorvOscTest, OversamplingFactorReachesEightyEightKilohertz)
     {
         float rate;
         int32_t factor;
-    } cases[] = {{8000.0f, 8}, {11025.0f, 8}, {22050.0f, 4}, {32000.0f, 3}, {44100.0f, 2},
+    } cases[] = {{8000.0f, 8},  {11025.0f, 8}, {22050.0f, 4}, {32000.0f, 3}, {44100.0f, 2},
                  {48000.0f, 2}, {88200.0f, 1}, {96000.0f, 1}, {192000.0f, 1}};
     for (const auto& c : cases)
     {
@@ -151,7 +152,8 @@ TEST(MorvOscTest, FiveKilohertzSawAliasesFarLessThanANaiveSaw)
     const double f0 = rig.ExpectedFrequency(pitch);
     const size_t fftSize = 32768;
 
-    const Testing::HarmonicSplit ours = Testing::SplitHarmonics(Testing::PowerSpectrum(saw, fftSize), f0, rate, fftSize, 8);
+    const Testing::HarmonicSplit ours =
+        Testing::SplitHarmonics(Testing::PowerSpectrum(saw, fftSize), f0, rate, fftSize, 8);
     const Testing::HarmonicSplit naive = Testing::SplitHarmonics(
         Testing::PowerSpectrum(NaiveSaw(f0, rate, saw.size()), fftSize), f0, rate, fftSize, 8);
     const double oursDb = Testing::Decibels(ours.other / ours.harmonic);
@@ -190,8 +192,10 @@ TEST(MorvOscTest, HardSyncGivesTheSlaveTheMastersPeriod)
             for (int block = 0; block < static_cast<int>(3.0 * rate / kBlock); ++block)
             {
                 dsp::ProcessSubModule(rig.osc, rig.buffers.Context(kBlock));
-                master.insert(master.end(), rig.buffers.Output(masterOut), rig.buffers.Output(masterOut) + kBlock);
-                slave.insert(slave.end(), rig.buffers.Output(slaveOut), rig.buffers.Output(slaveOut) + kBlock);
+                master.insert(master.end(), rig.buffers.Output(masterOut),
+                              rig.buffers.Output(masterOut) + kBlock);
+                slave.insert(slave.end(), rig.buffers.Output(slaveOut),
+                             rig.buffers.Output(slaveOut) + kBlock);
             }
             const double masterHz = Testing::ZeroCrossingFrequency(Tail(master, 4096), rate);
             ASSERT_GT(masterHz, 200.0);
@@ -203,7 +207,8 @@ TEST(MorvOscTest, HardSyncGivesTheSlaveTheMastersPeriod)
                 // All of the slave's power sits on the master's harmonics,
                 // including the fundamental: its period is the master's.
                 EXPECT_GT(onMasterHarmonics, 0.999) << "routing " << routing;
-                EXPECT_GT(Testing::BandPower(power, masterHz / binHz, 6) / (split.harmonic + split.other), 0.01);
+                EXPECT_GT(Testing::BandPower(power, masterHz / binHz, 6) / (split.harmonic + split.other),
+                          0.01);
             }
             else
             {
@@ -268,8 +273,10 @@ TEST(MorvOscTest, HardSyncStaysBandLimited)
             else
                 s = static_cast<float>(8.0 * (2.0 * std::min(phase, 1.0 - phase) - 0.5));
         }
-        const auto ours = Testing::SplitHarmonics(Testing::PowerSpectrum(slave, fftSize), f0, rate, fftSize, 8);
-        const auto reference = Testing::SplitHarmonics(Testing::PowerSpectrum(naive, fftSize), f0, rate, fftSize, 8);
+        const auto ours =
+            Testing::SplitHarmonics(Testing::PowerSpectrum(slave, fftSize), f0, rate, fftSize, 8);
+        const auto reference =
+            Testing::SplitHarmonics(Testing::PowerSpectrum(naive, fftSize), f0, rate, fftSize, 8);
         const double oursDb = Testing::Decibels(ours.other / ours.harmonic);
         const double naiveDb = Testing::Decibels(reference.other / reference.harmonic);
         EXPECT_LT(oursDb, naiveDb - c.margin)
@@ -321,16 +328,16 @@ TEST(MorvOscTest, UnisonOffsetFollowsTheStackPlace)
     const struct
     {
         float unison;
-        float count;  // normalized: count n is (n - 1) / 8 + a little
-        float index;  // normalized: index i is i / 8 + a little
+        float count; // normalized: count n is (n - 1) / 8 + a little
+        float index; // normalized: index i is i / 8 + a little
         float spread;
         double octaves;
     } cases[] = {
-        {0.0f, 0.99f, 0.01f, 1.0f, 0.0},               // off: the place does nothing
-        {1.0f, 0.01f, 0.01f, 1.0f, 0.0},               // one voice at index 0
-        {1.0f, 0.99f, 0.01f, 1.0f, -0.5 / 6.0},        // lowest of eight
-        {1.0f, 0.99f, 0.99f, 1.0f, 0.5 / 6.0},         // highest of eight
-        {1.0f, 0.99f, 0.99f, 0.5f, 0.25 / 6.0},        // half spread
+        {0.0f, 0.99f, 0.01f, 1.0f, 0.0},                // off: the place does nothing
+        {1.0f, 0.01f, 0.01f, 1.0f, 0.0},                // one voice at index 0
+        {1.0f, 0.99f, 0.01f, 1.0f, -0.5 / 6.0},         // lowest of eight
+        {1.0f, 0.99f, 0.99f, 1.0f, 0.5 / 6.0},          // highest of eight
+        {1.0f, 0.99f, 0.99f, 0.5f, 0.25 / 6.0},         // half spread
         {1.0f, 0.26f, 0.01f, 1.0f, (0.5 - 1.5) / 42.0}, // lowest of three
     };
     for (const auto& c : cases)
@@ -359,10 +366,10 @@ TEST(MorvOscTest, PitchEnvelopeScalesWithFenv)
     {
         OscRig rig(rate);
         rig.osc.SetParameter(MorvOsc::Fenv, c.fenv);
-        std::fill(rig.buffers.Input(MorvOsc::PitchEnvelope), rig.buffers.Input(MorvOsc::PitchEnvelope) + kBlock, 0.5f);
+        std::fill(rig.buffers.Input(MorvOsc::PitchEnvelope),
+                  rig.buffers.Input(MorvOsc::PitchEnvelope) + kBlock, 0.5f);
         const double measured = Testing::ZeroCrossingFrequency(Tail(rig.Render(1.0, 0), 4096), rate);
-        const double expected =
-            rig.ExpectedFrequency(3.75f) * FastExp2(0.5f * (2.0f * c.fenv - 1.0f));
+        const double expected = rig.ExpectedFrequency(3.75f) * FastExp2(0.5f * (2.0f * c.fenv - 1.0f));
         EXPECT_NEAR(1200.0 * std::log2(measured / expected), 0.0, 0.2) << c.fenv;
     }
 }
@@ -388,6 +395,8 @@ TEST(MorvOscTest, ResetsDrawNewStartPhases)
     EXPECT_NE(fromA, fromB);
 }
 
+// Includes rates below 30 kHz, where the noise's 15 kHz low-pass corner would
+// lie above the Nyquist frequency.
 TEST(MorvOscTest, OutputsStayFiniteUnderExtremeModulation)
 {
     for (float rate : {11025.0f, 22050.0f, 44100.0f, 192000.0f})
@@ -405,8 +414,9 @@ TEST(MorvOscTest, OutputsStayFiniteUnderExtremeModulation)
         for (uint32_t out = 0; out < MorvOsc::kOutputCount; ++out)
         {
             const std::vector<float> signal = rig.Render(2.0, out);
-            const float peak = std::accumulate(signal.begin(), signal.end(), 0.0f,
-                                               [](float m, float v) { return std::isfinite(v) ? std::max(m, std::abs(v)) : INFINITY; });
+            const float peak = std::accumulate(
+                signal.begin(), signal.end(), 0.0f,
+                [](float m, float v) { return std::isfinite(v) ? std::max(m, std::abs(v)) : INFINITY; });
             EXPECT_LT(peak, 100.0f) << rate << " output " << out;
         }
     }

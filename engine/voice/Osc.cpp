@@ -2,10 +2,10 @@
 
 #include <utility>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-Osc::Osc(std::string moduleName, Dispersions seeds)
-    : ModuleCloner(std::move(moduleName), std::move(seeds))
+Osc::Osc(std::string moduleName, Dispersions seeds) : ModuleCloner(std::move(moduleName), std::move(seeds))
 {
     for (MorvOscSpreaded& voice : clones)
     {

@@ -6,7 +6,8 @@
 #include "engine/framework/ModuleCloner.h"
 #include "engine/voice/MorvOscSpreaded.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // The oscillators of the 16 voices. All of them draw their start phases and
 // noise from one generator state that this module holds.

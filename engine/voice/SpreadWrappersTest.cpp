@@ -12,8 +12,10 @@
 #include "engine/voice/VoiceMath.h"
 #include "engine/voice/testing/SignalAnalysis.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using Testing::ModuleBuffers;
 
@@ -149,9 +151,9 @@ TEST(SpreadWrappersTest, OscillatorCopiesSitSymmetricallyAroundTheUnspreadPitch)
         float global; // normalized SpreadGlobalAmount
         double octaves;
     } cases[] = {
-        {1.0f, 1.0f, 4.0 * 0.03 * 0.25},    // widest: +-0.03 octaves
-        {0.0f, 1.0f, -4.0 * 0.03 * 0.25},   // negative amount swaps the copies
-        {0.5f, 1.0f, 0.0},                  // centre of the bipolar knob
+        {1.0f, 1.0f, 4.0 * 0.03 * 0.25},  // widest: +-0.03 octaves
+        {0.0f, 1.0f, -4.0 * 0.03 * 0.25}, // negative amount swaps the copies
+        {0.5f, 1.0f, 0.0},                // centre of the bipolar knob
     };
     for (const auto& c : cases)
     {
@@ -177,7 +179,8 @@ TEST(SpreadWrappersTest, OscillatorCopiesSitSymmetricallyAroundTheUnspreadPitch)
 TEST(SpreadWrappersTest, FilterCopiesSitSymmetricallyAroundTheUnspreadCutoff)
 {
     const float rate = 48000.0f;
-    auto cutoffs = [rate](float globalValue, bool active) {
+    auto cutoffs = [rate](float globalValue, bool active)
+    {
         FilterSpreaded voice;
         voice.SetParameter(Filter::Freq, 0.7f);
         voice.SetParameter(Filter::FourPoleMode, 1.0f);

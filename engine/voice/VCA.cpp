@@ -5,9 +5,11 @@
 #include <cstring>
 #include <utility>
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
-namespace {
+namespace
+{
 
 std::vector<ModuleParam> VcaParams()
 {
@@ -20,8 +22,7 @@ std::vector<ModuleParam> VcaParams()
 
 } // namespace
 
-VCA::VCA(std::string moduleName)
-    : UnitModule(std::move(moduleName), 2, 1, VcaParams())
+VCA::VCA(std::string moduleName) : UnitModule(std::move(moduleName), 2, 1, VcaParams())
 {
     gain.smoothingTime = static_cast<double>(0.05f);
     gain.samplesPerTick = 1;
@@ -146,7 +147,8 @@ void VCA::FillGainRamp(float* ramp, uint32_t count)
 bool VCA::Process(const ProcessContext& context)
 {
     if (context.inputs == nullptr || context.inputCount < 1 || context.inputs[0] == nullptr ||
-        context.outputs == nullptr || context.outputCount < 1 || context.outputs[0] == nullptr || bufferLength == 0)
+        context.outputs == nullptr || context.outputCount < 1 || context.outputs[0] == nullptr ||
+        bufferLength == 0)
         return true;
 
     if (context.inputCount > 1 && context.inputs[1] != nullptr)

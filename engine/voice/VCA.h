@@ -7,7 +7,8 @@
 #include "engine/framework/UnitModule.h"
 #include "engine/voice/AlignedBuffer.h"
 
-namespace Brenvik::dsp {
+namespace Brenvik::dsp
+{
 
 // The output amplifier of the voice path: one audio channel times a smoothed
 // gain, then an asymmetric waveshaper that models the clipping of an analogue
@@ -58,14 +59,14 @@ private:
     SmootherLPF gain;
 
     ShaperSettings settings;
-    float tailGain = 0.0f;  // G
-    float tailScale = 0.0f; // e
+    float tailGain = 0.0f;   // G
+    float tailScale = 0.0f;  // e
     float tailOffset = 0.0f; // f
-    float lineSlope = 0.0f; // k
-    float joinLow = 0.0f;   // L
-    float joinHigh = 0.0f;  // H
+    float lineSlope = 0.0f;  // k
+    float joinLow = 0.0f;    // L
+    float joinHigh = 0.0f;   // H
     float tanhKnee = 0.0f;
-    float cubic[4] = {};    // p0..p3
+    float cubic[4] = {}; // p0..p3
 };
 
 } // namespace Brenvik::dsp

@@ -6,8 +6,10 @@
 #include "engine/voice/VCA.h"
 #include "engine/voice/testing/SignalAnalysis.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using Processor::Testing::ModuleBuffers;
 
@@ -45,10 +47,10 @@ TEST(VCATest, ShapeMatchesTheAmplifierCurve)
         float expected;
         float tolerance;
     } cases[] = {
-        {1.0f, 1.0f, 1e-6f},         // linear segment through (1, 1)
-        {-1.0f, -0.7015f, 1e-4f},    // tail
-        {0.09f, 0.0902f, 1e-4f},     // threshold takes the line
-        {0.0899f, 0.0897f, 1e-4f},   // just below: tanh
+        {1.0f, 1.0f, 1e-6f},       // linear segment through (1, 1)
+        {-1.0f, -0.7015f, 1e-4f},  // tail
+        {0.09f, 0.0902f, 1e-4f},   // threshold takes the line
+        {0.0899f, 0.0897f, 1e-4f}, // just below: tanh
         {-0.5f, std::tanh(-0.5f), 1e-6f},
         {-100.0f, -0.70159f, 1e-4f}, // negative peaks flatten
         {3.0f, 3.0f - 2.0f * (1.0f - 0.999778f), 1e-4f},

@@ -15,7 +15,8 @@
 #include "engine/voice/VoiceKiller.h"
 #include "engine/voice/testing/SignalAnalysis.h"
 
-namespace {
+namespace
+{
 
 std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
@@ -84,8 +85,10 @@ void* CountedAllocate(std::size_t size, std::size_t alignment)
     std::free(memory);
 }
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using Testing::ModuleBuffers;
 
@@ -93,17 +96,19 @@ constexpr uint32_t kBlock = 48;
 
 TEST(VoiceAllocationTest, RenderingAllocatesNothing)
 {
-    auto oscillators = std::make_unique<Osc>(
-        "Osc", Osc::Dispersions{dsp::MakeGaussianDispersion(22, 0.005f), dsp::MakeGaussianDispersion(23, 0.005f),
-                                dsp::MakeGaussianDispersion(24, 0.02f), dsp::MakeGaussianDispersion(25, 0.02f)});
+    auto oscillators = std::make_unique<Osc>("Osc", Osc::Dispersions{dsp::MakeGaussianDispersion(22, 0.005f),
+                                                                     dsp::MakeGaussianDispersion(23, 0.005f),
+                                                                     dsp::MakeGaussianDispersion(24, 0.02f),
+                                                                     dsp::MakeGaussianDispersion(25, 0.02f)});
     auto filters = std::make_unique<dsp::ModuleCloner<FilterSpreaded, 16, 0, 2>>(
-        "Filter", dsp::ModuleCloner<FilterSpreaded, 16, 0, 2>::Dispersions{dsp::MakeGaussianDispersion(6, 0.06f),
-                                                                            dsp::MakeGaussianDispersion(7, 0.15f)});
+        "Filter", dsp::ModuleCloner<FilterSpreaded, 16, 0, 2>::Dispersions{
+                      dsp::MakeGaussianDispersion(6, 0.06f), dsp::MakeGaussianDispersion(7, 0.15f)});
     auto killers = std::make_unique<dsp::ModuleCloner<VoiceKiller, 16, 0, 0>>(
         "", dsp::ModuleCloner<VoiceKiller, 16, 0, 0>::Dispersions{});
     dsp::VCA vca("VCA_Left");
-    for (dsp::Module* module : {static_cast<dsp::Module*>(oscillators.get()), static_cast<dsp::Module*>(filters.get()),
-                                static_cast<dsp::Module*>(killers.get()), static_cast<dsp::Module*>(&vca)})
+    for (dsp::Module* module :
+         {static_cast<dsp::Module*>(oscillators.get()), static_cast<dsp::Module*>(filters.get()),
+          static_cast<dsp::Module*>(killers.get()), static_cast<dsp::Module*>(&vca)})
         module->SetSampleRate(48000.0f, kBlock);
     oscillators->SetParameter(MorvOsc::Saw1, 1.0f);
     oscillators->SetParameter(MorvOsc::Sync, 1.0f);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 std::vector<dsp::ModuleParam> KillerParams()
 {
@@ -16,8 +18,7 @@ std::vector<dsp::ModuleParam> KillerParams()
 
 } // namespace
 
-VoiceKiller::VoiceKiller()
-    : UnitModule("VoiceKiller", 2, 2, KillerParams())
+VoiceKiller::VoiceKiller() : UnitModule("VoiceKiller", 2, 2, KillerParams())
 {
     ramp.rampTime = kFadeTime;
     ramp.samplesPerTick = 1;

@@ -6,7 +6,8 @@
 #include "engine/framework/UnitModule.h"
 #include "engine/voice/AlignedBuffer.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // Silences a voice without a click before it is re-used: the voice's stereo
 // signal is multiplied by a gain that falls linearly from 1 to 0 in 3 ms,

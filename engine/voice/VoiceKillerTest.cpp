@@ -5,8 +5,10 @@
 #include "engine/voice/VoiceKiller.h"
 #include "engine/voice/testing/SignalAnalysis.h"
 
-namespace Brenvik::Processor {
-namespace {
+namespace Brenvik::Processor
+{
+namespace
+{
 
 using Testing::ModuleBuffers;
 

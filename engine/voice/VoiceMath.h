@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
 // Base frequency of pitch 0 in octaves (the C one octave above the lowest C).
 inline constexpr float kPitchBaseHz = 32.7031975f;

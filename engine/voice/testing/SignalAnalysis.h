@@ -10,7 +10,8 @@
 
 #include "engine/framework/ProcessContext.h"
 
-namespace Brenvik::Processor::Testing {
+namespace Brenvik::Processor::Testing
+{
 
 inline void Fft(std::vector<std::complex<double>>& data)
 {
@@ -143,10 +144,10 @@ struct Transfer
     std::vector<double> out;
     double binHz = 1.0;
 
-    Transfer(const std::vector<float>& input, const std::vector<float>& output, double sampleRate, size_t fftSize)
-        : in(PowerSpectrum(input, fftSize))
-        , out(PowerSpectrum(output, fftSize))
-        , binHz(sampleRate / static_cast<double>(fftSize))
+    Transfer(const std::vector<float>& input, const std::vector<float>& output, double sampleRate,
+             size_t fftSize)
+        : in(PowerSpectrum(input, fftSize)), out(PowerSpectrum(output, fftSize)),
+          binHz(sampleRate / static_cast<double>(fftSize))
     {
     }
 
@@ -181,10 +182,9 @@ class ModuleBuffers
 {
 public:
     ModuleBuffers(size_t inputs, size_t outputs, size_t frames)
-        : inputStore(inputs, std::vector<float>(frames + 4, 0.0f))
-        , outputStore(outputs, std::vector<float>(frames, 0.0f))
-        , inputPointers(inputs)
-        , outputPointers(outputs)
+        : inputStore(inputs, std::vector<float>(frames + 4, 0.0f)),
+          outputStore(outputs, std::vector<float>(frames, 0.0f)), inputPointers(inputs),
+          outputPointers(outputs)
     {
         for (size_t i = 0; i < inputs; ++i)
             inputPointers[i] = inputStore[i].data() + 4;
