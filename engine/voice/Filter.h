@@ -51,6 +51,7 @@ public:
 
     void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
     void OnReset(bool hard) override;
+    // Audio thread, like Process.
     bool PrepareProcess(const dsp::ProcessContext& context) override;
     bool Process(const dsp::ProcessContext& context) override;
 

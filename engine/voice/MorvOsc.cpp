@@ -343,8 +343,7 @@ float MorvOsc::Corrections(float phase, float increment, const Shape& shape) con
 // will be) resetPhase. Events before the reset are found by running the phase
 // back from resetPhase, events after it by running it on from 0; a natural
 // wrap that the reset pre-empts never shows up.
-float MorvOsc::SlaveCorrections(float /*phase*/, float increment, const Shape& shape, float resetTime,
-                                float resetPhase) const
+float MorvOsc::SlaveCorrections(float increment, const Shape& shape, float resetTime, float resetPhase) const
 {
     if (!(increment > 0.0f))
         return 0.0f;
@@ -468,11 +467,11 @@ float MorvOsc::Step(float base1, float base2, const Shape& s1, const Shape& s2, 
                 u -= 1.0f;
             predictedResetPhase = u;
             predictionKnown = true;
-            slaveValue += SlaveCorrections(slavePhase, fs, slaveShape, ahead, u);
+            slaveValue += SlaveCorrections(fs, slaveShape, ahead, u);
         }
         else if (resetKnown && masterPhase < 2.0f * fm)
         {
-            slaveValue += SlaveCorrections(slavePhase, fs, slaveShape, -masterPhase / fm, lastResetPhase);
+            slaveValue += SlaveCorrections(fs, slaveShape, -masterPhase / fm, lastResetPhase);
         }
         else
         {

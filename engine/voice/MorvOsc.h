@@ -81,6 +81,7 @@ public:
 
     void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
     void OnReset(bool hard) override;
+    // Audio thread, like Process.
     bool PrepareProcess(const dsp::ProcessContext& context) override;
     bool Process(const dsp::ProcessContext& context) override;
 
@@ -102,8 +103,7 @@ private:
     void ComputeTargets(const dsp::ProcessContext* context);
     float Step(float increment1, float increment2, const Shape& shape1, const Shape& shape2, float& out2);
     float Corrections(float phase, float increment, const Shape& shape) const;
-    float SlaveCorrections(float phase, float increment, const Shape& shape, float resetTime,
-                           float resetPhase) const;
+    float SlaveCorrections(float increment, const Shape& shape, float resetTime, float resetPhase) const;
 
     float sampleRate = 0.0f;
     int32_t oversampling = 1;

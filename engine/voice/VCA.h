@@ -37,6 +37,7 @@ public:
 
     void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
     void OnReset(bool hard) override;
+    // Audio thread, like Process.
     bool PrepareProcess(const ProcessContext& context) override;
     bool Process(const ProcessContext& context) override;
 
