@@ -1,0 +1,270 @@
+#include "engine/modulation/LFO.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace Brenvik::dsp
+{
+
+namespace
+{
+
+constexpr float kDegreesToCycles = 0.0027777778f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr double kInitialSmoothingTime = 1.0;
+constexpr double kShortestSmoothingTime = 1e-12;
+
+float Frac(float v)
+{
+    return v - std::trunc(v);
+}
+
+// NaN (a zero rate over a zero time) gives the shortest time, not a NaN pole.
+double SmoothingTime(double seconds)
+{
+    return seconds > kShortestSmoothingTime ? seconds : kShortestSmoothingTime;
+}
+
+float* Output(const ProcessContext& context, uint32_t channel)
+{
+    return context.outputs != nullptr && channel < context.outputCount ? context.outputs[channel] : nullptr;
+}
+
+std::vector<ModuleParam> LFOParameters()
+{
+    std::vector<ModuleParam> records;
+    records.emplace_back("Waveform", 6, 0.0f, 1.0f);
+    records.emplace_back("Amp");
+    records.emplace_back("Smooth");
+    records.emplace_back("SmoothRateLinked", 2, 0.0f, 1.0f);
+    records.emplace_back("Fade");
+    records.emplace_back("Stereo");
+    records.emplace_back("StereoSpread", 1, false, 0.0f, 360.0f, 0.0f, 0.0f);
+    records.emplace_back("SnHStereoMode", 2, 0.0f, 1.0f);
+    records.emplace_back("Unipolar");
+    records.emplace_back("CurrentPhaseFeedback");
+    records.emplace_back("CurrentValueLFeedback", 1, false, -1.0f, 1.0f, 0.0f, 0.0f);
+    return records;
+}
+
+} // namespace
+
+LFO::LFO(std::string moduleName, uint32_t seed)
+    : IGenerator(std::move(moduleName), 3, 2, kParameterCount), random(seed)
+{
+    for (ModuleParam& record : LFOParameters())
+        AddParameter(std::move(record));
+    SetParameterValue(kMode, static_cast<float>(kSongLocked));
+    rateInputMode = kRateInputPerBlock;
+    rateInputIndex = 0;
+
+    SetParameter(kSmooth, 0.0f);
+    SetParameter(kSmoothRateLinked, 0.0f);
+    SetParameter(kFade, 0.0f);
+    SetParameter(kAmp, 1.0f);
+    SetParameter(kUnipolar, 0.0f);
+    SetParameterValue(kSnHStereoMode, 0.0f);
+
+    for (SmootherLPF& smoother : smoothers)
+    {
+        smoother.smoothingTime = kInitialSmoothingTime;
+        smoother.snapThreshold = 1e-12;
+    }
+}
+
+void LFO::OnSampleRateChanged(float rate, uint32_t blockSize)
+{
+    IGenerator::OnSampleRateChanged(rate, blockSize);
+    lfoSampleRate = rate;
+    const bool stepPerBlock = params[kControlRate].GetNormalizedValue() >= 0.5f;
+    samplesPerStep = stepPerBlock ? static_cast<float>(blockSize) : 1.0f;
+    for (SmootherLPF& smoother : smoothers)
+    {
+        smoother.sampleRate = rate;
+        smoother.samplesPerTick = stepPerBlock ? blockSize : 1u;
+        smoother.UpdateCoefficients();
+    }
+}
+
+void LFO::OnReset(bool /*hard*/)
+{
+    lastPlaying = false;
+    Restart();
+    for (SmootherLPF& smoother : smoothers)
+        smoother.SetValue(0.0f);
+    const float value = NextRandom();
+    snhValue = {value, value};
+    snhHeld = false;
+}
+
+void LFO::Restart()
+{
+    IGenerator::Restart();
+    const float value = NextRandom();
+    snhValue = {value, value};
+    fadeLevel = GetParameterValue(kFade) > 0.0f ? 0.0f : 1.0f;
+}
+
+void LFO::SetSmoothingTime(double seconds)
+{
+    for (SmootherLPF& smoother : smoothers)
+    {
+        smoother.smoothingTime = SmoothingTime(seconds);
+        smoother.UpdateCoefficients();
+    }
+}
+
+bool LFO::PrepareProcess(const ProcessContext& context)
+{
+    IGenerator::PrepareProcess(context);
+    if (!anyParamChanged)
+        return true;
+
+    if (paramChanged[kStereo] != 0)
+        channelCount = GetParameterValue(kStereo) > 0.5f ? 2u : 1u;
+    if (paramChanged[kWaveform] != 0)
+        waveform = static_cast<int32_t>(GetParameterValue(kWaveform));
+    if (paramChanged[kSnHStereoMode] != 0)
+        snhStereoMode = static_cast<int32_t>(GetParameterValue(kSnHStereoMode));
+    if (paramChanged[kSmooth] != 0 || paramChanged[kSmoothRateLinked] != 0)
+    {
+        smoothLinked = params[kSmoothRateLinked].GetNormalizedValue() > 0.5f;
+        if (!smoothLinked)
+        {
+            const double seconds = GetParameterValue(kSmooth);
+            smoothOn = seconds > 0.0;
+            SetSmoothingTime(seconds);
+        }
+    }
+    if (paramChanged[kFade] != 0)
+    {
+        const float seconds = GetParameterValue(kFade);
+        if (seconds > 0.0f)
+            fadeIncrement = samplesPerStep / (seconds * lfoSampleRate);
+        else
+            fadeLevel = 1.0f;
+    }
+    if (paramChanged[kUnipolar] != 0)
+        unipolar = params[kUnipolar].GetNormalizedValue() > 0.5f;
+    return true;
+}
+
+float LFO::SampleAndHold(uint32_t channel, uint32_t j, float spread)
+{
+    const bool trigger = triggerBuffer[j] > 0.5f;
+    if (channel == 0)
+    {
+        snhPrevLeft = snhValue[0];
+        if (trigger)
+        {
+            snhValue[0] = NextRandom();
+            if (snhStereoMode == 1)
+                snhValue[1] = -snhValue[0];
+            snhHeld = false;
+        }
+        return snhValue[0];
+    }
+    if (snhStereoMode == 0)
+    {
+        const float s2 = 2.0f * spread;
+        const float d = std::fmod(phaseBuffer[j] + 1.0f - snhLastPhase, 1.0f);
+        if (s2 <= d || s2 >= 1.0f)
+        {
+            if (trigger)
+            {
+                snhValue[1] = s2 < 1.0f ? snhValue[0] : snhPrevLeft;
+                snhHeld = false;
+            }
+        }
+        else if (phaseBuffer[j] + std::min(std::max(1.0f - s2, 0.0f), 1.0f) >= 1.0f && !snhHeld)
+        {
+            snhValue[1] = snhPrevLeft;
+            snhHeld = true;
+        }
+        snhLastPhase = phaseBuffer[j];
+    }
+    return snhValue[1];
+}
+
+void LFO::Render(const ProcessContext& context)
+{
+    const uint32_t steps = context.frameCount;
+    const float amp = params[kAmp].GetModulatedValue(context, 1);
+
+    if (smoothLinked)
+    {
+        const double cyclesPerSecond = synced ? tempo / (rateBuffer[0] * 240.0) : rateBuffer[0];
+        const double seconds = GetParameterValue(kSmooth) / cyclesPerSecond;
+        smoothOn = seconds > 0.0;
+        SetSmoothingTime(seconds);
+    }
+
+    float offset = 0.0f;
+    if (context.ActiveInput(2) != nullptr)
+        offset = (params[kPhaseInit].GetModulatedValue(context, 2) - GetParameterValue(kPhaseInit)) *
+                     kDegreesToCycles +
+                 1.0f;
+
+    for (uint32_t k = 0; k < channelCount; ++k)
+    {
+        float* out = Output(context, k);
+        if (out == nullptr)
+            continue;
+        const float spread = k == 0 ? 0.0f : GetParameterValue(kStereoSpread) * kDegreesToCycles;
+        SmootherLPF& smoother = smoothers[k];
+        for (uint32_t j = 0; j < steps; ++j)
+        {
+            const float x = Frac(spread + offset + phaseBuffer[j]);
+            float v = 0.0f;
+            switch (waveform)
+            {
+            case kSine:
+                v = std::sin(x * kTwoPi);
+                break;
+            case kTriangle:
+                v = LFOTriangle(x);
+                break;
+            case kSawDown:
+                v = 1.0f - 2.0f * x;
+                break;
+            case kSawUp:
+                v = 2.0f * x - 1.0f;
+                break;
+            case kSquare:
+                v = x < 0.5f ? 1.0f : -1.0f;
+                break;
+            default:
+                v = SampleAndHold(k, j, spread);
+                break;
+            }
+            if (unipolar)
+                v = v * 0.5f + 0.5f;
+            v *= amp;
+            if (smoothOn)
+            {
+                smoother.SetTarget(v);
+                v = smoother.Next();
+            }
+            if (fadeLevel < 1.0f)
+                v *= LFOFadeGain(fadeLevel + static_cast<float>(j) * fadeIncrement);
+            out[j] = v;
+        }
+    }
+    if (fadeLevel < 1.0f)
+        fadeLevel += static_cast<float>(steps) * fadeIncrement;
+
+    // Display values, written without raising the changed flags.
+    ModuleParam& phaseOut = params[kCurrentPhaseFeedback];
+    phaseOut.value = Frac(offset + phaseBuffer[0]);
+    phaseOut.valueState = ValueNewer;
+    if (const float* out = Output(context, 0))
+    {
+        ModuleParam& valueOut = params[kCurrentValueLFeedback];
+        valueOut.value = out[0];
+        valueOut.valueState = ValueNewer;
+    }
+}
+
+} // namespace Brenvik::dsp

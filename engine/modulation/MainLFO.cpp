@@ -1,0 +1,325 @@
+#include "engine/modulation/MainLFO.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace Brenvik::Processor
+{
+
+namespace
+{
+
+constexpr float kDegreesToCycles = 0.0027777778f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr double kInitialSmoothingTime = 0.0002;
+constexpr double kShortestSmoothingTime = 1e-12;
+// The logarithmic ramp's bend.
+constexpr float kRampShape = 0.14698306f;
+constexpr float kRampScale = 0.6666667f;
+
+float Frac(float v)
+{
+    return v - std::trunc(v);
+}
+
+// NaN (a zero rate over a zero time) gives the shortest time, not a NaN pole.
+double SmoothingTime(double seconds)
+{
+    return seconds > kShortestSmoothingTime ? seconds : kShortestSmoothingTime;
+}
+
+float* Output(const dsp::ProcessContext& context, uint32_t channel)
+{
+    return context.outputs != nullptr && channel < context.outputCount ? context.outputs[channel] : nullptr;
+}
+
+std::vector<dsp::ModuleParam> MainLFOParameters()
+{
+    std::vector<dsp::ModuleParam> records;
+    records.emplace_back("Waveform", 7, 0.0f, 1.0f);
+    records.emplace_back("Amp");
+    records.emplace_back("Smooth");
+    records.emplace_back("Fade");
+    records.emplace_back("Stereo");
+    records.emplace_back("StereoSpread", 1, false, 180.0f, 540.0f, 0.0f, 0.0f);
+    records.emplace_back("SnHRatio", 1, false, 0.0f, 100.0f, 0.0f, 0.0f);
+    return records;
+}
+
+// The droop of the square: each half cycle falls from above 1 towards 1
+// with a 0.03 s time constant and reaches exactly 1 at its end.
+struct DroopSquare
+{
+    explicit DroopSquare(float cyclesPerSecond)
+        : k(33.333336f / cyclesPerSecond), a(0.009f * cyclesPerSecond),
+          norm(1.0f / ((0.9005f - a) + (a + 0.100000024f) * std::exp(-0.5f * k)))
+    {
+    }
+
+    float operator()(float x) const
+    {
+        const float y = x < 0.5f ? x : x - 0.5f;
+        const float level = 0.001f * y + (0.9f - a) + (a + 0.100000024f) * std::exp(-k * y);
+        return level * (x < 0.5f ? norm : -norm);
+    }
+
+    float k;
+    float a;
+    float norm;
+};
+
+} // namespace
+
+LFO::LFO(std::string moduleName, uint32_t seed)
+    : IGenerator(std::move(moduleName), 3, 2, kParameterCount), random(seed)
+{
+    for (dsp::ModuleParam& record : MainLFOParameters())
+        AddParameter(std::move(record));
+    SetParameterValue(kMode, static_cast<float>(kLoop));
+    rateInputMode = kRateInputPerBlock;
+    rateInputIndex = 0;
+
+    SetParameter(kSmooth, 0.0002f);
+    SetParameter(kFade, 0.0f);
+    SetParameter(kAmp, 1.0f);
+    SetParameterValue(kSnHRatio, 1.0f);
+
+    for (dsp::SmootherLPF* smoother : {&smoothers[0], &smoothers[1], &glideSmoothers[0], &glideSmoothers[1]})
+    {
+        smoother->smoothingTime = kInitialSmoothingTime;
+        smoother->snapThreshold = 1e-12;
+    }
+}
+
+void LFO::OnSampleRateChanged(float rate, uint32_t blockSize)
+{
+    IGenerator::OnSampleRateChanged(rate, blockSize);
+    lfoSampleRate = rate;
+    snhRatio = GetParameterValue(kSnHRatio);
+    const bool stepPerBlock = params[kControlRate].GetNormalizedValue() >= 0.5f;
+    for (dsp::SmootherLPF* smoother : {&smoothers[0], &smoothers[1], &glideSmoothers[0], &glideSmoothers[1]})
+    {
+        smoother->sampleRate = rate;
+        smoother->samplesPerTick = stepPerBlock ? blockSize : 1u;
+        smoother->UpdateCoefficients();
+    }
+}
+
+void LFO::OnReset(bool /*hard*/)
+{
+    lastPlaying = false;
+    Restart();
+    for (dsp::SmootherLPF& smoother : smoothers)
+        smoother.SetValue(0.0f);
+    for (dsp::SmootherLPF& smoother : glideSmoothers)
+        smoother.SetValue(snhPrevLeft);
+    snhRatio = GetParameterValue(kSnHRatio);
+    Restart();
+    snhHeld = false;
+}
+
+void LFO::Restart()
+{
+    IGenerator::Restart();
+    const float value = NextRandom();
+    for (dsp::SmootherLPF& smoother : glideSmoothers)
+        smoother.SetValue(value);
+    fadeLevel = GetParameterValue(kFade) > 0.0f ? 0.0f : 1.0f;
+}
+
+void LFO::UpdateSmoothing()
+{
+    const double seconds = GetParameterValue(kSmooth);
+    smoothOn = seconds > 0.0;
+    for (dsp::SmootherLPF& smoother : smoothers)
+    {
+        smoother.smoothingTime = SmoothingTime(seconds);
+        smoother.UpdateCoefficients();
+    }
+}
+
+bool LFO::PrepareProcess(const dsp::ProcessContext& context)
+{
+    IGenerator::PrepareProcess(context);
+    if (!anyParamChanged)
+        return true;
+
+    if (paramChanged[kStereo] != 0)
+        channelCount = GetParameterValue(kStereo) > 0.5f ? 2u : 1u;
+    if (paramChanged[kWaveform] != 0)
+    {
+        waveform = static_cast<int32_t>(GetParameterValue(kWaveform));
+        // The square is never smoothed; its setting stays for the others.
+        if (waveform != kDroopSquare)
+            UpdateSmoothing();
+        if (waveform == kSampleAndHold)
+            Restart();
+    }
+    if (paramChanged[kSmooth] != 0)
+        UpdateSmoothing();
+    if (paramChanged[kFade] != 0)
+    {
+        const float seconds = GetParameterValue(kFade);
+        if (seconds > 0.0f)
+        {
+            const bool stepPerBlock = params[kControlRate].GetNormalizedValue() > 0.5f;
+            fadeIncrement =
+                (stepPerBlock ? static_cast<float>(maxBlockSize) : 1.0f) / (seconds * lfoSampleRate);
+        }
+        else
+        {
+            fadeLevel = 1.0f;
+        }
+    }
+    if (paramChanged[kSnHRatio] != 0)
+        snhRatio = GetParameterValue(kSnHRatio);
+    return true;
+}
+
+bool LFO::RightChannelStep(uint32_t j, float spreadOffset, float current, float& value)
+{
+    bool set = false;
+    const float d = std::fmod(phaseBuffer[j] + 1.0f - snhLastPhase, 1.0f);
+    if (spreadOffset <= d || spreadOffset >= 1.0f)
+    {
+        if (triggerBuffer[j] > 0.5f)
+        {
+            value = spreadOffset < 1.0f ? current : snhPrevLeft;
+            snhHeld = false;
+            set = true;
+        }
+    }
+    else if (phaseBuffer[j] + std::min(std::max(1.0f - spreadOffset, 0.0f), 1.0f) >= 1.0f && !snhHeld)
+    {
+        value = snhPrevLeft;
+        snhHeld = true;
+        set = true;
+    }
+    snhLastPhase = phaseBuffer[j];
+    return set;
+}
+
+void LFO::Render(const dsp::ProcessContext& context)
+{
+    const uint32_t steps = context.frameCount;
+    float amp = params[kAmp].GetNormalizedValue();
+    if (const float* input = context.ActiveInput(1))
+        amp = std::clamp(amp + input[0], 0.0f, 1.0f);
+    const float* spreadInput = context.ActiveInput(2);
+    const float m = spreadInput != nullptr ? spreadInput[0] : 0.0f;
+    const float spreadPosition = std::clamp(params[kStereoSpread].GetNormalizedValue() + m, 0.0f, 1.0f);
+
+    const float cyclesPerSecond = synced ? tempo / (rateBuffer[0] * 240.0f) : rateBuffer[0];
+    if (cyclesPerSecond != glideRate || snhRatio != glideRatio)
+    {
+        for (dsp::SmootherLPF& smoother : glideSmoothers)
+        {
+            smoother.smoothingTime = SmoothingTime(snhRatio / cyclesPerSecond);
+            smoother.UpdateCoefficients();
+        }
+        glideRate = cyclesPerSecond;
+        glideRatio = snhRatio;
+    }
+    const DroopSquare square(cyclesPerSecond);
+    const bool sampleAndHold = waveform == kSampleAndHold || waveform == kGlide;
+    const bool smoothed = smoothOn && (waveform <= kRoundedSaw || waveform == kGlide);
+
+    for (uint32_t k = 0; k < channelCount; ++k)
+    {
+        float* out = Output(context, k);
+        if (out == nullptr)
+            continue;
+        float offset = 0.0f;
+        if (k == 1)
+        {
+            // 0.5 to 1.5 cycles; the sample-and-hold shapes take the distance
+            // to the nearest whole cycle.
+            const float spread = params[kStereoSpread].ToValue(spreadPosition) * kDegreesToCycles;
+            offset = !sampleAndHold ? spread : (spread < 1.0f ? 1.0f - spread : spread - 1.0f);
+        }
+        for (uint32_t j = 0; j < steps; ++j)
+        {
+            const float x = Frac(phaseBuffer[j] + offset);
+            const float angle = kTwoPi * x;
+            float v = 0.0f;
+            switch (waveform)
+            {
+            case kSkewedSine:
+                v = std::atan(0.15f * std::sin(angle) / (1.0f - 0.15f * std::cos(angle))) * 6.6666665f;
+                break;
+            case kSineTriangle:
+                v = 0.61f * dsp::LFOTriangle(x) + 0.39f * std::sin(angle);
+                break;
+            case kRoundedSaw:
+                v = (0.85f - 1.7f * x + 0.15f * std::sin(angle)) * 1.1764705f;
+                break;
+            case kLogRamp:
+                v = 1.3333334f * (x + 0.5f * kRampShape * std::log(900.0f * x + 1.0f)) - 1.0f;
+                break;
+            case kDroopSquare:
+                v = square(x);
+                break;
+            case kSampleAndHold:
+                if (k == 0)
+                {
+                    snhPrevLeft = snhValue[0];
+                    if (triggerBuffer[j] > 0.5f)
+                    {
+                        snhValue[0] = NextRandom();
+                        snhHeld = false;
+                    }
+                }
+                else
+                {
+                    float value = 0.0f;
+                    if (RightChannelStep(j, offset, snhValue[0], value))
+                        snhValue[1] = value;
+                }
+                v = snhValue[k];
+                break;
+            default:
+                if (k == 0)
+                {
+                    snhPrevLeft = glideTarget;
+                    if (triggerBuffer[j] > 0.5f)
+                    {
+                        glideTarget = NextRandom();
+                        glideSmoothers[0].SetTarget(glideTarget);
+                        snhHeld = false;
+                    }
+                }
+                else
+                {
+                    float value = 0.0f;
+                    if (RightChannelStep(j, offset, glideTarget, value))
+                        glideSmoothers[1].SetTarget(value);
+                }
+                v = glideSmoothers[k].Next();
+                break;
+            }
+            v *= amp;
+            if (smoothed)
+            {
+                smoothers[k].SetTarget(v);
+                v = smoothers[k].Next();
+            }
+            if (fadeLevel < 1.0f)
+                v *= dsp::LFOFadeGain(fadeLevel + static_cast<float>(j) * fadeIncrement);
+            out[j] = v;
+        }
+    }
+
+    // Low spreads put the right channel ahead: the first values trade places.
+    float* left = Output(context, 0);
+    float* right = Output(context, 1);
+    if (params[kStereo].GetNormalizedValue() > 0.5f && sampleAndHold && spreadPosition < 0.5f &&
+        left != nullptr && right != nullptr && steps > 0)
+        std::swap(left[0], right[0]);
+
+    if (fadeLevel < 1.0f)
+        fadeLevel += static_cast<float>(steps) * fadeIncrement;
+}
+
+} // namespace Brenvik::Processor

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/framework/SmootherLPF.h"
+#include "engine/modulation/IGenerator.h"
+#include "engine/modulation/LFOShapes.h"
+
+namespace Brenvik::Processor
+{
+
+// The instrument's LFO, with shapes after an analogue synthesizer's: a
+// slightly skewed sine, a triangle blended with a sine, a rounded sawtooth, a
+// logarithmic ramp, a square whose plateaus droop, sample and hold, and a
+// gliding sample and hold whose glide lasts a ratio of the cycle. Restarted
+// by the gate (loop mode) by default.
+//
+// Inputs: 0 rate (per block), 1 "Amp" (added to its normalized value), 2
+// "StereoSpread" (likewise). Outputs: channel 0, and channel 1 with "Stereo"
+// on; one value per step.
+class LFO : public dsp::IGenerator
+{
+public:
+    static constexpr uint32_t kParameterCount = 21;
+
+    enum Param : uint32_t
+    {
+        kWaveform = IGenerator::kParameterCount,
+        kAmp,
+        kSmooth,
+        kFade,
+        kStereo,
+        kStereoSpread,
+        kSnHRatio,
+    };
+
+    enum Waveform : int32_t
+    {
+        kSkewedSine = 0,
+        kSineTriangle,
+        kRoundedSaw,
+        kLogRamp,
+        kDroopSquare,
+        kSampleAndHold,
+        kGlide,
+    };
+
+    // seed 0 seeds the sample and hold from the clock.
+    explicit LFO(std::string moduleName, uint32_t seed = 0);
+
+    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void OnReset(bool hard) override;
+    // The key retrigger of the processor. Audio thread.
+    void ResetState() override { Restart(); }
+    // Audio thread.
+    bool PrepareProcess(const dsp::ProcessContext& context) override;
+    // Audio thread.
+    void Restart() override;
+    // Audio thread.
+    void Render(const dsp::ProcessContext& context) override;
+
+    // Audio thread.
+    float NextRandom() { return random.Next(); }
+
+    int32_t waveform = kSkewedSine;
+    uint32_t channelCount = 1;
+    bool smoothOn = true;
+    std::array<dsp::SmootherLPF, 2> smoothers;
+    std::array<dsp::SmootherLPF, 2> glideSmoothers;
+
+    std::array<float, 2> snhValue = {0.0f, 0.0f};
+    float snhPrevLeft = 0.0f;
+    float glideTarget = 0.0f;
+    float snhLastPhase = 0.0f;
+    bool snhHeld = false;
+    dsp::LFORandom random;
+
+    float glideRate = 0.0f;
+    float glideRatio = 0.0f;
+    float snhRatio = 1.0f;
+    float fadeLevel = 1.0f;
+    float fadeIncrement = 0.0f;
+    float lfoSampleRate = 0.0f;
+
+private:
+    void UpdateSmoothing();
+    // The stereo test of both sample-and-hold shapes: true when channel 1
+    // takes a new value at step j; value is the one it takes.
+    bool RightChannelStep(uint32_t j, float spreadOffset, float current, float& value);
+};
+
+} // namespace Brenvik::Processor
