@@ -19,6 +19,8 @@ constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 48;
 // "RateSynced" of a sixteenth note in the product's sync list.
 constexpr float kSixteenth = 7.0f;
+// The same in the list the module is built with.
+constexpr float kBuiltSixteenth = 3.0f;
 // One sixteenth at 120 bpm and 48 kHz.
 constexpr uint32_t kSixteenthBlocks = 6000 / kBlock;
 
@@ -49,7 +51,7 @@ struct ArpRig
             arp.ApplyProductSettings();
         arp.SetSampleRate(kRate, kBlock);
         arp.SetParameter(dsp::IGenerator::kMidiSync, 1.0f);
-        SetValue(dsp::IGenerator::kRateSynced, kSixteenth);
+        SetValue(dsp::IGenerator::kRateSynced, productSettings ? kSixteenth : kBuiltSixteenth);
     }
 
     void SetValue(uint32_t index, float value) { arp.SetParameterValue(index, value); }
@@ -80,10 +82,12 @@ struct ArpRig
         context.frameCount = frames;
         context.tempo = tempo;
         context.playing = playing ? 1 : 0;
-        context.position = position;
+        context.position = static_cast<float>(position);
         output.count = 0;
         dsp::ProcessSubModule(arp, context);
         input.count = 0;
+        if (playing)
+            position += static_cast<double>(frames) * tempo / 60.0 / kRate;
         std::vector<Event> events;
         for (uint32_t i = 0; i < output.count; ++i)
         {
@@ -134,7 +138,8 @@ struct ArpRig
     EventList output;
     float tempo = 120.0f;
     bool playing = false;
-    float position = 0.0f;
+    // Quarter notes; it runs on while playing.
+    double position = 0.0;
     uint32_t blocks = 0;
 };
 
