@@ -88,6 +88,18 @@ void ParameterDescriptors::AddCustomMapping(const std::string& name,
         BRENVIK_THROW("Custom mapping '" + name + "' already defined");
 }
 
+void ParameterDescriptors::AddCustomMappingTable(const std::string& name, std::vector<float> values)
+{
+    auto table = std::make_unique<MappingTools::TablePotardMapping>(std::move(values));
+    MappingTools::PotardMapping mapping(*table);
+    mapping.min = table->GetMinValue();
+    mapping.max = table->GetMaxValue();
+    // Room first, so that once the name is taken the table is kept.
+    mMappingTablePool.reserve(mMappingTablePool.size() + 1);
+    AddCustomMapping(name, mapping);
+    mMappingTablePool.push_back(std::move(table));
+}
+
 const MappingTools::PotardMapping* ParameterDescriptors::FindCustomMapping(const std::string& name) const
 {
     const auto found = mCustomMappings.find(name);
@@ -140,6 +152,15 @@ ParamDescriptor* ParameterDescriptors::FindMutableDescriptor(uint32_t inSlotInde
         IsInternalParamId(inSlotIndex) ? mInternalParamDescriptors : mVstParamDescriptors;
     const uint32_t index = GetTableIndex(inSlotIndex);
     return index < table.size() ? &table[index] : nullptr;
+}
+
+bool ParameterDescriptors::ForceStorageFlags(uint32_t inSlotIndex, uint64_t setMask, uint64_t clearMask)
+{
+    ParamDescriptor* descriptor = FindMutableDescriptor(inSlotIndex);
+    if (descriptor == nullptr)
+        return false;
+    descriptor->mStorageFlags = (descriptor->mStorageFlags.to_ullong() & ~clearMask) | setMask;
+    return true;
 }
 
 std::optional<uint32_t> ParameterDescriptors::FindParamIndex(std::string_view name) const

@@ -15,6 +15,7 @@
 
 #include "basictools/CSingleton.h"
 #include "basictools/math/mapping/PotardMapping.h"
+#include "basictools/math/mapping/TablePotardMapping.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 
@@ -74,6 +75,10 @@ public:
     void AddParamName(const std::string& name, uint32_t inSlotIndex);
     ItemList* AddItemList();
     void AddCustomMapping(const std::string& name, const MappingTools::PotardMapping& mapping);
+    // Builds a table mapping from values (std::invalid_argument on an empty
+    // or not strictly rising table) and registers it under name; the table
+    // is owned here, as the registered mapping points to it.
+    void AddCustomMappingTable(const std::string& name, std::vector<float> values);
     void AddMidiChannelParams(const std::string& baseName, int32_t controller);
     void AddMpeParam(const std::string& name, int32_t channel, int32_t controller);
     void SetFirstMIDIHelper(uint32_t vstIndex) { mFirstMIDIHelper = vstIndex; }
@@ -89,6 +94,10 @@ public:
     bool SetDescriptorPlugInsBinding(uint32_t inSlotIndex, int32_t engineIndex,
                                      std::optional<uint32_t> preProcessorIndex = std::nullopt);
     bool SetShouldBeSentToEngine(uint32_t inSlotIndex, bool send);
+    // Sets the bits of setMask and clears those of clearMask in the storage
+    // flags of a parameter already added; false when the index is out of
+    // range. The index lists filed at insertion are left as they are.
+    bool ForceStorageFlags(uint32_t inSlotIndex, uint64_t setMask, uint64_t clearMask);
 
     // Never fails: an index out of range logs and gives the default descriptor.
     const ParamDescriptor& GetDescriptor(uint32_t inSlotIndex) const;
@@ -191,6 +200,7 @@ private:
     // Each list owned on its own, so descriptors may point to it.
     std::vector<std::unique_ptr<ItemList>> mItemListPool;
     tsl::robin_map<std::string, MappingTools::PotardMapping> mCustomMappings;
+    std::vector<std::unique_ptr<MappingTools::TablePotardMapping>> mMappingTablePool;
     std::string mInstrumentVersionGenerated;
     ParamDescriptor mDefaultDescriptor;
     uint32_t mFirstMIDIHelper = kUnsetMidiHelper;
