@@ -167,7 +167,7 @@ TEST(MainLFOTest, SampleAndHoldStereoAtHalfCycleOffset)
     // At 360 degrees both channels draw together.
     lfo.SetParameterValue(LFO::kStereoSpread, 360.0f);
     rig.Run(500);
-    for (size_t i = 1500; i < 2000; i += 50)
+    for (size_t i = 1000; i < 1500; i += 50)
         EXPECT_EQ(rig.recorded[0][i], rig.recorded[1][i]) << i;
 }
 
