@@ -1,8 +1,9 @@
 #include "engine/fx/bitcrusher/BitCrusher.h"
 
+#include "engine/framework/SeedClock.h"
+
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -54,13 +55,9 @@ BitCrusher::BitCrusher(std::string moduleName)
     SetParameterValue(kJitterRate, 100.0f);
     SetParameterValue(kInGainCompensated, 0.0f);
     wetSmoother.smoothingTime = kWetSmoothingTime;
-    const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    SetJitterSeed(static_cast<uint32_t>(ticks));
-}
-
-void BitCrusher::SetJitterSeed(uint32_t seed)
-{
-    // xorshift never leaves a zero state.
+    // The jitter's random source starts from the clock (tests replace the
+    // clock through its hook); xorshift never leaves a zero state.
+    const uint32_t seed = ReadSeedClock(SeedClock::Count);
     jitterSeed = seed != 0 ? seed : 0x9E3779B9u;
 }
 

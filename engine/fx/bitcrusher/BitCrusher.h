@@ -49,9 +49,6 @@ public:
     // Audio thread.
     bool Process(const ProcessContext& context) override;
 
-    // The jitter's random source starts from the clock; tests fix it here.
-    void SetJitterSeed(uint32_t seed);
-
     // Fast approximations used per sample instead of library calls.
     static float FastLog2(float v);
     static float CompanderLog2(float v);

@@ -1,8 +1,11 @@
 #include "engine/fx/bitcrusher/BitCrusher.h"
 
+#include "engine/framework/SeedClock.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -175,6 +178,23 @@ TEST(BitCrusherTest, MonoCopiesTheLeftChannel)
     EXPECT_EQ(stereo[2], std::vector<float>(512, -7.0f)) << "feedback send is off";
 }
 
+uint32_t gSeed = 0;
+
+uint32_t FixedClock(SeedClock)
+{
+    return gSeed;
+}
+
+// A crusher whose jitter source starts from the given clock reading.
+std::unique_ptr<BitCrusher> SeededCrusher(uint32_t seed)
+{
+    gSeed = seed;
+    SetSeedClockHook(&FixedClock);
+    auto fx = std::make_unique<BitCrusher>();
+    SetSeedClockHook(nullptr);
+    return fx;
+}
+
 TEST(BitCrusherTest, JitterFollowsTheSeed)
 {
     struct Case
@@ -187,24 +207,24 @@ TEST(BitCrusherTest, JitterFollowsTheSeed)
         std::vector<float> renders[2];
         for (int k = 0; k < 2; ++k)
         {
-            BitCrusher fx;
+            auto crusher = SeededCrusher(k == 0 ? 1234u : 99u);
+            BitCrusher& fx = *crusher;
             Configure(fx, 6.0f);
             fx.SetParameterValue(BitCrusher::kJitter, 80.0f);
             fx.SetParameterValue(BitCrusher::kJitterMode, c.mode);
             fx.SetParameterValue(BitCrusher::kJitterRate, 1000.0f);
-            fx.SetJitterSeed(k == 0 ? 1234u : 99u);
             Rig rig(fx, 48000.0f);
             const auto in = Sine(0.7f, 200.0f, 48000.0f, 4800);
             const auto out = rig.Run(in, in);
             EXPECT_EQ(out[0] != out[1], c.channelsDiffer) << c.mode;
             renders[k] = out[0];
 
-            BitCrusher same;
+            auto again = SeededCrusher(k == 0 ? 1234u : 99u);
+            BitCrusher& same = *again;
             Configure(same, 6.0f);
             same.SetParameterValue(BitCrusher::kJitter, 80.0f);
             same.SetParameterValue(BitCrusher::kJitterMode, c.mode);
             same.SetParameterValue(BitCrusher::kJitterRate, 1000.0f);
-            same.SetJitterSeed(k == 0 ? 1234u : 99u);
             Rig sameRig(same, 48000.0f);
             EXPECT_EQ(sameRig.Run(in, in)[0], renders[k]) << "a seed reproduces the render";
         }
