@@ -284,8 +284,9 @@ bool IGenerator::Process(const ProcessContext& context)
     const uint32_t n = context.frameCount;
     if (n == 0)
         return true;
-    // A block longer than the buffers were sized for is skipped.
-    if (rateBuffer == nullptr || n > maxBlockSize)
+    // A block longer than the buffers were sized for, or a generator without
+    // a sample rate, is skipped.
+    if (rateBuffer == nullptr || n > maxBlockSize || !(sampleRate > 0.0f))
         return false;
 
     const uint32_t steps = controlRate ? 1u : n;

@@ -388,6 +388,10 @@ TEST(IGeneratorTest, ZeroBlockSizeAllocatesNothingAndRendersNothing)
     context.frameCount = 4;
     EXPECT_FALSE(g.Process(context)) << "a block longer than the buffers is skipped";
     EXPECT_TRUE(g.phases.empty());
+
+    g.SetSampleRate(0.0f, 4);
+    EXPECT_FALSE(ProcessSubModule(g, context)) << "no sample rate, no phases";
+    EXPECT_TRUE(g.phases.empty());
 }
 
 TEST(IGeneratorTest, RateInputModulatesTheRatePerBlockWhenLive)
