@@ -1,0 +1,153 @@
+#include "engine/modulation/function/FunctionGenerator.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace Brenvik::dsp
+{
+
+namespace
+{
+
+constexpr float kInitialSlewTime = 0.00001f;
+// "Smooth" 1 lets a full-range change take 0.3 s.
+constexpr float kSmoothToSeconds = 0.3f;
+constexpr float kShortestSlewTime = 1e-12f;
+
+} // namespace
+
+template <uint32_t P, bool R>
+FunctionGenerator<P, R>::FunctionGenerator(std::string moduleName)
+    : Observable<IGenerator>(std::move(moduleName), 2, 1, kParameterCount)
+{
+    for (ModuleParam& record : Helper::Records())
+        AddParameter(std::move(record));
+
+    outputSlew.rampTime = kInitialSlewTime;
+    outputSlew.samplesPerTick = 1;
+    outputSlew.range = 1.0f;
+    UpdateSlewStep();
+
+    SetParameterValue(Helper::kScale, 1.0f);
+    SetParameterValue(Helper::kLastActivePointIndex, 2.0f);
+    SetParameterValue(Helper::kRandomAmount, 0.0f);
+    SetParameterValue(Helper::kTensionMode, 0.0f);
+    Helper::RebuildPointTable();
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::UpdateSlewStep()
+{
+    // Before the first sample rate there is nothing to smooth over.
+    if (outputSlew.sampleRate > 0.0f)
+        outputSlew.UpdateCoefficients();
+    else
+        outputSlew.maxStep = std::numeric_limits<float>::max();
+}
+
+template <uint32_t P, bool R>
+void FunctionGenerator<P, R>::OnSampleRateChanged(float rate, uint32_t blockSize)
+{
+    IGenerator::OnSampleRateChanged(rate, blockSize);
+    // At control rate one step covers a whole block.
+    outputSlew.samplesPerTick =
+        params[kControlRate].GetNormalizedValue() > 0.5f ? std::max(blockSize, 1u) : 1u;
+    outputSlew.sampleRate = rate;
+    UpdateSlewStep();
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::OnReset(bool hard)
+{
+    IGenerator::OnReset(hard);
+    restartLevel = Helper::Evaluate(0.0f);
+}
+
+template <uint32_t P, bool R> bool FunctionGenerator<P, R>::PrepareProcess(const ProcessContext& context)
+{
+    if (paramChanged[Helper::kSmooth] != 0)
+    {
+        const float seconds = kSmoothToSeconds * GetParameterValue(Helper::kSmooth);
+        outputSlew.rampTime = seconds > kShortestSlewTime ? seconds : kShortestSlewTime;
+        UpdateSlewStep();
+    }
+    if (paramChanged[kControlRate] != 0)
+    {
+        outputSlew.samplesPerTick =
+            params[kControlRate].GetNormalizedValue() > 0.5f ? std::max(maxBlockSize, 1u) : 1u;
+        UpdateSlewStep();
+    }
+
+    IGenerator::PrepareProcess(context);
+
+    if (anyParamChanged)
+    {
+        if (paramChanged[Helper::kScale] != 0)
+            Helper::scale = GetParameterValue(Helper::kScale);
+        Helper::RebuildPointTable();
+    }
+    // A released gate leaves nothing being approached.
+    if (paramChanged[kGateIn] != 0 && params[kGateIn].GetNormalizedValue() <= 0.5f)
+    {
+        SetParameterValue(Helper::kFeedbackNextPoint, 0.0f);
+        SetParameterValue(Helper::kFeedbackPositionInSegment, 0.0f);
+    }
+    return true;
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::PublishOutput()
+{
+    SetParameterValue(Helper::kOutputValue, std::clamp(outputSlew.current, -1.0f, 1.0f));
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::Restart()
+{
+    IGenerator::Restart();
+    // The new cycle starts from its own first level, not from wherever the
+    // slew had got to.
+    outputSlew.SetValue(restartLevel);
+    SetParameterValue(Helper::kFeedbackNextPoint, 0.0f);
+    SetParameterValue(Helper::kFeedbackPositionInSegment, 0.0f);
+    PublishOutput();
+    Helper::UpdateSegmentSlopes();
+}
+
+template <uint32_t P, bool R> float FunctionGenerator<P, R>::HeldLevel()
+{
+    uint64_t j = Helper::lastPoint;
+    if (j > 0 && Helper::pointX[j] == Helper::pointX[j - 1])
+        --j;
+    return Helper::MapLevel(Helper::pointY[j]);
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::Render(const ProcessContext& context)
+{
+    const uint32_t steps = context.frameCount;
+    float* out = context.outputs != nullptr && context.outputCount > 0 ? context.outputs[0] : nullptr;
+    if (out != nullptr)
+        std::fill(out, out + steps, 0.0f);
+
+    const bool triggered =
+        std::any_of(triggerBuffer, triggerBuffer + steps, [](float t) { return t > 0.5f; });
+    Helper::scale = params[Helper::kScale].GetModulatedValue(context, kScaleInput);
+
+    const bool ended = mode == kOneShot && oneShotDone;
+    const bool holdLast = ended && GetParameterValue(Helper::kConfResetToLastAfterOneIsFinished) > 0.5f;
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        outputSlew.SetTarget(holdLast ? HeldLevel() : Helper::Evaluate(phaseBuffer[i]));
+        const float value = outputSlew.Next();
+        if (out != nullptr)
+            out[i] = value;
+    }
+
+    // Written for display only: no change flag and no notification.
+    ModuleParam& gate = params[Helper::kGateOut];
+    gate.value = triggered || ended ? 0.0f : 1.0f;
+    gate.valueState = ValueNewer;
+
+    PublishOutput();
+}
+
+template class FunctionGenerator<16u, false>;
+
+} // namespace Brenvik::dsp

@@ -1,0 +1,80 @@
+#include "engine/modulation/function/Functions.h"
+
+namespace Brenvik::Processor
+{
+
+namespace
+{
+
+float* ChannelAt(float** channels, uint32_t count, uint32_t index)
+{
+    return channels != nullptr && index < count ? channels[index] : nullptr;
+}
+
+} // namespace
+
+Functions::Functions()
+    : ModuleContainer("", 8, 4, {}, 1u, 2u, 3u, 4u), functions{&Child<0>(), &Child<1>(), &Child<2>(),
+                                                               &Child<3>()}
+{
+}
+
+void Functions::OnSampleRateChanged(float /*sampleRate*/, uint32_t blockSize)
+{
+    const uint32_t length = (blockSize + 3u) & ~3u;
+    ResizeExactly(scratchStorage, static_cast<size_t>(length) * kFunctionCount);
+    for (uint32_t k = 0; k < kFunctionCount; ++k)
+        scratch[k] = length > 0 ? scratchStorage.data() + k * length : nullptr;
+}
+
+void Functions::OnReset(bool /*hard*/)
+{
+}
+
+bool Functions::PrepareProcess(const dsp::ProcessContext& /*context*/)
+{
+    return true;
+}
+
+bool Functions::Process(const dsp::ProcessContext& context)
+{
+    for (uint32_t k = 0; k < kFunctionCount; ++k)
+    {
+        float* inputs[2] = {ChannelAt(context.inputs, context.inputCount, k),
+                            ChannelAt(context.inputs, context.inputCount, k + kFunctionCount)};
+        float* outputs[2] = {scratch[k], ChannelAt(context.outputs, context.outputCount, k)};
+        dsp::ProcessContext functionContext = context;
+        functionContext.inputs = inputs;
+        functionContext.inputCount = 2;
+        functionContext.outputs = outputs;
+        functionContext.outputCount = 2;
+        dsp::ProcessSubModule(*functions[k], functionContext);
+    }
+    return true;
+}
+
+void Functions::RetriggerFunction(MorvFunction& function)
+{
+    if (function.OwnNormalized(MorvFunction::kKeyTrig) <= 0.5f)
+        return;
+    // Low then high: the gate is marked changed and ends high, so the
+    // generator restarts in its next block.
+    MorvFunction::Generator& generator = function.GetGenerator();
+    generator.SetParameter(MorvFunction::Generator::kGateIn, 0.0f);
+    generator.SetParameter(MorvFunction::Generator::kGateIn, 1.0f);
+}
+
+void Functions::Retrigger(int32_t function)
+{
+    if (function == kAllFunctions)
+    {
+        for (MorvFunction* each : functions)
+            RetriggerFunction(*each);
+    }
+    else if (function >= 0 && function < static_cast<int32_t>(kFunctionCount))
+    {
+        RetriggerFunction(*functions[static_cast<uint32_t>(function)]);
+    }
+}
+
+} // namespace Brenvik::Processor

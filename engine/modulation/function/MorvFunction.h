@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/framework/ModuleContainer.h"
+#include "engine/framework/SmootherLPF.h"
+#include "engine/modulation/function/FunctionGenerator.h"
+
+namespace Brenvik::Processor
+{
+
+// One function source of a voice: a function generator run at control rate,
+// with its note retrigger, loop and enable switches and a smoothed output
+// amount. Named "Func<n>".
+//
+// Input 1 modulates "RealAmount" (input 0 reaches the generator unread).
+// Output 0 receives the generator's raw value, output 1 (first frame) the
+// scaled value of the block.
+class MorvFunction : public dsp::ModuleContainer<dsp::FunctionGenerator<16u, false>>
+{
+public:
+    using Generator = dsp::FunctionGenerator<16u, false>;
+
+    static constexpr uint32_t kParameterCount = Generator::kParameterCount + 4;
+
+    enum Param : uint32_t
+    {
+        kKeyTrig = Generator::kParameterCount,
+        kLoop,
+        kEnable,
+        kRealAmount,
+    };
+
+    static constexpr uint32_t kAmountInput = 1;
+    // The amount glides over this time, in seconds.
+    static constexpr double kAmountSmoothingTime = 0.01;
+
+    // index: 1 to 4, the number in the name.
+    explicit MorvFunction(uint32_t index);
+
+    Generator& GetGenerator() { return Child<0>(); }
+    // The normalized value of one of the four own parameters.
+    float OwnNormalized(Param param)
+    {
+        return extraParams[param - kChildParameterCount].GetNormalizedValue();
+    }
+
+    void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
+    void OnReset(bool hard) override;
+    // Audio thread.
+    bool PrepareProcess(const dsp::ProcessContext& context) override;
+    // Audio thread.
+    bool Process(const dsp::ProcessContext& context) override;
+
+    dsp::SmootherLPF amountSmoother;
+
+private:
+    static std::vector<dsp::ModuleParam> OwnParams();
+    bool OwnChanged(Param param) const { return paramChanged[param - kChildParameterCount] != 0; }
+    // Audio thread.
+    void ApplyLoop();
+};
+
+} // namespace Brenvik::Processor
