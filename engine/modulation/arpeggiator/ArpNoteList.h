@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -52,9 +53,10 @@ struct NoteList
         writeIndex = count;
     }
 
+    // Slots from the count on are always zero.
     void Clear()
     {
-        entries.fill(NoteEntry{});
+        std::fill(entries.begin(), entries.begin() + count, NoteEntry{});
         count = 0;
         writeIndex = 0;
     }

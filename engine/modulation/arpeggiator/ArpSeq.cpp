@@ -130,15 +130,16 @@ std::vector<ModuleParam> Arp::OwnParams()
 }
 
 Arp::ArpSeq(std::string moduleName, INoteHelper* helper)
-    : dsp::ModuleContainer<ArpSeqPhaseHelper>(std::move(moduleName), 2, 0, OwnParams(), std::string())
-    , noteHelper(helper)
+    : dsp::ModuleContainer<ArpSeqPhaseHelper>(std::move(moduleName), 2, 0, OwnParams(), std::string()),
+      noteHelper(helper)
 {
     Clock& clock = Child<0>();
     clock.SetParameterValue(IGenerator::kMode, static_cast<float>(IGenerator::kLoop));
     clock.SetParameterValue(IGenerator::kSppHardFollow, 1.0f);
     clock.rateInputMode = IGenerator::kRateInputPerBlock;
     clock.rateInputIndex = kRateInput;
-    clock.SetSyncRates(std::vector<float>(dsp::ArpDefaultSyncRates.begin(), dsp::ArpDefaultSyncRates.end()), {});
+    clock.SetSyncRates(std::vector<float>(dsp::ArpDefaultSyncRates.begin(), dsp::ArpDefaultSyncRates.end()),
+                       {});
 
     // Mode 5 of a full list plays every note up and down again.
     arpOrder.reserve(2 * NoteList::kCapacity);
@@ -150,7 +151,8 @@ Arp::ArpSeq(std::string moduleName, INoteHelper* helper)
 void Arp::ApplyProductSettings()
 {
     Clock& clock = Child<0>();
-    clock.RedeclareParameter(IGenerator::kRateUnSynced, ModuleParam("RateUnSynced", 2, false, 0.1f, 50.0f, 5.0f, 0.0f));
+    clock.RedeclareParameter(IGenerator::kRateUnSynced,
+                             ModuleParam("RateUnSynced", 2, false, 0.1f, 50.0f, 5.0f, 0.0f));
     clock.SetSyncRates(std::vector<float>(dsp::ArpSyncRates.begin(), dsp::ArpSyncRates.end()), {});
 
     // The sequencer mode is not offered.
@@ -289,7 +291,8 @@ bool Arp::Emit(EventList* outgoing, uint8_t status, uint8_t data1, uint8_t data2
 
 bool Arp::EmitNoteOn(EventList* outgoing, const NoteEntry& entry)
 {
-    return Emit(outgoing, static_cast<uint8_t>(kNoteOnStatus | (entry.channel & 0x0F)), entry.note, entry.velocity);
+    return Emit(outgoing, static_cast<uint8_t>(kNoteOnStatus | (entry.channel & 0x0F)), entry.note,
+                entry.velocity);
 }
 
 bool Arp::EmitNoteOff(EventList* outgoing, uint8_t channel, uint8_t note)
@@ -360,7 +363,8 @@ void Arp::OnNoteOn(uint8_t note, const EventEntry& event, EventList* outgoing)
 
     ++pressCounter;
     const NoteEntry entry{note, velocity, channel, static_cast<int32_t>(pressCounter), 0.0f};
-    const uint32_t same = Value(kAllowDuplicatedNotes) > 0.5f ? NoteList::kNotFound : heldNotes.Find(note, channel);
+    const uint32_t same =
+        Value(kAllowDuplicatedNotes) > 0.5f ? NoteList::kNotFound : heldNotes.Find(note, channel);
     if (same != NoteList::kNotFound)
     {
         heldNotes[same].velocity = velocity;
@@ -401,7 +405,8 @@ void Arp::OnNoteOff(uint8_t note, const EventEntry& event, EventList* outgoing)
 void Arp::RebuildExpandedNotes()
 {
     expandedNotes.Clear();
-    const int32_t repeats = std::clamp(TruncInt(Value(kOctaveRepeat), kMaxOctaveRepeats), 0, kMaxOctaveRepeats);
+    const int32_t repeats =
+        std::clamp(TruncInt(Value(kOctaveRepeat), kMaxOctaveRepeats), 0, kMaxOctaveRepeats);
     for (int32_t k = 0; k < repeats; ++k)
     {
         for (uint32_t i = 0; i < heldNotes.Size(); ++i)
@@ -438,7 +443,8 @@ void Arp::RefreshHeldNotes(EventList* outgoing)
             continue;
         // The voices of a key pressed again keep one of them.
         const int32_t voices = noteHelper->CountSoundingVoices(note);
-        const int32_t offs = keysDown.Find(held.note, held.channel) != NoteList::kNotFound ? voices - 1 : voices;
+        const int32_t offs =
+            keysDown.Find(held.note, held.channel) != NoteList::kNotFound ? voices - 1 : voices;
         for (int32_t k = 0; k < offs; ++k)
         {
             if (!EmitNoteOff(outgoing, held.channel, note))

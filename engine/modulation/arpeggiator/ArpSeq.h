@@ -14,8 +14,7 @@
 namespace Brenvik::engine
 {
 
-template <uint32_t StepCount>
-class ArpSeq;
+template <uint32_t StepCount> class ArpSeq;
 
 // The arpeggiator and step sequencer with one step per lane. Every note of a
 // block passes through it on its way to the voices: it reads the block's
@@ -26,8 +25,7 @@ class ArpSeq;
 // Parameters 0 to 13 are its step clock's (a generator with an empty name),
 // 14 to 99 its own. Input 0 modulates the clock rate, input 1 the scale
 // transposition, once per block.
-template <>
-class ArpSeq<1u> : public dsp::ModuleContainer<ArpSeqPhaseHelper>
+template <> class ArpSeq<1u> : public dsp::ModuleContainer<ArpSeqPhaseHelper>
 {
 public:
     using Clock = ArpSeqPhaseHelper;

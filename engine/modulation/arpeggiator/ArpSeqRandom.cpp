@@ -18,8 +18,8 @@ namespace
 // one's deviation follows it.
 constexpr uint32_t kLaneSteps[] = {Arp::kOctave1, Arp::kVelocity1, Arp::kTrigProba1, Arp::kGateLength1,
                                    Arp::kSlide1};
-constexpr uint32_t kDeviations[] = {Arp::kPitchDev1,       Arp::kOctaveDev1,     Arp::kVelocityDev1,
-                                    Arp::kTrigProbaDev1,   Arp::kGateLengthDev1, Arp::kSlideDev1};
+constexpr uint32_t kDeviations[] = {Arp::kPitchDev1,     Arp::kOctaveDev1,     Arp::kVelocityDev1,
+                                    Arp::kTrigProbaDev1, Arp::kGateLengthDev1, Arp::kSlideDev1};
 // Transposition beyond this many semitones leaves the note range anyway.
 constexpr int32_t kTransposeLimit = 127;
 
@@ -207,7 +207,8 @@ void Arp::ComputeEffectiveValues(bool all, bool pitchChanged)
         const float n = std::clamp(Normalized(step) + Value(step + 1) * Normalized(amount), 0.0f, 1.0f);
         effective[j] = Own(step).ToValue(n);
     }
-    if (all || pitchChanged || Changed(kPitchScale) || Changed(kPitch1) || Changed(kPitchDev1) || scaleWeightChanged)
+    if (all || pitchChanged || Changed(kPitchScale) || Changed(kPitch1) || Changed(kPitchDev1) ||
+        scaleWeightChanged)
         effectivePitch = outputPitch;
 }
 
@@ -295,7 +296,8 @@ void Arp::UpdatePitchLane(const dsp::ProcessContext& context)
 
 void Arp::ApplyRandomizationChanges(const dsp::ProcessContext& context)
 {
-    transpose = TruncInt(Own(kPitchScaleTranspose).GetModulatedValue(context, kTransposeInput), kTransposeLimit);
+    transpose =
+        TruncInt(Own(kPitchScaleTranspose).GetModulatedValue(context, kTransposeInput), kTransposeLimit);
     const bool dirtyPass = dirty;
 
     if (Changed(kSequenceLoading) && !dirtyPass && Normalized(kSequenceLoading) > 0.5f)

@@ -179,8 +179,8 @@ TEST(ArpSeqRandom, SeedHookMakesRandomizationReproducible)
         for (int tick = 0; tick < 4; ++tick)
         {
             rig.Run(kSixteenthBlocks);
-            for (uint32_t index : {Arp::kPitchGen1, Arp::kOctaveDev1, Arp::kVelocityDev1, Arp::kGateLengthDev1,
-                                   Arp::kSlideDev1, Arp::kOnOff1})
+            for (uint32_t index : {Arp::kPitchGen1, Arp::kOctaveDev1, Arp::kVelocityDev1,
+                                   Arp::kGateLengthDev1, Arp::kSlideDev1, Arp::kOnOff1})
                 values.push_back(rig.Value(index));
         }
         draws.push_back(values);

@@ -28,8 +28,7 @@ enum EffectiveLane : uint32_t
     kGateLane,
 };
 
-template <typename Table>
-auto TableEntry(const Table& table, int32_t index)
+template <typename Table> auto TableEntry(const Table& table, int32_t index)
 {
     const int32_t last = static_cast<int32_t>(std::size(table)) - 1;
     return table[std::clamp(index, 0, last)];
@@ -113,11 +112,12 @@ void Arp::ApplyTimingChanges()
         }
     }
     if (Changed(kRealign))
-        realignPeriod = static_cast<uint32_t>(TableEntry(dsp::ArpRealignValues, TruncInt(Value(kRealign), 64)));
+        realignPeriod =
+            static_cast<uint32_t>(TableEntry(dsp::ArpRealignValues, TruncInt(Value(kRealign), 64)));
     if (Changed(kRandomizeRate))
     {
-        randomizePeriod =
-            static_cast<uint32_t>(TableEntry(dsp::ArpRandomizeRateValues, TruncInt(Value(kRandomizeRate), 64)));
+        randomizePeriod = static_cast<uint32_t>(
+            TableEntry(dsp::ArpRandomizeRateValues, TruncInt(Value(kRandomizeRate), 64)));
     }
     if (Changed(kRepeatCycles))
         cycleLimit = TableEntry(kRepeatCycleLimits, TruncInt(Value(kRepeatCycles), 64));
@@ -219,7 +219,8 @@ void Arp::ProcessSteps(const dsp::ProcessContext& context, EventList* outgoing)
                 const uint32_t count = realignCounter + ticks;
                 realignNow = count >= realignPeriod;
                 realignCounter = count % realignPeriod;
-                Write(kRealignFeedback, static_cast<float>(realignCounter) / static_cast<float>(realignPeriod));
+                Write(kRealignFeedback,
+                      static_cast<float>(realignCounter) / static_cast<float>(realignPeriod));
             }
             StepLanes(ticks);
             realigned = realignNow;
@@ -353,7 +354,8 @@ void Arp::BuildArpOrder()
     for (uint32_t i = 0; i < n; ++i)
         arpOrder.push_back(i);
 
-    const auto lower = [this](uint32_t a, uint32_t b) { return expandedNotes[a].note < expandedNotes[b].note; };
+    const auto lower = [this](uint32_t a, uint32_t b)
+    { return expandedNotes[a].note < expandedNotes[b].note; };
     switch (arpMode)
     {
     case 1:
@@ -442,7 +444,8 @@ void Arp::PlayStep(EventList* outgoing)
         EndAllSoundingNotes(outgoing);
 
     const float amount = Value(kVelocityAmount);
-    const int32_t mixed = TruncInt((static_cast<float>(source.velocity) - stepVelocity) * amount + stepVelocity, 255);
+    const int32_t mixed =
+        TruncInt((static_cast<float>(source.velocity) - stepVelocity) * amount + stepVelocity, 255);
     const uint8_t velocity = static_cast<uint8_t>(std::clamp(mixed, 0, 127));
     const int32_t base = source.note;
 

@@ -253,7 +253,8 @@ TEST(ArpSeqOutput, ArpeggioOrders)
         rig.SetValue(Arp::kArpMode, c.arpMode);
         rig.SetValue(Arp::kOctaveRepeat, c.octaves);
         Play(rig, c.keys);
-        EXPECT_EQ(rig.PlayedNotes(c.notes.size()), c.notes) << "ArpMode " << c.arpMode << ", octaves " << c.octaves;
+        EXPECT_EQ(rig.PlayedNotes(c.notes.size()), c.notes)
+            << "ArpMode " << c.arpMode << ", octaves " << c.octaves;
     }
 }
 
@@ -417,7 +418,8 @@ TEST(ArpSeqOutput, MoreThan128SoundingNotesLeaveNoneHanging)
     Play(rig, keys);
 
     std::map<int, int> sounding;
-    const auto track = [&sounding](const std::vector<Event>& events) {
+    const auto track = [&sounding](const std::vector<Event>& events)
+    {
         for (const Event& event : events)
             sounding[event.note] += event.IsNoteOn() ? 1 : -1;
     };
@@ -430,6 +432,30 @@ TEST(ArpSeqOutput, MoreThan128SoundingNotesLeaveNoneHanging)
     EXPECT_TRUE(rig.arp.soundingNotes.Empty());
     for (const auto& [note, count] : sounding)
         EXPECT_EQ(count, 0) << "note " << note;
+}
+
+// The order list is the one store that could grow while rendering: a full
+// list played up and down again needs twice its length, reserved up front.
+TEST(ArpSeqOutput, FullListsRenderInTheStorageReservedAtConstruction)
+{
+    for (float arpMode : {4.0f, 5.0f})
+    {
+        ArpRig rig;
+        rig.SetValue(Arp::kArpMode, arpMode);
+        rig.SetValue(Arp::kOctaveRepeat, 2.0f);
+        rig.SetValue(IGenerator::kRateSynced, 11.0f);
+        const uint32_t* storage = rig.arp.arpOrder.data();
+        const size_t capacity = rig.arp.arpOrder.capacity();
+        std::vector<uint8_t> keys;
+        for (uint8_t key = 0; key < 64; ++key)
+            keys.push_back(key);
+        Play(rig, keys);
+        EXPECT_EQ(rig.PlayedNotes(300, 300 * 40).size(), 300u);
+        EXPECT_EQ(rig.arp.expandedNotes.Size(), 128u);
+        EXPECT_EQ(rig.arp.arpOrder.size(), arpMode == 5.0f ? 256u : 254u);
+        EXPECT_EQ(rig.arp.arpOrder.data(), storage);
+        EXPECT_EQ(rig.arp.arpOrder.capacity(), capacity);
+    }
 }
 
 } // namespace

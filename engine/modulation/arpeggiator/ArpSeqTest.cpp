@@ -135,9 +135,11 @@ TEST(ArpSeqParameters, TableSteppedPeriodsTruncateToWholeTicks)
         uint32_t expected;
     };
     const Case cases[] = {
-        {Arp::kRealign, 0, 0},       {Arp::kRealign, 1, 0},       {Arp::kRealign, 2, 1},
-        {Arp::kRealign, 5, 8},       {Arp::kRandomizeRate, 4, 0}, {Arp::kRandomizeRate, 5, 1},
-        {Arp::kRandomizeRate, 8, 8}, {Arp::kRepeatCycles, 0, 4294967295u}, {Arp::kRepeatCycles, 5, 6},
+        {Arp::kRealign, 0, 0},       {Arp::kRealign, 1, 0},
+        {Arp::kRealign, 2, 1},       {Arp::kRealign, 5, 8},
+        {Arp::kRandomizeRate, 4, 0}, {Arp::kRandomizeRate, 5, 1},
+        {Arp::kRandomizeRate, 8, 8}, {Arp::kRepeatCycles, 0, 4294967295u},
+        {Arp::kRepeatCycles, 5, 6},
     };
     for (const Case& c : cases)
     {

@@ -44,8 +44,7 @@ inline uint32_t FixedSeed(dsp::SeedClock)
 // clocked in sixteenths at 120 bpm, with note input and the events it sends.
 struct ArpRig
 {
-    explicit ArpRig(bool productSettings = true, Arp::INoteHelper* helper = nullptr)
-        : arp("ArpSeq", helper)
+    explicit ArpRig(bool productSettings = true, Arp::INoteHelper* helper = nullptr) : arp("ArpSeq", helper)
     {
         if (productSettings)
             arp.ApplyProductSettings();

@@ -96,7 +96,8 @@ void ScaleMap::SetDegreeProbabilities()
     static constexpr float kTwo[] = {0.5f, 1.0f};
     static constexpr float kFive[] = {0.3f, 0.5f, 0.7f, 0.9f, 1.0f};
     static constexpr float kSix[] = {2.0f / 9, 4.0f / 9, 5.0f / 9, 6.0f / 9, 8.0f / 9, 1.0f};
-    static constexpr float kSeven[] = {3.0f / 11, 4.0f / 11, 6.0f / 11, 7.0f / 11, 9.0f / 11, 10.0f / 11, 1.0f};
+    static constexpr float kSeven[] = {3.0f / 11, 4.0f / 11,  6.0f / 11, 7.0f / 11,
+                                       9.0f / 11, 10.0f / 11, 1.0f};
 
     const float* table = nullptr;
     switch (degreeCount)
@@ -119,8 +120,8 @@ void ScaleMap::SetDegreeProbabilities()
     cumulative.fill(0.0f);
     for (uint32_t i = 0; i < degreeCount; ++i)
     {
-        cumulative[i] = table != nullptr ? table[i]
-                                         : static_cast<float>(i + 1) / static_cast<float>(degreeCount);
+        cumulative[i] =
+            table != nullptr ? table[i] : static_cast<float>(i + 1) / static_cast<float>(degreeCount);
     }
 }
 
