@@ -138,8 +138,8 @@ public:
         return static_cast<float>(scaleMap.QuantizeUnclamped(semitones));
     }
 
-    // The clock's first random state comes from the seed clock; a test may
-    // pick it. Never 0, which would stay 0.
+    // The random state starts from the seed clock; a test may pick it. A
+    // seed of 0 is replaced, since xorshift would stay at 0.
     void SetRandomSeed(uint32_t seed);
 
     struct Lane
