@@ -18,6 +18,11 @@ std::string TakeLoaderError()
 
 DynamicLibrary::~DynamicLibrary()
 {
+    Close();
+}
+
+void DynamicLibrary::Close()
+{
     if (mHandle != nullptr)
         dlclose(mHandle);
     mHandle = nullptr;

@@ -23,6 +23,9 @@ public:
     // then kept in the last error).
     void* GetFunction(const char* name, bool callBundleEntry = true);
 
+    // Closes the library; nothing taken from it may be used afterwards.
+    void Close();
+
     bool IsLoaded() const { return mHandle != nullptr; }
     bool IsBundle() const { return mIsBundle; }
     const std::string& GetLastError() const { return mLastError; }

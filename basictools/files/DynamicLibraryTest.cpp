@@ -52,6 +52,11 @@ TEST(DynamicLibraryTest, LooksUpFunctions)
     EXPECT_EQ(bundle.Library().GetFunction("nope"), nullptr);
     EXPECT_NE(bundle.Library().GetLastError().find("undefined symbol"), std::string::npos)
         << bundle.Library().GetLastError();
+
+    bundle.Library().Close();
+    EXPECT_FALSE(bundle.Library().IsLoaded());
+    EXPECT_EQ(bundle.Library().GetFunction("BundleModuleQuery"), nullptr);
+    bundle.Library().Close();
 }
 
 } // namespace
