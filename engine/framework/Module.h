@@ -9,6 +9,7 @@
 namespace Brenvik::dsp {
 
 class ModuleParam;
+struct MappingChange;
 
 // Base of every unit of the module tree: a name that prefixes its parameter
 // names, fixed input and output counts, and parameters addressed by a
@@ -37,6 +38,10 @@ public:
     // null when the module keeps none there. Lets owners copy or re-map the
     // records of their sub-modules. Not for the audio thread.
     virtual ModuleParam* ParameterRecord(uint32_t /*index*/) { return nullptr; }
+    // Gives parameter index a new knob mapping wherever the module keeps a
+    // copy of it (sub-modules, clones, spread copies, linked parameters).
+    // A module without re-mappable records ignores it. Construction only.
+    virtual void ChangeParameterMapping(uint32_t /*index*/, const MappingChange& /*change*/) {}
 
     // Appends "name_" when the name is not empty.
     void AppendPrefix(NameBuffer& out) const;

@@ -82,6 +82,19 @@ public:
 
     T& Clone(uint32_t k) { return clones[k]; }
 
+    // Re-declares seed parameter `seed` (0-based) with `steps` seeds from 0
+    // and puts it back at seed 0, marked changed; the offsets stay. Not for
+    // the audio thread.
+    void SetSeedSteps(uint32_t seed, uint32_t steps)
+    {
+        if (seed >= SeedCount)
+            return;
+        const uint32_t index = kCloneParameterCount + seed;
+        params[index] = ModuleParam("DispersionSeed" + std::to_string(seed + 1), steps, 0.0f, 1.0f);
+        paramChanged[index] = 1;
+        anyParamChanged = true;
+    }
+
     void SetSampleRate(float sampleRate, uint32_t blockSize) override
     {
         for (T& clone : clones)
@@ -155,6 +168,23 @@ public:
     }
 
     ModuleParam* ParameterRecord(uint32_t index) override { return index < kParameterCount ? &params[index] : nullptr; }
+
+    // Every clone takes the new mapping, then the mirror record. A seed
+    // parameter exists only here.
+    void ChangeParameterMapping(uint32_t index, const MappingChange& change) override
+    {
+        if (index >= kParameterCount)
+            return;
+        if (index < kCloneParameterCount)
+        {
+            for (T& clone : clones)
+                clone.ChangeParameterMapping(index, change);
+        }
+        params[index].Remap(change);
+        paramChanged[index] = 1;
+        // So that the flag is cleared with the others after the next block.
+        anyParamChanged = true;
+    }
 
     void OnSampleRateChanged(float, uint32_t) override {}
     void OnReset(bool) override {}

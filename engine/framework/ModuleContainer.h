@@ -213,6 +213,24 @@ public:
         return own < extraParams.size() ? &extraParams[own] : nullptr;
     }
 
+    // A child's index goes to that child; an own parameter is re-mapped and
+    // then everything it drives, through the same container.
+    void ChangeParameterMapping(uint32_t index, const MappingChange& change) override
+    {
+        if (RouteToChild(index, [&change](Module& child, uint32_t local) {
+                child.ChangeParameterMapping(local, change);
+            }))
+            return;
+        const uint32_t own = index - kChildParameterCount;
+        if (own >= extraParams.size())
+            return;
+        extraParams[own].Remap(change);
+        paramChanged[own] = 1;
+        anyParamChanged = true;
+        for (uint32_t target : paramLinks[own])
+            ChangeParameterMapping(target, change);
+    }
+
     virtual void OnResetState() {}
 
     virtual std::pair<float, uint32_t> GetChildRates(float sampleRate, uint32_t blockSize)

@@ -49,6 +49,19 @@ ModuleParam::ModuleParam(std::string paramName, int32_t mappingType, bool revers
     mapping.flipped = reversed;
 }
 
+void ModuleParam::Remap(const MappingChange& change)
+{
+    mapping = MappingTools::CreatePotardMapping(static_cast<MappingTools::MappingType>(change.type), -1, change.min,
+                                                change.max, change.shape1, change.shape2);
+    mapping.flipped = change.reversed;
+    kind = change.type;
+    minValue = change.min;
+    maxValue = change.max;
+    value = change.min;
+    normalized = 0.0f;
+    valueState = InSync;
+}
+
 float ModuleParam::SteppedValue(float n) const
 {
     const float k = std::floor(n * stepCount);

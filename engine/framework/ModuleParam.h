@@ -22,6 +22,18 @@ enum ValueState : int32_t
     ValueNewer = 2,
 };
 
+// A knob mapping that replaces a parameter's declared one after the module
+// was built (the product re-shapes some module controls).
+struct MappingChange
+{
+    int32_t type = 0; // knob-mapping type code; 0 is linear over 0..1
+    float min = 0.0f;
+    float max = 1.0f;
+    float shape1 = 0.0f;
+    float shape2 = 0.0f;
+    bool reversed = false;
+};
+
 // One parameter: a normalized value 0..1 (what the host exchanges) and a real
 // value in the parameter's units (what the DSP reads), converted lazily. Values
 // are stored unclamped; the conversions clamp or cap when they read.
@@ -56,6 +68,11 @@ public:
     // at the last step for stepped ones).
     float ToValue(float normalizedValue) const;
     float ToNormalized(float realValue) const;
+
+    // Takes the new mapping and range and rests at the new minimum
+    // (normalized 0). Throws CException for an unknown mapping type. Not for
+    // the audio thread.
+    void Remap(const MappingChange& change);
 
     MappingTools::PotardMapping mapping;
     std::string name;

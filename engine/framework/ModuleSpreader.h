@@ -244,6 +244,20 @@ public:
 
     ModuleParam* ParameterRecord(uint32_t index) override { return index < kParameterCount ? &params[index] : nullptr; }
 
+    // Both copies take the new mapping of one of their parameters; the
+    // spreader's own record always does.
+    void ChangeParameterMapping(uint32_t index, const MappingChange& change) override
+    {
+        if (index >= kParameterCount)
+            return;
+        if (index < kCopyParameterCount)
+        {
+            copyA.ChangeParameterMapping(index, change);
+            copyB.ChangeParameterMapping(index, change);
+        }
+        params[index].Remap(change);
+    }
+
     void OnSampleRateChanged(float, uint32_t) override {}
     void OnReset(bool) override {}
     bool PrepareProcess(const ProcessContext&) override { return true; }

@@ -116,6 +116,15 @@ void UnitModule::MarkParametersChanged(bool changed)
     MarkFlags(paramChanged, anyParamChanged, changed);
 }
 
+void UnitModule::ChangeParameterMapping(uint32_t index, const MappingChange& change)
+{
+    if (index >= params.size())
+        return;
+    params[index].Remap(change);
+    paramChanged[index] = 1;
+    anyParamChanged = true;
+}
+
 bool UnitModule::SetParameterValue(uint32_t index, float realValue)
 {
     if (index < params.size())

@@ -28,6 +28,7 @@ public:
     void MarkParametersChanged(bool changed) override;
     bool SetParameterValue(uint32_t index, float realValue) override;
     ModuleParam* ParameterRecord(uint32_t index) override { return index < params.size() ? &params[index] : nullptr; }
+    void ChangeParameterMapping(uint32_t index, const MappingChange& change) override;
 
     float GetParameterValue(uint32_t index) { return params[index].GetValue(); }
     void AddParameter(ModuleParam record);
