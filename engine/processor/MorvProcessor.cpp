@@ -1,15 +1,20 @@
 #include "engine/processor/MorvProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "engine/framework/SeedClock.h"
+#include "engine/processor/DispersionConditions.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-namespace {
+namespace
+{
 
 using dsp::ModuleParam;
 
@@ -64,21 +69,8 @@ std::vector<ModuleParam> FirstBlock()
     return params;
 }
 
-std::vector<ModuleParam> MpeBlock()
-{
-    constexpr int kChannels = 16;
-    std::vector<ModuleParam> params;
-    for (int channel = 0; channel < kChannels; ++channel)
-        params.push_back(ValueSetToZero(Mapped("MPE_PitchBend_" + std::to_string(channel), kLinear, -1.0f, 1.0f)));
-    for (int channel = 0; channel < kChannels; ++channel)
-        params.push_back(Plain("MPE_Aftertouch_" + std::to_string(channel)));
-    for (int channel = 0; channel < kChannels; ++channel)
-        params.push_back(Plain("MPE_Brightness_" + std::to_string(channel)));
-    return params;
-}
-
-void AddNumbered(std::vector<ModuleParam>& params, const std::string& stem, const std::string& suffix, int count,
-                 const ModuleParam& prototype)
+void AddNumbered(std::vector<ModuleParam>& params, const std::string& stem, const std::string& suffix,
+                 int count, const ModuleParam& prototype)
 {
     for (int n = 1; n <= count; ++n)
     {
@@ -141,44 +133,114 @@ std::vector<ModuleParam> ThirdBlock()
 } // namespace
 
 MorvProcessor::MorvProcessor()
-    : MorvSynthProcessor(FirstBlock(), std::tuple<>())
+    : MorvSynthProcessor(
+          FirstBlock(), std::make_tuple(std::string("Osc"), OscDispersions()),
+          std::make_tuple(std::string("Filter"), FilterDispersions()),
+          std::make_tuple(std::string(), EnvelopeDispersions()),
+          std::make_tuple(std::string(), FunctionsCloner::Dispersions{}),
+          std::make_tuple(std::string(), VoiceKillerCloner::Dispersions{}), "VCA_Left", "VCA_Right",
+          std::make_tuple(std::string("ArpSeq"), static_cast<engine::ArpSeq<1>::INoteHelper*>(this)),
+          std::forward_as_tuple(soundingVoices), std::tuple<>())
 {
-    for (ModuleParam& record : MpeBlock())
-        extraParams.push_back(std::move(record));
+    constexpr int kChannels = 16;
+    for (int channel = 0; channel < kChannels; ++channel)
+        AddProcessorParameter(
+            ValueSetToZero(Mapped("MPE_PitchBend_" + std::to_string(channel), kLinear, -1.0f, 1.0f)));
+    for (int channel = 0; channel < kChannels; ++channel)
+        AddProcessorParameter(Plain("MPE_Aftertouch_" + std::to_string(channel)));
+    for (int channel = 0; channel < kChannels; ++channel)
+        AddProcessorParameter(Plain("MPE_Brightness_" + std::to_string(channel)));
     for (ModuleParam& record : ThirdBlock())
-        extraParams.push_back(std::move(record));
-    paramLinks.resize(extraParams.size());
-    paramChanged.resize(extraParams.size(), 0);
+        AddProcessorParameter(std::move(record));
 
-    ChangeParameterMapping(kMasterVolumeId, kLinear, -60.0f, 0.0f, 1.0f);
-    ChangeParameterMapping(kModulationDepthId, kExponential, 0.0f, 1.0f, 6.5f);
+    spreadRandomState = dsp::ReadSeedClock(dsp::SeedClock::Microseconds);
+    LinkAndRemap();
+    ConfigureTree();
+
+    soundingVoices.reserve(kVoiceCount);
+    enabledVoices.reserve(kVoiceCount);
+    ResetVoiceList();
+
+    spreadWidthSmoother.rampTime = 0.01f;
+    stereoCrossfade.rampTime = 0.1f;
+    panSpreadSmoother.rampTime = 0.1f;
+    for (dsp::SmootherSRL& pan : panSmoothers)
+        pan.rampTime = 0.1f;
+    volumeSmoother.smoothingTime = 0.008;
+    voiceSpreadFactor.fill(1.0f);
+    customDispersion.fill(0.0f);
 }
 
 MorvProcessor::~MorvProcessor() = default;
 
+void MorvProcessor::LinkAndRemap()
+{
+    ChangeParameterMapping(kMasterVolumeId, kLinear, -60.0f, 0.0f, 1.0f);
+
+    auto link = [this](uint32_t id, std::initializer_list<uint32_t> targets)
+    {
+        for (uint32_t target : targets)
+            AddParameterLink(id - kFirstProcessorParamId, target);
+    };
+    constexpr uint32_t kHold = TreeIds::kArp + engine::ArpSeq<1>::kHold;
+    constexpr uint32_t kEnv1Retrig = TreeIds::kEnvelopes + LoudnessEnvelope::kHardRetrig;
+    constexpr uint32_t kEnv2Retrig = kEnv1Retrig + LoudnessEnvelope::kParameterCount;
+    constexpr uint32_t kOscSpread = TreeIds::kOsc + MorvOscSpreaded::kActivationParam;
+    constexpr uint32_t kFilterSpread = TreeIds::kFilter + FilterSpreaded::kActivationParam;
+    constexpr uint32_t kLFOStereo = TreeIds::kModulation + ModulationMatrix::kParameterCount + LFO::kStereo;
+    constexpr uint32_t kLFODepth = TreeIds::kModulation + ModulationManager::kModulationDepth;
+    constexpr uint32_t kLFOVolume = TreeIds::kModulation + ModulationManager::kVolumeMod;
+    constexpr uint32_t kGlobalSpread = TreeIds::kModulation + ModulationManager::kGlobalSpreadAmount;
+    static_assert(kHold == 566 && kEnv1Retrig == 60 && kEnv2Retrig == 78);
+    static_assert(kOscSpread == 31 && kFilterSpread == 48 && kLFOStereo == 1763);
+    static_assert(kLFODepth == 1817 && kLFOVolume == 1823 && kGlobalSpread == 1832);
+
+    link(kSustainId, {kHold});
+    link(kEnvRetrigModeId, {kEnv1Retrig, kEnv2Retrig});
+    link(kSpreadModeId, {kOscSpread, kFilterSpread, kLFOStereo});
+    link(kModulationDepthId,
+         {kLFODepth, TreeIds::kVCALeft + dsp::VCA::Depth, TreeIds::kVCARight + dsp::VCA::Depth});
+    // The depth's exponential response reaches the module depths it drives.
+    ChangeParameterMapping(kModulationDepthId, kExponential, 0.0f, 1.0f, 6.5f);
+    link(kVolumeModId, {kLFOVolume, TreeIds::kVCALeft + dsp::VCA::LFOModBypass,
+                        TreeIds::kVCARight + dsp::VCA::LFOModBypass});
+    link(kUnisonOnId, {TreeIds::kOsc + MorvOsc::Unison});
+    link(kSpreadGlobalAmountId, {kGlobalSpread});
+}
+
+void MorvProcessor::ConfigureTree()
+{
+    Arp().ApplyProductSettings();
+
+    // Voices k and k + 8 share a pan position.
+    for (uint32_t k = 0; k < kVoiceCount; ++k)
+        OscModule().Clone(k).SetParameterValue(MorvOsc::VoiceIndex, static_cast<float>(k % kPanVoiceCount));
+
+    // Each envelope seed parameter holds an envelope seed plus 0, 100 or 200.
+    constexpr uint32_t kEnvelopeSeeds = 300;
+    for (uint32_t seed = 0; seed < EnvelopesCloner::kSeedCount; ++seed)
+        EnvelopesModule().SetSeedSteps(seed, kEnvelopeSeeds);
+}
+
 float MorvProcessor::ChangeParameterMapping(uint32_t id, int32_t type, float min, float max, float shape)
 {
-    const uint32_t own = id - kFirstProcessorParamId;
-    if (id < kFirstProcessorParamId || own >= extraParams.size())
-        return 0.0f;
-    ModuleParam& record = extraParams[own];
-    record.kind = type;
-    record.minValue = min;
-    record.maxValue = max;
-    record.value = min;
-    record.normalized = 0.0f;
-    record.valueState = dsp::InSync;
-    record.mapping = MappingTools::CreatePotardMapping(static_cast<MappingTools::MappingType>(type), -1, min, max,
-                                                       shape, 0.5f);
-    record.mapping.flipped = false;
-    paramChanged[own] = 1;
-    anyParamChanged = true;
+    ChangeParameterMapping(id, dsp::MappingChange{type, min, max, shape, 0.5f, false});
     return min;
 }
 
-void MorvProcessor::PrepareBuffers(uint32_t, float) {}
+void MorvProcessor::AddProcessorParameter(ModuleParam param)
+{
+    extraParams.push_back(std::move(param));
+    paramLinks.resize(extraParams.size());
+    paramChanged.resize(extraParams.size(), 0);
+}
 
-void MorvProcessor::ResetVoices(bool) {}
+void MorvProcessor::ResetVoiceList()
+{
+    enabledVoices.clear();
+    for (uint32_t v = 0; v < voiceCount && v < kVoiceCount; ++v)
+        enabledVoices.push_back(v);
+}
 
 // Audio thread.
 bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
@@ -190,6 +252,58 @@ bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
 bool MorvProcessor::RenderBlock(const dsp::ProcessContext&)
 {
     return true;
+}
+
+void MorvProcessor::QueueChange(uint32_t id, float value)
+{
+    AddParameterChange(static_cast<int32_t>(id), value);
+}
+
+// Audio thread.
+void MorvProcessor::PresetLoadingChanged(bool loading)
+{
+    if (loading)
+        return;
+    SetParameter(kSustainId, 0.0f);
+    QueueChange(kSustainId, 0.0f);
+
+    // A value the host wrote out of range reads as the custom amounts.
+    const float conditionValue = ProcessorParam(kConditionId).GetValue();
+    const uint32_t condition = conditionValue >= 0.0f && conditionValue < static_cast<float>(kCustomCondition)
+                                   ? static_cast<uint32_t>(conditionValue)
+                                   : kCustomCondition;
+    SetParameter(kDispersionAmounts[0].treeId,
+                 ProcessorParam(kDispersionAmounts[0].processorId).GetNormalizedValue());
+    for (size_t k = 0; k < kDispersionAmounts.size(); ++k)
+    {
+        const DispersionAmount& amount = kDispersionAmounts[k];
+        const float current = ProcessorParam(amount.processorId).GetNormalizedValue();
+        if (k > 0)
+            SetParameter(amount.treeId, current);
+        if (condition == kCustomCondition)
+        {
+            customDispersion[k] = current;
+            continue;
+        }
+        customDispersion[k] = amount.conditions[condition];
+        QueueChange(amount.processorId, amount.conditions[condition]);
+    }
+}
+
+// Audio thread.
+int32_t MorvProcessor::CountSoundingVoices(int32_t note)
+{
+    if (note < 0 || note > 127)
+        return 0;
+    int32_t count = 0;
+    for (const VoiceSlot& voice : voices)
+    {
+        if (voice.state == Playing && voice.note == note)
+            ++count;
+    }
+    if (count > 0)
+        return count;
+    return heldNotes.Contains(static_cast<uint8_t>(note)) ? 1 : 0;
 }
 
 // Audio thread: formats into the caller's buffer without allocating.

@@ -1,42 +1,181 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "engine/processor/PendingModuleTree.h"
-#include "engine/processor/SynthProcessor.h"
+#include "engine/framework/SmootherLPF.h"
+#include "engine/framework/SmootherSRL.h"
+#include "engine/processor/MorvModuleTree.h"
+#include "engine/processor/VoiceState.h"
+#include "engine/voice/AlignedBuffer.h"
 
-namespace Brenvik::Processor {
+namespace Brenvik::Processor
+{
 
-using MorvSynthProcessor = SynthProcessor<256, 10, true, PendingModuleTree>;
+// Input and output pointer tables of one per-voice module type: row v is
+// voice v's, and the rows lie end to end so that the cloner takes the whole
+// table and each clone its row.
+template <uint32_t In, uint32_t Out> struct VoiceWiring
+{
+    static constexpr uint32_t kVoices = 16;
+    static constexpr uint32_t kInputs = In;
+    static constexpr uint32_t kOutputs = Out;
 
-// The product's processor: the synth container with the product's own 149
-// parameters (ids 2341 to 2489). The plug-in binds them by name, so names,
-// order, kinds and ranges are a contract. The voice engine is not built yet:
-// blocks render silence.
-class MorvProcessor : public MorvSynthProcessor
+    std::array<float*, kVoices * In> inputs{};
+    std::array<float*, kVoices * Out> outputs{};
+
+    float** InputRow(uint32_t voice) { return inputs.data() + voice * In; }
+    float** OutputRow(uint32_t voice) { return outputs.data() + voice * Out; }
+};
+
+// The product's processor: the synth container over the ten-module tree with
+// the product's own 149 parameters (ids 2341 to 2489), the links by which
+// some of them drive module parameters, and the work buffers and wiring of
+// the voice graph. The plug-in binds every parameter by name, so names,
+// order, kinds and ranges are a contract.
+class MorvProcessor : public MorvSynthProcessor, public engine::ArpSeq<1>::INoteHelper
 {
 public:
+    static constexpr uint32_t kVoiceCount = 16;
     static constexpr uint32_t kProcessorParameterCount = 149;
     static constexpr uint32_t kParameterCount = kFirstProcessorParamId + kProcessorParameterCount;
 
+    // Ids the processor itself reads or links.
     static constexpr uint32_t kFilterCutoffId = 36;
     static constexpr uint32_t kFilterModeId = 38;
+    static constexpr uint32_t kSustainId = 2343;
+    static constexpr uint32_t kPresetLoadingId = 2347;
     static constexpr uint32_t kMasterVolumeId = 2406;
+    static constexpr uint32_t kUnisonOnId = 2419;
+    static constexpr uint32_t kSpreadModeId = 2421;
+    static constexpr uint32_t kSpreadGlobalAmountId = 2422;
     static constexpr uint32_t kModulationDepthId = 2433;
+    static constexpr uint32_t kVolumeModId = 2434;
+    static constexpr uint32_t kPanVoice1Id = 2461;
+    static constexpr uint32_t kPanVoiceCount = 8;
+    static constexpr uint32_t kVoicePlaying1Id = 2469;
+    static constexpr uint32_t kEnvRetrigModeId = 2482;
+
+    // Work area: nine sets of one buffer per voice, then ten single buffers,
+    // each of one block rounded up to whole groups of four.
+    static constexpr uint32_t kVoiceBufferSets = 9;
+    static constexpr uint32_t kSingleBuffers = 10;
+    static constexpr uint32_t kWorkBufferCount = kVoiceBufferSets * kVoiceCount + kSingleBuffers;
+
+    using OscWiring = VoiceWiring<MorvOscSpreaded::kInputCount, MorvOscSpreaded::kOutputCount>;
+    using FilterWiring = VoiceWiring<FilterSpreaded::kInputCount, FilterSpreaded::kOutputCount>;
+    using EnvelopeWiring = VoiceWiring<10, 3>;
+    using FunctionWiring = VoiceWiring<8, 4>;
+    using KillerWiring = VoiceWiring<2, 2>;
+    using VoiceBuffers = std::array<float*, kVoiceCount>;
 
     MorvProcessor();
     ~MorvProcessor() override;
 
+    MorvProcessor(const MorvProcessor&) = delete;
+    MorvProcessor& operator=(const MorvProcessor&) = delete;
+
+    // Not for the audio thread: sizes the work area and wires the voices.
     void PrepareBuffers(uint32_t blockSize, float sampleRate) override;
+    // Audio thread.
     void ResetVoices(bool hard) override;
     bool RenderBlock(const dsp::ProcessContext& context) override;
     bool UpdateControls(const dsp::ProcessContext& context) override;
+    void Panic() override;
+    // Audio thread. When a preset has finished loading: the sustain pedal is
+    // released and the dispersion amounts of the preset's condition apply.
+    void PresetLoadingChanged(bool loading) override;
     void ParameterText(uint32_t id, char* text, size_t capacity) override;
+    // Audio thread: the arpeggiator's question.
+    int32_t CountSoundingVoices(int32_t note) override;
 
-    // Re-maps one of the processor's own parameters and resets it to the new
-    // minimum; returns that value. Construction only.
+    using MorvSynthProcessor::ChangeParameterMapping;
+    // Re-maps a parameter (the second shape value is 0.5, never reversed)
+    // and everything linked to it, resting at the new minimum, which it
+    // returns. Construction only.
     float ChangeParameterMapping(uint32_t id, int32_t type, float min, float max, float shape);
+    void AddProcessorParameter(dsp::ModuleParam param);
+    // Enables voices 0 to voiceCount - 1.
+    void ResetVoiceList();
+
+    dsp::ModuleParam& ProcessorParam(uint32_t id) { return extraParams[id - kFirstProcessorParamId]; }
+
+    Osc& OscModule() { return Child<kOscModule>(); }
+    FilterCloner& FilterModule() { return Child<kFilterModule>(); }
+    EnvelopesCloner& EnvelopesModule() { return Child<kEnvelopesModule>(); }
+    FunctionsCloner& FunctionsModule() { return Child<kFunctionsModule>(); }
+    VoiceKillerCloner& VoiceKillerModule() { return Child<kVoiceKillerModule>(); }
+    dsp::VCA& VCALeft() { return Child<kVCALeftModule>(); }
+    dsp::VCA& VCARight() { return Child<kVCARightModule>(); }
+    engine::ArpSeq<1>& Arp() { return Child<kArpModule>(); }
+    ModulationManager& Modulations() { return Child<kModulationModule>(); }
+    FXContainer& FX() { return Child<kFXModule>(); }
+
+    // Voices and notes.
+    uint8_t voiceCount = 8;
+    uint8_t unisonCount = 2;
+    bool unisonOn = false;
+    std::vector<uint32_t> soundingVoices;
+    std::vector<uint32_t> enabledVoices;
+    std::array<VoiceSlot, kVoiceCount> voices{};
+    HeldNotes heldNotes;
+    uint8_t rotationStart = 0;
+    float lastPitch = -1.0f;
+    uint64_t blockCounter = 1;
+    uint32_t spreadRandomState = 0;
+    std::array<float, kVoiceCount> voiceSpreadFactor{};
+    // The user's dispersion amounts, in the order of kDispersionAmounts.
+    std::array<float, 6> customDispersion{};
+
+    // Smoothers.
+    std::array<dsp::SmootherSRL, kVoiceCount> glideSmoothers;
+    dsp::SmootherSRL spreadWidthSmoother;
+    dsp::SmootherSRL stereoCrossfade;
+    dsp::SmootherSRL panSpreadSmoother;
+    std::array<dsp::SmootherSRL, kPanVoiceCount> panSmoothers;
+    dsp::SmootherLPF volumeSmoother;
+
+    // Work area and the buffers in it.
+    float sampleRate = 0.0f;
+    uint32_t bufferLength = 0;
+    AlignedFloats workArea;
+    VoiceBuffers oscOut0{};
+    VoiceBuffers oscOut1{};
+    VoiceBuffers oscOut2{};
+    VoiceBuffers filterOut0{};
+    VoiceBuffers ampEnv{};
+    VoiceBuffers oscOut3{};
+    VoiceBuffers oscOut4{};
+    VoiceBuffers filterOut1{};
+    VoiceBuffers env1Out{};
+    float* outL = nullptr;
+    float* outR = nullptr;
+    float* masterGainRamp = nullptr;
+    float* mixL = nullptr;
+    float* mixR = nullptr;
+    float* widthRamp = nullptr;
+    float* crossfadeRamp = nullptr;
+    std::array<float*, 3> spreadWork{};
+
+    // Wiring of the voice graph.
+    OscWiring oscWiring;
+    FilterWiring filterWiring;
+    EnvelopeWiring envelopeWiring;
+    FunctionWiring functionWiring;
+    KillerWiring killerWiring;
+    std::array<float*, 2> arpInputs{};
+    std::array<float*, 2> vcaLeftInputs{};
+    std::array<float*, 1> vcaLeftOutputs{};
+    std::array<float*, 2> vcaRightInputs{};
+    std::array<float*, 1> vcaRightOutputs{};
+    std::array<float*, 8> fxInputs{};
+
+private:
+    void LinkAndRemap();
+    void ConfigureTree();
+    void QueueChange(uint32_t id, float value);
 };
 
 } // namespace Brenvik::Processor

@@ -165,10 +165,11 @@ TEST_F(SynthProcessorTest, PanicResetsHardOnlyWhenSet)
     processor.SetParameter(kPanicId, 0.0f);
     EXPECT_TRUE(processor.calls.empty());
     processor.SetParameter(kPanicId, 1.0f);
-    EXPECT_EQ(processor.calls, (std::vector<std::string>{"hardReset", "panic"}));
+    // The product's panic hook resets hard once more.
+    EXPECT_EQ(processor.calls, (std::vector<std::string>{"hardReset", "panic", "hardReset"}));
     // Every write of 1 acts, changed or not.
     processor.SetParameter(kPanicId, 1.0f);
-    EXPECT_EQ(processor.calls.size(), 4u);
+    EXPECT_EQ(processor.calls.size(), 6u);
     EXPECT_EQ(processor.GetParameter(kPanicId), 1.0f);
 }
 
@@ -186,6 +187,9 @@ TEST_F(SynthProcessorTest, PresetLoadingHoldsReportsAndEndsWithASoftReset)
     EXPECT_FALSE(processor.presetLoading);
     EXPECT_TRUE(processor.loadedOnce);
     EXPECT_EQ(processor.calls, (std::vector<std::string>{"loading", "softReset", "loaded"}));
+    // The product reports the released pedal and the six dispersion amounts.
+    processor.outputParams.Drain(count);
+    EXPECT_EQ(count, 7u);
     processor.AddParameterChange(2400, 0.5f);
     processor.outputParams.Drain(count);
     EXPECT_EQ(count, 1u);
