@@ -122,7 +122,7 @@ void FXVariant::ApplyProfile()
     RerangeOwn(phaser, dsp::Phaser::kFeedback, Mapped(kLinear, 0.0f, 0.99f, 1.0f));
     RerangeOwn(phaser, dsp::Phaser::kLFOAmount, Mapped(kExponential, 0.0f, 1.0f, 2.6f));
     RerangeOwn(phaser, dsp::Phaser::kStereo, Mapped(kLinear, 0.0f, 180.0f, 1.0f));
-    Rerange(phaser.GetLFO(), dsp::EffectLFO::kRateUnSynced, Mapped(kExponential, 0.05f, 10.0f, 6.0f));
+    Rerange(phaser.GetLFO(), dsp::LFO::kRateUnSynced, Mapped(kExponential, 0.05f, 10.0f, 6.0f));
     // Whole notes: 4 bars down to a 1/32, with the triplet-like 1/6, 1/12 and 1/24.
     phaser.GetLFO().SetSyncRates({4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.16666667f, 0.125f, 0.083333336f, 0.0625f,
                                   0.041666668f, 0.03125f},

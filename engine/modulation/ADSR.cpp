@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/modulation/FastApprox.h"
 
 namespace Brenvik::dsp
@@ -80,7 +81,7 @@ void ADSR::OnSampleRateChanged(float rate, uint32_t blockSize)
     sustainSmoother.interpSteps = std::max(blockSize, 1u);
     sustainSmoother.inverseInterpSteps = 1.0 / sustainSmoother.interpSteps;
     sustainSmoother.UpdateCoefficients();
-    sustainBuffer.assign((blockSize + 3u) & ~3u, 0.0f);
+    sustainBuffer.assign(RoundUpToFour(blockSize), 0.0f);
 }
 
 void ADSR::OnReset(bool /*hard*/)

@@ -118,8 +118,7 @@ void IGenerator::OnSampleRateChanged(float rate, uint32_t blockSize)
     minutesPerSample = rate > 0.0f ? (1.0 / 60.0) / rate : 0.0;
     beatsPerSample = tempo * minutesPerSample;
 
-    const uint32_t length = (blockSize + 3u) & ~3u;
-    Processor::ResizeExactly(stepStorage, static_cast<size_t>(length) * 4);
+    const uint32_t length = SizeBlockBuffers(stepStorage, blockSize, 4);
     if (length == 0)
     {
         rateBuffer = phaseBuffer = triggerBuffer = cycleBuffer = nullptr;

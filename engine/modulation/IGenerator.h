@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/UnitModule.h"
-#include "engine/voice/AlignedBuffer.h"
 
 namespace Brenvik::dsp
 {
@@ -102,7 +102,7 @@ public:
     double beatsPerSample = 0.0;
 
     // One block each, in one allocation; null before the first sizing.
-    Processor::AlignedFloats stepStorage;
+    AlignedFloats stepStorage;
     float* rateBuffer = nullptr;
     float* phaseBuffer = nullptr;
     float* triggerBuffer = nullptr;

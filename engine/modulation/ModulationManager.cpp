@@ -137,8 +137,7 @@ void ModulationManager::ConfigureChildren()
 
 void ModulationManager::OnSampleRateChanged(float sampleRate, uint32_t blockSize)
 {
-    lfoBufferLength = (blockSize + 3u) & ~3u;
-    ResizeExactly(lfoStorage, size_t{lfoBufferLength} * 6);
+    lfoBufferLength = dsp::SizeBlockBuffers(lfoStorage, blockSize, 6);
     float* next = lfoBufferLength != 0 ? lfoStorage.data() : nullptr;
     for (auto* channels : {&lfoOutput, &vibratoOutput, &spreadOutput})
         for (float*& channel : *channels)

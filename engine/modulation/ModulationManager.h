@@ -134,7 +134,7 @@ public:
     // Each LFO writes whole blocks: the instrument LFO's two channels, and
     // the vibrato's and the movement LFO's, whose first values are then
     // handed on, so no control-rate setting can make them overrun.
-    AlignedFloats lfoStorage;
+    dsp::AlignedFloats lfoStorage;
     std::array<float*, 2> lfoOutput{};
     std::array<float*, 2> vibratoOutput{};
     std::array<float*, 2> spreadOutput{};

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/Module.h"
-#include "engine/voice/AlignedBuffer.h"
 
 namespace Brenvik::dsp
 {
@@ -350,11 +350,11 @@ public:
     // Not for the audio thread: moves every buffer.
     void ResizeBuffers(uint32_t /*oldFrames*/, uint32_t frames) override
     {
-        Processor::ResizeExactly(globalSourceValues, size_t{S} * frames);
-        Processor::ResizeExactly(globalDestinationValues, size_t{D} * frames + D);
-        Processor::ResizeExactly(voiceSourceValues, size_t{V} * S * frames);
-        Processor::ResizeExactly(voiceDestinationValues, size_t{V} * D * frames + size_t{V} * D);
-        Processor::ResizeExactly(spare, size_t{frames} + 1);
+        ResizeExactly(globalSourceValues, size_t{S} * frames);
+        ResizeExactly(globalDestinationValues, size_t{D} * frames + D);
+        ResizeExactly(voiceSourceValues, size_t{V} * S * frames);
+        ResizeExactly(voiceDestinationValues, size_t{V} * D * frames + size_t{V} * D);
+        ResizeExactly(spare, size_t{frames} + 1);
     }
 
     // Only the first value of each buffer is computed. Audio thread.
@@ -488,11 +488,11 @@ public:
     uint64_t activeVoices = 0;
     int32_t currentVoice = -1;
 
-    Processor::AlignedFloats globalSourceValues;
-    Processor::AlignedFloats voiceSourceValues;
-    Processor::AlignedFloats globalDestinationValues;
-    Processor::AlignedFloats voiceDestinationValues;
-    Processor::AlignedFloats spare;
+    AlignedFloats globalSourceValues;
+    AlignedFloats voiceSourceValues;
+    AlignedFloats globalDestinationValues;
+    AlignedFloats voiceDestinationValues;
+    AlignedFloats spare;
 
     std::array<float*, S> currentSourcePtr;
     std::array<float*, S> globalSourcePtr;

@@ -92,7 +92,7 @@ void VCA::OnSampleRateChanged(float rate, uint32_t size)
 
     // Room for ten blocks, raised to a multiple of 4.
     bufferLength = size == 0 ? 0 : ((10u * size - 1u) & ~3u) + 4u;
-    Processor::ResizeExactly(workArea, static_cast<size_t>(bufferLength) * 3u);
+    ResizeExactly(workArea, static_cast<size_t>(bufferLength) * 3u);
     float* base = workArea.empty() ? nullptr : workArea.data();
     inputCopy = base;
     shaped = base != nullptr ? base + bufferLength : nullptr;

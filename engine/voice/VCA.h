@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/UnitModule.h"
-#include "engine/voice/AlignedBuffer.h"
 
 namespace Brenvik::dsp
 {
@@ -52,7 +52,7 @@ private:
 
     float sampleRate = 0.0f;
     uint32_t blockSize = 0;
-    Processor::AlignedFloats workArea;
+    AlignedFloats workArea;
     uint32_t bufferLength = 0;
     float* inputCopy = nullptr;
     float* shaped = nullptr;

@@ -37,7 +37,7 @@ void VoiceKiller::OnSampleRateChanged(float sampleRate, uint32_t blockSize)
     ramp.sampleRate = sampleRate;
     ramp.samplesPerTick = 1;
     ramp.UpdateCoefficients();
-    ResizeExactly(gainBuffer, (static_cast<size_t>(blockSize) + 3u) & ~static_cast<size_t>(3u));
+    dsp::ResizeExactly(gainBuffer, dsp::RoundUpToFour(blockSize));
     gains = gainBuffer.empty() ? nullptr : gainBuffer.data();
 }
 

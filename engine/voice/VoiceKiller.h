@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/SmootherSRL.h"
 #include "engine/framework/UnitModule.h"
-#include "engine/voice/AlignedBuffer.h"
 
 namespace Brenvik::Processor
 {
@@ -40,7 +40,7 @@ private:
     void Prime();
 
     dsp::SmootherSRL ramp;
-    AlignedFloats gainBuffer;
+    dsp::AlignedFloats gainBuffer;
     float* gains = nullptr;
 };
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/UnitModule.h"
-#include "engine/fx/common/EffectBuffers.h"
 
 namespace Brenvik::dsp {
 
@@ -85,7 +85,7 @@ private:
     float heldValue[2] = {};
     float holdSlope[2] = {};
     SmootherInterpLPF wetSmoother;
-    EffectFloats wetBuffer;
+    AlignedFloats wetBuffer;
     uint32_t blockSize = 0;
     int32_t mode = 0;
     float aliasing = 0.0f;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/framework/SharedConstantTables.h"
-#include "engine/fx/common/ParamRedeclare.h"
 #include "engine/fx/common/SmootherSetup.h"
 
 namespace Brenvik::dsp
@@ -45,8 +44,7 @@ std::vector<ModuleParam> ChorusParams()
 } // namespace
 
 Chorus::Chorus(std::string moduleName)
-    : UnitModule(std::move(moduleName), 5, 2, ChorusParams()), lfos{EffectLFO("LFO"), EffectLFO("LFO"),
-                                                                    EffectLFO("LFO")}
+    : UnitModule(std::move(moduleName), 5, 2, ChorusParams()), lfos{LFO("LFO"), LFO("LFO"), LFO("LFO")}
 {
     SetParameterValue(kDryWet, 0.5f);
     SetParameterValue(kDelay, 5.0f);
@@ -58,11 +56,11 @@ Chorus::Chorus(std::string moduleName)
     SetParameterValue(kLFOShape, 0.0f);
     SetParameter(kFBPolarity, 0.0f);
     // One LFO step per block; the smoothers interpolate between them.
-    for (EffectLFO& lfo : lfos)
+    for (LFO& lfo : lfos)
     {
-        lfo.SetParameter(EffectLFO::kGateIn, 1.0f);
-        lfo.SetParameter(EffectLFO::kStereo, 0.0f);
-        lfo.SetParameter(EffectLFO::kControlRate, 1.0f);
+        lfo.SetParameter(LFO::kGateIn, 1.0f);
+        lfo.SetParameter(LFO::kStereo, 0.0f);
+        lfo.SetParameter(LFO::kControlRate, 1.0f);
     }
 }
 
@@ -75,20 +73,18 @@ void Chorus::OnSampleRateChanged(float rate, uint32_t blockSize)
     freqMin = params[kFreq].minValue;
     freqMax = params[kFreq].maxValue;
 
-    for (EffectLFO& lfo : lfos)
+    for (LFO& lfo : lfos)
     {
         lfo.SetSampleRate(rate, blockSize);
         // The LFO's rate knob is the chorus's "Freq", whatever its range.
-        ModuleParam& lfoRate = lfo.params[EffectLFO::kRateUnSynced];
-        std::string rateName = std::move(lfoRate.name);
-        lfoRate = params[kFreq];
-        lfoRate.name = std::move(rateName);
+        ModuleParam lfoRate = params[kFreq];
+        lfoRate.name = lfo.params[LFO::kRateUnSynced].name;
         lfoRate.mapping.flipped = false;
         lfoRate.normalized = 0.0f;
         lfoRate.value = lfoRate.minValue;
         lfoRate.valueState = InSync;
-        MarkParamChanged(lfo, EffectLFO::kRateUnSynced);
-        lfo.SetParameterValue(EffectLFO::kStereoSpread, 90.0f);
+        lfo.RedeclareParameter(LFO::kRateUnSynced, std::move(lfoRate));
+        lfo.SetParameterValue(LFO::kStereoSpread, 90.0f);
     }
 
     const auto longest = static_cast<int32_t>(std::ceil((maxDelayMs + maxDepthMs) * 0.001f * rate));
@@ -161,7 +157,7 @@ void Chorus::OnReset(bool hard)
             line.Reset();
     lowPassState = {};
     highPassState = {};
-    for (EffectLFO& lfo : lfos)
+    for (LFO& lfo : lfos)
         lfo.Reset(hard);
     dryWetSmoother.SetValue(GetParameterValue(kDryWet));
     float delay;
@@ -219,8 +215,8 @@ bool Chorus::PrepareProcess(const ProcessContext&)
         {
             for (uint32_t i = 0; i < voiceCount; ++i)
             {
-                lfos[i].SetParameterValue(EffectLFO::kRateUnSynced, std::clamp(freq, freqMin, freqMax));
-                lfos[i].SetParameterValue(EffectLFO::kPhaseInit, dryScale * 360.0f * static_cast<float>(i));
+                lfos[i].SetParameterValue(LFO::kRateUnSynced, std::clamp(freq, freqMin, freqMax));
+                lfos[i].SetParameterValue(LFO::kPhaseInit, dryScale * 360.0f * static_cast<float>(i));
             }
         }
         if (paramChanged[kDryWet] != 0)
@@ -231,15 +227,15 @@ bool Chorus::PrepareProcess(const ProcessContext&)
         {
             const float normalized = params[kStereoMode].GetNormalizedValue();
             stereo = normalized > 0.5f;
-            for (EffectLFO& lfo : lfos)
-                lfo.SetParameter(EffectLFO::kStereo, normalized);
+            for (LFO& lfo : lfos)
+                lfo.SetParameter(LFO::kStereo, normalized);
             channelCount = stereo ? 2u : 1u;
         }
         if (paramChanged[kLFOShape] != 0)
         {
             const float shape = GetParameterValue(kLFOShape) == 1.0f ? 1.0f : 0.0f;
-            for (EffectLFO& lfo : lfos)
-                lfo.SetParameterValue(EffectLFO::kWaveform, shape);
+            for (LFO& lfo : lfos)
+                lfo.SetParameterValue(LFO::kWaveform, shape);
         }
         if (paramChanged[kLPFOn] != 0)
             lpfOn = params[kLPFOn].GetNormalizedValue() > 0.5f;
@@ -249,14 +245,14 @@ bool Chorus::PrepareProcess(const ProcessContext&)
             lpSmoother.SetTarget(GetParameterValue(kLPFfc));
         if (paramChanged[kHPFfc] != 0)
             hpSmoother.SetTarget(GetParameterValue(kHPFfc));
-        for (EffectLFO& lfo : lfos)
+        for (LFO& lfo : lfos)
         {
             if (paramChanged[kMidiSync] != 0)
-                lfo.SetParameter(EffectLFO::kMidiSync, params[kMidiSync].GetNormalizedValue());
+                lfo.SetParameter(LFO::kMidiSync, params[kMidiSync].GetNormalizedValue());
             if (paramChanged[kRateSynced] != 0)
-                lfo.SetParameterValue(EffectLFO::kRateSynced, GetParameterValue(kRateSynced));
+                lfo.SetParameterValue(LFO::kRateSynced, GetParameterValue(kRateSynced));
             if (paramChanged[kRateSyncedType] != 0)
-                lfo.SetParameter(EffectLFO::kRateSyncedType, params[kRateSyncedType].GetNormalizedValue());
+                lfo.SetParameter(LFO::kRateSyncedType, params[kRateSyncedType].GetNormalizedValue());
         }
     }
     if (lpfOn)

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/SmootherSRL.h"
 #include "engine/framework/UnitModule.h"
-#include "engine/fx/common/EffectBuffers.h"
 #include "engine/fx/delay/DelayLineBase.h"
-#include "engine/fx/lfo/EffectLFO.h"
+#include "engine/modulation/LFO.h"
 
 namespace Brenvik::dsp
 {
@@ -62,7 +62,7 @@ public:
         float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
     };
 
-    std::array<EffectLFO, kMaxVoices> lfos;
+    std::array<LFO, kMaxVoices> lfos;
     // Indexed [channel][voice].
     std::array<std::array<DelayLineBase<float>, kMaxVoices>, 2> lines;
     std::array<int32_t, kMaxVoices> voiceOffset = {0, 0, 0};
@@ -105,7 +105,7 @@ private:
     void UpdateLowPass(float cutoff);
     void UpdateHighPass(float cutoff);
 
-    EffectFloats buffers;
+    AlignedFloats buffers;
     uint32_t bufferLength = 0;
     std::array<std::array<float*, kMaxVoices>, 2> lfoBuffer = {};
     float* dryWetBuffer = nullptr;

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/SmootherSRL.h"
 #include "engine/framework/UnitModule.h"
-#include "engine/fx/common/EffectBuffers.h"
 #include "engine/fx/delay/DelayLineBase.h"
 
 namespace Brenvik::dsp
@@ -105,7 +105,7 @@ private:
     void UpdateHighPass(float cutoff);
     void UpdateLowPass(float cutoff);
 
-    EffectFloats buffers;
+    AlignedFloats buffers;
     uint32_t bufferLength = 0;
     float* wetGain = nullptr;
     float* dryGain = nullptr;

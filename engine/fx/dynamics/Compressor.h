@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/SmootherLPF.h"
-#include "engine/fx/common/EffectBuffers.h"
 #include "engine/fx/delay/DelayLineBase.h"
 #include "engine/fx/dynamics/DynamicsModuleInterface.h"
 
@@ -95,7 +95,7 @@ private:
     SmootherLPF ratioSmoother;
     SmootherLPF thresholdSmoother;
     SmootherInterpLPF wetSmoother;
-    EffectFloats wetBuffer;
+    AlignedFloats wetBuffer;
     bool confStereo = true;
     bool sideChainOn = false;
     bool grLimitOn = false;

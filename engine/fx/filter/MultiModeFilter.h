@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/SmootherSRL.h"
 #include "engine/framework/UnitModule.h"
-#include "engine/fx/common/EffectBuffers.h"
 #include "engine/fx/delay/DelayLineBase.h"
 
 namespace Brenvik::dsp
@@ -155,7 +155,7 @@ private:
     void RunStateVariable(const float* inL, const float* inR, float* outL, float* outR, uint32_t n);
     void RunComb(const float* in, float* out, DelayLineBase<float>& line, uint32_t n);
 
-    EffectFloats workBuffer;
+    AlignedFloats workBuffer;
     uint32_t bufferLength = 0;
     float* delayBuffer = nullptr;
     float* outputGainBuffer = nullptr;

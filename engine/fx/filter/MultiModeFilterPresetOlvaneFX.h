@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/ModuleContainer.h"
 #include "engine/framework/SmootherInterpLPF.h"
-#include "engine/fx/common/EffectBuffers.h"
 #include "engine/fx/filter/MultiModeFilter.h"
 
 namespace Brenvik::dsp
@@ -55,7 +55,7 @@ public:
     SmootherInterpLPF wetSmoother;
 
 private:
-    EffectFloats wetStorage;
+    AlignedFloats wetStorage;
     uint32_t wetLength = 0;
     float* wetBuffer = nullptr;
     float* filterInputs[5] = {};

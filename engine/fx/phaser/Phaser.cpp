@@ -50,13 +50,13 @@ std::vector<ModuleParam> PhaserParams()
 } // namespace
 
 Phaser::Phaser(std::string moduleName)
-    : ModuleContainer<EffectLFO>(std::move(moduleName), 6, 2, PhaserParams(), "LFO")
+    : ModuleContainer<LFO>(std::move(moduleName), 6, 2, PhaserParams(), "LFO")
 {
-    EffectLFO& lfo = GetLFO();
-    lfo.SetParameter(EffectLFO::kStereo, 1.0f);
-    lfo.SetParameter(EffectLFO::kControlRate, 1.0f);
-    lfo.SetParameterValue(EffectLFO::kPhaseInit, 0.0f);
-    RedeclareMapped(lfo, EffectLFO::kRateUnSynced, kExponential, 0.1f, 10.0f, 6.0f);
+    LFO& lfo = GetLFO();
+    lfo.SetParameter(LFO::kStereo, 1.0f);
+    lfo.SetParameter(LFO::kControlRate, 1.0f);
+    lfo.SetParameterValue(LFO::kPhaseInit, 0.0f);
+    RedeclareMapped(lfo, LFO::kRateUnSynced, kExponential, 0.1f, 10.0f, 6.0f);
 }
 
 float Phaser::Coefficient(float hertz) const
@@ -119,13 +119,13 @@ bool Phaser::PrepareProcess(const ProcessContext&)
         lfoActive = halfAmount != 0.0f;
     }
     if (OwnChanged(kStereo))
-        GetLFO().SetParameterValue(EffectLFO::kStereoSpread, Own(kStereo).GetValue());
+        GetLFO().SetParameterValue(LFO::kStereoSpread, Own(kStereo).GetValue());
     if (OwnChanged(kLFOWaveform))
     {
         const auto value = static_cast<int32_t>(Own(kLFOWaveform).GetValue());
         if (value >= 0 && value <= 5)
             waveform = value;
-        GetLFO().SetParameterValue(EffectLFO::kWaveform, static_cast<float>(waveform));
+        GetLFO().SetParameterValue(LFO::kWaveform, static_cast<float>(waveform));
     }
     return true;
 }

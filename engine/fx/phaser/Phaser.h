@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/ModuleContainer.h"
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/SmootherSRL.h"
-#include "engine/fx/common/EffectBuffers.h"
-#include "engine/fx/lfo/EffectLFO.h"
+#include "engine/modulation/LFO.h"
 
 namespace Brenvik::dsp
 {
@@ -20,10 +20,10 @@ namespace Brenvik::dsp
 //
 // Inputs: 0 and 1 audio; modulation of 2 "Gain", 3 the LFO rate, 4
 // "Feedback", 5 "Freq". Outputs 0 and 1.
-class Phaser : public ModuleContainer<EffectLFO>
+class Phaser : public ModuleContainer<LFO>
 {
 public:
-    static constexpr uint32_t kGain = EffectLFO::kParameterCount;
+    static constexpr uint32_t kGain = LFO::kParameterCount;
     static constexpr uint32_t kFreq = kGain + 1;
     static constexpr uint32_t kNPoles = kGain + 2;
     static constexpr uint32_t kFeedback = kGain + 3;
@@ -35,7 +35,7 @@ public:
 
     explicit Phaser(std::string moduleName = "Phaser");
 
-    EffectLFO& GetLFO() { return Child<0>(); }
+    LFO& GetLFO() { return Child<0>(); }
     ModuleParam& Own(uint32_t index) { return extraParams[index - kGain]; }
 
     void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
@@ -65,7 +65,7 @@ public:
 private:
     bool OwnChanged(uint32_t index) const { return paramChanged[index - kGain] != 0; }
 
-    EffectFloats buffers;
+    AlignedFloats buffers;
     uint32_t bufferLength = 0;
     float* feedbackBuffer = nullptr;
     float* compensation = nullptr;

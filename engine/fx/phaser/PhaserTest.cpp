@@ -108,7 +108,7 @@ TEST(PhaserTest, LfoSweepsTheChannelsApart)
     phaser.SetParameter(Phaser::kFreq, 0.5f);
     phaser.SetParameterValue(Phaser::kLFOAmount, 0.4f);
     phaser.SetParameterValue(Phaser::kStereo, 180.0f);
-    phaser.SetParameterValue(EffectLFO::kRateUnSynced, 2.0f);
+    phaser.SetParameterValue(LFO::kRateUnSynced, 2.0f);
     phaser.SetSampleRate(kRate, kBlock);
     EffectRig rig(6, 2, kBlock);
     ModuleParam& freq = phaser.Own(Phaser::kFreq);
@@ -142,7 +142,7 @@ TEST(PhaserTest, LfoWithControlRateOffStaysInItsBuffers)
 {
     Phaser phaser;
     phaser.SetParameterValue(Phaser::kLFOAmount, 0.4f);
-    phaser.SetParameter(EffectLFO::kControlRate, 0.0f); // from outside, through the LFO's index
+    phaser.SetParameter(LFO::kControlRate, 0.0f); // from outside, through the LFO's index
     phaser.SetSampleRate(kRate, kBlock);
     EffectRig rig(6, 2, kBlock);
     for (int block = 0; block < 10; ++block)
@@ -169,7 +169,7 @@ TEST(PhaserTest, ParameterLayout)
         EXPECT_STREQ(text, c.name);
     }
     EXPECT_EQ(phaser.GetParameterCount(), 32u);
-    EXPECT_EQ(phaser.GetLFO().params[EffectLFO::kRateUnSynced].maxValue, 10.0f);
+    EXPECT_EQ(phaser.GetLFO().params[LFO::kRateUnSynced].maxValue, 10.0f);
     EXPECT_EQ(phaser.Own(Phaser::kNPoles).GetValue(), 2.0f);
     EXPECT_EQ(phaser.Own(Phaser::kFreq).GetValue(), 30.0f);
 }

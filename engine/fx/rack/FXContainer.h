@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/ModuleContainer.h"
-#include "engine/fx/common/EffectBuffers.h"
 
 namespace Brenvik::Processor
 {
@@ -130,7 +130,7 @@ public:
 
     // The routing in force: Serial, Parallel, or -1 for none.
     int32_t routing = Serial;
-    dsp::EffectFloats scratch;
+    dsp::AlignedFloats scratch;
     uint32_t scratchLength = 0;
     // Left and right of the three scratch pairs.
     float* pairs[3][2] = {};

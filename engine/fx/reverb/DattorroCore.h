@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/UnitModule.h"
-#include "engine/fx/common/EffectBuffers.h"
 #include "engine/fx/delay/DelayLineBase.h"
 
 namespace Brenvik::dsp {
@@ -122,7 +122,7 @@ private:
     SmootherLPF decaySmoother;
     SmootherInterpLPF sizeSmoother;
     SmootherInterpLPF excursionSmoother;
-    EffectFloats work;
+    AlignedFloats work;
     float* oscillatorA = nullptr;
     float* oscillatorB = nullptr;
     float* phaseBlockA = nullptr;

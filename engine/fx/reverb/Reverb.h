@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/ModuleContainer.h"
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/SmootherLPF.h"
-#include "engine/fx/common/EffectBuffers.h"
 #include "engine/fx/reverb/DattorroCore.h"
 
 namespace Brenvik::dsp {
@@ -63,7 +63,7 @@ private:
     bool hpModulatedLastBlock = true;
     float workingRate = 29761.0f;
     uint32_t blockSize = 0;
-    EffectFloats work;
+    AlignedFloats work;
     float* wetAngle = nullptr;
     float* coreLeft = nullptr;
     float* coreRight = nullptr;

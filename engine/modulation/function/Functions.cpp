@@ -21,8 +21,7 @@ Functions::Functions()
 
 void Functions::OnSampleRateChanged(float /*sampleRate*/, uint32_t blockSize)
 {
-    const uint32_t length = (blockSize + 3u) & ~3u;
-    ResizeExactly(scratchStorage, static_cast<size_t>(length) * kFunctionCount);
+    const uint32_t length = dsp::SizeBlockBuffers(scratchStorage, blockSize, kFunctionCount);
     for (uint32_t k = 0; k < kFunctionCount; ++k)
         scratch[k] = length > 0 ? scratchStorage.data() + k * length : nullptr;
 }

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/ModuleContainer.h"
 #include "engine/modulation/function/MorvFunction.h"
-#include "engine/voice/AlignedBuffer.h"
 
 namespace Brenvik::Processor
 {
@@ -46,7 +46,7 @@ public:
     void Retrigger(int32_t function);
 
     // One block each, in one allocation; null before the first sizing.
-    AlignedFloats scratchStorage;
+    dsp::AlignedFloats scratchStorage;
     std::array<float*, kFunctionCount> scratch = {};
 
 private:

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace Brenvik::dsp
+{
+
+// Allocator that hands out 16-byte aligned storage, so block code can use
+// aligned four-float loads and stores on the data of a vector.
+template <typename T> struct AlignedAllocator
+{
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{16};
+
+    AlignedAllocator() = default;
+    template <typename U> AlignedAllocator(const AlignedAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), kAlignment)); }
+    void deallocate(T* pointer, std::size_t) noexcept { ::operator delete(pointer, kAlignment); }
+
+    template <typename U> bool operator==(const AlignedAllocator<U>&) const noexcept { return true; }
+};
+
+using AlignedFloats = std::vector<float, AlignedAllocator<float>>;
+
+// Block lengths are multiples of four; per-block buffers are sized to the
+// block rounded up so the four-wide loops never run past them.
+inline uint32_t RoundUpToFour(uint32_t count)
+{
+    return (count + 3u) & ~3u;
+}
+
+// Resizes to exactly count floats (new ones zero) and gives spare capacity
+// back when the buffer shrinks. Not for the audio thread.
+inline void ResizeExactly(AlignedFloats& buffer, std::size_t count)
+{
+    buffer.resize(count, 0.0f);
+    if (buffer.capacity() > count)
+        buffer.shrink_to_fit();
+}
+
+// Carves `buffers` zeroed buffers of the rounded block length out of one
+// allocation and returns that length. Not for the audio thread.
+inline uint32_t SizeBlockBuffers(AlignedFloats& storage, uint32_t blockSize, uint32_t buffers)
+{
+    const uint32_t length = RoundUpToFour(blockSize);
+    storage.assign(static_cast<std::size_t>(length) * buffers, 0.0f);
+    if (storage.capacity() > storage.size())
+        storage.shrink_to_fit();
+    return length;
+}
+
+} // namespace Brenvik::dsp
