@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/framework/AlignedBuffer.h"
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/SmootherSRL.h"
 #include "engine/processor/MorvModuleTree.h"
 #include "engine/processor/VoiceState.h"
-#include "engine/voice/AlignedBuffer.h"
 
 namespace Brenvik::Processor
 {
@@ -140,7 +140,7 @@ public:
     // Work area and the buffers in it.
     float sampleRate = 0.0f;
     uint32_t bufferLength = 0;
-    AlignedFloats workArea;
+    dsp::AlignedFloats workArea;
     VoiceBuffers oscOut0{};
     VoiceBuffers oscOut1{};
     VoiceBuffers oscOut2{};

@@ -23,8 +23,8 @@ void MorvProcessor::PrepareBuffers(uint32_t blockSize, float rate)
     sampleRate = rate;
     blockCounter = 0;
 
-    bufferLength = (blockSize + 3u) & ~3u;
-    ResizeExactly(workArea, static_cast<size_t>(kWorkBufferCount) * bufferLength);
+    bufferLength = dsp::RoundUpToFour(blockSize);
+    dsp::ResizeExactly(workArea, static_cast<size_t>(kWorkBufferCount) * bufferLength);
     float* next = workArea.data();
     auto take = [&next, this]
     {
