@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -254,18 +255,13 @@ bool MorvProcessor::RenderBlock(const dsp::ProcessContext&)
     return true;
 }
 
-void MorvProcessor::QueueChange(uint32_t id, float value)
-{
-    AddParameterChange(static_cast<int32_t>(id), value);
-}
-
 // Audio thread.
 void MorvProcessor::PresetLoadingChanged(bool loading)
 {
     if (loading)
         return;
     SetParameter(kSustainId, 0.0f);
-    QueueChange(kSustainId, 0.0f);
+    AddParameterChange(kSustainId, 0.0f);
 
     // A value the host wrote out of range reads as the custom amounts.
     const float conditionValue = ProcessorParam(kConditionId).GetValue();
@@ -286,7 +282,7 @@ void MorvProcessor::PresetLoadingChanged(bool loading)
             continue;
         }
         customDispersion[k] = amount.conditions[condition];
-        QueueChange(amount.processorId, amount.conditions[condition]);
+        AddParameterChange(static_cast<int32_t>(amount.processorId), amount.conditions[condition]);
     }
 }
 

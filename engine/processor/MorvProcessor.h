@@ -175,7 +175,6 @@ public:
 private:
     void LinkAndRemap();
     void ConfigureTree();
-    void QueueChange(uint32_t id, float value);
 };
 
 } // namespace Brenvik::Processor
