@@ -1,0 +1,87 @@
+# JUCE from Debian's juce-modules-source, each module compiled once into a
+# static library that every target needing it links. The juce_add_* helpers
+# would compile all of JUCE again for each target, so they are not used.
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+
+# morv_add_juce_library(<name> MODULES <modules...> [EXTENDS <library>]
+#                       [DEFINITIONS <NAME=value...>])
+# A static library of the listed modules' sources. Without EXTENDS it is a
+# base library: list every module whose code it must hold, dependencies
+# included. With EXTENDS it adds modules on top of a base library, inherits
+# its configuration and compiles only the modules listed here, so two
+# libraries never hold the same module. DEFINITIONS are the modules' config
+# switches; they are public because JUCE's headers depend on them too.
+function(morv_add_juce_library name)
+  cmake_parse_arguments(ARG "" "EXTENDS" "MODULES;DEFINITIONS" ${ARGN})
+  if(NOT ARG_MODULES)
+    message(FATAL_ERROR "morv_add_juce_library(${name}): no MODULES")
+  endif()
+  get_property(known_modules GLOBAL PROPERTY _juce_module_names)
+
+  add_library(${name} STATIC)
+  foreach(module IN LISTS ARG_MODULES)
+    if(NOT module IN_LIST known_modules)
+      message(FATAL_ERROR "morv_add_juce_library(${name}): unknown JUCE module ${module}")
+    endif()
+    get_target_property(sources ${module} INTERFACE_JUCE_MODULE_SOURCES)
+    get_target_property(includes ${module} INTERFACE_INCLUDE_DIRECTORIES)
+    get_target_property(definitions ${module} INTERFACE_COMPILE_DEFINITIONS)
+    get_target_property(libraries ${module} INTERFACE_LINK_LIBRARIES)
+    # Quoted: some values are generator expressions holding lists.
+    target_sources(${name} PRIVATE "${sources}")
+    target_include_directories(${name} SYSTEM PUBLIC "${includes}")
+    target_compile_definitions(${name} PUBLIC "${definitions}")
+    # A module's dependencies are other modules: they are compiled where they
+    # are listed, so only system libraries and header targets are kept.
+    # The SDK header targets serve the module's own sources only.
+    foreach(library IN LISTS libraries)
+      string(REGEX REPLACE "^juce::" "" bare "${library}")
+      if(NOT library OR bare IN_LIST known_modules)
+        continue()
+      elseif(bare MATCHES "_headers$")
+        target_link_libraries(${name} PRIVATE ${library})
+      else()
+        target_link_libraries(${name} PUBLIC ${library})
+      endif()
+    endforeach()
+  endforeach()
+
+  if(ARG_EXTENDS)
+    target_link_libraries(${name} PUBLIC ${ARG_EXTENDS})
+  else()
+    # Debian's JUCE leaves out its bundled image codecs: use the system ones.
+    target_link_libraries(${name} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+  endif()
+  target_compile_definitions(${name} PUBLIC ${ARG_DEFINITIONS})
+  target_compile_features(${name} PUBLIC cxx_std_17)
+  # Third-party code: its warnings are not ours to fix. Sanitizers would
+  # multiply its compile time (one module is a single large unit); the
+  # programs linking it still run under them.
+  target_compile_options(${name} PRIVATE -w $<$<BOOL:${MORV_SANITIZE}>:-fno-sanitize=all>)
+  set_target_properties(${name} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# The modules the plug-in, its editor and the test host share. Toolkit
+# features that would need a network, a browser engine or blocking modal
+# loops stay off; FLAC and Ogg have no use here.
+set(MORV_JUCE_MODULES
+  juce_core juce_events juce_data_structures
+  juce_audio_basics juce_audio_formats
+  juce_graphics juce_gui_basics juce_gui_extra)
+morv_add_juce_library(morv_juce
+  MODULES ${MORV_JUCE_MODULES}
+  DEFINITIONS
+    JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0
+    JUCE_MODAL_LOOPS_PERMITTED=0)
+
+# Plug-in hosting for the test host only. It stays apart from morv_juce since
+# JUCE's VST 3 hosting compiles in its own copy of the VST 3 SDK, which would
+# clash with the plug-in's vst3sdk.
+morv_add_juce_library(morv_juce_host
+  MODULES juce_audio_processors
+  EXTENDS morv_juce
+  DEFINITIONS JUCE_PLUGINHOST_VST3=1)

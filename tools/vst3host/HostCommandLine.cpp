@@ -1,0 +1,185 @@
+#include "HostCommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+#include "MidiSource.h"
+#include "WavFile.h"
+#include "basictools/CException.h"
+
+namespace Brenvik::vst3host
+{
+namespace
+{
+
+constexpr const char* kUsage =
+    "usage: morv-vst3host --plugin BUNDLE.vst3 [options]\n"
+    "  --class NAME        load this class of the bundle (default: its first)\n"
+    "  --load-state FILE   restore a state saved with --save-state\n"
+    "  --set ID=VALUE      set a parameter (VST 3 id or exact name) to a\n"
+    "                      normalised value in [0, 1]; repeatable\n"
+    "  --list              print the bundle's classes and the loaded class's\n"
+    "                      parameters as tab-separated lines:\n"
+    "                      class INDEX NAME VENDOR CATEGORY VERSION INPUTS OUTPUTS\n"
+    "                      parameter ID NAME VALUE DEFAULT TEXT LABEL\n"
+    "  --render OUT.wav    render to a 32-bit float WAV file\n"
+    "  --notes LIST        notes to play: \"time:note:velocity:duration;...\"\n"
+    "                      (seconds, 0-127, 1-127, seconds)\n"
+    "  --midi FILE.mid     a Standard MIDI File to play instead\n"
+    "  --seconds N         length (default: the MIDI's end plus 1 s, or 1 s)\n"
+    "  --rate HZ           sample rate (default 48000)\n"
+    "  --block N           block size (default 512)\n"
+    "  --bpm N             tempo of the transport (default 120)\n"
+    "  --save-state FILE   save the state after rendering\n"
+    "Steps run in this order: load, load-state, set, list, render, save-state.\n"
+    "Exit codes: 0 done, 1 failed, 2 bad options, 3 the plug-in hung.\n";
+
+template <typename Number> Number ParseOptionNumber(const std::string& option, const std::string& text)
+{
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        BRENVIK_THROW(option + " expects a number, not \"" + text + "\"");
+    return value;
+}
+
+void PrintList(const Vst3Host& host, const std::string& bundle, std::ostream& out)
+{
+    const std::vector<PluginClassInfo> classes = Vst3Host::ListClasses(bundle);
+    for (std::size_t index = 0; index < classes.size(); ++index)
+    {
+        const PluginClassInfo& info = classes[index];
+        out << "class\t" << index << '\t' << info.name << '\t' << info.vendor << '\t' << info.category << '\t'
+            << info.version << '\t' << info.inputChannels << '\t' << info.outputChannels << '\n';
+    }
+    for (const ParameterInfo& parameter : host.Parameters())
+        out << "parameter\t" << parameter.id << '\t' << parameter.name << '\t' << parameter.value << '\t'
+            << parameter.defaultValue << '\t' << parameter.text << '\t' << parameter.label << '\n';
+}
+
+} // namespace
+
+HostOptions ParseHostOptions(const std::vector<std::string>& args)
+{
+    HostOptions options;
+    for (std::size_t index = 0; index < args.size(); ++index)
+    {
+        const std::string& option = args[index];
+        const auto value = [&]() -> const std::string&
+        {
+            if (index + 1 >= args.size())
+                BRENVIK_THROW(option + " needs a value");
+            return args[++index];
+        };
+        if (option == "--help" || option == "-h")
+            options.help = true;
+        else if (option == "--plugin")
+            options.plugin = value();
+        else if (option == "--class")
+            options.className = value();
+        else if (option == "--list")
+            options.list = true;
+        else if (option == "--set")
+        {
+            const std::string& assignment = value();
+            const auto equals = assignment.rfind('=');
+            if (equals == std::string::npos || equals == 0)
+                BRENVIK_THROW("--set expects ID=VALUE, not \"" + assignment + "\"");
+            const auto number = ParseOptionNumber<float>("--set " + assignment.substr(0, equals),
+                                                         assignment.substr(equals + 1));
+            if (!(number >= 0.0f && number <= 1.0f))
+                BRENVIK_THROW("--set values are normalised, in [0, 1]: \"" + assignment + "\"");
+            options.parameters.emplace_back(assignment.substr(0, equals), number);
+        }
+        else if (option == "--notes")
+            options.notes = value();
+        else if (option == "--midi")
+            options.midiFile = value();
+        else if (option == "--render")
+            options.renderPath = value();
+        else if (option == "--seconds")
+            options.seconds = ParseOptionNumber<double>(option, value());
+        else if (option == "--rate")
+            options.render.sampleRate = ParseOptionNumber<double>(option, value());
+        else if (option == "--block")
+            options.render.blockSize = ParseOptionNumber<int>(option, value());
+        else if (option == "--bpm")
+            options.render.tempo = ParseOptionNumber<double>(option, value());
+        else if (option == "--save-state")
+            options.saveState = value();
+        else if (option == "--load-state")
+            options.loadState = value();
+        else
+            BRENVIK_THROW("unknown option \"" + option + "\"");
+    }
+    if (options.help)
+        return options;
+    if (options.plugin.empty())
+        BRENVIK_THROW("--plugin is required");
+    if (!options.notes.empty() && !options.midiFile.empty())
+        BRENVIK_THROW("--notes and --midi cannot be used together");
+    if (options.renderPath.empty() &&
+        (!options.notes.empty() || !options.midiFile.empty() || options.seconds))
+        BRENVIK_THROW("--notes, --midi and --seconds need --render");
+    return options;
+}
+
+int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    HostOptions options;
+    try
+    {
+        options = ParseHostOptions(args);
+    }
+    catch (const CException& error)
+    {
+        err << "morv-vst3host: " << error.what() << '\n' << kUsage;
+        return kExitUsage;
+    }
+    if (options.help)
+    {
+        out << kUsage;
+        return kExitOk;
+    }
+
+    try
+    {
+        // Bad MIDI fails before the plug-in is loaded.
+        juce::MidiMessageSequence midi;
+        if (!options.notes.empty())
+            midi = ParseNoteList(options.notes);
+        else if (!options.midiFile.empty())
+            midi = ReadMidiFile(options.midiFile);
+
+        Vst3Host host(options.plugin, options.className);
+        if (!options.loadState.empty())
+            host.LoadStateFile(options.loadState);
+        for (const auto& [parameter, value] : options.parameters)
+            host.SetParameter(parameter, value);
+        if (options.list)
+            PrintList(host, options.plugin, out);
+        if (!options.renderPath.empty())
+        {
+            RenderSettings settings = options.render;
+            settings.seconds = options.seconds.value_or(midi.getEndTime() + 1.0);
+            WavFileWriter writer(options.renderPath, settings.sampleRate, host.OutputChannels());
+            host.Render(midi, settings,
+                        [&](const juce::AudioBuffer<float>& block, int numSamples)
+                        { writer.Write(block, numSamples); });
+            writer.Finish();
+        }
+        if (!options.saveState.empty())
+            host.SaveStateFile(options.saveState);
+    }
+    catch (const std::exception& error)
+    {
+        err << "morv-vst3host: " << error.what() << '\n';
+        return kExitFailed;
+    }
+    out.flush();
+    return kExitOk;
+}
+
+} // namespace Brenvik::vst3host

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Vst3Host.h"
+
+namespace Brenvik::vst3host
+{
+
+// Exit codes of the command line; kExitHung (3) comes from the watchdog.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct HostOptions
+{
+    bool help = false;
+    std::string plugin;
+    std::string className;
+    bool list = false;
+    std::vector<std::pair<std::string, float>> parameters;
+    std::string notes;
+    std::string midiFile;
+    std::string renderPath;
+    RenderSettings render;
+    // Unset: to the end of the last MIDI event and a second more.
+    std::optional<double> seconds;
+    std::string saveState;
+    std::string loadState;
+};
+
+// Throws CException with the usage fault.
+HostOptions ParseHostOptions(const std::vector<std::string>& args);
+
+// The program: loads, restores the state, sets the parameters, lists,
+// renders, then saves the state, in that order, as the options ask.
+int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace Brenvik::vst3host

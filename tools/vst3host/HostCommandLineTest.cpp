@@ -1,0 +1,124 @@
+#include "HostCommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "WavFile.h"
+#include "basictools/CException.h"
+#include "basictools/files/fixtures/TempFolder.h"
+
+namespace Brenvik::vst3host
+{
+namespace
+{
+
+const std::string kBundle = MORV_TESTSYNTH_BUNDLE;
+
+struct Outcome
+{
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunWith(const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = RunHost(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(HostCommandLineTest, ListsClassesAndParametersAfterTheSets)
+{
+    const Outcome run = RunWith({"--plugin", kBundle, "--set", "Gain=0.75", "--list"});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_EQ(run.out, "class\t0\tTestSynth\tBrenvik\tInstrument|Synth\t1.0.0\t0\t2\n"
+                       "parameter\t0\tGain\t0.75\t0.5\t0.7500\t\n");
+}
+
+TEST(HostCommandLineTest, SavedStateRendersTheSameInALaterRun)
+{
+    testing::TempFolder folder;
+    const std::string notes = "0:57:100:0.2;0.1:64:80:0.2";
+    Outcome run = RunWith({"--plugin", kBundle, "--set", "0=0.3", "--notes", notes, "--render",
+                           folder / "first.wav", "--seconds", "0.4", "--rate", "44100", "--block", "100",
+                           "--save-state", folder / "synth.state"});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+
+    run = RunWith({"--plugin", kBundle, "--load-state", folder / "synth.state", "--notes", notes, "--render",
+                   folder / "second.wav", "--seconds", "0.4", "--rate", "44100", "--block", "100"});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+
+    const WavContent first = ReadWavFile(folder / "first.wav");
+    const WavContent second = ReadWavFile(folder / "second.wav");
+    EXPECT_EQ(first.sampleRate, 44100.0);
+    ASSERT_EQ(first.audio.getNumChannels(), 2);
+    ASSERT_EQ(first.audio.getNumSamples(), 17640);
+    EXPECT_GT(first.audio.getMagnitude(0, 0, 17640), 0.1f);
+    ASSERT_EQ(second.audio.getNumSamples(), 17640);
+    for (int sample = 0; sample < 17640; ++sample)
+        ASSERT_EQ(first.audio.getSample(0, sample), second.audio.getSample(0, sample)) << sample;
+}
+
+TEST(HostCommandLineTest, LengthDefaultsToTheMidiEndAndOneSecond)
+{
+    testing::TempFolder folder;
+    const Outcome run = RunWith({"--plugin", kBundle, "--notes", "0.25:60:100:0.25", "--render",
+                                 folder / "out.wav", "--rate", "8000"});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_EQ(ReadWavFile(folder / "out.wav").audio.getNumSamples(), 12000);
+}
+
+TEST(HostCommandLineTest, BadOptionsAreUsageErrors)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--list"},
+        {"--plugin"},
+        {"--plugin", kBundle, "--bogus"},
+        {"--plugin", kBundle, "--set", "Gain"},
+        {"--plugin", kBundle, "--set", "=0.5"},
+        {"--plugin", kBundle, "--set", "Gain=1.5"},
+        {"--plugin", kBundle, "--set", "Gain=loud"},
+        {"--plugin", kBundle, "--rate", "48k", "--render", "x.wav"},
+        {"--plugin", kBundle, "--notes", "0:60:100:1"},
+        {"--plugin", kBundle, "--render", "x.wav", "--notes", "0:60:100:1", "--midi", "x.mid"},
+    };
+    for (const auto& args : cases)
+    {
+        const Outcome run = RunWith(args);
+        std::string joined;
+        for (const std::string& arg : args)
+            joined += arg + " ";
+        EXPECT_EQ(run.code, kExitUsage) << joined;
+        EXPECT_NE(run.err.find("usage: morv-vst3host"), std::string::npos) << joined;
+    }
+    EXPECT_EQ(RunWith({"--help"}).code, kExitOk);
+}
+
+TEST(HostCommandLineTest, FailuresLeaveNoOutputFile)
+{
+    testing::TempFolder folder;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--plugin", folder / "Missing.vst3", "--render", folder / "out.wav"},
+        {"--plugin", kBundle, "--set", "Volume=0.5", "--render", folder / "out.wav"},
+        {"--plugin", kBundle, "--notes", "0:60:100", "--render", folder / "out.wav"},
+        {"--plugin", kBundle, "--render", folder / "out.wav", "--seconds", "-1"},
+        {"--plugin", kBundle, "--render", folder / "out.wav", "--block", "0"},
+        {"--plugin", kBundle, "--load-state", folder.Write("bad.state", "junk"), "--render",
+         folder / "out.wav"},
+        {"--plugin", kBundle, "--render", folder / "no/such/folder/out.wav"},
+    };
+    for (const auto& args : cases)
+    {
+        const Outcome run = RunWith(args);
+        EXPECT_EQ(run.code, kExitFailed) << args[1] << " " << args[2];
+        EXPECT_EQ(run.err.rfind("morv-vst3host: ", 0), 0u) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
+    }
+}
+
+} // namespace
+} // namespace Brenvik::vst3host

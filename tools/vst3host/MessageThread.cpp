@@ -1,0 +1,107 @@
+#include "MessageThread.h"
+
+#include <condition_variable>
+#include <csignal>
+#include <exception>
+#include <mutex>
+
+#include <juce_events/juce_events.h>
+
+#include "basictools/CException.h"
+
+namespace Brenvik::vst3host
+{
+
+std::shared_ptr<MessageThread> MessageThread::Acquire()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<MessageThread> current;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<MessageThread> thread = current.lock();
+    if (!thread)
+    {
+        thread.reset(new MessageThread);
+        current = thread;
+    }
+    return thread;
+}
+
+MessageThread::MessageThread()
+{
+    std::future<void> started = mStarted.get_future();
+    mThread = std::thread([this] { Loop(); });
+    if (started.wait_for(kCallTimeLimit) != std::future_status::ready)
+        ExitOnHang("starting JUCE's message thread");
+}
+
+MessageThread::~MessageThread()
+{
+    std::future<void> finished = mFinished.get_future();
+    if (auto* manager = juce::MessageManager::getInstanceWithoutCreating())
+        manager->stopDispatchLoop();
+    // JUCE's shutdown calls the plug-in modules' exit functions.
+    if (finished.wait_for(kCallTimeLimit) != std::future_status::ready)
+        ExitOnHang("shutting down JUCE");
+    mThread.join();
+}
+
+void MessageThread::Loop()
+{
+    {
+        // Created here, JUCE takes this thread as its message thread.
+        juce::ScopedJuceInitialiser_GUI juce;
+        // JUCE turns an interrupt into a quit of this loop, which would leave
+        // calls waiting on it; an interrupt ends the host instead.
+        std::signal(SIGINT, SIG_DFL);
+        mStarted.set_value();
+        juce::MessageManager::getInstance()->runDispatchLoop();
+    }
+    mFinished.set_value();
+}
+
+void MessageThread::Run(const char* what, const std::function<void()>& work)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        work();
+        return;
+    }
+
+    struct Call
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::exception_ptr error;
+    };
+    auto call = std::make_shared<Call>();
+    // The work is only referenced: this call either sees it finish or ends
+    // the process, so it never outlives the caller's frame.
+    const bool posted = juce::MessageManager::callAsync(
+        [call, &work]
+        {
+            std::exception_ptr error;
+            try
+            {
+                work();
+            }
+            catch (...)
+            {
+                error = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(call->mutex);
+            call->error = error;
+            call->finished = true;
+            call->done.notify_one();
+        });
+    if (!posted)
+        BRENVIK_THROW(std::string("JUCE's message thread has stopped: cannot run ") + what);
+
+    std::unique_lock<std::mutex> lock(call->mutex);
+    if (!call->done.wait_for(lock, kCallTimeLimit, [&] { return call->finished; }))
+        ExitOnHang(what);
+    if (call->error)
+        std::rethrow_exception(call->error);
+}
+
+} // namespace Brenvik::vst3host

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Watchdog.h"
+
+namespace Brenvik::vst3host
+{
+
+// JUCE's message loop on a thread of its own, as a host's UI thread: JUCE's
+// VST 3 hosting makes its set-up, parameter and state calls there. One per
+// process while anyone holds it; JUCE starts with it and shuts down with it,
+// which also unloads the plug-in modules JUCE opened. The process's JUCE is
+// the host's: nothing else in it may start a message manager.
+class MessageThread
+{
+public:
+    static std::shared_ptr<MessageThread> Acquire();
+
+    ~MessageThread();
+    MessageThread(const MessageThread&) = delete;
+    MessageThread& operator=(const MessageThread&) = delete;
+
+    // Runs work on the message thread and returns when it is done, passing
+    // on what it throws. Past kCallTimeLimit the process ends (ExitOnHang).
+    void Run(const char* what, const std::function<void()>& work);
+
+private:
+    MessageThread();
+    void Loop();
+
+    std::promise<void> mStarted;
+    std::promise<void> mFinished;
+    std::thread mThread;
+};
+
+} // namespace Brenvik::vst3host

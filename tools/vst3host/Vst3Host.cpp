@@ -1,0 +1,335 @@
+#include "Vst3Host.h"
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "basictools/CException.h"
+#include "basictools/files/AtomicFileWrite.h"
+
+namespace Brenvik::vst3host
+{
+namespace
+{
+
+// The bundle's module in the Linux layout, as JUCE looks it up.
+std::string ModulePath(const std::filesystem::path& bundle)
+{
+    struct utsname machine
+    {
+    };
+    const std::string architecture = uname(&machine) == 0 ? machine.machine : "x86_64";
+    return (bundle / "Contents" / (architecture + "-linux") / (bundle.stem().string() + ".so")).string();
+}
+
+// Checks the bundle and opens its module, so that a broken bundle gets the
+// loader's own message; JUCE's later open shares this load. Returns the
+// bundle's absolute path.
+std::string OpenBundle(const std::string& bundlePath, DynamicLibrary& module)
+{
+    if (bundlePath.empty())
+        BRENVIK_THROW("no plug-in bundle given");
+    std::error_code error;
+    const std::filesystem::path bundle = std::filesystem::absolute(bundlePath, error).lexically_normal();
+    if (error || bundle.extension() != ".vst3" || !std::filesystem::is_directory(bundle, error))
+        BRENVIK_THROW("not a VST 3 bundle folder: " + bundlePath);
+    const std::string modulePath = ModulePath(bundle);
+    if (!std::filesystem::is_regular_file(modulePath, error))
+        BRENVIK_THROW("the bundle has no module at " + modulePath);
+    if (!module.Load(modulePath.c_str()))
+        BRENVIK_THROW("cannot load " + modulePath + ": " + module.GetLastError());
+    if (module.GetFunction("GetPluginFactory") == nullptr)
+        BRENVIK_THROW(modulePath + " does not export GetPluginFactory");
+    return bundle.string();
+}
+
+PluginClassInfo ToClassInfo(const juce::PluginDescription& description)
+{
+    PluginClassInfo info;
+    info.name = description.name.toStdString();
+    info.vendor = description.manufacturerName.toStdString();
+    info.category = description.category.toStdString();
+    info.version = description.version.toStdString();
+    info.identifier = description.createIdentifierString().toStdString();
+    info.inputChannels = description.numInputChannels;
+    info.outputChannels = description.numOutputChannels;
+    info.isInstrument = description.isInstrument;
+    return info;
+}
+
+// Runs on the message thread.
+std::vector<std::unique_ptr<juce::PluginDescription>> FindClasses(const std::string& bundle)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, bundle);
+    std::vector<std::unique_ptr<juce::PluginDescription>> classes;
+    while (!found.isEmpty())
+        classes.emplace_back(found.removeAndReturn(0));
+    if (classes.empty())
+        BRENVIK_THROW("no audio processor class in " + bundle);
+    return classes;
+}
+
+void CheckSettings(const RenderSettings& settings)
+{
+    if (!(settings.sampleRate >= kMinSampleRate && settings.sampleRate <= kMaxSampleRate))
+        BRENVIK_THROW("sample rate out of range: " + std::to_string(settings.sampleRate));
+    if (settings.blockSize < 1 || settings.blockSize > kMaxBlockSize)
+        BRENVIK_THROW("block size out of range: " + std::to_string(settings.blockSize));
+    if (!(settings.seconds > 0.0 && settings.seconds <= kMaxSeconds))
+        BRENVIK_THROW("length out of range: " + std::to_string(settings.seconds) + " s");
+    if (!(settings.tempo > 0.0 && settings.tempo <= 1000.0))
+        BRENVIK_THROW("tempo out of range: " + std::to_string(settings.tempo));
+}
+
+} // namespace
+
+std::vector<PluginClassInfo> Vst3Host::ListClasses(const std::string& bundlePath)
+{
+    const std::shared_ptr<MessageThread> thread = MessageThread::Acquire();
+    DynamicLibrary module;
+    const std::string bundle = OpenBundle(bundlePath, module);
+    std::vector<PluginClassInfo> classes;
+    thread->Run("listing the plug-in's classes",
+                [&]
+                {
+                    for (const auto& description : FindClasses(bundle))
+                        classes.push_back(ToClassInfo(*description));
+                });
+    return classes;
+}
+
+Vst3Host::Vst3Host(const std::string& bundlePath, const std::string& className)
+    : mMessageThread(MessageThread::Acquire())
+{
+    const std::string bundle = OpenBundle(bundlePath, mModule);
+    mMessageThread->Run(
+        "loading the plug-in",
+        [&]
+        {
+            const auto classes = FindClasses(bundle);
+            const juce::PluginDescription* chosen = classes.front().get();
+            if (!className.empty())
+            {
+                const auto named = std::find_if(classes.begin(), classes.end(),
+                                                [&](const auto& description)
+                                                { return description->name.toStdString() == className; });
+                if (named == classes.end())
+                    BRENVIK_THROW("no class named \"" + className + "\" in " + bundle);
+                chosen = named->get();
+            }
+            const RenderSettings defaults;
+            juce::VST3PluginFormat format;
+            juce::String error;
+            mInstance =
+                format.createInstanceFromDescription(*chosen, defaults.sampleRate, defaults.blockSize, error);
+            if (mInstance == nullptr)
+                BRENVIK_THROW("cannot create \"" + chosen->name.toStdString() + "\": " + error.toStdString());
+            mClassInfo = ToClassInfo(*chosen);
+            // Active from the start, as in a host whose audio engine runs.
+            mInstance->setPlayHead(&mPlayHead);
+            mInstance->setNonRealtime(true);
+            mInstance->prepareToPlay(defaults.sampleRate, defaults.blockSize);
+            mChannels =
+                std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
+        });
+}
+
+Vst3Host::~Vst3Host()
+{
+    try
+    {
+        mMessageThread->Run("unloading the plug-in", [&] { mInstance.reset(); });
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "morv-vst3host: %s\n", error.what());
+    }
+}
+
+int Vst3Host::OutputChannels() const
+{
+    int channels = 0;
+    mMessageThread->Run("reading the output layout",
+                        [&] { channels = mInstance->getTotalNumOutputChannels(); });
+    return channels;
+}
+
+juce::AudioProcessorParameter& Vst3Host::FindParameter(const std::string& idOrName) const
+{
+    const juce::Array<juce::AudioProcessorParameter*>& parameters = mInstance->getParameters();
+    for (int index = 0; index < parameters.size(); ++index)
+        if (mInstance->getHostedParameter(index)->getParameterID().toStdString() == idOrName)
+            return *parameters[index];
+    for (juce::AudioProcessorParameter* parameter : parameters)
+        if (parameter->getName(1024).toStdString() == idOrName)
+            return *parameter;
+    BRENVIK_THROW("no parameter with id or name \"" + idOrName + "\"");
+}
+
+std::vector<ParameterInfo> Vst3Host::Parameters() const
+{
+    std::vector<ParameterInfo> list;
+    mMessageThread->Run("reading the parameters",
+                        [&]
+                        {
+                            const int count = mInstance->getParameters().size();
+                            for (int index = 0; index < count; ++index)
+                            {
+                                const juce::HostedAudioProcessorParameter& parameter =
+                                    *mInstance->getHostedParameter(index);
+                                ParameterInfo info;
+                                info.id = parameter.getParameterID().toStdString();
+                                info.name = parameter.getName(1024).toStdString();
+                                info.label = parameter.getLabel().toStdString();
+                                info.value = parameter.getValue();
+                                info.text = parameter.getText(info.value, 1024).toStdString();
+                                info.defaultValue = parameter.getDefaultValue();
+                                info.steps = parameter.isDiscrete() ? parameter.getNumSteps() : 0;
+                                info.automatable = parameter.isAutomatable();
+                                list.push_back(std::move(info));
+                            }
+                        });
+    return list;
+}
+
+void Vst3Host::SetParameter(const std::string& idOrName, float value)
+{
+    if (!(value >= 0.0f && value <= 1.0f))
+        BRENVIK_THROW("parameter value must lie in [0, 1]: " + std::to_string(value));
+    mMessageThread->Run("setting a parameter", [&] { FindParameter(idOrName).setValueNotifyingHost(value); });
+    FlushParameters();
+}
+
+void Vst3Host::FlushParameters()
+{
+    // A block of no samples hands pending changes to the processor, as a
+    // running engine would in its next block, so that a state saved now
+    // holds them.
+    juce::AudioBuffer<float> noAudio(mChannels, 0);
+    juce::MidiBuffer noEvents;
+    Watchdog::Guard guard(mWatchdog, "flushing parameter changes");
+    mInstance->processBlock(noAudio, noEvents);
+}
+
+float Vst3Host::GetParameter(const std::string& idOrName) const
+{
+    float value = 0.0f;
+    mMessageThread->Run("reading a parameter", [&] { value = FindParameter(idOrName).getValue(); });
+    return value;
+}
+
+std::vector<uint8_t> Vst3Host::SaveState() const
+{
+    juce::MemoryBlock block;
+    mMessageThread->Run("saving the plug-in state", [&] { mInstance->getStateInformation(block); });
+    const auto* bytes = static_cast<const uint8_t*>(block.getData());
+    return std::vector<uint8_t>(bytes, bytes + block.getSize());
+}
+
+void Vst3Host::LoadState(const std::vector<uint8_t>& state)
+{
+    if (state.size() > kMaxStateBytes)
+        BRENVIK_THROW("state record too large: " + std::to_string(state.size()) + " bytes");
+    // JUCE ignores a record it cannot read; the host says so instead.
+    const auto size = static_cast<int>(state.size());
+    const std::unique_ptr<juce::XmlElement> record =
+        juce::AudioProcessor::getXmlFromBinary(state.data(), size);
+    if (record == nullptr || !record->hasTagName("VST3PluginState"))
+        BRENVIK_THROW("not a VST 3 plug-in state record");
+    mMessageThread->Run("restoring the plug-in state",
+                        [&] { mInstance->setStateInformation(state.data(), size); });
+}
+
+void Vst3Host::SaveStateFile(const std::string& path) const
+{
+    const std::vector<uint8_t> state = SaveState();
+    if (!WriteFileAtomically(path, std::string(state.begin(), state.end())))
+        BRENVIK_THROW("cannot write the state file " + path);
+}
+
+void Vst3Host::LoadStateFile(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        BRENVIK_THROW("cannot read the state file " + path + ": " + error.message());
+    if (size > kMaxStateBytes)
+        BRENVIK_THROW("state file too large: " + path);
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> state((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad() || state.size() != size)
+        BRENVIK_THROW("cannot read the state file " + path);
+    LoadState(state);
+}
+
+void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSettings& settings,
+                      const BlockSink& sink)
+{
+    CheckSettings(settings);
+    // Deactivating first makes every render start from a reset plug-in.
+    mMessageThread->Run("preparing the plug-in",
+                        [&]
+                        {
+                            mInstance->releaseResources();
+                            mPlayHead.SetTimeline(settings.sampleRate, settings.tempo);
+                            mInstance->setNonRealtime(settings.offline);
+                            mInstance->prepareToPlay(settings.sampleRate, settings.blockSize);
+                            mChannels = std::max(mInstance->getTotalNumInputChannels(),
+                                                 mInstance->getTotalNumOutputChannels());
+                        });
+
+    const auto total = static_cast<int64_t>(std::llround(settings.seconds * settings.sampleRate));
+    juce::AudioBuffer<float> buffer(mChannels, settings.blockSize);
+    juce::MidiBuffer events;
+    int next = 0;
+    for (int64_t start = 0; start < total; start += settings.blockSize)
+    {
+        const int length = static_cast<int>(std::min<int64_t>(settings.blockSize, total - start));
+        buffer.setSize(mChannels, length, false, false, true);
+        buffer.clear();
+        events.clear();
+        for (; next < midi.getNumEvents(); ++next)
+        {
+            const juce::MidiMessage& message = midi.getEventPointer(next)->message;
+            const auto at = std::max<int64_t>(0, std::llround(message.getTimeStamp() * settings.sampleRate));
+            if (at >= start + length)
+                break;
+            events.addEvent(message, static_cast<int>(std::max<int64_t>(0, at - start)));
+        }
+        mPlayHead.MoveTo(start);
+        {
+            Watchdog::Guard guard(mWatchdog, "processing an audio block");
+            mInstance->processBlock(buffer, events);
+        }
+        sink(buffer, length);
+    }
+}
+
+juce::AudioBuffer<float> Vst3Host::Render(const juce::MidiMessageSequence& midi,
+                                          const RenderSettings& settings)
+{
+    CheckSettings(settings);
+    const auto total = std::llround(settings.seconds * settings.sampleRate);
+    if (total > kMaxCollectedSamples)
+        BRENVIK_THROW("too long to render into memory: " + std::to_string(settings.seconds) + " s");
+    const int outputs = OutputChannels();
+    juce::AudioBuffer<float> result(outputs, static_cast<int>(total));
+    int position = 0;
+    Render(midi, settings,
+           [&](const juce::AudioBuffer<float>& block, int numSamples)
+           {
+               for (int channel = 0; channel < outputs; ++channel)
+                   result.copyFrom(channel, position, block, channel, 0, numSamples);
+               position += numSamples;
+           });
+    return result;
+}
+
+} // namespace Brenvik::vst3host

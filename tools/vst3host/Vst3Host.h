@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "MessageThread.h"
+#include "TimelinePlayHead.h"
+#include "basictools/files/DynamicLibrary.h"
+
+namespace Brenvik::vst3host
+{
+
+// One audio processor class of a bundle, as JUCE's VST 3 hosting sees it.
+struct PluginClassInfo
+{
+    std::string name;
+    std::string vendor;
+    std::string category;
+    std::string version;
+    std::string identifier;
+    int inputChannels = 0;
+    int outputChannels = 0;
+    bool isInstrument = false;
+};
+
+struct ParameterInfo
+{
+    std::string id;
+    std::string name;
+    std::string label;
+    std::string text;
+    float value = 0.0f;
+    float defaultValue = 0.0f;
+    int steps = 0;
+    bool automatable = false;
+};
+
+struct RenderSettings
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double seconds = 1.0;
+    double tempo = 120.0;
+    bool offline = true;
+};
+
+// The largest inputs the host accepts, so that bad options fail clearly
+// instead of sizing buffers.
+constexpr double kMinSampleRate = 8000.0;
+constexpr double kMaxSampleRate = 384000.0;
+constexpr int kMaxBlockSize = 65536;
+constexpr double kMaxSeconds = 3600.0;
+constexpr std::size_t kMaxStateBytes = 64u << 20;
+constexpr long long kMaxCollectedSamples = 1LL << 26;
+
+// A VST 3 plug-in loaded through JUCE's own hosting, driven the way a host
+// drives it: set-up, parameters and state on the message thread, audio on
+// the thread that calls the methods (its audio thread). The plug-in stays
+// active while loaded, as under a running audio engine. All methods are for
+// one controlling thread and throw CException on failure.
+class Vst3Host
+{
+public:
+    // The audio processor classes in the bundle at path.
+    static std::vector<PluginClassInfo> ListClasses(const std::string& bundlePath);
+
+    // Loads the class named className from the bundle, or its first class.
+    explicit Vst3Host(const std::string& bundlePath, const std::string& className = {});
+    ~Vst3Host();
+    Vst3Host(const Vst3Host&) = delete;
+    Vst3Host& operator=(const Vst3Host&) = delete;
+
+    const PluginClassInfo& ClassInfo() const { return mClassInfo; }
+
+    std::vector<ParameterInfo> Parameters() const;
+
+    // By VST 3 parameter id, else by exact name; value is normalised. The
+    // processor has the change when this returns.
+    void SetParameter(const std::string& idOrName, float value);
+    float GetParameter(const std::string& idOrName) const;
+
+    // The host's state record: component and controller state together.
+    std::vector<uint8_t> SaveState() const;
+    void LoadState(const std::vector<uint8_t>& state);
+    void SaveStateFile(const std::string& path) const;
+    void LoadStateFile(const std::string& path);
+
+    // Resets the plug-in, then renders settings.seconds of audio from the
+    // start of the timeline with the MIDI events (time stamps in seconds),
+    // handing each block to sink.
+    using BlockSink = std::function<void(const juce::AudioBuffer<float>& block, int numSamples)>;
+    void Render(const juce::MidiMessageSequence& midi, const RenderSettings& settings, const BlockSink& sink);
+    // The same, collected into one buffer (at most kMaxCollectedSamples).
+    juce::AudioBuffer<float> Render(const juce::MidiMessageSequence& midi, const RenderSettings& settings);
+
+    int OutputChannels() const;
+
+private:
+    juce::AudioProcessorParameter& FindParameter(const std::string& idOrName) const;
+    void FlushParameters();
+
+    std::shared_ptr<MessageThread> mMessageThread;
+    DynamicLibrary mModule;
+    PluginClassInfo mClassInfo;
+    TimelinePlayHead mPlayHead;
+    std::unique_ptr<juce::AudioPluginInstance> mInstance;
+    int mChannels = 0;
+    Watchdog mWatchdog;
+};
+
+} // namespace Brenvik::vst3host

@@ -1,0 +1,214 @@
+#include "Vst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MidiSource.h"
+#include "WavFile.h"
+#include "basictools/CException.h"
+#include "basictools/files/fixtures/TempFolder.h"
+
+namespace Brenvik::vst3host
+{
+namespace
+{
+
+const std::string kBundle = MORV_TESTSYNTH_BUNDLE;
+constexpr double kRate = 48000.0;
+
+// The fixture plays a sine of amplitude velocity / 2 times the gain.
+juce::AudioBuffer<float> RenderA4(Vst3Host& host, int blockSize = 512)
+{
+    RenderSettings settings;
+    settings.sampleRate = kRate;
+    settings.blockSize = blockSize;
+    settings.seconds = 0.5;
+    return host.Render(ParseNoteList("0.1:69:127:0.25"), settings);
+}
+
+float Peak(const juce::AudioBuffer<float>& audio, double from, double to)
+{
+    const int start = static_cast<int>(from * kRate);
+    return audio.getMagnitude(0, start, static_cast<int>(to * kRate) - start);
+}
+
+bool SameAudio(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int sample = 0; sample < a.getNumSamples(); ++sample)
+            if (a.getSample(channel, sample) != b.getSample(channel, sample))
+                return false;
+    return true;
+}
+
+TEST(Vst3HostTest, ListsTheBundlesClassAndTheLoadedClassesParameters)
+{
+    const std::vector<PluginClassInfo> classes = Vst3Host::ListClasses(kBundle);
+    ASSERT_EQ(classes.size(), 1u); // the controller class is not a processor
+    EXPECT_EQ(classes[0].name, "TestSynth");
+    EXPECT_EQ(classes[0].vendor, "Brenvik");
+    EXPECT_EQ(classes[0].category, "Instrument|Synth");
+    EXPECT_EQ(classes[0].version, "1.0.0");
+    EXPECT_TRUE(classes[0].isInstrument);
+    EXPECT_EQ(classes[0].inputChannels, 0);
+    EXPECT_EQ(classes[0].outputChannels, 2);
+
+    Vst3Host host(kBundle, "TestSynth");
+    EXPECT_EQ(host.ClassInfo().name, "TestSynth");
+    const std::vector<ParameterInfo> parameters = host.Parameters();
+    ASSERT_EQ(parameters.size(), 1u);
+    EXPECT_EQ(parameters[0].id, "0");
+    EXPECT_EQ(parameters[0].name, "Gain");
+    EXPECT_FLOAT_EQ(parameters[0].value, 0.5f);
+    EXPECT_FLOAT_EQ(parameters[0].defaultValue, 0.5f);
+    EXPECT_TRUE(parameters[0].automatable);
+}
+
+TEST(Vst3HostTest, RendersANoteAtItsTimeAndPitch)
+{
+    Vst3Host host(kBundle);
+    // An odd block size puts the note on and off inside blocks.
+    const juce::AudioBuffer<float> audio = RenderA4(host, 333);
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    ASSERT_EQ(audio.getNumSamples(), 24000);
+
+    EXPECT_EQ(Peak(audio, 0.0, 0.1), 0.0f);
+    EXPECT_NEAR(Peak(audio, 0.1, 0.35), 0.25f, 1e-3f);
+    EXPECT_EQ(Peak(audio, 0.35, 0.5), 0.0f);
+    // Sample-accurate: sounding from the note on to the note off.
+    EXPECT_NE(audio.getSample(0, 4801), 0.0f);
+    EXPECT_NE(audio.getSample(0, 16799), 0.0f);
+
+    // 440 Hz for 0.25 s: 110 cycles, two sign changes each.
+    int crossings = 0;
+    for (int sample = 4801; sample < 16800; ++sample)
+        if ((audio.getSample(0, sample - 1) < 0.0f) != (audio.getSample(0, sample) < 0.0f))
+            ++crossings;
+    EXPECT_NEAR(crossings, 220, 2);
+
+    for (int sample = 0; sample < audio.getNumSamples(); ++sample)
+        ASSERT_EQ(audio.getSample(0, sample), audio.getSample(1, sample));
+}
+
+TEST(Vst3HostTest, ParameterSetByIdOrNameReachesTheSound)
+{
+    Vst3Host host(kBundle);
+    host.SetParameter("Gain", 1.0f);
+    EXPECT_FLOAT_EQ(host.GetParameter("0"), 1.0f);
+    EXPECT_NEAR(Peak(RenderA4(host), 0.1, 0.35), 0.5f, 2e-3f);
+
+    host.SetParameter("0", 0.1f);
+    EXPECT_FLOAT_EQ(host.Parameters()[0].value, 0.1f);
+    EXPECT_NEAR(Peak(RenderA4(host), 0.1, 0.35), 0.05f, 1e-3f);
+}
+
+TEST(Vst3HostTest, RestoredStateGivesTheSavedSound)
+{
+    testing::TempFolder folder;
+    juce::AudioBuffer<float> saved;
+    {
+        Vst3Host host(kBundle);
+        host.SetParameter("Gain", 0.25f);
+        const std::vector<uint8_t> state = host.SaveState();
+        host.SaveStateFile(folder / "synth.state");
+        saved = RenderA4(host);
+
+        host.SetParameter("Gain", 1.0f);
+        ASSERT_FALSE(SameAudio(RenderA4(host), saved));
+        host.LoadState(state);
+        EXPECT_FLOAT_EQ(host.GetParameter("Gain"), 0.25f);
+        EXPECT_TRUE(SameAudio(RenderA4(host), saved));
+    }
+    // A new instance, as after reopening a project.
+    Vst3Host host(kBundle);
+    host.LoadStateFile(folder / "synth.state");
+    EXPECT_FLOAT_EQ(host.GetParameter("Gain"), 0.25f);
+    EXPECT_TRUE(SameAudio(RenderA4(host), saved));
+}
+
+TEST(Vst3HostTest, RenderWrittenToWavReadsBackUnchanged)
+{
+    testing::TempFolder folder;
+    Vst3Host host(kBundle);
+    const juce::AudioBuffer<float> expected = RenderA4(host);
+
+    RenderSettings settings;
+    settings.seconds = 0.5;
+    WavFileWriter writer(folder / "out.wav", settings.sampleRate, host.OutputChannels());
+    host.Render(ParseNoteList("0.1:69:127:0.25"), settings,
+                [&](const juce::AudioBuffer<float>& block, int numSamples)
+                { writer.Write(block, numSamples); });
+    writer.Finish();
+
+    const WavContent content = ReadWavFile(folder / "out.wav");
+    EXPECT_EQ(content.sampleRate, 48000.0);
+    EXPECT_EQ(content.bitsPerSample, 32u);
+    EXPECT_TRUE(SameAudio(content.audio, expected));
+}
+
+TEST(Vst3HostTest, BrokenBundlesAreReportedClearly)
+{
+    testing::TempFolder folder;
+    folder.Write("Empty.vst3/Contents/Resources/readme", "");
+    folder.Write("Garbage.vst3/Contents/x86_64-linux/Garbage.so", "not a library");
+    folder.Write("plain.txt", "");
+    const struct
+    {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"", "no plug-in bundle given"},
+        {folder / "Missing.vst3", "not a VST 3 bundle folder"},
+        {folder / "plain.txt", "not a VST 3 bundle folder"},
+        {folder / "Empty.vst3", "the bundle has no module at"},
+        {folder / "Garbage.vst3", "cannot load"},
+    };
+    for (const auto& test : cases)
+    {
+        try
+        {
+            Vst3Host host(test.path);
+            ADD_FAILURE() << test.path << " loaded";
+        }
+        catch (const CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(test.message), std::string::npos)
+                << test.path << ": " << error.what();
+        }
+    }
+    EXPECT_THROW(Vst3Host(kBundle, "NoSuchClass"), CException);
+}
+
+TEST(Vst3HostTest, BadRequestsFailWithoutTouchingThePlugin)
+{
+    Vst3Host host(kBundle);
+    EXPECT_THROW(host.SetParameter("Volume", 0.5f), CException);
+    EXPECT_THROW(host.SetParameter("Gain", 1.5f), CException);
+    EXPECT_THROW(host.SetParameter("Gain", std::nanf("")), CException);
+    EXPECT_THROW(host.LoadState({1, 2, 3}), CException);
+    EXPECT_THROW(host.LoadState({}), CException);
+    EXPECT_THROW(host.LoadStateFile("/nonexistent/synth.state"), CException);
+
+    const juce::MidiMessageSequence none;
+    const auto render = [&](double rate, int block, double seconds)
+    {
+        RenderSettings settings;
+        settings.sampleRate = rate;
+        settings.blockSize = block;
+        settings.seconds = seconds;
+        host.Render(none, settings, [](const juce::AudioBuffer<float>&, int) {});
+    };
+    EXPECT_THROW(render(100.0, 512, 1.0), CException);
+    EXPECT_THROW(render(48000.0, 0, 1.0), CException);
+    EXPECT_THROW(render(48000.0, 512, 0.0), CException);
+    EXPECT_THROW(render(48000.0, 512, std::nan("")), CException);
+
+    EXPECT_FLOAT_EQ(host.GetParameter("Gain"), 0.5f);
+    EXPECT_NEAR(Peak(RenderA4(host), 0.1, 0.35), 0.25f, 1e-3f);
+}
+
+} // namespace
+} // namespace Brenvik::vst3host

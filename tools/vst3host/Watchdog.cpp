@@ -1,0 +1,66 @@
+#include "Watchdog.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Brenvik::vst3host
+{
+
+void ExitOnHang(const std::string& what, std::chrono::milliseconds limit)
+{
+    std::fprintf(stderr, "morv-vst3host: %s did not finish within %g s; giving up\n", what.c_str(),
+                 static_cast<double>(limit.count()) / 1000.0);
+    std::fflush(stderr);
+    std::_Exit(kExitHung);
+}
+
+Watchdog::Watchdog(std::chrono::milliseconds limit) : mLimit(limit), mThread([this] { Watch(); })
+{
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStop = true;
+    }
+    mChanged.notify_one();
+    mThread.join();
+}
+
+void Watchdog::Arm(const char* what)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mWhat = what;
+        mDeadline = std::chrono::steady_clock::now() + mLimit;
+    }
+    mChanged.notify_one();
+}
+
+void Watchdog::Disarm()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mWhat = nullptr;
+}
+
+void Watchdog::Watch()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (!mStop)
+    {
+        if (mWhat == nullptr)
+        {
+            mChanged.wait(lock);
+            continue;
+        }
+        // A re-arm moves the deadline: only a call still armed with the same
+        // deadline has hung.
+        const auto deadline = mDeadline;
+        if (mChanged.wait_until(lock, deadline) == std::cv_status::timeout && !mStop && mWhat != nullptr &&
+            mDeadline == deadline)
+            ExitOnHang(mWhat, mLimit);
+    }
+}
+
+} // namespace Brenvik::vst3host
