@@ -17,8 +17,14 @@ function(morv_add_juce_library name)
     message(FATAL_ERROR "morv_add_juce_library(${name}): no MODULES")
   endif()
   get_property(known_modules GLOBAL PROPERTY _juce_module_names)
+  set(held_modules ${ARG_MODULES})
+  if(ARG_EXTENDS)
+    get_target_property(base_modules ${ARG_EXTENDS} MORV_JUCE_MODULES)
+    list(APPEND held_modules ${base_modules})
+  endif()
 
   add_library(${name} STATIC)
+  set_target_properties(${name} PROPERTIES MORV_JUCE_MODULES "${held_modules}")
   foreach(module IN LISTS ARG_MODULES)
     if(NOT module IN_LIST known_modules)
       message(FATAL_ERROR "morv_add_juce_library(${name}): unknown JUCE module ${module}")
@@ -31,13 +37,17 @@ function(morv_add_juce_library name)
     target_sources(${name} PRIVATE "${sources}")
     target_include_directories(${name} SYSTEM PUBLIC "${includes}")
     target_compile_definitions(${name} PUBLIC "${definitions}")
-    # A module's dependencies are other modules: they are compiled where they
-    # are listed, so only system libraries and header targets are kept.
-    # The SDK header targets serve the module's own sources only.
+    # A module's dependencies are other modules: they must be held here or
+    # in the base library. Only system libraries and header targets are
+    # linked; the SDK header targets serve the module's own sources only.
     foreach(library IN LISTS libraries)
       string(REGEX REPLACE "^juce::" "" bare "${library}")
-      if(NOT library OR bare IN_LIST known_modules)
+      if(NOT library)
         continue()
+      elseif(bare IN_LIST known_modules)
+        if(NOT bare IN_LIST held_modules)
+          message(FATAL_ERROR "morv_add_juce_library(${name}): ${module} needs ${bare}")
+        endif()
       elseif(bare MATCHES "_headers$")
         target_link_libraries(${name} PRIVATE ${library})
       else()
