@@ -244,18 +244,6 @@ void MorvProcessor::ResetVoiceList()
 }
 
 // Audio thread.
-bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
-{
-    return true;
-}
-
-// Audio thread. No voices yet: the outputs stay as the interface cleared them.
-bool MorvProcessor::RenderBlock(const dsp::ProcessContext&)
-{
-    return true;
-}
-
-// Audio thread.
 void MorvProcessor::PresetLoadingChanged(bool loading)
 {
     if (loading)
@@ -284,22 +272,6 @@ void MorvProcessor::PresetLoadingChanged(bool loading)
         customDispersion[k] = amount.conditions[condition];
         AddParameterChange(static_cast<int32_t>(amount.processorId), amount.conditions[condition]);
     }
-}
-
-// Audio thread.
-int32_t MorvProcessor::CountSoundingVoices(int32_t note)
-{
-    if (note < 0 || note > 127)
-        return 0;
-    int32_t count = 0;
-    for (const VoiceSlot& voice : voices)
-    {
-        if (voice.state == Playing && voice.note == note)
-            ++count;
-    }
-    if (count > 0)
-        return count;
-    return heldNotes.Contains(static_cast<uint8_t>(note)) ? 1 : 0;
 }
 
 // Audio thread: formats into the caller's buffer without allocating.

@@ -30,12 +30,34 @@ template <uint32_t In, uint32_t Out> struct VoiceWiring
     float** OutputRow(uint32_t voice) { return outputs.data() + voice * Out; }
 };
 
+// The keyboard side of a processor with Voices voices.
+template <uint32_t Voices> class INoteUtils
+{
+public:
+    virtual ~INoteUtils() = default;
+    virtual void NoteOn(uint8_t note, uint8_t velocity, uint8_t channel) = 0;
+    virtual void NoteOff(uint8_t note, bool noHandOver, bool allVoices) = 0;
+};
+
+// Micro-tuning as note handling asks it: whether a key plays at all and its
+// offset from equal temperament. Without one every note plays as is.
+class INoteTuning
+{
+public:
+    virtual ~INoteTuning() = default;
+    virtual bool FiltersNote(uint8_t note, uint8_t channel) = 0;
+    // Semitones to add to the note.
+    virtual float RetuningOffset(uint8_t note, uint8_t channel) = 0;
+};
+
 // The product's processor: the synth container over the ten-module tree with
 // the product's own 149 parameters (ids 2341 to 2489), the links by which
 // some of them drive module parameters, and the work buffers and wiring of
 // the voice graph. The plug-in binds every parameter by name, so names,
 // order, kinds and ranges are a contract.
-class MorvProcessor : public MorvSynthProcessor, public engine::ArpSeq<1>::INoteHelper
+class MorvProcessor : public MorvSynthProcessor,
+                      public INoteUtils<16>,
+                      public engine::ArpSeq<1>::INoteHelper
 {
 public:
     static constexpr uint32_t kVoiceCount = 16;
@@ -57,6 +79,43 @@ public:
     static constexpr uint32_t kPanVoiceCount = 8;
     static constexpr uint32_t kVoicePlaying1Id = 2469;
     static constexpr uint32_t kEnvRetrigModeId = 2482;
+    static constexpr uint32_t kPitchBendId = 2341;
+    static constexpr uint32_t kModWheelId = 2342;
+    static constexpr uint32_t kAfterTouchId = 2345;
+    static constexpr uint32_t kPanicId = 2346;
+    static constexpr uint32_t kMPEEnabledId = 2350;
+    static constexpr uint32_t kMPEPitchRangeId = 2351;
+    static constexpr uint32_t kMPEGlobalBrightnessId = 2353;
+    static constexpr uint32_t kMTSRetuningModeId = 2355;
+    static constexpr uint32_t kMPEPitchBend0Id = 2358;
+    static constexpr uint32_t kMPEAftertouch0Id = 2374;
+    static constexpr uint32_t kMPEBrightness0Id = 2390;
+    static constexpr uint32_t kChordId = 2407;
+    static constexpr uint32_t kMasterTuneId = 2408;
+    static constexpr uint32_t kPitchBendRangeId = 2409;
+    static constexpr uint32_t kUnisonNbId = 2410;
+    static constexpr uint32_t kPolyphonyId = 2411;
+    static constexpr uint32_t kArpModeInternalId = 2412;
+    static constexpr uint32_t kPortamentoId = 2413;
+    static constexpr uint32_t kPortamentoQuantizedId = 2414;
+    static constexpr uint32_t kAftertouchTypeId = 2420;
+    static constexpr uint32_t kSpreadWithModulationId = 2423;
+    static constexpr uint32_t kOscSpreadAmountId = 2424;
+    static constexpr uint32_t kFilterSpreadAmountId = 2425;
+    static constexpr uint32_t kArpOnId = 2426;
+    static constexpr uint32_t kFunc1PolyId = 2427;
+    static constexpr uint32_t kLegatoModulationsId = 2431;
+    static constexpr uint32_t kBendOsc2OnlyId = 2432;
+    static constexpr uint32_t kSelectedFuncId = 2435;
+    static constexpr uint32_t kChordKey1Id = 2436;
+    static constexpr uint32_t kOutOscSpreadId = 2477;
+    static constexpr uint32_t kOutFilterSpreadId = 2478;
+    static constexpr uint32_t kOutLFOSpreadId = 2479;
+    static constexpr uint32_t kEnvelope1SeedId = 2480;
+    static constexpr uint32_t kEnvelope2SeedId = 2481;
+    static constexpr uint32_t kChannels = 16;
+    static constexpr uint32_t kChannelVoiceCapacity = 32;
+    static constexpr uint32_t kChordCapacity = 25;
 
     // Work area: nine sets of one buffer per voice, then ten single buffers,
     // each of one block rounded up to whole groups of four.
@@ -90,6 +149,38 @@ public:
     void ParameterText(uint32_t id, char* text, size_t capacity) override;
     // Audio thread: the arpeggiator's question.
     int32_t CountSoundingVoices(int32_t note) override;
+
+    // Audio thread. Own parameters drop NaN and stay in their ranges.
+    bool SetParameter(uint32_t id, float normalizedValue) override;
+    bool SetParameterValue(uint32_t id, float realValue) override;
+
+    // Note handling. Audio thread.
+    void NoteOn(uint8_t note, uint8_t velocity, uint8_t channel) override;
+    void NoteOff(uint8_t note, bool noHandOver, bool allVoices) override;
+    void StartVoices(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel, bool addToActive, bool legato);
+    void KillAndQueue(uint8_t first, uint8_t note, uint8_t velocity, uint8_t channel);
+    bool HandOverVoice(uint8_t voice);
+    // Frees the voices that have fallen silent and restarts those whose
+    // queued key is still held.
+    void EndVoices(uint32_t frames);
+    // One voice's oscillator, filter and key values from its glide.
+    void UpdateVoicePitch(uint32_t voice);
+    void UpdateUnisonIndices();
+    // Voices from a Polyphony value: steps 0 to 7 give 1 to 8, 8 gives 12,
+    // 9 gives 16.
+    static uint8_t VoicesForPolyphony(float value);
+
+    float Own(uint32_t id) { return ProcessorParam(id).GetValue(); }
+    float OwnNormalized(uint32_t id) { return ProcessorParam(id).GetNormalizedValue(); }
+    bool OwnChanged(uint32_t id) const { return paramChanged[id - kFirstProcessorParamId] != 0; }
+    // Voices that may be touched: the enabled ones, or a whole unison stack.
+    uint32_t VoiceLimit() const;
+    bool GateOpen(uint32_t voice);
+    float AmplitudeLevel(uint32_t voice);
+    void SetGates(uint32_t voice, float gate);
+    bool IsSounding(uint32_t voice) const;
+    float Retuning(uint8_t note, uint8_t channel);
+    void RemoveFromChannels(uint8_t voice);
 
     using MorvSynthProcessor::ChangeParameterMapping;
     // Re-maps a parameter (the second shape value is 0.5, never reversed)
@@ -128,6 +219,21 @@ public:
     std::array<float, kVoiceCount> voiceSpreadFactor{};
     // The user's dispersion amounts, in the order of kDispersionAmounts.
     std::array<float, 6> customDispersion{};
+    HeldNotes heldInputNotes;
+    SmallList<kChordCapacity> chordIntervals;
+    SmallList<kChordCapacity> chordReleases;
+    bool chordActive = false;
+    uint32_t reportCounter = 0;
+    uint8_t lastStartedVoice = 0;
+    bool handOverArmed = false;
+    bool envRetrigMode = true;
+    bool crossfadeActive = false;
+    bool spreadChanged = false;
+    float lastSpreadAmount = 0.0f;
+    std::array<SmallList<kChannelVoiceCapacity>, kChannels> channelVoices{};
+    // Set by the micro-tuning client; null plays equal temperament.
+    INoteTuning* tuning = nullptr;
+    Processor::EventList arpEvents;
 
     // Smoothers.
     std::array<dsp::SmootherSRL, kVoiceCount> glideSmoothers;
@@ -173,6 +279,14 @@ public:
     std::array<float*, 8> fxInputs{};
 
 private:
+    bool RenderChunk(const dsp::ProcessContext& context);
+    void ApplyDispersionEdits();
+    void ApplySpreads(bool osc, bool filter);
+    void SetChannelPressure(uint32_t channel, float atouch);
+    void SetChannelBrightness(uint32_t channel);
+    // Runs the clones of the enabled voices, each on its row of the wiring.
+    template <typename Cloner, typename Wiring>
+    void RunCloner(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block);
     void LinkAndRemap();
     void ConfigureTree();
 };

@@ -160,6 +160,9 @@ void MorvProcessor::ResetVoices(bool)
     voices.fill(VoiceSlot{});
     rotationStart = 0;
     lastPitch = -1.0f;
+    // Stale entries would make a voice follow another channel's bend.
+    for (auto& list : channelVoices)
+        list.Clear();
 
     const float spread = ProcessorParam(kSpreadGlobalAmountId).GetNormalizedValue();
     spreadWidthSmoother.SetValue(0.5f * spread);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Brenvik::Processor
@@ -53,7 +54,70 @@ struct HeldNotes
         return false;
     }
 
+    // Appends unless the note is present or the list is full.
+    void Push(uint8_t note, uint8_t velocity, uint8_t channel)
+    {
+        if (count >= kCapacity || Contains(note))
+            return;
+        entries[count++] = HeldNote{note, velocity, channel};
+    }
+
+    // Removes the first entry of the note, keeping the order.
+    void Erase(uint8_t note)
+    {
+        for (uint64_t i = 0; i < count && i < kCapacity; ++i)
+        {
+            if (entries[i].note != note)
+                continue;
+            for (uint64_t j = i + 1; j < count; ++j)
+                entries[j - 1] = entries[j];
+            --count;
+            return;
+        }
+    }
+
     void Clear() { count = 0; }
+};
+
+// A short list of small values with a fixed capacity (chord intervals, the
+// voices of one MIDI channel).
+template <size_t Capacity> struct SmallList
+{
+    std::array<uint8_t, Capacity> items{};
+    uint32_t count = 0;
+
+    bool Contains(uint8_t value) const
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (items[i] == value)
+                return true;
+        }
+        return false;
+    }
+    bool Append(uint8_t value)
+    {
+        if (count >= Capacity)
+            return false;
+        items[count++] = value;
+        return true;
+    }
+    // Removes every entry of value.
+    bool Remove(uint8_t value)
+    {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (items[i] != value)
+                items[kept++] = items[i];
+        }
+        const bool removed = kept != count;
+        count = kept;
+        return removed;
+    }
+    void Clear() { count = 0; }
+    const uint8_t* begin() const { return items.data(); }
+    const uint8_t* end() const { return items.data() + count; }
 };
 
 } // namespace Brenvik::Processor
