@@ -1,0 +1,126 @@
+#include "tools/morv-render/EngineRenderer.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "basictools/CException.h"
+#include "wrapperlib/src/BrenvikProcessor/ScopedDenormalFlush.h"
+
+namespace Brenvik::render
+{
+namespace
+{
+
+constexpr double kSettleSeconds = 0.1;
+constexpr uint32_t kMinSampleRate = 8000;
+constexpr uint32_t kMaxSampleRate = 384000;
+// Longest render: one hour.
+constexpr double kMaxSeconds = 3600.0;
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+EngineRenderer::EngineRenderer(const std::string& libraryPath, uint32_t sampleRate) : sampleRate(sampleRate)
+{
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
+        BRENVIK_THROW("sample rate " + std::to_string(sampleRate) + " Hz is outside " +
+                      std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz");
+    driver = std::make_unique<engine::testing::EngineDriver>(libraryPath);
+    if (!driver->Loaded() || !driver->Error().empty())
+        BRENVIK_THROW("cannot use the engine library " + libraryPath + ": " + driver->Error());
+    WrapperLib::ScopedDenormalFlush flush;
+    driver->SetSampleRate(static_cast<float>(sampleRate));
+    if (driver->BlockSize() == 0)
+        BRENVIK_THROW("the engine reports no block size at " + std::to_string(sampleRate) + " Hz");
+
+    Processor::IProcessor_V9* processor = driver->Processor();
+    const uint32_t count = processor->GetParameterCount();
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        uint32_t id = 0;
+        Processor::ParamDescription description;
+        if (!processor->GetParameterInfo(index, &id, &description))
+            continue;
+        description.name[sizeof(description.name) - 1] = '\0';
+        names.emplace(description.name, id);
+    }
+}
+
+void EngineRenderer::ApplyParameters(const std::vector<ResolvedParameter>& parameters)
+{
+    WrapperLib::ScopedDenormalFlush flush;
+    const auto loading = names.find("PresetLoading");
+    if (loading != names.end())
+        driver->SendParameter(loading->second, 1.0f);
+    for (const ResolvedParameter& parameter : parameters)
+        driver->SendParameter(parameter.id, parameter.value);
+    driver->Render(1);
+    if (loading != names.end())
+        driver->SendParameter(loading->second, 0.0f);
+    const double blockSeconds = static_cast<double>(driver->BlockSize()) / sampleRate;
+    driver->Render(static_cast<uint32_t>(std::ceil(kSettleSeconds / blockSeconds)));
+}
+
+RenderResult EngineRenderer::Render(const Workload& workload)
+{
+    if (!(workload.seconds >= 0.0) || workload.seconds > kMaxSeconds)
+        BRENVIK_THROW("cannot render " + std::to_string(workload.seconds) + " seconds");
+    const uint32_t block = driver->BlockSize();
+    const uint64_t blocks = static_cast<uint64_t>(std::ceil(workload.seconds * sampleRate / block));
+    const double blockSeconds = static_cast<double>(block) / sampleRate;
+
+    RenderResult result;
+    result.left.reserve(blocks * block);
+    result.right.reserve(blocks * block);
+    result.audioSeconds = static_cast<double>(blocks) * blockSeconds;
+
+    std::vector<bool> held(16 * 128, false);
+    int heldCount = 0;
+    size_t next = 0;
+    WrapperLib::ScopedDenormalFlush flush;
+    for (uint64_t index = 0; index < blocks; ++index)
+    {
+        const uint64_t end = (index + 1) * block;
+        while (next < workload.events.size() &&
+               static_cast<uint64_t>(std::max(0.0, workload.events[next].seconds) * sampleRate) < end)
+        {
+            const TimedMidiEvent& event = workload.events[next++];
+            driver->SendMidi(event.status, event.data1, event.data2);
+            const uint8_t kind = event.status & 0xF0;
+            const size_t key = static_cast<size_t>(event.status & 0x0F) * 128 + (event.data1 & 0x7F);
+            const bool on = kind == 0x90 && event.data2 > 0;
+            const bool off = kind == 0x80 || (kind == 0x90 && event.data2 == 0);
+            if ((on && !held[key]) || (off && held[key]))
+            {
+                held[key] = on;
+                heldCount += on ? 1 : -1;
+            }
+        }
+        result.voiceSeconds += std::min<int>(heldCount, kMaxVoices) * blockSeconds;
+
+        const double before = ThreadCpuSeconds();
+        engine::testing::EngineDriver::Stereo audio = driver->Render(1);
+        result.cpuSeconds += ThreadCpuSeconds() - before;
+        result.left.insert(result.left.end(), audio.left.begin(), audio.left.end());
+        result.right.insert(result.right.end(), audio.right.begin(), audio.right.end());
+    }
+    return result;
+}
+
+std::vector<std::string> EngineRenderer::EngineMessages() const
+{
+    std::vector<std::string> messages;
+    for (const auto& message : driver->Handler().messages)
+        messages.push_back(message.text);
+    return messages;
+}
+
+} // namespace Brenvik::render

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Brenvik::render
+{
+
+struct RenderCommand
+{
+    std::string libraryPath;
+    std::string parameterFile;
+    std::string midiFile;
+    std::string workload;
+    std::string outputPath;
+    bool pcm16 = false;
+    uint32_t sampleRate = 48000;
+    bool bench = false;
+    bool help = false;
+};
+
+const char* RenderUsage();
+
+// Throws CException naming the argument at fault.
+RenderCommand ParseRenderCommandLine(const std::vector<std::string>& arguments);
+
+// Runs a parsed command, printing results to standard output; returns the
+// process exit code. Throws CException on failure.
+int RunRenderCommand(const RenderCommand& command);
+
+} // namespace Brenvik::render
