@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "engine/processor/MorvProcessor.h"
+#include "engine/testing/EngineDriver.h"
+#include "engine/testing/SignalAnalysis.h"
+
+namespace Brenvik::Processor
+{
+namespace
+{
+
+constexpr float kRate = 48000.0f;
+constexpr uint32_t kBlock = 48;
+
+// A playable patch: one saw through an open filter, full sustain, centred
+// bend and tuning, 0 dB.
+const std::vector<std::pair<uint32_t, float>> kReferencePatch = {
+    {2341, 0.5f}, {2406, 1.0f}, {2408, 0.5f}, {2, 0.5f},  {16, 0.5f}, {5, 1.0f},
+    {9, 1.0f},    {10, 0.0f},   {2421, 0.0f}, {36, 1.0f}, {55, 1.0f}, {73, 1.0f},
+};
+
+float PolyphonyStep(uint32_t step)
+{
+    return static_cast<float>(step) / 9.0f;
+}
+
+// Drives the processor in-process, block by block, as the host adapter does.
+struct Rig
+{
+    explicit Rig(uint32_t polyphonyStep = 3)
+    {
+        processor->SetSampleRate(kRate, kBlock);
+        processor->Reset(true);
+        for (const auto& [id, value] : kReferencePatch)
+            processor->SetParameter(id, value);
+        processor->SetParameter(MorvProcessor::kPolyphonyId, PolyphonyStep(polyphonyStep));
+        Render(1);
+    }
+
+    void Note(bool on, uint8_t note, uint8_t velocity = 100, uint8_t channel = 0)
+    {
+        EventEntry& entry = events.entries[events.count++];
+        entry = EventEntry{};
+        entry.type = EventEntry::kMidiType;
+        entry.message[0] = static_cast<uint8_t>((on ? 0x90 : 0x80) | channel);
+        entry.message[1] = note;
+        entry.message[2] = velocity;
+    }
+
+    void Render(uint32_t blocks, uint32_t frames = kBlock)
+    {
+        left.assign(frames, 0.0f);
+        right.assign(frames, 0.0f);
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            float* outputs[2] = {left.data(), right.data()};
+            dsp::ProcessContext context;
+            context.outputs = outputs;
+            context.outputCount = 2;
+            context.frameCount = frames;
+            context.midiInput = &events;
+            context.tempo = 120.0f;
+            if (processor->PrepareProcess(context))
+                processor->Process(context);
+            processor->dirty = false;
+            processor->MarkParametersChanged(false);
+            events.count = 0;
+        }
+    }
+
+    // Plays one note per block.
+    void Play(std::initializer_list<uint8_t> notes)
+    {
+        for (uint8_t note : notes)
+        {
+            Note(true, note);
+            Render(1);
+        }
+    }
+
+    float Playing(uint32_t k) { return processor->GetParameter(MorvProcessor::kVoicePlaying1Id + k); }
+
+    std::unique_ptr<MorvProcessor> processor = std::make_unique<MorvProcessor>();
+    EventList events;
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+TEST(MorvProcessorNotesTest, FreeVoicesRotateThenTheOldestHeldVoiceIsStolen)
+{
+    Rig rig;
+    MorvProcessor& p = *rig.processor;
+    ASSERT_EQ(p.voiceCount, 4);
+    rig.Play({60, 62, 64, 65});
+    for (uint32_t v = 0; v < 4; ++v)
+    {
+        EXPECT_EQ(p.voices[v].state, Playing) << v;
+        EXPECT_EQ(p.voices[v].note, std::vector<int>({60, 62, 64, 65})[v]) << v;
+        EXPECT_EQ(rig.Playing(v), 1.0f) << v;
+    }
+    EXPECT_EQ(p.soundingVoices, (std::vector<uint32_t>{0, 1, 2, 3}));
+
+    rig.Play({67});
+    EXPECT_EQ(p.voices[0].note, 67);
+    EXPECT_EQ(p.voices[1].note, 62);
+    EXPECT_EQ(p.heldNotes.count, 5u);
+}
+
+TEST(MorvProcessorNotesTest, ReleasedQuietVoiceIsStolenBeforeAHeldOne)
+{
+    Rig rig;
+    MorvProcessor& p = *rig.processor;
+    rig.Play({60, 62, 64, 65});
+    rig.Note(false, 62);
+    rig.Render(1);
+    EXPECT_FALSE(p.GateOpen(1));
+    rig.Play({70});
+    EXPECT_EQ(p.voices[1].note, 70);
+    EXPECT_EQ(p.voices[0].note, 60);
+}
+
+TEST(MorvProcessorNotesTest, ReleasingTheNewestKeyHandsItsVoiceBackToAnOlderHeldKey)
+{
+    Rig rig(1);
+    MorvProcessor& p = *rig.processor;
+    ASSERT_EQ(p.voiceCount, 2);
+    rig.Play({60, 62, 64});
+    EXPECT_EQ(p.voices[0].note, 64);
+    EXPECT_EQ(p.voices[1].note, 62);
+
+    rig.Note(false, 64);
+    rig.Render(1);
+    // Back to C, gliding: the gates never closed.
+    EXPECT_EQ(p.voices[0].note, 60);
+    EXPECT_TRUE(p.GateOpen(0));
+    EXPECT_EQ(p.voices[1].note, 62);
+}
+
+TEST(MorvProcessorNotesTest, SustainPedalStopsTheHandOver)
+{
+    Rig rig(1);
+    MorvProcessor& p = *rig.processor;
+    rig.Play({60, 62, 64});
+    p.handOverArmed = true;
+    p.SetParameter(MorvProcessor::kSustainId, 1.0f);
+    EXPECT_FALSE(p.HandOverVoice(0));
+}
+
+TEST(MorvProcessorNotesTest, ReleasedVoiceEndsAndItsPlayingFlagDrops)
+{
+    Rig rig;
+    MorvProcessor& p = *rig.processor;
+    rig.Play({60});
+    EXPECT_EQ(rig.Playing(0), 1.0f);
+    rig.Note(false, 60);
+    for (int b = 0; b < 20000 && !p.soundingVoices.empty(); ++b)
+        rig.Render(1);
+    EXPECT_TRUE(p.soundingVoices.empty());
+    EXPECT_EQ(p.voices[0].state, Free);
+    EXPECT_EQ(rig.Playing(0), 0.0f);
+}
+
+TEST(MorvProcessorNotesTest, KillAndRestartStartsTheQueuedNoteOnlyWhileItsKeyIsHeld)
+{
+    for (bool keepHeld : {true, false})
+    {
+        Rig rig(1);
+        MorvProcessor& p = *rig.processor;
+        p.SetParameter(MorvProcessor::kEnvRetrigModeId, 1.0f);
+        rig.Render(1);
+        ASSERT_TRUE(p.envRetrigMode);
+        rig.Play({60, 62, 64});
+        EXPECT_EQ(p.voices[0].state, Killing);
+        EXPECT_EQ(p.voices[0].pendingNote, 64);
+        if (!keepHeld)
+            rig.Note(false, 64);
+        rig.Render(10); // the fade lasts 3 ms
+        if (keepHeld)
+        {
+            EXPECT_EQ(p.voices[0].state, Playing);
+            EXPECT_EQ(p.voices[0].note, 64);
+            EXPECT_TRUE(p.GateOpen(0));
+        }
+        else
+        {
+            EXPECT_EQ(p.voices[0].state, Free);
+        }
+        EXPECT_EQ(p.voices[0].pendingNote, 0);
+    }
+}
+
+TEST(MorvProcessorNotesTest, UnisonGroupsStartTogetherAndLeftOverVoicesStayUnused)
+{
+    Rig rig(7);
+    MorvProcessor& p = *rig.processor;
+    p.SetParameter(MorvProcessor::kUnisonNbId, 2.0f / 7.0f);
+    p.SetParameter(MorvProcessor::kUnisonOnId, 1.0f);
+    rig.Render(1);
+    ASSERT_TRUE(p.unisonOn);
+    ASSERT_EQ(p.unisonCount, 3);
+    ASSERT_EQ(p.voiceCount, 8);
+    rig.Play({60, 64});
+    EXPECT_EQ(p.soundingVoices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    rig.Play({67});
+    EXPECT_EQ(p.voices[0].note, 67);
+    EXPECT_EQ(p.voices[2].note, 67);
+    EXPECT_EQ(p.voices[6].state, Free);
+    EXPECT_EQ(p.voices[7].state, Free);
+}
+
+TEST(MorvProcessorNotesTest, OneUnisonGroupMovesLegatoAndBackToTheHeldKey)
+{
+    Rig rig(3);
+    MorvProcessor& p = *rig.processor;
+    p.SetParameter(MorvProcessor::kUnisonNbId, 3.0f / 7.0f);
+    p.SetParameter(MorvProcessor::kUnisonOnId, 1.0f);
+    rig.Render(1);
+    ASSERT_EQ(p.unisonCount, p.voiceCount);
+    rig.Play({60, 64});
+    EXPECT_EQ(p.voices[0].note, 64);
+    EXPECT_EQ(p.voices[3].note, 64);
+    rig.Note(false, 64);
+    rig.Render(1);
+    EXPECT_EQ(p.voices[0].note, 60);
+    EXPECT_TRUE(p.GateOpen(0));
+    rig.Note(false, 60);
+    rig.Render(1);
+    EXPECT_FALSE(p.GateOpen(0));
+}
+
+TEST(MorvProcessorNotesTest, PolyphonyStepsGiveTheirVoiceCounts)
+{
+    const std::pair<uint32_t, uint8_t> cases[] = {{0, 1}, {3, 4}, {7, 8}, {8, 12}, {9, 16}};
+    Rig rig;
+    for (const auto& [step, voices] : cases)
+    {
+        rig.processor->SetParameter(MorvProcessor::kPolyphonyId, PolyphonyStep(step));
+        rig.Render(1);
+        EXPECT_EQ(rig.processor->voiceCount, voices) << step;
+        EXPECT_EQ(rig.processor->enabledVoices.size(), voices) << step;
+    }
+}
+
+// A NaN or out-of-range unison size once gave a zero count (a division by
+// zero) or a count far past the 16 voices.
+TEST(MorvProcessorNotesTest, BadUnisonAndPolyphonyValuesStayWithinTheVoices)
+{
+    Rig rig(9);
+    MorvProcessor& p = *rig.processor;
+    p.SetParameter(MorvProcessor::kUnisonOnId, 1.0f);
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), -0.3f, 7.0f})
+    {
+        p.SetParameter(MorvProcessor::kUnisonNbId, bad);
+        p.SetParameterValue(MorvProcessor::kPolyphonyId, bad * 100.0f);
+        rig.Render(1);
+        EXPECT_GE(p.unisonCount, 1);
+        EXPECT_LE(p.unisonCount, 8);
+        EXPECT_GE(p.voiceCount, 1);
+        EXPECT_LE(p.voiceCount, 16);
+        rig.Play({60, 61, 62, 63});
+        rig.Note(false, 61);
+        rig.Render(1);
+        EXPECT_LE(p.soundingVoices.size(), 16u);
+    }
+    EXPECT_FALSE(std::isnan(p.GetParameter(MorvProcessor::kUnisonNbId)));
+}
+
+TEST(MorvProcessorNotesTest, ChordMemoryAddsItsIntervalsBelowNote128)
+{
+    Rig rig(9);
+    MorvProcessor& p = *rig.processor;
+    p.SetParameter(MorvProcessor::kChordId, 1.0f);
+    p.SetParameter(MorvProcessor::kChordKey1Id + 4, 1.0f);
+    p.SetParameter(MorvProcessor::kChordKey1Id + 7, 1.0f);
+    rig.Render(1);
+    rig.Play({60});
+    EXPECT_EQ(p.heldNotes.count, 3u);
+    EXPECT_TRUE(p.heldNotes.Contains(64));
+    EXPECT_TRUE(p.heldNotes.Contains(67));
+    rig.Play({125});
+    EXPECT_EQ(p.heldNotes.count, 4u);
+
+    // Switching an interval off releases it for the held keys.
+    p.SetParameter(MorvProcessor::kChordKey1Id + 4, 0.0f);
+    rig.Render(2);
+    EXPECT_FALSE(p.heldNotes.Contains(64));
+    EXPECT_TRUE(p.heldNotes.Contains(67));
+}
+
+// The allocation count of rendering is DsplibProcessorAllocationTest's.
+TEST(MorvProcessorNotesTest, NoteStormsAndLongBlocksStayWithinTheBuffers)
+{
+    Rig rig(9);
+    for (int b = 0; b < 200; ++b)
+    {
+        const auto note = static_cast<uint8_t>(30 + (b * 7) % 60);
+        rig.Note(true, note);
+        rig.Note(false, static_cast<uint8_t>(30 + (b * 5) % 60));
+        rig.Render(1);
+    }
+    EXPECT_LE(rig.processor->soundingVoices.size(), 16u);
+
+    // Four and a bit prepared blocks in one call.
+    rig.Note(true, 69);
+    rig.Render(1, 4 * kBlock + 8);
+    for (size_t i = 0; i < rig.left.size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(rig.left[i])) << i;
+        ASSERT_TRUE(std::isfinite(rig.right[i])) << i;
+    }
+}
+
+TEST(MorvProcessorNotesTest, ANoteThroughTheEngineLibraryPlaysAtItsPitchAndReleasesToSilence)
+{
+    engine::testing::EngineDriver driver;
+    ASSERT_TRUE(driver.Loaded()) << driver.Error();
+    driver.SetSampleRate(kRate);
+    for (const auto& [id, value] : kReferencePatch)
+        driver.SendParameter(id, value);
+    driver.SendParameter(MorvProcessor::kPolyphonyId, PolyphonyStep(3));
+    driver.Render(2);
+
+    driver.SendMidi(0x90, 69, 100);
+    const auto warmUp = driver.Render(100);
+    const auto held = driver.Render(static_cast<uint32_t>(2 * kRate) / driver.BlockSize());
+    const double pitch = dsp::testing::ZeroCrossingFrequency(held.left, kRate);
+    EXPECT_NEAR(pitch, 439.87, 0.5);
+    const double level = dsp::testing::Rms(held.left, 0, held.left.size());
+    EXPECT_GT(level, 1e-3);
+    for (size_t i = 0; i < held.left.size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(held.left[i]) && std::isfinite(held.right[i])) << i;
+    }
+
+    driver.SendMidi(0x80, 69, 0);
+    driver.Render(static_cast<uint32_t>(4 * kRate) / driver.BlockSize());
+    const auto after = driver.Render(20);
+    EXPECT_LT(dsp::testing::Rms(after.left, 0, after.left.size()), 1e-6);
+    EXPECT_LT(dsp::testing::Rms(after.right, 0, after.right.size()), 1e-6);
+    (void)warmUp;
+}
+
+} // namespace
+} // namespace Brenvik::Processor
