@@ -13,6 +13,7 @@
 #include "basictools/stlutils/ReplaceVariables.h"
 #include "basictools/xml/XMLTypes.h"
 #include "wrapperlib/src/Params/ArithmeticConstants.h"
+#include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 
@@ -118,6 +119,16 @@ public:
     virtual std::unique_ptr<ParametersParsingHelper>
     CreateParametersParsingHelper(ParameterDescriptors* descriptors, bool isVst, bool mainInstance,
                                   bool allowAssignableInternal, bool midiAssignableByDefault);
+    // The host that loaded the plug-in; some hosts read parameter flags
+    // their own way.
+    virtual HostApplicationKind GetHostKind() const;
+    // The default value of an audio-sample parameter: the sample browser's
+    // record of a path and its two integers. Throws CException while no
+    // record format is available.
+    virtual std::string SerializeAudioSample(const std::string& paramName, const std::string& path,
+                                             int32_t state, int32_t rootIndex) const;
+    // What SerializeAudioSample does without a record format: throws.
+    [[noreturn]] static std::string SerializeAudioSampleUnavailable(const std::string& paramName);
 
     // Element readers. They throw CException on malformed content.
 
@@ -125,6 +136,12 @@ public:
     // not supported there.
     static bool ParseConstants(const XmlNode* node, SPredefinedInfo& info);
     static void ReadItemLists(const XmlNode* node, SPredefinedInfo& info, bool clearFirst);
+    // One param element with the context of its enclosing blocks; inserts
+    // nothing. isVst tells the host-visible tree from the internal one.
+    static ParamDescriptor ReadParamDescriptor(const XmlNode* element, SPredefinedInfo& info, bool isVst,
+                                               const BlockContext& context,
+                                               const std::string& defaultProcessorInstance,
+                                               bool allowAssignableInternal, bool midiAssignableByDefault);
     static ItemList* ReadUnversionnedItemList(const XmlNode* element, SPredefinedInfo& info,
                                               const std::string& name, bool transmitted);
     static void ReadMappingTables(const XmlNode* node, SPredefinedInfo& info);

@@ -131,11 +131,15 @@ TEST_F(ContentLoaderTest, ReadsTheContentsFileOfTheMainInstance)
     EXPECT_GE(descriptors.GetVstParamDescriptors().capacity(), 7u + 2174u);
     EXPECT_GE(descriptors.GetInternalParamDescriptors().capacity(), 1u + 63u);
 
-    // Commands, never settings to restore.
-    for (const char* name : {"PresetLoading", "VST3_CtrlAllSoundsOff", "VST3_CtrlAllNotesOff"})
+    // Commands, never settings to restore; the host's controllers drive the
+    // two controller parameters, so MIDI learn does not.
+    const ParamDescriptor& presetLoading =
+        descriptors.GetDescriptor(*descriptors.FindParamIndex("PresetLoading"));
+    EXPECT_EQ(presetLoading.mStorageFlags.to_ullong(), uint64_t{kIgnoredOnLoad | kMidiAssignable});
+    for (const char* name : {"VST3_CtrlAllSoundsOff", "VST3_CtrlAllNotesOff"})
     {
         const ParamDescriptor& descriptor = descriptors.GetDescriptor(*descriptors.FindParamIndex(name));
-        EXPECT_EQ(descriptor.mStorageFlags.to_ullong(), uint64_t{kIgnoredOnLoad | kMidiAssignable}) << name;
+        EXPECT_EQ(descriptor.mStorageFlags.to_ullong(), uint64_t{kIgnoredOnLoad}) << name;
     }
 
     EXPECT_EQ(capture.Matching("Parsing processor contents file " + mFolder / "Morv V.xml").size(), 1u);
@@ -230,6 +234,8 @@ TEST_F(ContentLoaderTest, EmptyPathIsNotRead)
 
 TEST_F(ContentLoaderTest, VersionPartsAreStoredAsBytes)
 {
+    // The main instance registered the engine these secondary files use.
+    ProcessorDescriptors::GetInstance()->AddDescriptor("p/libs.so", "Synth", true);
     ContentLoader highest(11, false, {});
     EXPECT_EQ(Load(highest, "High.xml", Contents(R"(version="127.127.127")", kTrees)),
               MultiThreadLoader::kLoaded);
@@ -270,13 +276,17 @@ TEST_F(ContentLoaderTest, MainProcessorName)
     EXPECT_EQ(Load(secondary, "Secondary.xml", Contents(R"(version="1.0.0")", kTrees)),
               MultiThreadLoader::kLoaded);
     EXPECT_EQ(secondary.GetMainProcessorName(), "B");
+    // A processor the main instance did not register is no engine to use.
     ContentLoader single(23, false, {});
+    capture.Clear();
     EXPECT_EQ(Load(single, "Single.xml",
                    Contents(R"(version="1.0.0")",
                             R"(<processor instance="Other" libname="o" libpath="p"/>)" + kTrees)),
-              MultiThreadLoader::kLoaded);
+              MultiThreadLoader::kFailed);
     EXPECT_EQ(single.GetMainProcessorName(), "Other");
     EXPECT_EQ(ProcessorDescriptors::GetInstance()->GetDescriptors().size(), 2u);
+    EXPECT_EQ(capture.Matching("ProcessorDescriptors: processor not found: Other").size(), 1u);
+    EXPECT_EQ(capture.Matching("No main processor !").size(), 1u);
     ContentLoader unnamed(24, false, {});
     capture.Clear();
     EXPECT_EQ(Load(unnamed, "Unnamed.xml",
@@ -291,7 +301,8 @@ TEST_F(ContentLoaderTest, MainProcessorName)
          Contents(R"(version="1.0.0")", R"(<processor instance="" libname="o" libpath="p"/>)" + kTrees));
     EXPECT_EQ(capture.Matching("processor descriptor could not be added\n[LOG] ## instance_name = ").size(),
               1u);
-    EXPECT_EQ(capture.Matching("[XML] Check Internal Params Mandatory.").size(), 1u);
+    // Without it the file has no main processor for its parameters.
+    EXPECT_EQ(capture.Matching("No main processor !").size(), 1u);
 }
 
 TEST_F(ContentLoaderTest, MandatoryParameterChecks)
@@ -309,6 +320,7 @@ TEST_F(ContentLoaderTest, MandatoryParameterChecks)
         }
     };
 
+    ProcessorDescriptors::GetInstance()->AddDescriptor("p/libs.so", "Synth", true);
     LogCapture capture({"description"});
     addSeries(30, "KeyboardNote", 127);
     ContentLoader shortKeyboard(30, false, {});
@@ -361,6 +373,9 @@ TEST_F(ContentLoaderTest, ReadsOfDifferentFilesDoNotRaceOnSharedTables)
                                             "<mapping-table name=\"T\" values=\"0 1 2\"/>" +
                                             kTrees)));
         AddMandatoryParameters(100 + reader);
+        // Secondary instruments use engines the main instance registered.
+        if (reader % 2 == 1)
+            ProcessorDescriptors::GetInstance()->AddDescriptor("p/libe.so", instance, false);
     }
     std::vector<int32_t> statuses(kReaders, MultiThreadLoader::kNotLoaded);
     std::vector<std::thread> threads;
@@ -383,7 +398,7 @@ TEST_F(ContentLoaderTest, ReadsOfDifferentFilesDoNotRaceOnSharedTables)
         const uint32_t instrument = reader % 2 == 0 ? 100 + reader : 200 + reader;
         EXPECT_EQ(ParameterDescriptors::GetDescriptors(instrument).GetContentVersion().mMinor, reader);
     }
-    EXPECT_EQ(ProcessorDescriptors::GetInstance()->GetDescriptors().size(), kReaders / 2);
+    EXPECT_EQ(ProcessorDescriptors::GetInstance()->GetDescriptors().size(), kReaders);
 }
 
 } // namespace
