@@ -57,8 +57,12 @@ public:
     void NotifyListeners(const ParamValue& value, int32_t origin) override;
 
     const std::string& GetUnit() const { return mUnit; }
+    void SetUnit(const std::string& unit) { mUnit = unit; }
     const ItemList& GetItemList() const { return *mItemList; }
     bool HasChangedSinceNotified() const { return mChanged; }
+    // For a value stored quietly: the listeners are told when the flag is
+    // acted on.
+    void MarkChangedSinceNotified() { mChanged = true; }
 
     // The path of every change: newValue is moved in (and left as float 0.0),
     // synced into the derived state, and the listeners are told according to

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
 
 namespace Brenvik::WrapperLib
@@ -22,6 +24,46 @@ public:
     }
     void ChangeRegisteredController(GuiParamController*, uint32_t, uint32_t) override {}
 
+    // The rest of the interface is not reached by a GUI parameter controller.
+    void SetParamTitle(uint32_t, const std::string&) override {}
+    void SetParamDefaultValue(uint32_t, float) override {}
+    void SetParamMapping(uint32_t, const MappingTools::PotardMapping&) override {}
+    void SetParamUnit(uint32_t, const std::string&) override {}
+    const ParamInterface& GetConstParamInterface(uint32_t) override { throw std::logic_error("unused"); }
+    ParamInterface& GetParamInterface(uint32_t) override { throw std::logic_error("unused"); }
+    ParamInterface& RegisterParamListener(uint32_t, IParamListener*) override
+    {
+        throw std::logic_error("unused");
+    }
+    bool AddReservedInternalListener(int32_t, int32_t, IParamListener*) override { return false; }
+    bool RemoveReservedInternalListener(int32_t, int32_t, IParamListener*) override { return false; }
+    bool AddInternalListener(int32_t, int32_t, IParamListener*) override { return false; }
+    bool RemoveInternalListener(int32_t, int32_t, IParamListener*) override { return false; }
+    const ParamInterface* GetConstInternalParamInterface(int32_t, int32_t) override { return nullptr; }
+    ParamInterface* GetInternalParamInterface(int32_t, int32_t) override { return nullptr; }
+    const ParamInterface& GetConstReservedInternalParamInterface(int32_t, int32_t) override
+    {
+        throw std::logic_error("unused");
+    }
+    const ParamInterface& GetConstReservedVstParamInterface(int32_t, int32_t) override
+    {
+        throw std::logic_error("unused");
+    }
+    ParamInterface& GetReservedInternalParamInterface(int32_t, int32_t) override
+    {
+        throw std::logic_error("unused");
+    }
+    ParamInterface& GetReservedVstParamInterface(int32_t, int32_t) override { throw std::logic_error("unused"); }
+    std::optional<uint32_t> GetInternalParamId(int32_t, int32_t) override { return std::nullopt; }
+    std::optional<uint32_t> GetReservedVstParamId(int32_t, int32_t) override { return std::nullopt; }
+    std::optional<uint32_t> GetReservedInternalParamId(int32_t, int32_t) override { return std::nullopt; }
+    bool HasReservedInternalParam(int32_t, int32_t) override { return false; }
+    bool HasReservedVstParam(int32_t, int32_t) override { return false; }
+    const ParamDescriptor& GetParamDescriptorById(uint32_t) override { return descriptor; }
+    bool IsBusy() override { return false; }
+    int32_t GetSelectedPart() override { return 0; }
+
+    ParamDescriptor descriptor;
     int32_t nextOrigin = 13;
     std::vector<std::pair<uint32_t, GuiParamController*>> unregistered;
 };

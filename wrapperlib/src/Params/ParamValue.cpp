@@ -18,6 +18,12 @@ ParamValue::ParamValue(float value) noexcept
     mPayload.number = value;
 }
 
+ParamValue::ParamValue(const std::string& text)
+{
+    mPayload.number = 0.0f;
+    SetData(text.data(), text.size());
+}
+
 ParamValue::ParamValue(const ParamValue& other)
 {
     mPayload.number = 0.0f;

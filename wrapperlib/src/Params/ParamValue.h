@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Brenvik::WrapperLib
 {
@@ -18,6 +19,8 @@ public:
     // Float 0.0, size 4.
     ParamValue() noexcept;
     explicit ParamValue(float value) noexcept;
+    // A data value holding a copy of the text's bytes.
+    explicit ParamValue(const std::string& text);
     ParamValue(const ParamValue& other);
     // Takes the other value's payload and leaves it as float 0.0.
     ParamValue(ParamValue&& other) noexcept;

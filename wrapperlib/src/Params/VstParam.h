@@ -39,6 +39,7 @@ public:
     void SetNormalizedValue(double value);
 
     const MappingTools::PotardMapping& GetMapping() const { return mMapping; }
+    void SetMapping(const MappingTools::PotardMapping& mapping) { mMapping = mapping; }
 
 private:
     MappingTools::PotardMapping mMapping;

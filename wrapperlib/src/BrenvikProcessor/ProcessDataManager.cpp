@@ -1,0 +1,165 @@
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataWithBuffers.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerLog.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr uint32_t kProductInstrumentId = ControllerDescriptors::kProductInstrumentId;
+
+template <typename Ring>
+void FreeQueuedPayloads(Ring& ring)
+{
+    ProcessDataManager::DataMessage message;
+    while (ring.Pop(message))
+        ProcessDataManager::FreeHeapPayload(message.mPayload);
+}
+
+} // namespace
+
+ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SlotQueues[]>(kQueueSlotCount))
+{
+    for (std::unique_ptr<RingArena>& arena : mArenas)
+        arena = std::make_unique<RingArena>();
+    mDependentScratch.reserve(kScratchCapacity);
+    mFollowUpScratch.reserve(kScratchCapacity);
+}
+
+ProcessDataManager::~ProcessDataManager()
+{
+    TraceScopeIn("exit", "ProcessDataManager", __LINE__, "~ProcessDataManager");
+    for (uint32_t slot = 0; slot < kQueueSlotCount; ++slot)
+    {
+        try
+        {
+            FlushSlot(slot, true);
+        }
+        catch (const std::exception& error)
+        {
+            // Payloads left behind go with the arena; the heap ones are freed.
+            BRENVIK_LOG_AT("internal", kLogError, "flush of slot ", slot, " failed: ", error.what());
+            SlotQueues& queues = mQueues[slot];
+            Processor::OutputPacket packet;
+            while (queues.mMessageOutputQueue.Pop(packet))
+            {
+                if (DataPacketArenaFlag(packet) == 0)
+                    FreeHeapPayload(packet.data);
+            }
+            FreeQueuedPayloads(queues.mMessageInputQueue);
+            FreeQueuedPayloads(queues.mReleaseQueue);
+        }
+    }
+    TraceScopeOut("exit", "ProcessDataManager", __LINE__, "~ProcessDataManager");
+}
+
+uint8_t* ProcessDataManager::AllocateHeapPayload(uint64_t size)
+{
+    return new uint8_t[size];
+}
+
+void ProcessDataManager::FreeHeapPayload(const void* payload)
+{
+    delete[] static_cast<const uint8_t*>(payload);
+}
+
+void ProcessDataManager::SetUp(BaseController* controller, PlugInsMixer* mixer)
+{
+    if (controller == nullptr)
+        return;
+    if (mSetUpDone.load(std::memory_order_acquire) != 0)
+        BRENVIK_LOG_AT("internal", kLogError, "second call to this function processDataManager::SetUp should not happen");
+    mController = controller;
+    mSetUpDone.exchange(1, std::memory_order_acq_rel);
+    mMidiChannelParam = controller->GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+    if (!mMidiChannelParam)
+        BRENVIK_LOG_AT("internal", kLogError, "Couldn't find \"MIDI Channel\" reserved param.");
+    mNoteParamBase[0] = controller->GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
+    mMixer = mixer;
+}
+
+void ProcessDataManager::OnSlotEngineChanged(uint32_t slot)
+{
+    if (mController == nullptr || slot >= kProcessorSlotCount)
+        return;
+    const int32_t instrument = mController->GetSlotInstrumentId(slot);
+    if (instrument == 0)
+        return;
+
+    ValueTables& tables = mValueTables[slot];
+    tables.mVstValues.assign(ParameterDescriptors::GetVstParamCount(static_cast<uint32_t>(instrument)), 0.0f);
+    tables.mInternalValues.assign(ParameterDescriptors::GetInternalParamCount(static_cast<uint32_t>(instrument)),
+                                  0.0f);
+    for (uint32_t k = 0; k < tables.mVstValues.size(); ++k)
+        tables.mVstValues[k] = mController->GetParamFloatValue(MakeParamId(slot, k));
+    for (uint32_t k = 0; k < tables.mInternalValues.size(); ++k)
+    {
+        uint64_t size = 0;
+        const void* data = nullptr;
+        mController->GetInternalParamRaw(kInternalParamFlag | MakeParamId(slot, k), size, data);
+        if (size == sizeof(float) && data != nullptr)
+            std::memcpy(&tables.mInternalValues[k], data, sizeof(float));
+    }
+
+    // The controller-message parameters belong to the product's instrument,
+    // whatever the slot holds.
+    mAllSoundsOffId = ParameterDescriptors::FindParamIdByName(kProductInstrumentId, "VST3_CtrlAllSoundsOff");
+    mAllNotesOffId = ParameterDescriptors::FindParamIdByName(kProductInstrumentId, "VST3_CtrlAllNotesOff");
+    mNoteParamBase[slot] =
+        mController->GetInternalParamId(InternalParamIds::kKeyboardNote1, static_cast<int32_t>(slot));
+}
+
+void ProcessDataManager::FlushSlot(uint32_t slot, bool all)
+{
+    if (slot >= kQueueSlotCount)
+        return;
+    SlotQueues& queues = mQueues[slot];
+    FreeQueuedPayloads(queues.mMessageInputQueue);
+    FreeQueuedPayloads(queues.mReleaseQueue);
+    queues.mParamInputQueue.Flush();
+    queues.mForwardedParamQueue.Flush();
+    if (all)
+    {
+        queues.mUiMidiQueue.Flush();
+        queues.mHeldBackMidiQueue.Flush();
+    }
+
+    RingArena& arena = *mArenas[slot];
+    Processor::OutputPacket packet;
+    while (queues.mMessageOutputQueue.Pop(packet))
+    {
+        if (DataPacketArenaFlag(packet) == 0)
+        {
+            FreeHeapPayload(packet.data);
+            continue;
+        }
+        if (packet.data != arena.GetOldestPosition())
+            throw std::logic_error("forgot to free");
+        arena.Release(packet.data, packet.size);
+    }
+    queues.mParamOutputQueue.Flush();
+}
+
+void ProcessDataManager::ResizeFeedbackRings(uint32_t slot, size_t count)
+{
+    std::vector<std::unique_ptr<FeedbackRing>>& rings = mFeedbackRings.at(slot);
+    rings.resize(count);
+    for (std::unique_ptr<FeedbackRing>& ring : rings)
+    {
+        if (ring == nullptr)
+            ring = std::make_unique<FeedbackRing>();
+    }
+}
+
+} // namespace Brenvik::WrapperLib

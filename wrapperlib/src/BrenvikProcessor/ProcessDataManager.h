@@ -1,0 +1,186 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "processorsdk/ProcessorRecords.h"
+#include "wrapperlib/src/BrenvikProcessor/RingArena.h"
+#include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+class PlugInsMixer;
+
+// Where the threads that touch the engine meet: the host's audio thread (and
+// the slot workers standing in for it), the message thread and any thread
+// on which the editor changes a parameter. Per slot index it owns a block of
+// single-producer single-consumer queues, a ring arena for payloads going
+// from the audio side to the message thread, the audio side's mirror of the
+// slot's parameter values, and the held-note and MIDI routing state.
+// Every queue and arena is allocated at construction; pushing and popping
+// take no lock and allocate nothing.
+class ProcessDataManager
+{
+public:
+    // Queues exist for slot indexes 0 to 3; processor slots are 0 to 2.
+    static constexpr uint32_t kQueueSlotCount = 4;
+    static constexpr uint32_t kProcessorSlotCount = 3;
+    static constexpr uint32_t kNoteCount = 128;
+    static constexpr size_t kScratchCapacity = 100;
+
+    // A parameter's data travelling with a heap copy of its bytes; whoever
+    // pops it frees the payload with FreeHeapPayload.
+    struct DataMessage
+    {
+        int32_t mProcessorParamId = -1;
+        uint64_t mSize = 0;
+        uint8_t* mPayload = nullptr;
+    };
+
+    // A value set on the editor side, for the audio thread.
+    struct UiParamChange
+    {
+        int32_t mInstrumentId = 0;
+        int32_t mParamId = -1;
+        float mValue = 0.0f;
+    };
+
+    // A value one slot's audio work hands to another slot's.
+    struct ForwardedParamChange
+    {
+        int32_t mParamId = -1;
+        float mValue = 0.0f;
+        int32_t mSampleOffset = 0;
+    };
+
+    // The queues of one slot index. Directions: the message input, parameter
+    // input and UI MIDI queues go from the editor to the audio thread; the
+    // forwarded queue from one slot's audio work to another's; the held-back
+    // MIDI queue from the audio thread to itself across blocks; the message
+    // output, parameter output and release queues from the audio thread to
+    // the message thread.
+    struct SlotQueues
+    {
+        SpscRing<DataMessage, 4096> mMessageInputQueue;
+        SpscRing<UiParamChange, 16384> mParamInputQueue;
+        SpscRing<ForwardedParamChange, 1792> mForwardedParamQueue;
+        SpscRing<Processor::MidiEvent, 1024> mUiMidiQueue;
+        SpscRing<Processor::MidiEvent, 1024> mHeldBackMidiQueue;
+        // Identifiers are plug-in parameter ids; the packet's arena flag
+        // tells that the payload lies in the slot's arena.
+        SpscRing<Processor::OutputPacket, 512> mMessageOutputQueue;
+        SpscRing<Processor::ParamChange, 4096> mParamOutputQueue;
+        SpscRing<DataMessage, 4096> mReleaseQueue;
+    };
+
+    // Samples of one feedback stream for the editor's stream views.
+    struct FeedbackRing
+    {
+        std::atomic<uint64_t> mWrite{0};
+        std::atomic<uint64_t> mRead{0};
+        uint64_t mCapacity = 0;
+        std::vector<float> mBuffer;
+    };
+
+    // The audio side's copy of a slot's parameter values.
+    struct ValueTables
+    {
+        std::vector<float> mVstValues;
+        std::vector<float> mInternalValues;
+    };
+
+    // The note and aftertouch state reported after each block.
+    struct NoteState
+    {
+        int32_t mParamId = -1;
+        float mValue = 0.0f;
+        int32_t mChannel = 0;
+    };
+
+    struct HeldNotes
+    {
+        std::bitset<kNoteCount> mNotes;
+        uint32_t mCount = 0;
+    };
+
+    ProcessDataManager();
+    virtual ~ProcessDataManager();
+    ProcessDataManager(const ProcessDataManager&) = delete;
+    ProcessDataManager& operator=(const ProcessDataManager&) = delete;
+
+    // Message thread, once after construction: keeps the controller and the
+    // mixer and looks the helper parameters of slot 0 up. A null controller
+    // does nothing.
+    void SetUp(BaseController* controller, PlugInsMixer* mixer);
+    // Message thread, after a slot's engine was bound: the slot's value
+    // tables and helper ids follow its instrument.
+    void OnSlotEngineChanged(uint32_t slot);
+    // Frees every payload still queued for the slot and empties its queues
+    // (with all, the MIDI queues too). The caller holds the slot's locks, so
+    // that no audio work runs on the slot meanwhile. Throws
+    // std::logic_error "forgot to free" when an arena payload is not the
+    // arena's oldest.
+    void FlushSlot(uint32_t slot, bool all);
+
+    SlotQueues& GetQueues(uint32_t slot) { return mQueues[slot]; }
+    RingArena& GetArena(uint32_t slot) { return *mArenas[slot]; }
+
+    // Heap payloads of data messages and of packets outside the arena.
+    static uint8_t* AllocateHeapPayload(uint64_t size);
+    static void FreeHeapPayload(const void* payload);
+
+    // Audio thread, after a full parameter output queue: the slot's tear-down
+    // stops converting output changes until the timer has drained the slot.
+    void SetOutputOverflow(uint32_t slot) { mOutputOverflow[slot].exchange(1, std::memory_order_acq_rel); }
+    bool HasOutputOverflow(uint32_t slot) const { return mOutputOverflow[slot].load(std::memory_order_acquire) != 0; }
+    void ClearOutputOverflow(uint32_t slot) { mOutputOverflow[slot].exchange(0, std::memory_order_acq_rel); }
+
+    // One ring per feedback stream of the slot's processor.
+    void ResizeFeedbackRings(uint32_t slot, size_t count);
+    std::vector<std::unique_ptr<FeedbackRing>>& GetFeedbackRings(uint32_t slot) { return mFeedbackRings[slot]; }
+
+    bool IsSetUp() const { return mSetUpDone.load(std::memory_order_acquire) != 0; }
+    BaseController* GetController() const { return mController; }
+    PlugInsMixer* GetMixer() const { return mMixer; }
+    ValueTables& GetValueTables(uint32_t slot) { return mValueTables[slot]; }
+    std::optional<uint32_t> GetAllSoundsOffId() const { return mAllSoundsOffId; }
+    std::optional<uint32_t> GetAllNotesOffId() const { return mAllNotesOffId; }
+    std::optional<uint32_t> GetNoteParamBase(uint32_t slot) const { return mNoteParamBase[slot]; }
+    std::optional<uint32_t> GetMidiChannelParam() const { return mMidiChannelParam; }
+    bool IsMidiOutEnabled() const { return mMidiOutEnabled != 0; }
+    void SetMidiOutEnabled(bool enabled) { mMidiOutEnabled = enabled ? 1 : 0; }
+    std::array<NoteState, kNoteCount>& GetNoteStates() { return mNoteStates; }
+    HeldNotes& GetHeldNotes(uint32_t slot) { return mHeldNotes[slot]; }
+    std::vector<std::pair<uint32_t, float>>& GetDependentScratch() { return mDependentScratch; }
+    std::vector<std::pair<uint32_t, float>>& GetFollowUpScratch() { return mFollowUpScratch; }
+
+private:
+    std::atomic<uint8_t> mSetUpDone{0};
+    BaseController* mController = nullptr;
+    PlugInsMixer* mMixer = nullptr;
+    std::unique_ptr<SlotQueues[]> mQueues;
+    std::array<std::unique_ptr<RingArena>, kQueueSlotCount> mArenas;
+    std::array<std::atomic<uint8_t>, kQueueSlotCount> mOutputOverflow{};
+    // The mapping work's dependent parameters and value-table follow-ups.
+    std::vector<std::pair<uint32_t, float>> mDependentScratch;
+    std::vector<std::pair<uint32_t, float>> mFollowUpScratch;
+    std::array<ValueTables, kProcessorSlotCount> mValueTables;
+    std::optional<uint32_t> mAllSoundsOffId;
+    std::optional<uint32_t> mAllNotesOffId;
+    std::array<std::optional<uint32_t>, kQueueSlotCount> mNoteParamBase;
+    std::optional<uint32_t> mMidiChannelParam;
+    uint8_t mMidiOutEnabled = 1;
+    std::array<NoteState, kNoteCount> mNoteStates;
+    std::array<HeldNotes, kQueueSlotCount> mHeldNotes;
+    std::array<std::vector<std::unique_ptr<FeedbackRing>>, kQueueSlotCount> mFeedbackRings;
+};
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,162 @@
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include <stdexcept>
+
+#include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/ModulePaths.h"
+#include "basictools/files/Resources.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/Params/ContentLoader.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr std::string_view kSourceName = "BaseController";
+constexpr std::string_view kLibPrefix = "lib";
+
+} // namespace
+
+ControllerDescriptors::ControllerDescriptors()
+{
+    InstrumentParamDescArray::GetInstance()->GetOrCreate(kProductInstrumentId);
+}
+
+BaseControllerInitFirst::BaseControllerInitFirst()
+{
+    sControllerCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+BaseControllerInitFirst::~BaseControllerInitFirst()
+{
+    sControllerCount.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+BaseController::BaseController() : mListenerRegistry(std::make_unique<ParamListenerRegistry>())
+{
+    // The first controller of the process reads "log.conf"; the others share
+    // its settings.
+    CLog::Acquire();
+    TraceScopeIn("init", kSourceName, __LINE__, "BaseController", static_cast<const void*>(this));
+
+    const std::string& programData = CSingleton<Resources>::GetInstance()->GetProgramDataFolder();
+    mAccessibilityStatePath = programData + "/" + "Brenvik" + "/" + "AccessibilityState.txt";
+}
+
+BaseController::~BaseController()
+{
+    TraceScopeIn("exit", kSourceName, __LINE__, "~BaseController", static_cast<const void*>(this),
+                 " FirstCtorLastDtor::Id ", GetControllerCount());
+    if (mPlugView != nullptr)
+        LogConditionFailure("internal", "mPlugView == 0", kSourceName, __LINE__,
+                            "PlugView should have been reset in terminate");
+    // The last controller of the process takes the logger down with it.
+    CLog::Release();
+}
+
+std::string BaseController::GetResourceBaseName(const std::string& modulePath)
+{
+    const size_t slash = modulePath.rfind('/');
+    std::string name = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
+    if (name.compare(0, kLibPrefix.size(), kLibPrefix) == 0)
+        name.erase(0, kLibPrefix.size());
+    return name;
+}
+
+SlotData BaseController::GetSlotData(uint32_t slot)
+{
+    const bool live = UsesLiveParameterSet();
+    SlotData slotData;
+    slotData.mVstParameters = live ? &mLiveParameters : &parameters;
+    slotData.mListenerRegistry = mListenerRegistry.get();
+    slotData.mSlotId = static_cast<int32_t>(slot);
+    slotData.mLive = live;
+    if (slot < InternalParamIds::kSlotCount)
+        slotData.mSlot = live ? &mLiveSlots[slot] : &mSlots[slot];
+    return slotData;
+}
+
+bool BaseController::UsesLiveParameterSet() const
+{
+    if (mPresetManager == nullptr || !PresetManager::IsLivePresetThread())
+        return false;
+    const PresetManager::LoadJob* job = mPresetManager->GetCurrentJob();
+    return job != nullptr && job->mMode == PresetManager::kLiveLoad;
+}
+
+int32_t BaseController::GetLivePresetMode()
+{
+    return UsesLiveParameterSet() ? PresetManager::kLiveLoad : PresetManager::kNormalLoad;
+}
+
+int32_t BaseController::GetSlotInstrumentId(uint32_t slot) const
+{
+    return slot < InternalParamIds::kSlotCount ? mSlots[slot].mInstrumentId : 0;
+}
+
+bool BaseController::IsBusy()
+{
+    for (const ControllerSlot& slot : mSlots)
+    {
+        if (slot.mBuildingUI)
+            return true;
+    }
+    return mInitialising || mPresetLoading;
+}
+
+int32_t BaseController::GetSelectedPart()
+{
+    return mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0;
+}
+
+void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_t)
+{
+    CacheInternalSettingFromParam(id);
+    const std::optional<uint32_t> midiAssign = GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0);
+    if (midiAssign && *midiAssign == id)
+        mMidiLearnMode.exchange(value.GetFloat() >= 0.5f ? 1 : 0, std::memory_order_acq_rel);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::MediaType type,
+                                                           Steinberg::Vst::BusDirection direction,
+                                                           Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                                           Steinberg::Vst::UnitID& unitId)
+{
+    if (type == Steinberg::Vst::kEvent && direction == Steinberg::Vst::kInput && busIndex == 0 && channel >= 0 &&
+        channel <= 15)
+    {
+        unitId = channel + 1;
+        return Steinberg::kResultOk;
+    }
+    return Steinberg::kResultFalse;
+}
+
+void BaseController::ClearUnitsAndProgramLists()
+{
+    while (!units.empty())
+        units.pop_back();
+    while (!programLists.empty())
+        programLists.pop_back();
+    programIndexMap.clear();
+}
+
+void BaseController::WriteFlagFile(bool on)
+{
+    // A file that cannot be written is skipped: the flag still holds for
+    // this run.
+    WriteFileAtomically(mAccessibilityStatePath, on ? "1" : "0");
+    sAccessibilityEnabled.store(on, std::memory_order_release);
+}
+
+void BaseController::LogAssertFailure(CLog& log, const std::string& message, const char* file, int32_t line)
+{
+    log.Log("internal", kLogError, "assert fail  => ", message, "\n", "at file : ", file, ":", line, "\n");
+    log.CheckExcept("internal", message);
+}
+
+} // namespace Brenvik::WrapperLib

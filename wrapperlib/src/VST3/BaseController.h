@@ -1,0 +1,272 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <public.sdk/source/vst/vstparameters.h>
+#include <tsl/robin_map.h>
+
+#include "basictools/log/CLog.h"
+#include "basictools/math/mapping/PotardMapping.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
+#include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/IBaseController.h"
+#include "wrapperlib/src/VST3/IParamManager.h"
+#include "wrapperlib/src/VST3/IParametersModifier.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
+#include "wrapperlib/src/VST3/SingleComponentEffect.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class ContentLoader;
+class JucedBaseView;
+class PresetManager;
+class ProcessDataManager;
+
+// The first base of the controller, so that it is built before and destroyed
+// after everything else: it counts the live controllers of the process, on
+// which the UI toolkit's lifetime hangs (the first starts it, the last shuts
+// it down). Constructors and destructors run on the message thread.
+class BaseControllerInitFirst
+{
+public:
+    static int32_t GetControllerCount() { return sControllerCount.load(std::memory_order_acquire); }
+
+protected:
+    BaseControllerInitFirst();
+    ~BaseControllerInitFirst();
+    BaseControllerInitFirst(const BaseControllerInitFirst&) = delete;
+    BaseControllerInitFirst& operator=(const BaseControllerInitFirst&) = delete;
+
+private:
+    static inline std::atomic<int32_t> sControllerCount{0};
+};
+
+// The plug-in's one VST 3 object: component, audio processor and edit
+// controller. It owns the parameter model of its processor slots (normal and
+// live-preset sets), the engine host's queues and the helper-parameter
+// tables, and answers the parameter queries of the editor, the preset layer
+// and the engine host. The product's controller derives from it.
+class BaseController : public BaseControllerInitFirst,
+                       public SingleComponentEffect,
+                       public IBaseController,
+                       public IParamManager,
+                       public IParamListener,
+                       public IParametersModifier
+{
+public:
+    // Cached MPE settings, read by the MIDI controller assignment.
+    struct MpeSettings
+    {
+        bool mEnabled = false;
+        int32_t mGlobalChannel = 0;
+        int32_t mSlideCC = 74;
+        int32_t mNoteChannelCount = 15;
+    };
+
+    // Per-block state of process.
+    struct AudioThreadBlock
+    {
+        // Per-sample ramp steps, 1 / (0.005 s × rate) and 0.5 / rate; the
+        // defaults are the 44100 Hz values until the host sets a rate.
+        float mFadeStep = 1.0f / 220.5f;
+        float mHalfRateStep = 1.0f / 88200.0f;
+    };
+
+    static constexpr int32_t kFirstRegistrationCode = 13;
+    static constexpr const char* kAaxWrapperHostName = "Brenvik AAX Wrapper";
+
+    BaseController();
+    ~BaseController() override;
+
+    // The base name the resources are looked up by: the module file's name
+    // without a leading "lib".
+    static std::string GetResourceBaseName(const std::string& modulePath);
+
+    // The slot lookup context: the live-preset set when the calling thread is
+    // applying a live-preset load, else the normal set. A slot of 3 or more
+    // gives a context without slot record.
+    SlotData GetSlotData(uint32_t slot);
+    bool UsesLiveParameterSet() const;
+
+    // Parameter lookups. The context must be the one of the id's slot.
+    BaseParameter* FindParamEntry(uint32_t id, const SlotData& slotData);
+    // Null for id -1 or a parameter that does not exist.
+    BaseParameter* GetParameter(uint32_t id);
+    // The descriptor of any id: that of the slot's instrument (or the given
+    // one); ids of 4000000 and up, and failed lookups, give the default.
+    const ParamDescriptor& GetParamDescriptorById(uint32_t id) override;
+    const ParamDescriptor& GetParamDescriptor(uint32_t id, std::optional<int32_t> instrumentId);
+    int32_t GetSlotInstrumentId(uint32_t slot) const;
+
+    // IParametersModifier.
+    std::optional<float> FindParamFloatValue(uint32_t id, const SlotData& slotData) override;
+    float GetParamFloatValue(uint32_t id) override;
+    float GetParamFloatAndChanged(uint32_t id, bool& changed) override;
+    bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data, bool& changed) override;
+    bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) override;
+    int32_t GetLivePresetMode() override;
+
+    // Stores a value without telling the listeners (they are told when the
+    // unnotified-change flag is acted on). value is moved from. False, with
+    // both values unchanged, for a kind or size the descriptor refuses or a
+    // missing parameter.
+    bool AssignParamValue(const SlotData& slotData, const ParamDescriptor& descriptor, int32_t source,
+                          uint32_t id, ParamValue& value);
+
+    // IParamManager.
+    void SetParamTitle(uint32_t id, const std::string& name) override;
+    void SetParamDefaultValue(uint32_t id, float value) override;
+    void SetParamMapping(uint32_t id, const MappingTools::PotardMapping& mapping) override;
+    void SetParamUnit(uint32_t id, const std::string& unit) override;
+    int32_t RegisterController(uint32_t id, GuiParamController* controller) override;
+    void UnregisterController(uint32_t id, GuiParamController* controller) override;
+    void ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId) override;
+    const ParamInterface& GetConstParamInterface(uint32_t id) override;
+    ParamInterface& GetParamInterface(uint32_t id) override;
+    ParamInterface& RegisterParamListener(uint32_t id, IParamListener* listener) override;
+    bool AddReservedInternalListener(int32_t index, int32_t slot, IParamListener* listener) override;
+    bool RemoveReservedInternalListener(int32_t index, int32_t slot, IParamListener* listener) override;
+    bool AddInternalListener(int32_t index, int32_t slot, IParamListener* listener) override;
+    bool RemoveInternalListener(int32_t index, int32_t slot, IParamListener* listener) override;
+    const ParamInterface* GetConstInternalParamInterface(int32_t index, int32_t slot) override;
+    ParamInterface* GetInternalParamInterface(int32_t index, int32_t slot) override;
+    const ParamInterface& GetConstReservedInternalParamInterface(int32_t index, int32_t slot) override;
+    const ParamInterface& GetConstReservedVstParamInterface(int32_t index, int32_t slot) override;
+    ParamInterface& GetReservedInternalParamInterface(int32_t index, int32_t slot) override;
+    ParamInterface& GetReservedVstParamInterface(int32_t index, int32_t slot) override;
+    std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot) override;
+    std::optional<uint32_t> GetReservedVstParamId(int32_t index, int32_t slot) override;
+    std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t slot) override;
+    bool HasReservedInternalParam(int32_t index, int32_t slot) override;
+    bool HasReservedVstParam(int32_t index, int32_t slot) override;
+    bool IsBusy() override;
+    int32_t GetSelectedPart() override;
+
+    // IBaseController.
+    bool FindParamIdByName(const std::string& name, int32_t instrumentId) override;
+    bool IsParamOptimizeSave(const std::string& name, float& defaultValue, int32_t instrumentId) override;
+    bool IsParamSavedInState(const std::string& name, float& defaultValue, int32_t instrumentId) override;
+    bool IsParamSavedInPreset(const std::string& name, float& defaultValue, int32_t instrumentId) override;
+    bool IsParamResetOnLoad(const std::string& name, int32_t instrumentId) override;
+
+    // IParamListener: the controller hears its own parameters.
+    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin) override;
+
+    // Recomputes the cached MPE setting an id stands for; true when it
+    // changed.
+    bool CacheInternalSettingFromParam(uint32_t id);
+    const MpeSettings& GetMpeSettings() const { return mMpeSettings; }
+    bool IsMidiLearnModeOn() const { return mMidiLearnMode.load(std::memory_order_acquire) != 0; }
+
+    // Creates a slot's parameters for an instrument (0 empties the slot) and
+    // fills the slot's entries of tables. An instrument without descriptor
+    // tables throws std::out_of_range and leaves the slot empty.
+    bool AddParameters(SlotData& slotData, InternalParamIds& tables, int32_t instrumentId);
+
+    // Writes the accessibility state file and sets the process-wide flag.
+    void WriteFlagFile(bool on);
+    static bool IsAccessibilityEnabled() { return sAccessibilityEnabled.load(std::memory_order_acquire); }
+    const std::string& GetAccessibilityStatePath() const { return mAccessibilityStatePath; }
+
+    // Logs an assertion failure; throws std::logic_error(message) when the
+    // "internal" category passes level except.
+    static void LogAssertFailure(CLog& log, const std::string& message, const char* file, int32_t line);
+
+    // IUnitInfo: the per-channel program-change units of the event input.
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction,
+                                               Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) override;
+    // Releases every unit, then every program list, last first.
+    void ClearUnitsAndProgramLists();
+
+    bool IsAAXWrapper() const { return mHostName == kAaxWrapperHostName; }
+    const std::string& GetHostName() const { return mHostName; }
+    int32_t GetHostKind() const { return mHostKind; }
+
+    InternalParamIds& GetInternalIds(bool live) { return live ? mLiveInternalIds : mInternalIds; }
+    ControllerSlot& GetSlot(uint32_t slot, bool live) { return live ? mLiveSlots.at(slot) : mSlots.at(slot); }
+    Steinberg::Vst::ParameterContainer& GetVstParameters(bool live) { return live ? mLiveParameters : parameters; }
+    ParamListenerRegistry& GetListenerRegistry() { return *mListenerRegistry; }
+    PresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
+
+protected:
+    // The table set the live-set rule chooses for the calling thread.
+    InternalParamIds& ChosenInternalIds() { return GetLivePresetMode() == 1 ? mLiveInternalIds : mInternalIds; }
+    // Throws std::out_of_range "ParamInterface <id> not found" after the
+    // lookup failure report.
+    [[noreturn]] static void ThrowParamInterfaceNotFound(uint32_t id);
+    // The descriptor a mapping or unit update may change: this controller's
+    // own copy of the instrument's descriptor, made on first change. Null
+    // when the id has no descriptor of its own.
+    ParamDescriptor* GetEditableDescriptor(uint32_t id);
+    // For the name checks: the descriptor of a name in an instrument, or null.
+    const ParamDescriptor* FindDescriptorByName(const std::string& name, int32_t instrumentId);
+
+    static inline std::atomic<bool> sAccessibilityEnabled{false};
+
+    // Owned members, in the order that fixes their destruction.
+    std::unique_ptr<ParamListenerRegistry> mListenerRegistry;
+    bool mHardwarePresetLoaded = false;
+    bool mSlotSelectionSent = false;
+    std::string mParamXML;
+    std::string mActionsXML;
+    std::string mMidiPrefsPath;
+    std::string mGUIXML;
+    std::string mAccessibilityStatePath;
+    bool mPresetLoading = false;
+    bool mDefaultAssignmentsReset = false;
+    int32_t mParamIdAutomation = -1;
+    int32_t mParamIdAutomationCompanion = -1;
+    int32_t mEditedParamId = -1;
+    // Not owned: the host holds the view; editorDestroyed clears it.
+    JucedBaseView* mPlugView = nullptr;
+    int32_t mRegistrationCounter = kFirstRegistrationCode;
+    std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
+    AudioThreadBlock mAudioThreadBlock;
+    std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
+    // Slot 0's host-visible parameters of the live-preset set.
+    Steinberg::Vst::ParameterContainer mLiveParameters;
+    std::unique_ptr<PresetManager> mPresetManager;
+    std::unique_ptr<ContentLoader> mContentLoader;
+    bool mHardwareFlag = false;
+    MpeSettings mMpeSettings;
+    int32_t mDisplayIndex = 0;
+    std::string mHostName;
+    int32_t mHostKind = 0;
+    int32_t mProductInstrumentId = 0;
+    std::deque<std::function<void()>> mMidiTasks;
+    int32_t mPanicParamId = -1;
+    std::string mContentText;
+    std::unique_ptr<ProcessDataManager> mProcessDataManager;
+    bool mDefaultPresetApplied = true;
+    bool mFlags[4] = {false, false, false, false};
+    bool mInitialising = false;
+    int32_t mStateDumpCounter = 0;
+    bool mSampleRateNoticeArmed = true;
+    float mMinSampleRate = 44100.0f;
+    float mMaxSampleRate = 384000.0f;
+    float mEncoderAccumulator = 0.0f;
+    bool mViewFlags[2] = {false, false};
+    // Set around the mapping manager's update of its current slot.
+    bool mSlotUpdate = false;
+    // Set from the reserved parameter "MIDI Assign".
+    std::atomic<uint8_t> mMidiLearnMode{0};
+    // Descriptors whose mapping or unit this controller changed, by
+    // instrument and in-slot index; the process-wide tables stay as read.
+    tsl::robin_map<uint64_t, std::unique_ptr<ParamDescriptor>> mDescriptorOverrides;
+};
+
+// Removes listener from the registry it joined for id, if any.
+void UnregisterListener(uint32_t id, IParamListener* listener);
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "basictools/files/fixtures/LogCapture.h"
+#include "wrapperlib/src/Params/GuiParamController.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using fixture::TestController;
+namespace Standard = fixture::Standard;
+
+class CountingListener : public IParamListener
+{
+public:
+    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override { ++calls; }
+    int32_t calls = 0;
+};
+
+// A GUI control bound to one parameter through the controller.
+class BoundControl : public GuiParamController
+{
+public:
+    BoundControl(IParamManager* manager, uint32_t id) : GuiParamController(manager, id)
+    {
+        mOriginTag = manager->RegisterController(id, this);
+    }
+    ~BoundControl() override { mParamManager->UnregisterController(mParamId, this); }
+    void OnValueChanged(const ParamValue&) override { ++changes; }
+    void Rebind(uint32_t id)
+    {
+        mParamManager->ChangeRegisteredController(this, mParamId, id);
+        mParamId = id;
+    }
+    int32_t changes = 0;
+};
+
+class AccessorsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fixture::EnsureStandardInstrument();
+        mController->Load(0, Standard::kInstrument);
+    }
+
+    void Change(uint32_t id, float value)
+    {
+        ParamValue newValue(value);
+        mController->GetParameter(id)->SetParamValue(newValue, 2, BaseParameter::kNotifyAlways);
+    }
+
+    Steinberg::IPtr<TestController> mController{new TestController, false};
+};
+
+TEST_F(AccessorsTest, IdLookupsStayInsideTheTables)
+{
+    TestController& controller = *mController;
+    EXPECT_EQ(controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0), Standard::kMpeEnabled);
+    EXPECT_EQ(controller.GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0), Standard::kMidiAssign);
+    EXPECT_EQ(controller.GetReservedVstParamId(3, 0), Standard::kProgramChange);
+    const std::pair<int32_t, int32_t> outside[] = {{69, 0}, {0, 3}, {-1, 0}, {0, -1}};
+    for (const auto& [index, slot] : outside)
+        EXPECT_FALSE(controller.GetInternalParamId(index, slot)) << index << "," << slot;
+    EXPECT_FALSE(controller.GetReservedVstParamId(34, 0));
+    EXPECT_FALSE(controller.GetReservedInternalParamId(25, 0));
+    EXPECT_TRUE(controller.HasReservedInternalParam(InternalParamIds::kMidiChannel, 0));
+    EXPECT_FALSE(controller.HasReservedInternalParam(InternalParamIds::kCpu, 0));
+}
+
+TEST_F(AccessorsTest, ASlotWithoutInstrumentAnswersNullOrThrowsByName)
+{
+    TestController& controller = *mController;
+    for (int32_t index = 0; index < 69; ++index)
+        EXPECT_FALSE(controller.GetInternalParamId(index, 1));
+    EXPECT_EQ(controller.GetInternalParamInterface(0, 1), nullptr);
+    EXPECT_EQ(controller.GetConstInternalParamInterface(0, 1), nullptr);
+    CountingListener listener;
+    EXPECT_FALSE(controller.AddInternalListener(0, 1, &listener));
+    EXPECT_FALSE(controller.AddReservedInternalListener(5, 1, &listener));
+    EXPECT_FALSE(controller.RemoveInternalListener(0, 1, &listener));
+
+    const auto messageOf = [](const auto& call) {
+        try
+        {
+            call();
+        }
+        catch (const std::out_of_range& error)
+        {
+            return std::string(error.what());
+        }
+        return std::string("no exception");
+    };
+    EXPECT_EQ(messageOf([&] { controller.GetReservedInternalParamInterface(5, 1); }),
+              "ParamInterface for reserved internal MIDI Channel not found");
+    EXPECT_EQ(messageOf([&] { controller.GetConstReservedInternalParamInterface(6, 0); }),
+              "ParamInterface for reserved internal CPU not found");
+    EXPECT_EQ(messageOf([&] { controller.GetReservedVstParamInterface(3, 2); }),
+              "ParamInterface for reserved vst VST_ProgramChange_0 not found");
+    EXPECT_EQ(messageOf([&] { controller.GetConstReservedVstParamInterface(5, 0); }),
+              "ParamInterface for reserved vst Browse Preset not found");
+}
+
+TEST_F(AccessorsTest, InterfacesByIndex)
+{
+    TestController& controller = *mController;
+    ParamInterface* mpe = controller.GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0);
+    ASSERT_NE(mpe, nullptr);
+    EXPECT_EQ(mpe->GetId(), Standard::kMpeEnabled);
+    EXPECT_EQ(controller.GetConstInternalParamInterface(InternalParamIds::kMpeEnabled, 0), mpe);
+    EXPECT_EQ(controller.GetReservedInternalParamInterface(InternalParamIds::kMidiChannel, 0).GetName(),
+              "MIDI Channel");
+    EXPECT_EQ(controller.GetConstReservedVstParamInterface(3, 0).GetId(), Standard::kProgramChange);
+    EXPECT_EQ(&controller.GetReservedVstParamInterface(3, 0),
+              &controller.GetConstReservedVstParamInterface(3, 0));
+}
+
+TEST_F(AccessorsTest, UnknownIdsThrowAfterAReport)
+{
+    TestController& controller = *mController;
+    Brenvik::testing::LogCapture capture({"internal"});
+    const uint32_t unknown = kInternalParamFlag | 400u;
+    try
+    {
+        controller.GetConstParamInterface(unknown);
+        FAIL() << "no exception";
+    }
+    catch (const std::out_of_range& error)
+    {
+        EXPECT_EQ(std::string(error.what()), "ParamInterface " + std::to_string(unknown) + " not found");
+    }
+    const std::vector<std::string> report = capture.Matching("paraminterface is null \n");
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_NE(report[0].find("[LOG] ## inParamId = " + std::to_string(unknown) +
+                             "\n[LOG] ## InternalParamIds::IsInternalParam(inParamId) = 1"),
+              std::string::npos);
+
+    EXPECT_THROW(controller.GetParamInterface(kInvalidParamId), std::out_of_range);
+    EXPECT_THROW(controller.RegisterParamListener(kInvalidParamId, nullptr), std::out_of_range);
+    EXPECT_THROW(controller.RegisterParamListener(300, nullptr), std::out_of_range);
+}
+
+TEST_F(AccessorsTest, ListenersRegisterOncePerId)
+{
+    TestController& controller = *mController;
+    CountingListener listener;
+    ParamInterface& first = controller.RegisterParamListener(Standard::kResonance, &listener);
+    ParamInterface& second = controller.RegisterParamListener(Standard::kResonance, &listener);
+    EXPECT_EQ(&first, &second);
+    Change(Standard::kResonance, 0.3f);
+    EXPECT_EQ(listener.calls, 1);
+
+    // Without a listener the interface is still given.
+    EXPECT_EQ(&controller.RegisterParamListener(Standard::kResonance, nullptr), &first);
+
+    EXPECT_TRUE(controller.AddReservedInternalListener(InternalParamIds::kMidiChannel, 0, &listener));
+    EXPECT_TRUE(controller.AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener));
+    Change(Standard::kMidiChannel, 0.5f);
+    Change(Standard::kMpeEnabled, 1.0f);
+    EXPECT_EQ(listener.calls, 3);
+    EXPECT_TRUE(controller.RemoveReservedInternalListener(InternalParamIds::kMidiChannel, 0, &listener));
+    EXPECT_TRUE(controller.RemoveInternalListener(InternalParamIds::kMpeEnabled, 0, &listener));
+    Change(Standard::kMidiChannel, 0.25f);
+    Change(Standard::kMpeEnabled, 0.0f);
+    EXPECT_EQ(listener.calls, 3);
+}
+
+TEST_F(AccessorsTest, LiveLoadsReadTheLiveTables)
+{
+    TestController& controller = *mController;
+    fixture::InstrumentBuilder other(62);
+    if (other.IsEmpty())
+    {
+        other.AddInternal("Spare");
+        other.AddInternal("MPE_Enabled");
+    }
+    controller.Load(0, 62, true);
+    CountingListener listener;
+    PresetManager::LoadJob job;
+    std::optional<uint32_t> liveId;
+    uint32_t liveInterface = 0;
+    std::thread([&] {
+        fixture::EnterLiveLoad(controller, job);
+        liveId = controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0);
+        liveInterface = controller.GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0)->GetId();
+        controller.AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener);
+    }).join();
+
+    EXPECT_EQ(liveId, kInternalParamFlag | 1u);
+    EXPECT_EQ(liveInterface, kInternalParamFlag | 1u);
+    // The live registration waits in the live bank; the normal parameter's
+    // listeners are untouched.
+    EXPECT_TRUE(controller.GetListenerRegistry().HasListener(kInternalParamFlag | 1u, &listener,
+                                                             ParamListenerRegistry::Bank::kSecondary));
+    EXPECT_EQ(controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0), Standard::kMpeEnabled);
+}
+
+TEST_F(AccessorsTest, RegistrationCodesAndRebinding)
+{
+    TestController& controller = *mController;
+    BoundControl first(&controller, Standard::kCutoff);
+    EXPECT_EQ(first.GetOriginTag(), 13);
+    EXPECT_EQ(controller.RegisterController(kInvalidParamId, &first), 14);
+    BoundControl second(&controller, Standard::kResonance);
+    EXPECT_EQ(second.GetOriginTag(), 15);
+    // Registering again adds nothing.
+    EXPECT_EQ(controller.RegisterController(Standard::kCutoff, &first), 16);
+    Change(Standard::kCutoff, 0.4f);
+    EXPECT_EQ(first.changes, 1);
+
+    first.Rebind(Standard::kResonance);
+    Change(Standard::kCutoff, 0.45f);
+    Change(Standard::kResonance, 0.7f);
+    EXPECT_EQ(first.changes, 2);
+    EXPECT_EQ(first.GetOriginTag(), 13);
+    EXPECT_EQ(second.changes, 1);
+}
+
+TEST_F(AccessorsTest, UnregisteringAnUnknownIdIsReported)
+{
+    TestController& controller = *mController;
+    BoundControl control(&controller, Standard::kCutoff);
+    Brenvik::testing::LogCapture capture({"internal"});
+    controller.UnregisterController(300, &control);
+    const std::vector<std::string> unregister = capture.Matching("BaseController::UnregisterController");
+    ASSERT_EQ(unregister.size(), 1u);
+    EXPECT_NE(unregister[0].find("\n[LOG] ## inParamId = 300\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = "
+                                 "300BaseController:"),
+              std::string::npos);
+
+    // Moved to an id no parameter has (not looked up), then back.
+    control.Rebind(301);
+    EXPECT_TRUE(capture.Matching("ChangeRegisteredController").empty());
+    control.Rebind(Standard::kCutoff);
+    EXPECT_EQ(capture.Matching("[LOG] ## inOldParamId = 301\n").size(), 1u);
+    Change(Standard::kCutoff, 0.1f);
+    EXPECT_EQ(control.changes, 1);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "basictools/files/fixtures/LogCapture.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using fixture::TestController;
+namespace Standard = fixture::Standard;
+
+// Hears nothing; only its registrations matter.
+class SilentListener : public IParamListener
+{
+public:
+    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override { ++calls; }
+    int32_t calls = 0;
+};
+
+class AddParametersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { fixture::EnsureStandardInstrument(); }
+
+    const ParameterDescriptors& Tables() { return ParameterDescriptors::GetDescriptors(Standard::kInstrument); }
+
+    Steinberg::IPtr<TestController> mController{new TestController, false};
+};
+
+TEST_F(AddParametersTest, Slot0ParametersComeFromTheDescriptors)
+{
+    TestController& controller = *mController;
+    controller.Load(0, Standard::kInstrument);
+
+    const size_t vstCount = Tables().GetVstParamDescriptors().size();
+    const size_t internalCount = Tables().GetInternalParamDescriptors().size();
+    Steinberg::Vst::ParameterContainer& host = controller.GetVstParameters(false);
+    ASSERT_EQ(host.getParameterCount(), static_cast<Steinberg::int32>(vstCount));
+    for (uint32_t k = 0; k < vstCount; ++k)
+    {
+        // The host sees each parameter at the position of its id.
+        auto* parameter = dynamic_cast<VstParam*>(host.getParameterByIndex(static_cast<Steinberg::int32>(k)));
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_EQ(parameter->getInfo().id, k);
+        EXPECT_EQ(host.getParameter(k), parameter);
+    }
+    EXPECT_EQ(controller.mSlots[0].mInternalParameters.size(), internalCount);
+    EXPECT_TRUE(controller.mSlots[0].mVstParameters.empty());
+    EXPECT_EQ(controller.mSlots[0].mInstrumentId, Standard::kInstrument);
+    EXPECT_EQ(controller.GetVstParameters(true).getParameterCount(), 0);
+
+    // Internal parameters start at their default, the change not yet told.
+    const BaseParameter* noteChannels = controller.GetParameter(Standard::kMpeNoteChannels);
+    ASSERT_NE(noteChannels, nullptr);
+    EXPECT_EQ(noteChannels->GetId(), Standard::kMpeNoteChannels);
+    EXPECT_FLOAT_EQ(noteChannels->GetValue().GetFloat(), 1.0f);
+    EXPECT_TRUE(noteChannels->HasChangedSinceNotified());
+    const BaseParameter* data = controller.GetParameter(Standard::kSampleData);
+    EXPECT_EQ(data->GetValue().GetDataSize(), 8u);
+    EXPECT_FLOAT_EQ(data->GetDefaultValue(), 0.0f);
+}
+
+TEST_F(AddParametersTest, DataDefaultsAreReported)
+{
+    Brenvik::testing::LogCapture capture({"internal"});
+    mController->Load(0, Standard::kInstrument);
+    // SampleData and VariableData.
+    EXPECT_EQ(capture.Matching("GetFloat called on a ParamValue containing data.").size(), 2u);
+}
+
+TEST_F(AddParametersTest, OtherSlotsKeepTheirOwnListsAndOffsets)
+{
+    TestController& controller = *mController;
+    controller.Load(1, Standard::kInstrument);
+
+    EXPECT_EQ(controller.GetVstParameters(false).getParameterCount(), 0);
+    ASSERT_EQ(controller.mSlots[1].mVstParameters.size(), Tables().GetVstParamDescriptors().size());
+    EXPECT_EQ(controller.mSlots[1].mVstParameters[1]->GetId(), 1000001u);
+    EXPECT_EQ(controller.mSlots[1].mInternalParameters[0].GetId(), kInternalParamFlag + 1000000u);
+
+    // Helper ids carry the slot's offset: "KeyboardNote1" is internal 0.
+    EXPECT_EQ(controller.GetInternalParamId(InternalParamIds::kKeyboardNote1, 1),
+              Standard::kKeyboardNote + 1000000u);
+    EXPECT_EQ(controller.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 1),
+              Standard::kMidiChannel + 1000000u);
+    EXPECT_EQ(controller.GetReservedVstParamId(3, 1), Standard::kProgramChange + 1000000u);
+    EXPECT_FALSE(controller.GetInternalParamId(InternalParamIds::kMultiCore, 1));
+}
+
+TEST_F(AddParametersTest, LoadingTheSameInstrumentAgainKeepsTheObjects)
+{
+    TestController& controller = *mController;
+    controller.Load(0, Standard::kInstrument);
+    controller.Load(1, Standard::kInstrument);
+    const BaseParameter* internal = controller.GetParameter(Standard::kMpeEnabled);
+    const BaseParameter* host = controller.GetParameter(Standard::kCutoff);
+    const BaseParameter* other = controller.GetParameter(MakeParamId(1, Standard::kCutoff));
+
+    controller.Load(0, Standard::kInstrument);
+    controller.Load(1, Standard::kInstrument);
+    EXPECT_EQ(controller.GetParameter(Standard::kMpeEnabled), internal);
+    EXPECT_EQ(controller.GetParameter(Standard::kCutoff), host);
+    EXPECT_EQ(controller.GetParameter(MakeParamId(1, Standard::kCutoff)), other);
+}
+
+TEST_F(AddParametersTest, InstrumentZeroEmptiesTheSlot)
+{
+    TestController& controller = *mController;
+    controller.Load(0, Standard::kInstrument);
+    ASSERT_TRUE(controller.HasReservedVstParam(3, 0));
+    ASSERT_TRUE(controller.GetInternalIds(false).GetMidiHelpers()[6][0].mFound);
+
+    controller.Load(0, 0);
+    EXPECT_EQ(controller.GetVstParameters(false).getParameterCount(), 0);
+    EXPECT_TRUE(controller.mSlots[0].mInternalParameters.empty());
+    EXPECT_EQ(controller.mSlots[0].mInstrumentId, 0);
+    for (int32_t index = 0; index < 69; ++index)
+        EXPECT_FALSE(controller.GetInternalParamId(index, 0));
+    for (int32_t index = 0; index < 34; ++index)
+        EXPECT_FALSE(controller.HasReservedVstParam(index, 0));
+    for (int32_t index = 0; index < 25; ++index)
+        EXPECT_FALSE(controller.HasReservedInternalParam(index, 0));
+    for (const auto& record : controller.GetInternalIds(false).GetMidiHelpers())
+    {
+        for (const auto& entry : record)
+            EXPECT_FALSE(entry.mFound);
+    }
+}
+
+TEST_F(AddParametersTest, MidiControllerHelpersOfSlot0)
+{
+    TestController& controller = *mController;
+    controller.Load(0, Standard::kInstrument);
+    const auto& helpers = controller.GetInternalIds(false).GetMidiHelpers();
+
+    // "VST3_CtrlModWheel" with its channel-1 helper but none for channel 3.
+    const InternalParamIds::MidiHelperRecord& modWheel = helpers[6];
+    EXPECT_TRUE(modWheel[0].mFound);
+    EXPECT_EQ(modWheel[0].mId, static_cast<int32_t>(Standard::kModWheel));
+    EXPECT_TRUE(modWheel[1].mFound);
+    EXPECT_EQ(modWheel[1].mId, static_cast<int32_t>(Standard::kModWheelChannel1));
+    EXPECT_FALSE(modWheel[3].mFound);
+    EXPECT_EQ(modWheel[3].mId, 0);
+    // Pitch bend is not declared at all.
+    EXPECT_FALSE(helpers[0][0].mFound);
+    EXPECT_FALSE(helpers[0][16].mFound);
+
+    // The program-change helper decides HasReservedVstParam(3, 0).
+    EXPECT_TRUE(controller.HasReservedVstParam(3, 0));
+    fixture::InstrumentBuilder bare(61);
+    if (bare.IsEmpty())
+        bare.AddVst("Level");
+    controller.Load(0, 61);
+    EXPECT_FALSE(controller.HasReservedVstParam(3, 0));
+}
+
+TEST_F(AddParametersTest, AnInstrumentWithoutTablesLeavesAnEmptySlot)
+{
+    TestController& controller = *mController;
+    controller.Load(0, Standard::kInstrument);
+    controller.Load(1, Standard::kInstrument);
+
+    EXPECT_THROW(controller.Load(0, 97), std::out_of_range);
+    EXPECT_THROW(controller.Load(1, 97), std::out_of_range);
+    for (uint32_t slot : {0u, 1u})
+    {
+        EXPECT_TRUE(controller.mSlots[slot].mInternalParameters.empty());
+        EXPECT_TRUE(controller.mSlots[slot].mVstParameters.empty());
+        EXPECT_EQ(controller.mSlots[slot].mInstrumentId, 0);
+        EXPECT_FALSE(controller.GetInternalParamId(InternalParamIds::kKeyboardNote1, static_cast<int32_t>(slot)));
+    }
+    EXPECT_EQ(controller.GetVstParameters(false).getParameterCount(), 0);
+    // The slot can be filled again afterwards.
+    controller.Load(0, Standard::kInstrument);
+    EXPECT_NE(controller.GetParameter(Standard::kCutoff), nullptr);
+}
+
+TEST_F(AddParametersTest, RebuildingASlotDropsOnlyItsListeners)
+{
+    TestController& controller = *mController;
+    controller.Load(0, Standard::kInstrument);
+    controller.Load(1, Standard::kInstrument);
+    SilentListener ofSlot0;
+    SilentListener ofSlot1;
+    controller.RegisterParamListener(Standard::kCutoff, &ofSlot0);
+    controller.RegisterParamListener(MakeParamId(1, Standard::kCutoff), &ofSlot1);
+
+    controller.Load(1, 0);
+    controller.Load(1, Standard::kInstrument);
+    ParamValue value(0.6f);
+    controller.GetParameter(MakeParamId(1, Standard::kCutoff))->SetParamValue(value, 2, BaseParameter::kNotifyAlways);
+    ParamValue other(0.6f);
+    controller.GetParameter(Standard::kCutoff)->SetParamValue(other, 2, BaseParameter::kNotifyAlways);
+    EXPECT_EQ(ofSlot1.calls, 0);
+    EXPECT_EQ(ofSlot0.calls, 1);
+    EXPECT_EQ(ofSlot1.FindListenerRegistry(MakeParamId(1, Standard::kCutoff)), nullptr);
+}
+
+TEST_F(AddParametersTest, TheLiveSetHasItsOwnObjects)
+{
+    TestController& controller = *mController;
+    controller.Load(0, Standard::kInstrument);
+    controller.Load(0, Standard::kInstrument, true);
+
+    EXPECT_EQ(controller.GetVstParameters(true).getParameterCount(),
+              controller.GetVstParameters(false).getParameterCount());
+    EXPECT_NE(controller.GetVstParameters(true).getParameter(Standard::kCutoff),
+              controller.GetVstParameters(false).getParameter(Standard::kCutoff));
+    EXPECT_EQ(controller.mLiveSlots[0].mInternalParameters.size(), controller.mSlots[0].mInternalParameters.size());
+    EXPECT_EQ(controller.GetInternalIds(true).GetInternalParamId(InternalParamIds::kMpeEnabled, 0),
+              Standard::kMpeEnabled);
+
+    // Emptying the live slot leaves the normal one alone.
+    controller.Load(0, 0, true);
+    EXPECT_EQ(controller.GetVstParameters(true).getParameterCount(), 0);
+    EXPECT_NE(controller.GetParameter(Standard::kCutoff), nullptr);
+    EXPECT_TRUE(controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0));
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,298 @@
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/files/fixtures/TempFolder.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using fixture::TestController;
+using Steinberg::IPtr;
+
+IPtr<TestController> MakeController()
+{
+    return IPtr<TestController>(new TestController, false);
+}
+
+TEST(BaseControllerTest, ConstructedWithoutInitializeHasItsDefaults)
+{
+    auto controller = MakeController();
+
+    EXPECT_FALSE(controller->mInitialised);
+    EXPECT_FALSE(controller->mTerminating.load());
+    EXPECT_EQ(controller->mPresetManager, nullptr);
+    EXPECT_EQ(controller->mProcessDataManager, nullptr);
+    EXPECT_EQ(controller->mPlugView, nullptr);
+    for (int32_t slot = 0; slot < 3; ++slot)
+    {
+        EXPECT_EQ(controller->mSlots[static_cast<size_t>(slot)].mInstrumentId, 0);
+        EXPECT_FALSE(controller->GetInternalParamId(0, slot));
+        EXPECT_FALSE(controller->GetReservedVstParamId(0, slot));
+        EXPECT_FALSE(controller->GetReservedInternalParamId(0, slot));
+    }
+    const BaseController::MpeSettings& mpe = controller->GetMpeSettings();
+    EXPECT_FALSE(mpe.mEnabled);
+    EXPECT_EQ(mpe.mGlobalChannel, 0);
+    EXPECT_EQ(mpe.mSlideCC, 74);
+    EXPECT_EQ(mpe.mNoteChannelCount, 15);
+    EXPECT_FALSE(controller->IsBusy());
+    EXPECT_EQ(controller->GetSelectedPart(), 0);
+    EXPECT_EQ(controller->GetVstParameters(false).getParameterCount(), 0);
+    EXPECT_EQ(controller->GetVstParameters(true).getParameterCount(), 0);
+    // The product's instrument is known to the process-wide table.
+    EXPECT_NE(InstrumentParamDescArray::GetInstance()->Find(ControllerDescriptors::kProductInstrumentId), nullptr);
+    // Registration codes start at 13.
+    EXPECT_EQ(controller->RegisterController(kInvalidParamId, nullptr), 13);
+}
+
+TEST(BaseControllerTest, TwoControllersShareOnlyTheProcessWideState)
+{
+    fixture::EnsureStandardInstrument();
+    const int32_t before = BaseControllerInitFirst::GetControllerCount();
+    auto first = MakeController();
+    Logger().SetCategoryLevel("shared-check", kLogDebug);
+    {
+        auto second = MakeController();
+        EXPECT_EQ(BaseControllerInitFirst::GetControllerCount(), before + 2);
+        // The second one neither re-read nor reset the logger's settings.
+        EXPECT_EQ(Logger().GetConfig().categories.count("shared-check"), 1u);
+
+        first->Load(0, fixture::Standard::kInstrument);
+        second->Load(0, fixture::Standard::kInstrument);
+        BaseParameter* mine = first->GetParameter(fixture::Standard::kCutoff);
+        BaseParameter* theirs = second->GetParameter(fixture::Standard::kCutoff);
+        ASSERT_NE(mine, nullptr);
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_NE(mine, theirs);
+        ParamValue value(0.9f);
+        mine->SetParamValue(value, 2, 0);
+        EXPECT_FLOAT_EQ(second->GetParamFloatValue(fixture::Standard::kCutoff), 0.25f);
+
+        // A parameter-info action of one instance leaves the other's view of
+        // the descriptors alone.
+        first->SetParamUnit(fixture::Standard::kCutoff, "Hz");
+        EXPECT_EQ(first->GetParamDescriptorById(fixture::Standard::kCutoff).mUnit, "Hz");
+        EXPECT_EQ(second->GetParamDescriptorById(fixture::Standard::kCutoff).mUnit, "");
+        EXPECT_EQ(ParameterDescriptors::GetDescriptors(fixture::Standard::kInstrument)
+                      .GetDescriptor(fixture::Standard::kCutoff)
+                      .mUnit,
+                  "");
+    }
+    // Destroying one leaves the logger to the other.
+    EXPECT_EQ(BaseControllerInitFirst::GetControllerCount(), before + 1);
+    EXPECT_EQ(Logger().GetConfig().categories.count("shared-check"), 1u);
+    first = nullptr;
+    EXPECT_EQ(BaseControllerInitFirst::GetControllerCount(), before);
+    // The last one took the logger down: a new one starts silent.
+    EXPECT_EQ(Logger().GetConfig().categories.count("shared-check"), 0u);
+}
+
+TEST(BaseControllerTest, TracesConstructionAndDestruction)
+{
+    auto keeper = MakeController(); // keeps the logger alive past the traced one
+    Brenvik::testing::LogCapture capture({"init", "exit", "internal"});
+    auto controller = MakeController();
+    const std::string address = [&] {
+        std::ostringstream text;
+        text << static_cast<const void*>(static_cast<BaseController*>(controller.get()));
+        return text.str();
+    }();
+    const int32_t count = BaseControllerInitFirst::GetControllerCount();
+    controller = nullptr;
+
+    const std::vector<std::string> entry = capture.Matching("[BaseController] " + address);
+    ASSERT_EQ(entry.size(), 1u);
+    EXPECT_NE(entry[0].find("In : BaseController:"), std::string::npos);
+    const std::vector<std::string> exit =
+        capture.Matching("[~BaseController] " + address + " FirstCtorLastDtor::Id " + std::to_string(count));
+    ASSERT_EQ(exit.size(), 1u);
+    EXPECT_NE(exit[0].find("In : BaseController:"), std::string::npos);
+    EXPECT_TRUE(capture.Matching("mPlugView == 0").empty());
+}
+
+TEST(BaseControllerTest, ReportsAViewLeftAttached)
+{
+    auto keeper = MakeController();
+    Brenvik::testing::LogCapture capture({"internal"});
+    auto controller = MakeController();
+    int view = 0;
+    controller->mPlugView = reinterpret_cast<JucedBaseView*>(&view);
+    controller = nullptr;
+
+    const std::vector<std::string> report = capture.Matching("Condition failed  => mPlugView == 0\nin file : ");
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_NE(report[0].find("\nPlugView should have been reset in terminate"), std::string::npos);
+}
+
+TEST(BaseControllerTest, ResourceBaseNameDropsALeadingLib)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/Morv V.vst3/Contents/x86_64-linux/Morv V.so", "Morv V.so"},
+        {"/usr/lib/libMorv V.so", "Morv V.so"},
+        {"libwrapperlib_tests", "wrapperlib_tests"},
+        {"/a/liblib.so", "lib.so"},
+        {"/a/Library.so", "Library.so"},
+        {"/a/b/", ""},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(BaseController::GetResourceBaseName(path), expected) << path;
+}
+
+TEST(BaseControllerTest, AnswersItsInterfacesAndRefusesConnections)
+{
+    auto controller = MakeController();
+    const auto query = [&](const Steinberg::TUID iid) {
+        void* object = nullptr;
+        const Steinberg::tresult result = controller->queryInterface(iid, &object);
+        if (object != nullptr)
+            static_cast<Steinberg::FUnknown*>(object)->release();
+        return std::make_pair(static_cast<int32_t>(result), object != nullptr);
+    };
+    EXPECT_EQ(query(Steinberg::Vst::IComponent::iid), std::make_pair(int32_t{Steinberg::kResultOk}, true));
+    EXPECT_EQ(query(Steinberg::Vst::IAudioProcessor::iid), std::make_pair(int32_t{Steinberg::kResultOk}, true));
+    EXPECT_EQ(query(Steinberg::Vst::IProcessContextRequirements::iid), std::make_pair(int32_t{Steinberg::kResultOk}, true));
+    EXPECT_EQ(query(Steinberg::Vst::IEditController::iid), std::make_pair(int32_t{Steinberg::kResultOk}, true));
+    EXPECT_EQ(query(Steinberg::Vst::IUnitInfo::iid), std::make_pair(int32_t{Steinberg::kResultOk}, true));
+    EXPECT_EQ(query(Steinberg::Vst::IConnectionPoint::iid), std::make_pair(int32_t{Steinberg::kNoInterface}, false));
+}
+
+TEST(BaseControllerTest, UnitsOfTheEventInputChannels)
+{
+    auto controller = MakeController();
+    using Steinberg::Vst::kAudio;
+    using Steinberg::Vst::kEvent;
+    using Steinberg::Vst::kInput;
+    using Steinberg::Vst::kOutput;
+    struct Case
+    {
+        Steinberg::Vst::MediaType type;
+        Steinberg::Vst::BusDirection direction;
+        int32_t bus;
+        int32_t channel;
+        Steinberg::tresult result;
+        Steinberg::Vst::UnitID unit;
+    };
+    const Case cases[] = {
+        {kEvent, kInput, 0, 0, Steinberg::kResultOk, 1},     {kEvent, kInput, 0, 15, Steinberg::kResultOk, 16},
+        {kEvent, kInput, 0, 16, Steinberg::kResultFalse, -7}, {kEvent, kInput, 0, -1, Steinberg::kResultFalse, -7},
+        {kEvent, kOutput, 0, 3, Steinberg::kResultFalse, -7}, {kEvent, kInput, 1, 3, Steinberg::kResultFalse, -7},
+        {kAudio, kInput, 0, 3, Steinberg::kResultFalse, -7},
+    };
+    for (const Case& item : cases)
+    {
+        Steinberg::Vst::UnitID unit = -7;
+        EXPECT_EQ(controller->getUnitByBus(item.type, item.direction, item.bus, item.channel, unit), item.result);
+        EXPECT_EQ(unit, item.unit);
+    }
+}
+
+TEST(BaseControllerTest, BusesOfTheSingleComponent)
+{
+    auto controller = MakeController();
+    controller->addAudioOutput(STR16("Stereo Out"), Steinberg::Vst::SpeakerArr::kStereo);
+    controller->addEventInput(STR16("MIDI In"), 16);
+    EXPECT_EQ(controller->getBusCount(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput), 1);
+    EXPECT_EQ(controller->getBusCount(Steinberg::Vst::kEvent, Steinberg::Vst::kInput), 1);
+    EXPECT_EQ(controller->getBusCount(Steinberg::Vst::kAudio, Steinberg::Vst::kInput), 0);
+
+    Steinberg::Vst::BusInfo info{};
+    ASSERT_EQ(controller->getBusInfo(Steinberg::Vst::kEvent, Steinberg::Vst::kInput, 0, info), Steinberg::kResultTrue);
+    EXPECT_EQ(info.channelCount, 16);
+    EXPECT_EQ(controller->getBusInfo(Steinberg::Vst::kEvent, Steinberg::Vst::kInput, 1, info),
+              Steinberg::kInvalidArgument);
+    EXPECT_EQ(controller->getBusInfo(Steinberg::Vst::kAudio, 7, 0, info), Steinberg::kInvalidArgument);
+
+    Steinberg::Vst::SpeakerArrangement mono = Steinberg::Vst::SpeakerArr::kMono;
+    EXPECT_EQ(controller->setBusArrangements(nullptr, 0, &mono, 1), Steinberg::kResultTrue);
+    Steinberg::Vst::SpeakerArrangement arrangement = 0;
+    ASSERT_EQ(controller->getBusArrangement(Steinberg::Vst::kOutput, 0, arrangement), Steinberg::kResultTrue);
+    EXPECT_EQ(arrangement, Steinberg::Vst::SpeakerArr::kMono);
+    // A count that does not match the busses is refused.
+    EXPECT_EQ(controller->setBusArrangements(nullptr, 0, nullptr, 2), Steinberg::kResultFalse);
+
+    EXPECT_EQ(controller->canProcessSampleSize(Steinberg::Vst::kSample32), Steinberg::kResultTrue);
+    EXPECT_EQ(controller->canProcessSampleSize(Steinberg::Vst::kSample64), Steinberg::kResultFalse);
+
+    controller->terminate();
+    EXPECT_EQ(controller->getBusCount(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput), 0);
+    EXPECT_EQ(controller->getBusCount(Steinberg::Vst::kEvent, Steinberg::Vst::kInput), 0);
+}
+
+TEST(BaseControllerTest, HostAndBusyAnswers)
+{
+    auto controller = MakeController();
+    EXPECT_FALSE(controller->IsAAXWrapper());
+    EXPECT_FALSE(controller->IsBusy());
+    controller->mSlots[2].mBuildingUI = true;
+    EXPECT_TRUE(controller->IsBusy());
+    controller->mSlots[2].mBuildingUI = false;
+    controller->mInitialising = true;
+    EXPECT_TRUE(controller->IsBusy());
+    controller->mInitialising = false;
+    controller->mPresetLoading = true;
+    EXPECT_TRUE(controller->IsBusy());
+
+    controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
+    controller->mPresetManager->SetSelectedPart(2);
+    EXPECT_EQ(controller->GetSelectedPart(), 2);
+}
+
+TEST(BaseControllerTest, WritesTheAccessibilityFlagFile)
+{
+    Brenvik::testing::TempFolder folder;
+    auto controller = MakeController();
+    controller->mAccessibilityStatePath = folder / "AccessibilityState.txt";
+
+    controller->WriteFlagFile(true);
+    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "AccessibilityState.txt"), "1");
+    EXPECT_TRUE(BaseController::IsAccessibilityEnabled());
+    controller->WriteFlagFile(false);
+    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "AccessibilityState.txt"), "0");
+    EXPECT_FALSE(BaseController::IsAccessibilityEnabled());
+
+    // A file that cannot be written still sets the flag for this run.
+    controller->mAccessibilityStatePath = folder / "missing/folder/AccessibilityState.txt";
+    controller->WriteFlagFile(true);
+    EXPECT_TRUE(BaseController::IsAccessibilityEnabled());
+    controller->WriteFlagFile(false);
+}
+
+TEST(BaseControllerTest, AssertFailuresThrowOnlyWhenExceptIsLogged)
+{
+    EXPECT_NO_THROW(BaseController::LogAssertFailure(Logger(), "quiet", "File.cpp", 12));
+
+    Brenvik::testing::LogCapture capture({"internal"});
+    EXPECT_THROW(BaseController::LogAssertFailure(Logger(), "loud", "File.cpp", 12), std::logic_error);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_NE(capture.Lines()[0].find("assert fail  => loud\nat file : File.cpp:12\n"), std::string::npos);
+}
+
+TEST(BaseControllerTest, ClearsUnitsAndProgramLists)
+{
+    auto controller = MakeController();
+    controller->addUnit(new Steinberg::Vst::Unit(STR16("Root"), 1));
+    controller->addUnit(new Steinberg::Vst::Unit(STR16("Child"), 2, 1));
+    controller->addProgramList(new Steinberg::Vst::ProgramList(STR16("Programs"), 5, 1));
+    ASSERT_EQ(controller->getUnitCount(), 2);
+    ASSERT_EQ(controller->getProgramListCount(), 1);
+
+    controller->ClearUnitsAndProgramLists();
+    EXPECT_EQ(controller->getUnitCount(), 0);
+    EXPECT_EQ(controller->getProgramListCount(), 0);
+    EXPECT_EQ(controller->getProgramList(5), nullptr);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <base/source/fobject.h>
+#include <public.sdk/source/vst/vstparameters.h>
+
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/VstParam.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class ParamListenerRegistry;
+class PolyLimiter;
+
+// What the controller keeps per processor slot; there is one set for the
+// normal parameters and one for the live-preset parameters. Message thread,
+// except the processing and swap states, which the audio thread reads.
+struct ControllerSlot
+{
+    ControllerSlot() = default;
+    ControllerSlot(const ControllerSlot&) = delete;
+    ControllerSlot& operator=(const ControllerSlot&) = delete;
+
+    // The instrument loaded in the slot, 0 for none.
+    int32_t mInstrumentId = 0;
+    std::string mInstrumentUI;
+    // By identifier less the slot's offset; reserved before filling, so
+    // pointers to them stay valid until the slot's parameters are remade.
+    std::vector<InternalParam> mInternalParameters;
+    // Host-visible parameters of slots 1 and 2; slot 0's live in the host
+    // parameter container (or the live container).
+    std::vector<Steinberg::IPtr<VstParam>> mVstParameters;
+    PolyLimiter* mPolyLimiter = nullptr;
+    // A refresh of the slot's parameters is requested.
+    bool mResetPending = false;
+    // A reload left an engine or a mapping to exchange.
+    bool mEngineExchangePending = false;
+    bool mMappingExchangePending = false;
+    // The slot's editor part is being built.
+    bool mBuildingUI = false;
+    std::atomic<int32_t> mProcessingState{0};
+    // 3: the audio side has swapped the slot's engine and the message thread
+    // must finish the swap.
+    std::atomic<int32_t> mEngineSwapState{0};
+    int32_t mEngineSwapData[2] = {0, 0};
+};
+
+// The context of one parameter lookup, built on the stack: the slot record
+// and host container of the chosen parameter set (normal or live-preset).
+struct SlotData
+{
+    // Null for a slot number that names no slot.
+    ControllerSlot* mSlot = nullptr;
+    Steinberg::Vst::ParameterContainer* mVstParameters = nullptr;
+    ParamListenerRegistry* mListenerRegistry = nullptr;
+    int32_t mSlotId = 0;
+    bool mLive = false;
+};
+
+} // namespace Brenvik::WrapperLib
