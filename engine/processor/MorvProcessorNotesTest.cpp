@@ -159,10 +159,15 @@ TEST(MorvProcessorNotesTest, ReleasedVoiceEndsAndItsPlayingFlagDrops)
     Rig rig;
     MorvProcessor& p = *rig.processor;
     rig.Play({60});
+    rig.Render(50);
     EXPECT_EQ(rig.Playing(0), 1.0f);
+    EXPECT_GT(p.AmplitudeLevel(0), 0.0f);
+    EXPECT_GT(dsp::testing::Rms(rig.left, 0, rig.left.size()), 0.0);
     rig.Note(false, 60);
-    for (int b = 0; b < 20000 && !p.soundingVoices.empty(); ++b)
+    int blocks = 0;
+    for (; blocks < 20000 && !p.soundingVoices.empty(); ++blocks)
         rig.Render(1);
+    EXPECT_GT(blocks, 1);
     EXPECT_TRUE(p.soundingVoices.empty());
     EXPECT_EQ(p.voices[0].state, Free);
     EXPECT_EQ(rig.Playing(0), 0.0f);
@@ -234,6 +239,18 @@ TEST(MorvProcessorNotesTest, OneUnisonGroupMovesLegatoAndBackToTheHeldKey)
     rig.Note(false, 60);
     rig.Render(1);
     EXPECT_FALSE(p.GateOpen(0));
+}
+
+TEST(MorvProcessorNotesTest, StereoSpreadModeWithoutSpreadGivesEqualChannels)
+{
+    Rig rig;
+    rig.processor->SetParameter(MorvProcessor::kSpreadModeId, 1.0f);
+    rig.processor->SetParameter(MorvProcessor::kSpreadGlobalAmountId, 0.0f);
+    rig.Render(1);
+    rig.Play({57, 64});
+    rig.Render(20);
+    EXPECT_GT(dsp::testing::Rms(rig.left, 0, rig.left.size()), 0.0);
+    EXPECT_EQ(rig.left, rig.right);
 }
 
 TEST(MorvProcessorNotesTest, PolyphonyStepsGiveTheirVoiceCounts)
