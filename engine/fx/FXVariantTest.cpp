@@ -2,32 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                         void (*freeHook)(const volatile void*))
-    __attribute__((weak));
+#include "engine/testing/AllocationCounter.h"
+#include "engine/testing/ParameterName.h"
 
 namespace Brenvik::Processor {
 namespace {
+
+using dsp::testing::ParameterName;
 
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 48;
 constexpr uint32_t kSlotSize = FXVariant::kParameterCount;
 constexpr uint32_t kEnable = 3 * kSlotSize + 1;
 constexpr uint32_t kRouting = 3 * kSlotSize;
-
-std::string NameOf(dsp::Module& module, uint32_t index)
-{
-    char text[256] = {};
-    dsp::NameBuffer buffer{sizeof(text), text, 0, 1};
-    module.GetParameterName(index, buffer);
-    return text;
-}
 
 // The rack's eight inputs, each with its activity marker, and two outputs.
 class RackRig
@@ -92,7 +84,7 @@ TEST(FXVariantTest, SlotLayoutAndNames)
         {162, "FX1_ModuleType"},             {163, "FX1_Bypass"},            {167, "FX1_Dry_Wet"},
     };
     for (const Name& n : names)
-        EXPECT_EQ(NameOf(*slot, n.index), n.name) << n.index;
+        EXPECT_EQ(ParameterName(*slot, n.index), n.name) << n.index;
 }
 
 TEST(FXVariantTest, DryWetSetsEveryMixOfItsSlotOnly)
@@ -103,12 +95,13 @@ TEST(FXVariantTest, DryWetSetsEveryMixOfItsSlotOnly)
     for (uint32_t index : mixes)
         before.push_back(rack->GetParameter(kSlotSize + index));
 
-    EXPECT_EQ(NameOf(*rack, 167), "FX1_Dry_Wet");
+    EXPECT_EQ(ParameterName(*rack, 167), "FX1_Dry_Wet");
     rack->SetParameter(167, 0.3f);
     for (size_t k = 0; k < std::size(mixes); ++k)
     {
-        EXPECT_FLOAT_EQ(rack->GetParameter(mixes[k]), 0.3f) << NameOf(*rack, mixes[k]);
-        EXPECT_EQ(rack->GetParameter(kSlotSize + mixes[k]), before[k]) << NameOf(*rack, kSlotSize + mixes[k]);
+        EXPECT_FLOAT_EQ(rack->GetParameter(mixes[k]), 0.3f) << ParameterName(*rack, mixes[k]);
+        EXPECT_EQ(rack->GetParameter(kSlotSize + mixes[k]), before[k])
+            << ParameterName(*rack, kSlotSize + mixes[k]);
     }
 
     // A real-value write sends its normalized value; a mix stays settable on its own.
@@ -152,11 +145,13 @@ TEST(FXVariantTest, ReRangedParametersSitAtTheirMinimumAndMapTheirNewRange)
     };
     for (const Row& row : rows)
     {
-        EXPECT_EQ(slot->GetParameter(row.index), 0.0f) << NameOf(*slot, row.index);
+        EXPECT_EQ(slot->GetParameter(row.index), 0.0f) << ParameterName(*slot, row.index);
         slot->SetParameter(row.index, 0.0f);
-        EXPECT_NEAR(slot->ParameterRecord(row.index)->GetValue(), row.atZero, 1e-4f) << NameOf(*slot, row.index);
+        EXPECT_NEAR(slot->ParameterRecord(row.index)->GetValue(), row.atZero, 1e-4f)
+            << ParameterName(*slot, row.index);
         slot->SetParameter(row.index, 1.0f);
-        EXPECT_NEAR(slot->ParameterRecord(row.index)->GetValue(), row.atOne, 1e-2f) << NameOf(*slot, row.index);
+        EXPECT_NEAR(slot->ParameterRecord(row.index)->GetValue(), row.atOne, 1e-2f)
+            << ParameterName(*slot, row.index);
     }
     // The filter effect's own cutoff drives its inner filter, which follows the new range.
     auto& inner = slot->GetFilter().GetFilter();
@@ -241,29 +236,11 @@ TEST(FXVariantTest, EveryTypeRunsInSerialAndParallelRacks)
     }
 }
 
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void CountMalloc(const volatile void*, size_t)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-void IgnoreFree(const volatile void*)
-{
-}
-
 TEST(FXVariantTest, RackAllocatesNothingWhileRenderingAndSwitching)
 {
-    // Counted through the sanitizer runtime's hooks (the test build runs under it).
-    if (__sanitizer_install_malloc_and_free_hooks == nullptr)
-        GTEST_SKIP() << "needs the sanitizer runtime";
-    ASSERT_NE(__sanitizer_install_malloc_and_free_hooks(&CountMalloc, &IgnoreFree), 0);
-    gCounting = true;
+    dsp::testing::StartCountingAllocations();
     auto probe = std::make_unique<std::vector<float>>(16);
-    gCounting = false;
-    ASSERT_GT(gAllocations.load(), 0) << "the hook sees allocations";
+    ASSERT_GT(dsp::testing::StopCountingAllocations(), 0) << "the counter sees allocations";
 
     auto rack = std::make_unique<FXContainer>();
     rack->SetParameter(kEnable, 1.0f);
@@ -275,8 +252,7 @@ TEST(FXVariantTest, RackAllocatesNothingWhileRenderingAndSwitching)
     RackRig rig;
     rig.storage[2][0] = 1.23456f;
 
-    gAllocations = 0;
-    gCounting = true;
+    dsp::testing::StartCountingAllocations();
     for (int block = 0; block < 400; ++block)
     {
         // Each slot walks through the types; mixes, sizes and bypasses move.
@@ -292,9 +268,7 @@ TEST(FXVariantTest, RackAllocatesNothingWhileRenderingAndSwitching)
         rack->SetParameter(kRouting, block % 100 < 50 ? 0.0f : 1.0f);
         rig.Run(*rack, 1);
     }
-    gCounting = false;
-    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(dsp::testing::StopCountingAllocations(), 0);
 }
 
 } // namespace

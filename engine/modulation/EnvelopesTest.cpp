@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/framework/ModuleCloner.h"
+#include "engine/testing/ParameterName.h"
 
 namespace Brenvik::Processor
 {
@@ -18,19 +19,11 @@ namespace
 {
 
 using dsp::ADSR;
-using dsp::NameBuffer;
 using dsp::ProcessContext;
+using dsp::testing::ParameterName;
 
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 48;
-
-std::string NameOf(dsp::Module& module, uint32_t index)
-{
-    char text[256] = {};
-    NameBuffer buffer{sizeof(text), text, 0, 1};
-    module.GetParameterName(index, buffer);
-    return text;
-}
 
 // A modulation buffer: the activity marker, then one block of a constant.
 struct Modulation
@@ -68,8 +61,8 @@ TEST(LoudnessEnvelopeTest, DeclaresMusicalRangesAndItsDispersionParameters)
 {
     LoudnessEnvelope envelope("Env1");
     ASSERT_EQ(envelope.params.size(), LoudnessEnvelope::kParameterCount);
-    EXPECT_EQ(NameOf(envelope, 14), "Env1___AttackDispersion");
-    EXPECT_EQ(NameOf(envelope, 17), "Env1_DispersionAmount");
+    EXPECT_EQ(ParameterName(envelope, 14), "Env1___AttackDispersion");
+    EXPECT_EQ(ParameterName(envelope, 17), "Env1_DispersionAmount");
 
     struct Range
     {
@@ -201,10 +194,10 @@ TEST(EnvelopesTest, NamesItsThirtyNineParameters)
                                                          {37, "Env2_Volume"},
                                                          {38, "Env_DispersionAmount"}};
     for (const auto& [index, name] : expected)
-        EXPECT_EQ(NameOf(pair, index), name) << index;
+        EXPECT_EQ(ParameterName(pair, index), name) << index;
     std::set<std::string> names;
     for (uint32_t i = 0; i < 39; ++i)
-        names.insert(NameOf(pair, i));
+        names.insert(ParameterName(pair, i));
     EXPECT_EQ(names.size(), 39u);
     EXPECT_FLOAT_EQ(pair.GetParameter(Envelopes::kEnv2Volume), 0.5f);
     EXPECT_EQ(pair.inputCount, 10u);
@@ -413,8 +406,8 @@ TEST(VoiceEnvelopesTest, EveryVoiceDispersesItsOwnSegmentTimes)
 {
     EnvelopeCloner cloner = MakeVoiceEnvelopes();
     EXPECT_EQ(EnvelopeCloner::kParameterCount, 45u);
-    EXPECT_EQ(NameOf(cloner, 38), "Env_DispersionAmount");
-    EXPECT_EQ(NameOf(cloner, 39), "DispersionSeed1");
+    EXPECT_EQ(ParameterName(cloner, 38), "Env_DispersionAmount");
+    EXPECT_EQ(ParameterName(cloner, 39), "DispersionSeed1");
     cloner.SetSampleRate(kRate, kBlock);
     VoiceRig rig;
 

@@ -1,85 +1,11 @@
-// Counts heap allocations while the modulation modules render. The counting
-// operator new replaces the global one for this test binary and counts only
-// while switched on.
+// Counts heap allocations while the modulation modules render.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/modulation/ModulationManager.h"
-
-namespace
-{
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* CountedAllocate(std::size_t size, std::size_t alignment)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-    void* memory = alignment > alignof(std::max_align_t)
-                       ? std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)
-                       : std::malloc(size == 0 ? 1 : size);
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return memory;
-}
-
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    return CountedAllocate(size, alignof(std::max_align_t));
-}
-[[gnu::noinline]] void* operator new[](std::size_t size)
-{
-    return CountedAllocate(size, alignof(std::max_align_t));
-}
-[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return CountedAllocate(size, static_cast<std::size_t>(alignment));
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return CountedAllocate(size, static_cast<std::size_t>(alignment));
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
+#include "engine/testing/AllocationCounter.h"
 
 namespace Brenvik::Processor
 {
@@ -104,8 +30,7 @@ TEST(ModulationAllocationTest, RenderingAndParameterChangesAllocateNothing)
     for (uint32_t route = 0; route < ModulationMatrix::kRouteCount; route += 7)
         manager.SetParameter(route, 0.8f);
 
-    gAllocations = 0;
-    gCounting = true;
+    dsp::testing::StartCountingAllocations();
     for (int block = 0; block < 300; ++block)
     {
         if (block % 50 == 10)
@@ -139,8 +64,7 @@ TEST(ModulationAllocationTest, RenderingAndParameterChangesAllocateNothing)
         context.position = static_cast<float>(block) * 0.002f;
         dsp::ProcessSubModule(manager, context);
     }
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(dsp::testing::StopCountingAllocations(), 0);
 }
 
 } // namespace

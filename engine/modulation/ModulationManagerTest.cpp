@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/testing/ParameterName.h"
+
 namespace Brenvik::Processor
 {
 namespace
@@ -40,13 +42,7 @@ protected:
         }
     }
 
-    std::string NameOf(uint32_t index)
-    {
-        char text[96] = {};
-        dsp::NameBuffer name{sizeof(text), text};
-        manager.GetParameterName(index, name);
-        return text;
-    }
+    std::string NameOf(uint32_t index) { return dsp::testing::ParameterName(manager, index); }
 
     float VoiceDestination(uint32_t voice, uint32_t d)
     {

@@ -5,16 +5,17 @@
 #include <random>
 #include <vector>
 
+#include "engine/testing/ModuleRig.h"
+#include "engine/testing/SignalAnalysis.h"
 #include "engine/voice/Filter.h"
 #include "engine/voice/FilterSaturators.h"
-#include "engine/voice/testing/SignalAnalysis.h"
 
 namespace Brenvik::Processor
 {
 namespace
 {
 
-using Testing::ModuleBuffers;
+using dsp::testing::ModuleRig;
 
 constexpr uint32_t kBlock = 64;
 
@@ -65,16 +66,16 @@ public:
 
     float sampleRate;
     Filter filter{""};
-    ModuleBuffers buffers{Filter::kInputCount, Filter::kOutputCount, kBlock};
+    ModuleRig buffers{Filter::kInputCount, Filter::kOutputCount, kBlock};
 };
 
-Testing::Transfer NoiseTransfer(float rate, const FilterSetup& setup, float peak = 5.0f)
+dsp::testing::Transfer NoiseTransfer(float rate, const FilterSetup& setup, float peak = 5.0f)
 {
     FilterRig rig(rate, setup);
     std::vector<float> in;
     std::vector<float> out;
     rig.RenderNoise(8.0, peak, in, out);
-    return Testing::Transfer(in, out, rate, 8192);
+    return dsp::testing::Transfer(in, out, rate, 8192);
 }
 
 TEST(FilterTest, SampleRateCoefficientsMatchTheCircuit)
@@ -116,7 +117,7 @@ TEST(FilterTest, SlopeAboveCutoffOnWhiteNoise)
             FilterSetup setup;
             setup.fourPole = c.fourPole;
             setup.level = level;
-            const Testing::Transfer transfer = NoiseTransfer(48000.0f, setup);
+            const dsp::testing::Transfer transfer = NoiseTransfer(48000.0f, setup);
             // Two octaves well above the cutoff (about 280 Hz here).
             const double slope = (transfer.At(8000.0) - transfer.At(2000.0)) / 2.0;
             EXPECT_NEAR(slope, c.dbPerOctave, c.tolerance)

@@ -5,16 +5,17 @@
 #include <numeric>
 #include <vector>
 
+#include "engine/testing/ModuleRig.h"
+#include "engine/testing/SignalAnalysis.h"
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/VoiceMath.h"
-#include "engine/voice/testing/SignalAnalysis.h"
 
 namespace Brenvik::Processor
 {
 namespace
 {
 
-using Testing::ModuleBuffers;
+using dsp::testing::ModuleRig;
 
 constexpr uint32_t kBlock = 64;
 
@@ -60,7 +61,7 @@ public:
 
     float sampleRate;
     MorvOsc osc{"Osc"};
-    ModuleBuffers buffers{MorvOsc::kInputCount, MorvOsc::kOutputCount, kBlock};
+    ModuleRig buffers{MorvOsc::kInputCount, MorvOsc::kOutputCount, kBlock};
 };
 
 std::vector<float> Tail(const std::vector<float>& signal, size_t skip)
@@ -103,7 +104,7 @@ TEST(MorvOscTest, SawAtA4PlaysTheSpecifiedFrequency)
     {
         OscRig rig(rate);
         const std::vector<float> saw = rig.Render(2.1, 0);
-        const double measured = Testing::ZeroCrossingFrequency(Tail(saw, 4096), rate);
+        const double measured = dsp::testing::ZeroCrossingFrequency(Tail(saw, 4096), rate);
         const double expected = rig.ExpectedFrequency(3.75f);
         EXPECT_NEAR(1200.0 * std::log2(measured / expected), 0.0, 0.1) << rate;
         EXPECT_NEAR(measured, 439.87, 0.03) << rate;
@@ -116,13 +117,13 @@ TEST(MorvOscTest, SawHarmonicsFallAsOneOverK)
     rig.osc.SetParameter(MorvOsc::KeyCV1, 3.0f); // about 261 Hz
     const std::vector<float> saw = Tail(rig.Render(3.0, 0), 4096);
     const size_t fftSize = 65536;
-    const std::vector<double> power = Testing::PowerSpectrum(saw, fftSize);
+    const std::vector<double> power = dsp::testing::PowerSpectrum(saw, fftSize);
     const double f0 = rig.ExpectedFrequency(3.0f);
     const double binHz = 48000.0 / fftSize;
-    const double first = Testing::BandPower(power, f0 / binHz, 6);
+    const double first = dsp::testing::BandPower(power, f0 / binHz, 6);
     for (int k = 2; k <= 30; ++k)
     {
-        const double ratio = std::sqrt(Testing::BandPower(power, k * f0 / binHz, 6) / first);
+        const double ratio = std::sqrt(dsp::testing::BandPower(power, k * f0 / binHz, 6) / first);
         // Within half a decibel of the ideal saw up to about 8 kHz.
         EXPECT_NEAR(20.0 * std::log10(ratio * k), 0.0, 0.5) << "harmonic " << k;
     }
@@ -152,12 +153,12 @@ TEST(MorvOscTest, FiveKilohertzSawAliasesFarLessThanANaiveSaw)
     const double f0 = rig.ExpectedFrequency(pitch);
     const size_t fftSize = 32768;
 
-    const Testing::HarmonicSplit ours =
-        Testing::SplitHarmonics(Testing::PowerSpectrum(saw, fftSize), f0, rate, fftSize, 8);
-    const Testing::HarmonicSplit naive = Testing::SplitHarmonics(
-        Testing::PowerSpectrum(NaiveSaw(f0, rate, saw.size()), fftSize), f0, rate, fftSize, 8);
-    const double oursDb = Testing::Decibels(ours.other / ours.harmonic);
-    const double naiveDb = Testing::Decibels(naive.other / naive.harmonic);
+    const dsp::testing::HarmonicSplit ours =
+        dsp::testing::SplitHarmonics(dsp::testing::PowerSpectrum(saw, fftSize), f0, rate, fftSize, 8);
+    const dsp::testing::HarmonicSplit naive = dsp::testing::SplitHarmonics(
+        dsp::testing::PowerSpectrum(NaiveSaw(f0, rate, saw.size()), fftSize), f0, rate, fftSize, 8);
+    const double oursDb = dsp::testing::PowerDecibels(ours.other / ours.harmonic);
+    const double naiveDb = dsp::testing::PowerDecibels(naive.other / naive.harmonic);
     EXPECT_LT(oursDb, naiveDb - 30.0) << "ours " << oursDb << " dB, naive " << naiveDb << " dB";
 }
 
@@ -197,17 +198,19 @@ TEST(MorvOscTest, HardSyncGivesTheSlaveTheMastersPeriod)
                 slave.insert(slave.end(), rig.buffers.Output(slaveOut),
                              rig.buffers.Output(slaveOut) + kBlock);
             }
-            const double masterHz = Testing::ZeroCrossingFrequency(Tail(master, 4096), rate);
+            const double masterHz = dsp::testing::ZeroCrossingFrequency(Tail(master, 4096), rate);
             ASSERT_GT(masterHz, 200.0);
-            const std::vector<double> power = Testing::PowerSpectrum(Tail(slave, 4096), fftSize);
-            const Testing::HarmonicSplit split = Testing::SplitHarmonics(power, masterHz, rate, fftSize, 6);
+            const std::vector<double> power = dsp::testing::PowerSpectrum(Tail(slave, 4096), fftSize);
+            const dsp::testing::HarmonicSplit split =
+                dsp::testing::SplitHarmonics(power, masterHz, rate, fftSize, 6);
             const double onMasterHarmonics = split.harmonic / (split.harmonic + split.other);
             if (sync)
             {
                 // All of the slave's power sits on the master's harmonics,
                 // including the fundamental: its period is the master's.
                 EXPECT_GT(onMasterHarmonics, 0.999) << "routing " << routing;
-                EXPECT_GT(Testing::BandPower(power, masterHz / binHz, 6) / (split.harmonic + split.other),
+                EXPECT_GT(dsp::testing::BandPower(power, masterHz / binHz, 6) /
+                              (split.harmonic + split.other),
                           0.01);
             }
             else
@@ -274,11 +277,11 @@ TEST(MorvOscTest, HardSyncStaysBandLimited)
                 s = static_cast<float>(8.0 * (2.0 * std::min(phase, 1.0 - phase) - 0.5));
         }
         const auto ours =
-            Testing::SplitHarmonics(Testing::PowerSpectrum(slave, fftSize), f0, rate, fftSize, 8);
+            dsp::testing::SplitHarmonics(dsp::testing::PowerSpectrum(slave, fftSize), f0, rate, fftSize, 8);
         const auto reference =
-            Testing::SplitHarmonics(Testing::PowerSpectrum(naive, fftSize), f0, rate, fftSize, 8);
-        const double oursDb = Testing::Decibels(ours.other / ours.harmonic);
-        const double naiveDb = Testing::Decibels(reference.other / reference.harmonic);
+            dsp::testing::SplitHarmonics(dsp::testing::PowerSpectrum(naive, fftSize), f0, rate, fftSize, 8);
+        const double oursDb = dsp::testing::PowerDecibels(ours.other / ours.harmonic);
+        const double naiveDb = dsp::testing::PowerDecibels(reference.other / reference.harmonic);
         EXPECT_LT(oursDb, naiveDb - c.margin)
             << "shape " << c.shape << ": ours " << oursDb << " dB, naive " << naiveDb << " dB";
     }
@@ -309,11 +312,13 @@ TEST(MorvOscTest, WaveformSwitchesPickTheShape)
         rig.osc.SetParameter(MorvOsc::Square1, c.square);
         rig.osc.SetParameter(MorvOsc::PW, c.width);
         const std::vector<float> signal = Tail(rig.Render(2.0, 0), 4096);
-        const std::vector<double> power = Testing::PowerSpectrum(signal, fftSize);
+        const std::vector<double> power = dsp::testing::PowerSpectrum(signal, fftSize);
         const double f0 = rig.ExpectedFrequency(2.0f);
-        const double first = Testing::BandPower(power, f0 / binHz, 6);
-        const double second = Testing::Decibels(Testing::BandPower(power, 2 * f0 / binHz, 6) / first);
-        const double third = Testing::Decibels(Testing::BandPower(power, 3 * f0 / binHz, 6) / first);
+        const double first = dsp::testing::BandPower(power, f0 / binHz, 6);
+        const double second =
+            dsp::testing::PowerDecibels(dsp::testing::BandPower(power, 2 * f0 / binHz, 6) / first);
+        const double third =
+            dsp::testing::PowerDecibels(dsp::testing::BandPower(power, 3 * f0 / binHz, 6) / first);
         if (c.secondDb < -100.0)
             EXPECT_LT(second, -50.0) << c.saw << c.square;
         else
@@ -347,7 +352,7 @@ TEST(MorvOscTest, UnisonOffsetFollowsTheStackPlace)
         rig.osc.SetParameter(MorvOsc::UnisonNb, c.count);
         rig.osc.SetParameter(MorvOsc::VoiceIndex, c.index);
         rig.osc.SetParameter(MorvOsc::UnisonSpread, c.spread);
-        const double measured = Testing::ZeroCrossingFrequency(Tail(rig.Render(1.0, 0), 4096), rate);
+        const double measured = dsp::testing::ZeroCrossingFrequency(Tail(rig.Render(1.0, 0), 4096), rate);
         const double expected = rig.ExpectedFrequency(3.75f + static_cast<float>(c.octaves));
         EXPECT_NEAR(1200.0 * std::log2(measured / expected), 0.0, 0.2)
             << c.unison << " " << c.count << " " << c.index << " " << c.spread;
@@ -368,7 +373,7 @@ TEST(MorvOscTest, PitchEnvelopeScalesWithFenv)
         rig.osc.SetParameter(MorvOsc::Fenv, c.fenv);
         std::fill(rig.buffers.Input(MorvOsc::PitchEnvelope),
                   rig.buffers.Input(MorvOsc::PitchEnvelope) + kBlock, 0.5f);
-        const double measured = Testing::ZeroCrossingFrequency(Tail(rig.Render(1.0, 0), 4096), rate);
+        const double measured = dsp::testing::ZeroCrossingFrequency(Tail(rig.Render(1.0, 0), 4096), rate);
         const double expected = rig.ExpectedFrequency(3.75f) * FastExp2(0.5f * (2.0f * c.fenv - 1.0f));
         EXPECT_NEAR(1200.0 * std::log2(measured / expected), 0.0, 0.2) << c.fenv;
     }

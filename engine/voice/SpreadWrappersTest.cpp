@@ -5,42 +5,34 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/NameBuffer.h"
+#include "engine/testing/ModuleRig.h"
+#include "engine/testing/ParameterName.h"
+#include "engine/testing/SignalAnalysis.h"
 #include "engine/voice/FilterSpreaded.h"
 #include "engine/voice/MorvOscSpreaded.h"
 #include "engine/voice/Osc.h"
 #include "engine/voice/VoiceMath.h"
-#include "engine/voice/testing/SignalAnalysis.h"
 
 namespace Brenvik::Processor
 {
 namespace
 {
 
-using Testing::ModuleBuffers;
+using dsp::testing::ModuleRig;
+using dsp::testing::ParameterName;
 
 constexpr uint32_t kBlock = 64;
-
-std::string NameOf(dsp::Module& module, uint32_t index)
-{
-    char text[256] = {};
-    dsp::NameBuffer buffer;
-    buffer.capacity = sizeof text;
-    buffer.data = text;
-    module.GetParameterName(index, buffer);
-    return text;
-}
 
 TEST(SpreadWrappersTest, OscillatorWrapperStartsWithItsDefaults)
 {
     MorvOscSpreaded voice;
     EXPECT_EQ(voice.inputCount, 21u);
     EXPECT_EQ(voice.outputCount, 5u);
-    EXPECT_EQ(NameOf(voice, 28), "SpreadAmount1");
-    EXPECT_EQ(NameOf(voice, 29), "SpreadAmount2");
-    EXPECT_EQ(NameOf(voice, 30), "SpreadGlobalAmount");
-    EXPECT_EQ(NameOf(voice, 31), "Spread_Activated");
-    EXPECT_EQ(NameOf(voice, MorvOsc::KeyCV1), "KeyCV1");
+    EXPECT_EQ(ParameterName(voice, 28), "SpreadAmount1");
+    EXPECT_EQ(ParameterName(voice, 29), "SpreadAmount2");
+    EXPECT_EQ(ParameterName(voice, 30), "SpreadGlobalAmount");
+    EXPECT_EQ(ParameterName(voice, 31), "Spread_Activated");
+    EXPECT_EQ(ParameterName(voice, MorvOsc::KeyCV1), "KeyCV1");
 
     for (MorvOsc* copy : {&voice.copyA, &voice.copyB})
     {
@@ -72,9 +64,9 @@ TEST(SpreadWrappersTest, FilterWrapperStartsWithItsDefaults)
     FilterSpreaded voice;
     EXPECT_EQ(voice.inputCount, 13u);
     EXPECT_EQ(voice.outputCount, 2u);
-    EXPECT_EQ(NameOf(voice, 10), "SpreadAmount1");
-    EXPECT_EQ(NameOf(voice, 11), "SpreadGlobalAmount");
-    EXPECT_EQ(NameOf(voice, 12), "Spread_Activated");
+    EXPECT_EQ(ParameterName(voice, 10), "SpreadAmount1");
+    EXPECT_EQ(ParameterName(voice, 11), "SpreadGlobalAmount");
+    EXPECT_EQ(ParameterName(voice, 12), "Spread_Activated");
     EXPECT_EQ(voice.GetParameter(10), 1.0f);
     EXPECT_EQ(voice.params[10].GetValue(), 1.0f);
     EXPECT_FLOAT_EQ(voice.params[10].ToValue(0.0f), -1.0f);
@@ -94,8 +86,8 @@ TEST(SpreadWrappersTest, VoiceOscillatorsShareOneGenerator)
     Osc oscillators("Osc", std::move(seeds));
     EXPECT_EQ(oscillators.inputCount, 336u);
     EXPECT_EQ(oscillators.outputCount, 80u);
-    EXPECT_EQ(NameOf(oscillators, 0), "Osc_KeyCV1");
-    EXPECT_EQ(NameOf(oscillators, 32), "Osc_DispersionSeed1");
+    EXPECT_EQ(ParameterName(oscillators, 0), "Osc_KeyCV1");
+    EXPECT_EQ(ParameterName(oscillators, 32), "Osc_DispersionSeed1");
 
     // Every reset of the 32 oscillators draws twice from the shared words.
     uint32_t expected[2] = {MorvOsc::kGeneratorSeedA, MorvOsc::kGeneratorSeedB};
@@ -119,7 +111,7 @@ std::pair<double, double> RenderSpreadSaw(MorvOscSpreaded& voice, float rate)
     voice.SetParameter(MorvOsc::Saw1, 1.0f);
     voice.SetParameter(MorvOsc::Level1, 1.0f);
     voice.SetSampleRate(rate, kBlock);
-    ModuleBuffers buffers(MorvOscSpreaded::kInputCount, MorvOscSpreaded::kOutputCount, kBlock);
+    ModuleRig buffers(MorvOscSpreaded::kInputCount, MorvOscSpreaded::kOutputCount, kBlock);
     std::fill(buffers.Output(3), buffers.Output(3) + kBlock, 123.0f);
     std::vector<float> a;
     std::vector<float> b;
@@ -132,8 +124,8 @@ std::pair<double, double> RenderSpreadSaw(MorvOscSpreaded& voice, float rate)
             b.insert(b.end(), buffers.Output(3), buffers.Output(3) + kBlock);
         }
     }
-    const double fb = b.front() == 123.0f ? 0.0 : Testing::ZeroCrossingFrequency(b, rate);
-    return {Testing::ZeroCrossingFrequency(a, rate), fb};
+    const double fb = b.front() == 123.0f ? 0.0 : dsp::testing::ZeroCrossingFrequency(b, rate);
+    return {dsp::testing::ZeroCrossingFrequency(a, rate), fb};
 }
 
 double Cents(double f, double reference)
@@ -187,7 +179,7 @@ TEST(SpreadWrappersTest, FilterCopiesSitSymmetricallyAroundTheUnspreadCutoff)
         voice.SetParameterValue(11, globalValue);
         voice.SetParameter(12, active ? 1.0f : 0.0f);
         voice.SetSampleRate(rate, kBlock);
-        ModuleBuffers buffers(FilterSpreaded::kInputCount, FilterSpreaded::kOutputCount, kBlock);
+        ModuleRig buffers(FilterSpreaded::kInputCount, FilterSpreaded::kOutputCount, kBlock);
         std::mt19937 random(11);
         std::uniform_real_distribution<float> noise(-5.0f, 5.0f);
         std::vector<float> in;
@@ -202,8 +194,8 @@ TEST(SpreadWrappersTest, FilterCopiesSitSymmetricallyAroundTheUnspreadCutoff)
             a.insert(a.end(), buffers.Output(0), buffers.Output(0) + kBlock);
             b.insert(b.end(), buffers.Output(1), buffers.Output(1) + kBlock);
         }
-        return std::make_pair(Testing::Transfer(in, a, rate, 8192).FrequencyBelow(40.0, 12.0),
-                              Testing::Transfer(in, b, rate, 8192).FrequencyBelow(40.0, 12.0));
+        return std::make_pair(dsp::testing::Transfer(in, a, rate, 8192).FrequencyBelow(40.0, 12.0),
+                              dsp::testing::Transfer(in, b, rate, 8192).FrequencyBelow(40.0, 12.0));
     };
     const double unspread = cutoffs(0.05f, false).first;
     ASSERT_GT(unspread, 100.0);

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/testing/ModuleRig.h"
 #include "engine/voice/VCA.h"
-#include "engine/voice/testing/SignalAnalysis.h"
 
 namespace Brenvik::dsp
 {
 namespace
 {
 
-using Processor::Testing::ModuleBuffers;
+using testing::ModuleRig;
 
 constexpr uint32_t kBlock = 48;
 
@@ -35,7 +35,7 @@ public:
     }
 
     VCA vca{"VCA_Left"};
-    ModuleBuffers buffers{2, 1, kBlock};
+    ModuleRig buffers{2, 1, kBlock};
 };
 
 TEST(VCATest, ShapeMatchesTheAmplifierCurve)
@@ -147,7 +147,7 @@ TEST(VCATest, LongerBlocksThanTheWorkAreaAreRenderedWhole)
     VCA vca("");
     vca.SetSampleRate(48000.0f, 4); // work area of 40 samples per buffer
     const uint32_t frames = 128;
-    ModuleBuffers buffers(2, 1, frames);
+    ModuleRig buffers(2, 1, frames);
     std::fill(buffers.Input(0), buffers.Input(0) + frames, 20.0f);
     buffers.Disconnect(1);
     ProcessSubModule(vca, buffers.Context(frames));

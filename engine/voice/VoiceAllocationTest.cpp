@@ -1,96 +1,23 @@
-// Counts heap allocations while the voice modules render. The counting
-// operator new replaces the global one for this test binary and counts only
-// while switched on.
+// Counts heap allocations while the voice modules render.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <memory>
 
 #include "engine/framework/ModuleCloner.h"
+#include "engine/testing/AllocationCounter.h"
+#include "engine/testing/ModuleRig.h"
 #include "engine/voice/FilterSpreaded.h"
 #include "engine/voice/Osc.h"
 #include "engine/voice/VCA.h"
 #include "engine/voice/VoiceKiller.h"
-#include "engine/voice/testing/SignalAnalysis.h"
-
-namespace
-{
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* CountedAllocate(std::size_t size, std::size_t alignment)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-    void* memory = alignment > alignof(std::max_align_t)
-                       ? std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)
-                       : std::malloc(size == 0 ? 1 : size);
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return memory;
-}
-
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    return CountedAllocate(size, alignof(std::max_align_t));
-}
-[[gnu::noinline]] void* operator new[](std::size_t size)
-{
-    return CountedAllocate(size, alignof(std::max_align_t));
-}
-[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return CountedAllocate(size, static_cast<std::size_t>(alignment));
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return CountedAllocate(size, static_cast<std::size_t>(alignment));
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace Brenvik::Processor
 {
 namespace
 {
 
-using Testing::ModuleBuffers;
+using dsp::testing::ModuleRig;
 
 constexpr uint32_t kBlock = 48;
 
@@ -115,17 +42,16 @@ TEST(VoiceAllocationTest, RenderingAllocatesNothing)
     oscillators->SetParameter(MorvOsc::Xmod, 0.5f);
     oscillators->SetParameter(MorvOsc::NoiseLevel, 0.5f);
 
-    ModuleBuffers oscBuffers(oscillators->inputCount, oscillators->outputCount, kBlock);
-    ModuleBuffers filterBuffers(filters->inputCount, filters->outputCount, kBlock);
-    ModuleBuffers killerBuffers(killers->inputCount, killers->outputCount, kBlock);
-    ModuleBuffers vcaBuffers(2, 1, kBlock);
+    ModuleRig oscBuffers(oscillators->inputCount, oscillators->outputCount, kBlock);
+    ModuleRig filterBuffers(filters->inputCount, filters->outputCount, kBlock);
+    ModuleRig killerBuffers(killers->inputCount, killers->outputCount, kBlock);
+    ModuleRig vcaBuffers(2, 1, kBlock);
     // Spread amount and global modulation on voice 0.
     oscBuffers.Input(16)[0] = 0.2f;
     oscBuffers.Input(17)[0] = 0.1f;
     filterBuffers.Input(9)[0] = 0.3f;
 
-    gAllocations = 0;
-    gCounting = true;
+    dsp::testing::StartCountingAllocations();
     for (int block = 0; block < 200; ++block)
     {
         if (block == 50)
@@ -142,8 +68,7 @@ TEST(VoiceAllocationTest, RenderingAllocatesNothing)
         dsp::ProcessSubModule(*killers, killerBuffers.Context(kBlock));
         dsp::ProcessSubModule(vca, vcaBuffers.Context(kBlock));
     }
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(dsp::testing::StopCountingAllocations(), 0);
     EXPECT_EQ(killers->Clone(0).GetState(), VoiceKiller::Silent);
 }
 

@@ -2,15 +2,15 @@
 
 #include <vector>
 
+#include "engine/testing/ModuleRig.h"
 #include "engine/voice/VoiceKiller.h"
-#include "engine/voice/testing/SignalAnalysis.h"
 
 namespace Brenvik::Processor
 {
 namespace
 {
 
-using Testing::ModuleBuffers;
+using dsp::testing::ModuleRig;
 
 constexpr uint32_t kBlock = 64;
 
@@ -36,7 +36,7 @@ public:
     }
 
     VoiceKiller killer;
-    ModuleBuffers buffers{2, 2, kBlock};
+    ModuleRig buffers{2, 2, kBlock};
 };
 
 TEST(VoiceKillerTest, FadesWithinThreeMillisecondsThenOutputsZeros)

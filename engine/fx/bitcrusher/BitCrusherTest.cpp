@@ -6,11 +6,16 @@
 
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <vector>
+
+#include "engine/testing/SignalAnalysis.h"
+#include "engine/testing/TestSignals.h"
 
 namespace Brenvik::dsp {
 namespace {
+
+using testing::Sine;
+using testing::ToneAmplitude;
 
 constexpr uint32_t kBlock = 64;
 
@@ -52,14 +57,6 @@ struct Rig
     BitCrusher& fx;
     uint32_t block;
 };
-
-std::vector<float> Sine(float amplitude, float frequency, float rate, size_t count)
-{
-    std::vector<float> signal(count);
-    for (size_t i = 0; i < count; ++i)
-        signal[i] = amplitude * std::sin(2.0f * std::numbers::pi_v<float> * frequency * i / rate);
-    return signal;
-}
 
 // Input that leaves the 10 Hz DC blocker with the wanted values.
 std::vector<float> ThroughDcBlocker(const std::vector<float>& wanted, float rate)
@@ -124,7 +121,7 @@ TEST(BitCrusherTest, DownsamplingHoldsRunsOfEqualSamples)
     BitCrusher fx;
     Configure(fx, 4.0f);
     Rig rig(fx, 44100.0f);
-    const auto in = Sine(0.8f, 300.0f, 44100.0f, 1024);
+    const auto in = Sine(300.0f, 44100.0f, 1024, 0.8f);
     const auto out = rig.Run(in, in)[0];
     // Periods start at frame 4: 4 frames stay on the value taken there.
     for (size_t i = 4; i + 4 <= out.size(); i += 4)
@@ -145,7 +142,7 @@ TEST(BitCrusherTest, DryPathIsExactAndWetRampsOverOneBlock)
     fx.SetParameter(BitCrusher::kWet, 0.0f);
     fx.SetParameterValue(BitCrusher::kInGainCompensated, 36.0f);
     Rig rig(fx, 48000.0f);
-    const auto in = Sine(0.5f, 1000.0f, 48000.0f, 4 * kBlock);
+    const auto in = Sine(1000.0f, 48000.0f, 4 * kBlock, 0.5f);
     EXPECT_EQ(rig.Run(in, in)[0], in);
 
     // The input gain pins the crushed constant at full scale, which the
@@ -166,8 +163,8 @@ TEST(BitCrusherTest, MonoCopiesTheLeftChannel)
     Configure(fx, 3.0f);
     fx.SetParameter(BitCrusher::kStereoBC, 0.4f);
     Rig rig(fx, 48000.0f);
-    const auto left = Sine(0.5f, 440.0f, 48000.0f, 512);
-    const auto right = Sine(0.5f, 880.0f, 48000.0f, 512);
+    const auto left = Sine(440.0f, 48000.0f, 512, 0.5f);
+    const auto right = Sine(880.0f, 48000.0f, 512, 0.5f);
     const auto out = rig.Run(left, right);
     EXPECT_EQ(out[1], out[0]);
 
@@ -214,7 +211,7 @@ TEST(BitCrusherTest, JitterFollowsTheSeed)
             fx.SetParameterValue(BitCrusher::kJitterMode, c.mode);
             fx.SetParameterValue(BitCrusher::kJitterRate, 1000.0f);
             Rig rig(fx, 48000.0f);
-            const auto in = Sine(0.7f, 200.0f, 48000.0f, 4800);
+            const auto in = Sine(200.0f, 48000.0f, 4800, 0.7f);
             const auto out = rig.Run(in, in);
             EXPECT_EQ(out[0] != out[1], c.channelsDiffer) << c.mode;
             renders[k] = out[0];
@@ -234,7 +231,7 @@ TEST(BitCrusherTest, JitterFollowsTheSeed)
 
 TEST(BitCrusherTest, CompanderRefinesSmallSignals)
 {
-    const auto in = Sine(0.02f, 100.0f, 48000.0f, 9600);
+    const auto in = Sine(100.0f, 48000.0f, 9600, 0.02f);
     auto error = [&](bool on, float scale) {
         BitCrusher fx;
         Configure(fx, 1.0f);
@@ -258,7 +255,7 @@ TEST(BitCrusherTest, FeedbackSendsTheCrushedSignalAndReadsTheReturn)
     Configure(fx, 2.0f);
     fx.SetParameter(BitCrusher::kConfFeedbackOn, 1.0f);
     Rig rig(fx, 48000.0f);
-    const auto in = Sine(0.5f, 500.0f, 48000.0f, 1024);
+    const auto in = Sine(500.0f, 48000.0f, 1024, 0.5f);
     const std::vector<float> silence(1024, 0.0f);
 
     // Unconnected send and return, as inside the rack.
@@ -275,7 +272,7 @@ TEST(BitCrusherTest, AntiAliasFilterRunsAcrossBlocks)
 {
     // The filter keeps its state while its cutoff is refreshed every block,
     // so the render does not depend on the block length.
-    const auto in = Sine(0.6f, 150.0f, 48000.0f, 4096);
+    const auto in = Sine(150.0f, 48000.0f, 4096, 0.6f);
     std::vector<float> renders[2];
     const uint32_t blocks[2] = {16, 256};
     for (int k = 0; k < 2; ++k)
@@ -301,17 +298,10 @@ TEST(BitCrusherTest, AntiAliasFilterStaysStableBelowTheReferenceRate)
         fx.SetParameter(BitCrusher::kConfAliasing, 1.0f);
         fx.SetParameterValue(BitCrusher::kAliasing, 1.0f);
         Rig rig(fx, rate);
-        const auto in = Sine(0.9f, 1000.0f, rate, 8192);
+        const auto in = Sine(1000.0f, rate, 8192, 0.9f);
         const auto out = rig.Run(in, in);
         // Held values are clamped, so an unstable filter shows as lost signal.
-        double re = 0.0;
-        double im = 0.0;
-        for (size_t i = 4096; i < out[0].size(); ++i)
-        {
-            re += out[0][i] * std::cos(2.0 * std::numbers::pi * 1000.0 * i / rate);
-            im += out[0][i] * std::sin(2.0 * std::numbers::pi * 1000.0 * i / rate);
-        }
-        EXPECT_NEAR(2.0 * std::hypot(re, im) / 4096.0, 0.9, 0.1) << rate;
+        EXPECT_NEAR(ToneAmplitude(out[0], 1000.0, rate, 4096, out[0].size()), 0.9, 0.1) << rate;
     }
 }
 

@@ -1,12 +1,9 @@
-// Counts heap allocations while the effects render, through the sanitizer
-// runtime's allocation hooks (the test build runs under AddressSanitizer);
-// without that runtime the test is skipped.
+// Counts heap allocations while the effects render.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/fx/chorus/Chorus.h"
@@ -15,28 +12,15 @@
 #include "engine/fx/delay/Delay.h"
 #include "engine/fx/filter/MultiModeFilterPresetOlvaneFX.h"
 #include "engine/fx/phaser/Phaser.h"
-
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                         void (*freeHook)(const volatile void*))
-    __attribute__((weak));
+#include "engine/testing/AllocationCounter.h"
 
 namespace Brenvik::dsp
 {
 namespace
 {
 
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void CountMalloc(const volatile void*, size_t)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-void IgnoreFree(const volatile void*)
-{
-}
+using testing::StartCountingAllocations;
+using testing::StopCountingAllocations;
 
 // Renders blocks while changing parameters between them, as the host does.
 long AllocationsWhileRendering(Module& module, uint32_t inputs,
@@ -46,29 +30,21 @@ long AllocationsWhileRendering(Module& module, uint32_t inputs,
     for (uint32_t i = 2; i < inputs; ++i)
         rig.SetModulation(i, 0.1f);
     module.SetSampleRate(48000.0f, 48);
-    gAllocations = 0;
-    gCounting = true;
+    StartCountingAllocations();
     for (int block = 0; block < 200; ++block)
     {
         changeBetweenBlocks(module, block);
         ProcessSubModule(module, rig.context);
     }
-    gCounting = false;
-    return gAllocations.load();
+    return StopCountingAllocations();
 }
 
 TEST(EffectAllocationTest, RenderingAndParameterChangesAllocateNothing)
 {
-    if (__sanitizer_install_malloc_and_free_hooks == nullptr)
-        GTEST_SKIP() << "needs the sanitizer runtime";
-    ASSERT_NE(__sanitizer_install_malloc_and_free_hooks(&CountMalloc, &IgnoreFree), 0);
-
-    // The hook sees allocations at all.
-    gCounting = true;
-    auto* probe = new std::vector<float>(16);
-    gCounting = false;
-    delete probe;
-    ASSERT_GT(gAllocations.load(), 0);
+    // The counter sees allocations at all.
+    StartCountingAllocations();
+    auto probe = std::make_unique<std::vector<float>>(16);
+    ASSERT_GT(StopCountingAllocations(), 0);
 
     const auto toggle = [](int block) { return block % 40 < 20 ? 0.0f : 1.0f; };
     Delay delay("Delay");
@@ -116,7 +92,6 @@ TEST(EffectAllocationTest, RenderingAndParameterChangesAllocateNothing)
                                       m.SetParameter(MultiModeFilterPresetOlvaneFX::kWet, 0.5f);
                                   }),
         0);
-    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
 }
 
 } // namespace

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <vector>
+
+#include "engine/testing/SignalAnalysis.h"
+#include "engine/testing/TestSignals.h"
 
 namespace Brenvik::dsp {
 namespace {
+
+using testing::Decibels;
+using testing::Sine;
+using testing::ToneAmplitude;
 
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 48;
@@ -56,31 +62,10 @@ struct Rig
     float* inputPointers[6] = {};
 };
 
-std::vector<float> Sine(float amplitude, float frequency, size_t count)
-{
-    std::vector<float> signal(count);
-    for (size_t i = 0; i < count; ++i)
-        signal[i] = amplitude * std::sin(2.0f * std::numbers::pi_v<float> * frequency * i / kRate);
-    return signal;
-}
-
 // Amplitude of one frequency over the last `span` samples (a whole number of periods).
 double Amplitude(const std::vector<float>& signal, double frequency, size_t span)
 {
-    double re = 0.0;
-    double im = 0.0;
-    for (size_t i = signal.size() - span; i < signal.size(); ++i)
-    {
-        const double phase = 2.0 * std::numbers::pi * frequency * i / kRate;
-        re += signal[i] * std::cos(phase);
-        im += signal[i] * std::sin(phase);
-    }
-    return 2.0 * std::hypot(re, im) / span;
-}
-
-double Db(double ratio)
-{
-    return 20.0 * std::log10(ratio);
+    return ToneAmplitude(signal, frequency, kRate, signal.size() - span, signal.size());
 }
 
 // Parameters set before the rate is given take effect without a glide.
@@ -115,8 +100,8 @@ TEST(TubeScreamer808Test, DryOnlyPassesTheInputExactly)
     TubeScreamer808 fx;
     Configure(fx, 0.0f, 1.0f, 0.5f, 1.0f);
     Rig rig(fx);
-    const auto left = Sine(0.7f, 440.0f, 4800);
-    const auto right = Sine(-0.3f, 220.0f, 4800);
+    const auto left = Sine(440.0f, kRate, 4800, 0.7f);
+    const auto right = Sine(220.0f, kRate, 4800, -0.3f);
     const auto out = rig.Run(left, right);
     EXPECT_EQ(out[0], left);
     EXPECT_EQ(out[1], right);
@@ -127,19 +112,19 @@ TEST(TubeScreamer808Test, FullDriveClipsSymmetrically)
     TubeScreamer808 fx;
     Configure(fx, 1.0f, 1.0f, 1.0f, 1.0f);
     Rig rig(fx);
-    const auto in = Sine(0.5f, 1000.0f, 48000);
+    const auto in = Sine(1000.0f, kRate, 48000, 0.5f);
     const auto out = rig.Run(in, in);
     const double fundamental = Amplitude(out[0], 1000.0, 4800);
     const double second = Amplitude(out[0], 2000.0, 4800);
     const double third = Amplitude(out[0], 3000.0, 4800);
     EXPECT_GT(third, 0.1 * fundamental) << "strong odd harmonic";
-    EXPECT_LT(Db(second / third), -40.0) << "antiparallel diodes keep even harmonics down";
+    EXPECT_LT(Decibels(second / third), -40.0) << "antiparallel diodes keep even harmonics down";
     EXPECT_EQ(out[0], out[1]);
 }
 
 TEST(TubeScreamer808Test, GainCompensationDrivesTheClipperHarderButNotTheDryPath)
 {
-    const auto in = Sine(0.05f, 500.0f, 9600);
+    const auto in = Sine(500.0f, kRate, 9600, 0.05f);
     double distortion[2] = {};
     const float gains[2] = {0.0f, 16.0f};
     for (int k = 0; k < 2; ++k)
@@ -166,8 +151,8 @@ TEST(TubeScreamer808Test, MonoWritesTheLeftChannelToBothOutputs)
     fx.SetParameter(TubeScreamer808::kStereo, 0.0f);
     Configure(fx, 1.0f, 0.5f, 0.5f, 1.0f);
     Rig rig(fx);
-    const auto left = Sine(0.5f, 300.0f, 960);
-    const auto right = Sine(0.5f, 700.0f, 960);
+    const auto left = Sine(300.0f, kRate, 960, 0.5f);
+    const auto right = Sine(700.0f, kRate, 960, 0.5f);
     const auto out = rig.Run(left, right);
     EXPECT_EQ(out[1], out[0]);
     EXPECT_NE(out[0], left);
@@ -178,7 +163,7 @@ TEST(TubeScreamer808Test, ModulationIsReadOnlyFromLiveInputs)
     TubeScreamer808 fx;
     Configure(fx, 0.0f, 1.0f, 0.5f, 1.0f);
     Rig rig(fx);
-    const auto in = Sine(0.5f, 1000.0f, 480);
+    const auto in = Sine(1000.0f, kRate, 480, 0.5f);
 
     // A driven buffer whose marker says "not driven" is ignored.
     rig.Modulate(TubeScreamer808::kDryWet, 1.0f);
@@ -208,7 +193,7 @@ TEST(TubeScreamer808Test, ClippingLedFollowsDriveAndInput)
         Configure(fx, 1.0f, c.drive, 0.5f, 1.0f);
         Rig rig(fx);
         // Five time constants of the envelope follower.
-        const auto in = Sine(c.amplitude, 1000.0f, 48000);
+        const auto in = Sine(1000.0f, kRate, 48000, c.amplitude);
         rig.Run(in, in);
         const float led = fx.GetParameter(TubeScreamer808::kClippingLED);
         EXPECT_GE(led, c.low) << c.drive << " " << c.amplitude;
@@ -222,7 +207,7 @@ TEST(TubeScreamer808Test, ClippingLedFollowsDriveAndInput)
 TEST(TubeScreamer808Test, ResetRecomputesTheToneFilter)
 {
     // Reset at a tone of 0 after running at 0.9 must sound like a fresh module at 0.
-    const auto in = Sine(0.3f, 2000.0f, 4800);
+    const auto in = Sine(2000.0f, kRate, 4800, 0.3f);
     TubeScreamer808 used;
     Configure(used, 1.0f, 0.3f, 0.9f, 1.0f);
     Rig usedRig(used);

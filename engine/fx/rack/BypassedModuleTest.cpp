@@ -6,26 +6,21 @@
 #include <vector>
 
 #include "engine/fx/rack/IOSubset.h"
+#include "engine/testing/ParameterName.h"
 
 namespace Brenvik::Processor
 {
 namespace
 {
 
-std::string NameOf(dsp::Module& module, uint32_t index)
-{
-    char text[256] = {};
-    dsp::NameBuffer buffer{sizeof(text), text, 0, 1};
-    module.GetParameterName(index, buffer);
-    return text;
-}
+using dsp::testing::ParameterName;
 
 TEST(BypassedModuleTest, PassesItsStereoInputBitForBit)
 {
     BypassedModule pass;
     EXPECT_EQ(pass.inputCount, 3u);
     EXPECT_EQ(pass.outputCount, 2u);
-    EXPECT_EQ(NameOf(pass, 0), "BypassUselessParam");
+    EXPECT_EQ(ParameterName(pass, 0), "BypassUselessParam");
 
     std::vector<float> left = {0.1f, -0.0f, 1e-40f, 3.0f}, right = {-1.0f, 0.5f, 7.0f, -1e30f};
     std::vector<float> outLeft(4, 9.0f), outRight(4, 9.0f), third(4, 5.0f);
@@ -87,7 +82,7 @@ TEST(IOSubsetTest, PresentsTheInnerModuleWithFewerChannels)
     engine::IOSubset<WideModule, 10, 2> subset;
     EXPECT_EQ(subset.inputCount, 10u);
     EXPECT_EQ(subset.outputCount, 2u);
-    EXPECT_EQ(NameOf(subset, 1), "Wide_B");
+    EXPECT_EQ(ParameterName(subset, 1), "Wide_B");
 
     float a[4] = {}, b[4] = {}, c[4] = {};
     float* inputs[10] = {a, b, c};

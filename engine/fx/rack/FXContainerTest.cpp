@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/fx/rack/RackTestSlots.h"
+#include "engine/testing/ParameterName.h"
 
 namespace Brenvik::Processor
 {
 namespace
 {
 
+using dsp::testing::ParameterName;
 using testing::StubSlot;
 using Rack = FXContainerOf<StubSlot>;
 
@@ -24,14 +26,6 @@ constexpr uint32_t kBypass = StubSlot::kChildParameterCount + StubSlot::kBypass;
 constexpr uint32_t kCopy = StubSlot::kChildParameterCount + StubSlot::kCopyOnBypass;
 constexpr uint32_t kRouting = 3 * kSlotSize;
 constexpr uint32_t kEnable = kRouting + 1;
-
-std::string NameOf(dsp::Module& module, uint32_t index)
-{
-    char text[256] = {};
-    dsp::NameBuffer buffer{sizeof(text), text, 0, 1};
-    module.GetParameterName(index, buffer);
-    return text;
-}
 
 // The rack's eight inputs (audio and six modulation signals, each with its
 // activity marker) and two outputs.
@@ -107,8 +101,8 @@ TEST(FXContainerTest, NamesItsFiveHundredAndSixParameters)
                                                       {504, "FX_Routing"},
                                                       {505, "FX_Enable"}};
     for (const auto& [index, name] : names)
-        EXPECT_EQ(NameOf(rack, index), name) << index;
-    EXPECT_EQ(NameOf(rack, 506), "");
+        EXPECT_EQ(ParameterName(rack, index), name) << index;
+    EXPECT_EQ(ParameterName(rack, 506), "");
     // Serial and disabled after construction.
     EXPECT_EQ(rack.GetParameter(kRouting), 0.0f);
     EXPECT_EQ(rack.GetParameter(kEnable), 0.0f);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "engine/fx/common/EffectTestRig.h"
@@ -15,18 +14,12 @@ namespace {
 
 using testing::EffectRig;
 using testing::Rms;
+using testing::UniformNoise;
 
 constexpr uint32_t kBlock = 64;
 
-std::vector<float> Noise(size_t length, float amplitude, uint32_t seed = 5)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> uniform(-amplitude, amplitude);
-    std::vector<float> out(length);
-    for (float& x : out)
-        x = uniform(generator);
-    return out;
-}
+// The noise seed of every test that does not pick its own.
+constexpr uint32_t kNoiseSeed = 5;
 
 // Index of the first sample whose magnitude exceeds a threshold.
 size_t Onset(const std::vector<float>& signal, float threshold = 1e-6f)
@@ -68,13 +61,13 @@ TEST(DattorroCoreTest, FreezeHoldsTheTailWhateverTheInput)
     core.SetParameterValue(DattorroCore::kDecay, 0.9f);
     core.SetSampleRate(rate, kBlock);
     EffectRig rig(6, 2, kBlock);
-    rig.Render(core, Noise(static_cast<size_t>(0.5f * rate), 0.5f));
+    rig.Render(core, UniformNoise(static_cast<size_t>(0.5f * rate), 0.5f, kNoiseSeed));
 
     // Freeze while loud noise keeps arriving: it must not get in.
     core.SetParameter(DattorroCore::kFreeze, 1.0f);
-    rig.Render(core, Noise(static_cast<size_t>(0.5f * rate), 0.5f, 9));
+    rig.Render(core, UniformNoise(static_cast<size_t>(0.5f * rate), 0.5f, 9));
     EXPECT_TRUE(core.Frozen());
-    const auto out = rig.Render(core, Noise(static_cast<size_t>(10 * rate), 0.9f, 11));
+    const auto out = rig.Render(core, UniformNoise(static_cast<size_t>(10 * rate), 0.9f, 11));
     const size_t window = static_cast<size_t>(0.25f * rate);
     const double reference = Rms(out[0], 0, window);
     ASSERT_GT(reference, 1e-3);
@@ -100,7 +93,7 @@ TEST(DattorroCoreTest, LowRatesRunTheReferenceNetwork)
         core.SetSampleRate(rates[k], kBlock);
         EXPECT_EQ(core.WorkingRate(), 29761.0f);
         EffectRig rig(6, 2, kBlock);
-        renders[k] = rig.Render(core, Noise(4096, 0.5f))[1];
+        renders[k] = rig.Render(core, UniformNoise(4096, 0.5f, kNoiseSeed))[1];
     }
     EXPECT_EQ(renders[0], renders[1]);
 }
@@ -138,7 +131,7 @@ TEST(DattorroCoreTest, SettingsThatMustNotChangeTheSound)
         {"rate offset without excursion", DattorroCore::kMDFosc, 0.5f, false},
         {"interpolation type", DattorroCore::kInterpType, 1.0f, true},
     };
-    const auto in = Noise(8192, 0.5f);
+    const auto in = UniformNoise(8192, 0.5f, kNoiseSeed);
     auto render = [&](const Case* c) {
         DattorroCore core;
         core.SetParameterValue(DattorroCore::kExcursion, 0.0f);
@@ -183,13 +176,13 @@ TEST(DattorroCoreTest, SizeGlidesToItsTargetAndTheOffsetInputAddsToIt)
         EffectRig rig(6, 2, kBlock);
         rig.SetModulation(5, c.offset);
         rig.SetActive(5, c.live);
-        const auto out = rig.Render(core, Noise(kBlock, 0.5f));
+        const auto out = rig.Render(core, UniformNoise(kBlock, 0.5f, kNoiseSeed));
         if (c.expected != 1.0f)
         {
             EXPECT_NE(core.Size(), 1.0f) << c.what;
             EXPECT_NE(core.Size(), c.expected) << c.what << ": still gliding after one block";
         }
-        const auto later = rig.Render(core, Noise(48000, 0.5f));
+        const auto later = rig.Render(core, UniformNoise(48000, 0.5f, kNoiseSeed));
         EXPECT_FLOAT_EQ(core.Size(), c.expected) << c.what;
         for (float x : later[0])
             ASSERT_TRUE(std::isfinite(x)) << c.what;
@@ -215,7 +208,7 @@ TEST(DattorroCoreTest, ResetDiscardsTheTail)
     DattorroCore core;
     core.SetSampleRate(48000.0f, kBlock);
     EffectRig rig(6, 2, kBlock);
-    rig.Render(core, Noise(9600, 0.5f));
+    rig.Render(core, UniformNoise(9600, 0.5f, kNoiseSeed));
     core.Reset(false);
     const auto out = rig.Render(core, std::vector<float>(4800, 0.0f));
     EXPECT_EQ(out[0], std::vector<float>(4800, 0.0f));

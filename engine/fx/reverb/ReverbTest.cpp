@@ -3,42 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/fx/common/EffectTestRig.h"
+#include "engine/testing/ParameterName.h"
 
 namespace Brenvik::dsp {
 namespace {
 
 using testing::EffectRig;
+using testing::ParameterName;
+using testing::UniformNoise;
 
 constexpr uint32_t kBlock = 48;
 constexpr float kRate = 48000.0f;
 
-std::vector<float> Noise(size_t length, float amplitude, uint32_t seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<float> uniform(-amplitude, amplitude);
-    std::vector<float> out(length);
-    for (float& x : out)
-        x = uniform(generator);
-    return out;
-}
-
-std::string NameOf(Reverb& reverb, uint32_t index)
-{
-    char text[64] = {};
-    NameBuffer buffer{sizeof text, text};
-    reverb.GetParameterName(index, buffer);
-    return text;
-}
-
 std::vector<std::vector<float>> RenderStereo(Reverb& reverb, EffectRig& rig, size_t length)
 {
-    const auto left = Noise(length, 0.5f, 1);
-    const auto right = Noise(length, 0.5f, 2);
+    const auto left = UniformNoise(length, 0.5f, 1);
+    const auto right = UniformNoise(length, 0.5f, 2);
     return rig.Render(reverb, left, &right);
 }
 
@@ -46,12 +30,12 @@ TEST(ReverbTest, IndexLayoutPutsTheCoreFirst)
 {
     Reverb reverb;
     EXPECT_EQ(reverb.GetParameterCount(), 18u);
-    EXPECT_EQ(NameOf(reverb, 0), "Dattorro_Predelay");
-    EXPECT_EQ(NameOf(reverb, 10), "Dattorro_E_Size");
-    EXPECT_EQ(NameOf(reverb, 12), "Dattorro_Freeze");
-    EXPECT_EQ(NameOf(reverb, 13), "Dattorro_LPBandWith") << "the core's InterpType has no index here";
-    EXPECT_EQ(NameOf(reverb, 17), "Dattorro_MSMix");
-    EXPECT_EQ(NameOf(reverb, 18), "");
+    EXPECT_EQ(ParameterName(reverb, 0), "Dattorro_Predelay");
+    EXPECT_EQ(ParameterName(reverb, 10), "Dattorro_E_Size");
+    EXPECT_EQ(ParameterName(reverb, 12), "Dattorro_Freeze");
+    EXPECT_EQ(ParameterName(reverb, 13), "Dattorro_LPBandWith") << "the core's InterpType has no index here";
+    EXPECT_EQ(ParameterName(reverb, 17), "Dattorro_MSMix");
+    EXPECT_EQ(ParameterName(reverb, 18), "");
 
     // Defaults: about 30 Hz to 20 kHz, equal-power mix, full width, 0 dB.
     EXPECT_NEAR(reverb.extraParams[0].GetValue(), 19900.0f, 100.0f);
@@ -77,7 +61,7 @@ TEST(ReverbTest, MixIsAnEqualPowerCrossfadeOfTheDryInputAndTheScaledTail)
         EffectRig rig(11, 2, kBlock);
         return RenderStereo(reverb, rig, 9600);
     };
-    const auto left = Noise(9600, 0.5f, 1);
+    const auto left = UniformNoise(9600, 0.5f, 1);
     const auto dry = render({0.0f, 0.5f});
     EXPECT_EQ(dry[0], left) << "the dry path is the unfiltered input";
 
@@ -101,7 +85,7 @@ TEST(ReverbTest, OutputGainReachesItsLevelWithinAFewBlocks)
     reverb.SetSampleRate(kRate, kBlock);
     EffectRig rig(11, 2, kBlock);
     reverb.SetParameterValue(Reverb::kOutputGain, -20.0f);
-    const auto in = Noise(10 * kBlock, 0.5f, 1);
+    const auto in = UniformNoise(10 * kBlock, 0.5f, 1);
     const auto out = rig.Render(reverb, in, &in);
     EXPECT_NEAR(reverb.Gain(), 0.1f, 1e-3f);
     for (size_t i = 5 * kBlock; i < in.size(); ++i)

@@ -1,16 +1,14 @@
 #pragma once
 
-// Measurements on rendered signals for the voice module tests: spectra,
-// band powers and periods.
+// Measurements on rendered signals for the engine's tests: spectra, band
+// powers, periods, tone amplitudes and levels.
 
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <vector>
 
-#include "engine/framework/ProcessContext.h"
-
-namespace Brenvik::Processor::Testing
+namespace Brenvik::dsp::testing
 {
 
 inline void Fft(std::vector<std::complex<double>>& data)
@@ -131,9 +129,37 @@ inline double ZeroCrossingFrequency(const std::vector<float>& signal, double sam
     return static_cast<double>(count - 1) * sampleRate / (last - first);
 }
 
-inline double Decibels(double powerRatio)
+inline double PowerDecibels(double powerRatio)
 {
     return 10.0 * std::log10(powerRatio);
+}
+
+inline double Decibels(double amplitudeRatio)
+{
+    return 20.0 * std::log10(amplitudeRatio);
+}
+
+// Amplitude of one frequency over [begin, end) (a single-bin DFT).
+inline double ToneAmplitude(const std::vector<float>& signal, double frequency, double sampleRate,
+                            size_t begin, size_t end)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t i = begin; i < end; ++i)
+    {
+        const double phase = 2.0 * M_PI * frequency * i / sampleRate;
+        re += signal[i] * std::cos(phase);
+        im += signal[i] * std::sin(phase);
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(end - begin);
+}
+
+inline double Rms(const std::vector<float>& signal, size_t begin, size_t end)
+{
+    double sum = 0.0;
+    for (size_t i = begin; i < end; ++i)
+        sum += static_cast<double>(signal[i]) * signal[i];
+    return std::sqrt(sum / static_cast<double>(end - begin));
 }
 
 // Gain in dB per band of a system driven by noise: output power over input
@@ -154,7 +180,7 @@ struct Transfer
     double At(double hz) const
     {
         const double bin = hz / binHz;
-        return Decibels(BandPower(out, bin, 3) / BandPower(in, bin, 3));
+        return PowerDecibels(BandPower(out, bin, 3) / BandPower(in, bin, 3));
     }
 
     // The lowest frequency above reference where the gain has fallen by drop
@@ -176,42 +202,4 @@ struct Transfer
     }
 };
 
-// Input buffers for a module under test: each with its activity marker in
-// front, and the pointer arrays a process context needs.
-class ModuleBuffers
-{
-public:
-    ModuleBuffers(size_t inputs, size_t outputs, size_t frames)
-        : inputStore(inputs, std::vector<float>(frames + 4, 0.0f)),
-          outputStore(outputs, std::vector<float>(frames, 0.0f)), inputPointers(inputs),
-          outputPointers(outputs)
-    {
-        for (size_t i = 0; i < inputs; ++i)
-            inputPointers[i] = inputStore[i].data() + 4;
-        for (size_t i = 0; i < outputs; ++i)
-            outputPointers[i] = outputStore[i].data();
-    }
-
-    float* Input(size_t index) { return inputPointers[index]; }
-    float* Output(size_t index) { return outputPointers[index]; }
-    void Disconnect(size_t index) { inputPointers[index] = nullptr; }
-
-    dsp::ProcessContext Context(uint32_t frames)
-    {
-        dsp::ProcessContext context;
-        context.inputs = inputPointers.data();
-        context.outputs = outputPointers.data();
-        context.inputCount = static_cast<uint32_t>(inputPointers.size());
-        context.outputCount = static_cast<uint32_t>(outputPointers.size());
-        context.frameCount = frames;
-        return context;
-    }
-
-private:
-    std::vector<std::vector<float>> inputStore;
-    std::vector<std::vector<float>> outputStore;
-    std::vector<float*> inputPointers;
-    std::vector<float*> outputPointers;
-};
-
-} // namespace Brenvik::Processor::Testing
+} // namespace Brenvik::dsp::testing
