@@ -14,23 +14,6 @@ namespace
 constexpr float kDegreesToCycles = 0.0027777778f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr double kInitialSmoothingTime = 1.0;
-constexpr double kShortestSmoothingTime = 1e-12;
-
-float Frac(float v)
-{
-    return v - std::trunc(v);
-}
-
-// NaN (a zero rate over a zero time) gives the shortest time, not a NaN pole.
-double SmoothingTime(double seconds)
-{
-    return seconds > kShortestSmoothingTime ? seconds : kShortestSmoothingTime;
-}
-
-float* Output(const ProcessContext& context, uint32_t channel)
-{
-    return context.outputs != nullptr && channel < context.outputCount ? context.outputs[channel] : nullptr;
-}
 
 std::vector<ModuleParam> LFOParameters()
 {
@@ -111,7 +94,7 @@ void LFO::SetSmoothingTime(double seconds)
 {
     for (SmootherLPF& smoother : smoothers)
     {
-        smoother.smoothingTime = SmoothingTime(seconds);
+        smoother.smoothingTime = LFOSmoothingTime(seconds);
         smoother.UpdateCoefficients();
     }
 }
@@ -209,14 +192,14 @@ void LFO::Render(const ProcessContext& context)
 
     for (uint32_t k = 0; k < channelCount; ++k)
     {
-        float* out = Output(context, k);
+        float* out = LFOOutput(context, k);
         if (out == nullptr)
             continue;
         const float spread = k == 0 ? 0.0f : GetParameterValue(kStereoSpread) * kDegreesToCycles;
         SmootherLPF& smoother = smoothers[k];
         for (uint32_t j = 0; j < steps; ++j)
         {
-            const float x = Frac(spread + offset + phaseBuffer[j]);
+            const float x = LFOFrac(spread + offset + phaseBuffer[j]);
             float v = 0.0f;
             switch (waveform)
             {
@@ -257,9 +240,9 @@ void LFO::Render(const ProcessContext& context)
 
     // Display values, written without raising the changed flags.
     ModuleParam& phaseOut = params[kCurrentPhaseFeedback];
-    phaseOut.value = Frac(offset + phaseBuffer[0]);
+    phaseOut.value = LFOFrac(offset + phaseBuffer[0]);
     phaseOut.valueState = ValueNewer;
-    if (const float* out = Output(context, 0))
+    if (const float* out = LFOOutput(context, 0))
     {
         ModuleParam& valueOut = params[kCurrentValueLFeedback];
         valueOut.value = out[0];

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "engine/framework/ProcessContext.h"
 #include "engine/framework/SeedClock.h"
 #include "engine/modulation/FastApprox.h"
 
 namespace Brenvik::dsp
 {
 
-// Pieces the LFOs share: their random source, the triangle and the
-// exponential fade-in after a restart.
+// Pieces the LFOs share: their random source, phase wrapping, the triangle,
+// the exponential fade-in after a restart, smoothing times and output lookup.
 
 // 32-bit xorshift (13, 17, 5) giving values in [-1, 1].
 struct LFORandom
@@ -35,6 +37,12 @@ struct LFORandom
     uint32_t state = 1;
 };
 
+// Fractional part toward zero: wraps a sum of non-negative phases into [0, 1).
+inline float LFOFrac(float v)
+{
+    return v - std::trunc(v);
+}
+
 // Starts at 0 rising, +1 at a quarter cycle, -1 at three quarters.
 inline float LFOTriangle(float x)
 {
@@ -54,6 +62,20 @@ inline float LFOFadeGain(float t)
 {
     t = t < 1.0f ? t : 1.0f;
     return (FastPow2(t * 14.42695f) - 1.0f) / kLFOFadeNormalizer;
+}
+
+// Output smoothing time in seconds, at least 1e-12; NaN (a zero rate over a
+// zero time) gives that shortest time too, not a NaN pole.
+inline double LFOSmoothingTime(double seconds)
+{
+    constexpr double kShortest = 1e-12;
+    return seconds > kShortest ? seconds : kShortest;
+}
+
+// The block's output channel, or null where the context has none.
+inline float* LFOOutput(const ProcessContext& context, uint32_t channel)
+{
+    return context.outputs != nullptr && channel < context.outputCount ? context.outputs[channel] : nullptr;
 }
 
 } // namespace Brenvik::dsp

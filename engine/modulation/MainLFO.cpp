@@ -14,26 +14,9 @@ namespace
 constexpr float kDegreesToCycles = 0.0027777778f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr double kInitialSmoothingTime = 0.0002;
-constexpr double kShortestSmoothingTime = 1e-12;
 // The logarithmic ramp's bend.
 constexpr float kRampShape = 0.14698306f;
 constexpr float kRampScale = 0.6666667f;
-
-float Frac(float v)
-{
-    return v - std::trunc(v);
-}
-
-// NaN (a zero rate over a zero time) gives the shortest time, not a NaN pole.
-double SmoothingTime(double seconds)
-{
-    return seconds > kShortestSmoothingTime ? seconds : kShortestSmoothingTime;
-}
-
-float* Output(const dsp::ProcessContext& context, uint32_t channel)
-{
-    return context.outputs != nullptr && channel < context.outputCount ? context.outputs[channel] : nullptr;
-}
 
 std::vector<dsp::ModuleParam> MainLFOParameters()
 {
@@ -135,7 +118,7 @@ void LFO::UpdateSmoothing()
     smoothOn = seconds > 0.0;
     for (dsp::SmootherLPF& smoother : smoothers)
     {
-        smoother.smoothingTime = SmoothingTime(seconds);
+        smoother.smoothingTime = dsp::LFOSmoothingTime(seconds);
         smoother.UpdateCoefficients();
     }
 }
@@ -216,7 +199,7 @@ void LFO::Render(const dsp::ProcessContext& context)
     {
         for (dsp::SmootherLPF& smoother : glideSmoothers)
         {
-            smoother.smoothingTime = SmoothingTime(snhRatio / cyclesPerSecond);
+            smoother.smoothingTime = dsp::LFOSmoothingTime(snhRatio / cyclesPerSecond);
             smoother.UpdateCoefficients();
         }
         glideRate = cyclesPerSecond;
@@ -228,7 +211,7 @@ void LFO::Render(const dsp::ProcessContext& context)
 
     for (uint32_t k = 0; k < channelCount; ++k)
     {
-        float* out = Output(context, k);
+        float* out = dsp::LFOOutput(context, k);
         if (out == nullptr)
             continue;
         float offset = 0.0f;
@@ -241,7 +224,7 @@ void LFO::Render(const dsp::ProcessContext& context)
         }
         for (uint32_t j = 0; j < steps; ++j)
         {
-            const float x = Frac(phaseBuffer[j] + offset);
+            const float x = dsp::LFOFrac(phaseBuffer[j] + offset);
             const float angle = kTwoPi * x;
             float v = 0.0f;
             switch (waveform)
@@ -312,8 +295,8 @@ void LFO::Render(const dsp::ProcessContext& context)
     }
 
     // Low spreads put the right channel ahead: the first values trade places.
-    float* left = Output(context, 0);
-    float* right = Output(context, 1);
+    float* left = dsp::LFOOutput(context, 0);
+    float* right = dsp::LFOOutput(context, 1);
     if (params[kStereo].GetNormalizedValue() > 0.5f && sampleAndHold && spreadPosition < 0.5f &&
         left != nullptr && right != nullptr && steps > 0)
         std::swap(left[0], right[0]);
