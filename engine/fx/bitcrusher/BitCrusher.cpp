@@ -1,6 +1,7 @@
 #include "engine/fx/bitcrusher/BitCrusher.h"
 
 #include "engine/framework/SeedClock.h"
+#include "engine/fx/common/SmootherSetup.h"
 
 #include <algorithm>
 #include <bit>
@@ -102,15 +103,8 @@ void BitCrusher::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
 {
     fs = sampleRate;
     blockSize = newBlockSize;
-    wetBuffer.assign(RoundUpToFour(newBlockSize), 0.0f);
-    wetBuffer.shrink_to_fit();
-
-    const uint32_t steps = std::max<uint32_t>(newBlockSize, 1);
-    wetSmoother.sampleRate = fs;
-    wetSmoother.samplesPerTick = 1;
-    wetSmoother.interpSteps = steps;
-    wetSmoother.inverseInterpSteps = 1.0 / steps;
-    wetSmoother.UpdateCoefficients();
+    SizeBlockBuffers(wetBuffer, newBlockSize, 1);
+    ConfigureInterpolating(wetSmoother, kWetSmoothingTime, fs, newBlockSize);
 
     // First-order high-pass at 10 Hz keeps the held values centred.
     dcB = fs / (fs + 31.415928f);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/fx/common/SmootherSetup.h"
 
 namespace Brenvik::dsp {
 
@@ -40,14 +41,6 @@ std::vector<ModuleParam> MakeParameters()
     records.emplace_back("GRLimitEnable", 2u, 0.0f, 1.0f);
     records.emplace_back("GRLimit", 1, false, -140.0f, 0.0f, 1.0f, 0.5f);
     return records;
-}
-
-void SetupBlockSmoother(SmootherLPF& smoother, float sampleRate, uint32_t blockSize)
-{
-    smoother.smoothingTime = kGainSmoothingTime;
-    smoother.sampleRate = sampleRate;
-    smoother.samplesPerTick = std::max<uint32_t>(blockSize, 1);
-    smoother.UpdateCoefficients();
 }
 
 } // namespace
@@ -97,17 +90,11 @@ float Compressor::OutputGainTarget()
 void Compressor::OnDynamicsSampleRateChanged(float newSampleRate, uint32_t blockSize)
 {
     sampleRate = newSampleRate;
-    wetBuffer.assign(RoundUpToFour(blockSize), 0.0f);
-    wetBuffer.shrink_to_fit();
-
-    const uint32_t steps = std::max<uint32_t>(blockSize, 1);
-    wetSmoother.sampleRate = newSampleRate;
-    wetSmoother.samplesPerTick = 1;
-    wetSmoother.interpSteps = steps;
-    wetSmoother.inverseInterpSteps = 1.0 / steps;
-    wetSmoother.UpdateCoefficients();
+    SizeBlockBuffers(wetBuffer, blockSize, 1);
+    ConfigureInterpolating(wetSmoother, kWetSmoothingTime, newSampleRate, blockSize);
+    // The gain smoothers step once per block.
     for (SmootherLPF* smoother : {&inputGainSmoother, &outputGainSmoother, &ratioSmoother, &thresholdSmoother})
-        SetupBlockSmoother(*smoother, newSampleRate, blockSize);
+        ConfigureSmoother(*smoother, kGainSmoothingTime, newSampleRate, std::max(blockSize, 1u));
 
     const int32_t length = static_cast<int32_t>(newSampleRate * kMaxLookaheadSeconds) + 5;
     for (DelayLineBase<float>& line : audioDelay)

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/fx/common/SmootherSetup.h"
+
 namespace Brenvik::dsp {
 
 namespace {
@@ -84,13 +86,9 @@ void TubeScreamer808::OnSampleRateChanged(float sampleRate, uint32_t blockSize)
 
     ledCoefficient = 1.0f - std::exp(-5.0f / fs);
 
+    // One step per block.
     for (SmootherLPF& smoother : smoothers)
-    {
-        smoother.sampleRate = fs;
-        // One step per block.
-        smoother.samplesPerTick = std::max<uint32_t>(blockSize, 1);
-        smoother.UpdateCoefficients();
-    }
+        ConfigureSmoother(smoother, kSmoothingTime, fs, std::max(blockSize, 1u));
 }
 
 void TubeScreamer808::ComputeClipping(float driveValue)

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/fx/common/SmootherSetup.h"
 #include "engine/fx/reverb/FastTrig.h"
 
 namespace Brenvik::dsp {
@@ -49,21 +50,6 @@ void FillBlock(SmootherLPF& smoother, float* out, uint32_t count)
     }
     for (uint32_t i = 0; i < count; ++i)
         out[i] = smoother.Next();
-}
-
-void SetupSmoother(SmootherLPF& smoother, float time, float sampleRate)
-{
-    smoother.smoothingTime = time;
-    smoother.samplesPerTick = 1;
-    smoother.sampleRate = sampleRate;
-    smoother.UpdateCoefficients();
-}
-
-void SetupRamp(SmootherInterpLPF& smoother, uint32_t blockSize)
-{
-    const uint32_t steps = std::max<uint32_t>(blockSize, 1);
-    smoother.interpSteps = steps;
-    smoother.inverseInterpSteps = 1.0 / steps;
 }
 
 } // namespace
@@ -135,16 +121,11 @@ void DattorroCore::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
     AM.g = BM.g = -d1;
     AP.g = BP.g = d2;
 
-    predelaySmoother.sampleRate = workingRate;
-    predelaySmoother.samplesPerTick = 1;
-    predelaySmoother.UpdateCoefficients();
-    SetupSmoother(decaySmoother, kDecaySmoothingTime, workingRate);
-    sizeSmoother.sampleRate = workingRate;
-    sizeSmoother.samplesPerTick = 1;
-    sizeSmoother.UpdateCoefficients();
-    SetupRamp(sizeSmoother, blockSize);
-    SetupSmoother(excursionSmoother, kExcursionSmoothingTime, workingRate);
-    SetupRamp(excursionSmoother, blockSize);
+    // The predelay and size times follow "SmoothTimeDelay"; they stay as set.
+    ConfigureSmoother(predelaySmoother, predelaySmoother.smoothingTime, workingRate);
+    ConfigureSmoother(decaySmoother, kDecaySmoothingTime, workingRate);
+    ConfigureInterpolating(sizeSmoother, sizeSmoother.smoothingTime, workingRate, blockSize);
+    ConfigureInterpolating(excursionSmoother, kExcursionSmoothingTime, workingRate, blockSize);
 
     const uint32_t length = SizeBlockBuffers(work, blockSize, 9);
     float* base = work.data();

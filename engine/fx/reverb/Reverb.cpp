@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/fx/common/SmootherSetup.h"
 #include "engine/fx/reverb/FastTrig.h"
 
 namespace Brenvik::dsp {
@@ -30,16 +31,6 @@ std::vector<ModuleParam> MakeParameters()
     records.emplace_back("OutputGain", 1, false, -20.0f, 20.0f, 1.0f, 0.5f);
     records.emplace_back("MSMix", 1, false, 0.0f, 0.5f, 1.0f, 0.5f);
     return records;
-}
-
-void SetupPerSample(SmootherInterpLPF& smoother, float sampleRate, uint32_t blockSize)
-{
-    const uint32_t steps = std::max<uint32_t>(blockSize, 1);
-    smoother.sampleRate = sampleRate;
-    smoother.samplesPerTick = 1;
-    smoother.interpSteps = steps;
-    smoother.inverseInterpSteps = 1.0 / steps;
-    smoother.UpdateCoefficients();
 }
 
 } // namespace
@@ -85,11 +76,9 @@ void Reverb::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
 {
     workingRate = sampleRate <= 0.0f ? kReferenceRate : sampleRate;
     blockSize = newBlockSize;
-    SetupPerSample(wetSmoother, workingRate, blockSize);
-    SetupPerSample(widthSmoother, workingRate, blockSize);
-    gainSmoother.sampleRate = workingRate;
-    gainSmoother.samplesPerTick = std::max<uint32_t>(blockSize, 1);
-    gainSmoother.UpdateCoefficients();
+    ConfigureInterpolating(wetSmoother, kMixSmoothingTime, workingRate, blockSize);
+    ConfigureInterpolating(widthSmoother, kMixSmoothingTime, workingRate, blockSize);
+    ConfigureSmoother(gainSmoother, kMixSmoothingTime, workingRate, std::max(blockSize, 1u));
 
     const uint32_t length = SizeBlockBuffers(work, blockSize, 5);
     float* base = work.data();
