@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/bench/BenchCounters.h"
 #include "engine/modulation/arpeggiator/ArpSeq.h"
 
 namespace
@@ -17,12 +18,6 @@ constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 48;
 // "RateSynced" of a 64th note in the product's list: a step every 1500 samples.
 constexpr float kSixtyFourth = 11.0f;
-
-void ReportRealTime(benchmark::State& state)
-{
-    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(kBlock) / kRate,
-                                                     benchmark::Counter::kIsIterationInvariantRate);
-}
 
 struct Bench
 {
@@ -70,7 +65,7 @@ void BM_ArpIdle(benchmark::State& state)
         bench.Block();
         benchmark::DoNotOptimize(bench.output.count);
     }
-    ReportRealTime(state);
+    bench::ReportRealTime(state, kBlock / static_cast<double>(kRate));
 }
 BENCHMARK(BM_ArpIdle);
 
@@ -87,7 +82,7 @@ void BM_ArpUpDownSixOctaves(benchmark::State& state)
         bench.Block();
         benchmark::DoNotOptimize(bench.output.count);
     }
-    ReportRealTime(state);
+    bench::ReportRealTime(state, kBlock / static_cast<double>(kRate));
 }
 BENCHMARK(BM_ArpUpDownSixOctaves);
 
@@ -106,7 +101,7 @@ void BM_ArpFullChord(benchmark::State& state)
         bench.Block();
         benchmark::DoNotOptimize(bench.output.count);
     }
-    ReportRealTime(state);
+    bench::ReportRealTime(state, kBlock / static_cast<double>(kRate));
 }
 BENCHMARK(BM_ArpFullChord);
 
@@ -129,7 +124,7 @@ void BM_ArpPassThrough(benchmark::State& state)
         bench.Block();
         benchmark::DoNotOptimize(bench.output.count);
     }
-    ReportRealTime(state);
+    bench::ReportRealTime(state, kBlock / static_cast<double>(kRate));
 }
 BENCHMARK(BM_ArpPassThrough);
 

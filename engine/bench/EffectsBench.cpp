@@ -5,17 +5,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <xmmintrin.h>
-
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "engine/bench/BenchCounters.h"
 #include "engine/fx/chorus/Chorus.h"
 #include "engine/fx/chorus/Flanger.h"
 #include "engine/fx/delay/Delay.h"
 #include "engine/fx/filter/MultiModeFilterPresetOlvaneFX.h"
 #include "engine/fx/phaser/Phaser.h"
+#include "engine/testing/ScopedFlushDenormals.h"
 
 namespace Brenvik::dsp
 {
@@ -81,14 +81,12 @@ struct Signals
 
 void Run(benchmark::State& state, Module& module, uint32_t inputs)
 {
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    testing::ScopedFlushDenormals flush;
     Signals signals(inputs);
     module.SetSampleRate(kRate, kBlock);
     for (auto _ : state)
         signals.Render(module);
-    state.counters["rt_pct"] =
-        benchmark::Counter(static_cast<double>(kBlock * kBlocks) / kRate / 100.0,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::ReportShareOfRealTime(state, static_cast<double>(kBlock * kBlocks) / kRate);
 }
 
 // Stereo echoes with every read interpolated (the vibrato input is live),

@@ -4,16 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <pmmintrin.h>
-#include <xmmintrin.h>
-
 #include <array>
 #include <memory>
 #include <vector>
 
+#include "engine/bench/BenchCounters.h"
 #include "engine/fx/rack/FXContainer.h"
 #include "engine/fx/rack/RackTestSlots.h"
 #include "engine/modulation/Envelopes.h"
+#include "engine/testing/ScopedFlushDenormals.h"
 
 namespace
 {
@@ -23,18 +22,11 @@ using namespace Brenvik;
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 48;
 
-void ReportRealTime(benchmark::State& state, int64_t samplesPerIteration)
-{
-    // Seconds of audio rendered per second of CPU time.
-    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(samplesPerIteration) / kRate,
-                                                     benchmark::Counter::kIsIterationInvariantRate);
-}
-
 // Sixteen voices' envelope pairs, every one moving on curved segments
 // (Gate on: attack then decay) or holding the sustain.
 void BM_SixteenEnvelopePairs(benchmark::State& state)
 {
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    dsp::testing::ScopedFlushDenormals flush;
     const bool moving = state.range(0) != 0;
     std::vector<std::unique_ptr<Processor::Envelopes>> voices;
     for (int v = 0; v < 16; ++v)
@@ -75,7 +67,7 @@ void BM_SixteenEnvelopePairs(benchmark::State& state)
             dsp::ProcessSubModule(*pair, context);
         benchmark::DoNotOptimize(storage.data());
     }
-    ReportRealTime(state, kBlock);
+    bench::ReportRealTime(state, kBlock / static_cast<double>(kRate));
 }
 BENCHMARK(BM_SixteenEnvelopePairs)->Arg(1)->Arg(0)->ArgNames({"moving"});
 
@@ -83,7 +75,7 @@ BENCHMARK(BM_SixteenEnvelopePairs)->Arg(1)->Arg(0)->ArgNames({"moving"});
 // or in parallel, with one slot cross-fading its bypass all the time.
 void BM_RackAroundPassThroughSlots(benchmark::State& state)
 {
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    dsp::testing::ScopedFlushDenormals flush;
     using Rack = Processor::FXContainerOf<Processor::testing::StubSlot>;
     auto rack = std::make_unique<Rack>();
     constexpr uint32_t kSlot = Processor::testing::StubSlot::kParameterCount;
@@ -117,7 +109,7 @@ void BM_RackAroundPassThroughSlots(benchmark::State& state)
         dsp::ProcessSubModule(*rack, context);
         benchmark::DoNotOptimize(outputs[0]);
     }
-    ReportRealTime(state, kBlock);
+    bench::ReportRealTime(state, kBlock / static_cast<double>(kRate));
 }
 BENCHMARK(BM_RackAroundPassThroughSlots)->Arg(0)->Arg(1)->ArgNames({"parallel"});
 

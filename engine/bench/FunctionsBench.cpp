@@ -4,14 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <pmmintrin.h>
-#include <xmmintrin.h>
-
 #include <array>
 #include <memory>
 
+#include "engine/bench/BenchCounters.h"
 #include "engine/framework/ModuleCloner.h"
 #include "engine/modulation/function/Functions.h"
+#include "engine/testing/ScopedFlushDenormals.h"
 
 namespace
 {
@@ -55,7 +54,7 @@ void SetUpShapes(FunctionCloner& cloner, float tensionMode)
 // block is one millisecond long.
 void BM_SixteenVoicesOfFourFunctions(benchmark::State& state)
 {
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    dsp::testing::ScopedFlushDenormals flush;
     const float rate = static_cast<float>(state.range(1));
     const uint32_t block = static_cast<uint32_t>(state.range(1) / 1000) & ~3u;
     auto cloner = std::make_unique<FunctionCloner>("", FunctionCloner::Dispersions{});
@@ -89,8 +88,7 @@ void BM_SixteenVoicesOfFourFunctions(benchmark::State& state)
         dsp::ProcessSubModule(*cloner, context);
         benchmark::DoNotOptimize(sources.data());
     }
-    state.counters["xRealTime"] =
-        benchmark::Counter(static_cast<double>(block) / rate, benchmark::Counter::kIsIterationInvariantRate);
+    bench::ReportRealTime(state, static_cast<double>(block) / rate);
 }
 BENCHMARK(BM_SixteenVoicesOfFourFunctions)
     ->ArgsProduct({{0, 1}, {44100, 48000, 96000, 192000}})

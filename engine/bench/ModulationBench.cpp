@@ -4,15 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <pmmintrin.h>
-#include <xmmintrin.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/bench/BenchCounters.h"
 #include "engine/modulation/ModulationManager.h"
 #include "engine/modulation/PolyModulations.h"
+#include "engine/testing/ScopedFlushDenormals.h"
 
 namespace
 {
@@ -22,12 +21,6 @@ using Matrix = Processor::ModulationMatrix;
 
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 48;
-
-void ReportRealTime(benchmark::State& state)
-{
-    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(kBlock) / kRate,
-                                                     benchmark::Counter::kIsIterationInvariantRate);
-}
 
 // Sixteen active voices and one non-zero route into every destination.
 std::unique_ptr<Matrix> LoadedMatrix()
@@ -55,7 +48,7 @@ enum MatrixLoad : int64_t
 
 void BM_ModulationMatrix(benchmark::State& state)
 {
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    dsp::testing::ScopedFlushDenormals flush;
     const auto load = static_cast<MatrixLoad>(state.range(0));
     auto matrix = LoadedMatrix();
     if (load == kNothingChanged)
@@ -77,7 +70,7 @@ void BM_ModulationMatrix(benchmark::State& state)
         dsp::ProcessSubModule(*matrix, context);
         benchmark::DoNotOptimize(matrix->currentValues.data());
     }
-    ReportRealTime(state);
+    bench::ReportRealTime(state, kBlock / static_cast<double>(kRate));
 }
 BENCHMARK(BM_ModulationMatrix)->DenseRange(kNothingChanged, kEveryRouteChanged)->ArgNames({"load"});
 
@@ -85,7 +78,7 @@ BENCHMARK(BM_ModulationMatrix)->DenseRange(kNothingChanged, kEveryRouteChanged)-
 // sixteen sounding voices.
 void BM_ModulationManager(benchmark::State& state)
 {
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    dsp::testing::ScopedFlushDenormals flush;
     std::vector<uint32_t> voices;
     for (uint32_t v = 0; v < Processor::ModulationManager::kVoiceCount; ++v)
         voices.push_back(v);
@@ -107,7 +100,7 @@ void BM_ModulationManager(benchmark::State& state)
         dsp::ProcessSubModule(*manager, context);
         benchmark::DoNotOptimize(manager->voiceModulation.data());
     }
-    ReportRealTime(state);
+    bench::ReportRealTime(state, kBlock / static_cast<double>(kRate));
 }
 BENCHMARK(BM_ModulationManager);
 

@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <xmmintrin.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -12,8 +10,10 @@
 #include <random>
 #include <vector>
 
+#include "engine/bench/BenchCounters.h"
 #include "engine/fx/FXVariant.h"
 #include "engine/fx/reverb/Reverb.h"
+#include "engine/testing/ScopedFlushDenormals.h"
 
 namespace Brenvik {
 namespace {
@@ -24,22 +24,6 @@ using Processor::FXVariant;
 constexpr uint32_t kBlock = 64;
 constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f, 192000.0f};
 constexpr uint32_t kSlotSize = FXVariant::kParameterCount;
-
-// "rt_pct": processing time as a percentage of the audio time rendered.
-void ReportShareOfRealTime(benchmark::State& state, double audioSecondsPerIteration)
-{
-    state.counters["rt_pct"] = benchmark::Counter(audioSecondsPerIteration / 100.0,
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
-}
-
-// The host bridge sets these on the audio thread; the frozen-tail case runs
-// without them to show that the tail itself produces no denormals.
-void SetFlushDenormals(bool on)
-{
-    const unsigned int flags = 0x8040u;
-    _mm_setcsr(on ? (_mm_getcsr() | flags) : (_mm_getcsr() & ~flags));
-}
 
 // Noise whose level keeps rising over 100 ms ramps, so a look-ahead
 // compressor walks its gain ramp back on every sample.
@@ -79,6 +63,22 @@ struct SlotSignals
         const size_t offset = (block * kBlock) % left.size();
         inputs[0] = left.data() + offset;
         inputs[1] = right.data() + offset;
+    }
+
+    // A block context over an input table whose entries from 2 on carry the
+    // modulation signal, writing into the outputs here.
+    template <size_t N> dsp::ProcessContext Context(std::array<float*, N>& inputs)
+    {
+        for (size_t entry = 2; entry < N; ++entry)
+            inputs[entry] = modulation.data() + 1;
+        dsp::ProcessContext context;
+        context.inputs = inputs.data();
+        context.inputCount = static_cast<uint32_t>(N);
+        context.outputs = outputs;
+        context.outputCount = 2;
+        context.frameCount = kBlock;
+        context.tempo = 120.0f;
+        return context;
     }
 
     std::vector<float> left;
@@ -167,7 +167,7 @@ void Animate(dsp::Module& module, uint32_t base, uint32_t type, size_t block)
 // One slot alone, holding the given type at the given rate.
 void BM_EffectType(benchmark::State& state)
 {
-    SetFlushDenormals(true);
+    dsp::testing::ScopedFlushDenormals flush;
     const uint32_t type = static_cast<uint32_t>(state.range(0));
     const float rate = kRates[state.range(1)];
     auto slot = std::make_unique<FXVariant>("FX1");
@@ -175,15 +175,7 @@ void BM_EffectType(benchmark::State& state)
     slot->SetSampleRate(rate, kBlock);
     SlotSignals signals(rate);
     std::array<float*, 42> inputs{};
-    for (size_t entry = 2; entry < inputs.size(); ++entry)
-        inputs[entry] = signals.modulation.data() + 1;
-    dsp::ProcessContext context;
-    context.inputs = inputs.data();
-    context.inputCount = 42;
-    context.outputs = signals.outputs;
-    context.outputCount = 2;
-    context.frameCount = kBlock;
-    context.tempo = 120.0f;
+    const dsp::ProcessContext context = signals.Context(inputs);
     size_t block = 0;
     for (auto _ : state)
     {
@@ -192,7 +184,7 @@ void BM_EffectType(benchmark::State& state)
         dsp::ProcessSubModule(*slot, context);
         benchmark::DoNotOptimize(signals.outLeft.data());
     }
-    ReportShareOfRealTime(state, kBlock / static_cast<double>(rate));
+    bench::ReportShareOfRealTime(state, kBlock / static_cast<double>(rate));
 }
 BENCHMARK(BM_EffectType)
     ->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), {1}})
@@ -205,7 +197,7 @@ BENCHMARK(BM_EffectType)
 // types under its worst settings.
 void BM_FullRack(benchmark::State& state)
 {
-    SetFlushDenormals(true);
+    dsp::testing::ScopedFlushDenormals flush;
     const float routing = static_cast<float>(state.range(0));
     const float rate = kRates[state.range(1)];
     const uint32_t types[3] = {FXVariant::kReverb, FXVariant::kChorus, FXVariant::kCompressor};
@@ -219,15 +211,7 @@ void BM_FullRack(benchmark::State& state)
     SlotSignals signals(rate);
     std::array<float*, 42> audio{};
     std::array<float*, 8> inputs{};
-    for (uint32_t k = 2; k < 8; ++k)
-        inputs[k] = signals.modulation.data() + 1;
-    dsp::ProcessContext context;
-    context.inputs = inputs.data();
-    context.inputCount = 8;
-    context.outputs = signals.outputs;
-    context.outputCount = 2;
-    context.frameCount = kBlock;
-    context.tempo = 120.0f;
+    const dsp::ProcessContext context = signals.Context(inputs);
     size_t block = 0;
     for (auto _ : state)
     {
@@ -239,7 +223,7 @@ void BM_FullRack(benchmark::State& state)
         dsp::ProcessSubModule(*rack, context);
         benchmark::DoNotOptimize(signals.outLeft.data());
     }
-    ReportShareOfRealTime(state, kBlock / static_cast<double>(rate));
+    bench::ReportShareOfRealTime(state, kBlock / static_cast<double>(rate));
 }
 BENCHMARK(BM_FullRack)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->ArgNames({"parallel", "rate"});
 
@@ -267,7 +251,8 @@ void BM_ReverbTail60s(benchmark::State& state)
     context.frameCount = kBlock;
     const size_t tailBlocks = static_cast<size_t>(60.0f * rate) / kBlock;
 
-    SetFlushDenormals(false);
+    // Without flushing, to show that the tail itself produces no denormals.
+    dsp::testing::ScopedFlushDenormals noFlush(false);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -286,9 +271,8 @@ void BM_ReverbTail60s(benchmark::State& state)
             dsp::ProcessSubModule(*reverb, context);
         benchmark::DoNotOptimize(outLeft.data());
     }
-    SetFlushDenormals(true);
     state.counters["last_level"] = std::abs(outLeft[kBlock - 1]);
-    ReportShareOfRealTime(state, 60.0);
+    bench::ReportShareOfRealTime(state, 60.0);
 }
 BENCHMARK(BM_ReverbTail60s)->Arg(1)->Arg(0)->ArgNames({"frozen"})->Unit(benchmark::kMillisecond)->Iterations(2);
 

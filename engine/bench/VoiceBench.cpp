@@ -4,12 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <pmmintrin.h>
-#include <xmmintrin.h>
-
 #include <random>
 #include <vector>
 
+#include "engine/testing/ScopedFlushDenormals.h"
 #include "engine/voice/Filter.h"
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/MorvOscSpreaded.h"
@@ -74,7 +72,7 @@ void SetUpOscillator(Processor::MorvOsc& osc, bool syncAndXmod)
 // One oscillator pair (the two oscillators and the noise of one MorvOsc).
 void BM_OscillatorPair(benchmark::State& state)
 {
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    dsp::testing::ScopedFlushDenormals flush;
     const float rate = static_cast<float>(state.range(0));
     Processor::MorvOsc osc("");
     SetUpOscillator(osc, state.range(1) != 0);
@@ -97,7 +95,7 @@ BENCHMARK(BM_OscillatorPair)
 // One voice's oscillator with unison spreading on: two oscillator pairs.
 void BM_SpreadOscillator(benchmark::State& state)
 {
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    dsp::testing::ScopedFlushDenormals flush;
     const float rate = static_cast<float>(state.range(0));
     Processor::MorvOscSpreaded voice;
     SetUpOscillator(voice.copyA, false);
@@ -117,7 +115,7 @@ BENCHMARK(BM_SpreadOscillator)->ArgNames({"rate"})->Arg(48000)->Arg(96000);
 // accuracy level (0 finest, 2 cheapest).
 void BM_Filter(benchmark::State& state)
 {
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    dsp::testing::ScopedFlushDenormals flush;
     const float rate = static_cast<float>(state.range(0));
     Processor::Filter filter("");
     filter.SetParameter(Processor::Filter::Freq, 0.7f);
