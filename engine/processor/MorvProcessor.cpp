@@ -10,6 +10,7 @@
 
 #include "engine/framework/SeedClock.h"
 #include "engine/processor/DispersionConditions.h"
+#include "engine/processor/MtsNoteTuning.h"
 
 namespace Brenvik::Processor
 {
@@ -170,6 +171,9 @@ MorvProcessor::MorvProcessor()
     volumeSmoother.smoothingTime = 0.008;
     voiceSpreadFactor.fill(1.0f);
     customDispersion.fill(0.0f);
+
+    tuningClient = std::make_unique<MtsNoteTuning>();
+    tuning = tuningClient.get();
 }
 
 MorvProcessor::~MorvProcessor() = default;

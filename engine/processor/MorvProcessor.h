@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/framework/AlignedBuffer.h"
@@ -41,6 +42,8 @@ public:
 
 // Micro-tuning as note handling asks it: whether a key plays at all and its
 // offset from equal temperament. Without one every note plays as is.
+class MtsNoteTuning;
+
 class INoteTuning
 {
 public:
@@ -86,6 +89,7 @@ public:
     static constexpr uint32_t kMPEEnabledId = 2350;
     static constexpr uint32_t kMPEPitchRangeId = 2351;
     static constexpr uint32_t kMPEGlobalBrightnessId = 2353;
+    static constexpr uint32_t kMTSHasMasterId = 2354;
     static constexpr uint32_t kMTSRetuningModeId = 2355;
     static constexpr uint32_t kMPEPitchBend0Id = 2358;
     static constexpr uint32_t kMPEAftertouch0Id = 2374;
@@ -233,6 +237,8 @@ public:
     std::array<SmallList<kChannelVoiceCapacity>, kChannels> channelVoices{};
     // Set by the micro-tuning client; null plays equal temperament.
     INoteTuning* tuning = nullptr;
+    // The processor's own client of the tuning master, registered for its life.
+    std::unique_ptr<MtsNoteTuning> tuningClient;
     Processor::EventList arpEvents;
 
     // Smoothers.

@@ -4,6 +4,7 @@
 
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/MorvProcessor.h"
+#include "engine/processor/MtsNoteTuning.h"
 
 namespace Brenvik::Processor
 {
@@ -217,6 +218,12 @@ void MorvProcessor::SetChannelBrightness(uint32_t channel)
 // earlier ones set.
 bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
 {
+    if (tuningClient != nullptr)
+    {
+        dsp::ModuleParam& hasMaster = ProcessorParam(kMTSHasMasterId);
+        hasMaster.normalized = tuningClient->client.IsOnline() ? 1.0f : 0.0f;
+        hasMaster.valueState = dsp::NormalizedNewer;
+    }
     ModulationMatrix& matrix = Modulations().Matrix();
     const bool mpe = OwnNormalized(kMPEEnabledId) > 0.5f;
 
