@@ -49,6 +49,22 @@ inline float RunBiquad(const Delay::Biquad& c, Delay::BiquadState& s, float x)
     return y;
 }
 
+// Second-order Butterworth section at cutoff: sign +1 gives the high-pass,
+// -1 the low-pass (they differ only in the numerator).
+void SetButterworth(Delay::Biquad& section, float cutoff, float inverseSampleRate, float sign)
+{
+    const float w = 6.2831855f * cutoff * inverseSampleRate;
+    const float cosine = std::cos(w);
+    const float alpha = std::sin(w) * 0.70710355f;
+    const float norm = 1.0f / (1.0f + alpha);
+    const float numerator = (1.0f + sign * cosine) * norm;
+    section.b0 = numerator * 0.5f;
+    section.b1 = -sign * numerator;
+    section.b2 = section.b0;
+    section.a1 = -2.0f * cosine * norm;
+    section.a2 = (1.0f - alpha) * norm;
+}
+
 } // namespace
 
 Delay::Delay(std::string moduleName) : UnitModule(std::move(moduleName), 10, 2, DelayParams())
@@ -106,33 +122,15 @@ void Delay::OnReset(bool)
 void Delay::UpdateHighPass(float cutoff)
 {
     hpCutoff = cutoff;
-    if (sampleRate <= 0.0f)
-        return;
-    const float w = 6.2831855f * cutoff * inverseSampleRate;
-    const float cosine = std::cos(w);
-    const float alpha = std::sin(w) * 0.70710355f;
-    const float norm = 1.0f / (1.0f + alpha);
-    highPass.b0 = (1.0f + cosine) * norm * 0.5f;
-    highPass.b1 = -(1.0f + cosine) * norm;
-    highPass.b2 = highPass.b0;
-    highPass.a1 = -2.0f * cosine * norm;
-    highPass.a2 = (1.0f - alpha) * norm;
+    if (sampleRate > 0.0f)
+        SetButterworth(highPass, cutoff, inverseSampleRate, 1.0f);
 }
 
 void Delay::UpdateLowPass(float cutoff)
 {
     lpCutoff = cutoff;
-    if (sampleRate <= 0.0f)
-        return;
-    const float w = 6.2831855f * cutoff * inverseSampleRate;
-    const float cosine = std::cos(w);
-    const float alpha = std::sin(w) * 0.70710355f;
-    const float norm = 1.0f / (1.0f + alpha);
-    lowPass.b0 = (1.0f - cosine) * norm * 0.5f;
-    lowPass.b1 = (1.0f - cosine) * norm;
-    lowPass.b2 = lowPass.b0;
-    lowPass.a1 = -2.0f * cosine * norm;
-    lowPass.a2 = (1.0f - alpha) * norm;
+    if (sampleRate > 0.0f)
+        SetButterworth(lowPass, cutoff, inverseSampleRate, -1.0f);
 }
 
 float Delay::SyncedDelaySamples(int32_t index) const
