@@ -45,8 +45,6 @@ public:
     RenderResult Render(const Workload& workload);
 
     uint32_t BlockSize() const { return driver->BlockSize(); }
-    // Every parameter change the engine reported so far.
-    const std::vector<Processor::ParamChange>& OutputChanges() const { return driver->OutputChanges(); }
     // What the engine logged through the handler.
     std::vector<std::string> EngineMessages() const;
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,17 +19,19 @@ namespace
 {
 
 constexpr uint32_t kRate = 48000;
-constexpr uint32_t kVoicePlaying1Id = 2469;
 
 std::string TempPath(const std::string& name)
 {
     return ::testing::TempDir() + "morv_render_" + std::to_string(getpid()) + "_" + name;
 }
 
-// A two-note chord held for a quarter second, then released.
+// A two-note chord held for a quarter second, then released, in half a second.
 Workload ShortChord()
 {
-    return SongWorkload({{0.0, 0x90, 60, 100}, {0.0, 0x90, 67, 100}, {0.25, 0x80, 60, 0}, {0.25, 0x80, 67, 0}});
+    Workload workload;
+    workload.events = {{0.0, 0x90, 60, 100}, {0.0, 0x90, 67, 100}, {0.25, 0x80, 60, 0}, {0.25, 0x80, 67, 0}};
+    workload.seconds = 0.5;
+    return workload;
 }
 
 TEST(EngineRendererTest, RendersThroughTheEngineLibraryIntoAWavFileAndBack)
@@ -42,7 +45,8 @@ TEST(EngineRendererTest, RendersThroughTheEngineLibraryIntoAWavFileAndBack)
 
     const size_t frames = result.left.size();
     EXPECT_EQ(frames % renderer.BlockSize(), 0u);
-    EXPECT_GE(frames, static_cast<size_t>((0.25 + kTailSeconds) * kRate));
+    EXPECT_GE(frames, static_cast<size_t>(0.5 * kRate));
+    EXPECT_LT(frames, static_cast<size_t>(0.5 * kRate) + renderer.BlockSize());
     EXPECT_NEAR(result.voiceSeconds, 2 * 0.25, 2.0 * renderer.BlockSize() / kRate);
 
     for (const WavFormat format : {WavFormat::Float32, WavFormat::Pcm16})
@@ -65,17 +69,10 @@ TEST(EngineRendererTest, RendersThroughTheEngineLibraryIntoAWavFileAndBack)
         }
     }
 
-    // Silence is a fault only once the engine says it plays a voice.
-    bool voicePlaying = false;
-    for (const auto& change : renderer.OutputChanges())
-        voicePlaying = voicePlaying || (change.id == static_cast<int32_t>(kVoicePlaying1Id) && change.value > 0.0f);
     float peak = 0.0f;
     for (size_t i = 0; i < frames; ++i)
         peak = std::max({peak, std::fabs(result.left[i]), std::fabs(result.right[i])});
-    if (voicePlaying)
-        EXPECT_GT(peak, 1e-3f);
-    else
-        std::printf("the engine reports no playing voice: the render is not checked for sound\n");
+    EXPECT_GT(peak, 0.01f);
 }
 
 TEST(EngineRendererTest, LoadAndRateFailuresAreClear)
