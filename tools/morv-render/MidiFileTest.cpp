@@ -128,5 +128,27 @@ TEST(MidiFileTest, BadFilesGiveClearErrors)
     EXPECT_THROW(ReadMidiFile("/nonexistent/song.mid"), CException);
 }
 
+TEST(MidiFileTest, EveryCutOfAFileIsRefusedAndEveryFlippedByteIsSafe)
+{
+    const Bytes song = TwoTrackSong();
+    for (size_t length = 0; length < song.size(); ++length)
+        EXPECT_THROW(ParseMidiFile(Bytes(song.begin(), song.begin() + length), "song.mid"), CException) << length;
+    for (size_t position = 0; position < song.size(); ++position)
+    {
+        for (uint8_t flip : {0x01, 0x80, 0xFF})
+        {
+            Bytes damaged = song;
+            damaged[position] ^= flip;
+            try
+            {
+                ParseMidiFile(damaged, "song.mid");
+            }
+            catch (const CException&)
+            {
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace Brenvik::render
