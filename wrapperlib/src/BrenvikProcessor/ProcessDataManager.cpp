@@ -19,8 +19,7 @@ namespace
 
 constexpr uint32_t kProductInstrumentId = ControllerDescriptors::kProductInstrumentId;
 
-template <typename Ring>
-void FreeQueuedPayloads(Ring& ring)
+template <typename Ring> void FreeQueuedPayloads(Ring& ring)
 {
     ProcessDataManager::DataMessage message;
     while (ring.Pop(message))
@@ -79,7 +78,8 @@ void ProcessDataManager::SetUp(BaseController* controller, PlugInsMixer* mixer)
     if (controller == nullptr)
         return;
     if (mSetUpDone.load(std::memory_order_acquire) != 0)
-        BRENVIK_LOG_AT("internal", kLogError, "second call to this function processDataManager::SetUp should not happen");
+        BRENVIK_LOG_AT("internal", kLogError,
+                       "second call to this function processDataManager::SetUp should not happen");
     mController = controller;
     mSetUpDone.exchange(1, std::memory_order_acq_rel);
     mMidiChannelParam = controller->GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
@@ -99,8 +99,8 @@ void ProcessDataManager::OnSlotEngineChanged(uint32_t slot)
 
     ValueTables& tables = mValueTables[slot];
     tables.mVstValues.assign(ParameterDescriptors::GetVstParamCount(static_cast<uint32_t>(instrument)), 0.0f);
-    tables.mInternalValues.assign(ParameterDescriptors::GetInternalParamCount(static_cast<uint32_t>(instrument)),
-                                  0.0f);
+    tables.mInternalValues.assign(
+        ParameterDescriptors::GetInternalParamCount(static_cast<uint32_t>(instrument)), 0.0f);
     for (uint32_t k = 0; k < tables.mVstValues.size(); ++k)
         tables.mVstValues[k] = mController->GetParamFloatValue(MakeParamId(slot, k));
     for (uint32_t k = 0; k < tables.mInternalValues.size(); ++k)

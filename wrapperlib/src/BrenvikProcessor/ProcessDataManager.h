@@ -140,12 +140,18 @@ public:
     // Audio thread, after a full parameter output queue: the slot's tear-down
     // stops converting output changes until the timer has drained the slot.
     void SetOutputOverflow(uint32_t slot) { mOutputOverflow[slot].exchange(1, std::memory_order_acq_rel); }
-    bool HasOutputOverflow(uint32_t slot) const { return mOutputOverflow[slot].load(std::memory_order_acquire) != 0; }
+    bool HasOutputOverflow(uint32_t slot) const
+    {
+        return mOutputOverflow[slot].load(std::memory_order_acquire) != 0;
+    }
     void ClearOutputOverflow(uint32_t slot) { mOutputOverflow[slot].exchange(0, std::memory_order_acq_rel); }
 
     // One ring per feedback stream of the slot's processor.
     void ResizeFeedbackRings(uint32_t slot, size_t count);
-    std::vector<std::unique_ptr<FeedbackRing>>& GetFeedbackRings(uint32_t slot) { return mFeedbackRings[slot]; }
+    std::vector<std::unique_ptr<FeedbackRing>>& GetFeedbackRings(uint32_t slot)
+    {
+        return mFeedbackRings[slot];
+    }
 
     bool IsSetUp() const { return mSetUpDone.load(std::memory_order_acquire) != 0; }
     BaseController* GetController() const { return mController; }

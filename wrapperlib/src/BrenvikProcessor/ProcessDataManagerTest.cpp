@@ -19,8 +19,7 @@ namespace
 using Queues = ProcessDataManager::SlotQueues;
 
 // Fills a queue with default items until it refuses; the count it took.
-template <typename Ring>
-size_t FillUntilRefused(Ring& ring)
+template <typename Ring> size_t FillUntilRefused(Ring& ring)
 {
     size_t count = 0;
     typename std::remove_reference_t<decltype(*ring.Peek())> item{};
@@ -73,13 +72,15 @@ TEST(ProcessDataManagerTest, OneProducerOneConsumerAcrossThreads)
     ProcessDataManager manager;
     auto& ring = manager.GetQueues(1).mForwardedParamQueue;
     constexpr int32_t kCount = 200000;
-    std::thread producer([&] {
-        for (int32_t i = 0; i < kCount;)
+    std::thread producer(
+        [&]
         {
-            if (ring.Push({i, 0.0f, i}))
-                ++i;
-        }
-    });
+            for (int32_t i = 0; i < kCount;)
+            {
+                if (ring.Push({i, 0.0f, i}))
+                    ++i;
+            }
+        });
     int32_t expected = 0;
     ProcessDataManager::ForwardedParamChange change;
     while (expected < kCount)
@@ -145,7 +146,8 @@ TEST(RingArenaTest, ReleasesOnlyInAllocationOrder)
     RingArena arena;
     const void* a = arena.Allocate(16);
     const void* b = arena.Allocate(16);
-    const auto messageOf = [&](const void* payload) {
+    const auto messageOf = [&](const void* payload)
+    {
         try
         {
             arena.Release(payload, 16);
@@ -170,7 +172,8 @@ Processor::OutputPacket QueuedPacket(ProcessDataManager& manager, uint32_t slot,
     Processor::OutputPacket packet;
     packet.id = 7;
     packet.size = size;
-    packet.data = inArena ? manager.GetArena(slot).Allocate(size) : ProcessDataManager::AllocateHeapPayload(size);
+    packet.data =
+        inArena ? manager.GetArena(slot).Allocate(size) : ProcessDataManager::AllocateHeapPayload(size);
     DataPacketArenaFlag(packet) = inArena ? 1 : 0;
     return packet;
 }
@@ -286,8 +289,9 @@ TEST_F(ProcessDataManagerSetUpTest, SetUpFindsTheHelpersOfSlot0)
     mController->Load(0, fixture::Standard::kInstrument);
     Brenvik::testing::LogCapture capture({"internal"});
     manager.SetUp(mController.get(), nullptr);
-    EXPECT_EQ(capture.Matching("second call to this function processDataManager::SetUp should not happen").size(),
-              1u);
+    EXPECT_EQ(
+        capture.Matching("second call to this function processDataManager::SetUp should not happen").size(),
+        1u);
     EXPECT_EQ(manager.GetMidiChannelParam(), fixture::Standard::kMidiChannel);
     EXPECT_EQ(manager.GetNoteParamBase(0), fixture::Standard::kKeyboardNote);
     EXPECT_EQ(manager.GetController(), mController.get());
@@ -304,7 +308,8 @@ TEST_F(ProcessDataManagerSetUpTest, AnEngineChangeMirrorsTheSlotsValues)
     mController->Load(1, fixture::Standard::kInstrument);
     manager.OnSlotEngineChanged(1);
     const ProcessDataManager::ValueTables& tables = manager.GetValueTables(1);
-    const ParameterDescriptors& descriptors = ParameterDescriptors::GetDescriptors(fixture::Standard::kInstrument);
+    const ParameterDescriptors& descriptors =
+        ParameterDescriptors::GetDescriptors(fixture::Standard::kInstrument);
     ASSERT_EQ(tables.mVstValues.size(), descriptors.GetVstParamDescriptors().size());
     ASSERT_EQ(tables.mInternalValues.size(), descriptors.GetInternalParamDescriptors().size());
     EXPECT_FLOAT_EQ(tables.mVstValues[fixture::Standard::kCutoff], 0.25f);

@@ -14,8 +14,7 @@ namespace Brenvik::WrapperLib
 // owns the write index, the consumer the read index, each on its own cache
 // line; an index is published with release ordering after its item was
 // written or copied. Nothing locks, nothing allocates after construction.
-template <typename T, size_t Capacity>
-class SpscRing
+template <typename T, size_t Capacity> class SpscRing
 {
     static_assert(std::is_trivially_copyable_v<T>, "items are copied as plain bytes");
 

@@ -53,7 +53,10 @@ public:
     {
         throw std::logic_error("unused");
     }
-    ParamInterface& GetReservedVstParamInterface(int32_t, int32_t) override { throw std::logic_error("unused"); }
+    ParamInterface& GetReservedVstParamInterface(int32_t, int32_t) override
+    {
+        throw std::logic_error("unused");
+    }
     std::optional<uint32_t> GetInternalParamId(int32_t, int32_t) override { return std::nullopt; }
     std::optional<uint32_t> GetReservedVstParamId(int32_t, int32_t) override { return std::nullopt; }
     std::optional<uint32_t> GetReservedInternalParamId(int32_t, int32_t) override { return std::nullopt; }

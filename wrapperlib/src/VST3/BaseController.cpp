@@ -124,11 +124,12 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_
 
 Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::MediaType type,
                                                            Steinberg::Vst::BusDirection direction,
-                                                           Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                                           Steinberg::int32 busIndex,
+                                                           Steinberg::int32 channel,
                                                            Steinberg::Vst::UnitID& unitId)
 {
-    if (type == Steinberg::Vst::kEvent && direction == Steinberg::Vst::kInput && busIndex == 0 && channel >= 0 &&
-        channel <= 15)
+    if (type == Steinberg::Vst::kEvent && direction == Steinberg::Vst::kInput && busIndex == 0 &&
+        channel >= 0 && channel <= 15)
     {
         unitId = channel + 1;
         return Steinberg::kResultOk;

@@ -182,7 +182,8 @@ public:
     static void LogAssertFailure(CLog& log, const std::string& message, const char* file, int32_t line);
 
     // IUnitInfo: the per-channel program-change units of the event input.
-    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction,
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
+                                               Steinberg::Vst::BusDirection direction,
                                                Steinberg::int32 busIndex, Steinberg::int32 channel,
                                                Steinberg::Vst::UnitID& unitId) override;
     // Releases every unit, then every program list, last first.
@@ -194,14 +195,20 @@ public:
 
     InternalParamIds& GetInternalIds(bool live) { return live ? mLiveInternalIds : mInternalIds; }
     ControllerSlot& GetSlot(uint32_t slot, bool live) { return live ? mLiveSlots.at(slot) : mSlots.at(slot); }
-    Steinberg::Vst::ParameterContainer& GetVstParameters(bool live) { return live ? mLiveParameters : parameters; }
+    Steinberg::Vst::ParameterContainer& GetVstParameters(bool live)
+    {
+        return live ? mLiveParameters : parameters;
+    }
     ParamListenerRegistry& GetListenerRegistry() { return *mListenerRegistry; }
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
 
 protected:
     // The table set the live-set rule chooses for the calling thread.
-    InternalParamIds& ChosenInternalIds() { return GetLivePresetMode() == 1 ? mLiveInternalIds : mInternalIds; }
+    InternalParamIds& ChosenInternalIds()
+    {
+        return GetLivePresetMode() == 1 ? mLiveInternalIds : mInternalIds;
+    }
     // Throws std::out_of_range "ParamInterface <id> not found" after the
     // lookup failure report.
     [[noreturn]] static void ThrowParamInterfaceNotFound(uint32_t id);

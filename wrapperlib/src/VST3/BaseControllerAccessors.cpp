@@ -18,8 +18,7 @@ ParamListenerRegistry::Bank BankOf(const SlotData& slotData)
     return slotData.mLive ? ParamListenerRegistry::Bank::kSecondary : ParamListenerRegistry::Bank::kPrimary;
 }
 
-template <size_t Count>
-std::string NameAt(const std::array<std::string_view, Count>& names, int32_t index)
+template <size_t Count> std::string NameAt(const std::array<std::string_view, Count>& names, int32_t index)
 {
     return static_cast<uint32_t>(index) < Count ? std::string(names[static_cast<uint32_t>(index)])
                                                 : "#" + std::to_string(index);
@@ -54,8 +53,9 @@ bool BaseController::HasReservedVstParam(int32_t index, int32_t slot)
 
 void BaseController::ThrowParamInterfaceNotFound(uint32_t id)
 {
-    BRENVIK_LOG_AT("internal", kLogError, "paraminterface is null ", "\n", "[LOG] ## ", "inParamId", " = ", id, "\n",
-                   "[LOG] ## ", "InternalParamIds::IsInternalParam(inParamId)", " = ", IsInternalParamId(id) ? 1 : 0);
+    BRENVIK_LOG_AT("internal", kLogError, "paraminterface is null ", "\n", "[LOG] ## ", "inParamId", " = ",
+                   id, "\n", "[LOG] ## ", "InternalParamIds::IsInternalParam(inParamId)", " = ",
+                   IsInternalParamId(id) ? 1 : 0);
     throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
 }
 
@@ -177,23 +177,25 @@ void BaseController::UnregisterController(uint32_t id, GuiParamController* contr
     if (GetParameter(id) == nullptr)
     {
         BRENVIK_LOG("internal", kLogError, "\n", "[LOG] ## ", "inParamId", " = ", id, "\n", "[LOG] ## ",
-                    "InternalParamIds::GetParamIndex(inParamId)", " = ", id & ~kInternalParamFlag, "BaseController",
-                    ":", __LINE__, " [ ", __PRETTY_FUNCTION__, " ] ");
+                    "InternalParamIds::GetParamIndex(inParamId)", " = ", id & ~kInternalParamFlag,
+                    "BaseController", ":", __LINE__, " [ ", __PRETTY_FUNCTION__, " ] ");
         return;
     }
     UnregisterListener(id, controller);
 }
 
-void BaseController::ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId)
+void BaseController::ChangeRegisteredController(GuiParamController* controller, uint32_t oldId,
+                                                uint32_t newId)
 {
     if (oldId != kInvalidParamId)
     {
         if (GetParameter(oldId) != nullptr)
             UnregisterListener(oldId, controller);
         else
-            BRENVIK_LOG("internal", kLogError, "\n", "[LOG] ## ", "inOldParamId", " = ", oldId, "\n", "[LOG] ## ",
-                        "InternalParamIds::GetParamIndex(inOldParamId)", " = ", oldId & ~kInternalParamFlag,
-                        "BaseController", ":", __LINE__, " [ ", __PRETTY_FUNCTION__, " ] ");
+            BRENVIK_LOG("internal", kLogError, "\n", "[LOG] ## ", "inOldParamId", " = ", oldId, "\n",
+                        "[LOG] ## ", "InternalParamIds::GetParamIndex(inOldParamId)", " = ",
+                        oldId & ~kInternalParamFlag, "BaseController", ":", __LINE__, " [ ",
+                        __PRETTY_FUNCTION__, " ] ");
     }
     if (newId != kInvalidParamId && controller != nullptr)
         mListenerRegistry->AddListener(newId, controller, ParamListenerRegistry::Bank::kPrimary);

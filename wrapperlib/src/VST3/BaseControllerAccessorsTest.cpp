@@ -87,7 +87,8 @@ TEST_F(AccessorsTest, ASlotWithoutInstrumentAnswersNullOrThrowsByName)
     EXPECT_FALSE(controller.AddReservedInternalListener(5, 1, &listener));
     EXPECT_FALSE(controller.RemoveInternalListener(0, 1, &listener));
 
-    const auto messageOf = [](const auto& call) {
+    const auto messageOf = [](const auto& call)
+    {
         try
         {
             call();
@@ -186,12 +187,15 @@ TEST_F(AccessorsTest, LiveLoadsReadTheLiveTables)
     PresetManager::LoadJob job;
     std::optional<uint32_t> liveId;
     uint32_t liveInterface = 0;
-    std::thread([&] {
-        fixture::EnterLiveLoad(controller, job);
-        liveId = controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0);
-        liveInterface = controller.GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0)->GetId();
-        controller.AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener);
-    }).join();
+    std::thread(
+        [&]
+        {
+            fixture::EnterLiveLoad(controller, job);
+            liveId = controller.GetInternalParamId(InternalParamIds::kMpeEnabled, 0);
+            liveInterface = controller.GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0)->GetId();
+            controller.AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener);
+        })
+        .join();
 
     EXPECT_EQ(liveId, kInternalParamFlag | 1u);
     EXPECT_EQ(liveInterface, kInternalParamFlag | 1u);
@@ -231,8 +235,9 @@ TEST_F(AccessorsTest, UnregisteringAnUnknownIdIsReported)
     controller.UnregisterController(300, &control);
     const std::vector<std::string> unregister = capture.Matching("BaseController::UnregisterController");
     ASSERT_EQ(unregister.size(), 1u);
-    EXPECT_NE(unregister[0].find("\n[LOG] ## inParamId = 300\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = "
-                                 "300BaseController:"),
+    EXPECT_NE(unregister[0].find(
+                  "\n[LOG] ## inParamId = 300\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = "
+                  "300BaseController:"),
               std::string::npos);
 
     // Moved to an id no parameter has (not looked up), then back.

@@ -73,7 +73,8 @@ void CreateVstParameters(SlotData& slotData, int32_t instrumentId)
 void FillIdTables(uint32_t slot, InternalParamIds& tables, int32_t instrumentId)
 {
     const auto instrument = static_cast<uint32_t>(instrumentId);
-    const auto lookUp = [slot, instrument](std::string_view name) -> int32_t {
+    const auto lookUp = [slot, instrument](std::string_view name) -> int32_t
+    {
         const std::optional<uint32_t> index = ParameterDescriptors::FindParamIdByName(instrument, name);
         return index ? static_cast<int32_t>(MakeParamId(slot, *index)) : InternalParamIds::kAbsent;
     };
@@ -119,8 +120,9 @@ bool BaseController::AddParameters(SlotData& slotData, InternalParamIds& tables,
     // Listeners of the slot's old parameters would otherwise outlive them.
     if (slotId != 0)
     {
-        slotData.mListenerRegistry->ClearGroup(slotId, slotData.mLive ? ParamListenerRegistry::Bank::kSecondary
-                                                                      : ParamListenerRegistry::Bank::kPrimary);
+        slotData.mListenerRegistry->ClearGroup(slotId, slotData.mLive
+                                                           ? ParamListenerRegistry::Bank::kSecondary
+                                                           : ParamListenerRegistry::Bank::kPrimary);
     }
     while (!slot.mInternalParameters.empty())
         slot.mInternalParameters.pop_back();

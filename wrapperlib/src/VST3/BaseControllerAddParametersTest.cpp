@@ -28,7 +28,10 @@ class AddParametersTest : public ::testing::Test
 protected:
     void SetUp() override { fixture::EnsureStandardInstrument(); }
 
-    const ParameterDescriptors& Tables() { return ParameterDescriptors::GetDescriptors(Standard::kInstrument); }
+    const ParameterDescriptors& Tables()
+    {
+        return ParameterDescriptors::GetDescriptors(Standard::kInstrument);
+    }
 
     Steinberg::IPtr<TestController> mController{new TestController, false};
 };
@@ -173,7 +176,8 @@ TEST_F(AddParametersTest, AnInstrumentWithoutTablesLeavesAnEmptySlot)
         EXPECT_TRUE(controller.mSlots[slot].mInternalParameters.empty());
         EXPECT_TRUE(controller.mSlots[slot].mVstParameters.empty());
         EXPECT_EQ(controller.mSlots[slot].mInstrumentId, 0);
-        EXPECT_FALSE(controller.GetInternalParamId(InternalParamIds::kKeyboardNote1, static_cast<int32_t>(slot)));
+        EXPECT_FALSE(
+            controller.GetInternalParamId(InternalParamIds::kKeyboardNote1, static_cast<int32_t>(slot)));
     }
     EXPECT_EQ(controller.GetVstParameters(false).getParameterCount(), 0);
     // The slot can be filled again afterwards.
@@ -194,7 +198,8 @@ TEST_F(AddParametersTest, RebuildingASlotDropsOnlyItsListeners)
     controller.Load(1, 0);
     controller.Load(1, Standard::kInstrument);
     ParamValue value(0.6f);
-    controller.GetParameter(MakeParamId(1, Standard::kCutoff))->SetParamValue(value, 2, BaseParameter::kNotifyAlways);
+    controller.GetParameter(MakeParamId(1, Standard::kCutoff))
+        ->SetParamValue(value, 2, BaseParameter::kNotifyAlways);
     ParamValue other(0.6f);
     controller.GetParameter(Standard::kCutoff)->SetParamValue(other, 2, BaseParameter::kNotifyAlways);
     EXPECT_EQ(ofSlot1.calls, 0);
@@ -212,7 +217,8 @@ TEST_F(AddParametersTest, TheLiveSetHasItsOwnObjects)
               controller.GetVstParameters(false).getParameterCount());
     EXPECT_NE(controller.GetVstParameters(true).getParameter(Standard::kCutoff),
               controller.GetVstParameters(false).getParameter(Standard::kCutoff));
-    EXPECT_EQ(controller.mLiveSlots[0].mInternalParameters.size(), controller.mSlots[0].mInternalParameters.size());
+    EXPECT_EQ(controller.mLiveSlots[0].mInternalParameters.size(),
+              controller.mSlots[0].mInternalParameters.size());
     EXPECT_EQ(controller.GetInternalIds(true).GetInternalParamId(InternalParamIds::kMpeEnabled, 0),
               Standard::kMpeEnabled);
 

@@ -14,11 +14,13 @@ namespace
 // The in-slot index when it lies inside the instrument's tables, else none.
 const ParamDescriptor* FindInstrumentDescriptor(int32_t instrumentId, uint32_t inSlotIndex)
 {
-    const ParameterDescriptors* tables = ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrumentId));
+    const ParameterDescriptors* tables =
+        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrumentId));
     if (tables == nullptr)
         return nullptr;
-    const std::vector<ParamDescriptor>& table = IsInternalParamId(inSlotIndex) ? tables->GetInternalParamDescriptors()
-                                                                               : tables->GetVstParamDescriptors();
+    const std::vector<ParamDescriptor>& table = IsInternalParamId(inSlotIndex)
+                                                    ? tables->GetInternalParamDescriptors()
+                                                    : tables->GetVstParamDescriptors();
     const uint32_t position = GetTableIndex(inSlotIndex);
     return position < table.size() ? &table[position] : nullptr;
 }
@@ -65,14 +67,16 @@ BaseParameter* BaseController::FindParamEntry(uint32_t id, const SlotData& slotD
     }
 
     const size_t internalCount = slot != nullptr ? slot->mInternalParameters.size() : 0;
-    const int32_t vstCount = slotData.mVstParameters != nullptr ? slotData.mVstParameters->getParameterCount() : 0;
+    const int32_t vstCount =
+        slotData.mVstParameters != nullptr ? slotData.mVstParameters->getParameterCount() : 0;
     const std::string emptyName;
-    BRENVIK_LOG_AT("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", id,
-                   "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & ~kInternalParamFlag,
-                   "\n[LOG] ## ", "inSlotData.mSlot->mInternalParameters.size()", " = ", internalCount, "\n[LOG] ## ",
-                   "inSlotData.mVstParameters->getParameterCount()", " = ", vstCount, "\n[LOG] ## ",
-                   "inSlotData.mSlot->mInstrumentUI", " = ", slot != nullptr ? slot->mInstrumentUI : emptyName,
-                   "\n[LOG] ## ", "inSlotData.mSlotId", " = ", slotData.mSlotId);
+    BRENVIK_LOG_AT("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ",
+                   id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ",
+                   id & ~kInternalParamFlag, "\n[LOG] ## ", "inSlotData.mSlot->mInternalParameters.size()",
+                   " = ", internalCount, "\n[LOG] ## ", "inSlotData.mVstParameters->getParameterCount()",
+                   " = ", vstCount, "\n[LOG] ## ", "inSlotData.mSlot->mInstrumentUI", " = ",
+                   slot != nullptr ? slot->mInstrumentUI : emptyName, "\n[LOG] ## ", "inSlotData.mSlotId",
+                   " = ", slotData.mSlotId);
     return nullptr;
 }
 
@@ -103,7 +107,8 @@ const ParamDescriptor& BaseController::GetParamDescriptor(uint32_t id, std::opti
     const auto edited = mDescriptorOverrides.find(OverrideKey(instrument, inSlotIndex));
     if (edited != mDescriptorOverrides.end())
         return *edited->second;
-    const ParameterDescriptors* tables = ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
+    const ParameterDescriptors* tables =
+        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
     if (tables == nullptr)
         return mDescriptors.mDefaultDescriptor;
     return tables->GetDescriptor(inSlotIndex);
@@ -191,8 +196,8 @@ bool BaseController::GetInternalParamRaw(uint32_t id, uint64_t& size, const void
     return GetInternalParamRaw(id, size, data, changed);
 }
 
-bool BaseController::AssignParamValue(const SlotData& slotData, const ParamDescriptor& descriptor, int32_t source,
-                                      uint32_t id, ParamValue& value)
+bool BaseController::AssignParamValue(const SlotData& slotData, const ParamDescriptor& descriptor,
+                                      int32_t source, uint32_t id, ParamValue& value)
 {
     if (descriptor.mDefaultValue.IsFloat() != value.IsFloat())
         return false;
@@ -216,7 +221,8 @@ void BaseController::SetParamTitle(uint32_t id, const std::string& name)
     if (parameter == nullptr || parameter->GetName() == name)
         return;
     parameter->SetName(name.empty() ? GetParamDescriptor(id, std::nullopt).mDisplayName : name);
-    if (componentHandler != nullptr && !IsInternalParamId(id) && mInitialised && !mInitialising && !mPresetLoading)
+    if (componentHandler != nullptr && !IsInternalParamId(id) && mInitialised && !mInitialising &&
+        !mPresetLoading)
         componentHandler->restartComponent(Steinberg::Vst::kParamTitlesChanged);
 }
 
@@ -310,12 +316,14 @@ bool BaseController::IsParamResetOnLoad(const std::string& name, int32_t instrum
 
 bool BaseController::CacheInternalSettingFromParam(uint32_t id)
 {
-    const auto matches = [this, id](uint32_t index) {
+    const auto matches = [this, id](uint32_t index)
+    {
         const std::optional<uint32_t> helper = GetInternalParamId(static_cast<int32_t>(index), 0);
         return helper && *helper == id;
     };
     // A data value logs and reads as 0.0.
-    const auto readFloat = [this, id]() {
+    const auto readFloat = [this, id]()
+    {
         const BaseParameter* parameter = GetParameter(id);
         return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
     };

@@ -36,7 +36,8 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
     {
         QUERY_INTERFACE(iid, object, Steinberg::FUnknown::iid, Steinberg::Vst::IComponentHandler)
-        QUERY_INTERFACE(iid, object, Steinberg::Vst::IComponentHandler::iid, Steinberg::Vst::IComponentHandler)
+        QUERY_INTERFACE(iid, object, Steinberg::Vst::IComponentHandler::iid,
+                        Steinberg::Vst::IComponentHandler)
         *object = nullptr;
         return Steinberg::kNoInterface;
     }
@@ -84,7 +85,8 @@ TEST_F(ControllerParamsTest, FindsEveryKindOfParameter)
         ASSERT_NE(parameter, nullptr) << item.id;
         EXPECT_EQ(parameter->GetId(), item.id);
         EXPECT_EQ(parameter->GetName(), item.name);
-        EXPECT_EQ(parameter, controller.FindParamEntry(item.id, controller.GetSlotData(GetSlotOfParamId(item.id))));
+        EXPECT_EQ(parameter,
+                  controller.FindParamEntry(item.id, controller.GetSlotData(GetSlotOfParamId(item.id))));
     }
     // Slot 0's host-visible parameters are the host container's entries.
     EXPECT_EQ(dynamic_cast<VstParam*>(controller.GetParameter(Standard::kCutoff)),
@@ -124,17 +126,21 @@ TEST_F(ControllerParamsTest, LiveLoadsOnTheLoaderThreadUseTheLiveSet)
         int32_t mode = -1;
         bool liveTables = false;
     };
-    const auto lookUpOnLoader = [&](bool mark, int32_t mode) {
+    const auto lookUpOnLoader = [&](bool mark, int32_t mode)
+    {
         Seen seen;
         job.mMode = mode;
         controller.mPresetManager->SetCurrentJob(&job);
-        std::thread([&] {
-            if (mark)
-                PresetManager::MarkLivePresetThread();
-            seen.parameter = controller.GetParameter(Standard::kCutoff);
-            seen.mode = controller.GetLivePresetMode();
-            seen.liveTables = controller.GetSlotData(0).mLive;
-        }).join();
+        std::thread(
+            [&]
+            {
+                if (mark)
+                    PresetManager::MarkLivePresetThread();
+                seen.parameter = controller.GetParameter(Standard::kCutoff);
+                seen.mode = controller.GetLivePresetMode();
+                seen.liveTables = controller.GetSlotData(0).mLive;
+            })
+            .join();
         return seen;
     };
 
@@ -225,14 +231,14 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
 {
     TestController& controller = *mController;
     const SlotData slotData = controller.GetSlotData(0);
-    const auto& descriptorOf = [&](uint32_t id) -> const ParamDescriptor& {
-        return controller.GetParamDescriptorById(id);
-    };
+    const auto& descriptorOf = [&](uint32_t id) -> const ParamDescriptor&
+    { return controller.GetParamDescriptorById(id); };
     Listener listener;
     controller.RegisterParamListener(Standard::kCutoff, &listener);
 
     ParamValue data(std::string("1234"));
-    EXPECT_FALSE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff), 2, Standard::kCutoff, data));
+    EXPECT_FALSE(
+        controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff), 2, Standard::kCutoff, data));
     ParamValue tooLong(std::string(9, 'y'));
     EXPECT_FALSE(controller.AssignParamValue(slotData, descriptorOf(Standard::kSampleData), 2,
                                              Standard::kSampleData, tooLong));
@@ -247,7 +253,8 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
 
     ParamValue value(0.75f);
     BaseParameter* cutoff = controller.GetParameter(Standard::kCutoff);
-    ASSERT_TRUE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff), 2, Standard::kCutoff, value));
+    ASSERT_TRUE(
+        controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff), 2, Standard::kCutoff, value));
     EXPECT_TRUE(value.EqualsFloat(0.0f));
     EXPECT_EQ(value.GetDataSize(), 4u);
     EXPECT_FLOAT_EQ(cutoff->GetValue().GetFloat(), 0.75f);
@@ -259,7 +266,8 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
     ParamValue same(0.75f);
     cutoff->SetParamValue(same, 2, BaseParameter::kNotifyAlways);
     ParamValue again(0.75f);
-    ASSERT_TRUE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff), 2, Standard::kCutoff, again));
+    ASSERT_TRUE(
+        controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff), 2, Standard::kCutoff, again));
     EXPECT_TRUE(cutoff->HasChangedSinceNotified());
 }
 
@@ -311,8 +319,9 @@ TEST_F(ControllerParamsTest, DefaultMappingAndUnitUpdates)
     EXPECT_FLOAT_EQ(controller.GetParamDescriptorById(Standard::kCutoff).mMapping.ToPlain(1.0f), 20000.0f);
 
     controller.SetParamUnit(OfSlot(1, Standard::kResonance), "dB");
-    EXPECT_EQ(static_cast<BaseParameter*>(controller.GetParameter(OfSlot(1, Standard::kResonance)))->GetUnit(),
-              "dB");
+    EXPECT_EQ(
+        static_cast<BaseParameter*>(controller.GetParameter(OfSlot(1, Standard::kResonance)))->GetUnit(),
+        "dB");
     EXPECT_EQ(controller.GetParamDescriptorById(OfSlot(1, Standard::kResonance)).mUnit, "dB");
     // Slot 0 holds the same instrument and shares the edited descriptor.
     EXPECT_EQ(controller.GetParamDescriptorById(Standard::kResonance).mUnit, "dB");
@@ -337,7 +346,8 @@ TEST_F(ControllerParamsTest, DescriptorsOfAnyId)
     EXPECT_TRUE(capture.Lines().empty());
     EXPECT_EQ(controller.GetParamDescriptorById(3000001).mName, "");
     ASSERT_EQ(capture.Lines().size(), 1u);
-    EXPECT_NE(capture.Lines()[0].find("out of range param id 3000001. Deduced slot id :3"), std::string::npos);
+    EXPECT_NE(capture.Lines()[0].find("out of range param id 3000001. Deduced slot id :3"),
+              std::string::npos);
 }
 
 TEST_F(ControllerParamsTest, ChecksByName)

@@ -52,7 +52,8 @@ TEST(BaseControllerTest, ConstructedWithoutInitializeHasItsDefaults)
     EXPECT_EQ(controller->GetVstParameters(false).getParameterCount(), 0);
     EXPECT_EQ(controller->GetVstParameters(true).getParameterCount(), 0);
     // The product's instrument is known to the process-wide table.
-    EXPECT_NE(InstrumentParamDescArray::GetInstance()->Find(ControllerDescriptors::kProductInstrumentId), nullptr);
+    EXPECT_NE(InstrumentParamDescArray::GetInstance()->Find(ControllerDescriptors::kProductInstrumentId),
+              nullptr);
     // Registration codes start at 13.
     EXPECT_EQ(controller->RegisterController(kInvalidParamId, nullptr), 13);
 }
@@ -104,7 +105,8 @@ TEST(BaseControllerTest, TracesConstructionAndDestruction)
     auto keeper = MakeController(); // keeps the logger alive past the traced one
     Brenvik::testing::LogCapture capture({"init", "exit", "internal"});
     auto controller = MakeController();
-    const std::string address = [&] {
+    const std::string address = [&]
+    {
         std::ostringstream text;
         text << static_cast<const void*>(static_cast<BaseController*>(controller.get()));
         return text.str();
@@ -131,7 +133,8 @@ TEST(BaseControllerTest, ReportsAViewLeftAttached)
     controller->mPlugView = reinterpret_cast<JucedBaseView*>(&view);
     controller = nullptr;
 
-    const std::vector<std::string> report = capture.Matching("Condition failed  => mPlugView == 0\nin file : ");
+    const std::vector<std::string> report =
+        capture.Matching("Condition failed  => mPlugView == 0\nin file : ");
     ASSERT_EQ(report.size(), 1u);
     EXPECT_NE(report[0].find("\nPlugView should have been reset in terminate"), std::string::npos);
 }
@@ -153,7 +156,8 @@ TEST(BaseControllerTest, ResourceBaseNameDropsALeadingLib)
 TEST(BaseControllerTest, AnswersItsInterfacesAndRefusesConnections)
 {
     auto controller = MakeController();
-    const auto query = [&](const Steinberg::TUID iid) {
+    const auto query = [&](const Steinberg::TUID iid)
+    {
         void* object = nullptr;
         const Steinberg::tresult result = controller->queryInterface(iid, &object);
         if (object != nullptr)
@@ -161,11 +165,15 @@ TEST(BaseControllerTest, AnswersItsInterfacesAndRefusesConnections)
         return std::make_pair(static_cast<int32_t>(result), object != nullptr);
     };
     EXPECT_EQ(query(Steinberg::Vst::IComponent::iid), std::make_pair(int32_t{Steinberg::kResultOk}, true));
-    EXPECT_EQ(query(Steinberg::Vst::IAudioProcessor::iid), std::make_pair(int32_t{Steinberg::kResultOk}, true));
-    EXPECT_EQ(query(Steinberg::Vst::IProcessContextRequirements::iid), std::make_pair(int32_t{Steinberg::kResultOk}, true));
-    EXPECT_EQ(query(Steinberg::Vst::IEditController::iid), std::make_pair(int32_t{Steinberg::kResultOk}, true));
+    EXPECT_EQ(query(Steinberg::Vst::IAudioProcessor::iid),
+              std::make_pair(int32_t{Steinberg::kResultOk}, true));
+    EXPECT_EQ(query(Steinberg::Vst::IProcessContextRequirements::iid),
+              std::make_pair(int32_t{Steinberg::kResultOk}, true));
+    EXPECT_EQ(query(Steinberg::Vst::IEditController::iid),
+              std::make_pair(int32_t{Steinberg::kResultOk}, true));
     EXPECT_EQ(query(Steinberg::Vst::IUnitInfo::iid), std::make_pair(int32_t{Steinberg::kResultOk}, true));
-    EXPECT_EQ(query(Steinberg::Vst::IConnectionPoint::iid), std::make_pair(int32_t{Steinberg::kNoInterface}, false));
+    EXPECT_EQ(query(Steinberg::Vst::IConnectionPoint::iid),
+              std::make_pair(int32_t{Steinberg::kNoInterface}, false));
 }
 
 TEST(BaseControllerTest, UnitsOfTheEventInputChannels)
@@ -185,15 +193,19 @@ TEST(BaseControllerTest, UnitsOfTheEventInputChannels)
         Steinberg::Vst::UnitID unit;
     };
     const Case cases[] = {
-        {kEvent, kInput, 0, 0, Steinberg::kResultOk, 1},     {kEvent, kInput, 0, 15, Steinberg::kResultOk, 16},
-        {kEvent, kInput, 0, 16, Steinberg::kResultFalse, -7}, {kEvent, kInput, 0, -1, Steinberg::kResultFalse, -7},
-        {kEvent, kOutput, 0, 3, Steinberg::kResultFalse, -7}, {kEvent, kInput, 1, 3, Steinberg::kResultFalse, -7},
+        {kEvent, kInput, 0, 0, Steinberg::kResultOk, 1},
+        {kEvent, kInput, 0, 15, Steinberg::kResultOk, 16},
+        {kEvent, kInput, 0, 16, Steinberg::kResultFalse, -7},
+        {kEvent, kInput, 0, -1, Steinberg::kResultFalse, -7},
+        {kEvent, kOutput, 0, 3, Steinberg::kResultFalse, -7},
+        {kEvent, kInput, 1, 3, Steinberg::kResultFalse, -7},
         {kAudio, kInput, 0, 3, Steinberg::kResultFalse, -7},
     };
     for (const Case& item : cases)
     {
         Steinberg::Vst::UnitID unit = -7;
-        EXPECT_EQ(controller->getUnitByBus(item.type, item.direction, item.bus, item.channel, unit), item.result);
+        EXPECT_EQ(controller->getUnitByBus(item.type, item.direction, item.bus, item.channel, unit),
+                  item.result);
         EXPECT_EQ(unit, item.unit);
     }
 }
@@ -208,7 +220,8 @@ TEST(BaseControllerTest, BusesOfTheSingleComponent)
     EXPECT_EQ(controller->getBusCount(Steinberg::Vst::kAudio, Steinberg::Vst::kInput), 0);
 
     Steinberg::Vst::BusInfo info{};
-    ASSERT_EQ(controller->getBusInfo(Steinberg::Vst::kEvent, Steinberg::Vst::kInput, 0, info), Steinberg::kResultTrue);
+    ASSERT_EQ(controller->getBusInfo(Steinberg::Vst::kEvent, Steinberg::Vst::kInput, 0, info),
+              Steinberg::kResultTrue);
     EXPECT_EQ(info.channelCount, 16);
     EXPECT_EQ(controller->getBusInfo(Steinberg::Vst::kEvent, Steinberg::Vst::kInput, 1, info),
               Steinberg::kInvalidArgument);

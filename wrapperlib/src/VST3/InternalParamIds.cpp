@@ -144,27 +144,17 @@ constexpr std::array<std::string_view, InternalParamIds::kReservedInternalCount>
 };
 
 constexpr std::array<std::string_view, InternalParamIds::kMidiHelperCount> kMidiHelperNames = {
-    "VST3_PitchBend",
-    "VST3_AfterTouch",
-    "VST3_CtrlSustainOnOff",
-    "VST3_CtrlSustenutoOnOff",
-    "VST3_CtrlSoftPedalOnOff",
-    "VST3_CtrlExpression",
-    "VST3_CtrlModWheel",
-    "VST3_CtrlBreath",
-    "VST3_CtrlAllNotesOff",
-    "VST3_CtrlAllSoundsOff",
-    "VST3_CtrlOmniModeOff",
-    "VST3_CtrlOmniModeOn",
-    "VST3_CtrlPolyModeOnOff",
-    "VST3_CtrlPolyModeOn",
+    "VST3_PitchBend",          "VST3_AfterTouch",       "VST3_CtrlSustainOnOff", "VST3_CtrlSustenutoOnOff",
+    "VST3_CtrlSoftPedalOnOff", "VST3_CtrlExpression",   "VST3_CtrlModWheel",     "VST3_CtrlBreath",
+    "VST3_CtrlAllNotesOff",    "VST3_CtrlAllSoundsOff", "VST3_CtrlOmniModeOff",  "VST3_CtrlOmniModeOn",
+    "VST3_CtrlPolyModeOnOff",  "VST3_CtrlPolyModeOn",
 };
 
 // Index and slot compare as unsigned numbers, so negative ones are absent.
-template <size_t Count>
-std::optional<uint32_t> LookUp(const std::array<int32_t, Count>& table, int32_t index)
+template <size_t Count> std::optional<uint32_t> LookUp(const std::array<int32_t, Count>& table, int32_t index)
 {
-    if (static_cast<uint32_t>(index) >= Count || table[static_cast<uint32_t>(index)] == InternalParamIds::kAbsent)
+    if (static_cast<uint32_t>(index) >= Count ||
+        table[static_cast<uint32_t>(index)] == InternalParamIds::kAbsent)
         return std::nullopt;
     return static_cast<uint32_t>(table[static_cast<uint32_t>(index)]);
 }
@@ -216,7 +206,8 @@ const std::array<std::string_view, InternalParamIds::kInternalCount>& InternalPa
     return kInternalNames;
 }
 
-const std::array<std::string_view, InternalParamIds::kReservedVstCount>& InternalParamIds::GetReservedVstNames()
+const std::array<std::string_view, InternalParamIds::kReservedVstCount>&
+InternalParamIds::GetReservedVstNames()
 {
     return kReservedVstNames;
 }

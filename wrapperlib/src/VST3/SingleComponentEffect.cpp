@@ -106,9 +106,11 @@ tresult PLUGIN_API SingleComponentEffect::setBusArrangements(SpeakerArrangement*
         (outputCount > 0 && outputs == nullptr))
         return kResultFalse;
     for (int32 index = 0; index < inputCount; ++index)
-        static_cast<AudioBus*>(audioInputs.at(static_cast<size_t>(index)).get())->setArrangement(inputs[index]);
+        static_cast<AudioBus*>(audioInputs.at(static_cast<size_t>(index)).get())
+            ->setArrangement(inputs[index]);
     for (int32 index = 0; index < outputCount; ++index)
-        static_cast<AudioBus*>(audioOutputs.at(static_cast<size_t>(index)).get())->setArrangement(outputs[index]);
+        static_cast<AudioBus*>(audioOutputs.at(static_cast<size_t>(index)).get())
+            ->setArrangement(outputs[index]);
     return kResultTrue;
 }
 
@@ -189,14 +191,16 @@ AudioBus* SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrang
     return bus;
 }
 
-EventBus* SingleComponentEffect::addEventInput(const TChar* name, int32 channels, BusType busType, int32 flags)
+EventBus* SingleComponentEffect::addEventInput(const TChar* name, int32 channels, BusType busType,
+                                               int32 flags)
 {
     auto* bus = new EventBus(name, busType, flags, channels);
     eventInputs.push_back(IPtr<Bus>(bus, false));
     return bus;
 }
 
-EventBus* SingleComponentEffect::addEventOutput(const TChar* name, int32 channels, BusType busType, int32 flags)
+EventBus* SingleComponentEffect::addEventOutput(const TChar* name, int32 channels, BusType busType,
+                                                int32 flags)
 {
     auto* bus = new EventBus(name, busType, flags, channels);
     eventOutputs.push_back(IPtr<Bus>(bus, false));

@@ -34,12 +34,14 @@ public:
     Steinberg::tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode mode) override;
     Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type,
                                             Steinberg::Vst::BusDirection direction) override;
-    Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction,
-                                             Steinberg::int32 index, Steinberg::Vst::BusInfo& info) override;
+    Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type,
+                                             Steinberg::Vst::BusDirection direction, Steinberg::int32 index,
+                                             Steinberg::Vst::BusInfo& info) override;
     Steinberg::tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo& inInfo,
                                                  Steinberg::Vst::RoutingInfo& outInfo) override;
-    Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction,
-                                              Steinberg::int32 index, Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type,
+                                              Steinberg::Vst::BusDirection direction, Steinberg::int32 index,
+                                              Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
@@ -49,7 +51,8 @@ public:
                                                      Steinberg::int32 inputCount,
                                                      Steinberg::Vst::SpeakerArrangement* outputs,
                                                      Steinberg::int32 outputCount) override;
-    Steinberg::tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection direction, Steinberg::int32 index,
+    Steinberg::tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection direction,
+                                                    Steinberg::int32 index,
                                                     Steinberg::Vst::SpeakerArrangement& arrangement) override;
     // 32-bit floats only.
     Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
@@ -73,16 +76,17 @@ public:
                                             Steinberg::Vst::SpeakerArrangement arrangement,
                                             Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
                                             Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
-    Steinberg::Vst::AudioBus* addAudioOutput(const Steinberg::Vst::TChar* name,
-                                             Steinberg::Vst::SpeakerArrangement arrangement,
-                                             Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
-                                             Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
+    Steinberg::Vst::AudioBus*
+    addAudioOutput(const Steinberg::Vst::TChar* name, Steinberg::Vst::SpeakerArrangement arrangement,
+                   Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
+                   Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
     Steinberg::Vst::EventBus* addEventInput(const Steinberg::Vst::TChar* name, Steinberg::int32 channels = 16,
                                             Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
                                             Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
-    Steinberg::Vst::EventBus* addEventOutput(const Steinberg::Vst::TChar* name, Steinberg::int32 channels = 16,
-                                             Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
-                                             Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
+    Steinberg::Vst::EventBus*
+    addEventOutput(const Steinberg::Vst::TChar* name, Steinberg::int32 channels = 16,
+                   Steinberg::Vst::BusType busType = Steinberg::Vst::kMain,
+                   Steinberg::int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
     void removeAudioBusses();
     void removeEventBusses();
     void removeAllBusses();
@@ -91,7 +95,8 @@ public:
 
 protected:
     // Null for a media type or direction that has no list.
-    Steinberg::Vst::BusList* getBusList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection direction);
+    Steinberg::Vst::BusList* getBusList(Steinberg::Vst::MediaType type,
+                                        Steinberg::Vst::BusDirection direction);
 
     Steinberg::Vst::BusList audioInputs;
     Steinberg::Vst::BusList audioOutputs;
