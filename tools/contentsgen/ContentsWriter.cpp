@@ -1,0 +1,297 @@
+#include "tools/contentsgen/ContentsWriter.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/xml/XMLFile.h"
+#include "basictools/xml/XMLTypes.h"
+
+namespace Brenvik::ContentsGen
+{
+namespace
+{
+
+// The last part of a name, after the module prefixes.
+std::string_view LeafName(std::string_view name)
+{
+    const size_t underscore = name.rfind('_');
+    return underscore == std::string_view::npos ? name : name.substr(underscore + 1);
+}
+
+// Module inputs that the processor drives per voice, and what modules write
+// back: by the last part of their names.
+const std::set<std::string_view> kVoiceStateLeaves = {
+    "KeyCV",
+    "KeyCV1",
+    "KeyCV2",
+    "VoiceIndex",
+    "GateIn",
+    "OutState",
+    "OutStatePhase",
+    "FeedbackNextPoint",
+    "FeedbackPositionInSegment",
+    "KbTrackingFreq",
+    "CurrentPhaseFeedback",
+    "CurrentValueLFeedback",
+    "OutputValue",
+    "GateOut",
+    "GateClockOut",
+    "GateStartOut",
+    "RealignFeedback",
+    "CurrentStepIsOn",
+    "ClippingLED",
+    "OutGainReduction",
+    "State",
+};
+
+// The same for numbered families, by the part before the number.
+const std::set<std::string_view> kVoiceStateFamilies = {"CurrentStep", "PitchDev", "PitchGen"};
+
+std::string_view WithoutNumber(std::string_view leaf)
+{
+    size_t end = leaf.size();
+    while (end > 0 && leaf[end - 1] >= '0' && leaf[end - 1] <= '9')
+        --end;
+    return end < leaf.size() ? leaf.substr(0, end) : std::string_view();
+}
+
+// The product processor's outputs and commands.
+const std::set<std::string_view> kProcessorStateNames = {
+    "Panic",
+    "PresetLoading",
+    "MTS_HasMaster",
+    "VU_LevelLeft",
+    "VU_LevelRight",
+    "OutOscSpread",
+    "OutFilterSpread",
+    "OutLFOSpread",
+    "ToolTipUpdate",
+    "ToolTipText",
+    "Spread_Global_Amount_WithModulation",
+};
+
+// MPE is switched per plug-in instance, not automated.
+const std::set<std::string_view> kSettingNames = {"MPE_Enabled", "MPE_SlideMode"};
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+struct TagName
+{
+    int32_t type;
+    const char* name;
+    int arguments;
+};
+
+// The mapping tags of the contents files, by mapping type code, with the
+// number of curve arguments each type reads.
+constexpr TagName kTagNames[] = {
+    {1, "linear", 0},
+    {2, "X", 1},
+    {3, "InvX", 1},
+    {4, "Exp", 1},
+    {5, "BipolarExp", 1},
+    {6, "BipolarX", 1},
+    {7, "BipolarVariableCenterInvPow", 2},
+    {8, "PotA", 0},
+    {9, "EnveloppeTime", 0},
+    {10, "MixerTime", 0},
+    {11, "VuMeter", 0},
+    {12, "Harmonic", 1},
+    {13, "reverse", 0},
+    {14, "PiecewiseLinear", 1},
+    {15, "Inverse", 2},
+    {16, "StToFreq", 2},
+};
+
+std::string MappingTag(const EngineParameter& parameter)
+{
+    for (const TagName& tag : kTagNames)
+    {
+        if (tag.type != parameter.mappingType)
+            continue;
+        if (tag.arguments == 0)
+            return tag.name;
+        if (tag.arguments == 1)
+            return std::string(tag.name) + "(" + FormatNumber(parameter.shape1) + ")";
+        return std::string(tag.name) + "(" + FormatNumber(parameter.shape1) + "," +
+               FormatNumber(parameter.shape2) + ")";
+    }
+    throw std::runtime_error("no mapping tag for type " + std::to_string(parameter.mappingType) + " of " +
+                             parameter.name);
+}
+
+std::string DisplayName(std::string_view name)
+{
+    std::string display;
+    for (const char c : name)
+    {
+        const char shown = c == '_' ? ' ' : c;
+        if (shown == ' ' && (display.empty() || display.back() == ' '))
+            continue;
+        display += shown;
+    }
+    while (!display.empty() && display.back() == ' ')
+        display.pop_back();
+    return display;
+}
+
+class ParamFileWriter
+{
+public:
+    ParamFileWriter()
+    {
+        mRoot = CreateXmlDocument(&mDocument);
+        mRoot->append_node(mDocument.allocate_node(
+            rapidxml::node_comment, nullptr,
+            " Generated from the engine by morv-contentsgen: regenerate, do not edit. "));
+    }
+
+    XmlNode* Element(XmlNode* parent, const char* name)
+    {
+        XmlNode* node = mDocument.allocate_node(rapidxml::node_element, name);
+        parent->append_node(node);
+        return node;
+    }
+
+    void Attribute(XmlNode* node, const char* name, const std::string& value)
+    {
+        node->append_attribute(mDocument.allocate_attribute(
+            name, mDocument.allocate_string(value.c_str(), value.size() + 1), 0, value.size()));
+    }
+
+    void AddParam(const EngineParameter& parameter, Role role)
+    {
+        XmlNode* param = Element(mRoot, "param");
+        Attribute(param, "name", parameter.name);
+        const std::string display = DisplayName(parameter.name);
+        if (display != parameter.name)
+            Attribute(param, "display_name", display);
+        if (role == Role::kEngineState)
+        {
+            // Not part of a sound, and the engine's own value must not be
+            // overwritten when the plug-in binds its parameters.
+            Attribute(param, "notsetmodified", "1");
+            Attribute(param, "ignoreonload", "1");
+        }
+
+        switch (parameter.kind)
+        {
+        case EngineParameter::Kind::kText:
+            Attribute(param, "datasize", std::to_string(parameter.textSize));
+            return;
+        case EngineParameter::Kind::kStepped:
+            AddItems(param, parameter);
+            return;
+        case EngineParameter::Kind::kMapped:
+            AddMapping(param, parameter);
+            break;
+        case EngineParameter::Kind::kPlain:
+            break;
+        }
+        Attribute(param, "defaultvalnorm", FormatNumber(parameter.defaultNormalized));
+    }
+
+    std::string Text() const { return PrintXmlToString(&mDocument); }
+
+private:
+    void AddItems(XmlNode* param, const EngineParameter& parameter)
+    {
+        const uint32_t count = parameter.stepCount;
+        if (count == 0)
+            throw std::runtime_error(parameter.name + " has no steps");
+        const long index =
+            count == 1 ? 0 : std::lround(parameter.defaultNormalized * static_cast<float>(count - 1));
+        Attribute(param, "default_item", std::to_string(index));
+        // One generated list per distinct range, shared by the loader.
+        XmlNode* item = Element(param, "item");
+        Attribute(item, "from", FormatNumber(parameter.first));
+        Attribute(item, "nb", std::to_string(count));
+        if (parameter.step != 1.0f)
+            Attribute(item, "step", FormatNumber(parameter.step));
+    }
+
+    void AddMapping(XmlNode* param, const EngineParameter& parameter)
+    {
+        Attribute(param, "mapping", MappingTag(parameter));
+        const MappingTools::PotardMapping mapping = MappingTools::CreatePotardMapping(
+            static_cast<MappingTools::MappingType>(parameter.mappingType), -1, parameter.min, parameter.max,
+            parameter.shape1, parameter.shape2);
+        if (!mapping.IsAbsolute())
+        {
+            Attribute(param, "mapping-min", FormatNumber(parameter.min));
+            Attribute(param, "mapping-max", FormatNumber(parameter.max));
+        }
+        if (parameter.flipped)
+            Attribute(param, "mapping-flipped", "1");
+    }
+
+    XmlDocument mDocument;
+    XmlNode* mRoot = nullptr;
+};
+
+} // namespace
+
+Role ClassifyParameter(const EngineParameter& parameter)
+{
+    const std::string_view name = parameter.name;
+    if (name == "GUI Visible" || name == "MPE_GlobalBrightness" || StartsWith(name, "MPE_PitchBend_") ||
+        StartsWith(name, "MPE_Aftertouch_") || StartsWith(name, "MPE_Brightness_"))
+        return Role::kAddedByLoader;
+    if (kSettingNames.count(name) != 0)
+        return Role::kSetting;
+    // Per-voice dispersion values carry a triple underscore: the processor
+    // spreads them over the voices at construction.
+    if (kProcessorStateNames.count(name) != 0 || StartsWith(name, "VoicePlaying") ||
+        name.find("___") != std::string_view::npos || kVoiceStateLeaves.count(LeafName(name)) != 0 ||
+        kVoiceStateFamilies.count(WithoutNumber(LeafName(name))) != 0)
+        return Role::kEngineState;
+    return Role::kHostVisible;
+}
+
+ParameterFiles WriteParameterFiles(const std::vector<EngineParameter>& parameters)
+{
+    ParamFileWriter vst;
+    ParamFileWriter internal;
+    for (const EngineParameter& parameter : parameters)
+    {
+        const Role role = ClassifyParameter(parameter);
+        if (role == Role::kHostVisible)
+            vst.AddParam(parameter, role);
+        else if (role != Role::kAddedByLoader)
+            internal.AddParam(parameter, role);
+    }
+    return {vst.Text(), internal.Text()};
+}
+
+std::string FormatNumber(float value)
+{
+    std::array<char, 64> text{};
+    // The shortest text that reads back as the same float.
+    for (int digits = 1; digits <= 9; ++digits)
+    {
+        std::snprintf(text.data(), text.size(), "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text.data(), nullptr) == value)
+            break;
+    }
+    std::string result = text.data();
+    if (result.find('e') == std::string::npos)
+        return result;
+    // The expression reader takes no exponents: fixed notation instead.
+    std::snprintf(text.data(), text.size(), "%.12f", static_cast<double>(value));
+    result = text.data();
+    while (result.back() == '0')
+        result.pop_back();
+    if (result.back() == '.')
+        result.pop_back();
+    return result;
+}
+
+} // namespace Brenvik::ContentsGen

@@ -1,0 +1,86 @@
+#include "tools/contentsgen/EngineParameters.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/framework/ModuleParam.h"
+#include "engine/processor/DsplibProcessor.h"
+#include "engine/processor/MorvProcessor.h"
+
+namespace Brenvik::ContentsGen
+{
+namespace
+{
+
+using Engine = Processor::DsplibProcessor<Processor::MorvProcessor, true>;
+
+struct EngineDeleter
+{
+    void operator()(Processor::IProcessor* engine) const { delete engine; }
+};
+
+void DescribeRecord(dsp::ModuleParam& record, EngineParameter& parameter)
+{
+    parameter.defaultNormalized = record.GetNormalizedValue();
+    if (record.kind == dsp::Plain)
+    {
+        parameter.kind = EngineParameter::Kind::kPlain;
+        return;
+    }
+    if (record.kind == dsp::Stepped)
+    {
+        parameter.kind = EngineParameter::Kind::kStepped;
+        parameter.stepCount = static_cast<uint32_t>(record.stepCount);
+        parameter.step = record.stepSize;
+        parameter.first = record.stepSize >= 0.0f ? record.minValue : record.maxValue;
+        return;
+    }
+    parameter.kind = EngineParameter::Kind::kMapped;
+    parameter.mappingType = record.kind;
+    parameter.min = record.mapping.min;
+    parameter.max = record.mapping.max;
+    parameter.shape1 = record.mapping.GetMapping().GetFirstParameter();
+    parameter.shape2 = record.mapping.GetMapping().GetSecondParameter();
+    parameter.flipped = record.mapping.flipped;
+}
+
+} // namespace
+
+std::vector<EngineParameter> ReadEngineParameters()
+{
+    // Names and kinds as the host sees them, through the processor interface;
+    // ranges and mappings from the records of a product processor built the
+    // same way. Both are large: built on the heap.
+    std::unique_ptr<Processor::IProcessor, EngineDeleter> engine(Engine::Create());
+    if (!engine)
+        throw std::runtime_error("the engine processor could not be built");
+    auto product = std::make_unique<Processor::MorvProcessor>();
+
+    std::vector<EngineParameter> parameters;
+    parameters.reserve(Engine::kParameterCount);
+    for (uint32_t id = 0; id < Engine::kParameterCount; ++id)
+    {
+        Processor::ParamDescription description;
+        if (!engine->GetParameterDescription(id, &description))
+            throw std::runtime_error("engine parameter " + std::to_string(id) + " has no description");
+        EngineParameter parameter;
+        parameter.id = id;
+        parameter.name = description.name;
+        if (description.isNumeric == 0)
+        {
+            parameter.kind = EngineParameter::Kind::kText;
+            parameter.textSize = description.textSize;
+        }
+        else if (dsp::ModuleParam* record =
+                     id < Engine::kToolTipUpdateId ? product->ParameterRecord(id) : nullptr)
+        {
+            DescribeRecord(*record, parameter);
+        }
+        parameters.push_back(std::move(parameter));
+    }
+    return parameters;
+}
+
+} // namespace Brenvik::ContentsGen

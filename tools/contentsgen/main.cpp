@@ -1,0 +1,43 @@
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "basictools/files/AtomicFileWrite.h"
+#include "tools/contentsgen/ContentsWriter.h"
+#include "tools/contentsgen/EngineParameters.h"
+
+// Writes the engine's parameter files of the product's processor contents
+// into the given resources folder.
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+        return 2;
+    }
+    try
+    {
+        using namespace Brenvik::ContentsGen;
+        const ParameterFiles files = WriteParameterFiles(ReadEngineParameters());
+        const std::filesystem::path folder(argv[1]);
+        for (const auto& [name, text] :
+             {std::pair{kVstParamsFile, &files.vst}, std::pair{kInternalParamsFile, &files.internal}})
+        {
+            const std::filesystem::path path = folder / std::string(name);
+            std::filesystem::create_directories(path.parent_path());
+            if (!Brenvik::WriteFileAtomically(path.string(), *text))
+            {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+            std::printf("%s\n", path.c_str());
+        }
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
