@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "engine/processor/MorvProcessor.h"
 
@@ -46,10 +48,11 @@ void ClearFrames(float* buffer, uint32_t frames)
     std::memset(buffer, 0, frames * sizeof(float));
 }
 
-} // namespace
-
-template <typename Cloner, typename Wiring>
-void MorvProcessor::RunCloner(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block)
+// Runs clone v of the cloner for each listed voice, on its rows of the
+// wiring tables. Audio thread.
+template <typename Cloner, typename Wiring, typename Voices>
+void RunClonesOf(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block, const Voices& list,
+                 uint32_t voiceCount)
 {
     dsp::ProcessContext context = block;
     context.inputs = wiring.inputs.data();
@@ -63,14 +66,22 @@ void MorvProcessor::RunCloner(Cloner& cloner, Wiring& wiring, const dsp::Process
         return;
     if (cloner.inputCount == context.inputCount && cloner.outputCount == context.outputCount)
     {
-        for (uint32_t v : enabledVoices)
+        for (uint32_t v : list)
         {
-            if (v < kVoiceCount)
+            if (v < voiceCount)
                 cloner.ProcessClone(v, context);
         }
     }
     cloner.dirty = false;
     cloner.MarkParametersChanged(false);
+}
+
+} // namespace
+
+template <typename Cloner, typename Wiring>
+void MorvProcessor::RunCloner(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block)
+{
+    RunClonesOf(cloner, wiring, block, enabledVoices, kVoiceCount);
 }
 
 // Audio thread. A block longer than the prepared one is rendered in pieces
@@ -212,9 +223,21 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
         context.midiInput = context.midiOutput = nullptr;
         dsp::ProcessSubModule(Modulations(), context);
     }
-    RunCloner(OscModule(), oscWiring, block);
-    RunCloner(FilterModule(), filterWiring, block);
-    RunCloner(VoiceKillerModule(), killerWiring, block);
+    // Oscillators, filters and killers of a silent voice are not heard and
+    // a fresh start resets them, so only the sounding voices pay for them.
+    // Function generators and envelopes run for every enabled voice: they
+    // free-run and feed the modulations.
+    std::array<uint32_t, kVoiceCount> rendered{};
+    size_t renderedCount = 0;
+    for (uint32_t v : enabledVoices)
+    {
+        if (v < kVoiceCount && IsSounding(v))
+            rendered[renderedCount++] = v;
+    }
+    const std::span<const uint32_t> renderedVoices(rendered.data(), renderedCount);
+    RunClonesOf(OscModule(), oscWiring, block, renderedVoices, kVoiceCount);
+    RunClonesOf(FilterModule(), filterWiring, block, renderedVoices, kVoiceCount);
+    RunClonesOf(VoiceKillerModule(), killerWiring, block, renderedVoices, kVoiceCount);
 
     ClearFrames(mixL, frames);
     ClearFrames(mixR, frames);

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/processor/MorvProcessor.h"
+#include "engine/testing/SignalAnalysis.h"
+
+namespace Brenvik::Processor
+{
+namespace
+{
+
+constexpr float kRate = 48000.0f;
+constexpr uint32_t kBlock = 48;
+
+// One saw through an open filter, full sustain, a short release.
+const std::vector<std::pair<uint32_t, float>> kPatch = {
+    {2341, 0.5f}, {2406, 1.0f}, {2408, 0.5f}, {2, 0.5f},  {16, 0.5f}, {5, 1.0f},
+    {9, 1.0f},    {10, 0.0f},   {2421, 0.0f}, {36, 1.0f}, {55, 1.0f}, {73, 1.0f},
+};
+
+struct Rig
+{
+    Rig()
+    {
+        processor->SetSampleRate(kRate, kBlock);
+        processor->Reset(true);
+        for (const auto& [id, value] : kPatch)
+            processor->SetParameter(id, value);
+        processor->SetParameter(MorvProcessor::kPolyphonyId, 3.0f / 9.0f);
+        Render(1);
+    }
+
+    void Note(bool on, uint8_t note)
+    {
+        EventEntry& entry = events.entries[events.count++];
+        entry = EventEntry{};
+        entry.type = EventEntry::kMidiType;
+        entry.message[0] = on ? 0x90 : 0x80;
+        entry.message[1] = note;
+        entry.message[2] = 100;
+    }
+
+    void Render(uint32_t blocks)
+    {
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            left.assign(kBlock, 0.0f);
+            right.assign(kBlock, 0.0f);
+            float* outputs[2] = {left.data(), right.data()};
+            dsp::ProcessContext context;
+            context.outputs = outputs;
+            context.outputCount = 2;
+            context.frameCount = kBlock;
+            context.midiInput = &events;
+            context.tempo = 120.0f;
+            if (processor->PrepareProcess(context))
+                processor->Process(context);
+            processor->dirty = false;
+            processor->MarkParametersChanged(false);
+            events.count = 0;
+        }
+    }
+
+    // The oscillators share one noise generator that every rendered
+    // oscillator draws from once per sample.
+    std::array<uint32_t, 2> Generator()
+    {
+        const Osc& osc = processor->OscModule();
+        return {osc.generatorState[0], osc.generatorState[1]};
+    }
+
+    // A filter write reaches every clone; a clone that renders consumes the
+    // change mark, one that is skipped keeps it.
+    std::vector<bool> FiltersRenderedAfterAWrite()
+    {
+        resonance = resonance == 0.25f ? 0.3f : 0.25f;
+        processor->FilterModule().SetParameter(Filter::Res, resonance);
+        Render(1);
+        std::vector<bool> rendered;
+        for (uint32_t v = 0; v < 4; ++v)
+            rendered.push_back(processor->FilterModule().Clone(v).copyA.paramChanged[Filter::Res] == 0);
+        return rendered;
+    }
+
+    float resonance = 0.2f;
+    std::unique_ptr<MorvProcessor> processor = std::make_unique<MorvProcessor>();
+    EventList events;
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+TEST(MorvProcessorRenderTest, OnlySoundingVoicesRenderOscillatorsAndFilters)
+{
+    Rig rig;
+    MorvProcessor& p = *rig.processor;
+    ASSERT_EQ(p.voiceCount, 4);
+
+    // Nothing played: no oscillator draws, no filter runs.
+    const auto rest = rig.Generator();
+    rig.Render(5);
+    EXPECT_EQ(rig.Generator(), rest);
+    EXPECT_EQ(rig.FiltersRenderedAfterAWrite(), std::vector<bool>(4, false));
+
+    rig.Note(true, 60);
+    rig.Note(true, 64);
+    rig.Render(20);
+    ASSERT_EQ(p.soundingVoices.size(), 2u);
+    EXPECT_NE(rig.Generator(), rest);
+    EXPECT_GT(dsp::testing::Rms(rig.left, 0, rig.left.size()), 0.0);
+    std::vector<bool> expected(4, false);
+    for (uint32_t v : p.soundingVoices)
+        expected[v] = true;
+    EXPECT_EQ(rig.FiltersRenderedAfterAWrite(), expected);
+
+    // After the release has finished every voice is free again and costs
+    // nothing.
+    rig.Note(false, 60);
+    rig.Note(false, 64);
+    int blocks = 0;
+    for (; blocks < 20000 && !p.soundingVoices.empty(); ++blocks)
+        rig.Render(1);
+    ASSERT_TRUE(p.soundingVoices.empty());
+    const auto released = rig.Generator();
+    rig.Render(5);
+    EXPECT_EQ(rig.Generator(), released);
+    EXPECT_EQ(rig.FiltersRenderedAfterAWrite(), std::vector<bool>(4, false));
+
+    // A new note renders again.
+    rig.Note(true, 67);
+    rig.Render(20);
+    EXPECT_GT(dsp::testing::Rms(rig.left, 0, rig.left.size()), 0.0);
+}
+
+} // namespace
+} // namespace Brenvik::Processor
