@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "engine/voice/VoiceMath.h"
@@ -255,6 +256,15 @@ void Filter::Render(const dsp::ProcessContext& context, float cutoffTarget, floa
     const float* envelope = InputBuffer(context, CutoffEnvelope);
     float* out = context.outputs[0];
 
+    // The control law depends only on the envelope and the two smoothed
+    // controls, which settle: recompute it only when one of them moved.
+    using Control = std::conditional_t<FourPole, FourPoleControl, TwoPoleControl>;
+    Control control{};
+    float lastEnv = 0.0f;
+    float lastCutoff = 0.0f;
+    float lastResonance = 0.0f;
+    bool controlKnown = false;
+
     for (uint32_t i = 0; i < frames; ++i)
     {
         const float a = inA != nullptr ? inA[i] : 0.0f;
@@ -273,10 +283,21 @@ void Filter::Render(const dsp::ProcessContext& context, float cutoffTarget, floa
         resonanceSmoothed = resonanceTarget + k.pr * (resonanceSmoothed - resonanceTarget);
         const float env = envelope != nullptr ? envelope[i] : 0.0f;
 
+        if (!controlKnown || env != lastEnv || cutoffSmoothed != lastCutoff || resonanceSmoothed != lastResonance)
+        {
+            if constexpr (FourPole)
+                control = MakeFourPoleControl(env, keyTerm);
+            else
+                control = MakeTwoPoleControl(env, keyTerm);
+            lastEnv = env;
+            lastCutoff = cutoffSmoothed;
+            lastResonance = resonanceSmoothed;
+            controlKnown = true;
+        }
+
         float value = 0.0f;
         if constexpr (FourPole)
         {
-            const FourPoleControl control = MakeFourPoleControl(env, keyTerm);
             if (decimation == nullptr)
             {
                 value = FourPoleStep<Level>(control, x4);
@@ -293,7 +314,6 @@ void Filter::Render(const dsp::ProcessContext& context, float cutoffTarget, floa
         }
         else
         {
-            const TwoPoleControl control = MakeTwoPoleControl(env, keyTerm);
             if (decimation == nullptr)
             {
                 value = twoPole.Step<Level>(k.twoPole, control, x2);
