@@ -217,6 +217,9 @@ void MorvProcessor::ConfigureTree()
 {
     Arp().ApplyProductSettings();
 
+    unisonSpreadWide = Mapped("UnisonSpread", kLinear, 0.0f, 1.0f);
+    unisonSpreadNarrow = Mapped("UnisonSpread", kLinear, 0.0f, 0.16f);
+
     // Voices k and k + 8 share a pan position.
     for (uint32_t k = 0; k < kVoiceCount; ++k)
         OscModule().Clone(k).SetParameterValue(MorvOsc::VoiceIndex, static_cast<float>(k % kPanVoiceCount));

@@ -240,6 +240,10 @@ public:
     // The processor's own client of the tuning master, registered for its life.
     std::unique_ptr<MtsNoteTuning> tuningClient;
     Processor::EventList arpEvents;
+    // The oscillators' unison detune ranges with unison on and off, built
+    // here so that switching unison on the audio thread only copies them.
+    dsp::ModuleParam unisonSpreadWide;
+    dsp::ModuleParam unisonSpreadNarrow;
 
     // Smoothers.
     std::array<dsp::SmootherSRL, kVoiceCount> glideSmoothers;

@@ -251,6 +251,8 @@ bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
         unisonOn = OwnNormalized(kUnisonOnId) > 0.5f;
         unisonCount = static_cast<uint8_t>(std::clamp<uint32_t>(Step(Own(kUnisonNbId), 8), 1u, 8u));
         voiceCount = VoicesForPolyphony(Own(kPolyphonyId));
+        if (unisonOnChanged)
+            OscModule().SetUnisonSpreadRange(unisonOn ? unisonSpreadWide : unisonSpreadNarrow);
         if (unisonOn)
         {
             UpdateUnisonIndices();

@@ -245,7 +245,16 @@ void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, u
             osc.copyA.OnReset(false);
             osc.copyB.OnReset(false);
             osc.copyA.dirty = osc.copyB.dirty = true;
-            if (static_cast<int32_t>(Own(kSpreadModeId)) != 1)
+            if (static_cast<int32_t>(Own(kSpreadModeId)) == 1)
+            {
+                // The stereo copies start a tenth of a cycle apart.
+                const auto offset = [](float phase) {
+                    const float shifted = phase + 0.1f;
+                    return shifted > 1.0f ? shifted - 1.0f : shifted;
+                };
+                osc.copyB.SetPhases(offset(osc.copyA.Phase1()), offset(osc.copyA.Phase2()));
+            }
+            else
             {
                 osc.OnReset(false);
                 osc.dirty = true;

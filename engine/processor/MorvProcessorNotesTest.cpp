@@ -253,6 +253,127 @@ TEST(MorvProcessorNotesTest, StereoSpreadModeWithoutSpreadGivesEqualChannels)
     EXPECT_EQ(rig.left, rig.right);
 }
 
+TEST(MorvProcessorNotesTest, StereoSpreadModeStartsTheSecondOscillatorCopyATenthOfACycleLater)
+{
+    Rig rig;
+    MorvProcessor& p = *rig.processor;
+    p.SetParameter(MorvProcessor::kSpreadModeId, 1.0f);
+    p.SetParameter(MorvProcessor::kSpreadGlobalAmountId, 0.0f);
+    rig.Render(1);
+    for (uint8_t note : {40, 57, 64, 81})
+    {
+        rig.Note(true, note);
+        rig.Render(1);
+        const uint32_t v = p.lastStartedVoice;
+        const MorvOscSpreaded& osc = p.OscModule().Clone(v);
+        // Both copies run at one pitch, so the offset holds after the block.
+        for (const auto& [a, b] : {std::pair{osc.copyA.Phase1(), osc.copyB.Phase1()},
+                                   std::pair{osc.copyA.Phase2(), osc.copyB.Phase2()}})
+        {
+            const float offset = b - a < 0.0f ? b - a + 1.0f : b - a;
+            EXPECT_NEAR(offset, 0.1f, 1e-3f) << int{note};
+            EXPECT_GE(b, 0.0f);
+            EXPECT_LT(b, 1.0f);
+        }
+    }
+}
+
+// Collects the left output of blocks rendered one after the other.
+std::vector<float> RenderLeft(Rig& rig, uint32_t blocks)
+{
+    std::vector<float> out;
+    for (uint32_t b = 0; b < blocks; ++b)
+    {
+        rig.Render(1);
+        out.insert(out.end(), rig.left.begin(), rig.left.end());
+    }
+    return out;
+}
+
+double Tone(const std::vector<float>& signal, double note)
+{
+    const double frequency = 440.0 * std::exp2((note - 69.0) / 12.0);
+    return dsp::testing::ToneAmplitude(signal, frequency, kRate, 0, signal.size());
+}
+
+TEST(MorvProcessorNotesTest, MpeChannelsBendPressAndBrightenOnlyTheirOwnVoices)
+{
+    constexpr uint32_t kMpeEnabledId = 2350;
+    constexpr uint32_t kAfterTouchId = 2345;
+    constexpr uint32_t kSource6 = 6;
+    constexpr uint32_t kSource10 = 10;
+    Rig rig;
+    MorvProcessor& p = *rig.processor;
+    p.SetParameter(kMpeEnabledId, 1.0f);
+    p.SetParameter(MorvProcessor::kMPEPitchRangeId, (48.0f - 2.0f) / 94.0f);
+    rig.Render(1);
+    rig.Note(true, 48, 100, 2);
+    rig.Note(true, 55, 100, 3);
+    rig.Note(true, 62, 100, 4);
+    rig.Render(1);
+    uint32_t voiceOn[5] = {};
+    for (uint32_t v : p.soundingVoices)
+        voiceOn[p.voices[v].channel] = v;
+    ASSERT_EQ(p.soundingVoices.size(), 3u);
+
+    rig.Render(100);
+    const std::vector<float> before = RenderLeft(rig, 1000);
+    ASSERT_GT(Tone(before, 48), 1e-3);
+
+    // Half the channel's bend at a range of 48 semitones: two octaves up.
+    p.SetParameter(MorvProcessor::kMPEPitchBend0Id + 2, 0.75f);
+    rig.Render(100);
+    const std::vector<float> after = RenderLeft(rig, 1000);
+    EXPECT_LT(Tone(after, 48), 0.02 * Tone(before, 48));
+    EXPECT_GT(Tone(after, 72), 2.0 * Tone(before, 72));
+    for (double note : {55.0, 62.0})
+        EXPECT_NEAR(Tone(after, note) / Tone(before, note), 1.0, 0.1) << note;
+    // The bent voice's strongest tone sits at 24 semitones above its key.
+    EXPECT_GT(Tone(after, 72), 3.0 * Tone(after, 71.5));
+    EXPECT_GT(Tone(after, 72), 3.0 * Tone(after, 72.5));
+
+    // Channel pressure plus the global pressure, clamped at 1.
+    p.SetParameter(MorvProcessor::kMPEAftertouch0Id + 4, 0.7f);
+    p.SetParameter(kAfterTouchId, 0.5f);
+    p.SetParameter(MorvProcessor::kMPEBrightness0Id + 3, 0.6f);
+    rig.Render(1);
+    ModulationMatrix& matrix = p.Modulations().Matrix();
+    const auto first = [&](uint32_t voice, uint32_t source) {
+        return matrix.GetVoiceSourceBuffer(voice, source).second[0];
+    };
+    EXPECT_EQ(first(voiceOn[4], kSource6), 1.0f);
+    EXPECT_EQ(first(voiceOn[2], kSource6), 0.5f);
+    EXPECT_EQ(first(voiceOn[3], kSource6), 0.5f);
+    EXPECT_FLOAT_EQ(first(voiceOn[3], kSource10), 0.6f);
+    EXPECT_EQ(first(voiceOn[2], kSource10), 0.0f);
+    EXPECT_EQ(first(voiceOn[4], kSource10), 0.0f);
+}
+
+TEST(MorvProcessorNotesTest, SwitchingUnisonReRangesTheUnisonSpreadAndKeepsTheKnob)
+{
+    Rig rig;
+    MorvProcessor& p = *rig.processor;
+    Osc& oscillators = p.OscModule();
+    oscillators.SetParameter(MorvOsc::UnisonSpread, 0.5f);
+    struct Case
+    {
+        float unisonOn;
+        float range;
+    };
+    for (const Case& c : {Case{1.0f, 1.0f}, Case{0.0f, 0.16f}, Case{1.0f, 1.0f}})
+    {
+        p.SetParameter(MorvProcessor::kUnisonOnId, c.unisonOn);
+        rig.Render(1);
+        EXPECT_FLOAT_EQ(oscillators.GetParameter(MorvOsc::UnisonSpread), 0.5f);
+        for (uint32_t v : {0u, 7u, 15u})
+        {
+            MorvOscSpreaded& voice = oscillators.Clone(v);
+            EXPECT_NEAR(voice.copyA.GetParameterValue(MorvOsc::UnisonSpread), 0.5f * c.range, 1e-6f) << v;
+            EXPECT_NEAR(voice.copyB.GetParameterValue(MorvOsc::UnisonSpread), 0.5f * c.range, 1e-6f) << v;
+        }
+    }
+}
+
 TEST(MorvProcessorNotesTest, PolyphonyStepsGiveTheirVoiceCounts)
 {
     const std::pair<uint32_t, uint8_t> cases[] = {{0, 1}, {3, 4}, {7, 8}, {8, 12}, {9, 16}};

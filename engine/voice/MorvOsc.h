@@ -87,6 +87,16 @@ public:
 
     int32_t OversamplingFactor() const { return oversampling; }
 
+    // The two oscillators' phases in cycles, [0, 1); after OnReset the
+    // random start phases. Setting them lets a partner copy start offset.
+    float Phase1() const { return phase1; }
+    float Phase2() const { return phase2; }
+    void SetPhases(float first, float second)
+    {
+        phase1 = first;
+        phase2 = second;
+    }
+
     // One value of the shared generator: the old first word, then the words
     // move on.
     int32_t Draw();

@@ -78,4 +78,28 @@ MorvOscSpreaded::MorvOscSpreaded()
     params[kFirstAmountParam + 1] = SpreadAmount("SpreadAmount2", kAmountRange);
 }
 
+void MorvOscSpreaded::AdoptRange(dsp::ModuleParam& record, const dsp::ModuleParam& range)
+{
+    record.mapping = range.mapping;
+    record.kind = range.kind;
+    record.stepCount = range.stepCount;
+    record.stepSize = range.stepSize;
+    record.minValue = range.minValue;
+    record.maxValue = range.maxValue;
+    record.normalized = 0.0f;
+    record.value = range.minValue;
+    record.valueState = dsp::InSync;
+}
+
+void MorvOscSpreaded::SetUnisonSpreadRange(const dsp::ModuleParam& range)
+{
+    for (MorvOsc* copy : {&copyA, &copyB})
+    {
+        AdoptRange(copy->params[MorvOsc::UnisonSpread], range);
+        copy->paramChanged[MorvOsc::UnisonSpread] = 1;
+        copy->anyParamChanged = true;
+    }
+    AdoptRange(params[MorvOsc::UnisonSpread], range);
+}
+
 } // namespace Brenvik::Processor

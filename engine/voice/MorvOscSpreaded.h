@@ -16,6 +16,15 @@ public:
     static constexpr float kAmountRange = 0.03f;
 
     MorvOscSpreaded();
+
+    // Audio thread: "UnisonSpread" of both copies and of this wrapper takes
+    // the mapping and range of a record built in advance (copying it does
+    // not allocate) and rests at 0; the copies mark it changed.
+    void SetUnisonSpreadRange(const dsp::ModuleParam& range);
+
+    // The record takes range's mapping and range and rests at its minimum;
+    // name and flags stay. Audio thread.
+    static void AdoptRange(dsp::ModuleParam& record, const dsp::ModuleParam& range);
 };
 
 } // namespace Brenvik::Processor

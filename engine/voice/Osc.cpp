@@ -14,4 +14,14 @@ Osc::Osc(std::string moduleName, Dispersions seeds) : ModuleCloner(std::move(mod
     }
 }
 
+void Osc::SetUnisonSpreadRange(const dsp::ModuleParam& range)
+{
+    const float before = params[MorvOsc::UnisonSpread].GetNormalizedValue();
+    for (MorvOscSpreaded& voice : clones)
+        voice.SetUnisonSpreadRange(range);
+    // Resting at 0, the record sees the value set again as a change.
+    MorvOscSpreaded::AdoptRange(params[MorvOsc::UnisonSpread], range);
+    SetParameter(MorvOsc::UnisonSpread, before);
+}
+
 } // namespace Brenvik::Processor

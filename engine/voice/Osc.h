@@ -20,6 +20,11 @@ public:
     Osc(const Osc&) = delete;
     Osc& operator=(const Osc&) = delete;
 
+    // Audio thread: every clone and this module's own "UnisonSpread" take
+    // the range of a record built in advance; the value set before is then
+    // set again, which passes it to the clones under the new range.
+    void SetUnisonSpreadRange(const dsp::ModuleParam& range);
+
     uint32_t generatorState[2] = {MorvOsc::kGeneratorSeedA, MorvOsc::kGeneratorSeedB};
 };
 
