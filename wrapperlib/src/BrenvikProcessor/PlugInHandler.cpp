@@ -371,6 +371,18 @@ bool PlugInHandler::GetParameterString(uint32_t identifier, char* buffer, uint32
     return mProcessor->GetParameterString(identifier, buffer, size);
 }
 
+void PlugInHandler::NotifyEnterCache()
+{
+    if (mProcessor != nullptr && mInfo.mVersion >= 6)
+        static_cast<IProcessor_V6*>(mProcessor.get())->Notify33();
+}
+
+void PlugInHandler::NotifyLeaveCache()
+{
+    if (mProcessor != nullptr && mInfo.mVersion >= 6)
+        static_cast<IProcessor_V6*>(mProcessor.get())->Notify34();
+}
+
 const Info_V6& PlugInHandler::GetInfo() const
 {
     return mInfo;

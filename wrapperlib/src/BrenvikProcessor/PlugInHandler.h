@@ -87,6 +87,11 @@ public:
     virtual void AddReportedParam(uint32_t identifier);
     virtual const std::unordered_map<uint32_t, uint32_t>& GetSharedParamLinks() const;
 
+    // The processor's cache notifications (interface version 6 and later):
+    // it enters the engine cache, or leaves it for a slot.
+    void NotifyEnterCache();
+    void NotifyLeaveCache();
+
     // Whether the engine is still loading asynchronously; logs and reports
     // the duration of each load when it ends. Once per block.
     bool UpdateAsyncLoadState();

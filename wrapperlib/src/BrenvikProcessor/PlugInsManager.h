@@ -1,0 +1,144 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "basictools/files/DynamicLibrary.h"
+#include "wrapperlib/src/BrenvikProcessor/EngineCache.h"
+#include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
+#include "wrapperlib/src/BrenvikProcessor/IStatisticsSink.h"
+#include "wrapperlib/src/BrenvikProcessor/PrePlugInHandler.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/BrenvikProcessor/SlotEngine.h"
+
+namespace Brenvik::WrapperLib
+{
+
+// Turns the processor descriptors into running engines: loads every engine
+// library once, owns the processor slots (one or three) with the lock words
+// shared by the audio thread and the message thread, creates engines and
+// keeps spare ones in a cache. Message thread unless stated.
+//
+// Slot lock words: 0 free, 1 held by the audio thread, 2 held by the message
+// thread. The audio thread never waits; the message thread raises the slot's
+// request byte and retries every millisecond.
+class PlugInsManager
+{
+public:
+    static constexpr size_t kMaxSlots = 3;
+    // The product's own entry in the instrument table.
+    static constexpr int32_t kMainInstrumentIndex = 51;
+    // The instrument index that asks for the handler's special initialisation.
+    static constexpr int32_t kSpecialInitInstrumentIndex = 16;
+    static constexpr size_t kCachePoolThreads = 4;
+
+    struct CacheLimits
+    {
+        uint32_t minReady = 0;
+        uint32_t maxCount = 0;
+    };
+
+    // Uses the process-wide descriptors unless given others.
+    explicit PlugInsManager(const ProcessorDescriptors* descriptors = nullptr);
+    ~PlugInsManager();
+    PlugInsManager(const PlugInsManager&) = delete;
+    PlugInsManager& operator=(const PlugInsManager&) = delete;
+
+    bool Init(IPlugInsOwner* owner, IStatisticsSink* statistics);
+    bool LoadPlugInsFactories();
+    // Creates and initialises a new engine in record; may run on a pool
+    // thread, touching only the record and the factory map.
+    bool CreateEngineInSlot(SlotEngine& record, int32_t processorId, int32_t instrumentIndex,
+                            bool initOption);
+    bool SetUpPluginSlot(SlotEngine& record);
+    // Host thread, outside processing.
+    void SetSampleRate(float rate, std::optional<uint32_t> blockSize);
+
+    // Engine cache.
+    void InitEngineCache();
+    bool PutProcessorInstanceInSlot(SlotEngine& record, int32_t processorId, int32_t instrumentIndex);
+    // The same for the engine that slot renders, under the slot's lock.
+    bool PutProcessorInstanceInActiveSlot(size_t slot, int32_t processorId, int32_t instrumentIndex);
+    bool AddToCacheOrDestroy(SlotEngine& record);
+    void ClearTransitionSlot(size_t slot);
+    size_t CountEngines(int32_t processorId) const;
+    void SetCacheCapacity(uint32_t capacity) { mCapacity = capacity; }
+    void SetCacheLimits(int32_t processorId, CacheLimits limits) { mCacheConfig[processorId] = limits; }
+    CacheLimits GetCacheLimits(int32_t processorId) { return mCacheConfig[processorId]; }
+    size_t CachedCount() const { return mCache.Size(); }
+    size_t CachedCount(int32_t processorId) const { return mCache.Count(processorId); }
+    PluginGC& Collector() { return mCache.Collector(); }
+
+    // Slot locks, message thread side: blocks until the lock is held.
+    void LockActiveSlot(size_t slot);
+    void UnlockActiveSlot(size_t slot);
+    void LockTransitionSlot(size_t slot);
+    void UnlockTransitionSlot(size_t slot);
+    // Audio thread side: one attempt, never waits; false skips the slot.
+    bool TryLockActiveSlotFromAudio(size_t slot);
+    bool TryLockTransitionSlotFromAudio(size_t slot);
+
+    size_t GetSlotCount() const { return mActiveSlots.size(); }
+    SlotEngine& ActiveSlot(size_t slot) { return mActiveSlots[slot]; }
+    SlotEngine& TransitionSlot(size_t slot) { return mTransitionSlots[slot]; }
+    SlotEngine& ExchangeSlot(size_t slot) { return mExchangeSlots[slot]; }
+    bool IsLoaded() const { return mLoaded; }
+    float GetSampleRate() const { return mSampleRate; }
+    IPlugInsOwner* GetOwner() const { return mOwner; }
+    const ProcessorDescriptors& Descriptors() const { return *mDescriptors; }
+    bool HasFactories(int32_t processorId) const { return mPlugInFactories.count(processorId) != 0; }
+
+private:
+    struct OwnedFactories
+    {
+        std::unique_ptr<Processor::IProcessorFactory> preProcessorFactory;
+        std::unique_ptr<Processor::IProcessorFactory> processorFactory;
+    };
+
+    static void Lock(std::atomic<uint32_t>& lock, std::atomic<uint8_t>& request);
+    static bool TryLockFromAudio(std::atomic<uint32_t>& lock, const std::atomic<uint8_t>& request);
+
+    size_t CountActiveEngines(int32_t processorId) const;
+    size_t CountSlotEngines() const;
+    int32_t MainProcessorId() const;
+    bool EvictOne();
+    void CreateCacheEngineJob(SlotEngine& record, int32_t processorId);
+
+    const ProcessorDescriptors* mDescriptors;
+    IPlugInsOwner* mOwner = nullptr;
+    IStatisticsSink* mStatistics = nullptr;
+    float mSampleRate = 44100.0f;
+    uint32_t mMaxBlockSize = 0;
+    bool mMaxBlockSizeSet = false;
+    bool mLoaded = false;
+    int32_t mTransitionPolicy = 0;
+    bool mWaitForAsyncLoad = false;
+    std::vector<std::unique_ptr<DynamicLibrary>> mLibraries;
+    std::map<int32_t, OwnedFactories> mPlugInFactories;
+    std::unique_ptr<PrePlugInHandler> mPreProcessorHandler;
+    // Pool threads may create the shared pre-processor handler together.
+    std::mutex mHandlerCreation;
+    std::vector<SlotEngine> mActiveSlots;
+    std::vector<SlotEngine> mTransitionSlots;
+    std::vector<SlotEngine> mExchangeSlots;
+    // Members go in reverse order: cached and retired engines first, then
+    // the slots, the pre-processor handler, the factories and last the
+    // libraries, so no library closes while something made from it lives.
+    uint32_t mCapacity = 0;
+    std::unordered_map<int32_t, CacheLimits> mCacheConfig;
+    PluginCache mCache;
+    std::array<std::atomic<uint32_t>, kMaxSlots> mReadBackLocks{};
+    std::array<std::atomic<uint32_t>, kMaxSlots> mActiveLocks{};
+    std::array<std::atomic<uint8_t>, kMaxSlots> mActiveRequests{};
+    std::array<std::atomic<uint32_t>, kMaxSlots> mTransitionLocks{};
+    std::array<std::atomic<uint8_t>, kMaxSlots> mTransitionRequests{};
+};
+
+} // namespace Brenvik::WrapperLib
