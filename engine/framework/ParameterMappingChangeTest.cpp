@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "basictools/CException.h"
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/framework/FrameworkTestModules.h"
 #include "engine/framework/ModuleCloner.h"
 #include "engine/framework/ModuleContainer.h"
@@ -17,9 +18,9 @@ namespace
 using testing::RecordingContainer;
 using testing::RecordingUnit;
 
-constexpr int32_t kExponential = 4;
+using MappingTools::kMappingExponential;
 
-const MappingChange kExpChange{kExponential, 2.0f, 20.0f, 3.0f, 0.5f, false};
+const MappingChange kExpChange{kMappingExponential, 2.0f, 20.0f, 3.0f, 0.5f, false};
 
 // The record reads as a fresh exponential parameter resting at its minimum.
 void ExpectRemapped(ModuleParam& record, const MappingChange& change, const std::string& where)

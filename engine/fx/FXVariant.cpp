@@ -5,16 +5,18 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
+
 namespace Brenvik::Processor {
 
 namespace {
 
 using dsp::ModuleParam;
 
-constexpr int32_t kLinear = 1;
-constexpr int32_t kExponential = 4;
-constexpr int32_t kBipolarExponential = 5;
-constexpr int32_t kReverse = 13;
+using MappingTools::kMappingBipolarExp;
+using MappingTools::kMappingExponential;
+using MappingTools::kMappingLinear;
+using MappingTools::kMappingReverse;
 
 ModuleParam Mapped(int32_t type, float min, float max, float curve)
 {
@@ -110,36 +112,36 @@ void FXVariant::ApplyProfile()
 
     dsp::Reverb& reverb = GetReverb();
     dsp::DattorroCore& core = reverb.Core();
-    Rerange(core, dsp::DattorroCore::kPredelay, Mapped(kExponential, 0.0f, 0.2f, 3.0f));
-    RerangeOwn(reverb, dsp::Reverb::kLPBandWith, Mapped(kExponential, 100.0f, 20000.0f, 6.0f));
-    RerangeOwn(reverb, dsp::Reverb::kHPBandWith, Mapped(kExponential, 30.0f, 10000.0f, 6.0f));
-    Rerange(core, dsp::DattorroCore::kSize, Mapped(kLinear, 0.1f, 1.9f, 1.0f));
-    Rerange(core, dsp::DattorroCore::kDecay, Mapped(kLinear, 0.0f, 0.925f, 1.0f));
-    RerangeOwn(reverb, dsp::Reverb::kWet, Mapped(kBipolarExponential, 0.0f, 1.0f, -3.0f));
+    Rerange(core, dsp::DattorroCore::kPredelay, Mapped(kMappingExponential, 0.0f, 0.2f, 3.0f));
+    RerangeOwn(reverb, dsp::Reverb::kLPBandWith, Mapped(kMappingExponential, 100.0f, 20000.0f, 6.0f));
+    RerangeOwn(reverb, dsp::Reverb::kHPBandWith, Mapped(kMappingExponential, 30.0f, 10000.0f, 6.0f));
+    Rerange(core, dsp::DattorroCore::kSize, Mapped(kMappingLinear, 0.1f, 1.9f, 1.0f));
+    Rerange(core, dsp::DattorroCore::kDecay, Mapped(kMappingLinear, 0.0f, 0.925f, 1.0f));
+    RerangeOwn(reverb, dsp::Reverb::kWet, Mapped(kMappingBipolarExp, 0.0f, 1.0f, -3.0f));
 
     dsp::Phaser& phaser = GetPhaser();
-    RerangeOwn(phaser, dsp::Phaser::kFreq, Mapped(kExponential, 30.0f, 15000.0f, 6.0f));
-    RerangeOwn(phaser, dsp::Phaser::kFeedback, Mapped(kLinear, 0.0f, 0.99f, 1.0f));
-    RerangeOwn(phaser, dsp::Phaser::kLFOAmount, Mapped(kExponential, 0.0f, 1.0f, 2.6f));
-    RerangeOwn(phaser, dsp::Phaser::kStereo, Mapped(kLinear, 0.0f, 180.0f, 1.0f));
-    Rerange(phaser.GetLFO(), dsp::LFO::kRateUnSynced, Mapped(kExponential, 0.05f, 10.0f, 6.0f));
+    RerangeOwn(phaser, dsp::Phaser::kFreq, Mapped(kMappingExponential, 30.0f, 15000.0f, 6.0f));
+    RerangeOwn(phaser, dsp::Phaser::kFeedback, Mapped(kMappingLinear, 0.0f, 0.99f, 1.0f));
+    RerangeOwn(phaser, dsp::Phaser::kLFOAmount, Mapped(kMappingExponential, 0.0f, 1.0f, 2.6f));
+    RerangeOwn(phaser, dsp::Phaser::kStereo, Mapped(kMappingLinear, 0.0f, 180.0f, 1.0f));
+    Rerange(phaser.GetLFO(), dsp::LFO::kRateUnSynced, Mapped(kMappingExponential, 0.05f, 10.0f, 6.0f));
     // Whole notes: 4 bars down to a 1/32, with the triplet-like 1/6, 1/12 and 1/24.
     phaser.GetLFO().SetSyncRates({4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.16666667f, 0.125f, 0.083333336f, 0.0625f,
                                   0.041666668f, 0.03125f},
                                  {});
 
     dsp::Delay& delay = GetDelay();
-    Rerange(delay, dsp::Delay::kDelayTimeMs, Mapped(kExponential, 2.0f, 2000.0f, 3.0f));
-    Rerange(delay, dsp::Delay::kHPFreq, Mapped(kExponential, 20.0f, 10000.0f, 6.0f));
-    Rerange(delay, dsp::Delay::kLPFreq, Mapped(kExponential, 250.0f, 20000.0f, 6.0f));
-    Rerange(delay, dsp::Delay::kStereoWidth, Mapped(kLinear, 0.0f, 0.2f, 1.0f));
+    Rerange(delay, dsp::Delay::kDelayTimeMs, Mapped(kMappingExponential, 2.0f, 2000.0f, 3.0f));
+    Rerange(delay, dsp::Delay::kHPFreq, Mapped(kMappingExponential, 20.0f, 10000.0f, 6.0f));
+    Rerange(delay, dsp::Delay::kLPFreq, Mapped(kMappingExponential, 250.0f, 20000.0f, 6.0f));
+    Rerange(delay, dsp::Delay::kStereoWidth, Mapped(kMappingLinear, 0.0f, 0.2f, 1.0f));
 
     dsp::Chorus& chorus = GetChorus();
-    Rerange(chorus, dsp::Chorus::kDelay, Mapped(kLinear, 0.6f, 20.0f, 1.0f));
-    Rerange(chorus, dsp::Chorus::kDepth, Mapped(kLinear, 0.0f, 10.0f, 1.0f));
-    Rerange(chorus, dsp::Chorus::kFreq, Mapped(kExponential, 0.1f, 5.0f, 1.0f));
-    Rerange(chorus, dsp::Chorus::kFeedback, Mapped(kLinear, 0.0f, 0.9f, 1.0f));
-    Rerange(chorus, dsp::Chorus::kLPFfc, Mapped(kLinear, 20.0f, 20000.0f, 1.0f));
+    Rerange(chorus, dsp::Chorus::kDelay, Mapped(kMappingLinear, 0.6f, 20.0f, 1.0f));
+    Rerange(chorus, dsp::Chorus::kDepth, Mapped(kMappingLinear, 0.0f, 10.0f, 1.0f));
+    Rerange(chorus, dsp::Chorus::kFreq, Mapped(kMappingExponential, 0.1f, 5.0f, 1.0f));
+    Rerange(chorus, dsp::Chorus::kFeedback, Mapped(kMappingLinear, 0.0f, 0.9f, 1.0f));
+    Rerange(chorus, dsp::Chorus::kLPFfc, Mapped(kMappingLinear, 20.0f, 20000.0f, 1.0f));
     Rerange(chorus, dsp::Chorus::kVoices, Stepped(3, 1.0f, 1.0f));
     chorus.SetParameter(dsp::Chorus::kLPFOn, 1.0f);
     chorus.SetParameter(dsp::Chorus::kHPFOn, 0.0f);
@@ -147,35 +149,35 @@ void FXVariant::ApplyProfile()
 
     dsp::Flanger& flanger = GetFlanger();
     dsp::Chorus& flangerChorus = flanger.GetChorus();
-    RerangeOwn(flanger, dsp::Flanger::kMinDelay, Mapped(kLinear, 0.001f, 10.0f, 1.0f));
-    RerangeOwn(flanger, dsp::Flanger::kDepthFlanger, Mapped(kLinear, 0.0f, 10.0f, 1.0f));
-    Rerange(flangerChorus, dsp::Chorus::kFeedback, Mapped(kExponential, 0.0f, 0.99f, -1.0f));
-    Rerange(flangerChorus, dsp::Chorus::kFreq, Mapped(kExponential, 0.005f, 10.0f, 3.0f));
-    Rerange(flangerChorus, dsp::Chorus::kLPFfc, Mapped(kExponential, 1000.0f, 20000.0f, 4.0f));
-    Rerange(flangerChorus, dsp::Chorus::kHPFfc, Mapped(kExponential, 30.0f, 800.0f, 4.0f));
+    RerangeOwn(flanger, dsp::Flanger::kMinDelay, Mapped(kMappingLinear, 0.001f, 10.0f, 1.0f));
+    RerangeOwn(flanger, dsp::Flanger::kDepthFlanger, Mapped(kMappingLinear, 0.0f, 10.0f, 1.0f));
+    Rerange(flangerChorus, dsp::Chorus::kFeedback, Mapped(kMappingExponential, 0.0f, 0.99f, -1.0f));
+    Rerange(flangerChorus, dsp::Chorus::kFreq, Mapped(kMappingExponential, 0.005f, 10.0f, 3.0f));
+    Rerange(flangerChorus, dsp::Chorus::kLPFfc, Mapped(kMappingExponential, 1000.0f, 20000.0f, 4.0f));
+    Rerange(flangerChorus, dsp::Chorus::kHPFfc, Mapped(kMappingExponential, 30.0f, 800.0f, 4.0f));
     flangerChorus.SetParameter(dsp::Chorus::kLPFOn, 1.0f);
     flangerChorus.SetParameter(dsp::Chorus::kHPFOn, 1.0f);
 
     dsp::BitCrusher& crusher = GetBitCrusher();
-    Rerange(crusher, dsp::BitCrusher::kBitdepth, Mapped(kReverse, 1.5f, 16.0f, 1.0f));
-    Rerange(crusher, dsp::BitCrusher::kDownsample, Mapped(kExponential, 1.0f, 80.0f, 3.0f));
+    Rerange(crusher, dsp::BitCrusher::kBitdepth, Mapped(kMappingReverse, 1.5f, 16.0f, 1.0f));
+    Rerange(crusher, dsp::BitCrusher::kDownsample, Mapped(kMappingExponential, 1.0f, 80.0f, 3.0f));
     crusher.SetParameterValue(dsp::BitCrusher::kInGainCompensated, 36.0f);
 
     GetOverdrive().SetParameterValue(dsp::TubeScreamer808::kInGainCompensated, 16.0f);
 
     dsp::Compressor& compressor = GetCompressor();
-    RerangeOwn(compressor, dsp::Compressor::kThreshold, Mapped(kLinear, -80.0f, 0.0f, 1.0f));
-    RerangeOwn(compressor, dsp::Compressor::kRatio, Mapped(kExponential, 1.0f, 100.0f, 9.0f));
-    RerangeOwn(compressor, dsp::Compressor::kAttack, Mapped(kExponential, 0.01f, 1000.0f, 10.0f));
-    RerangeOwn(compressor, dsp::Compressor::kRelease, Mapped(kExponential, 1.0f, 2000.0f, 3.0f));
-    RerangeOwn(compressor, dsp::Compressor::kOutputGain, Mapped(kBipolarExponential, -36.0f, 36.0f, 2.0f));
-    RerangeOwn(compressor, dsp::Compressor::kInputGain, Mapped(kLinear, -18.0f, 18.0f, 1.0f));
+    RerangeOwn(compressor, dsp::Compressor::kThreshold, Mapped(kMappingLinear, -80.0f, 0.0f, 1.0f));
+    RerangeOwn(compressor, dsp::Compressor::kRatio, Mapped(kMappingExponential, 1.0f, 100.0f, 9.0f));
+    RerangeOwn(compressor, dsp::Compressor::kAttack, Mapped(kMappingExponential, 0.01f, 1000.0f, 10.0f));
+    RerangeOwn(compressor, dsp::Compressor::kRelease, Mapped(kMappingExponential, 1.0f, 2000.0f, 3.0f));
+    RerangeOwn(compressor, dsp::Compressor::kOutputGain, Mapped(kMappingBipolarExp, -36.0f, 36.0f, 2.0f));
+    RerangeOwn(compressor, dsp::Compressor::kInputGain, Mapped(kMappingLinear, -18.0f, 18.0f, 1.0f));
 
     using Filter = dsp::MultiModeFilterPresetOlvaneFX;
     Filter& filter = GetFilter();
-    RerangeOwn(filter, Filter::kFreq, Mapped(kExponential, 20.0f, 20000.0f, 6.0f));
-    RerangeOwn(filter, Filter::kCombFreq, Mapped(kExponential, 20.0f, 2000.0f, 6.0f));
-    RerangeOwn(filter, Filter::kQ, Mapped(kExponential, 0.5f, 15.0f, 5.0f));
+    RerangeOwn(filter, Filter::kFreq, Mapped(kMappingExponential, 20.0f, 20000.0f, 6.0f));
+    RerangeOwn(filter, Filter::kCombFreq, Mapped(kMappingExponential, 20.0f, 2000.0f, 6.0f));
+    RerangeOwn(filter, Filter::kQ, Mapped(kMappingExponential, 0.5f, 15.0f, 5.0f));
     RerangeOwn(filter, Filter::kSlope, Stepped(3, 12.0f, 12.0f));
 }
 

@@ -3,31 +3,35 @@
 #include <algorithm>
 #include <utility>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
+
 namespace Brenvik::Processor
 {
 
 namespace
 {
 
-constexpr int32_t kLinear = 1;
-constexpr int32_t kExponential = 4;
+using MappingTools::kMappingExponential;
+using MappingTools::kMappingLinear;
 
 } // namespace
 
 LoudnessEnvelope::LoudnessEnvelope(std::string moduleName) : ADSR(std::move(moduleName))
 {
-    params[kAttack] = dsp::ModuleParam("Attack", kExponential, false, kMinimumTime, 10.7f, 3.63f, 0.0f);
-    params[kDecay] = dsp::ModuleParam("Decay", kExponential, false, kMinimumTime, 17.5f, 4.5f, 0.0f);
-    params[kSustain] = dsp::ModuleParam("Sustain", kLinear, false, 0.0f, 1.0f, 0.0f, 0.0f);
-    params[kRelease] = dsp::ModuleParam("Release", kExponential, false, kMinimumTime, 13.2f, 4.5f, 0.0f);
+    params[kAttack] =
+        dsp::ModuleParam("Attack", kMappingExponential, false, kMinimumTime, 10.7f, 3.63f, 0.0f);
+    params[kDecay] = dsp::ModuleParam("Decay", kMappingExponential, false, kMinimumTime, 17.5f, 4.5f, 0.0f);
+    params[kSustain] = dsp::ModuleParam("Sustain", kMappingLinear, false, 0.0f, 1.0f, 0.0f, 0.0f);
+    params[kRelease] =
+        dsp::ModuleParam("Release", kMappingExponential, false, kMinimumTime, 13.2f, 4.5f, 0.0f);
     for (uint32_t index : {kAttack, kDecay, kSustain, kRelease})
         paramChanged[index] = 1;
     anyParamChanged = true;
 
-    AddParameter(dsp::ModuleParam("__AttackDispersion", kLinear, false, -1.0f, 1.0f, 0.0f, 0.0f));
-    AddParameter(dsp::ModuleParam("__DecayDispersion", kLinear, false, -1.0f, 1.0f, 0.0f, 0.0f));
-    AddParameter(dsp::ModuleParam("__ReleaseDispersion", kLinear, false, -1.0f, 1.0f, 0.0f, 0.0f));
-    AddParameter(dsp::ModuleParam("DispersionAmount", kExponential, false, 0.0f, 1.0f, 2.0f, 0.0f));
+    AddParameter(dsp::ModuleParam("__AttackDispersion", kMappingLinear, false, -1.0f, 1.0f, 0.0f, 0.0f));
+    AddParameter(dsp::ModuleParam("__DecayDispersion", kMappingLinear, false, -1.0f, 1.0f, 0.0f, 0.0f));
+    AddParameter(dsp::ModuleParam("__ReleaseDispersion", kMappingLinear, false, -1.0f, 1.0f, 0.0f, 0.0f));
+    AddParameter(dsp::ModuleParam("DispersionAmount", kMappingExponential, false, 0.0f, 1.0f, 2.0f, 0.0f));
 
     SetParameterValue(kAttackCurve, -1.2f);
     SetParameterValue(kDecayCurve, -2.25f);

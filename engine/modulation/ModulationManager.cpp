@@ -4,6 +4,7 @@
 #include <tuple>
 #include <utility>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/framework/SharedConstantTables.h"
 
 namespace Brenvik::Processor
@@ -15,8 +16,8 @@ namespace
 using dsp::IGenerator;
 using dsp::ModuleParam;
 
-constexpr int32_t kExponential = 4;
-constexpr int32_t kBipolarExponential = 5;
+using MappingTools::kMappingBipolarExp;
+using MappingTools::kMappingExponential;
 constexpr double kDepthSmoothingTime = 0.005;
 constexpr uint32_t kDispersionTableSize = ModulationManager::kVoiceCount;
 // "Vibrato_Wave" 0, 1, 2 select these general-LFO waveforms.
@@ -62,8 +63,8 @@ std::vector<ModuleParam> ModulationManager::OwnParameters()
 {
     std::vector<ModuleParam> records;
     records.reserve(kOwnParameterCount);
-    records.emplace_back("Frequency_Depth", kExponential, false, 0.0f, 1.0f, 6.5f, 0.0f);
-    records.emplace_back("LFO_Modulation_Depth", kExponential, false, 0.0f, 1.0f, 6.5f, 0.0f);
+    records.emplace_back("Frequency_Depth", kMappingExponential, false, 0.0f, 1.0f, 6.5f, 0.0f);
+    records.emplace_back("LFO_Modulation_Depth", kMappingExponential, false, 0.0f, 1.0f, 6.5f, 0.0f);
     records.emplace_back("Osc1_FreqMod");
     records.emplace_back("Osc2_FreqMod");
     records.emplace_back("Filter_FreqMod");
@@ -108,23 +109,23 @@ ModulationManager::ModulationManager(const std::vector<uint32_t>& voices)
 void ModulationManager::ConfigureChildren()
 {
     LFO& lfo = MainLFO();
-    lfo.RedeclareParameter(IGenerator::kRateUnSynced,
-                           ModuleParam("RateUnSynced", kExponential, false, 0.067f, 50.0f, 6.5f, 0.0f));
+    lfo.RedeclareParameter(IGenerator::kRateUnSynced, ModuleParam("RateUnSynced", kMappingExponential, false,
+                                                                  0.067f, 50.0f, 6.5f, 0.0f));
     lfo.SetParameter(IGenerator::kGateIn, 1.0f);
     lfo.SetParameter(IGenerator::kControlRate, 1.0f);
     lfo.SetSyncRates(std::vector<float>(dsp::ModulationSyncRates.begin(), dsp::ModulationSyncRates.end()),
                      {});
 
     dsp::LFO& vibrato = Vibrato();
-    vibrato.RedeclareParameter(IGenerator::kRateUnSynced, ModuleParam("RateUnSynced", kBipolarExponential,
+    vibrato.RedeclareParameter(IGenerator::kRateUnSynced, ModuleParam("RateUnSynced", kMappingBipolarExp,
                                                                       false, 0.063f, 13.5f, -4.5f, 0.0f));
     vibrato.SetParameter(dsp::LFO::kStereo, 0.0f);
     vibrato.SetParameter(IGenerator::kGateIn, 1.0f);
     vibrato.SetParameter(IGenerator::kControlRate, 1.0f);
 
     dsp::LFO& spread = SpreadLFO();
-    spread.RedeclareParameter(IGenerator::kRateUnSynced,
-                              ModuleParam("RateUnSynced", kExponential, false, 0.0f, 3.0f, 5.0f, 0.0f));
+    spread.RedeclareParameter(IGenerator::kRateUnSynced, ModuleParam("RateUnSynced", kMappingExponential,
+                                                                     false, 0.0f, 3.0f, 5.0f, 0.0f));
     spread.SetParameter(dsp::LFO::kStereo, 1.0f);
     spread.SetParameter(IGenerator::kGateIn, 1.0f);
     spread.SetParameter(IGenerator::kControlRate, 1.0f);

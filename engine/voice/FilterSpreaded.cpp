@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
+
 namespace Brenvik::Processor
 {
 
 namespace
 {
 
-constexpr int32_t kBipolarExponential = 5;
-constexpr int32_t kLinear = 1;
+using MappingTools::kMappingBipolarExp;
+using MappingTools::kMappingLinear;
 
 FilterSpreaded::Layout FilterLayout()
 {
@@ -27,7 +29,7 @@ FilterSpreaded::Layout FilterLayout()
 
 dsp::ModuleParam SpreadAmount(const std::string& name, float range)
 {
-    return dsp::ModuleParam(name, kBipolarExponential, false, -range, range, 1.0f, 0.0f);
+    return dsp::ModuleParam(name, kMappingBipolarExp, false, -range, range, 1.0f, 0.0f);
 }
 
 } // namespace
@@ -39,7 +41,7 @@ FilterSpreaded::FilterSpreaded()
     params[kFirstAmountParam] = SpreadAmount("SpreadAmount1", 0.25f);
     params[kGlobalAmountParam] = SpreadAmount("SpreadGlobalAmount", 0.25f);
 
-    const dsp::ModuleParam key("KeyCV", kLinear, false, -2.0f, 9.0f, 0.0f, 0.0f);
+    const dsp::ModuleParam key("KeyCV", kMappingLinear, false, -2.0f, 9.0f, 0.0f, 0.0f);
     for (Filter* copy : {&copyA, &copyB})
     {
         copy->params[Filter::KeyCV] = key;

@@ -11,6 +11,25 @@ namespace Brenvik::MappingTools {
 // file and the engine's parameter kinds use the same numbers.
 using MappingType = std::uint32_t;
 
+// Named type numbers for code that declares mappings.
+inline constexpr MappingType kMappingUnit = 0;
+inline constexpr MappingType kMappingLinear = 1;
+inline constexpr MappingType kMappingPolynomial = 2;
+inline constexpr MappingType kMappingInvPolynomial = 3;
+inline constexpr MappingType kMappingExponential = 4;
+inline constexpr MappingType kMappingBipolarExp = 5;
+inline constexpr MappingType kMappingBipolarPolynomial = 6;
+inline constexpr MappingType kMappingBipolarVariableCenterInvPow = 7;
+inline constexpr MappingType kMappingExponentialFixed = 8;
+inline constexpr MappingType kMappingEnveloppeTime = 9;
+inline constexpr MappingType kMappingMixerTime = 10;
+inline constexpr MappingType kMappingVuMeter = 11;
+inline constexpr MappingType kMappingHarmonic = 12;
+inline constexpr MappingType kMappingReverse = 13;
+inline constexpr MappingType kMappingPiecewiseLinear = 14;
+inline constexpr MappingType kMappingInverse = 15;
+inline constexpr MappingType kMappingSemiToneToFreq = 16;
+
 // Builds a holder of the given type with its range, both precisions set
 // to precision and flipped cleared. Type 0 is linear over 0 to 1 whatever
 // the range. Throws CException for a type above 16 and, for type 15, when

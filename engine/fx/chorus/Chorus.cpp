@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/framework/SharedConstantTables.h"
 #include "engine/fx/common/SmootherSetup.h"
 
@@ -14,19 +15,19 @@ namespace Brenvik::dsp
 namespace
 {
 
-constexpr int32_t kLinear = 1;
-constexpr int32_t kExponential = 4;
+using MappingTools::kMappingExponential;
+using MappingTools::kMappingLinear;
 constexpr float kPi = 3.1415927f;
 
 std::vector<ModuleParam> ChorusParams()
 {
     std::vector<ModuleParam> params;
     params.reserve(Chorus::kParameterCount);
-    params.emplace_back("DryWet", kLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
-    params.emplace_back("Delay", kLinear, false, 0.6f, 20.0f, 1.0f, 0.5f);
-    params.emplace_back("Depth", kLinear, false, 0.0f, 10.0f, 1.0f, 0.5f);
-    params.emplace_back("Freq", kExponential, false, 0.1f, 5.0f, 1.0f, 0.5f);
-    params.emplace_back("Feedback", kLinear, false, 0.0f, 0.9f, 1.0f, 0.5f);
+    params.emplace_back("DryWet", kMappingLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
+    params.emplace_back("Delay", kMappingLinear, false, 0.6f, 20.0f, 1.0f, 0.5f);
+    params.emplace_back("Depth", kMappingLinear, false, 0.0f, 10.0f, 1.0f, 0.5f);
+    params.emplace_back("Freq", kMappingExponential, false, 0.1f, 5.0f, 1.0f, 0.5f);
+    params.emplace_back("Feedback", kMappingLinear, false, 0.0f, 0.9f, 1.0f, 0.5f);
     params.emplace_back("FBPolarity", 2u, 0.0f, 1.0f);
     params.emplace_back("StereoMode", 2u, 0.0f, 1.0f);
     params.emplace_back("Voices", Chorus::kMaxVoices, 1.0f, 1.0f);
@@ -34,8 +35,8 @@ std::vector<ModuleParam> ChorusParams()
     params.emplace_back("MidiSync", 2u, 0.0f, 1.0f);
     params.emplace_back("RateSyncedType", 3u, 0.0f, 1.0f);
     params.emplace_back("RateSynced", static_cast<uint32_t>(GeneratorSyncRates.size()), 0.0f, 1.0f);
-    params.emplace_back("LPFfc", kLinear, false, 20.0f, 20000.0f, 1.0f, 0.5f);
-    params.emplace_back("HPFfc", kLinear, false, 20.0f, 10000.0f, 1.0f, 0.5f);
+    params.emplace_back("LPFfc", kMappingLinear, false, 20.0f, 20000.0f, 1.0f, 0.5f);
+    params.emplace_back("HPFfc", kMappingLinear, false, 20.0f, 10000.0f, 1.0f, 0.5f);
     params.emplace_back("LPFOn", 2u, 0.0f, 1.0f);
     params.emplace_back("HPFOn", 2u, 0.0f, 1.0f);
     return params;

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/fx/common/ParamRedeclare.h"
 
 namespace Brenvik::dsp
@@ -11,7 +12,7 @@ namespace Brenvik::dsp
 namespace
 {
 
-constexpr int32_t kLinear = 1;
+using MappingTools::kMappingLinear;
 
 std::vector<ModuleParam> FlangerParams()
 {
@@ -27,11 +28,11 @@ Flanger::Flanger(std::string moduleName)
     : ModuleContainer<Chorus>(std::move(moduleName), 5, 2, FlangerParams(), "Chorus")
 {
     Chorus& chorus = GetChorus();
-    RedeclareMapped(chorus, Chorus::kDelay, kLinear, 0.0f, 30.0f, 1.0f, true);
-    RedeclareMapped(chorus, Chorus::kDepth, kLinear, 0.0f, 10.0f, 1.0f, true);
+    RedeclareMapped(chorus, Chorus::kDelay, kMappingLinear, 0.0f, 30.0f, 1.0f, true);
+    RedeclareMapped(chorus, Chorus::kDepth, kMappingLinear, 0.0f, 10.0f, 1.0f, true);
     RedeclareStepped(chorus, Chorus::kVoices, 8, 1.0f, 1.0f, true);
-    RedeclareMapped(chorus, Chorus::kDryWet, kLinear, 0.0f, 1.0f, 1.0f, true);
-    RedeclareMapped(chorus, Chorus::kFeedback, kLinear, -1.0f, 1.0f, 1.0f, true);
+    RedeclareMapped(chorus, Chorus::kDryWet, kMappingLinear, 0.0f, 1.0f, 1.0f, true);
+    RedeclareMapped(chorus, Chorus::kFeedback, kMappingLinear, -1.0f, 1.0f, 1.0f, true);
     SetParameter(Chorus::kLPFOn, 1.0f);
     SetParameter(Chorus::kHPFOn, 1.0f);
     SetParameterValue(Chorus::kVoices, 1.0f);

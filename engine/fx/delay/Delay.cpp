@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/fx/common/ParamRedeclare.h"
 #include "engine/fx/common/SmootherSetup.h"
 
@@ -14,27 +15,27 @@ namespace Brenvik::dsp
 namespace
 {
 
-constexpr int32_t kLinear = 1;
-constexpr int32_t kExponential = 4;
-constexpr int32_t kBipolarPolynomial = 6;
+using MappingTools::kMappingBipolarPolynomial;
+using MappingTools::kMappingExponential;
+using MappingTools::kMappingLinear;
 
 std::vector<ModuleParam> DelayParams()
 {
     std::vector<ModuleParam> params;
     params.reserve(Delay::kParameterCount);
-    params.emplace_back("DelayTimeMs", kExponential, false, 2.0f, 2000.0f, 3.0f, 0.5f);
-    params.emplace_back("Feedback", kLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
-    params.emplace_back("Wet", kLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
-    params.emplace_back("HPFreq", kExponential, false, 20.0f, 10000.0f, 6.0f, 0.5f);
-    params.emplace_back("LPFreq", kExponential, false, 250.0f, 20000.0f, 6.0f, 0.5f);
-    params.emplace_back("StereoWidth", kLinear, false, 0.0f, 0.2f, 1.0f, 0.5f);
-    params.emplace_back("StereoWidthPP", kLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
+    params.emplace_back("DelayTimeMs", kMappingExponential, false, 2.0f, 2000.0f, 3.0f, 0.5f);
+    params.emplace_back("Feedback", kMappingLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
+    params.emplace_back("Wet", kMappingLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
+    params.emplace_back("HPFreq", kMappingExponential, false, 20.0f, 10000.0f, 6.0f, 0.5f);
+    params.emplace_back("LPFreq", kMappingExponential, false, 250.0f, 20000.0f, 6.0f, 0.5f);
+    params.emplace_back("StereoWidth", kMappingLinear, false, 0.0f, 0.2f, 1.0f, 0.5f);
+    params.emplace_back("StereoWidthPP", kMappingLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
     params.emplace_back("StereoMode", 2u, 0.0f, 1.0f);
     params.emplace_back("MidiSync", 2u, 0.0f, 1.0f);
     params.emplace_back("RateSyncedType", 3u, 0.0f, 1.0f);
     params.emplace_back("DelayTimeSynced", static_cast<uint32_t>(Delay::kSyncedTimes.size()), 0.0f, 1.0f);
-    params.emplace_back("DelayFineMs", kBipolarPolynomial, false, -50.0f, 50.0f, 3.0f, 0.5f);
-    params.emplace_back("VibratoMaxAmount", kLinear, false, 0.0f, 100.0f, 1.0f, 0.5f);
+    params.emplace_back("DelayFineMs", kMappingBipolarPolynomial, false, -50.0f, 50.0f, 3.0f, 0.5f);
+    params.emplace_back("VibratoMaxAmount", kMappingLinear, false, 0.0f, 100.0f, 1.0f, 0.5f);
     return params;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/fx/common/ParamRedeclare.h"
 #include "engine/fx/common/SmootherSetup.h"
 
@@ -12,8 +13,8 @@ namespace Brenvik::dsp
 namespace
 {
 
-constexpr int32_t kLinear = 1;
-constexpr int32_t kExponential = 4;
+using MappingTools::kMappingExponential;
+using MappingTools::kMappingLinear;
 constexpr float kPi = 3.1415927f;
 constexpr float kDecibelsToLog2 = 0.1660964f;
 
@@ -63,10 +64,10 @@ std::vector<ModuleParam> FilterParams()
     params.reserve(MultiModeFilter::kParameterCount);
     params.emplace_back("Stereo");
     params.emplace_back("Mode", MultiModeFilter::kModeCount, 0.0f, 1.0f);
-    params.emplace_back("Freq", kExponential, false, 20.0f, 20000.0f, 6.0f, 0.5f);
-    params.emplace_back("CombFreq", kExponential, false, 20.0f, 2000.0f, 6.0f, 0.5f);
-    params.emplace_back("Q", kExponential, false, 0.5f, 15.0f, 5.0f, 0.5f);
-    params.emplace_back("Gain", kLinear, false, -15.0f, 15.0f, 1.0f, 0.5f);
+    params.emplace_back("Freq", kMappingExponential, false, 20.0f, 20000.0f, 6.0f, 0.5f);
+    params.emplace_back("CombFreq", kMappingExponential, false, 20.0f, 2000.0f, 6.0f, 0.5f);
+    params.emplace_back("Q", kMappingExponential, false, 0.5f, 15.0f, 5.0f, 0.5f);
+    params.emplace_back("Gain", kMappingLinear, false, -15.0f, 15.0f, 1.0f, 0.5f);
     params.emplace_back("FMAmount");
     params.emplace_back("ConfBypassOnOpen");
     params.emplace_back("ConfFadeOnModeChange");

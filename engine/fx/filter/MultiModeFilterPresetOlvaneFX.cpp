@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/fx/common/SmootherSetup.h"
 
 namespace Brenvik::dsp
@@ -15,17 +16,17 @@ namespace Brenvik::dsp
 namespace
 {
 
-constexpr int32_t kExponential = 4;
+using MappingTools::kMappingExponential;
 
 std::vector<ModuleParam> EffectParams()
 {
     std::vector<ModuleParam> params;
     params.emplace_back("Wet");
     params.emplace_back("Mode", 5u, 0.0f, 1.0f);
-    params.emplace_back("Freq", kExponential, false, 20.0f, 20000.0f, 6.0f, 0.5f);
-    params.emplace_back("Q", kExponential, false, 0.5f, 15.0f, 5.0f, 0.5f);
+    params.emplace_back("Freq", kMappingExponential, false, 20.0f, 20000.0f, 6.0f, 0.5f);
+    params.emplace_back("Q", kMappingExponential, false, 0.5f, 15.0f, 5.0f, 0.5f);
     params.emplace_back("Slope", 3u, 12.0f, 12.0f);
-    params.emplace_back("CombFreq", kExponential, false, 20.0f, 2000.0f, 6.0f, 0.5f);
+    params.emplace_back("CombFreq", kMappingExponential, false, 20.0f, 2000.0f, 6.0f, 0.5f);
     return params;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/fx/common/ParamRedeclare.h"
 #include "engine/fx/common/SmootherSetup.h"
 
@@ -15,8 +16,8 @@ namespace Brenvik::dsp
 namespace
 {
 
-constexpr int32_t kLinear = 1;
-constexpr int32_t kExponential = 4;
+using MappingTools::kMappingExponential;
+using MappingTools::kMappingLinear;
 constexpr float kTwoPi = 6.2831855f;
 
 // Output level correction indexed by 100 x feedback: the more feedback, the
@@ -37,12 +38,12 @@ constexpr float kFeedbackCompensation[101] = {
 std::vector<ModuleParam> PhaserParams()
 {
     std::vector<ModuleParam> params;
-    params.emplace_back("Gain", kLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
-    params.emplace_back("Freq", kExponential, false, 30.0f, 15000.0f, 6.0f, 0.5f);
+    params.emplace_back("Gain", kMappingLinear, false, 0.0f, 1.0f, 1.0f, 0.5f);
+    params.emplace_back("Freq", kMappingExponential, false, 30.0f, 15000.0f, 6.0f, 0.5f);
     params.emplace_back("NPoles", 6u, 2.0f, 2.0f);
-    params.emplace_back("Feedback", kLinear, false, 0.0f, 0.99f, 1.0f, 0.5f);
-    params.emplace_back("LFOAmount", kExponential, false, 0.0f, 1.0f, 2.6f, 0.5f);
-    params.emplace_back("Stereo", kLinear, false, 0.0f, 180.0f, 1.0f, 0.5f);
+    params.emplace_back("Feedback", kMappingLinear, false, 0.0f, 0.99f, 1.0f, 0.5f);
+    params.emplace_back("LFOAmount", kMappingExponential, false, 0.0f, 1.0f, 2.6f, 0.5f);
+    params.emplace_back("Stereo", kMappingLinear, false, 0.0f, 180.0f, 1.0f, 0.5f);
     params.emplace_back("LFOWaveform", 6u, 0.0f, 1.0f);
     return params;
 }
@@ -56,7 +57,7 @@ Phaser::Phaser(std::string moduleName)
     lfo.SetParameter(LFO::kStereo, 1.0f);
     lfo.SetParameter(LFO::kControlRate, 1.0f);
     lfo.SetParameterValue(LFO::kPhaseInit, 0.0f);
-    RedeclareMapped(lfo, LFO::kRateUnSynced, kExponential, 0.1f, 10.0f, 6.0f);
+    RedeclareMapped(lfo, LFO::kRateUnSynced, kMappingExponential, 0.1f, 10.0f, 6.0f);
 }
 
 float Phaser::Coefficient(float hertz) const

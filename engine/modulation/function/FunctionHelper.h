@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/framework/ModuleParam.h"
 #include "engine/framework/SharedConstantTables.h"
 
@@ -68,22 +69,22 @@ public:
         records.emplace_back("LastActivePointIndex", PointCount, 0.0f, 1.0f);
         records.emplace_back("RandomAmount");
         records.emplace_back("Bipolar", 2, 0.0f, 1.0f);
-        records.emplace_back("Scale", kLinearMapping, false, -1.0f, 1.0f, 0.0f, 0.0f);
+        records.emplace_back("Scale", MappingTools::kMappingLinear, false, -1.0f, 1.0f, 0.0f, 0.0f);
         records.emplace_back("FeedbackNextPoint", PointCount, 0.0f, 1.0f);
         records.emplace_back("FeedbackPositionInSegment");
         records.emplace_back("TensionMode", 2, 0.0f, 1.0f);
         AppendNumbered(records, "PointX", PointCount);
         AppendNumbered(records, "PointY", PointCount);
         for (uint32_t k = 0; k < kSegmentCount; ++k)
-            records.emplace_back(NumberedName("Tension", k), kLinearMapping, false, -kStepTension,
-                                 kStepTension, 0.0f, 0.0f);
+            records.emplace_back(NumberedName("Tension", k), MappingTools::kMappingLinear, false,
+                                 -kStepTension, kStepTension, 0.0f, 0.0f);
         AppendNumbered(records, "RandomX", PointCount);
         AppendNumbered(records, "RandomY", PointCount);
         records.emplace_back("CntrlSrc");
-        records.emplace_back("OutputValue", kLinearMapping, false, -1.0f, 1.0f, 0.0f, 0.0f);
-        records.emplace_back("Smooth", kLinearMapping, false, 0.00001f, 1.0f, 0.0f, 0.0f);
+        records.emplace_back("OutputValue", MappingTools::kMappingLinear, false, -1.0f, 1.0f, 0.0f, 0.0f);
+        records.emplace_back("Smooth", MappingTools::kMappingLinear, false, 0.00001f, 1.0f, 0.0f, 0.0f);
         records.emplace_back("Destination");
-        records.emplace_back("Amount", kLinearMapping, false, -1.0f, 1.0f, 0.0f, 0.0f);
+        records.emplace_back("Amount", MappingTools::kMappingLinear, false, -1.0f, 1.0f, 0.0f, 0.0f);
         records.emplace_back("GateOut");
         records.emplace_back("ConfResetToLastAfterOneIsFinished");
         return records;
@@ -194,7 +195,6 @@ public:
     uint64_t lastPoint = 2;
 
 private:
-    static constexpr int32_t kLinearMapping = 1;
     static constexpr float kPi = 3.14159265f;
 
     Derived& Self() { return static_cast<Derived&>(*this); }

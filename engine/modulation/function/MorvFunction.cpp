@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/framework/SharedConstantTables.h"
 
 namespace Brenvik::Processor
@@ -12,8 +13,8 @@ namespace Brenvik::Processor
 namespace
 {
 
-constexpr int32_t kLinearMapping = 1;
-constexpr int32_t kInverseMapping = 15;
+using MappingTools::kMappingInverse;
+using MappingTools::kMappingLinear;
 constexpr float kSlowestRate = 0.05f;
 constexpr float kFastestRate = 200.0f;
 
@@ -37,7 +38,7 @@ MorvFunction::MorvFunction(uint32_t index) : ModuleContainer(FunctionName(index)
         std::vector<float>(dsp::ModulationSyncRates.begin(), dsp::ModulationSyncRates.end()), {});
     // Normalized 0 is the fastest rate, 1 the slowest.
     generator.RedeclareParameter(Generator::kRateUnSynced,
-                                 dsp::ModuleParam("RateUnSynced", kInverseMapping, false, kSlowestRate,
+                                 dsp::ModuleParam("RateUnSynced", kMappingInverse, false, kSlowestRate,
                                                   kFastestRate, kSlowestRate, kFastestRate));
     amountSmoother.smoothingTime = kAmountSmoothingTime;
 }
@@ -48,7 +49,7 @@ std::vector<dsp::ModuleParam> MorvFunction::OwnParams()
     params.emplace_back("KeyTrig");
     params.emplace_back("Loop");
     params.emplace_back("Enable");
-    params.emplace_back("RealAmount", kLinearMapping, false, -1.0f, 1.0f, 0.0f, 0.0f);
+    params.emplace_back("RealAmount", kMappingLinear, false, -1.0f, 1.0f, 0.0f, 0.0f);
     return params;
 }
 
