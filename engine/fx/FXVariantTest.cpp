@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/AllocationCounter.h"
+#include "basictools/testing/AllocationCounter.h"
 #include "engine/testing/ParameterName.h"
 
 namespace Brenvik::Processor {
@@ -238,9 +238,9 @@ TEST(FXVariantTest, EveryTypeRunsInSerialAndParallelRacks)
 
 TEST(FXVariantTest, RackAllocatesNothingWhileRenderingAndSwitching)
 {
-    dsp::testing::StartCountingAllocations();
+    Brenvik::testing::StartCountingAllocations();
     auto probe = std::make_unique<std::vector<float>>(16);
-    ASSERT_GT(dsp::testing::StopCountingAllocations(), 0) << "the counter sees allocations";
+    ASSERT_GT(Brenvik::testing::StopCountingAllocations(), 0) << "the counter sees allocations";
 
     auto rack = std::make_unique<FXContainer>();
     rack->SetParameter(kEnable, 1.0f);
@@ -252,7 +252,7 @@ TEST(FXVariantTest, RackAllocatesNothingWhileRenderingAndSwitching)
     RackRig rig;
     rig.storage[2][0] = 1.23456f;
 
-    dsp::testing::StartCountingAllocations();
+    Brenvik::testing::StartCountingAllocations();
     for (int block = 0; block < 400; ++block)
     {
         // Each slot walks through the types; mixes, sizes and bypasses move.
@@ -268,7 +268,7 @@ TEST(FXVariantTest, RackAllocatesNothingWhileRenderingAndSwitching)
         rack->SetParameter(kRouting, block % 100 < 50 ? 0.0f : 1.0f);
         rig.Run(*rack, 1);
     }
-    EXPECT_EQ(dsp::testing::StopCountingAllocations(), 0);
+    EXPECT_EQ(Brenvik::testing::StopCountingAllocations(), 0);
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "basictools/testing/AllocationCounter.h"
 #include "engine/modulation/ModulationManager.h"
-#include "engine/testing/AllocationCounter.h"
 
 namespace Brenvik::Processor
 {
@@ -30,7 +30,7 @@ TEST(ModulationAllocationTest, RenderingAndParameterChangesAllocateNothing)
     for (uint32_t route = 0; route < ModulationMatrix::kRouteCount; route += 7)
         manager.SetParameter(route, 0.8f);
 
-    dsp::testing::StartCountingAllocations();
+    Brenvik::testing::StartCountingAllocations();
     for (int block = 0; block < 300; ++block)
     {
         if (block % 50 == 10)
@@ -64,7 +64,7 @@ TEST(ModulationAllocationTest, RenderingAndParameterChangesAllocateNothing)
         context.position = static_cast<float>(block) * 0.002f;
         dsp::ProcessSubModule(manager, context);
     }
-    EXPECT_EQ(dsp::testing::StopCountingAllocations(), 0);
+    EXPECT_EQ(Brenvik::testing::StopCountingAllocations(), 0);
 }
 
 } // namespace

@@ -1,15 +1,14 @@
 #pragma once
 
-// Counts heap allocations while a test renders. Linking the library that
-// holds this replaces the global operator new of the test binary; it counts
-// only between a start and a stop.
+// The counter lives in basictools/testing (link allocation_counter); engine
+// tests written against dsp::testing still find it here.
+
+#include "basictools/testing/AllocationCounter.h"
 
 namespace Brenvik::dsp::testing
 {
 
-// Resets the count to zero and counts from here on.
-void StartCountingAllocations();
-// Stops counting and returns the allocations since the start.
-long StopCountingAllocations();
+using Brenvik::testing::StartCountingAllocations;
+using Brenvik::testing::StopCountingAllocations;
 
 } // namespace Brenvik::dsp::testing

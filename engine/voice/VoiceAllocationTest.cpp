@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "basictools/testing/AllocationCounter.h"
 #include "engine/framework/ModuleCloner.h"
-#include "engine/testing/AllocationCounter.h"
 #include "engine/testing/ModuleRig.h"
 #include "engine/voice/FilterSpreaded.h"
 #include "engine/voice/Osc.h"
@@ -51,7 +51,7 @@ TEST(VoiceAllocationTest, RenderingAllocatesNothing)
     oscBuffers.Input(17)[0] = 0.1f;
     filterBuffers.Input(9)[0] = 0.3f;
 
-    dsp::testing::StartCountingAllocations();
+    Brenvik::testing::StartCountingAllocations();
     for (int block = 0; block < 200; ++block)
     {
         if (block == 50)
@@ -68,7 +68,7 @@ TEST(VoiceAllocationTest, RenderingAllocatesNothing)
         dsp::ProcessSubModule(*killers, killerBuffers.Context(kBlock));
         dsp::ProcessSubModule(vca, vcaBuffers.Context(kBlock));
     }
-    EXPECT_EQ(dsp::testing::StopCountingAllocations(), 0);
+    EXPECT_EQ(Brenvik::testing::StopCountingAllocations(), 0);
     EXPECT_EQ(killers->Clone(0).GetState(), VoiceKiller::Silent);
 }
 

@@ -6,21 +6,21 @@
 #include <memory>
 #include <vector>
 
+#include "basictools/testing/AllocationCounter.h"
 #include "engine/fx/chorus/Chorus.h"
 #include "engine/fx/chorus/Flanger.h"
 #include "engine/fx/common/EffectTestRig.h"
 #include "engine/fx/delay/Delay.h"
 #include "engine/fx/filter/MultiModeFilterPresetOlvaneFX.h"
 #include "engine/fx/phaser/Phaser.h"
-#include "engine/testing/AllocationCounter.h"
 
 namespace Brenvik::dsp
 {
 namespace
 {
 
-using testing::StartCountingAllocations;
-using testing::StopCountingAllocations;
+using Brenvik::testing::StartCountingAllocations;
+using Brenvik::testing::StopCountingAllocations;
 
 // Renders blocks while changing parameters between them, as the host does.
 long AllocationsWhileRendering(Module& module, uint32_t inputs,

@@ -1,99 +1,26 @@
 // Counts heap allocations while the engine host renders host blocks. The
-// counting operator new replaces the global one for the whole test binary
-// and the engine library it loads, and counts only while switched on.
+// counting operator new (allocation_counter) replaces the global one for the
+// whole test binary and the engine library it loads.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "basictools/testing/AllocationCounter.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/LoadedEngine.h"
-
-namespace
-{
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* CountedAllocate(std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void* CountedAllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* memory = std::aligned_alloc(align, rounded == 0 ? align : rounded))
-        return memory;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return CountedAllocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return CountedAllocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return CountedAllocate(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return CountedAllocateAligned(size, alignment);
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace Brenvik::WrapperLib
 {
 namespace
 {
 
+using Brenvik::testing::CountedAllocations;
+using Brenvik::testing::ResetAllocationCount;
+using Brenvik::testing::StartCountingAllocations;
+using Brenvik::testing::StopCountingAllocations;
+using Brenvik::testing::SwitchAllocationCounting;
 using Processor::MidiEvent;
 using Processor::ParamChange;
 
@@ -114,12 +41,11 @@ TEST(PlugInHandlerAllocationTest, RenderingHostBlocksAllocatesNothing)
     ASSERT_TRUE(engine.handler->SetUpProcessing(rate));
 
     // The counter sees allocations made in the engine library.
-    gAllocations = 0;
-    gCounting = true;
+    StartCountingAllocations();
     Processor::IProcessor* probe = engine.factories.processorFactory->CreateProcessor();
-    gCounting = false;
+    const long probeAllocations = StopCountingAllocations();
     delete probe;
-    ASSERT_GT(gAllocations.load(), 0) << "the counting operator new is not in use";
+    ASSERT_GT(probeAllocations, 0) << "the counting operator new is not in use";
 
     ProcessDataWithBuffers data;
     std::vector<float> left(4096);
@@ -131,7 +57,7 @@ TEST(PlugInHandlerAllocationTest, RenderingHostBlocksAllocatesNothing)
     data.sampleRate = 48000.0f;
     const char text[] = "data";
 
-    gAllocations = 0;
+    ResetAllocationCount();
     uint32_t round = 0;
     for (const uint32_t frames : {32u, 64u, 100u, 16u, 512u, 4000u, 7u, 48u, 1024u, 333u})
     {
@@ -161,13 +87,13 @@ TEST(PlugInHandlerAllocationTest, RenderingHostBlocksAllocatesNothing)
             data.DataIn().items[0] = Processor::OutputPacket{3, {}, sizeof(text), text};
             data.DataIn().count = round % 2;
 
-            gCounting = true;
+            SwitchAllocationCounting(true);
             const bool rendered = engine.handler->Process(data);
-            gCounting = false;
+            SwitchAllocationCounting(false);
             ASSERT_TRUE(rendered);
         }
     }
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(CountedAllocations(), 0);
 }
 
 } // namespace

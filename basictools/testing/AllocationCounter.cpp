@@ -1,4 +1,4 @@
-#include "engine/testing/AllocationCounter.h"
+#include "basictools/testing/AllocationCounter.h"
 
 #include <atomic>
 #include <cstddef>
@@ -26,7 +26,7 @@ void* CountedAllocate(std::size_t size, std::size_t alignment)
 
 } // namespace
 
-namespace Brenvik::dsp::testing
+namespace Brenvik::testing
 {
 
 void StartCountingAllocations()
@@ -41,7 +41,22 @@ long StopCountingAllocations()
     return gAllocations.load();
 }
 
-} // namespace Brenvik::dsp::testing
+void SwitchAllocationCounting(bool counting)
+{
+    gCounting.store(counting, std::memory_order_relaxed);
+}
+
+long CountedAllocations()
+{
+    return gAllocations.load();
+}
+
+void ResetAllocationCount()
+{
+    gAllocations = 0;
+}
+
+} // namespace Brenvik::testing
 
 [[gnu::noinline]] void* operator new(std::size_t size)
 {
@@ -50,6 +65,17 @@ long StopCountingAllocations()
 [[gnu::noinline]] void* operator new[](std::size_t size)
 {
     return CountedAllocate(size, alignof(std::max_align_t));
+}
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return CountedAllocate(size, alignof(std::max_align_t));
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 [[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t alignment)
 {
