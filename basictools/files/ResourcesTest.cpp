@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "basictools/files/fixtures/BundleFixture.h"
-#include "basictools/files/fixtures/LogCapture.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik
 {

@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
-#include <iostream>
 #include <latch>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "basictools/log/CLog.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik {
 namespace {
@@ -34,44 +32,6 @@ protected:
 
 private:
     std::function<int32_t(FakeLoader&, const std::string&)> mJob;
-};
-
-// Keeps the lines of the "description" category.
-class DescriptionLog : public CLog::Output
-{
-public:
-    DescriptionLog()
-    {
-        mSavedCout = std::cout.rdbuf(mSink.rdbuf());
-        auto config = std::make_unique<CLog::Config>();
-        config->logInRelease = true;
-        config->outputColors = false;
-        config->categories["description"] = kLogDebug;
-        Logger().InstallConfig(std::move(config));
-        Logger().SetOutput(this);
-    }
-    ~DescriptionLog() override
-    {
-        Logger().SetOutput(nullptr);
-        Logger().InstallConfig(nullptr);
-        std::cout.rdbuf(mSavedCout);
-    }
-    void OnLogLine(const std::string& line) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.push_back(line);
-    }
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mLines;
-    }
-
-private:
-    std::ostringstream mSink;
-    std::streambuf* mSavedCout = nullptr;
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
 };
 
 // The registry lives as long as the process: each test uses paths of its own.
@@ -145,7 +105,7 @@ TEST(MultiThreadLoaderTest, ConcurrentLoadsOfOnePathRunTheJobOnceAndShareItsStat
 
 TEST(MultiThreadLoaderTest, ThrowingJobFailsEveryWaiterAndIsNotRetried)
 {
-    DescriptionLog log;
+    testing::LogCapture log({"description"});
     const std::string path = UniquePath("bad.xml");
     std::atomic<int> runs{0};
     const auto statuses = LoadFromThreads(path, 8,
@@ -173,7 +133,7 @@ TEST(MultiThreadLoaderTest, ThrowingJobFailsEveryWaiterAndIsNotRetried)
 
 TEST(MultiThreadLoaderTest, JobThrowingANonStandardValueLogsTheShortLine)
 {
-    DescriptionLog log;
+    testing::LogCapture log({"description"});
     const std::string path = UniquePath("odd.xml");
     FakeLoader loader([](FakeLoader&, const std::string&) -> int32_t { throw 42; });
     EXPECT_EQ(loader.Load(path, ""), MultiThreadLoader::kFailed);
@@ -252,7 +212,7 @@ TEST(MultiThreadLoaderTest, LoadsOfDifferentPathsRunInParallelWhileOthersWait)
 
 TEST(MultiThreadLoaderTest, JobLoadingItsOwnPathIsRefusedInsteadOfWaitingForever)
 {
-    DescriptionLog log;
+    testing::LogCapture log({"description"});
     const std::string path = UniquePath("self.xml");
     int32_t innerStatus = -1;
     auto done = std::async(std::launch::async,

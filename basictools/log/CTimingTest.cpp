@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik
 {

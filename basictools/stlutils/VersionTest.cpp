@@ -7,30 +7,15 @@
 #include <vector>
 
 #include "basictools/log/CLog.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik {
 namespace {
 
-class VersionTest : public ::testing::Test, public CLog::Output
+class VersionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        auto config = std::make_unique<CLog::Config>();
-        config->logInRelease = true;
-        config->outputColors = false;
-        config->categories["common"] = kLogNotice;
-        Logger().InstallConfig(std::move(config));
-        Logger().SetOutput(this);
-    }
-    void TearDown() override
-    {
-        Logger().SetOutput(nullptr);
-        Logger().InstallConfig(nullptr);
-    }
-    void OnLogLine(const std::string& line) override { mLines.push_back(line); }
-
-    std::vector<std::string> mLines;
+    testing::LogCapture mLog{{"common"}, kLogNotice};
 };
 
 TEST_F(VersionTest, ParsesUpToThreeNumbers)
@@ -58,20 +43,20 @@ TEST_F(VersionTest, ParsesUpToThreeNumbers)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string("'") + c.text + "'");
-        mLines.clear();
+        mLog.Clear();
         const Version v = ParseVersion(c.text);
         EXPECT_EQ(v.major, c.expected.major);
         EXPECT_EQ(v.minor, c.expected.minor);
         EXPECT_EQ(v.patch, c.expected.patch);
         if (c.logged == nullptr)
         {
-            EXPECT_TRUE(mLines.empty());
+            EXPECT_TRUE(mLog.Lines().empty());
         }
         else
         {
-            ASSERT_EQ(mLines.size(), 1u);
-            EXPECT_NE(mLines[0].find(c.logged), std::string::npos) << mLines[0];
-            EXPECT_NE(mLines[0].find("notice"), std::string::npos) << mLines[0];
+            ASSERT_EQ(mLog.Lines().size(), 1u);
+            EXPECT_NE(mLog.Lines()[0].find(c.logged), std::string::npos) << mLog.Lines()[0];
+            EXPECT_NE(mLog.Lines()[0].find("notice"), std::string::npos) << mLog.Lines()[0];
         }
     }
 }

@@ -9,40 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "basictools/log/CLog.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik {
 namespace {
 
-// Switches logging on for one category and collects the emitted lines.
-class LogCapture : public CLog::Output
-{
-public:
-    explicit LogCapture(const std::string& category)
-    {
-        auto config = std::make_unique<CLog::Config>();
-        config->logInRelease = true;
-        config->outputColors = false;
-        config->categories[category] = kLogDebug;
-        Logger().InstallConfig(std::move(config));
-        Logger().SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        Logger().SetOutput(nullptr);
-        Logger().InstallConfig(nullptr);
-    }
-    void OnLogLine(const std::string& line) override { lines.push_back(line); }
-    size_t Count(const std::string& text) const
-    {
-        size_t count = 0;
-        for (const std::string& line : lines)
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
-    std::vector<std::string> lines;
-};
+using testing::LogCapture;
 
 TEST(StringReplaceTest, ReplaceAllCases)
 {
@@ -239,7 +211,7 @@ TEST(StringNumberTest, NaturalLess)
 
 TEST(StringNumberTest, NaturalLessOverflowingDigitRuns)
 {
-    LogCapture log("common");
+    LogCapture log({"common"});
     const std::string huge = "a99999999999999999999";    // beyond 64 bits
     const std::string max = "a9223372036854775807";      // exactly the largest 64-bit value
     const std::string huge2 = "a19999999999999999999";
@@ -249,8 +221,8 @@ TEST(StringNumberTest, NaturalLessOverflowingDigitRuns)
     EXPECT_FALSE(NaturalLess(huge, max));          // equal values, then '9' < '9'
     EXPECT_FALSE(NaturalLess(huge, huge2));        // both overflow: '9' < '1' on raw bytes
     EXPECT_TRUE(NaturalLess(huge2, huge));
-    EXPECT_EQ(log.Count("Conversion from string to Long Long Int reached out of range."), 7u);
-    for (const std::string& line : log.lines)
+    EXPECT_EQ(log.Matching("Conversion from string to Long Long Int reached out of range.").size(), 7u);
+    for (const std::string& line : log.Lines())
         EXPECT_NE(line.find("error"), std::string::npos) << line;
 }
 

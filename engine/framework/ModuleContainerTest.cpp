@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "basictools/log/CLog.h"
+#include "basictools/testing/LogCapture.h"
 #include "engine/framework/FrameworkTestModules.h"
 
 namespace Brenvik::dsp {
@@ -52,26 +52,6 @@ std::string NameOf(Module& module, uint32_t index)
     module.GetParameterName(index, buffer);
     return text;
 }
-
-class LogCapture : public CLog::Output
-{
-public:
-    LogCapture()
-    {
-        auto config = std::make_unique<CLog::Config>();
-        config->logInRelease = true;
-        config->outputColors = false;
-        Logger().InstallConfig(std::move(config));
-        Logger().SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        Logger().SetOutput(nullptr);
-        Logger().InstallConfig(nullptr);
-    }
-    void OnLogLine(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
 
 TEST(ModuleContainerTest, IndexesAreContiguousInChildOrder)
 {
@@ -130,18 +110,19 @@ TEST(ModuleContainerTest, NamesComposeNonEmptyModuleNames)
 
 TEST(ModuleContainerTest, NameBeyondTheOwnParametersIsLoggedAndLeftEmpty)
 {
-    LogCapture capture;
+    Brenvik::testing::LogCapture capture;
     EnvelopePair pair;
     char text[256] = "x";
     NameBuffer buffer{sizeof(text), text, 0, 1};
     pair.GetParameterName(39, buffer);
     EXPECT_STREQ(text, "x");
     EXPECT_EQ(buffer.length, 0u);
-    ASSERT_EQ(capture.lines.size(), 1u);
-    EXPECT_NE(capture.lines[0].find("ModuleContainer::GetParameterName: paramId 39 out of bounds. Accessing 4 "
-                                    "additional parameters but only 3 ModuleParam are initialized"),
-              std::string::npos)
-        << capture.lines[0];
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_NE(
+        capture.Lines()[0].find("ModuleContainer::GetParameterName: paramId 39 out of bounds. Accessing 4 "
+                                "additional parameters but only 3 ModuleParam are initialized"),
+        std::string::npos)
+        << capture.Lines()[0];
 }
 
 TEST(ModuleContainerTest, HooksTravelDownThroughEveryChildInOrder)

@@ -5,32 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "basictools/log/CLog.h"
+#include "basictools/testing/LogCapture.h"
 #include "processorsdk/ProcessorRecords.h"
 
 namespace Brenvik::Processor {
 namespace {
-
-class LogLines : public CLog::Output
-{
-public:
-    LogLines()
-    {
-        auto config = std::make_unique<CLog::Config>();
-        config->logInRelease = true;
-        config->outputColors = false;
-        Logger().InstallConfig(std::move(config));
-        Logger().SetOutput(this);
-    }
-    ~LogLines() override
-    {
-        Logger().SetOutput(nullptr);
-        Logger().InstallConfig(nullptr);
-    }
-    void OnLogLine(const std::string& line) override { lines.push_back(line); }
-
-    std::vector<std::string> lines;
-};
 
 constexpr const char* kFullText = "OutputPacketManager buffer full : processorsdk/tools/OutputPacketManager45";
 
@@ -49,16 +28,16 @@ TEST(OutputPacketManagerTest, StartsEmptyWithUnusedRecords)
 
 TEST(OutputPacketManagerTest, KeepsCapacityDropsTheRestAndLogsOneLinePerDrain)
 {
-    LogLines log;
+    Brenvik::testing::LogCapture log;
     OutputPacketManager<ParamChange, 256> queue;
     for (int32_t i = 0; i < 256; ++i)
         queue.AddPacket({i, 0, static_cast<float>(i) / 256.0f});
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.Lines().empty());
 
     queue.AddPacket({999, 0, 1.0f});
     EXPECT_EQ(queue.Count(), 256u);
     EXPECT_EQ(queue.Dropped(), 1u);
-    EXPECT_TRUE(log.lines.empty()) << "nothing is logged while adding";
+    EXPECT_TRUE(log.Lines().empty()) << "nothing is logged while adding";
 
     uint64_t count = 0;
     const ParamChange* list = queue.Drain(count);
@@ -66,21 +45,21 @@ TEST(OutputPacketManagerTest, KeepsCapacityDropsTheRestAndLogsOneLinePerDrain)
     ASSERT_EQ(count, 256u);
     EXPECT_EQ(list[0].id, 0);
     EXPECT_EQ(list[255].id, 255);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find(kFullText), std::string::npos) << log.lines[0];
-    EXPECT_EQ(log.lines[0].find("dropped"), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find(kFullText), std::string::npos) << log.Lines()[0];
+    EXPECT_EQ(log.Lines()[0].find("dropped"), std::string::npos) << log.Lines()[0];
 
     // A flood still gives a single line, which counts the drops.
     for (int32_t i = 0; i < 300; ++i)
         queue.AddPacket({i, 0, 0.0f});
     queue.Drain(count);
-    ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_NE(log.lines[1].find(std::string(kFullText) + " (44 records dropped)"), std::string::npos)
-        << log.lines[1];
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_NE(log.Lines()[1].find(std::string(kFullText) + " (44 records dropped)"), std::string::npos)
+        << log.Lines()[1];
 
     queue.Drain(count);
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(log.lines.size(), 2u) << "a drain without drops logs nothing";
+    EXPECT_EQ(log.Lines().size(), 2u) << "a drain without drops logs nothing";
 }
 
 TEST(OutputPacketManagerTest, DrainLeavesRecordsReadableAndRefillsFromTheStart)

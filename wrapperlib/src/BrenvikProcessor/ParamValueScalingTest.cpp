@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/LoadedEngine.h"

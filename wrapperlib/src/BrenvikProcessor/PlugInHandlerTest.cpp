@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "basictools/CException.h"
-#include "basictools/files/fixtures/LogCapture.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/LoadedEngine.h"
 

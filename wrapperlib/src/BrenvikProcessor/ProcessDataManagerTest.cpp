@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataWithBuffers.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik::WrapperLib
 {

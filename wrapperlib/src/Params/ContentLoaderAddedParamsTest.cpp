@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "basictools/files/fixtures/LogCapture.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "basictools/files/fixtures/LogCapture.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 

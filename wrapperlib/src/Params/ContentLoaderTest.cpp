@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "basictools/files/fixtures/LogCapture.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 

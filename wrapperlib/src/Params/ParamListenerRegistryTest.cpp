@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 
 namespace Brenvik::WrapperLib

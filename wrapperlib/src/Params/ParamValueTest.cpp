@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "basictools/CException.h"
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik::WrapperLib
 {

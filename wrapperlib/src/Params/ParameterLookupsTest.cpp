@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "basictools/files/fixtures/LogCapture.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 
 namespace Brenvik::WrapperLib

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "basictools/files/Resources.h"
-#include "basictools/files/fixtures/LogCapture.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "basictools/files/fixtures/LogCapture.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 
 namespace Brenvik::WrapperLib

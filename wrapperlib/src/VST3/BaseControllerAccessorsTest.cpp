@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Params/GuiParamController.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"

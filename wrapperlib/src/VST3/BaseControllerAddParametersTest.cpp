@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 

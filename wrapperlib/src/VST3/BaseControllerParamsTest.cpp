@@ -6,7 +6,7 @@
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
-#include "basictools/files/fixtures/LogCapture.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 

@@ -8,8 +8,8 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
-#include "basictools/files/fixtures/LogCapture.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
