@@ -17,6 +17,7 @@
 #include "wrapperlib/src/BrenvikProcessor/PrePlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/BrenvikProcessor/SlotEngine.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -76,6 +77,15 @@ public:
     size_t CachedCount(int32_t processorId) const { return mCache.Count(processorId); }
     PluginGC& Collector() { return mCache.Collector(); }
 
+    // Parameter binding, message thread, under the slot's active lock.
+    // paramId is slot x 1000000 + paramIndex; both carry the internal bit.
+    bool InitBindingParamId(SlotEngine& record, uint32_t paramId, uint32_t slot, uint32_t paramIndex,
+                            ParameterDescriptors& registry);
+    // Binds every descriptor once per engine (needsBinding).
+    bool SyncSlotParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot);
+    // The slot's binding with its report line, then the engine's buffers cleared.
+    bool BindParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot);
+
     // Slot locks, message thread side: blocks until the lock is held.
     void LockActiveSlot(size_t slot);
     void UnlockActiveSlot(size_t slot);
@@ -110,6 +120,8 @@ private:
     int32_t MainProcessorId() const;
     bool EvictOne();
     void CreateCacheEngineJob(SlotEngine& record, int32_t processorId);
+    bool SendInitialValue(PlugInHandler& handler, PlugInHandler* preHandler,
+                          const ParamDescriptor& descriptor, uint32_t paramId);
 
     const ProcessorDescriptors* mDescriptors;
     IPlugInsOwner* mOwner = nullptr;

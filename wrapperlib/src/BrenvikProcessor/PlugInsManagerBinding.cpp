@@ -1,0 +1,180 @@
+#include <string>
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/src/BrenvikProcessor/MultiPlugInHandler.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+constexpr uint32_t kSlotIdStride = 1000000;
+
+PlugInHandler* PreProcessorHandlerOf(PlugInHandler& handler)
+{
+    auto* multi = dynamic_cast<MultiPlugInHandler*>(&handler);
+    return multi != nullptr ? multi->GetPreProcessorHandler() : nullptr;
+}
+
+std::optional<uint32_t> FindProcessorParamId(const PlugInHandler& handler, const std::string& name)
+{
+    const auto found = handler.GetParamIds().find(name);
+    if (found == handler.GetParamIds().end())
+        return std::nullopt;
+    return found->second;
+}
+
+} // namespace
+
+bool PlugInsManager::SendInitialValue(PlugInHandler& handler, PlugInHandler* preHandler,
+                                      const ParamDescriptor& descriptor, uint32_t paramId)
+{
+    const ParamValue& value = descriptor.mDefaultValue;
+    if (value.IsFloat())
+    {
+        PlugInHandler& packetMaker =
+            descriptor.mTransmission == kToPreProcessor && preHandler != nullptr ? *preHandler : handler;
+        Processor::ParamChange change;
+        if (!packetMaker.CreateParameterPacket(descriptor, change, value.GetFloat()) ||
+            !handler.SetParameter(descriptor, change.value))
+        {
+            BRENVIK_LOG("parameters", kLogWarning, "set parameter failed for param ", descriptor.mName,
+                        " param id ", paramId);
+            return false;
+        }
+        return true;
+    }
+    bool ok = true;
+    auto size = static_cast<uint32_t>(value.GetDataSize());
+    if (descriptor.mTransmission != kToPreProcessor)
+        ok = handler.SetParameterString(static_cast<uint32_t>(descriptor.mEngineParamIndex), value.GetData(),
+                                        &size);
+    if (ok && descriptor.mTransmission == kToPreProcessorAndProcessor && descriptor.mPreProcessorParamIndex)
+    {
+        size = static_cast<uint32_t>(value.GetDataSize());
+        ok = handler.SetParameterString(*descriptor.mPreProcessorParamIndex, value.GetData(), &size);
+    }
+    if (!ok)
+        BRENVIK_LOG("parameters", kLogWarning, "set parameter data failed for param ", descriptor.mName,
+                    " param id ", paramId);
+    return ok;
+}
+
+bool PlugInsManager::InitBindingParamId(SlotEngine& record, uint32_t paramId, uint32_t slot,
+                                        uint32_t paramIndex, ParameterDescriptors& registry)
+{
+    if (slot >= GetSlotCount())
+    {
+        BRENVIK_LOG("parameters", kLogError, "InitBindingParamId: slot id out of range: ", slot);
+        return false;
+    }
+    const ParamDescriptor& descriptor = registry.GetDescriptor(paramIndex);
+    if (record.handler == nullptr || descriptor.mProcessorIndex != record.processorId ||
+        descriptor.mTransmission == kNotTransmitted)
+        return true;
+    if (descriptor.mProcessorParamName.empty())
+    {
+        BRENVIK_LOG("parameters", kLogError, "the parameter ", descriptor.mName,
+                    " did not provide processor_paramname informations and can't be connected");
+        return true;
+    }
+    if (descriptor.mProcessorParamName == "PresetLoading")
+        return registry.SetShouldBeSentToEngine(paramIndex, false);
+
+    PlugInHandler& handler = *record.handler;
+    PlugInHandler* preHandler = PreProcessorHandlerOf(handler);
+    const std::string& name = descriptor.mProcessorParamName;
+    const int32_t kind = descriptor.mTransmission;
+    std::optional<uint32_t> processorId;
+    std::optional<uint32_t> preProcessorId;
+    if (kind == kToPreProcessor)
+    {
+        if (preHandler == nullptr)
+        {
+            BRENVIK_LOG("internal", kLogError, "could not set bindinginfo of the descriptor ");
+            return false;
+        }
+        preProcessorId = handler.FindPreProcessorParamId(name);
+        processorId = preProcessorId;
+    }
+    else
+    {
+        processorId = FindProcessorParamId(handler, name);
+        if (kind == kToPreProcessorAndProcessor && preHandler != nullptr)
+        {
+            preProcessorId = handler.FindPreProcessorParamId(name);
+            if (preProcessorId && processorId)
+                handler.LinkSharedParam(*preProcessorId, *processorId);
+        }
+    }
+
+    const bool sharedMissing = kind == kToPreProcessorAndProcessor && (!preProcessorId || !processorId);
+    if (!processorId || sharedMissing)
+    {
+        const bool helper = (descriptor.mVstFlags & kVstMidiCCHelper) == kVstMidiCCHelper;
+        // Parameters the contents loader adds for every product are not
+        // necessarily taken by this engine.
+        if (!sharedMissing && (helper || registry.IsAutomaticParam(paramIndex)))
+            return registry.SetShouldBeSentToEngine(paramIndex, false);
+        if (!sharedMissing)
+        {
+            BRENVIK_LOG("parameters", kLogError, "param `", name, "` not found in the engine `",
+                        handler.GetName(), "`. Meaning VST not recognized");
+        }
+        else
+        {
+            BRENVIK_LOG("parameters", kLogError, "param `", name,
+                        "` with flag `SharedByPreAndProcessor` not found in the engine `", handler.GetName(),
+                        "`. PreProcessorParamId is: `",
+                        preProcessorId ? std::to_string(*preProcessorId) : std::string("nullop"),
+                        "`. ProcessorParamId is: `", processorId ? static_cast<int64_t>(*processorId) : -1,
+                        "`");
+        }
+        return false;
+    }
+
+    const std::optional<uint32_t> preForBinding =
+        kind == kToPreProcessorAndProcessor ? preProcessorId : std::optional<uint32_t>();
+    if (!registry.SetDescriptorPlugInsBinding(paramIndex, static_cast<int32_t>(*processorId), preForBinding))
+    {
+        BRENVIK_LOG("internal", kLogError, "could not set bindinginfo of the descriptor ");
+        return false;
+    }
+    return SendInitialValue(handler, preHandler, registry.GetDescriptor(paramIndex), paramId);
+}
+
+bool PlugInsManager::SyncSlotParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot)
+{
+    if (!record.needsBinding)
+        return true;
+    record.needsBinding = false;
+    bool result = true;
+    const uint32_t base = slot * kSlotIdStride;
+    const auto internalCount = static_cast<uint32_t>(registry.GetInternalParamDescriptors().size());
+    for (uint32_t i = 0; i < internalCount; ++i)
+        result = InitBindingParamId(record, base + kInternalParamFlag + i, slot, kInternalParamFlag | i,
+                                    registry) &&
+                 result;
+    const auto vstCount = static_cast<uint32_t>(registry.GetVstParamDescriptors().size());
+    for (uint32_t i = 0; i < vstCount; ++i)
+        result = InitBindingParamId(record, base + i, slot, i, registry) && result;
+    return result;
+}
+
+bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot)
+{
+    if (record.handler == nullptr)
+        return true;
+    const bool result = SyncSlotParameters(record, registry, slot);
+    record.handler->ClearBuffers();
+    if (result)
+        BRENVIK_LOG("parameters", kLogNotice, "[XML] Binding between vst3 and engine parameters OK");
+    else
+        BRENVIK_LOG("parameters", kLogError,
+                    "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
+    return result;
+}
+
+} // namespace Brenvik::WrapperLib

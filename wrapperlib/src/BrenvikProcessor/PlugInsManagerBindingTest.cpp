@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "basictools/loader/MultiThreadLoader.h"
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
+#include "wrapperlib/src/Params/ContentLoader.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+struct NullOwner : IPlugInsOwner
+{
+};
+
+ParamDescriptor Bound(const std::string& name, const std::string& engineName,
+                      int32_t vstFlags = kVstCanAutomate)
+{
+    ParamDescriptor descriptor;
+    descriptor.mName = name;
+    descriptor.mProcessorParamName = engineName;
+    descriptor.mProcessorIndex = 0;
+    descriptor.mVstFlags = vstFlags;
+    descriptor.mDefaultValue = ParamValue(0.25f);
+    return descriptor;
+}
+
+// One slot with the fake engine, bound against a hand-made descriptor set.
+struct BindingRig
+{
+    testing::FakeEngineLibrary fake;
+    ProcessorDescriptors descriptors;
+    NullOwner owner;
+    PlugInsManager manager{&descriptors};
+    ParameterDescriptors registry;
+
+    BindingRig()
+    {
+        descriptors.AddDescriptor(MORV_FAKE_ENGINE_PATH, "Main", true);
+        registry.SetLoaderParamCounts(0, 0);
+        EXPECT_TRUE(manager.Init(&owner, nullptr));
+        EXPECT_TRUE(manager.LoadPlugInsFactories());
+    }
+    void Add(ParameterDescriptors::Table table, ParamDescriptor descriptor)
+    {
+        const bool internal = table == ParameterDescriptors::Table::kInternal;
+        const auto next = static_cast<uint32_t>(internal ? registry.GetInternalParamDescriptors().size()
+                                                         : registry.GetVstParamDescriptors().size());
+        registry.AddParamDescriptor(table, std::move(descriptor),
+                                    internal ? (kInternalParamFlag | next) : next);
+    }
+};
+
+TEST(PlugInsManagerBindingTest, NamesBindSendTheirValueOrAreLeftOut)
+{
+    BindingRig rig;
+    using Table = ParameterDescriptors::Table;
+    rig.Add(Table::kVst, Bound("Cutoff", "Param3"));
+    rig.Add(Table::kVst, Bound("CC Helper", "NoSuchHelper", kVstMidiCCHelper));
+    rig.Add(Table::kVst, Bound("Unconnected", ""));
+    rig.Add(Table::kInternal, Bound("PresetLoading", "PresetLoading"));
+    rig.Add(Table::kInternal, Bound("Other Kind", "Param1"));
+    ParamDescriptor otherKind = rig.registry.GetInternalParamDescriptors()[1];
+    ASSERT_EQ(otherKind.mName, "Other Kind");
+
+    Brenvik::testing::LogCapture capture({"parameters"});
+    rig.fake.ClearLog();
+    SlotEngine& slot = rig.manager.ActiveSlot(0);
+    EXPECT_TRUE(rig.manager.BindParameters(slot, rig.registry, 0));
+    EXPECT_FALSE(slot.needsBinding);
+    EXPECT_EQ(capture.Matching("[XML] Binding between vst3 and engine parameters OK").size(), 1u);
+
+    const auto& vst = rig.registry.GetVstParamDescriptors();
+    EXPECT_EQ(vst[0].mEngineParamIndex, 3);
+    EXPECT_NE(rig.fake.CallLog().find("8:3="), std::string::npos) << rig.fake.CallLog();
+    EXPECT_EQ(vst[1].mTransmission, kNotTransmitted);
+    EXPECT_EQ(vst[2].mEngineParamIndex, -1);
+    EXPECT_EQ(capture.Matching("the parameter Unconnected did not provide processor_paramname").size(), 1u);
+    EXPECT_EQ(rig.registry.GetInternalParamDescriptors()[0].mTransmission, kNotTransmitted);
+    // Only one engine value was sent.
+    EXPECT_EQ(rig.fake.CallLog().find("8:", rig.fake.CallLog().find("8:3=") + 1), std::string::npos);
+
+    // The same engine is not bound twice.
+    rig.fake.ClearLog();
+    EXPECT_TRUE(rig.manager.SyncSlotParameters(slot, rig.registry, 0));
+    EXPECT_EQ(rig.fake.CallLog(), "");
+}
+
+TEST(PlugInsManagerBindingTest, AMissingEngineNameFailsTheSlot)
+{
+    BindingRig rig;
+    rig.Add(ParameterDescriptors::Table::kVst, Bound("Resonance", "NotInTheEngine"));
+    Brenvik::testing::LogCapture capture({"parameters"});
+    EXPECT_FALSE(rig.manager.BindParameters(rig.manager.ActiveSlot(0), rig.registry, 0));
+    EXPECT_EQ(capture.Matching("param `NotInTheEngine` not found in the engine `").size(), 1u);
+    EXPECT_EQ(capture.Matching("[XML] Binding between vst3 and engine parameters FAILED for slot 0").size(),
+              1u);
+    EXPECT_EQ(rig.registry.GetVstParamDescriptors()[0].mEngineParamIndex, -1);
+
+    SlotEngine empty;
+    EXPECT_FALSE(rig.manager.InitBindingParamId(empty, 3000000, 3, 0, rig.registry));
+    EXPECT_EQ(capture.Matching("InitBindingParamId: slot id out of range: 3").size(), 1u);
+}
+
+// The product's contents against the built engine library.
+TEST(PlugInsManagerBindingTest, ProductContentsBindToTheEngine)
+{
+    constexpr uint32_t kProductInstrument = 51;
+    const std::string source = __FILE__;
+    const std::string resources = source.substr(0, source.rfind("/wrapperlib/")) + "/resources";
+    testing::ProcessWideTables::Reset();
+    ContentLoader loader(kProductInstrument, true, {});
+    ASSERT_EQ(loader.Load(resources + "/Morv V.xml", "Test Host"), MultiThreadLoader::kLoaded);
+    ParameterDescriptors& registry = ParameterDescriptors::GetDescriptors(kProductInstrument);
+
+    ProcessorDescriptors descriptors;
+    descriptors.AddDescriptor(MORV_PROCESSOR_LIBRARY_PATH, "Morv V", true);
+    NullOwner owner;
+    PlugInsManager manager(&descriptors);
+    ASSERT_TRUE(manager.Init(&owner, nullptr));
+    ASSERT_TRUE(manager.LoadPlugInsFactories());
+    Brenvik::testing::LogCapture capture({"parameters"});
+    EXPECT_TRUE(manager.BindParameters(manager.ActiveSlot(0), registry, 0));
+    EXPECT_EQ(capture.Matching("[XML] Binding between vst3 and engine parameters OK").size(), 1u);
+    for (const std::string& line : capture.Matching("not found"))
+        ADD_FAILURE() << line;
+
+    // Parameters the engine does not take are no longer sent.
+    for (const char* name : {"PolyLimiter", "PolyBudget", "PolyMaxAllowedCPU", "PresetLoading"})
+    {
+        const std::optional<uint32_t> index = registry.FindParamIndex(name);
+        ASSERT_TRUE(index) << name;
+        EXPECT_EQ(registry.GetDescriptor(*index).mTransmission, kNotTransmitted) << name;
+    }
+    // Every parameter still sent is bound to the engine's identifier of its name.
+    const auto& engineIds = manager.ActiveSlot(0).handler->GetParamIds();
+    size_t bound = 0;
+    for (const auto* table : {&registry.GetVstParamDescriptors(), &registry.GetInternalParamDescriptors()})
+        for (const ParamDescriptor& descriptor : *table)
+        {
+            if (descriptor.mTransmission == kNotTransmitted || descriptor.mProcessorParamName.empty())
+                continue;
+            const auto found = engineIds.find(descriptor.mProcessorParamName);
+            ASSERT_NE(found, engineIds.end()) << descriptor.mName;
+            EXPECT_EQ(descriptor.mEngineParamIndex, static_cast<int32_t>(found->second)) << descriptor.mName;
+            ++bound;
+        }
+    // "PresetLoading" is the engine's own, never bound.
+    EXPECT_EQ(bound + engineIds.count("PresetLoading"), engineIds.size());
+    testing::ProcessWideTables::Reset();
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
