@@ -32,6 +32,8 @@ bool PlugInsManager::Init(IPlugInsOwner* owner, IStatisticsSink* statistics)
         for (SlotEngine& record : *slots)
             record.Clear();
     }
+    mReadBackA.assign(slotCount, SlotReadBackLists());
+    mReadBackB.assign(slotCount, SlotReadBackLists());
     for (size_t slot = 0; slot < kMaxSlots; ++slot)
     {
         mActiveLocks[slot] = 0;

@@ -17,6 +17,7 @@
 #include "wrapperlib/src/BrenvikProcessor/PrePlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/BrenvikProcessor/SlotEngine.h"
+#include "wrapperlib/src/BrenvikProcessor/SlotReadBackLists.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 
 namespace Brenvik::WrapperLib
@@ -86,6 +87,12 @@ public:
     // The slot's binding with its report line, then the engine's buffers cleared.
     bool BindParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot);
 
+    // Audio thread: reads the slot's engine values into copy A; false when
+    // the slot has no engine or its read-back lock is taken.
+    bool ReadBackSlot(size_t slot);
+    // Message thread: the latest complete read-back, copy B.
+    const std::vector<SlotReadBackLists>& SwapReadBackBuffers();
+
     // Slot locks, message thread side: blocks until the lock is held.
     void LockActiveSlot(size_t slot);
     void UnlockActiveSlot(size_t slot);
@@ -120,6 +127,9 @@ private:
     int32_t MainProcessorId() const;
     bool EvictOne();
     void CreateCacheEngineJob(SlotEngine& record, int32_t processorId);
+    void BuildReadBackLists(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot);
+    void LockAllReadBack(uint32_t value);
+    void UnlockAllReadBack();
     bool SendInitialValue(PlugInHandler& handler, PlugInHandler* preHandler,
                           const ParamDescriptor& descriptor, uint32_t paramId);
 
@@ -147,6 +157,10 @@ private:
     std::unordered_map<int32_t, CacheLimits> mCacheConfig;
     PluginCache mCache;
     std::array<std::atomic<uint32_t>, kMaxSlots> mReadBackLocks{};
+    // A is written by the audio thread, B read by the message thread.
+    std::vector<SlotReadBackLists> mReadBackA;
+    std::vector<SlotReadBackLists> mReadBackB;
+    std::atomic<bool> mReadBackReady{false};
     std::array<std::atomic<uint32_t>, kMaxSlots> mActiveLocks{};
     std::array<std::atomic<uint8_t>, kMaxSlots> mActiveRequests{};
     std::array<std::atomic<uint32_t>, kMaxSlots> mTransitionLocks{};

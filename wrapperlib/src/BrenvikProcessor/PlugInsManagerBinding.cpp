@@ -168,6 +168,7 @@ bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& re
     if (record.handler == nullptr)
         return true;
     const bool result = SyncSlotParameters(record, registry, slot);
+    BuildReadBackLists(record, registry, slot);
     record.handler->ClearBuffers();
     if (result)
         BRENVIK_LOG("parameters", kLogNotice, "[XML] Binding between vst3 and engine parameters OK");

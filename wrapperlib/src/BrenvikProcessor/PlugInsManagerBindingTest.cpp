@@ -109,6 +109,33 @@ TEST(PlugInsManagerBindingTest, AMissingEngineNameFailsTheSlot)
     EXPECT_EQ(capture.Matching("InitBindingParamId: slot id out of range: 3").size(), 1u);
 }
 
+TEST(PlugInsManagerBindingTest, EngineValuesAreReadBackAndSwappedWhole)
+{
+    BindingRig rig;
+    ParamDescriptor meter = Bound("Meter", "Param2");
+    meter.mIsEngineListener = true;
+    rig.Add(ParameterDescriptors::Table::kVst, meter);
+    SlotEngine& slot = rig.manager.ActiveSlot(0);
+    ASSERT_TRUE(rig.manager.BindParameters(slot, rig.registry, 0));
+
+    const std::vector<SlotReadBackLists>& before = rig.manager.SwapReadBackBuffers();
+    ASSERT_EQ(before[0].always.size(), 1u);
+    EXPECT_EQ(before[0].always[0].engineId, 2u);
+    EXPECT_EQ(before[0].processorKind, 0);
+
+    const ParamDescriptor& bound = rig.registry.GetVstParamDescriptors()[0];
+    ASSERT_TRUE(slot.handler->SetParameter(bound, 0.75f));
+    EXPECT_TRUE(rig.manager.ReadBackSlot(0));
+    // A second read-back before the swap overwrites the first.
+    ASSERT_TRUE(slot.handler->SetParameter(bound, 0.5f));
+    EXPECT_TRUE(rig.manager.ReadBackSlot(0));
+    const std::vector<SlotReadBackLists>& after = rig.manager.SwapReadBackBuffers();
+    EXPECT_EQ(after[0].always[0].value, 0.5f);
+    EXPECT_EQ(after[0].always[0].size, 4u);
+
+    EXPECT_FALSE(rig.manager.ReadBackSlot(5));
+}
+
 // The product's contents against the built engine library.
 TEST(PlugInsManagerBindingTest, ProductContentsBindToTheEngine)
 {

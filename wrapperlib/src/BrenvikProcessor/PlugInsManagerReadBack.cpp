@@ -1,0 +1,116 @@
+#include <algorithm>
+#include <thread>
+
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+constexpr uint32_t kSlotIdStride = 1000000;
+// The smallest buffer of a data value read back.
+constexpr size_t kInlineDataSize = 16;
+
+void ReadItem(PlugInHandler& handler, ReadBackItem& item)
+{
+    if (!item.isData)
+    {
+        float value = 0.0f;
+        if (handler.GetParameter(item.engineId, &value))
+        {
+            item.value = value;
+            item.size = sizeof(float);
+        }
+        return;
+    }
+    auto size = static_cast<uint32_t>(item.data.size());
+    if (handler.GetParameterString(item.engineId, item.data.data(), &size))
+        item.size = size;
+}
+
+} // namespace
+
+void PlugInsManager::LockAllReadBack(uint32_t value)
+{
+    for (std::atomic<uint32_t>& lock : mReadBackLocks)
+    {
+        uint32_t expected = 0;
+        while (!lock.compare_exchange_weak(expected, value, std::memory_order_acquire))
+        {
+            expected = 0;
+            std::this_thread::yield();
+        }
+    }
+}
+
+void PlugInsManager::UnlockAllReadBack()
+{
+    for (std::atomic<uint32_t>& lock : mReadBackLocks)
+        lock.store(0, std::memory_order_release);
+}
+
+void PlugInsManager::BuildReadBackLists(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot)
+{
+    if (slot >= mReadBackB.size() || mReadBackB[slot].processorKind == record.processorId)
+        return;
+    SlotReadBackLists lists;
+    lists.processorKind = record.processorId;
+    for (uint32_t index : registry.GetEngineListenerParams())
+    {
+        const ParamDescriptor& descriptor = registry.GetDescriptor(index);
+        if (descriptor.mProcessorParamName.empty() || descriptor.mEngineParamIndex <= 0)
+            continue;
+        ReadBackItem item;
+        item.paramId = slot * kSlotIdStride + index;
+        item.engineId = static_cast<uint32_t>(descriptor.mEngineParamIndex);
+        item.isData = !descriptor.mDefaultValue.IsFloat();
+        if (item.isData)
+            item.data.resize(std::max<size_t>(kInlineDataSize, descriptor.mDefaultValue.GetDataSize()));
+        else
+            item.value = descriptor.mDefaultValue.GetFloat();
+        // The controller cannot ask for a second list yet: everything is read every time.
+        lists.always.push_back(std::move(item));
+    }
+    // Built outside the locks; only the exchange is made under them.
+    SlotReadBackLists copy = lists;
+    LockAllReadBack(1);
+    mReadBackA[slot] = std::move(lists);
+    mReadBackB[slot] = std::move(copy);
+    UnlockAllReadBack();
+}
+
+bool PlugInsManager::ReadBackSlot(size_t slot)
+{
+    if (slot >= mActiveSlots.size() || mActiveSlots[slot].handler == nullptr)
+        return false;
+    uint32_t expected = 0;
+    if (!mReadBackLocks[slot].compare_exchange_strong(expected, 1, std::memory_order_acquire))
+        return false;
+    // The copies are exchanged only under every read-back lock.
+    if (slot >= mReadBackA.size())
+    {
+        mReadBackLocks[slot].store(0, std::memory_order_release);
+        return false;
+    }
+    PlugInHandler& handler = *mActiveSlots[slot].handler;
+    for (ReadBackItem& item : mReadBackA[slot].always)
+        ReadItem(handler, item);
+    mReadBackReady.store(true, std::memory_order_release);
+    mReadBackLocks[slot].store(0, std::memory_order_release);
+    return true;
+}
+
+const std::vector<SlotReadBackLists>& PlugInsManager::SwapReadBackBuffers()
+{
+    if (mReadBackReady.load(std::memory_order_acquire))
+    {
+        LockAllReadBack(2);
+        std::swap(mReadBackA, mReadBackB);
+        mReadBackReady.store(false, std::memory_order_relaxed);
+        UnlockAllReadBack();
+    }
+    return mReadBackB;
+}
+
+} // namespace Brenvik::WrapperLib
