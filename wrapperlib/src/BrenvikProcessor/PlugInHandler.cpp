@@ -383,6 +383,13 @@ void PlugInHandler::NotifyLeaveCache()
         static_cast<IProcessor_V6*>(mProcessor.get())->Notify34();
 }
 
+bool PlugInHandler::ProcessWarmUp(ProcessDataWithBuffers& data)
+{
+    if (!mInitialized || mProcessor == nullptr)
+        return false;
+    return mProcessor->ProcessV1(&data) != 0;
+}
+
 const Info_V6& PlugInHandler::GetInfo() const
 {
     return mInfo;

@@ -91,6 +91,9 @@ public:
     // it enters the engine cache, or leaves it for a slot.
     void NotifyEnterCache();
     void NotifyLeaveCache();
+    // One call of the processor's first process operation, outside the
+    // rebufferizer: the silent warm-up block of a newly bound engine.
+    bool ProcessWarmUp(ProcessDataWithBuffers& data);
 
     // Whether the engine is still loading asynchronously; logs and reports
     // the duration of each load when it ends. Once per block.

@@ -127,6 +127,7 @@ private:
     int32_t MainProcessorId() const;
     bool EvictOne();
     void CreateCacheEngineJob(SlotEngine& record, int32_t processorId);
+    void WarmUp(PlugInHandler& handler);
     void BuildReadBackLists(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot);
     void LockAllReadBack(uint32_t value);
     void UnlockAllReadBack();
@@ -161,6 +162,12 @@ private:
     std::vector<SlotReadBackLists> mReadBackA;
     std::vector<SlotReadBackLists> mReadBackB;
     std::atomic<bool> mReadBackReady{false};
+    // The silent first block of a bound engine.
+    std::unique_ptr<ProcessDataWithBuffers> mWarmUpData;
+    std::vector<float> mWarmUpSamples;
+    std::vector<float*> mWarmUpInputs;
+    std::vector<float*> mWarmUpOutputs;
+    std::vector<float*> mWarmUpFeedback;
     std::array<std::atomic<uint32_t>, kMaxSlots> mActiveLocks{};
     std::array<std::atomic<uint8_t>, kMaxSlots> mActiveRequests{};
     std::array<std::atomic<uint32_t>, kMaxSlots> mTransitionLocks{};

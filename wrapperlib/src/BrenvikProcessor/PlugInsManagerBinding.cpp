@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "basictools/log/CLog.h"
@@ -175,7 +176,51 @@ bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& re
     else
         BRENVIK_LOG("parameters", kLogError,
                     "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
+    if (record.handler->IsInitialized())
+        WarmUp(*record.handler);
     return result;
+}
+
+void PlugInsManager::WarmUp(PlugInHandler& handler)
+{
+    const Processor::Info_V6& info = handler.GetInfo();
+    const auto inputs = static_cast<size_t>(std::max(info.mInputNumber, 0));
+    const auto outputs = static_cast<size_t>(std::max(info.mOutputNumber, 0));
+    const auto feedback = static_cast<size_t>(std::max(info.mAuxOutputNumber, 0));
+    const auto block = static_cast<size_t>(std::max(info.mBlockSize, 1));
+    mWarmUpSamples.assign((inputs + outputs + feedback) * block, 0.0f);
+    float* next = mWarmUpSamples.data();
+    auto carve = [&next, block](std::vector<float*>& pointers, size_t count)
+    {
+        pointers.resize(count);
+        for (float*& pointer : pointers)
+        {
+            pointer = next;
+            next += block;
+        }
+    };
+    carve(mWarmUpInputs, inputs);
+    carve(mWarmUpOutputs, outputs);
+    carve(mWarmUpFeedback, feedback);
+
+    if (mWarmUpData == nullptr)
+        mWarmUpData = std::make_unique<ProcessDataWithBuffers>();
+    ProcessDataWithBuffers& data = *mWarmUpData;
+    data.inputs = inputs != 0 ? mWarmUpInputs.data() : nullptr;
+    data.inputCount = static_cast<uint32_t>(inputs);
+    data.outputs = outputs != 0 ? mWarmUpOutputs.data() : nullptr;
+    data.outputCount = static_cast<uint32_t>(outputs);
+    data.auxOutputs = feedback != 0 ? mWarmUpFeedback.data() : nullptr;
+    data.auxOutputCount = static_cast<uint32_t>(feedback);
+    data.frameCount = static_cast<uint32_t>(block);
+    data.midiEventCount = 0;
+    data.paramChangeCount = 0;
+    data.sampleRate = mSampleRate;
+    data.tempo = 120.0f;
+    data.Header().offline = 1;
+    data.Header().sampleRate = mSampleRate;
+    data.Header().tempo = 120.0f;
+    handler.ProcessWarmUp(data);
 }
 
 } // namespace Brenvik::WrapperLib

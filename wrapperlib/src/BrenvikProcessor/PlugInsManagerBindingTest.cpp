@@ -87,6 +87,10 @@ TEST(PlugInsManagerBindingTest, NamesBindSendTheirValueOrAreLeftOut)
     // Only one engine value was sent.
     EXPECT_EQ(rig.fake.CallLog().find("8:", rig.fake.CallLog().find("8:3=") + 1), std::string::npos);
 
+    // One silent warm-up block through the first process operation, offline at 120 BPM.
+    const std::string log = rig.fake.CallLog();
+    EXPECT_EQ(log.substr(log.rfind(' ') + 1), "1") << log;
+
     // The same engine is not bound twice.
     rig.fake.ClearLog();
     EXPECT_TRUE(rig.manager.SyncSlotParameters(slot, rig.registry, 0));
