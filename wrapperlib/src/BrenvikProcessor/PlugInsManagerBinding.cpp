@@ -168,7 +168,22 @@ bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& re
 {
     if (record.handler == nullptr)
         return true;
-    const bool result = SyncSlotParameters(record, registry, slot);
+    bool allSoundsOff = true;
+    const std::optional<uint32_t> allSoundsOffIndex = registry.FindParamIndex("VST3_CtrlAllSoundsOff");
+    if (allSoundsOffIndex && !IsInternalParamId(*allSoundsOffIndex))
+    {
+        const ParamDescriptor& descriptor = registry.GetDescriptor(*allSoundsOffIndex);
+        if (FindProcessorParamId(*record.handler, descriptor.mProcessorParamName))
+        {
+            if (descriptor.mEngineParamIndex == -1)
+                allSoundsOff = InitBindingParamId(record, slot * kSlotIdStride + *allSoundsOffIndex, slot,
+                                                  *allSoundsOffIndex, registry);
+            const ParamDescriptor& bound = registry.GetDescriptor(*allSoundsOffIndex);
+            record.handler->SetParameter(bound, 1.0f);
+            record.handler->SetParameter(bound, 0.0f);
+        }
+    }
+    const bool result = SyncSlotParameters(record, registry, slot) && allSoundsOff;
     BuildReadBackLists(record, registry, slot);
     record.handler->ClearBuffers();
     if (result)

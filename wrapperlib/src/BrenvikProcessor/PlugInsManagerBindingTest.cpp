@@ -113,6 +113,19 @@ TEST(PlugInsManagerBindingTest, AMissingEngineNameFailsTheSlot)
     EXPECT_EQ(capture.Matching("InitBindingParamId: slot id out of range: 3").size(), 1u);
 }
 
+TEST(PlugInsManagerBindingTest, AllSoundsOffIsPulsedOnEveryBinding)
+{
+    BindingRig rig;
+    rig.Add(ParameterDescriptors::Table::kVst, Bound("VST3_CtrlAllSoundsOff", "AllSoundsOff"));
+    rig.fake.SetParameter(5, "AllSoundsOff", 0);
+    SlotEngine record;
+    ASSERT_TRUE(rig.manager.CreateEngineInSlot(record, 0, 3, false));
+    rig.fake.ClearLog();
+    EXPECT_TRUE(rig.manager.BindParameters(record, rig.registry, 0));
+    EXPECT_EQ(rig.registry.GetVstParamDescriptors()[0].mEngineParamIndex, 5);
+    EXPECT_NE(rig.fake.CallLog().find("8:5=1 8:5=0"), std::string::npos) << rig.fake.CallLog();
+}
+
 TEST(PlugInsManagerBindingTest, EngineValuesAreReadBackAndSwappedWhole)
 {
     BindingRig rig;
