@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/testing/AllocationCounter.h"
+#include "basictools/testing/AllocationCounter.h"
 #include "engine/voice/Osc.h"
 
 namespace Brenvik::Processor
@@ -40,9 +40,9 @@ TEST(OscTest, UnisonSpreadTakesAPreparedRangeWithoutAllocatingAndKeepsTheKnob)
     };
     for (const Case& c : {Case{&narrow, 0.08f}, Case{&wide, 0.5f}, Case{&narrow, 0.08f}})
     {
-        dsp::testing::StartCountingAllocations();
+        Brenvik::testing::StartCountingAllocations();
         oscillators->SetUnisonSpreadRange(*c.range);
-        EXPECT_EQ(dsp::testing::StopCountingAllocations(), 0);
+        EXPECT_EQ(Brenvik::testing::StopCountingAllocations(), 0);
 
         EXPECT_FLOAT_EQ(oscillators->GetParameter(MorvOsc::UnisonSpread), 0.5f);
         EXPECT_EQ(oscillators->paramChanged[MorvOsc::UnisonSpread], 1);

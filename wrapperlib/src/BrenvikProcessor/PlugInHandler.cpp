@@ -7,6 +7,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessorInfoReset.h"
 #include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 
@@ -28,21 +29,6 @@ namespace
 // The plug-in's identifiers give each slot a million parameters; an engine
 // that declares more cannot be addressed and would only size the maps.
 constexpr int32_t kMaxParameterCount = static_cast<int32_t>(kParamIdsPerSlot);
-
-void ResetInfo(Info_V6& info)
-{
-    info.mParameterNumber = 0;
-    info.mOutputNumber = 0;
-    info.mInputNumber = 0;
-    info.mAuxOutputNumber = 0;
-    info.mBlockSize = 0;
-    info.mVersion = 0;
-    info.mSideInputNumber = 0;
-    info.mNoEventOutput = false;
-    info.mMidiOutputNumber = 0;
-    info.mMinSampleRate = 44100.0f;
-    info.mMaxSampleRate = 384000.0f;
-}
 
 std::string FactoryText(const char (&text)[IProcessorFactory::kTextSize])
 {

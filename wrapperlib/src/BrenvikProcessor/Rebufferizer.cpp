@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessorInfoReset.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -22,21 +23,6 @@ constexpr float kUnknownValue = std::numeric_limits<float>::quiet_NaN();
 // Remembered positions only move back by whole host blocks; they are held
 // far from the int32 limit.
 constexpr int32_t kOldestPosition = -(1 << 30);
-
-void ResetInfo(Processor::Info_V6& info)
-{
-    info.mParameterNumber = 0;
-    info.mOutputNumber = 0;
-    info.mInputNumber = 0;
-    info.mAuxOutputNumber = 0;
-    info.mBlockSize = 0;
-    info.mVersion = 0;
-    info.mSideInputNumber = 0;
-    info.mNoEventOutput = false;
-    info.mMidiOutputNumber = 0;
-    info.mMinSampleRate = 44100.0f;
-    info.mMaxSampleRate = 384000.0f;
-}
 
 uint32_t Declared(int32_t count)
 {
