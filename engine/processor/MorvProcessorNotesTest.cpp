@@ -8,6 +8,7 @@
 
 #include "engine/processor/MorvProcessor.h"
 #include "engine/testing/EngineDriver.h"
+#include "engine/testing/ReferencePatch.h"
 #include "engine/testing/SignalAnalysis.h"
 
 namespace Brenvik::Processor
@@ -18,12 +19,6 @@ namespace
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 48;
 
-// A playable patch: one saw through an open filter, full sustain, centred
-// bend and tuning, 0 dB.
-const std::vector<std::pair<uint32_t, float>> kReferencePatch = {
-    {2341, 0.5f}, {2406, 1.0f}, {2408, 0.5f}, {2, 0.5f},  {16, 0.5f}, {5, 1.0f},
-    {9, 1.0f},    {10, 0.0f},   {2421, 0.0f}, {36, 1.0f}, {55, 1.0f}, {73, 1.0f},
-};
 
 float PolyphonyStep(uint32_t step)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/processor/MorvProcessor.h"
+#include "engine/testing/ReferencePatch.h"
 #include "engine/testing/SignalAnalysis.h"
 
 namespace Brenvik::Processor
@@ -15,11 +16,6 @@ namespace
 constexpr float kRate = 48000.0f;
 constexpr uint32_t kBlock = 48;
 
-// One saw through an open filter, full sustain, a short release.
-const std::vector<std::pair<uint32_t, float>> kPatch = {
-    {2341, 0.5f}, {2406, 1.0f}, {2408, 0.5f}, {2, 0.5f},  {16, 0.5f}, {5, 1.0f},
-    {9, 1.0f},    {10, 0.0f},   {2421, 0.0f}, {36, 1.0f}, {55, 1.0f}, {73, 1.0f},
-};
 
 struct Rig
 {
@@ -27,7 +23,7 @@ struct Rig
     {
         processor->SetSampleRate(kRate, kBlock);
         processor->Reset(true);
-        for (const auto& [id, value] : kPatch)
+        for (const auto& [id, value] : kReferencePatch)
             processor->SetParameter(id, value);
         processor->SetParameter(MorvProcessor::kPolyphonyId, 3.0f / 9.0f);
         Render(1);
