@@ -13,11 +13,20 @@
 #include "wrapperlib/src/BrenvikProcessor/RingArena.h"
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
 
+namespace Steinberg::Vst
+{
+struct ProcessData;
+class IParameterChanges;
+} // namespace Steinberg::Vst
+
 namespace Brenvik::WrapperLib
 {
 
 class BaseController;
+class IProcessDataOwner;
+class PlugInHandler;
 class PlugInsMixer;
+class ProcessDataWithBuffers;
 
 // Where the threads that touch the engine meet: the host's audio thread (and
 // the slot workers standing in for it), the message thread and any thread
@@ -153,6 +162,43 @@ public:
         return mFeedbackRings[slot];
     }
 
+    // The MIDI gate of a slot, kept by the mixer across blocks.
+    static constexpr int32_t kMidiGateArmed = 1;
+    static constexpr int32_t kMidiGateHolding = 2;
+    static constexpr int32_t kMidiGateReleasing = 4;
+
+    // Audio thread, per slot and host block, before the slot's handler runs:
+    // channel pointers, then (with params) the queued and host parameter
+    // changes. False when a parameter could not be resolved.
+    bool SetUpBrenvikProcessData(Steinberg::Vst::ProcessData& vstData, ProcessDataWithBuffers& pd, uint32_t slot,
+                                 PlugInHandler& handler, bool withParams);
+    void SetUpAudio(Steinberg::Vst::ProcessData& vstData, ProcessDataWithBuffers& pd, PlugInHandler& handler);
+    bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, ProcessDataWithBuffers& pd, uint32_t slot,
+                     PlugInHandler& handler);
+    // Routes one plug-in parameter value: into pd's changes for this slot,
+    // onto another slot's forwarded queue, along not-sent link chains.
+    void AddParameterPacketOnOutputQueue(ProcessDataWithBuffers& pd, uint32_t paramId, int32_t offset,
+                                         uint32_t slot, PlugInHandler& handler, float value);
+    // Held-back, editor and host MIDI into pd's midiIn through the gate.
+    void SetUpMidi(Steinberg::Vst::ProcessData& vstData, ProcessDataWithBuffers& pd, uint32_t slot,
+                   PlugInHandler& handler, int32_t& midiState);
+
+    // Audio thread, after the slot's handler ran: engine outputs to the
+    // output queues, editor data to release, feedback, MIDI and notes out.
+    // False when the slot or its instrument is wrong.
+    bool TearDownBrenvikProcessData(ProcessDataWithBuffers& pd, Steinberg::Vst::ProcessData& vstData, uint32_t slot,
+                                    PlugInHandler& handler, bool withOutputs);
+
+    // Hooks around MIDI; the filter keeps a non-note message when true.
+    virtual void OnMidiInput() {}
+    virtual void OnMidiOutput() {}
+    virtual bool FilterMidiMessage(const Processor::MidiEvent& /*event*/) { return true; }
+
+    // The owner's services the per-block work needs (mapping, MIDI learn,
+    // MIDI output, descriptors); null until the owner sets them.
+    void SetOwner(IProcessDataOwner* owner) { mOwner = owner; }
+    IProcessDataOwner* GetOwner() const { return mOwner; }
+
     bool IsSetUp() const { return mSetUpDone.load(std::memory_order_acquire) != 0; }
     BaseController* GetController() const { return mController; }
     PlugInsMixer* GetMixer() const { return mMixer; }
@@ -172,6 +218,7 @@ private:
     std::atomic<uint8_t> mSetUpDone{0};
     BaseController* mController = nullptr;
     PlugInsMixer* mMixer = nullptr;
+    IProcessDataOwner* mOwner = nullptr;
     std::unique_ptr<SlotQueues[]> mQueues;
     std::array<std::unique_ptr<RingArena>, kQueueSlotCount> mArenas;
     std::array<std::atomic<uint8_t>, kQueueSlotCount> mOutputOverflow{};
