@@ -12,11 +12,13 @@
 #include "processorsdk/ProcessorRecords.h"
 #include "wrapperlib/src/BrenvikProcessor/RingArena.h"
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
 namespace Steinberg::Vst
 {
 struct ProcessData;
 class IParameterChanges;
+class IParamValueQueue;
 } // namespace Steinberg::Vst
 
 namespace Brenvik::WrapperLib
@@ -24,6 +26,8 @@ namespace Brenvik::WrapperLib
 
 class BaseController;
 class IProcessDataOwner;
+class OutputMidiManager;
+struct ParamDescriptor;
 class PlugInHandler;
 class PlugInsMixer;
 class ProcessDataWithBuffers;
@@ -195,9 +199,11 @@ public:
     virtual bool FilterMidiMessage(const Processor::MidiEvent& /*event*/) { return true; }
 
     // The owner's services the per-block work needs (mapping, MIDI learn,
-    // MIDI output, descriptors); null until the owner sets them.
-    void SetOwner(IProcessDataOwner* owner) { mOwner = owner; }
+    // MIDI output, descriptors). Message thread, once: counts as the set-up,
+    // and takes the helper ids of every slot from the owner.
+    void SetOwner(IProcessDataOwner* owner);
     IProcessDataOwner* GetOwner() const { return mOwner; }
+
 
     bool IsSetUp() const { return mSetUpDone.load(std::memory_order_acquire) != 0; }
     BaseController* GetController() const { return mController; }
@@ -215,10 +221,51 @@ public:
     std::vector<std::pair<uint32_t, float>>& GetFollowUpScratch() { return mFollowUpScratch; }
 
 private:
+    // Not-sent parameters pass values along at most this many links.
+    static constexpr uint32_t kMaxLinkHops = 64;
+
+    // Where the changes of one parameter's dependents go in pd's list.
+    struct DependentRoom
+    {
+        bool reserved = false;
+        bool refused = false;
+        uint32_t start = 0;
+        uint32_t dependents = 0;
+    };
+
+    const ParamDescriptor& FindSlotDescriptor(uint32_t paramId, uint32_t slot, const PlugInHandler& handler);
+    bool AppendUiChange(ProcessDataWithBuffers& pd, const ParamDescriptor& descriptor, PlugInHandler& handler,
+                        float value, int32_t offset);
+    bool SetUpHostParam(Steinberg::Vst::IParamValueQueue& queue, ProcessDataWithBuffers& pd, uint32_t slot,
+                        PlugInHandler& handler);
+    float ReadTableValue(uint32_t paramId) const;
+    bool WriteTableValue(uint32_t paramId, float value);
+    ParamMappingMgr::ValueTable MappingValueTable() const;
+    bool ComputeDependents(ParamMappingMgr& mapping, uint32_t paramId, float value);
+    void MirrorParamValue(uint32_t paramId, float value, bool followUp);
+    void AddDependentChanges(ParamMappingMgr& mapping, ProcessDataWithBuffers& pd, uint32_t paramId, int32_t offset,
+                             float value, uint32_t slot, PlugInHandler& handler, int32_t point, int32_t points,
+                             DependentRoom& room, const ParamDescriptor& descriptor);
+    void RouteMidiEvent(const Processor::MidiEvent& event, ProcessDataWithBuffers& pd, uint32_t slot,
+                        int32_t& midiState, bool holdingAllowed);
+    void PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t slot, PlugInHandler& handler);
+    void CopyFeedback(const ProcessDataWithBuffers& pd, uint32_t slot);
+    void SendMidiToHost(const ProcessDataWithBuffers& pd, Steinberg::Vst::ProcessData& vstData);
+    void ReportNotes(const ProcessDataWithBuffers& pd, uint32_t slot, const PlugInHandler& handler);
+    void CollectNoteStates(const Processor::MidiEvent* events, uint32_t count, uint32_t slot,
+                           const PlugInHandler& handler, OutputMidiManager* output);
+
     std::atomic<uint8_t> mSetUpDone{0};
     BaseController* mController = nullptr;
     PlugInsMixer* mMixer = nullptr;
     IProcessDataOwner* mOwner = nullptr;
+    // The mapping work's caches, emptied when the mappings change.
+    ParamMappingMgr::MappingCache mMappingCache;
+    ParamMappingMgr::ChainCache mChainCache;
+    ParamMappingMgr::BaseValueList mBaseValueCopy;
+    // Per slot, the parameter of polyphonic pressure, looked up once.
+    std::array<std::optional<uint32_t>, kQueueSlotCount> mAftertouchParam;
+    std::array<uint8_t, kQueueSlotCount> mAftertouchLookedUp{};
     std::unique_ptr<SlotQueues[]> mQueues;
     std::array<std::unique_ptr<RingArena>, kQueueSlotCount> mArenas;
     std::array<std::atomic<uint8_t>, kQueueSlotCount> mOutputOverflow{};

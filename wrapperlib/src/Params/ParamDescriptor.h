@@ -128,6 +128,14 @@ struct ParamDescriptor
     bool mSendToPreProcessorDuringTransition = false;
     bool mTriggersTransition = false;
     bool mUpdatePresetChangeFromEngine = false;
+    // A parameter that is not sent passes 1 - value on to this one (-1 none).
+    int32_t mInvertedLink = -1;
+    // The end of a chain of parameters that are not sent is shown to the editor.
+    bool mReportsChainEnd = false;
+    // Not routed to the engine from slots other than 0.
+    bool mNoRouting = false;
+    // The engine's values of this parameter go to the keyboard controller too.
+    bool mControllerFeedback = false;
 
     bool HasStorageFlag(uint64_t mask) const { return (mStorageFlags.to_ullong() & mask) != 0; }
     bool HasAnyMappingRole() const { return (mMappingFlags.to_ullong() & 0x3FFu) != 0; }

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// One controller's entry of a MIDI configuration.
+struct MidiCCAssignment
+{
+    int32_t paramId = -1;
+    int32_t isRelative = 0;
+    // The range in steps of 1/127.
+    uint8_t min = 0;
+    uint8_t max = 127;
+    int32_t takeover = 0;
+    bool ignore = false;
+    bool editable = false;
+    bool onlyIfChanged = false;
+    bool nonExclusive = false;
+};
+
+// The answer of an assignment lookup.
+struct MidiAssignmentInfo
+{
+    int32_t paramId = 0;
+    bool found = false;
+    float min = 0.0f;
+    float max = 1.0f;
+    int32_t takeover = 0;
+    bool relative = false;
+    bool ignore = false;
+    bool onlyIfChanged = false;
+};
+
+// Takeover modes of an assignment.
+enum TakeoverMode : int32_t
+{
+    kTakeoverNone = 0,
+    kTakeoverHook = 1,
+    kTakeoverScale = 2,
+    kTakeoverLegacyRelative = 3,
+    kTakeoverKnob = 4,
+    kTakeoverGlobal = 5,
+};
+
+// Which plug-in parameter each incoming controller drives. Controllers 0 to
+// 129 on channels 0 to 15; the combined index is cc + channel x 130.
+class MidiAssignmentConfig
+{
+public:
+    static constexpr int32_t kNbChannels = 16;
+    static constexpr int32_t kNbControllersPerChannel = 130;
+    static constexpr int32_t kNbAssignableControllers = 2080;
+
+    // Keeps the first 127 characters.
+    void SetName(const std::string& name) { mName = name.substr(0, 127); }
+    const std::string& GetName() const { return mName; }
+    bool IsReadOnly() const { return mReadOnly; }
+    void SetReadOnly(bool readOnly) { mReadOnly = readOnly; }
+
+    // The controller's entry as floats, or "not found".
+    MidiAssignmentInfo GetAssignmentInfo(int32_t cc, int32_t channel) const;
+    const MidiCCAssignment* FindCCAssignment(int32_t cc, int32_t channel) const;
+    std::unordered_map<int32_t, MidiCCAssignment>& GetCCAssignments() { return mCCAssignments; }
+
+private:
+    std::string mName;
+    std::unordered_map<int32_t, MidiCCAssignment> mCCAssignments;
+    bool mModified = false;
+    bool mReadOnly = true;
+    bool mFactory = false;
+};
+
+// The MIDI-learn configurations: the current one, the connected controller's
+// ("fallback") one, and the pick-up state of incoming controllers. Message
+// thread, except GetAssignment and ApplyTakeover with table 1, which the
+// engine host calls on the audio thread; those allocate nothing.
+class MidiConfigManager
+{
+public:
+    static constexpr int32_t kTakeoverTableCount = 2;
+
+    struct TakeoverState
+    {
+        float lastIncoming = -1.0f;
+        float lastValue = -1.0f;
+        uint8_t pickedUp = 0;
+    };
+
+    MidiConfigManager() = default;
+    virtual ~MidiConfigManager() = default;
+
+    MidiAssignmentConfig& GetCurrentMidiConfig(bool fallback) { return fallback ? mFallbackConfig : mCurrentConfig; }
+    void SetCurrentOverridesFallback(bool overrides) { mCurrentOverridesFallback = overrides; }
+    // 0 none, 1 hook, 2 scale.
+    void SetGlobalTakeover(int32_t mode) { mGlobalTakeover = mode; }
+    int32_t GetGlobalTakeover() const { return mGlobalTakeover; }
+
+    // The assignment answering the controller, from the current and (with
+    // useFallback) the fallback configuration.
+    MidiAssignmentInfo GetAssignment(int32_t cc, int32_t channel, bool useFallback) const;
+    // value: the parameter's current value in, the value to set out;
+    // incoming: the controller value scaled into the assignment's range.
+    // True when the parameter is to be set.
+    bool ApplyTakeover(int32_t table, int32_t cc, int32_t channel, int32_t mode, float& value, float incoming);
+    // cc + channel x 130; throws std::logic_error (logged) out of range.
+    static int32_t GetControllerIndex(int32_t cc, int32_t channel);
+    void ResetTakeoverStates();
+    const TakeoverState& GetTakeoverState(int32_t table, int32_t index) const { return mTakeover[table][index]; }
+
+private:
+    MidiAssignmentConfig mCurrentConfig;
+    MidiAssignmentConfig mFallbackConfig;
+    bool mCurrentOverridesFallback = false;
+    int32_t mGlobalTakeover = 0;
+    std::array<std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>, kTakeoverTableCount>
+        mTakeover{};
+};
+
+} // namespace Brenvik::JuceBrenvikLib

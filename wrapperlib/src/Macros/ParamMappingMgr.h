@@ -1,0 +1,172 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <tsl/robin_map.h>
+
+#include "wrapperlib/src/Params/ParamValue.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class IParamManager;
+class ParamInterface;
+
+// A list of fixed capacity; adding past it throws std::length_error.
+template <typename T, size_t Capacity> struct FixedList
+{
+    std::array<T, Capacity> items{};
+    uint64_t count = 0;
+
+    void Add(const T& item)
+    {
+        if (count >= Capacity)
+            throw std::length_error("FixedList capacity exceeded");
+        items[count++] = item;
+    }
+    const T* begin() const { return items.data(); }
+    const T* end() const { return items.data() + count; }
+    T* begin() { return items.data(); }
+    T* end() { return items.data() + count; }
+};
+
+// The macros and parameter mapping of the three processor slots. Only the
+// lookups and the value arithmetic the engine host runs per block exist so
+// far; slot loading fills the slot states.
+class ParamMappingMgr
+{
+public:
+    static constexpr uint32_t kSlotCount = 3;
+
+    // A definition of the mapping file: its family name and destination slot
+    // (-1 current, -2 any).
+    struct MappedParamDef
+    {
+        std::string name;
+        int32_t destSlot = -1;
+    };
+
+    struct SourceInfo
+    {
+        const MappedParamDef* mappedParamDef = nullptr;
+        std::string name;
+        std::string mappingParam;
+        uint64_t nbMapping = 0;
+        // -1: the current slot.
+        int32_t slot = -1;
+    };
+
+    // The response curve of one mapping.
+    struct MappingEnvelope
+    {
+        int32_t stepsParamId = -1;
+        FixedList<int32_t, 32> positionParamIds;
+        FixedList<int32_t, 32> levelParamIds;
+        int32_t filled = 0;
+        uint64_t stepCount = 0;
+    };
+
+    // One mapping family: per position a source, a holder of the destination
+    // and the mapping's own parameters.
+    struct MappingEntry
+    {
+        int32_t kind = 0;
+        std::vector<int32_t> holderParamIds;
+        std::vector<int32_t> destinationIds;
+        std::vector<int32_t> sourceIds;
+        std::vector<int32_t> amountParamIds;
+        std::vector<int32_t> baseValueParamIds;
+        std::vector<int32_t> totalValueParamIds;
+        std::vector<int32_t> minValueParamIds;
+        std::vector<int32_t> maxValueParamIds;
+        std::vector<MappingEnvelope> envelopes;
+    };
+
+    struct SlotMappingState
+    {
+        int32_t slot = 3;
+        int32_t instrumentId = 0;
+        std::map<std::string, MappingEntry> families;
+        std::unordered_map<uint32_t, SourceInfo> sources;
+    };
+
+    // One mapping that drives a target.
+    struct TargetMapping
+    {
+        int32_t sourceId = -1;
+        float sourceValue = -1.0f;
+        int32_t baseValueParamId = -1;
+        int32_t totalValueParamId = -1;
+        int32_t minValueParamId = -1;
+        int32_t maxValueParamId = -1;
+        int32_t amountParamId = -1;
+        MappingEnvelope envelope;
+    };
+
+    using TargetMappingList = FixedList<TargetMapping, 36>;
+    using ChainList = FixedList<uint32_t, 108>;
+    using BaseValueList = std::vector<std::pair<uint32_t, float>>;
+    using ValuePairs = std::vector<std::pair<uint32_t, float>>;
+    using MappingCache = tsl::robin_map<uint32_t, TargetMappingList>;
+    using ChainCache = tsl::robin_map<uint32_t, ChainList>;
+
+    // The audio side's values per processor slot (host-visible, internal).
+    struct SlotValues
+    {
+        const std::vector<float>* vstValues = nullptr;
+        const std::vector<float>* internalValues = nullptr;
+    };
+    using ValueTable = std::array<SlotValues, kSlotCount>;
+
+    explicit ParamMappingMgr(IParamManager& params);
+    virtual ~ParamMappingMgr() = default;
+    ParamMappingMgr(const ParamMappingMgr&) = delete;
+    ParamMappingMgr& operator=(const ParamMappingMgr&) = delete;
+
+    // Audio-thread operations; they write only the caller's structures and
+    // may throw at the fixed capacities or for an unknown parameter.
+    bool GetMappedParamIdAt(uint32_t sourceId, int32_t& out, uint64_t n) const;
+    void GetMappingsForParam(uint32_t targetId, TargetMappingList& out) const;
+    float ComputeMappingContribution(const TargetMapping& mapping, const ParamInterface& target) const;
+    void UpdateBaseValues(BaseValueList& out) const;
+    void ComputeMappedValues(uint32_t sourceId, const ParamValue& newValue, const ValueTable& table,
+                             ValuePairs& output, BaseValueList& baseCopy, MappingCache& mappingCache,
+                             ChainCache& chainCache) const;
+
+    static void SetBaseValue(uint32_t id, BaseValueList& list, float value);
+    static float GetOrAddBaseValue(uint32_t id, BaseValueList& list, float value);
+
+    // Throws std::out_of_range for an unknown id.
+    const ParamInterface& GetParam(uint32_t id) const;
+
+    SlotMappingState& GetSlotState(uint32_t slot) { return mSlotStates.at(slot); }
+    BaseValueList& GetBaseValues() { return mBaseValues; }
+    void SetCurrentSlot(uint32_t slot) { mCurrentSlot = slot; }
+    void SetWorkingSlot(uint32_t slot) { mWorkingSlot = slot; }
+
+    // Raised on the message thread whenever a destination changes; the audio
+    // side empties its caches and clears it.
+    std::atomic<bool> mMappingChanged{false};
+
+private:
+    bool GetMappedTarget(uint32_t sourceId, const SourceInfo& info, int32_t& out, uint64_t n) const;
+    // The destination held by a family's holder, -1 for none.
+    int32_t ReadDestination(const SourceInfo& info, int32_t familySlot, int32_t holderId) const;
+    float Value(int32_t id) const;
+
+    IParamManager& mParams;
+    uint32_t mCurrentSlot = 0;
+    uint32_t mWorkingSlot = 0;
+    BaseValueList mBaseValues;
+    std::array<SlotMappingState, 2 * kSlotCount> mSlotStates;
+};
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
+
+namespace Brenvik::WrapperLib
+{
+
+// The MIDI output side of the keyboard controllers: the audio side leaves
+// note and value changes in lock-free rings and wakes the send thread, which
+// sends them on the controller's port. Only the audio side's entry points
+// exist so far.
+class OutputMidiManager
+{
+public:
+    static constexpr size_t kQueueCapacity = 512;
+
+    // One change for the controller: a parameter id, the sample offset, the
+    // value, and the channel (notes) or note number (pressure).
+    struct ParamPacket
+    {
+        uint32_t mParamId = 0;
+        int32_t mOffset = 0;
+        float mValue = 0.0f;
+        int32_t mChannelOrNote = 0;
+    };
+    static_assert(sizeof(ParamPacket) == 16);
+
+    OutputMidiManager() = default;
+    virtual ~OutputMidiManager() = default;
+    OutputMidiManager(const OutputMidiManager&) = delete;
+    OutputMidiManager& operator=(const OutputMidiManager&) = delete;
+
+    bool IsEnabled() const { return mEnabled.load(std::memory_order_acquire); }
+    void SetEnabled(bool enabled) { mEnabled.store(enabled, std::memory_order_release); }
+    // 1: notes are echoed to the controller; 2: it is told all notes off.
+    int32_t GetProtocolMode() const { return mProtocolMode.load(std::memory_order_acquire); }
+    void SetProtocolMode(int32_t mode) { mProtocolMode.store(mode, std::memory_order_release); }
+
+    // Audio side, single producer; false when the ring is full.
+    bool AddParameterPacketOnAudioMidiOutputQueue(uint32_t paramId, int32_t offset, float value,
+                                                  int32_t channelOrNote);
+    // A packed three-byte message (status, data 1, data 2).
+    bool AddMidiMessageOnAudioMidiOutputQueue(uint32_t message);
+    // Audio side: one note for the keyboard controller (velocity 0 to 127).
+    virtual void SendNoteToController(int32_t note, int32_t velocity, bool on, uint32_t slot, int32_t channel);
+
+    bool HasPendingOutput() const { return !mEngineParamQueue.IsEmpty() || !mMidiOutputQueue.IsEmpty(); }
+    // Raises the wake flag and notifies the send thread without taking its
+    // mutex; a wake-up that races the thread's wait is taken at the next one.
+    void WakeSendThread();
+    bool TakeWakeFlag() { return mWakeThread.exchange(false, std::memory_order_acq_rel); }
+
+    SpscRing<ParamPacket, kQueueCapacity>& GetEngineParamQueue() { return mEngineParamQueue; }
+    SpscRing<uint32_t, kQueueCapacity>& GetMidiOutputQueue() { return mMidiOutputQueue; }
+
+private:
+    std::atomic<bool> mEnabled{false};
+    std::atomic<int32_t> mProtocolMode{0};
+    SpscRing<ParamPacket, kQueueCapacity> mEngineParamQueue;
+    SpscRing<uint32_t, kQueueCapacity> mMidiOutputQueue;
+    std::atomic<bool> mWakeThread{false};
+    std::mutex mSendMutex;
+    std::condition_variable mSendCondition;
+};
+
+} // namespace Brenvik::WrapperLib
