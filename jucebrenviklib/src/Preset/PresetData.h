@@ -1,0 +1,184 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/Preset/TextArchive.h"
+
+// The preset records. Every place that stores presets as bytes (preset files,
+// the host's state, exports, the favourite side files of factory presets)
+// uses their text archive. Records are plain values: copies share nothing.
+namespace Brenvik::JuceBrenvikLib {
+
+// Identity and metadata of one preset.
+struct PresetDataId
+{
+    static constexpr uint32_t kClassVersion = 7;
+    // Later programs may have written versions 8 and 9; above that we refuse.
+    static constexpr uint32_t kHighestReadableVersion = 9;
+
+    PresetDataId() = default;
+    PresetDataId(std::string name, std::string pack, std::string type, std::string soundDesigner, int32_t mode);
+
+    // Archived members, in archive order.
+    std::string name;
+    std::string pack;
+    int32_t instrumentId = 0;
+    std::string soundDesigner;
+    std::string legacyType = "Unknown";
+    std::vector<std::string> legacyCharacteristics;
+    bool isFactory = false;
+    bool isFavorite = false;
+    std::string comment;
+    uint64_t timeLastSave = 0; // whole seconds since 1 January 1970
+    std::string instrumentVersion;
+    uint8_t extraFlag1 = 0;
+    uint8_t extraFlag2 = 0;
+    uint8_t extraFlag3 = 0;
+    int32_t mode = 0; // 0 single preset, anything else multi
+    int32_t variationIndex = -1;
+    std::vector<int32_t> variationList;
+    std::string extraText;
+    // Keys other than the ones below are kept and written back unchanged.
+    std::map<std::string, std::string> metadata;
+
+    // Stored only as keys of metadata.
+    int32_t playlistPreset = 0;
+    int32_t hardwareVersion = -1;
+    int32_t isInitPreset = -1;
+    std::string originalPackName;
+    std::string originalPresetName;
+    bool originalFactory = false;
+    int32_t instrumentPart1 = 0;
+    int32_t instrumentPart2 = 0;
+    std::string instrumentVersionPart1;
+    std::string instrumentVersionPart2;
+    int32_t variationIndexPart1 = -1;
+    int32_t variationIndexPart2 = -1;
+    std::string quenzVersionFirst;
+    std::string quenzVersionLast;
+    std::string artist;
+    std::string type;
+    std::string subtype;
+    std::map<std::string, std::vector<std::string>> characteristics;
+
+    // Never archived; copied with the id.
+    std::string defaultType = "Custom";
+    std::string transientText;
+    std::array<uint8_t, 2> transientFlags{0, 0};
+    // Set on a preset restored from the host's saved state.
+    bool readFromHostState = false;
+
+    // Brings metadata in line with the members stored there, as before
+    // writing: "Tags" goes, each member sets or removes its key.
+    void SyncMetadata();
+
+    // Derives the current type, subtype and grouped characteristics from the
+    // first-generation fields, and renames retired words.
+    void ApplyTypeUpdates();
+
+    // Compares what identifies a preset and what the user edits; the legacy
+    // fields, the variation and the metadata-only members are not compared.
+    friend bool operator==(const PresetDataId& a, const PresetDataId& b);
+};
+
+// The preset: parameter values and texts, the id and, for a multi preset, the
+// ids of its children and of their parts.
+struct PresetData
+{
+    static constexpr uint32_t kClassVersion = 7;
+    static constexpr uint32_t kHighestReadableVersion = 9;
+
+    std::map<std::string, float> paramValues;
+    std::map<std::string, std::string> paramTexts;
+    PresetDataId id;
+    std::vector<PresetDataId> children;
+    std::vector<std::vector<PresetDataId>> childrenParts;
+
+    // Brings a preset just read to the form the current instruments expect.
+    bool ApplyCompatibilityUpdates();
+    void ApplyParameterUpdates(uint32_t childIndex);
+
+    // Equal ids, values within 1e-5 of each other, identical texts and child
+    // ids. The first differing value is logged in "preset".
+    friend bool operator==(const PresetData& a, const PresetData& b);
+};
+
+// Reads the head of a preset archive (up to and including the id) and stops
+// before the parameter maps.
+struct PresetDataParseHelper
+{
+    std::map<std::string, float> paramValues;
+    std::map<std::string, std::string> paramTexts;
+    PresetDataId id;
+};
+
+// The side file that keeps the favourite flag of a factory preset.
+struct PresetDataFactoryModified
+{
+    static constexpr uint32_t kClassVersion = 7;
+    bool isFavorite = false;
+};
+
+// One file carried inside an export.
+struct FileToImport
+{
+    static constexpr uint32_t kClassVersion = 1;
+    std::filesystem::path relativePath;
+    std::vector<char> content;
+};
+
+// Record steps of the archive. Writing modifies the record: values that are
+// not finite become 0 and the id's metadata is rebuilt from its members.
+void Save(TextArchiveWriter& archive, PresetDataId& id);
+void Save(TextArchiveWriter& archive, PresetData& preset);
+void Save(TextArchiveWriter& archive, const PresetDataFactoryModified& record);
+void Save(TextArchiveWriter& archive, const FileToImport& file);
+void Save(TextArchiveWriter& archive, const std::vector<FileToImport>& files);
+
+void Load(TextArchiveReader& archive, PresetDataId& id);
+void Load(TextArchiveReader& archive, PresetData& preset);
+void Load(TextArchiveReader& archive, PresetDataParseHelper& head);
+void Load(TextArchiveReader& archive, PresetDataFactoryModified& record);
+void Load(TextArchiveReader& archive, FileToImport& file);
+void Load(TextArchiveReader& archive, std::vector<FileToImport>& files);
+
+// One whole archive (header, record, closing line feed) on a stream.
+template <typename Record>
+void WriteArchiveToStream(std::ostream& stream, Record& record)
+{
+    TextArchiveWriter archive(stream);
+    Save(archive, record);
+    archive.Close();
+}
+
+// One whole archive from the stream's current position; the stream is left
+// just after the record, where a second archive may follow.
+template <typename Record>
+void ReadArchiveFromStream(std::istream& stream, Record& record)
+{
+    TextArchiveReader archive(stream);
+    Load(archive, record);
+}
+
+// The preset archive writer: the text archive of one PresetData.
+void WritePresetDataToStream(std::ostream& stream, PresetData& preset);
+
+// Reads one PresetData archive into preset (normally freshly constructed) and
+// returns it. No compatibility update is applied. Errors of the archive and
+// of a too-high version leave as exceptions; preset is then partly filled.
+PresetData& LoadPresetDataFromStream(PresetData& preset, std::istream& stream);
+
+// The "Characteristics" metadata text: "Mood,Dark|Warm;Timbre,Bright;".
+std::string EncodeCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics);
+// Merges the groups of text into characteristics (a group read replaces the
+// list of a group already there).
+void DecodeCharacteristics(const std::string& text, std::map<std::string, std::vector<std::string>>& characteristics);
+
+} // namespace Brenvik::JuceBrenvikLib

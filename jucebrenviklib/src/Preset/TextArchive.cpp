@@ -1,0 +1,323 @@
+#include "jucebrenviklib/src/Preset/TextArchive.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace Brenvik::JuceBrenvikLib {
+
+namespace {
+
+const char* KindText(ArchiveException::Kind kind)
+{
+    switch (kind)
+    {
+    case ArchiveException::kInvalidSignature:
+        return "invalid signature";
+    case ArchiveException::kUnsupportedVersion:
+        return "unsupported version";
+    case ArchiveException::kInputStreamError:
+        return "input stream error";
+    case ArchiveException::kOutputStreamError:
+        return "output stream error";
+    }
+    return "input stream error";
+}
+
+[[noreturn]] void ThrowInput()
+{
+    throw ArchiveException(ArchiveException::kInputStreamError);
+}
+
+bool IsSpace(int c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// Longest token the reader accepts: numbers never need more, and a run of
+// garbage must not grow the token buffer without end.
+constexpr size_t kMaxTokenLength = 64;
+// Strings are read in pieces of this size, so a claimed length only costs
+// memory for the bytes that really follow.
+constexpr size_t kStringChunk = 64 * 1024;
+
+} // namespace
+
+ArchiveException::ArchiveException(Kind kind) : std::runtime_error(KindText(kind)), mKind(kind)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+
+TextArchiveWriter::TextArchiveWriter(std::ostream& stream) : mStream(stream)
+{
+    CheckStream();
+    WriteString(kArchiveSignature);
+    WriteUInt(kArchiveLibraryVersion);
+}
+
+TextArchiveWriter::~TextArchiveWriter()
+{
+    if (mClosed)
+        return;
+    // A destructor must not throw; a failed stream has already been reported
+    // by the write that failed.
+    mClosed = true;
+    if (mStream)
+        mStream.put('\n');
+}
+
+void TextArchiveWriter::Close()
+{
+    if (mClosed)
+        return;
+    mClosed = true;
+    mStream.put('\n');
+    CheckStream();
+}
+
+void TextArchiveWriter::CheckStream()
+{
+    if (!mStream)
+        throw ArchiveException(ArchiveException::kOutputStreamError);
+}
+
+void TextArchiveWriter::Put(std::string_view text)
+{
+    mStream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    CheckStream();
+}
+
+void TextArchiveWriter::BeginToken()
+{
+    if (mClosed)
+        throw ArchiveException(ArchiveException::kOutputStreamError);
+    CheckStream();
+    if (!mFirstToken)
+        Put(" ");
+    mFirstToken = false;
+}
+
+void TextArchiveWriter::WriteInt(int64_t value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    BeginToken();
+    Put(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+}
+
+void TextArchiveWriter::WriteUInt(uint64_t value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    BeginToken();
+    Put(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+}
+
+void TextArchiveWriter::WriteFloat(float value)
+{
+    char buffer[64];
+    // to_chars with a precision prints as printf's "%.8g" in the C locale,
+    // whatever locale the host has installed.
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 8);
+    BeginToken();
+    Put(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+}
+
+void TextArchiveWriter::WriteString(std::string_view bytes)
+{
+    WriteUInt(bytes.size());
+    Put(" ");
+    Put(bytes);
+}
+
+void TextArchiveWriter::WriteClassInfo(std::string_view typeKey, uint32_t classVersion)
+{
+    const auto [it, inserted] = mClassInfoWritten.emplace(std::string(typeKey), classVersion);
+    if (!inserted)
+        return;
+    WriteUInt(0); // never tracked
+    WriteUInt(classVersion);
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+TextArchiveReader::TextArchiveReader(std::istream& stream) : mStream(stream), mBuffer(stream.rdbuf())
+{
+    if (!mStream || mBuffer == nullptr)
+        ThrowInput();
+    // What a seekable stream holds is measured once; reads then count what
+    // they take, so the bound costs no further seeks.
+    const std::streampos start = mBuffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    if (start != std::streampos(-1))
+    {
+        const std::streampos end = mBuffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+        if (mBuffer->pubseekpos(start, std::ios_base::in) != start)
+            ThrowInput();
+        if (end != std::streampos(-1) && end >= start)
+        {
+            mAvailable = static_cast<uint64_t>(end - start);
+            mKnowsAvailable = true;
+        }
+    }
+    const uint64_t length = ReadUInt();
+    if (length != kArchiveSignature.size())
+        throw ArchiveException(ArchiveException::kInvalidSignature);
+    SkipOne();
+    char signature[kArchiveSignature.size()];
+    ReadBytes(signature, sizeof(signature));
+    if (std::string_view(signature, sizeof(signature)) != kArchiveSignature)
+        throw ArchiveException(ArchiveException::kInvalidSignature);
+    const uint64_t version = ReadUInt();
+    if (version > kArchiveLibraryVersion)
+        throw ArchiveException(ArchiveException::kUnsupportedVersion);
+    mLibraryVersion = static_cast<uint32_t>(version);
+}
+
+int TextArchiveReader::Peek()
+{
+    return mBuffer->sgetc();
+}
+
+void TextArchiveReader::Bump()
+{
+    mBuffer->sbumpc();
+    ++mConsumed;
+}
+
+void TextArchiveReader::SkipOne()
+{
+    if (Peek() == std::char_traits<char>::eof())
+        ThrowInput();
+    Bump();
+}
+
+void TextArchiveReader::ReadBytes(char* target, size_t count)
+{
+    const std::streamsize got = mBuffer->sgetn(target, static_cast<std::streamsize>(count));
+    if (got > 0)
+        mConsumed += static_cast<uint64_t>(got);
+    if (got != static_cast<std::streamsize>(count))
+        ThrowInput();
+}
+
+void TextArchiveReader::SkipSpaces()
+{
+    while (IsSpace(Peek()))
+        Bump();
+}
+
+std::string_view TextArchiveReader::ReadToken()
+{
+    SkipSpaces();
+    mToken.clear();
+    for (int c = Peek(); c != std::char_traits<char>::eof() && !IsSpace(c); c = Peek())
+    {
+        if (mToken.size() >= kMaxTokenLength)
+            ThrowInput();
+        mToken.push_back(static_cast<char>(c));
+        Bump();
+    }
+    if (mToken.empty())
+        ThrowInput();
+    return mToken;
+}
+
+int64_t TextArchiveReader::ReadInt(int64_t minimum, int64_t maximum)
+{
+    const std::string_view token = ReadToken();
+    int64_t value = 0;
+    const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (result.ec != std::errc() || result.ptr != token.data() + token.size() || value < minimum || value > maximum)
+        ThrowInput();
+    return value;
+}
+
+uint64_t TextArchiveReader::ReadUInt(uint64_t maximum)
+{
+    const std::string_view token = ReadToken();
+    uint64_t value = 0;
+    // from_chars refuses a sign, so "-1" is an error rather than a wrapped
+    // huge number.
+    const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (result.ec != std::errc() || result.ptr != token.data() + token.size() || value > maximum)
+        ThrowInput();
+    return value;
+}
+
+bool TextArchiveReader::ReadBool()
+{
+    return ReadUInt(1) != 0;
+}
+
+float TextArchiveReader::ReadFloat()
+{
+    const std::string_view token = ReadToken();
+    float value = 0.0f;
+    const auto result = std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != token.data() + token.size() || !std::isfinite(value))
+        ThrowInput();
+    return value;
+}
+
+std::string TextArchiveReader::ReadString()
+{
+    const uint64_t length = ReadUInt();
+    CheckRemaining(length);
+    SkipOne();
+    std::string bytes;
+    while (bytes.size() < length)
+    {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(kStringChunk, length - bytes.size()));
+        const size_t before = bytes.size();
+        bytes.resize(before + piece);
+        ReadBytes(bytes.data() + before, piece);
+    }
+    return bytes;
+}
+
+uint32_t TextArchiveReader::ReadClassInfo(std::string_view typeKey)
+{
+    auto it = mClassInfo.find(std::string(typeKey));
+    if (it == mClassInfo.end())
+    {
+        ClassInfo info;
+        info.tracked = ReadBool();
+        info.version = static_cast<uint32_t>(ReadUInt(UINT32_MAX));
+        it = mClassInfo.emplace(std::string(typeKey), info).first;
+    }
+    if (it->second.tracked)
+    {
+        // Records are stored by value, so every tracked object is a new one;
+        // a reference back to an earlier object cannot occur in our archives.
+        if (ReadUInt() != mNextObjectId)
+            ThrowInput();
+        ++mNextObjectId;
+    }
+    return it->second.version;
+}
+
+uint64_t TextArchiveReader::ReadCount()
+{
+    const uint64_t count = ReadUInt();
+    CheckRemaining(count);
+    return count;
+}
+
+void TextArchiveReader::ReadItemVersion()
+{
+    if (mLibraryVersion >= 4)
+        ReadUInt(UINT32_MAX);
+}
+
+void TextArchiveReader::CheckRemaining(uint64_t bytes)
+{
+    // Streams that cannot seek are still safe: nothing is sized from a count,
+    // and strings grow only with the bytes really read.
+    if (mKnowsAvailable && bytes > mAvailable - std::min(mAvailable, mConsumed))
+        ThrowInput();
+}
+
+} // namespace Brenvik::JuceBrenvikLib
