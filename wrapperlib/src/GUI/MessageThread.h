@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace Brenvik::WrapperLib
+{
+
+// The plug-in's own JUCE message loop. A Linux host pumps no event loop for
+// the plug-in's copy of JUCE, so the loop runs on a thread of its own: the
+// first user (plug-in instance) starts it together with JUCE, the last one
+// shuts JUCE down and joins it. Editor work, timers (juce::Timer fires here)
+// and hops from worker or audio threads all land on this thread; calls the
+// host makes on its own thread use CallSync so that they are complete when
+// they return to the host.
+class MessageThread
+{
+public:
+    // Counts one user; the first starts the thread and JUCE and returns once
+    // JUCE's message manager lives there.
+    static void Acquire();
+    // Uncounts one user; the last stops the loop and joins the thread. Queued
+    // posts run before the loop ends; posts after that are refused. Called on
+    // the message thread itself, the join is left to the next start or to
+    // the library's unload.
+    static void Release();
+
+    // Holds one user for a scope.
+    class ScopedUser
+    {
+    public:
+        ScopedUser() { Acquire(); }
+        ~ScopedUser() { Release(); }
+        ScopedUser(const ScopedUser&) = delete;
+        ScopedUser& operator=(const ScopedUser&) = delete;
+    };
+
+    static int32_t UserCount();
+    // True while posts are accepted.
+    static bool IsRunning();
+    static bool IsMessageThread();
+
+    // Runs work on the message thread and waits for it; on the message
+    // thread itself it runs at once. What work throws is passed on. Throws
+    // CException when the thread is not running, or when it stopped before
+    // the work could run.
+    static void CallSync(const std::function<void()>& work);
+
+    // Queues work for the message thread; false (and work dropped) when the
+    // thread is not running. Exceptions from work are logged, never passed
+    // to the toolkit.
+    static bool Post(std::function<void()> work);
+
+private:
+    MessageThread() = delete;
+};
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,216 @@
+#include "MessageThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include "X11Threading.h"
+#include "basictools/CException.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// Waits (bounded) for a flag set on another thread.
+class Signal
+{
+public:
+    void Set()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mSet = true;
+        mCondition.notify_all();
+    }
+    bool WaitFor(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mCondition.wait_for(lock, limit, [this] { return mSet; });
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mCondition;
+    bool mSet = false;
+};
+
+TEST(MessageThreadTest, FirstUserStartsLastUserStopsAndItRestarts)
+{
+    EXPECT_FALSE(MessageThread::IsRunning());
+    for (int round = 0; round < 2; ++round)
+    {
+        MessageThread::Acquire();
+        MessageThread::Acquire();
+        EXPECT_EQ(MessageThread::UserCount(), 2);
+        EXPECT_TRUE(MessageThread::IsRunning());
+        EXPECT_TRUE(IsX11ErrorHandlerInstalled());
+
+        MessageThread::Release();
+        EXPECT_TRUE(MessageThread::IsRunning());
+        std::thread::id ranOn;
+        MessageThread::CallSync([&] { ranOn = std::this_thread::get_id(); });
+        EXPECT_NE(ranOn, std::this_thread::get_id());
+
+        MessageThread::Release();
+        EXPECT_EQ(MessageThread::UserCount(), 0);
+        EXPECT_FALSE(MessageThread::IsRunning());
+        EXPECT_FALSE(IsX11ErrorHandlerInstalled());
+    }
+}
+
+TEST(MessageThreadTest, UnbalancedReleaseIsHarmless)
+{
+    MessageThread::Release();
+    EXPECT_EQ(MessageThread::UserCount(), 0);
+    MessageThread::ScopedUser user;
+    EXPECT_TRUE(MessageThread::IsRunning());
+}
+
+TEST(MessageThreadTest, CallSyncRunsOnTheMessageThreadAndPassesErrorsOn)
+{
+    MessageThread::ScopedUser user;
+    EXPECT_FALSE(MessageThread::IsMessageThread());
+
+    bool onMessageThread = false;
+    bool jucesMessageThread = false;
+    MessageThread::CallSync(
+        [&]
+        {
+            onMessageThread = MessageThread::IsMessageThread();
+            jucesMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        });
+    EXPECT_TRUE(onMessageThread);
+    EXPECT_TRUE(jucesMessageThread);
+
+    EXPECT_THROW(MessageThread::CallSync([] { throw std::runtime_error("refused"); }), std::runtime_error);
+    // The thread survives a failing call.
+    int value = 0;
+    MessageThread::CallSync([&] { value = 7; });
+    EXPECT_EQ(value, 7);
+}
+
+TEST(MessageThreadTest, CallSyncFromTheMessageThreadRunsAtOnce)
+{
+    MessageThread::ScopedUser user;
+    std::vector<int> order;
+    MessageThread::CallSync(
+        [&]
+        {
+            order.push_back(1);
+            MessageThread::CallSync([&] { order.push_back(2); });
+            order.push_back(3);
+        });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+
+    // The same from a posted task.
+    Signal done;
+    std::atomic<bool> nestedRan{false};
+    ASSERT_TRUE(MessageThread::Post(
+        [&]
+        {
+            MessageThread::CallSync([&] { nestedRan = true; });
+            done.Set();
+        }));
+    ASSERT_TRUE(done.WaitFor(5s));
+    EXPECT_TRUE(nestedRan);
+}
+
+TEST(MessageThreadTest, CallsFromManyThreadsAllComplete)
+{
+    MessageThread::ScopedUser user;
+    std::atomic<int> count{0};
+    std::vector<std::thread> callers;
+    for (int caller = 0; caller < 8; ++caller)
+    {
+        callers.emplace_back(
+            [&count]
+            {
+                for (int call = 0; call < 50; ++call)
+                {
+                    MessageThread::CallSync([&count] { ++count; });
+                    MessageThread::Post([&count] { ++count; });
+                }
+            });
+    }
+    for (std::thread& caller : callers)
+        caller.join();
+    // Posts are served in order, so one last call sees every earlier one.
+    MessageThread::CallSync([] {});
+    EXPECT_EQ(count.load(), 8 * 50 * 2);
+}
+
+TEST(MessageThreadTest, JuceTimersFireOnTheMessageThread)
+{
+    MessageThread::ScopedUser user;
+
+    struct CountingTimer : juce::Timer
+    {
+        std::atomic<int> fired{0};
+        std::atomic<bool> allOnMessageThread{true};
+        Signal thrice;
+        void timerCallback() override
+        {
+            if (!MessageThread::IsMessageThread())
+                allOnMessageThread = false;
+            if (++fired == 3)
+                thrice.Set();
+        }
+    };
+    CountingTimer timer;
+    MessageThread::CallSync([&] { timer.startTimer(5); });
+    ASSERT_TRUE(timer.thrice.WaitFor(5s));
+    MessageThread::CallSync([&] { timer.stopTimer(); });
+    EXPECT_TRUE(timer.allOnMessageThread);
+
+    Signal delayed;
+    MessageThread::CallSync([&] { juce::Timer::callAfterDelay(5, [&] { delayed.Set(); }); });
+    EXPECT_TRUE(delayed.WaitFor(5s));
+}
+
+TEST(MessageThreadTest, QueuedPostsRunBeforeStopAndLaterPostsAreRefused)
+{
+    std::atomic<int> ran{0};
+    MessageThread::Acquire();
+    MessageThread::CallSync([&] { MessageThread::Post([&] { ++ran; }); });
+    MessageThread::Post([&] { ++ran; });
+    MessageThread::Release();
+    EXPECT_EQ(ran.load(), 2);
+
+    auto held = std::make_shared<int>(0);
+    EXPECT_FALSE(MessageThread::Post([held, &ran] { ++ran; }));
+    EXPECT_EQ(held.use_count(), 1); // the refused work is not kept
+    EXPECT_THROW(MessageThread::CallSync([&] { ++ran; }), CException);
+    EXPECT_EQ(ran.load(), 2);
+}
+
+TEST(MessageThreadTest, LastReleaseOnTheMessageThreadStopsAndRestartsCleanly)
+{
+    MessageThread::Acquire();
+    Signal released;
+    ASSERT_TRUE(MessageThread::Post(
+        [&]
+        {
+            MessageThread::Release();
+            released.Set();
+        }));
+    ASSERT_TRUE(released.WaitFor(5s));
+    EXPECT_FALSE(MessageThread::IsRunning());
+    EXPECT_FALSE(MessageThread::Post([] {}));
+
+    MessageThread::ScopedUser user;
+    int value = 0;
+    MessageThread::CallSync([&] { value = 3; });
+    EXPECT_EQ(value, 3);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,113 @@
+#include "X11Threading.h"
+
+#include <dlfcn.h>
+
+#include <X11/Xlib.h>
+
+#include <mutex>
+
+#include "basictools/log/CLog.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using InitThreadsFunction = Status (*)();
+using SetErrorHandlerFunction = XErrorHandler (*)(XErrorHandler);
+using GetErrorTextFunction = int (*)(Display*, int, char*, int);
+
+// libX11 entry points, looked up at run time as JUCE itself does, so the
+// plug-in does not link X11. The library stays loaded: Xlib keeps per-process
+// thread state once XInitThreads ran.
+struct X11Functions
+{
+    InitThreadsFunction initThreads = nullptr;
+    SetErrorHandlerFunction setErrorHandler = nullptr;
+    GetErrorTextFunction getErrorText = nullptr;
+    bool threadsInitialised = false;
+};
+
+std::mutex& X11Mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+X11Functions& Functions()
+{
+    static X11Functions functions = []
+    {
+        X11Functions found;
+        void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (library == nullptr)
+        {
+            BRENVIK_LOG("gui", kLogInfo, "libX11 not available: ", dlerror());
+            return found;
+        }
+        found.initThreads = reinterpret_cast<InitThreadsFunction>(dlsym(library, "XInitThreads"));
+        found.setErrorHandler = reinterpret_cast<SetErrorHandlerFunction>(dlsym(library, "XSetErrorHandler"));
+        found.getErrorText = reinterpret_cast<GetErrorTextFunction>(dlsym(library, "XGetErrorText"));
+        return found;
+    }();
+    return functions;
+}
+
+XErrorHandler sReplacedHandler = nullptr;
+bool sHandlerInstalled = false;
+
+// An X error in the plug-in's windows must not end the host: log and go on.
+int LogXError(Display* display, XErrorEvent* event)
+{
+    char text[128] = {0};
+    if (Functions().getErrorText != nullptr)
+        Functions().getErrorText(display, event->error_code, text, sizeof(text) - 1);
+    BRENVIK_LOG("gui", kLogError, "X error ", static_cast<int>(event->error_code), " (", text, ") in request ",
+                static_cast<int>(event->request_code), '.', static_cast<int>(event->minor_code));
+    return 0;
+}
+
+} // namespace
+
+void InstallX11ErrorHandler()
+{
+    std::lock_guard<std::mutex> lock(X11Mutex());
+    X11Functions& x11 = Functions();
+    if (!x11.threadsInitialised && x11.initThreads != nullptr)
+    {
+        if (x11.initThreads() == 0)
+            BRENVIK_LOG("gui", kLogError, "XInitThreads failed: Xlib is not safe across threads");
+        x11.threadsInitialised = true;
+    }
+    if (sHandlerInstalled || x11.setErrorHandler == nullptr)
+        return;
+    sReplacedHandler = x11.setErrorHandler(&LogXError);
+    sHandlerInstalled = true;
+}
+
+void RemoveX11ErrorHandler()
+{
+    std::lock_guard<std::mutex> lock(X11Mutex());
+    X11Functions& x11 = Functions();
+    if (!sHandlerInstalled || x11.setErrorHandler == nullptr)
+        return;
+    XErrorHandler current = x11.setErrorHandler(sReplacedHandler);
+    // Someone (the host) replaced ours meanwhile: theirs stays.
+    if (current != &LogXError)
+        x11.setErrorHandler(current);
+    sReplacedHandler = nullptr;
+    sHandlerInstalled = false;
+}
+
+bool IsX11ErrorHandlerInstalled()
+{
+    std::lock_guard<std::mutex> lock(X11Mutex());
+    X11Functions& x11 = Functions();
+    if (x11.setErrorHandler == nullptr)
+        return false;
+    XErrorHandler current = x11.setErrorHandler(&LogXError);
+    x11.setErrorHandler(current);
+    return current == &LogXError;
+}
+
+} // namespace Brenvik::WrapperLib

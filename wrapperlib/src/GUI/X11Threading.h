@@ -1,0 +1,23 @@
+#pragma once
+
+namespace Brenvik::WrapperLib
+{
+
+// Xlib set-up a plug-in must do itself before its JUCE opens windows: JUCE
+// does it only for stand-alone applications. Without XInitThreads Xlib is
+// not safe across the host's and the plug-in's threads, and Xlib's default
+// error handler ends the whole host process (on a bare X server without a
+// window manager JUCE's atom requests fail with BadAtom).
+//
+// Both do nothing when libX11 is not installed; no display is needed.
+// InstallX11ErrorHandler puts in a handler that logs the error and carries
+// on, keeping the one it replaced; RemoveX11ErrorHandler puts that one back
+// if ours is still in place, so that no pointer into an unloaded plug-in
+// stays with Xlib. XInitThreads is called once per process.
+void InstallX11ErrorHandler();
+void RemoveX11ErrorHandler();
+
+// Whether our handler is the one Xlib calls now (for tests).
+bool IsX11ErrorHandlerInstalled();
+
+} // namespace Brenvik::WrapperLib
