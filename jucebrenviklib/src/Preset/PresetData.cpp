@@ -7,9 +7,11 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 
-namespace Brenvik::JuceBrenvikLib {
+namespace Brenvik::JuceBrenvikLib
+{
 
-namespace {
+namespace
+{
 
 // Type keys of the class information. The text-to-text map and its entry are
 // one type, shared by metadata and paramTexts; the inner lists of
@@ -52,7 +54,8 @@ constexpr const char* kCharacteristicsKey = "Characteristics";
 constexpr const char* kTagsKey = "Tags";
 constexpr const char* kSampleDurationKey = "SampleDuration";
 
-void SetOrErase(std::map<std::string, std::string>& metadata, const char* key, bool keep, const std::string& value)
+void SetOrErase(std::map<std::string, std::string>& metadata, const char* key, bool keep,
+                const std::string& value)
 {
     if (keep)
         metadata[key] = value;
@@ -105,19 +108,23 @@ void LoadTextList(TextArchiveReader& archive, std::vector<std::string>& texts)
 
 void SaveTextMap(TextArchiveWriter& archive, const std::map<std::string, std::string>& entries)
 {
-    WriteMap(archive, kTextMapType, kTextEntryType, entries, [&](const std::string& key, const std::string& value) {
-        archive.WriteString(key);
-        archive.WriteString(value);
-    });
+    WriteMap(archive, kTextMapType, kTextEntryType, entries,
+             [&](const std::string& key, const std::string& value)
+             {
+                 archive.WriteString(key);
+                 archive.WriteString(value);
+             });
 }
 
 void LoadTextMap(TextArchiveReader& archive, std::map<std::string, std::string>& entries)
 {
-    ReadMap(archive, kTextMapType, kTextEntryType, entries, [&](std::map<std::string, std::string>& map) {
-        std::string key = archive.ReadString();
-        std::string value = archive.ReadString();
-        map.emplace(std::move(key), std::move(value));
-    });
+    ReadMap(archive, kTextMapType, kTextEntryType, entries,
+            [&](std::map<std::string, std::string>& map)
+            {
+                std::string key = archive.ReadString();
+                std::string value = archive.ReadString();
+                map.emplace(std::move(key), std::move(value));
+            });
 }
 
 void SaveIdList(TextArchiveWriter& archive, std::vector<PresetDataId>& ids)
@@ -131,11 +138,13 @@ void SaveIdList(TextArchiveWriter& archive, std::vector<PresetDataId>& ids)
 
 void LoadIdList(TextArchiveReader& archive, std::vector<PresetDataId>& ids)
 {
-    ReadList(archive, kIdListType, ids, [&] {
-        PresetDataId id;
-        Load(archive, id);
-        return id;
-    });
+    ReadList(archive, kIdListType, ids,
+             [&]
+             {
+                 PresetDataId id;
+                 Load(archive, id);
+                 return id;
+             });
 }
 
 // Version 0 presets kept the extra flags and the mode ahead of the id.
@@ -191,8 +200,8 @@ uint32_t ReadPresetHead(TextArchiveReader& archive, PresetDataId& id)
 // ---------------------------------------------------------------------------
 // PresetDataId
 
-PresetDataId::PresetDataId(std::string name_, std::string pack_, std::string type_, std::string soundDesigner_,
-                           int32_t mode_)
+PresetDataId::PresetDataId(std::string name_, std::string pack_, std::string type_,
+                           std::string soundDesigner_, int32_t mode_)
     : name(std::move(name_)), pack(std::move(pack_)), soundDesigner(std::move(soundDesigner_)), mode(mode_),
       type(std::move(type_))
 {
@@ -206,8 +215,10 @@ void PresetDataId::SyncMetadata()
     SetOrErase(metadata, kInstVersionPart1Key, instrumentPart1 != 0, instrumentVersionPart1);
     SetOrErase(metadata, kInstrumentPart2Key, instrumentPart2 != 0, std::to_string(instrumentPart2));
     SetOrErase(metadata, kInstVersionPart2Key, instrumentPart2 != 0, instrumentVersionPart2);
-    SetOrErase(metadata, kVariationIdxPart1Key, variationIndexPart1 != -1, std::to_string(variationIndexPart1));
-    SetOrErase(metadata, kVariationIdxPart2Key, variationIndexPart2 != -1, std::to_string(variationIndexPart2));
+    SetOrErase(metadata, kVariationIdxPart1Key, variationIndexPart1 != -1,
+               std::to_string(variationIndexPart1));
+    SetOrErase(metadata, kVariationIdxPart2Key, variationIndexPart2 != -1,
+               std::to_string(variationIndexPart2));
     SetOrErase(metadata, kQuenzVersionFirstKey, !quenzVersionFirst.empty(), quenzVersionFirst);
     SetOrErase(metadata, kQuenzVersionLastKey, !quenzVersionLast.empty(), quenzVersionLast);
     SetOrErase(metadata, kOriginalPackNameKey, !originalPackName.empty(), originalPackName);
@@ -216,19 +227,21 @@ void PresetDataId::SyncMetadata()
     SetOrErase(metadata, kArtistKey, !artist.empty(), artist);
     SetOrErase(metadata, kSubtypeKey, !subtype.empty(), subtype);
     SetOrErase(metadata, kTypeKey, !type.empty(), type);
-    SetOrErase(metadata, kCharacteristicsKey, !characteristics.empty(), EncodeCharacteristics(characteristics));
+    SetOrErase(metadata, kCharacteristicsKey, !characteristics.empty(),
+               EncodeCharacteristics(characteristics));
     SetOrErase(metadata, kHardwareVersionKey, hardwareVersion != -1, std::to_string(hardwareVersion));
     SetOrErase(metadata, kIsInitPresetKey, isInitPreset != -1, std::to_string(isInitPreset));
 }
 
 bool operator==(const PresetDataId& a, const PresetDataId& b)
 {
-    return a.name == b.name && a.soundDesigner == b.soundDesigner && a.pack == b.pack && a.artist == b.artist &&
-           a.type == b.type && a.subtype == b.subtype && a.instrumentId == b.instrumentId &&
-           a.isFavorite == b.isFavorite && a.characteristics == b.characteristics && a.comment == b.comment &&
-           a.isFactory == b.isFactory && a.timeLastSave == b.timeLastSave &&
-           a.instrumentVersion == b.instrumentVersion && a.extraFlag1 == b.extraFlag1 &&
-           a.extraFlag2 == b.extraFlag2 && a.extraFlag3 == b.extraFlag3 && a.mode == b.mode;
+    return a.name == b.name && a.soundDesigner == b.soundDesigner && a.pack == b.pack &&
+           a.artist == b.artist && a.type == b.type && a.subtype == b.subtype &&
+           a.instrumentId == b.instrumentId && a.isFavorite == b.isFavorite &&
+           a.characteristics == b.characteristics && a.comment == b.comment && a.isFactory == b.isFactory &&
+           a.timeLastSave == b.timeLastSave && a.instrumentVersion == b.instrumentVersion &&
+           a.extraFlag1 == b.extraFlag1 && a.extraFlag2 == b.extraFlag2 && a.extraFlag3 == b.extraFlag3 &&
+           a.mode == b.mode;
 }
 
 void Save(TextArchiveWriter& archive, PresetDataId& id)
@@ -355,10 +368,12 @@ void Save(TextArchiveWriter& archive, PresetData& preset)
     archive.WriteUInt(0);
     for (std::vector<PresetDataId>& parts : preset.childrenParts)
         SaveIdList(archive, parts);
-    WriteMap(archive, kFloatMapType, kFloatEntryType, preset.paramValues, [&](const std::string& key, float value) {
-        archive.WriteString(key);
-        archive.WriteFloat(value);
-    });
+    WriteMap(archive, kFloatMapType, kFloatEntryType, preset.paramValues,
+             [&](const std::string& key, float value)
+             {
+                 archive.WriteString(key);
+                 archive.WriteFloat(value);
+             });
     SaveTextMap(archive, preset.paramTexts);
 }
 
@@ -368,17 +383,21 @@ void Load(TextArchiveReader& archive, PresetData& preset)
     LoadIdList(archive, preset.children);
     if (version >= 3)
     {
-        ReadList(archive, kIdListListType, preset.childrenParts, [&] {
-            std::vector<PresetDataId> parts;
-            LoadIdList(archive, parts);
-            return parts;
-        });
+        ReadList(archive, kIdListListType, preset.childrenParts,
+                 [&]
+                 {
+                     std::vector<PresetDataId> parts;
+                     LoadIdList(archive, parts);
+                     return parts;
+                 });
     }
-    ReadMap(archive, kFloatMapType, kFloatEntryType, preset.paramValues, [&](std::map<std::string, float>& map) {
-        std::string key = archive.ReadString();
-        const float value = archive.ReadFloat();
-        map.emplace(std::move(key), value);
-    });
+    ReadMap(archive, kFloatMapType, kFloatEntryType, preset.paramValues,
+            [&](std::map<std::string, float>& map)
+            {
+                std::string key = archive.ReadString();
+                const float value = archive.ReadFloat();
+                map.emplace(std::move(key), value);
+            });
     LoadTextMap(archive, preset.paramTexts);
 
     if (version == 0)
@@ -411,14 +430,15 @@ bool operator==(const PresetData& a, const PresetData& b)
         return false;
     if (a.paramValues.size() != b.paramValues.size())
         return false;
-    for (auto itA = a.paramValues.begin(), itB = b.paramValues.begin(); itA != a.paramValues.end(); ++itA, ++itB)
+    for (auto itA = a.paramValues.begin(), itB = b.paramValues.begin(); itA != a.paramValues.end();
+         ++itA, ++itB)
     {
         // A difference that is not a number never counts as one.
         const float difference = std::fabs(itA->second - itB->second);
         if (itA->first != itB->first || static_cast<double>(difference) >= 1e-5)
         {
-            BRENVIK_LOG("preset", kLogInfo, "Preset are different ", itA->first, " : ", itA->second, " =/= ",
-                        itB->first, " : ", itB->second);
+            BRENVIK_LOG("preset", kLogInfo, "Preset are different ", itA->first, " : ", itA->second,
+                        " =/= ", itB->first, " : ", itB->second);
             return false;
         }
     }
@@ -468,16 +488,19 @@ void Load(TextArchiveReader& archive, FileToImport& file)
 
 void Save(TextArchiveWriter& archive, const std::vector<FileToImport>& files)
 {
-    WriteList(archive, kFileListType, files, kFileListItemVersion, [&](const FileToImport& file) { Save(archive, file); });
+    WriteList(archive, kFileListType, files, kFileListItemVersion,
+              [&](const FileToImport& file) { Save(archive, file); });
 }
 
 void Load(TextArchiveReader& archive, std::vector<FileToImport>& files)
 {
-    ReadList(archive, kFileListType, files, [&] {
-        FileToImport file;
-        Load(archive, file);
-        return file;
-    });
+    ReadList(archive, kFileListType, files,
+             [&]
+             {
+                 FileToImport file;
+                 Load(archive, file);
+                 return file;
+             });
 }
 
 // ---------------------------------------------------------------------------
@@ -496,7 +519,8 @@ std::string EncodeCharacteristics(const std::map<std::string, std::vector<std::s
     return text;
 }
 
-void DecodeCharacteristics(const std::string& text, std::map<std::string, std::vector<std::string>>& characteristics)
+void DecodeCharacteristics(const std::string& text,
+                           std::map<std::string, std::vector<std::string>>& characteristics)
 {
     std::vector<std::string> groups;
     SplitString(text, groups, ";");

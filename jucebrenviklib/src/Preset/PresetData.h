@@ -14,7 +14,8 @@
 // The preset records. Every place that stores presets as bytes (preset files,
 // the host's state, exports, the favourite side files of factory presets)
 // uses their text archive. Records are plain values: copies share nothing.
-namespace Brenvik::JuceBrenvikLib {
+namespace Brenvik::JuceBrenvikLib
+{
 
 // Identity and metadata of one preset.
 struct PresetDataId
@@ -24,7 +25,8 @@ struct PresetDataId
     static constexpr uint32_t kHighestReadableVersion = 9;
 
     PresetDataId() = default;
-    PresetDataId(std::string name, std::string pack, std::string type, std::string soundDesigner, int32_t mode);
+    PresetDataId(std::string name, std::string pack, std::string type, std::string soundDesigner,
+                 int32_t mode);
 
     // Archived members, in archive order.
     std::string name;
@@ -101,9 +103,18 @@ struct PresetData
     std::vector<PresetDataId> children;
     std::vector<std::vector<PresetDataId>> childrenParts;
 
-    // Brings a preset just read to the form the current instruments expect.
+    // Brings a preset just read to the form the current instruments expect:
+    // type updates of the id and the children's ids, then one update pass
+    // for the preset and one per child. Returns true; a rule that meets
+    // missing data leaves as an exception.
     bool ApplyCompatibilityUpdates();
+    // One update pass: index 0 is the preset itself, i the child i - 1
+    // (std::out_of_range beyond the children).
     void ApplyParameterUpdates(uint32_t childIndex);
+
+    // Erases the listed names that are present; true when any was erased.
+    static bool RemoveParameters(PresetData& preset, const std::vector<std::string>& valueNames,
+                                 const std::vector<std::string>& textNames);
 
     // Equal ids, values within 1e-5 of each other, identical texts and child
     // ids. The first differing value is logged in "preset".
@@ -150,8 +161,7 @@ void Load(TextArchiveReader& archive, FileToImport& file);
 void Load(TextArchiveReader& archive, std::vector<FileToImport>& files);
 
 // One whole archive (header, record, closing line feed) on a stream.
-template <typename Record>
-void WriteArchiveToStream(std::ostream& stream, Record& record)
+template <typename Record> void WriteArchiveToStream(std::ostream& stream, Record& record)
 {
     TextArchiveWriter archive(stream);
     Save(archive, record);
@@ -160,8 +170,7 @@ void WriteArchiveToStream(std::ostream& stream, Record& record)
 
 // One whole archive from the stream's current position; the stream is left
 // just after the record, where a second archive may follow.
-template <typename Record>
-void ReadArchiveFromStream(std::istream& stream, Record& record)
+template <typename Record> void ReadArchiveFromStream(std::istream& stream, Record& record)
 {
     TextArchiveReader archive(stream);
     Load(archive, record);
@@ -175,10 +184,16 @@ void WritePresetDataToStream(std::ostream& stream, PresetData& preset);
 // of a too-high version leave as exceptions; preset is then partly filled.
 PresetData& LoadPresetDataFromStream(PresetData& preset, std::istream& stream);
 
+// Saved version against a reference on their first three numbers, each read
+// as atoi reads it; only the first 8 characters of the reference count.
+bool IsVersionLower(const std::string& saved, const std::string& reference);
+bool IsVersionLowerOrEqual(const std::string& saved, const std::string& reference);
+
 // The "Characteristics" metadata text: "Mood,Dark|Warm;Timbre,Bright;".
 std::string EncodeCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics);
 // Merges the groups of text into characteristics (a group read replaces the
 // list of a group already there).
-void DecodeCharacteristics(const std::string& text, std::map<std::string, std::vector<std::string>>& characteristics);
+void DecodeCharacteristics(const std::string& text,
+                           std::map<std::string, std::vector<std::string>>& characteristics);
 
 } // namespace Brenvik::JuceBrenvikLib

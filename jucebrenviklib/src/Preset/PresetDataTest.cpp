@@ -11,8 +11,10 @@
 
 #include "basictools/testing/LogCapture.h"
 
-namespace Brenvik::JuceBrenvikLib {
-namespace {
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
 
 using namespace std::string_literals;
 
@@ -24,8 +26,7 @@ std::string Fixture(const char* name)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-template <typename Record>
-std::string Archive(Record& record)
+template <typename Record> std::string Archive(Record& record)
 {
     std::ostringstream stream;
     WriteArchiveToStream(stream, record);
@@ -55,7 +56,10 @@ PresetData Bass1()
 
 PresetDataId FullId(const std::string& name)
 {
-    PresetDataId id(name, "P\xC3\xA4""ck", "Pad", "D\xC3\xA9signer", 1);
+    PresetDataId id(name,
+                    "P\xC3\xA4"
+                    "ck",
+                    "Pad", "D\xC3\xA9signer", 1);
     id.instrumentId = 60;
     id.legacyType = "Lead";
     id.legacyCharacteristics = {"Dark", "", "Two words"};
@@ -97,7 +101,8 @@ PresetData FullPreset()
     preset.children = {FullId("child 1"), PresetDataId()};
     preset.childrenParts = {{FullId("part 1.1"), FullId("part 1.2")}, {}};
     preset.paramValues = {{"_Slot1_Cutoff", 0.3f}, {"Small", 1e-30f}, {"Neg", -2.5f}, {"", 0.0f}};
-    preset.paramTexts = {{"__Macro1_Name", "Br\xC3\xBCllen"}, {"Empty", ""}, {"Bytes", std::string("a\0b", 3)}};
+    preset.paramTexts = {
+        {"__Macro1_Name", "Br\xC3\xBCllen"}, {"Empty", ""}, {"Bytes", std::string("a\0b", 3)}};
     return preset;
 }
 
@@ -244,7 +249,19 @@ struct Tokens
     // The members of a version 5 id named x, all other members at defaults.
     Tokens& IdV5()
     {
-        return S("x").S("").N(0).S("").S("").R("0 0 0 0").N(0).N(0).S("").N(0).S("").R("0 0 0 0 -1 0 0").S("");
+        return S("x")
+            .S("")
+            .N(0)
+            .S("")
+            .S("")
+            .R("0 0 0 0")
+            .N(0)
+            .N(0)
+            .S("")
+            .N(0)
+            .S("")
+            .R("0 0 0 0 -1 0 0")
+            .S("");
     }
 };
 
@@ -350,7 +367,8 @@ TEST(PresetArchive, RefusesClassVersionsAboveNine)
     };
     const Case cases[] = {
         {"22 serialization::archive 10 0 10 0 7", "PresetData version 10 is too high. Can't read preset."},
-        {"22 serialization::archive 10 0 7 0 12 1 x", "PresetDataId version 12 is too high. Can't read preset."},
+        {"22 serialization::archive 10 0 7 0 12 1 x",
+         "PresetDataId version 12 is too high. Can't read preset."},
     };
     for (const Case& c : cases)
     {
@@ -448,16 +466,17 @@ TEST(PresetArchive, SmallRecords)
 
 TEST(PresetArchive, CharacteristicsText)
 {
-    std::map<std::string, std::vector<std::string>> groups = {{"Mood", {"Dark", "Warm"}}, {"Timbre", {"Bright"}}};
+    std::map<std::string, std::vector<std::string>> groups = {{"Mood", {"Dark", "Warm"}},
+                                                              {"Timbre", {"Bright"}}};
     EXPECT_EQ(EncodeCharacteristics(groups), "Mood,Dark|Warm;Timbre,Bright;");
 
     std::map<std::string, std::vector<std::string>> read = {{"Mood", {"Old"}}, {"Kept", {"k"}}};
     DecodeCharacteristics(";Mood,Dark|Warm;;Empty,;Bare;Timbre,Bright,ignored", read);
     EXPECT_EQ(read, (std::map<std::string, std::vector<std::string>>{{"Bare", {}},
-                                                                      {"Empty", {}},
-                                                                      {"Kept", {"k"}},
-                                                                      {"Mood", {"Dark", "Warm"}},
-                                                                      {"Timbre", {"Bright"}}}));
+                                                                     {"Empty", {}},
+                                                                     {"Kept", {"k"}},
+                                                                     {"Mood", {"Dark", "Warm"}},
+                                                                     {"Timbre", {"Bright"}}}));
 }
 
 TEST(PresetComparison, ValuesTextsAndChildren)
@@ -477,7 +496,8 @@ TEST(PresetComparison, ValuesTextsAndChildren)
     EXPECT_FALSE(a == b);
     EXPECT_EQ(log.Matching("Preset are different Cutoff : 0.5 =/= Cutoff : 0.50002").size(), 1u);
 
-    const auto differs = [&](const std::function<void(PresetData&)>& change) {
+    const auto differs = [&](const std::function<void(PresetData&)>& change)
+    {
         PresetData c = a;
         change(c);
         return !(a == c) && !(c == a);

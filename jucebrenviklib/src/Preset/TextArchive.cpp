@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 
-namespace Brenvik::JuceBrenvikLib {
+namespace Brenvik::JuceBrenvikLib
+{
 
-namespace {
+namespace
+{
 
 const char* KindText(ArchiveException::Kind kind)
 {
@@ -230,7 +232,8 @@ int64_t TextArchiveReader::ReadInt(int64_t minimum, int64_t maximum)
     const std::string_view token = ReadToken();
     int64_t value = 0;
     const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (result.ec != std::errc() || result.ptr != token.data() + token.size() || value < minimum || value > maximum)
+    if (result.ec != std::errc() || result.ptr != token.data() + token.size() || value < minimum ||
+        value > maximum)
         ThrowInput();
     return value;
 }
@@ -256,7 +259,8 @@ float TextArchiveReader::ReadFloat()
 {
     const std::string_view token = ReadToken();
     float value = 0.0f;
-    const auto result = std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::general);
+    const auto result =
+        std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != token.data() + token.size() || !std::isfinite(value))
         ThrowInput();
     return value;

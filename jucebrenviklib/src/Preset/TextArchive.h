@@ -18,7 +18,8 @@
 // is checked against what the stream really holds before anything is sized by
 // it, so a malformed archive ends in an ArchiveException, never in a huge
 // allocation.
-namespace Brenvik::JuceBrenvikLib {
+namespace Brenvik::JuceBrenvikLib
+{
 
 class ArchiveException : public std::runtime_error
 {
@@ -150,7 +151,8 @@ void WriteList(TextArchiveWriter& archive, std::string_view typeKey, const std::
 }
 
 template <typename T, typename ReadItem>
-void ReadList(TextArchiveReader& archive, std::string_view typeKey, std::vector<T>& items, ReadItem&& readItem)
+void ReadList(TextArchiveReader& archive, std::string_view typeKey, std::vector<T>& items,
+              ReadItem&& readItem)
 {
     if (!typeKey.empty())
         archive.ReadClassInfo(typeKey);
@@ -179,8 +181,8 @@ void WriteMap(TextArchiveWriter& archive, std::string_view typeKey, std::string_
 // readEntry(map) reads one key and its value and inserts them; a repeated
 // key keeps its first value.
 template <typename Map, typename ReadEntry>
-void ReadMap(TextArchiveReader& archive, std::string_view typeKey, std::string_view entryTypeKey, Map& entries,
-             ReadEntry&& readEntry)
+void ReadMap(TextArchiveReader& archive, std::string_view typeKey, std::string_view entryTypeKey,
+             Map& entries, ReadEntry&& readEntry)
 {
     archive.ReadClassInfo(typeKey);
     const uint64_t count = archive.ReadCount();

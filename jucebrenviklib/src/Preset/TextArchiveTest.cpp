@@ -7,8 +7,10 @@
 #include <sstream>
 #include <string>
 
-namespace Brenvik::JuceBrenvikLib {
-namespace {
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
 
 // A stream that cannot seek, as a host's state stream may be: the reader
 // cannot measure what is left and must still stay bounded.
@@ -36,32 +38,38 @@ std::string Written(const std::function<void(TextArchiveWriter&)>& write)
 
 TEST(TextArchive, WritesTokensAsTheFormatSpellsThem)
 {
-    const std::string text = Written([](TextArchiveWriter& archive) {
-        archive.WriteInt(-1);
-        archive.WriteUInt(1700000000);
-        archive.WriteFloat(0.5f);
-        archive.WriteFloat(0.3f);
-        archive.WriteFloat(1e-6f);
-        archive.WriteFloat(123456789.0f);
-        archive.WriteString("");
-        archive.WriteString("a b\nc");
-        archive.WriteClassInfo("T", 7);
-        archive.WriteClassInfo("T", 7);
-        archive.WriteBool(true);
-    });
-    EXPECT_EQ(text, "22 serialization::archive 10 -1 1700000000 0.5 0.30000001 1e-06 1.2345679e+08 0  5 a b\nc 0 7 1\n");
+    const std::string text = Written(
+        [](TextArchiveWriter& archive)
+        {
+            archive.WriteInt(-1);
+            archive.WriteUInt(1700000000);
+            archive.WriteFloat(0.5f);
+            archive.WriteFloat(0.3f);
+            archive.WriteFloat(1e-6f);
+            archive.WriteFloat(123456789.0f);
+            archive.WriteString("");
+            archive.WriteString("a b\nc");
+            archive.WriteClassInfo("T", 7);
+            archive.WriteClassInfo("T", 7);
+            archive.WriteBool(true);
+        });
+    EXPECT_EQ(
+        text,
+        "22 serialization::archive 10 -1 1700000000 0.5 0.30000001 1e-06 1.2345679e+08 0  5 a b\nc 0 7 1\n");
 }
 
 TEST(TextArchive, ReadsBackWhatItWrote)
 {
-    std::istringstream stream(Written([](TextArchiveWriter& archive) {
-        archive.WriteInt(INT32_MIN);
-        archive.WriteFloat(0.30000001f);
-        archive.WriteString("");
-        archive.WriteString("\xC3\xA9t\xC3\xA9 \n");
-        archive.WriteUInt(200);
-        archive.WriteClassInfo("T", 3);
-    }));
+    std::istringstream stream(Written(
+        [](TextArchiveWriter& archive)
+        {
+            archive.WriteInt(INT32_MIN);
+            archive.WriteFloat(0.30000001f);
+            archive.WriteString("");
+            archive.WriteString("\xC3\xA9t\xC3\xA9 \n");
+            archive.WriteUInt(200);
+            archive.WriteClassInfo("T", 3);
+        }));
     TextArchiveReader archive(stream);
     EXPECT_EQ(archive.GetLibraryVersion(), 10u);
     EXPECT_EQ(archive.ReadInt32(), INT32_MIN);
