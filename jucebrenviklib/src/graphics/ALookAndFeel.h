@@ -1,0 +1,23 @@
+#pragma once
+
+#include "basictools/CSingleton.h"
+#include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// The process-wide look and feel, reached through
+// CSingleton<ALookAndFeel>::GetInstance. It is the toolkit's default while
+// plug-in instances live and is destroyed with the last of them; a later
+// GetInstance builds a fresh one.
+class ALookAndFeel : public BaseLookAndFeel, public CSingleton<ALookAndFeel>
+{
+public:
+    ALookAndFeel();
+    ~ALookAndFeel() override;
+
+    using CSingleton<ALookAndFeel>::DestroyInstance;
+    using CSingleton<ALookAndFeel>::IsCreated;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,8 @@
+#include "BaseLookAndFeel.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+BaseLookAndFeel::BaseLookAndFeel(const juce::String& name) : mName(name) {}
+
+} // namespace Brenvik::JuceBrenvikLib

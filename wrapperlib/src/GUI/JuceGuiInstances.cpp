@@ -1,0 +1,85 @@
+#include "JuceGuiInstances.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+template <typename Work>
+void RunOnMessageThread(const Work& work)
+{
+    if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+        MessageThread::CallSync(work);
+    else
+        work();
+}
+
+// The toolkit's desktop exists only while JUCE runs; outside it there is no
+// default look and feel to change.
+bool ToolkitIsRunning()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
+}
+
+} // namespace
+
+juce::Array<const BaseController*>& JuceGuiInstances::LiveGuiInstances()
+{
+    static juce::Array<const BaseController*> instances;
+    return instances;
+}
+
+void JuceGuiInstances::RegisterJuceGuiInstance(const BaseController* controller)
+{
+    RunOnMessageThread(
+        [controller]
+        {
+            juce::Array<const BaseController*>& instances = LiveGuiInstances();
+            if (!instances.isEmpty())
+            {
+                BRENVIK_LOG("gui", kLogError, "JUCE already initialized, ", instances.size(), " running.");
+            }
+            else
+            {
+                BRENVIK_LOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
+                if (ToolkitIsRunning())
+                    juce::LookAndFeel::setDefaultLookAndFeel(CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance());
+                else
+                    BRENVIK_LOG("gui", kLogError, "JUCE is not running: no default look and feel installed");
+            }
+            instances.add(controller);
+        });
+}
+
+void JuceGuiInstances::ReleaseJuceGuiInstance(const BaseController* controller)
+{
+    RunOnMessageThread(
+        [controller]
+        {
+            juce::Array<const BaseController*>& instances = LiveGuiInstances();
+            instances.removeFirstMatchingValue(controller);
+            if (!instances.isEmpty())
+            {
+                BRENVIK_LOG("gui", kLogError, "JUCE shutdowned asked, still ", instances.size(), " running.");
+                return;
+            }
+            BRENVIK_LOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", instances.size(), " instance");
+
+            // The toolkit must let go of the look and feel before it is
+            // destroyed, or its components keep drawing with a dead one.
+            if (JuceBrenvikLib::ALookAndFeel::IsCreated() && ToolkitIsRunning() &&
+                &juce::LookAndFeel::getDefaultLookAndFeel() == CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance())
+                juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+            JuceBrenvikLib::ALookAndFeel::DestroyInstance();
+            JuceBrenvikLib::BrenvikImageManager::DestroyInstance();
+        });
+}
+
+} // namespace Brenvik::WrapperLib
