@@ -136,9 +136,9 @@ void TextArchiveWriter::WriteString(std::string_view bytes)
 
 void TextArchiveWriter::WriteClassInfo(std::string_view typeKey, uint32_t classVersion)
 {
-    const auto [it, inserted] = mClassInfoWritten.emplace(std::string(typeKey), classVersion);
-    if (!inserted)
+    if (mClassInfoWritten.find(typeKey) != mClassInfoWritten.end())
         return;
+    mClassInfoWritten.emplace(std::string(typeKey), classVersion);
     WriteUInt(0); // never tracked
     WriteUInt(classVersion);
 }
@@ -284,7 +284,7 @@ std::string TextArchiveReader::ReadString()
 
 uint32_t TextArchiveReader::ReadClassInfo(std::string_view typeKey)
 {
-    auto it = mClassInfo.find(std::string(typeKey));
+    auto it = mClassInfo.find(typeKey);
     if (it == mClassInfo.end())
     {
         ClassInfo info;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <map>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The versioned text archive that presets, host states and the files lists of
@@ -76,7 +76,8 @@ private:
     std::ostream& mStream;
     bool mFirstToken = true;
     bool mClosed = false;
-    std::unordered_map<std::string, uint32_t> mClassInfoWritten;
+    // Transparent lookup: the per-entry checks of a map allocate nothing.
+    std::map<std::string, uint32_t, std::less<>> mClassInfoWritten;
 };
 
 // Reads what TextArchiveWriter writes. The header is read and checked at
@@ -132,7 +133,7 @@ private:
         uint32_t version = 0;
         bool tracked = false;
     };
-    std::unordered_map<std::string, ClassInfo> mClassInfo;
+    std::map<std::string, ClassInfo, std::less<>> mClassInfo;
     uint64_t mNextObjectId = 0;
 };
 
