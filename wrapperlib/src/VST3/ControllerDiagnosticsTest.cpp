@@ -1,0 +1,169 @@
+#include "ControllerDiagnostics.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basictools/testing/LogCapture.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+struct EmittedLine
+{
+    std::string category;
+    std::string level;
+    std::string text;
+};
+
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// Splits "| time | Tid | category | level | text\n".
+std::vector<EmittedLine> Parse(const std::vector<std::string>& lines)
+{
+    std::vector<EmittedLine> parsed;
+    for (const std::string& line : lines)
+    {
+        std::vector<size_t> bars;
+        for (size_t at = line.find(" | "); at != std::string::npos && bars.size() < 4; at = line.find(" | ", at + 3))
+            bars.push_back(at);
+        EXPECT_EQ(bars.size(), 4u) << line;
+        if (bars.size() < 4)
+            continue;
+        std::string text = line.substr(bars[3] + 3);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        parsed.push_back({Trim(line.substr(bars[1] + 3, bars[2] - bars[1] - 3)),
+                          Trim(line.substr(bars[2] + 3, bars[3] - bars[2] - 3)), text});
+    }
+    return parsed;
+}
+
+const std::initializer_list<std::string> kAllCategories = {"internal", "parameters", "message", "midi",
+                                                           "description", "init", "state", "exit"};
+
+TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
+{
+    struct Case
+    {
+        std::function<void()> write;
+        EmittedLine expected;
+    };
+    SlotTraceInfo slot{12, 40, "Morv V 1.7", 1};
+    const std::vector<Case> cases = {
+        {[&] { LogParamNotFound(1000042, slot); },
+         {"internal", "error",
+          "Param not found (wrong id) \n[LOG] ## inParamId = 1000042"
+          "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = 1000042"
+          "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = 12"
+          "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = 40"
+          "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = Morv V 1.7\n[LOG] ## inSlotData.mSlotId = 1"}},
+        {[] { LogUnknownControllerParam("inOldParamId", 0x80000005u, "/src/BaseController.cpp", 77, "void f(int)"); },
+         {"internal", "error",
+          "\n[LOG] ## inOldParamId = 2147483653\n[LOG] ## InternalParamIds::GetParamIndex(inOldParamId) = 5"
+          "\nBaseController.cpp:77 [ void f(int) ] "}},
+        {[] { LogPerformEdit(17, "Cutoff"); }, {"parameters", "notice", "[performEdit] 17 Cutoff"}},
+        {[] { LogEditSentToProcessorDuringAutomation(17, "Cutoff", 3); },
+         {"parameters", "warning",
+          "dont performEdit 17 (Cutoff) during parameter 3 automation. Send directly to the processor."}},
+        {[] { LogPerformEditFailed(17, "Cutoff", 0.25); },
+         {"message", "warning", "could not send vst param perform edit : id 17 name Cutoff value 0.25"}},
+        {[] { LogMidiControllerValue(7, 2, 0.503937); },
+         {"midi", "info", "setParamNormalized: midi cc 7 chan 2 val 0.503937"}},
+        {[] { LogMidiControllerValue(99, 0, 1.0); }, {"midi", "debug", "setParamNormalized: midi cc 99 chan 0 val 1"}},
+        {[] { LogMidiControllerValue(6, 0, 0.5); }, {"midi", "debug", "setParamNormalized: midi cc 6 chan 0 val 0.5"}},
+        {[] { LogMidiParamNotAssigned(1200); }, {"midi", "info", " Param midi 1200 not assigned"}},
+        {[] { LogValueIgnoredUnderEdit(8, 0.125); },
+         {"parameters", "info", " setParamNormalized 8] IGNORED (param under edition) 0.125"}},
+        {[] { LogXmlParseError("/tmp/a\"b&c_actions.xml", "expected >"); },
+         {"description", "error", "[XML] Error on parse file \"/tmp/a&\"b&&c_actions.xml\" : expected >"}},
+        {[] { LogReadPresetFailed("bad archive", "/p/init.mrvp", "/p/x.mrvp"); },
+         {"init", "error",
+          "Read preset failed : bad archive \n[LOG] ## initPresetPath = /p/init.mrvp\n[LOG] ## path = /p/x.mrvp"}},
+        {[] { LogStatePreset("setState", "Factory", "Brass"); }, {"state", "info", "[setState] Bank:Factory Preset:Brass"}},
+    };
+    for (const Case& entry : cases)
+    {
+        testing::LogCapture capture(kAllCategories);
+        entry.write();
+        const std::vector<EmittedLine> lines = Parse(capture.Lines());
+        ASSERT_EQ(lines.size(), 1u) << entry.expected.text;
+        EXPECT_EQ(lines[0].category, entry.expected.category) << entry.expected.text;
+        EXPECT_EQ(lines[0].level, entry.expected.level) << entry.expected.text;
+        EXPECT_EQ(lines[0].text, entry.expected.text);
+    }
+}
+
+TEST(ControllerDiagnosticsTest, MidiControllerSweepIsSilentAtTheDefaultThreshold)
+{
+    testing::LogCapture capture;
+    for (int32_t controller = 0; controller < 130; ++controller)
+        LogMidiControllerValue(controller, 0, 0.5);
+    LogPerformEdit(1, "quiet at notice");
+    EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST(ControllerDiagnosticsTest, MissingParameterInterfaceIsTracedThenThrown)
+{
+    testing::LogCapture capture(kAllCategories);
+    try
+    {
+        ThrowParamInterfaceNotFound(0x80000003u);
+        FAIL() << "no throw";
+    }
+    catch (const std::out_of_range& error)
+    {
+        EXPECT_STREQ(error.what(), "ParamInterface 2147483651 not found");
+    }
+    const std::vector<EmittedLine> lines = Parse(capture.Lines());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "paraminterface is null \n[LOG] ## inParamId = 2147483651"
+                             "\n[LOG] ## InternalParamIds::IsInternalParam(inParamId) = 1");
+}
+
+TEST(ControllerDiagnosticsTest, ScopeTraceWritesInAndOutAlsoWhenLeftByAnException)
+{
+    testing::LogCapture capture(kAllCategories);
+    auto traced = []
+    {
+        BRENVIK_SCOPE_TRACE("state", kLogInfo);
+        throw std::runtime_error("failed");
+    };
+    EXPECT_THROW(traced(), std::runtime_error);
+    const std::vector<EmittedLine> lines = Parse(capture.Lines());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text.rfind("In : ControllerDiagnosticsTest.cpp:", 0), 0u) << lines[0].text;
+    EXPECT_EQ(lines[1].text.rfind("Out : ControllerDiagnosticsTest.cpp:", 0), 0u) << lines[1].text;
+    EXPECT_NE(lines[0].text.find(" [operator()] "), std::string::npos);
+    EXPECT_EQ(lines[0].level, "info");
+
+    capture.Clear();
+    {
+        BRENVIK_SCOPE_TRACE("exit", kLogDebug);
+    }
+    EXPECT_EQ(capture.Lines().size(), 2u);
+}
+
+TEST(ControllerDiagnosticsTest, TraceVarNamesTheSourceText)
+{
+    testing::LogCapture capture(kAllCategories);
+    const bool inEdit = true;
+    const std::string name = "Cutoff";
+    BRENVIK_LOG("internal", kLogError, "state", BRENVIK_TRACE_VAR(inEdit), BRENVIK_TRACE_VAR(name));
+    const std::vector<EmittedLine> lines = Parse(capture.Lines());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "state\n[LOG] ## inEdit = 1\n[LOG] ## name = Cutoff");
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
