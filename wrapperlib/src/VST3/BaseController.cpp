@@ -5,6 +5,9 @@
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/ModulePaths.h"
 #include "basictools/files/Resources.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -29,12 +32,15 @@ ControllerDescriptors::ControllerDescriptors()
 
 BaseControllerInitFirst::BaseControllerInitFirst()
 {
+    // The first controller starts the plug-in's message loop.
+    MessageThread::Acquire();
     sControllerCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 BaseControllerInitFirst::~BaseControllerInitFirst()
 {
     sControllerCount.fetch_sub(1, std::memory_order_acq_rel);
+    MessageThread::Release();
 }
 
 BaseController::BaseController() : mListenerRegistry(std::make_unique<ParamListenerRegistry>())
@@ -43,6 +49,8 @@ BaseController::BaseController() : mListenerRegistry(std::make_unique<ParamListe
     // its settings.
     CLog::Acquire();
     TraceScopeIn("init", kSourceName, __LINE__, "BaseController", static_cast<const void*>(this));
+
+    LocateResources(GetResourceBaseName(GetDyLibFullPath()));
 
     const std::string& programData = CSingleton<Resources>::GetInstance()->GetProgramDataFolder();
     mAccessibilityStatePath = programData + "/" + "Brenvik" + "/" + "AccessibilityState.txt";
@@ -55,6 +63,20 @@ BaseController::~BaseController()
     if (mPlugView != nullptr)
         LogConditionFailure("internal", "mPlugView == 0", kSourceName, __LINE__,
                             "PlugView should have been reset in terminate");
+    // The listener and its timers belong to the message thread; messages
+    // still queued for it are dropped.
+    if (mMessageListener != nullptr)
+    {
+        try
+        {
+            if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+                MessageThread::CallSync([this] { mMessageListener.reset(); });
+        }
+        catch (...)
+        {
+        }
+        mMessageListener.reset();
+    }
     // The last controller of the process takes the logger down with it.
     CLog::Release();
 }

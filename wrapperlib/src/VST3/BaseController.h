@@ -8,12 +8,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <public.sdk/source/vst/vstparameters.h>
 #include <tsl/robin_map.h>
 
 #include "basictools/log/CLog.h"
 #include "basictools/math/mapping/PotardMapping.h"
+#include "basictools/xml/XMLTypes.h"
+#include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
@@ -23,13 +26,37 @@
 #include "wrapperlib/src/VST3/InternalParamIds.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
 
+namespace Brenvik::JuceBrenvikLib
+{
+class IMessagePopup;
+}
+
 namespace Brenvik::WrapperLib
 {
 
+class BaseControllerMessageListener;
 class ContentLoader;
 class JucedBaseView;
+class PlugInsManager;
 class PresetManager;
 class ProcessDataManager;
+struct ActionsContext;
+struct PostMessageToMessageQueue;
+
+// A group of a parameter section: its parameters with their short names.
+struct ParamGroup
+{
+    std::string mName;
+    std::vector<std::pair<int32_t, std::string>> mEntries;
+};
+
+// The host-visible parameters of slot 0 as the host's unit tree and the NKS
+// exports arrange them.
+struct ParamSection
+{
+    std::string mName;
+    std::vector<ParamGroup> mGroups;
+};
 
 // The first base of the controller, so that it is built before and destroyed
 // after everything else: it counts the live controllers of the process, on
@@ -60,9 +87,36 @@ class BaseController : public BaseControllerInitFirst,
                        public IBaseController,
                        public IParamManager,
                        public IParamListener,
-                       public IParametersModifier
+                       public IParametersModifier,
+                       public IPlugInsOwner
 {
 public:
+    // Kinds of PostMessageToMessageQueue.
+    enum MessageKind : int32_t
+    {
+        kSetParamFromSource = 0,
+        kSetParamValue = 1,
+        kRestoreState = 2,
+        kResetSlots = 3,
+        kSampleRateNotice = 4,
+        kLoadMonoStereoDefaultPreset = 5,
+    };
+
+    // Timers of the message listener.
+    enum TimerId : int32_t
+    {
+        kEngineSwapTimer = 0,
+        kHardwarePresetTimer = 1,
+        kEditorFocusTimer = 2,
+        kHardwareSlotTimer = 3,
+        kAudioPreviewTimer = 4,
+    };
+
+    // Value sources the controller itself uses.
+    static constexpr int32_t kSourceController = 2;
+    static constexpr int32_t kSourceEngine = 3;
+    static constexpr int32_t kSourceInstrumentChange = 4;
+
     // Cached MPE settings, read by the MIDI controller assignment.
     struct MpeSettings
     {
@@ -84,8 +138,97 @@ public:
     static constexpr int32_t kFirstRegistrationCode = 13;
     static constexpr const char* kAaxWrapperHostName = "Brenvik AAX Wrapper";
 
+    static constexpr const char* kStandaloneHostName = "Standalone Brenvik";
+    static constexpr const char* kVst2WrapperHostName = "VST2 Wrapper";
+    static constexpr const char* kAuWrapperHostName = "VST3-AU Wrapper";
+
     BaseController();
     ~BaseController() override;
+
+    // IPluginBase. Neither lets an exception reach the host: it is logged
+    // and the call answers kResultFalse.
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    // Only the sample-rate check of the controller; the engine's set-up is
+    // the processing side's.
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+
+    // Finds the parameter, actions, GUI and MIDI preference files of a base
+    // name (the module's file name) and makes the parameter file's folder
+    // the resources folder. Called by the constructor.
+    virtual void LocateResources(const std::string& baseName);
+    // Tells the user that the host's sample rate is not supported (in the
+    // editor when it is open) and asks the host to restart the component.
+    void NotifySamplerateUnsupported();
+    // The supported-rate rule of setupProcessing: outside the range the
+    // notice is posted once per stretch of unsupported rates.
+    void CheckSampleRate(double rate);
+
+    // Message hop. Work started on another thread than the message thread
+    // becomes a message that the listener runs there; on the message thread
+    // (or without a message manager) it runs at once.
+    void PostControllerMessage(int32_t kind, int32_t intValue, float floatValue);
+    bool SetParamValue(int32_t source, uint32_t id, ParamValue& value);
+    bool SetParamValueFromSource(int32_t source, uint32_t id, ParamValue& value);
+    // Stores a value and tells the parameter's listeners. Message thread.
+    bool ApplyParamValue(int32_t source, uint32_t id, ParamValue& value, BaseParameter& parameter,
+                         uint32_t slot);
+    void HandleControllerMessage(PostMessageToMessageQueue& message);
+    void OnControllerTimer(int32_t timerId);
+    void ResetSlots(int32_t slot, int32_t source, const std::function<void()>& completion);
+    void LoadHardwareSelectedPreset(bool fromTimer);
+    BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
+    // Re-notifies the listeners of a slot's parameters of their values.
+    void RefreshSlotParameters(uint32_t slot, int32_t source);
+
+    // The host-visible parameters of slot 0 by section and group.
+    std::vector<ParamSection> GetParamSections();
+    // Replaces text by what follows prefix, trimmed, unless nothing or a
+    // number would be left.
+    static void RemovePrefixAndTrim(std::string& text, const std::string& prefix);
+    // The root unit, the per-channel program-change units and lists, and a
+    // unit per parameter section and group.
+    void BuildUnitsAndProgramLists();
+
+    // The parameter behaviours a slot's actions file declares. Errors are
+    // logged and thrown again.
+    void CreateAndAddAllParamActions(const SlotData& slotData, const std::string& baseName);
+    // Builds the behaviour one child element of an actions file declares.
+    virtual void BuildActionsNode(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
+                                  const std::string& folder);
+    // Binds the engine of a slot (slot 0: of every slot with an instrument)
+    // to its parameters; false when a binding failed.
+    bool SelectSlotEngine(const SlotData& slotData);
+    void LoadPreferenceParams(uint32_t slot);
+    // slotNumber counts from 1.
+    void SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentId);
+    bool SavePreferenceParams(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
+    // Sets every data parameter of a slot's instrument to eight zero bytes.
+    void EmptySlotDataParameters(int32_t instrumentId, uint32_t slot);
+
+    // Where the preset database lives and which instruments the browser
+    // shows, from the GUI file.
+    void ConfigurePresetDatabase();
+    void CreateBrowserController(const std::string& databasePath, const std::vector<std::string>& names,
+                                 bool store);
+
+    // The engine host: busses, queues, slot manager and engines.
+    bool InitProcessing();
+    // The slot mixer's place in processing initialisation.
+    void CreateSlotMixer();
+    PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
+
+    // Product hooks.
+    virtual bool IsUrlAudioPlayerEnabled() { return false; }
+    virtual void OnSlotInstrumentMissing() {}
+    virtual void OnMidiAssignmentsReset() {}
+    virtual void OnSlotEngineSelected(uint32_t) {}
+
+    const std::string& GetParamXmlPath() const { return mParamXML; }
+    const std::string& GetActionsXmlPath() const { return mActionsXML; }
+    const std::string& GetMidiPrefsPath() const { return mMidiPrefsPath; }
+    const std::string& GetGuiXmlPath() const { return mGUIXML; }
+    bool IsSampleRateNoticeArmed() const { return mSampleRateNoticeArmed; }
 
     // The base name the resources are looked up by: the module file's name
     // without a leading "lib".
@@ -219,6 +362,21 @@ protected:
     // For the name checks: the descriptor of a name in an instrument, or null.
     const ParamDescriptor* FindDescriptorByName(const std::string& name, int32_t instrumentId);
 
+    // The editor's message popup of slot 0: false while slot 0 has no built
+    // editor; true with popup null when the editor lacks one.
+    virtual bool FindMessagePopup(JuceBrenvikLib::IMessagePopup*& popup);
+    // Asks the host to restart the component with flags, when it gave a
+    // component handler.
+    void RestartComponent(Steinberg::int32 flags);
+    // The wrapper hosts run initialize again on an initialised controller.
+    bool IsWrapperHost() const;
+    // The bodies of initialize and terminate, which may throw.
+    Steinberg::tresult InitializeSteps(Steinberg::FUnknown* context);
+    void TerminateSteps();
+    // What terminate leaves behind when a step throws.
+    void TerminateEmergencyCleanUp();
+    void ReleaseHostParameters();
+
     static inline std::atomic<bool> sAccessibilityEnabled{false};
 
     // Owned members, in the order that fixes their destruction.
@@ -244,6 +402,7 @@ protected:
     // Slot 0's host-visible parameters of the live-preset set.
     Steinberg::Vst::ParameterContainer mLiveParameters;
     std::unique_ptr<PresetManager> mPresetManager;
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<ContentLoader> mContentLoader;
     bool mHardwareFlag = false;
     MpeSettings mMpeSettings;
@@ -254,6 +413,8 @@ protected:
     std::deque<std::function<void()>> mMidiTasks;
     int32_t mPanicParamId = -1;
     std::string mContentText;
+    std::vector<std::string> mControllerNames;
+    std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     bool mDefaultPresetApplied = true;
     bool mFlags[4] = {false, false, false, false};
@@ -262,6 +423,9 @@ protected:
     bool mSampleRateNoticeArmed = true;
     float mMinSampleRate = 44100.0f;
     float mMaxSampleRate = 384000.0f;
+    // This controller's entries in the UI toolkit's list of live users.
+    int32_t mUiToolkitEntries = 0;
+    int32_t mMidiChannelIndex = 0;
     float mEncoderAccumulator = 0.0f;
     bool mViewFlags[2] = {false, false};
     // Set around the mapping manager's update of its current slot.

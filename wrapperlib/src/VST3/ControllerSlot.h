@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,9 @@
 #include <public.sdk/source/vst/vstparameters.h>
 
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Params/VstParam.h"
+#include "wrapperlib/src/actions/IParamAction.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -35,7 +39,12 @@ struct ControllerSlot
     // Host-visible parameters of slots 1 and 2; slot 0's live in the host
     // parameter container (or the live container).
     std::vector<Steinberg::IPtr<VstParam>> mVstParameters;
+    // The slot's parameter behaviours and their support objects, deleted
+    // last first.
+    std::array<std::vector<std::unique_ptr<IParamAction>>, 3> mOwnedObjects;
+    std::unique_ptr<IParamAction> mSupportObject;
     PolyLimiter* mPolyLimiter = nullptr;
+    Preferences mPreferences;
     // A refresh of the slot's parameters is requested.
     bool mResetPending = false;
     // A reload left an engine or a mapping to exchange.

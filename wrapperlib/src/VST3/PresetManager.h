@@ -2,6 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -48,6 +53,21 @@ public:
 
     BaseController* GetController() const { return mController; }
 
+    // Null until the controller creates it.
+    JuceBrenvikLib::PresetBrowserController* GetBrowserController() const { return mBrowserController.get(); }
+    // Installs a new browser controller, deleting the one it replaces.
+    void SetBrowserController(std::unique_ptr<JuceBrenvikLib::PresetBrowserController> controller)
+    {
+        mBrowserController = std::move(controller);
+    }
+
+    const std::string& GetPresetsRootFolder() const { return mPresetsRootFolder; }
+    void SetPresetsRootFolder(std::string folder) { mPresetsRootFolder = std::move(folder); }
+
+    // The preset of a slot changed (a slot's instrument was reset).
+    void NotifySlotPresetChanged(int32_t slot) { mLastChangedSlot = slot; }
+    int32_t GetLastChangedSlot() const { return mLastChangedSlot; }
+
     std::atomic<bool> mTerminating{false};
 
 private:
@@ -57,6 +77,9 @@ private:
     std::atomic<const LoadJob*> mCurrentJob{nullptr};
     int32_t mSelectedPart = 0;
     bool mCurrentPresetModified = false;
+    std::unique_ptr<JuceBrenvikLib::PresetBrowserController> mBrowserController;
+    std::string mPresetsRootFolder;
+    int32_t mLastChangedSlot = -1;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Brenvik::WrapperLib
+{
+class PresetManager;
+}
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// The preset browser's controller over the preset database, as far as the
+// plug-in's start-up configures it: where the database lives, which
+// instruments it shows and whether the database file existed before.
+class PresetBrowserController
+{
+public:
+    PresetBrowserController(std::string databasePath, WrapperLib::PresetManager* presetManager,
+                            std::vector<std::string> instrumentNames)
+        : mDatabasePath(std::move(databasePath)), mPresetManager(presetManager),
+          mInstrumentNames(std::move(instrumentNames))
+    {
+    }
+    virtual ~PresetBrowserController() = default;
+    PresetBrowserController(const PresetBrowserController&) = delete;
+    PresetBrowserController& operator=(const PresetBrowserController&) = delete;
+
+    // Starts the browser; the arguments are kept until the database layer
+    // exists to act on them.
+    void Start(int32_t mode, bool runQueries, int32_t options)
+    {
+        mStarted = true;
+        mStartMode = mode;
+        mRunQueries = runQueries;
+        mStartOptions = options;
+    }
+    // The slot the user works on.
+    void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
+
+    const std::string& GetDatabasePath() const { return mDatabasePath; }
+    const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
+    WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }
+    bool IsStarted() const { return mStarted; }
+    bool GetRunQueries() const { return mRunQueries; }
+    int32_t GetSelectedSlot() const { return mSelectedSlot; }
+    bool DatabaseExisted() const { return mDatabaseExisted; }
+    void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
+
+private:
+    std::string mDatabasePath;
+    WrapperLib::PresetManager* mPresetManager;
+    std::vector<std::string> mInstrumentNames;
+    bool mStarted = false;
+    int32_t mStartMode = 0;
+    bool mRunQueries = false;
+    int32_t mStartOptions = 0;
+    int32_t mSelectedSlot = -1;
+    bool mDatabaseExisted = false;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

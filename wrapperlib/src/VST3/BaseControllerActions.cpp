@@ -1,0 +1,309 @@
+#include <cmath>
+#include <exception>
+#include <memory>
+
+#include "basictools/CException.h"
+#include "basictools/files/Resources.h"
+#include "basictools/xml/XMLAttributes.h"
+#include "basictools/xml/XMLFile.h"
+#include "basictools/xml/XMLUtils.h"
+#include "basictools/math/ArithmeticExpression.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/actions/ActionFileParsingHelper.h"
+#include "wrapperlib/src/actions/ActionsContext.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr const char* kSourceName = "BaseController";
+// Per-slot internal parameter "SlotActive1"; the three slots' are consecutive.
+constexpr int32_t kSlotActiveIndex = 2;
+constexpr size_t kEmptyDataSize = 8;
+
+void ClearSlotBehaviours(ControllerSlot& slot)
+{
+    for (auto& list : slot.mOwnedObjects)
+    {
+        while (!list.empty())
+            list.pop_back();
+    }
+    slot.mSupportObject.reset();
+}
+
+} // namespace
+
+void BaseController::CreateAndAddAllParamActions(const SlotData& slotData, const std::string& baseName)
+{
+    std::string path;
+    if (slotData.mSlotId != 0)
+    {
+        if (slotData.mSlot != nullptr)
+            ClearSlotBehaviours(*slotData.mSlot);
+        CSingleton<Resources>::GetInstance()->FindFile(baseName + "_actions.xml", path, false, true);
+    }
+    else
+    {
+        path = mActionsXML;
+    }
+    if (path.empty())
+        return;
+
+    try
+    {
+        std::string text;
+        XmlDocument document;
+        const XmlNode* root = nullptr;
+        if (LoadXmlFile(path, document, text))
+            root = document.first_node("rootnode");
+        CheckRequiredNode(root, kSourceName, 3088, "rootnode");
+
+        ActionsParameterControllerGenerator generator(this);
+        ActionsContext context;
+        context.mResourcesFolder = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+        context.mFilePath = path;
+        context.mGenerator = &generator;
+        context.mSlot = slotData.mSlotId;
+        const bool live = slotData.mLive;
+        const uint32_t slot = static_cast<uint32_t>(slotData.mSlotId);
+        context.mInstrumentId = [this, live, slot]
+        { return slot < InternalParamIds::kSlotCount ? GetSlot(slot, live).mInstrumentId : 0; };
+
+        if (const XMLUtils::FoundAttribute version = XMLUtils::FindAttribute(root, "syntax_version"))
+        {
+            const double value = ArithmeticExpression::Evaluate(ValueOf(version.attribute), VariableMap{});
+            if (!(value <= 2147483647.0) || !(value >= -2147483648.0))
+                BRENVIK_THROW("Attribute syntax_version out of range: " + std::string(ValueOf(version.attribute)));
+            context.mSyntaxVersion = static_cast<int32_t>(value);
+        }
+        context.mNewSyntax = context.mSyntaxVersion >= ActionsContext::kNewSyntaxVersion;
+
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        ActionFileParsingHelper::ParseActionConstants(root, context, folder);
+
+        for (const XmlNode* child = root->first_node(); child != nullptr; child = child->next_sibling())
+        {
+            if (child->type() == rapidxml::node_element && NameOf(child) != "constants")
+                BuildActionsNode(slotData, child, context, folder);
+        }
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("description", kLogError, "[XML] Error on parse file ", path, " : ", error.what());
+        throw;
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("description", kLogError, "[XML] Error on parse file ", path);
+        throw;
+    }
+}
+
+void BaseController::BuildActionsNode(const SlotData&, const XmlNode* element, ActionsContext& context,
+                                      const std::string&)
+{
+    // No behaviour kind is available to this controller yet.
+    BRENVIK_LOG("description", kLogWarning, "[XML] Unknown parameter action ", NameOf(element), " in ",
+                context.mFilePath);
+}
+
+bool BaseController::SelectSlotEngine(const SlotData& slotData)
+{
+    if (mPlugInsManager == nullptr)
+        return true;
+    // Poly limiters come with the parameter behaviours; none is configured.
+
+    auto bind = [this](uint32_t slot)
+    {
+        if (slot >= mPlugInsManager->GetSlotCount())
+            return true;
+        ParameterDescriptors& registry = ParameterDescriptors::GetDescriptors(
+            static_cast<uint32_t>(mSlots[slot].mInstrumentId));
+        return mPlugInsManager->BindParameters(mPlugInsManager->ActiveSlot(slot), registry, slot);
+    };
+    auto notify = [this](uint32_t slot)
+    {
+        if (mProcessDataManager != nullptr)
+            mProcessDataManager->OnSlotEngineChanged(slot);
+        OnSlotEngineSelected(slot);
+    };
+
+    const auto s = static_cast<uint32_t>(slotData.mSlotId);
+    if (s != 0)
+    {
+        bool result = true;
+        if (s < InternalParamIds::kSlotCount && mSlots[s].mInstrumentId != 0)
+            result = bind(s);
+        notify(s);
+        return result;
+    }
+    bool result = true;
+    for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
+    {
+        if (mSlots[k].mInstrumentId != 0)
+            result = bind(k) && result;
+        notify(k);
+    }
+    return result;
+}
+
+void BaseController::LoadPreferenceParams(uint32_t slot)
+{
+    SlotData slotData = GetSlotData(slot);
+    if (slotData.mSlot == nullptr || (slot != 0 && slotData.mSlot->mInstrumentId == 0))
+        return;
+    ControllerSlot& record = *slotData.mSlot;
+    const auto instrument = static_cast<uint32_t>(record.mInstrumentId);
+    PlugInHandler* engine = nullptr;
+    if (slot == 0 && !mInitialised && mPlugInsManager != nullptr && mPlugInsManager->GetSlotCount() > 0)
+        engine = mPlugInsManager->ActiveSlot(0).handler.get();
+
+    // The descriptor of a preference entry, when it is stored in the
+    // preference file.
+    auto findStored = [&](const std::string& name, uint32_t& id) -> const ParamDescriptor*
+    {
+        const std::optional<uint32_t> index = ParameterDescriptors::FindParamIdByName(instrument, name);
+        if (!index)
+            return nullptr;
+        id = slot * kParamIdsPerSlot + *index;
+        const ParamDescriptor& descriptor = GetParamDescriptor(id, record.mInstrumentId);
+        if ((descriptor.mStorageFlags.to_ullong() & kSavedInPreferences) == 0)
+            return nullptr;
+        return &descriptor;
+    };
+    auto sizeAccepts = [](const ParamDescriptor& descriptor, uint64_t size)
+    {
+        return (descriptor.mStorageFlags.to_ullong() & kVariableSizeData) != 0 ||
+               descriptor.mDefaultValue.GetDataSize() >= size;
+    };
+
+    // Copies: applying a value may let a listener change the preferences.
+    const std::vector<Preferences::FloatEntry> floats = record.mPreferences.GetFloats();
+    for (const auto& [name, value] : floats)
+    {
+        uint32_t id = 0;
+        const ParamDescriptor* descriptor = findStored(name, id);
+        if (descriptor == nullptr)
+            continue;
+        if (descriptor->mDefaultValue.IsFloat() && sizeAccepts(*descriptor, sizeof(float)))
+        {
+            if (BaseParameter* parameter = FindParamEntry(id, slotData))
+            {
+                ParamValue newValue(value);
+                parameter->MarkChangedSinceNotified();
+                parameter->SetParamValue(newValue, kSourceInstrumentChange, 0);
+            }
+        }
+        if (engine != nullptr && descriptor->mEngineParamIndex >= 0)
+            engine->SetParameter(*descriptor, value);
+        CacheInternalSettingFromParam(id);
+
+        const std::optional<uint32_t> midiChannel = GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+        if (midiChannel && *midiChannel == id)
+        {
+            const auto count = static_cast<int32_t>(descriptor->mItemList != nullptr
+                                                        ? descriptor->mItemList->mNames.size()
+                                                        : 0);
+            const auto index = static_cast<int32_t>(std::trunc(static_cast<float>(count) * value));
+            mMidiChannelIndex = (index < 1 || count == 0) ? 0 : std::min(count - 1, index);
+        }
+    }
+
+    const std::vector<Preferences::DataEntry> data = record.mPreferences.GetData();
+    for (const auto& [name, bytes] : data)
+    {
+        uint32_t id = 0;
+        const ParamDescriptor* descriptor = findStored(name, id);
+        if (descriptor == nullptr || descriptor->mDefaultValue.IsFloat() || !sizeAccepts(*descriptor, bytes.size()))
+            continue;
+        ParamValue newValue;
+        newValue.SetData(bytes.data(), bytes.size());
+        if (BaseParameter* parameter = FindParamEntry(id, slotData))
+        {
+            parameter->MarkChangedSinceNotified();
+            parameter->SetParamValue(newValue, kSourceInstrumentChange, 0);
+        }
+        if (engine != nullptr && descriptor->mEngineParamIndex >= 0)
+        {
+            auto size = static_cast<uint32_t>(bytes.size());
+            engine->SetParameterString(id, bytes.data(), &size);
+        }
+    }
+}
+
+void BaseController::SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentId)
+{
+    const std::optional<uint32_t> first = GetInternalParamId(kSlotActiveIndex, 0);
+    if (!first)
+        return;
+    BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrumentId, " on slot ",
+                slotNumber);
+    ParamValue value(instrumentId != 0 ? 1.0f : 0.0f);
+    SetParamValueFromSource(kSourceController, *first + slotNumber - 1, value);
+}
+
+bool BaseController::SavePreferenceParams(uint32_t slot, std::optional<uint32_t> id)
+{
+    if (slot >= InternalParamIds::kSlotCount)
+        return false;
+    ControllerSlot& record = mSlots[slot];
+    if (slot != 0 && record.mInstrumentId == 0)
+        return true;
+
+    auto store = [&](uint32_t paramId, const ParamDescriptor& descriptor, bool optimize)
+    {
+        if (descriptor.mDefaultValue.IsFloat())
+        {
+            const float value = GetParamFloatValue(paramId);
+            if (!optimize || value != descriptor.mDefaultValue.GetFloat())
+                record.mPreferences.SetFloat(descriptor.mName, value);
+            return;
+        }
+        const BaseParameter* parameter = FindParamEntry(paramId, GetSlotData(slot));
+        if (parameter != nullptr && !UsesLiveParameterSet())
+            record.mPreferences.SetData(descriptor.mName, parameter->GetValue().GetData(),
+                                        parameter->GetValue().GetDataSize());
+    };
+
+    if (id)
+    {
+        store(*id, GetParamDescriptor(*id, record.mInstrumentId), false);
+    }
+    else if (const ParameterDescriptors* tables =
+                 ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(record.mInstrumentId)))
+    {
+        for (uint32_t index : tables->GetPreferenceParams())
+        {
+            const uint32_t paramId = slot * kParamIdsPerSlot + index;
+            const ParamDescriptor& descriptor = tables->GetDescriptor(index);
+            store(paramId, descriptor, (descriptor.mStorageFlags.to_ullong() & kOptimizedSave) != 0);
+        }
+    }
+    return record.mPreferences.Save();
+}
+
+void BaseController::EmptySlotDataParameters(int32_t instrumentId, uint32_t slot)
+{
+    const ParameterDescriptors* tables = ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrumentId));
+    if (tables == nullptr)
+        return;
+    const std::vector<ParamDescriptor>& internals = tables->GetInternalParamDescriptors();
+    for (uint32_t index = 0; index < internals.size(); ++index)
+    {
+        if (internals[index].mDefaultValue.IsFloat())
+            continue;
+        ParamValue empty;
+        const uint8_t zeros[kEmptyDataSize] = {};
+        empty.SetData(zeros, kEmptyDataSize);
+        SetParamValueFromSource(kSourceEngine, kInternalParamFlag | (slot * kParamIdsPerSlot + index), empty);
+    }
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,219 @@
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using fixture::ControllerRig;
+using fixture::Flush;
+using fixture::TestController;
+
+constexpr const char* kBase = "/Morv V";
+
+// A controller whose resources are the fake engine's contents.
+struct FakeProduct
+{
+    FakeProduct(const std::string& contents = fixture::FakeContents())
+    {
+        rig.Write("Morv V.xml", contents);
+        rig.Write("Morv V_gui.xml", fixture::GuiXml());
+        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        controller = new TestController();
+        controller->LocateResources(rig.Resources() + kBase);
+    }
+    ~FakeProduct()
+    {
+        controller->terminate();
+        controller->release();
+    }
+
+    ControllerRig rig;
+    TestController* controller = nullptr;
+};
+
+TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
+{
+    FakeProduct product;
+    TestController& controller = *product.controller;
+    const int32_t threadsBefore = ControllerRig::ThreadCount();
+
+    ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
+    EXPECT_TRUE(controller.mInitialised);
+    EXPECT_FALSE(controller.mInitialising);
+    EXPECT_EQ(controller.GetSlotInstrumentId(0), 51);
+    EXPECT_GT(controller.getParameterCount(), 3);
+    ASSERT_NE(controller.GetPlugInsManager(), nullptr);
+    EXPECT_FALSE(controller.GetPlugInsManager()->ActiveSlot(0).IsEmpty());
+    ASSERT_NE(controller.mPresetManager, nullptr);
+    ASSERT_NE(controller.mPresetManager->GetBrowserController(), nullptr);
+    EXPECT_EQ(controller.getBusCount(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput), 1);
+    EXPECT_EQ(controller.getBusCount(Steinberg::Vst::kEvent, Steinberg::Vst::kInput), 1);
+    // SlotActive1 follows slot 0's instrument.
+    EXPECT_EQ(controller.GetParamFloatValue(*controller.GetInternalParamId(2, 0)), 1.0f);
+
+    // Directly hosted: a second call changes nothing.
+    EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
+
+    EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
+    EXPECT_FALSE(controller.mInitialised);
+    EXPECT_TRUE(controller.mTerminating.load());
+    EXPECT_EQ(controller.getParameterCount(), 0);
+    EXPECT_EQ(controller.getUnitCount(), 0);
+    EXPECT_EQ(controller.GetPlugInsManager(), nullptr);
+    EXPECT_EQ(controller.mPresetManager, nullptr);
+    EXPECT_EQ(controller.getBusCount(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput), 0);
+    EXPECT_EQ(ControllerRig::ThreadCount(), threadsBefore);
+
+    ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
+    EXPECT_GT(controller.getParameterCount(), 3);
+    EXPECT_FALSE(controller.mTerminating.load());
+}
+
+TEST(BaseControllerLifecycleTest, ProductResourcesWithTheEngineLibrary)
+{
+    ControllerRig rig;
+    rig.CopyProductContents();
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    rig.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
+    const std::string engineFile = std::filesystem::path(MORV_PROCESSOR_LIBRARY_PATH).filename().string();
+
+    auto* controller = new TestController();
+    controller->LocateResources(rig.Resources() + kBase);
+    EXPECT_EQ(controller->GetActionsXmlPath(), rig.Resources() + "/Morv V_actions.xml");
+
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk) << round;
+        EXPECT_EQ(static_cast<size_t>(controller->getParameterCount()),
+                  ParameterDescriptors::GetVstParamCount(51));
+        EXPECT_TRUE(ControllerRig::IsMapped(engineFile));
+        EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
+        EXPECT_FALSE(ControllerRig::IsMapped(engineFile)) << "engine library still loaded";
+    }
+    controller->release();
+}
+
+TEST(BaseControllerLifecycleTest, BadParameterXmlFailsCleanlyAndStaysFailed)
+{
+    ControllerRig rig;
+    rig.Write("Morv V.xml", "<rootnode version=\"1.0.0\"><vst><param name=\"A\"");
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    // Two controllers of one process: the second gets the stored failure.
+    TestController* controllers[] = {new TestController(), new TestController()};
+    Brenvik::testing::LogCapture capture({}, kLogError);
+    for (TestController* controller : controllers)
+    {
+        controller->LocateResources(rig.Resources() + kBase);
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultFalse);
+        EXPECT_FALSE(controller->mInitialised);
+        EXPECT_EQ(controller->getUnitCount(), 0);
+        EXPECT_EQ(controller->getParameterCount(), 0);
+        EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
+    }
+    EXPECT_EQ(capture.Matching("[XML] Error on parse file").size(), 1u) << "parsed once per process";
+    for (TestController* controller : controllers)
+        controller->release();
+}
+
+TEST(BaseControllerLifecycleTest, MissingFilesAndThrowingStepsNeverReachTheHost)
+{
+    struct Case
+    {
+        const char* name;
+        bool paramXml;
+        std::string gui;
+        bool expectOk;
+    };
+    const Case cases[] = {
+        {"no parameter XML", false, fixture::GuiXml(), false},
+        {"no GUI XML: no browser, start goes on", true, "", true},
+        {"unknown instrument in GUI XML", true, fixture::GuiXml(R"(<database instruments="Morv V,,Halvec V"/>)"),
+         false},
+    };
+    for (const Case& test : cases)
+    {
+        FakeProduct product;
+        std::filesystem::remove(product.rig.Resources() + "/Morv V_gui.xml");
+        if (!test.gui.empty())
+            product.rig.Write("Morv V_gui.xml", test.gui);
+        if (!test.paramXml)
+            std::filesystem::remove(product.rig.Resources() + "/Morv V.xml");
+        product.controller->LocateResources(product.rig.Resources() + kBase);
+        const Steinberg::tresult result = product.controller->initialize(nullptr);
+        EXPECT_EQ(result == Steinberg::kResultOk, test.expectOk) << test.name;
+    }
+}
+
+TEST(BaseControllerLifecycleTest, SampleRateNoticeOncePerStretchOfUnsupportedRates)
+{
+    FakeProduct product;
+    TestController& controller = *product.controller;
+    fixture::RecordingHandler handler;
+    ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
+    controller.setComponentHandler(&handler);
+
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 22050.0};
+    controller.setupProcessing(setup);
+    controller.setupProcessing(setup);
+    Flush();
+    EXPECT_EQ(handler.mLatencyRestarts.load(), 1);
+
+    setup.sampleRate = 48000.0;
+    controller.setupProcessing(setup);
+    setup.sampleRate = 500000.0;
+    controller.setupProcessing(setup);
+    Flush();
+    EXPECT_EQ(handler.mLatencyRestarts.load(), 2);
+
+    // A supported rate that comes in before the message is handled cancels it.
+    setup.sampleRate = 48000.0;
+    MessageThread::CallSync(
+        [&]
+        {
+            controller.CheckSampleRate(22050.0);
+            controller.CheckSampleRate(48000.0);
+        });
+    Flush();
+    EXPECT_EQ(handler.mLatencyRestarts.load(), 2);
+    controller.setComponentHandler(nullptr);
+}
+
+TEST(BaseControllerLifecycleTest, ValueSetOnAWorkerThreadAppliesOnTheMessageThread)
+{
+    FakeProduct product;
+    TestController& controller = *product.controller;
+    ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
+    const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Volume");
+
+    // Held until the worker has posted, so the change cannot run early.
+    std::promise<void> posted;
+    std::shared_future<void> postedFuture = posted.get_future().share();
+    MessageThread::Post([postedFuture] { postedFuture.wait(); });
+
+    ParamValue value(0.25f);
+    bool accepted = false;
+    std::thread worker([&] { accepted = controller.SetParamValue(10, volume, value); });
+    worker.join();
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(value.EqualsFloat(0.0f)) << "the value moved into the message";
+    EXPECT_NE(controller.GetParamFloatValue(volume), 0.25f);
+    posted.set_value();
+    Flush();
+    EXPECT_EQ(controller.GetParamFloatValue(volume), 0.25f);
+
+    // An equal value changes nothing and is accepted.
+    ParamValue same(0.25f);
+    MessageThread::CallSync([&] { EXPECT_TRUE(controller.SetParamValue(10, volume, same)); });
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

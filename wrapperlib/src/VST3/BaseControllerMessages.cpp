@@ -1,0 +1,312 @@
+#include <exception>
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+// Work reaches the message thread as a message when it starts elsewhere
+// while the plug-in's message loop runs.
+bool MustPost()
+{
+    return MessageThread::IsRunning() && !MessageThread::IsMessageThread();
+}
+
+// The report of ParameterDescriptors::GetSlotIdFromParamId, for a slot the
+// value setters refuse.
+void LogOutOfRangeSlot(uint32_t slot, uint32_t slotCount)
+{
+    BRENVIK_LOG("internal", kLogError, "ParameterDescriptors", ':', 789, " [", "GetSlotIdFromParamId", "] ",
+                "out of range slot id ", "\n[LOG] ## outSlotId = ", slot, "\n[LOG] ## mSlotNb = ", slotCount);
+}
+
+template <typename Work> void RunGuarded(const char* what, Work&& work)
+{
+    // Nothing the controller's work throws may reach the toolkit's loop.
+    try
+    {
+        work();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("internal", kLogError, what, " failed: ", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("internal", kLogError, what, " failed");
+    }
+}
+
+} // namespace
+
+BaseControllerMessageListener::~BaseControllerMessageListener()
+{
+    stopTimer(BaseController::kEngineSwapTimer);
+    stopTimer(BaseController::kHardwarePresetTimer);
+    stopTimer(BaseController::kEditorFocusTimer);
+    stopTimer(BaseController::kHardwareSlotTimer);
+    stopTimer(BaseController::kAudioPreviewTimer);
+    // juce::MessageListener's own destructor drops the messages still queued.
+}
+
+void BaseControllerMessageListener::handleMessage(const juce::Message& message)
+{
+    if (mController == nullptr)
+        return;
+    auto* controllerMessage = dynamic_cast<const PostMessageToMessageQueue*>(&message);
+    if (controllerMessage == nullptr || controllerMessage->mKind > BaseController::kLoadMonoStereoDefaultPreset)
+        return;
+    RunGuarded("Controller message",
+               [&] { mController->HandleControllerMessage(const_cast<PostMessageToMessageQueue&>(*controllerMessage)); });
+}
+
+void BaseControllerMessageListener::timerCallback(int timerId)
+{
+    if (mController == nullptr || timerId < 0 || timerId > BaseController::kAudioPreviewTimer)
+        return;
+    RunGuarded("Controller timer", [&] { mController->OnControllerTimer(timerId); });
+}
+
+void BaseController::PostControllerMessage(int32_t kind, int32_t intValue, float floatValue)
+{
+    if (kind == kResetSlots)
+    {
+        for (ControllerSlot& slot : mSlots)
+            slot.mResetPending = true;
+    }
+    const int32_t second = kind == kResetSlots ? 0 : -1;
+    if (MustPost())
+    {
+        if (mMessageListener == nullptr)
+        {
+            BRENVIK_LOG("message", kLogWarning, "No message listener: message ", kind, " dropped");
+            return;
+        }
+        mMessageListener->postMessage(new PostMessageToMessageQueue(kind, intValue, second, ParamValue(floatValue)));
+        return;
+    }
+    PostMessageToMessageQueue message(kind, intValue, second, ParamValue(floatValue));
+    HandleControllerMessage(message);
+}
+
+bool BaseController::SetParamValue(int32_t source, uint32_t id, ParamValue& value)
+{
+    if (MustPost())
+    {
+        if (mMessageListener == nullptr)
+            return false;
+        mMessageListener->postMessage(
+            new PostMessageToMessageQueue(kSetParamValue, source, static_cast<int32_t>(id), std::move(value)));
+        return true;
+    }
+    const uint32_t slot = GetSlotOfParamId(id);
+    if (slot >= mDescriptors.mSlotNb)
+    {
+        LogOutOfRangeSlot(slot, mDescriptors.mSlotNb);
+        return false;
+    }
+    BaseParameter* parameter = FindParamEntry(id, GetSlotData(slot));
+    if (parameter == nullptr || parameter->GetValue().IsFloat() != value.IsFloat())
+        return false;
+    if (parameter->GetValue() == value)
+        return true;
+    return ApplyParamValue(source, id, value, *parameter, slot);
+}
+
+bool BaseController::SetParamValueFromSource(int32_t source, uint32_t id, ParamValue& value)
+{
+    if (MustPost())
+    {
+        if (mMessageListener == nullptr)
+            return false;
+        mMessageListener->postMessage(
+            new PostMessageToMessageQueue(kSetParamFromSource, source, static_cast<int32_t>(id), std::move(value)));
+        return true;
+    }
+    const uint32_t slot = GetSlotOfParamId(id);
+    if (slot >= mDescriptors.mSlotNb)
+    {
+        LogOutOfRangeSlot(slot, mDescriptors.mSlotNb);
+        return false;
+    }
+    BaseParameter* parameter = FindParamEntry(id, GetSlotData(slot));
+    if (parameter == nullptr || parameter->GetValue().IsFloat() != value.IsFloat())
+        return false;
+    return ApplyParamValue(source, id, value, *parameter, slot);
+}
+
+bool BaseController::ApplyParamValue(int32_t source, uint32_t, ParamValue& value, BaseParameter& parameter,
+                                     uint32_t)
+{
+    parameter.SetParamValue(value, source, BaseParameter::kNotifyAlways);
+    return true;
+}
+
+void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)
+{
+    switch (message.mKind)
+    {
+    case kSetParamFromSource:
+        SetParamValueFromSource(message.mFirstValue, static_cast<uint32_t>(message.mSecondValue), message.mValue);
+        break;
+    case kSetParamValue:
+        SetParamValue(message.mFirstValue, static_cast<uint32_t>(message.mSecondValue), message.mValue);
+        break;
+    case kRestoreState:
+        // The state codec applies restored states; until it exists there is
+        // nothing stored to apply.
+        BRENVIK_LOG("state", kLogNotice, "Restore state message without a stored state");
+        break;
+    case kResetSlots:
+        ResetSlots(message.mSecondValue, message.mFirstValue, {});
+        break;
+    case kSampleRateNotice:
+        NotifySamplerateUnsupported();
+        break;
+    case kLoadMonoStereoDefaultPreset:
+    {
+        const float v = message.mValue.GetFloat();
+        if (!(v == 1.0f || v == 0.5f || (v == 0.0f && mHostKind == 10)))
+        {
+            BRENVIK_LOG("preset", kLogWarning,
+                        "Unknown value sent to message eLoadMonoStereoDefaultPreset in BaseController, will not "
+                        "load a default preset.");
+            break;
+        }
+        // The default preset banks come with the preset layer.
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source)
+{
+    if (slot >= InternalParamIds::kSlotCount)
+        return;
+    ControllerSlot& record = mSlots[slot];
+    record.mResetPending = false;
+    for (InternalParam& parameter : record.mInternalParameters)
+        parameter.NotifyListeners(parameter.GetValue(), source);
+    if (slot == 0)
+    {
+        for (int32_t k = 0; k < parameters.getParameterCount(); ++k)
+        {
+            if (auto* vst = dynamic_cast<VstParam*>(parameters.getParameterByIndex(k)))
+                vst->NotifyListeners(vst->GetValue(), source);
+        }
+    }
+    else
+    {
+        for (auto& vst : record.mVstParameters)
+            vst->NotifyListeners(vst->GetValue(), source);
+    }
+}
+
+void BaseController::ResetSlots(int32_t slot, int32_t source, const std::function<void()>& completion)
+{
+    if (slot == 0 || slot == -1)
+    {
+        for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
+        {
+            if (!mSlots[k].mResetPending || mSlots[k].mInstrumentId == 0)
+                continue;
+            RefreshSlotParameters(k, source);
+            if (completion)
+                completion();
+        }
+    }
+    else if (slot > 0 && slot < static_cast<int32_t>(InternalParamIds::kSlotCount) && mSlots[slot].mResetPending)
+    {
+        RefreshSlotParameters(static_cast<uint32_t>(slot), source);
+        if (completion)
+            completion();
+    }
+
+    if (source != kSourceInstrumentChange)
+        return;
+    if (slot != 0)
+    {
+        // The preset manager keeps no slot entries yet: no slot holds a part.
+        BRENVIK_LOG("preset", kLogInfo, "Cannot get instrument on slot ", slot, " - only ", 0,
+                    " slots availables");
+        OnSlotInstrumentMissing();
+    }
+    else
+    {
+        OnMidiAssignmentsReset();
+        if (mInitialised && !mPresetLoading)
+            mDefaultAssignmentsReset = true;
+    }
+    if (mPresetManager == nullptr || mPresetManager->GetBrowserController() == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    mPresetManager->GetBrowserController()->SelectSlot(slot);
+    mPresetManager->NotifySlotPresetChanged(slot);
+}
+
+void BaseController::LoadHardwareSelectedPreset(bool fromTimer)
+{
+    if (mPresetManager == nullptr)
+        return;
+    if (mPresetManager->GetBrowserController() == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    // Hardware browsing comes with the hardware integration; nothing is
+    // selected on a hardware browser yet.
+    if (fromTimer)
+    {
+        if (mMessageListener != nullptr)
+            mMessageListener->stopTimer(kHardwarePresetTimer);
+        mHardwarePresetLoaded = true;
+    }
+}
+
+void BaseController::OnControllerTimer(int32_t timerId)
+{
+    switch (timerId)
+    {
+    case kEngineSwapTimer:
+    {
+        bool pending = false;
+        const size_t count = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 0;
+        for (size_t k = 0; k < count && k < InternalParamIds::kSlotCount; ++k)
+        {
+            const int32_t state = mSlots[k].mEngineSwapState.load(std::memory_order_acquire);
+            if (state == 3)
+            {
+                mPlugInsManager->ClearTransitionSlot(k);
+                mSlots[k].mEngineSwapState.exchange(0, std::memory_order_acq_rel);
+            }
+            else if (state != 0)
+            {
+                pending = true;
+            }
+        }
+        if (!pending && mMessageListener != nullptr)
+            mMessageListener->stopTimer(kEngineSwapTimer);
+        break;
+    }
+    case kHardwarePresetTimer:
+        LoadHardwareSelectedPreset(true);
+        break;
+    case kHardwareSlotTimer:
+        // Hardware slot selection is sent once.
+        mSlotSelectionSent = true;
+        break;
+    default:
+        // The editor's focus and the audio preview need an editor and a
+        // preview player, which this controller does not have open.
+        break;
+    }
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,124 @@
+#include <filesystem>
+#include <stdexcept>
+
+#include "basictools/CException.h"
+#include "basictools/files/Resources.h"
+#include "basictools/stlutils/utils.h"
+#include "basictools/xml/XMLFile.h"
+#include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr const char* kSourceName = "BaseController";
+constexpr const char* kDatabaseFileName = "db.db3";
+constexpr const char* kWhiteSpace = " \t\n\v\f\r";
+
+bool IsKnownInstrumentName(const std::string& name)
+{
+    for (int32_t id = 1; id < JuceBrenvikLib::kInstrumentCount; ++id)
+    {
+        if (JuceBrenvikLib::GetInstrumentName(id, false) == name)
+            return true;
+    }
+    return JuceBrenvikLib::GetInstrumentIdFromName(name) != 0;
+}
+
+bool ExistsOnDisk(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    return !error && status.type() != std::filesystem::file_type::not_found;
+}
+
+} // namespace
+
+void BaseController::ConfigurePresetDatabase()
+{
+    std::string text;
+    XmlDocument document;
+    const XmlNode* root = nullptr;
+    if (!mGUIXML.empty() && LoadXmlFile(mGUIXML, document, text))
+        root = document.first_node("rootnode");
+    if (root == nullptr)
+    {
+        BRENVIK_LOG("init", kLogError, "GUI XML file not found for database initialization ", mGUIXML);
+        return;
+    }
+
+    const std::string presetsRoot = mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : "";
+    std::string databasePath = (std::filesystem::path(presetsRoot) / kDatabaseFileName).string();
+    const bool store = IsUrlAudioPlayerEnabled();
+    std::vector<std::string> names;
+
+    if (const XMLUtils::FoundNode database = XMLUtils::FindChildNode(root, "database"))
+    {
+        if (const XMLUtils::FoundAttribute instruments = XMLUtils::FindAttribute(database.node, "instruments"))
+        {
+            // Every "," splits, empty pieces included.
+            std::vector<std::string> pieces(1);
+            for (const char c : ValueOf(instruments.attribute))
+            {
+                if (c == ',')
+                    pieces.emplace_back();
+                else
+                    pieces.back() += c;
+            }
+            for (const std::string& piece : pieces)
+            {
+                const std::string name = TrimCharacters(piece, kWhiteSpace);
+                if (!IsKnownInstrumentName(name))
+                    throw CException("Error: Unknown instrument name '" + name + "' in gui xml. ", kSourceName,
+                                     1263);
+                names.push_back(name);
+            }
+        }
+        else
+        {
+            const std::string name = JuceBrenvikLib::GetInstrumentName(static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), false);
+            if (!name.empty())
+            {
+                if (!IsKnownInstrumentName(name))
+                    throw CException("Error: Unknown default instrument name '" + name + "' for browser config. ",
+                                     kSourceName, 1269);
+                names.push_back(name);
+            }
+        }
+    }
+    else
+    {
+        const std::string name = JuceBrenvikLib::GetInstrumentName(static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), true);
+        if (!name.empty())
+            names.push_back(name);
+        else
+            databasePath.clear();
+    }
+
+    const bool existed = ExistsOnDisk(databasePath);
+    CreateBrowserController(databasePath, names, store);
+    if (mPresetManager == nullptr || mPresetManager->GetBrowserController() == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    mPresetManager->GetBrowserController()->SetDatabaseExisted(existed);
+}
+
+void BaseController::CreateBrowserController(const std::string& databasePath, const std::vector<std::string>& names,
+                                             bool)
+{
+    if (mPresetManager == nullptr)
+        return;
+    // The store-enabled browser is not part of this product; both kinds are
+    // the plain browser until the store exists.
+    auto controller =
+        std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath, mPresetManager.get(), names);
+    mPresetManager->SetBrowserController(std::move(controller));
+    mPresetManager->GetBrowserController()->Start(1, !Resources::IsWrapperTestRun() && !Resources::IsUiLibraryTestRun(),
+                                                  0);
+}
+
+} // namespace Brenvik::WrapperLib

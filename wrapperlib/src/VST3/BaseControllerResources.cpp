@@ -1,0 +1,156 @@
+#include <sys/stat.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "basictools/files/PathUtils.h"
+#include "basictools/files/Resources.h"
+#include "jucebrenviklib/src/dialogs/IMessagePopup.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerLog.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr std::string_view kSourceName = "BaseController";
+constexpr const char* kUnsupportedRateTitle = "Unsupported Sample Rate";
+
+bool FileExists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// The name without its extension; a dot inside a folder name is none.
+std::string StripExtension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name;
+    return name.substr(0, dot);
+}
+
+} // namespace
+
+void BaseController::LocateResources(const std::string& baseName)
+{
+    Resources& resources = *CSingleton<Resources>::GetInstance();
+    const std::string stripped = StripExtension(baseName);
+
+    const std::string paramName = stripped + ".xml";
+    if (!resources.FindFile(paramName, mParamXML, true))
+        LogConditionFailure("description", "fileStatus", kSourceName, 539, "[XML] File not found, unlock and exit.",
+                            "\n[LOG] ## filename = ", paramName, "\n[LOG] ## mParamXML = ", mParamXML);
+
+    if (!resources.FindFile(stripped + "_actions" + ".xml", mActionsXML, false, true))
+        BRENVIK_LOG("description", kLogNotice, "There's no parameter actions XML.");
+
+    const std::string paramFolder = GetParentFolder(mParamXML);
+    mMidiPrefsPath = paramFolder + "/controllers/controllers.prefmidi.xml";
+    if (!FileExists(mMidiPrefsPath))
+    {
+        mMidiPrefsPath = paramFolder + "/controllers/controllers-common.prefmidi.xml";
+        if (!FileExists(mMidiPrefsPath))
+            mMidiPrefsPath.clear();
+    }
+
+    const std::string guiName = stripped + "_gui.xml";
+    if (!resources.FindFile(guiName, mGUIXML, true))
+        LogConditionFailure("description", "fileStatus", kSourceName, 558, "[XML] File not found, unlock and exit.",
+                            "\n[LOG] ## filename_gui = ", guiName, "\n[LOG] ## mGUIXML = ", mGUIXML);
+
+    BRENVIK_LOG("description", kLogNotice, "Set Resources Folder to : ", paramFolder);
+    resources.SetResourcesFolder(paramFolder);
+
+    const std::string folder = resources.GetResourcesFolder();
+    mSlots[0].mPreferences.SetFolder(folder);
+    mLiveSlots[0].mPreferences.SetFolder(folder);
+}
+
+void BaseController::CheckSampleRate(double rate)
+{
+    if (rate < mMinSampleRate || rate > mMaxSampleRate)
+    {
+        if (mSampleRateNoticeArmed)
+        {
+            mSampleRateNoticeArmed = false;
+            PostControllerMessage(kSampleRateNotice, kSourceEngine, 0.0f);
+        }
+        return;
+    }
+    mSampleRateNoticeArmed = true;
+    JuceBrenvikLib::IMessagePopup* popup = nullptr;
+    if (FindMessagePopup(popup) && popup != nullptr && popup->GetTitleLabelText() == kUnsupportedRateTitle)
+        popup->Hide();
+}
+
+void BaseController::NotifySamplerateUnsupported()
+{
+    // A supported rate came in after the notice was posted.
+    if (mSampleRateNoticeArmed)
+        return;
+
+    JuceBrenvikLib::IMessagePopup* popup = nullptr;
+    if (FindMessagePopup(popup))
+    {
+        if (popup == nullptr)
+            throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
+        popup->SetType(JuceBrenvikLib::IMessagePopup::kTypeError);
+        popup->SetTitleLabelText(kUnsupportedRateTitle);
+        const std::string message = "This sample rate is not supported. Please select a sample rate between " +
+                                    std::to_string(static_cast<int64_t>(mMinSampleRate)) + " Hz and " +
+                                    std::to_string(static_cast<int64_t>(mMaxSampleRate)) + " Hz.";
+        popup->SetMessageLabelVisible(!message.empty());
+        popup->SetMessage(message, true);
+        popup->SetButton(
+            0, "Ok",
+            [this]
+            {
+                // The stand-alone shell offers its own rate choice; no
+                // notifier to it exists in this build, so nothing is sent.
+                if (mHostName == kStandaloneHostName)
+                    BRENVIK_LOG("gui", kLogInfo, "Unsupported sample rate acknowledged");
+                return true;
+            },
+            true, false);
+        popup->Show();
+    }
+    RestartComponent(Steinberg::Vst::kLatencyChanged);
+}
+
+bool BaseController::FindMessagePopup(JuceBrenvikLib::IMessagePopup*& popup)
+{
+    // No editor of slot 0 is built in this controller.
+    popup = nullptr;
+    return false;
+}
+
+void BaseController::RestartComponent(Steinberg::int32 flags)
+{
+    if (componentHandler != nullptr)
+        componentHandler->restartComponent(flags);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::ProcessSetup& setup)
+{
+    try
+    {
+        CheckSampleRate(setup.sampleRate);
+        return SingleComponentEffect::setupProcessing(setup);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("internal", kLogError, "setupProcessing failed: ", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG_AT("internal", kLogError, "setupProcessing failed");
+    }
+    return Steinberg::kResultFalse;
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,143 @@
+#include <exception>
+
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/GUI/JuceGuiInstances.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr std::string_view kSourceName = "BaseController";
+
+} // namespace
+
+Steinberg::tresult PLUGIN_API BaseController::terminate()
+{
+    Steinberg::tresult result = Steinberg::kResultFalse;
+    auto body = [this, &result]
+    {
+        try
+        {
+            TerminateSteps();
+            result = Steinberg::kResultOk;
+            return;
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("internal", kLogError, "could not terminate with exception : ", error.what());
+        }
+        catch (...)
+        {
+            BRENVIK_LOG("internal", kLogError, "could not terminate");
+        }
+        TerminateEmergencyCleanUp();
+    };
+    try
+    {
+        if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+            MessageThread::CallSync(body);
+        else
+            body();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("internal", kLogError, "could not terminate with exception : ", error.what());
+        result = Steinberg::kResultFalse;
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("internal", kLogError, "could not terminate");
+        result = Steinberg::kResultFalse;
+    }
+    return result;
+}
+
+void BaseController::TerminateSteps()
+{
+    TraceScopeIn("exit", kSourceName, 1492, "terminate");
+    mTerminating.store(true, std::memory_order_release);
+
+    if (mPresetManager != nullptr)
+        mPresetManager->mTerminating.store(true, std::memory_order_release);
+
+    // Data parameters release their engine-side blocks while the engines
+    // still exist.
+    EmptySlotDataParameters(mSlots[0].mInstrumentId, 0);
+    const size_t engineSlots = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 0;
+    for (uint32_t slot = 1; slot < engineSlots && slot < InternalParamIds::kSlotCount; ++slot)
+    {
+        if (mSlots[slot].mInstrumentId != 0)
+            EmptySlotDataParameters(mSlots[slot].mInstrumentId, slot);
+    }
+
+    // The engines and their workers go before the process data manager that
+    // the rendering side reaches, so nothing can reach a released manager.
+    mPlugInsManager.reset();
+    mProcessDataManager.reset();
+
+    mListenerRegistry->Clear();
+
+    for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
+        SavePreferenceParams(slot);
+
+    for (ControllerSlot& slot : mSlots)
+    {
+        for (auto& list : slot.mOwnedObjects)
+        {
+            while (!list.empty())
+                list.pop_back();
+        }
+        slot.mSupportObject.reset();
+    }
+
+    mPresetManager.reset();
+
+    for (ControllerSlot& slot : mSlots)
+    {
+        while (!slot.mVstParameters.empty())
+            slot.mVstParameters.pop_back();
+        while (!slot.mInternalParameters.empty())
+            slot.mInternalParameters.pop_back();
+        slot.mInstrumentId = 0;
+        slot.mInstrumentUI.clear();
+    }
+    TraceScopeOut("exit", kSourceName, 1602, "terminate");
+
+    ReleaseHostParameters();
+    removeAllBusses();
+    SingleComponentEffect::terminate();
+
+    mInitialised = false;
+    while (mUiToolkitEntries > 0)
+    {
+        --mUiToolkitEntries;
+        JuceGuiInstances::ReleaseJuceGuiInstance(this);
+    }
+}
+
+void BaseController::ReleaseHostParameters()
+{
+    parameters.removeAll();
+}
+
+void BaseController::TerminateEmergencyCleanUp()
+{
+    mInitialising = false;
+    ReleaseHostParameters();
+    removeAllBusses();
+    SingleComponentEffect::terminate();
+    while (mUiToolkitEntries > 0)
+    {
+        --mUiToolkitEntries;
+        JuceGuiInstances::ReleaseJuceGuiInstance(this);
+    }
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,146 @@
+#include "wrapperlib/src/actions/ActionFileParsingHelper.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <memory>
+
+#include "basictools/CException.h"
+#include "basictools/log/CLog.h"
+#include "basictools/xml/XMLFile.h"
+#include "basictools/xml/XMLUtils.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Brenvik::WrapperLib
+{
+
+PresetManager* ActionsParameterControllerGenerator::GetPresetManager() const
+{
+    return mController != nullptr ? mController->GetPresetManager() : nullptr;
+}
+
+namespace ActionFileParsingHelper
+{
+
+namespace
+{
+
+constexpr const char* kSourceFile = "ActionFileParsingHelper";
+
+// Included constants files nest; a file that includes itself must not run
+// forever.
+constexpr int32_t kMaxIncludeDepth = 16;
+
+bool PathExists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+std::string RequiredAttribute(const XmlNode* element, std::string_view name)
+{
+    const XMLUtils::FoundAttribute found = XMLUtils::FindAttribute(element, name);
+    XMLUtils::RequireAttribute(found.attribute, kSourceFile, __LINE__, name);
+    return std::string(ValueOf(found.attribute));
+}
+
+void CheckConstantName(const std::string& name)
+{
+    if (name.empty() || name.front() == '-' || std::isdigit(static_cast<unsigned char>(name.front())) != 0)
+        BRENVIK_THROW("Constants can't begin with a '-' or a number: " + name);
+}
+
+void AddStringConstant(ActionsContext& context, const std::string& name, const std::string& value,
+                       bool ignoreIfExists)
+{
+    if (context.mStringConstants.count(name) != 0)
+    {
+        if (ignoreIfExists)
+            return;
+        BRENVIK_THROW("String constant " + name + " already exists !");
+    }
+    // Bare names are replaced wherever they occur, so no name may hold another.
+    if (!context.mNewSyntax)
+    {
+        for (const auto& [existing, unused] : context.mStringConstants)
+        {
+            if (existing.find(name) != std::string::npos || name.find(existing) != std::string::npos)
+                BRENVIK_THROW("Conflict in constant names (one is a substring of the other): " + name + " vs " +
+                              existing);
+        }
+    }
+    context.mStringConstants.emplace(name, value);
+}
+
+void AddDoubleConstant(ActionsContext& context, const std::string& name, double value, bool ignoreIfExists)
+{
+    if (context.mNumericConstants.count(name) != 0)
+    {
+        if (ignoreIfExists)
+            return;
+        BRENVIK_THROW("Double constant " + name + "already exists !");
+    }
+    context.mNumericConstants.emplace(name, value);
+}
+
+bool ParseConstants(const XmlNode* node, ActionsContext& context, const std::string& folder, int32_t depth)
+{
+    const XMLUtils::FoundNode constants = XMLUtils::FindChildNode(node, "constants");
+    if (!constants)
+        return true;
+    for (const XmlNode* child = constants.node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string_view kind = NameOf(child);
+        if (kind == "xmlfile")
+        {
+            const std::string path = folder + "/" + RequiredAttribute(child, "filename");
+            if (!PathExists(path))
+                BRENVIK_THROW("Could not find file " + path);
+            if (depth >= kMaxIncludeDepth)
+                BRENVIK_THROW("Too many nested constants files at " + path);
+            std::string text;
+            auto document = std::make_unique<XmlDocument>();
+            if (!LoadXmlFile(path, *document, text))
+                BRENVIK_THROW("Failed to read file " + path);
+            const XmlNode* root = document->first_node();
+            if (root == nullptr)
+                BRENVIK_THROW("File " + path + " has no root node.");
+            // An unsupported element ends only the included file's constants.
+            ParseConstants(root, context, folder, depth + 1);
+            continue;
+        }
+
+        const std::string name = RequiredAttribute(child, "name");
+        CheckConstantName(name);
+        const XMLUtils::FoundAttribute ignore = XMLUtils::FindAttribute(child, "ignore-if-exists");
+        const bool ignoreIfExists = ignore && ValueOf(ignore.attribute) == "1";
+        if (kind == "string")
+        {
+            AddStringConstant(context, name, RequiredAttribute(child, "value"), ignoreIfExists);
+            continue;
+        }
+        if (kind == "double")
+        {
+            const std::string value = RequiredAttribute(child, "value");
+            AddDoubleConstant(context, name, ArithmeticExpression::Evaluate(value, context.mNumericConstants),
+                              ignoreIfExists);
+            continue;
+        }
+        BRENVIK_LOG("gui", kLogError, "[XML] Constants Node not supported in param xml: ", kind, " title = ", name);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseActionConstants(const XmlNode* node, ActionsContext& context, const std::string& folder)
+{
+    return ParseConstants(node, context, folder, 0);
+}
+
+} // namespace ActionFileParsingHelper
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "basictools/math/ArithmeticExpression.h"
+#include "basictools/stlutils/ReplaceVariables.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+class PresetManager;
+
+// Hands the behaviours of an actions file the parameter controllers they ask
+// for; lives while one actions file is built.
+class ActionsParameterControllerGenerator
+{
+public:
+    explicit ActionsParameterControllerGenerator(BaseController* controller) : mController(controller) {}
+
+    BaseController* GetController() const { return mController; }
+    // Null while the controller has no preset manager.
+    PresetManager* GetPresetManager() const;
+
+private:
+    BaseController* mController;
+};
+
+// What the behaviours of one actions file share while it is built: the
+// file's constants and syntax, the slot and the generator.
+struct ActionsContext
+{
+    // From "syntax_version" 2 on, attribute texts refer to a constant as
+    // ${NAME}; below, bare constant names are replaced.
+    static constexpr int32_t kNewSyntaxVersion = 2;
+
+    std::string mResourcesFolder;
+    std::string mFilePath;
+    ActionsParameterControllerGenerator* mGenerator = nullptr;
+    int32_t mSlot = 0;
+    // The instrument of the slot whose behaviours are built.
+    std::function<int32_t()> mInstrumentId;
+    int32_t mSyntaxVersion = 0;
+    bool mNewSyntax = false;
+    StringConstantMap mStringConstants;
+    VariableMap mNumericConstants;
+};
+
+} // namespace Brenvik::WrapperLib
