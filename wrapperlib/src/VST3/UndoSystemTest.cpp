@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include "basictools/testing/LogCapture.h"
 
@@ -367,6 +368,19 @@ TEST_F(UndoSystemTest, AMessageLoopThatRefusesTheRetryEndsTheRun)
     Advance(500);
     mUndo.Undo();
     EXPECT_FALSE(mUndo.IsBusy());
+    EXPECT_EQ(log.Matching("could not be retried").size(), 1u);
+}
+
+TEST(UndoSystemDefaultsTest, WithoutAMessageLoopAWaitingStepEndsTheRun)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        GTEST_SKIP() << "a message loop exists in this process";
+    testing::LogCapture log({"internal"});
+    UndoSystem undo;
+    undo.AddLambdaChange([] { return true; }, [] { return false; }, "waits");
+    ASSERT_TRUE(undo.CanUndo());
+    undo.Undo();
+    EXPECT_FALSE(undo.IsBusy());
     EXPECT_EQ(log.Matching("could not be retried").size(), 1u);
 }
 
