@@ -1,10 +1,17 @@
 #include "ALookAndFeel.h"
 
+#include "jucebrenviklib/src/graphics/AFont.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 
 ALookAndFeel::ALookAndFeel() : BaseLookAndFeel(juce::String()) {}
 
-ALookAndFeel::~ALookAndFeel() = default;
+// The fonts go with the look and feel that draws with them, so a plug-in
+// instance created later starts from fresh registries.
+ALookAndFeel::~ALookAndFeel()
+{
+    AFont::DestroyInstance();
+}
 
 } // namespace Brenvik::JuceBrenvikLib
