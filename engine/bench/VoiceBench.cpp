@@ -4,11 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "engine/testing/ScopedFlushDenormals.h"
 #include "engine/voice/Filter.h"
+#include "engine/voice/FilterBatch.h"
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/MorvOscSpreaded.h"
 
@@ -139,5 +141,45 @@ void BM_Filter(benchmark::State& state)
 BENCHMARK(BM_Filter)
     ->ArgNames({"rate", "fourPole", "level"})
     ->ArgsProduct({{48000, 96000}, {1, 0}, {0, 1, 2}});
+
+// Filters run together through a batch, as the voices' filters run. Arguments:
+// filter count, four-pole mode; "frame" is the time of one frame of one filter.
+void BM_FilterBatch(benchmark::State& state)
+{
+    dsp::testing::ScopedFlushDenormals flush;
+    const auto count = static_cast<uint32_t>(state.range(0));
+    std::vector<std::unique_ptr<Processor::Filter>> filters;
+    std::vector<std::unique_ptr<Buffers>> buffers;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> noise(-5.0f, 5.0f);
+    for (uint32_t f = 0; f < count; ++f)
+    {
+        filters.push_back(std::make_unique<Processor::Filter>(""));
+        Processor::Filter& filter = *filters.back();
+        filter.SetParameter(Processor::Filter::Freq, 0.5f + 0.01f * static_cast<float>(f));
+        filter.SetParameter(Processor::Filter::Res, 0.6f);
+        filter.SetParameter(Processor::Filter::FourPoleMode, state.range(1) != 0 ? 1.0f : 0.0f);
+        filter.SetSampleRate(48000.0f, kBlock);
+        buffers.push_back(
+            std::make_unique<Buffers>(Processor::Filter::kInputCount, Processor::Filter::kOutputCount));
+        for (float& sample : buffers.back()->inputStore[0])
+            sample = noise(random);
+    }
+    Processor::FilterBatch batch;
+    for (auto _ : state)
+    {
+        for (uint32_t f = 0; f < count; ++f)
+        {
+            filters[f]->DeferTo(&batch);
+            dsp::ProcessSubModule(*filters[f], buffers[f]->context);
+        }
+        batch.Render();
+        benchmark::DoNotOptimize(buffers[0]->outputStore[0].data());
+    }
+    state.counters["frame"] =
+        benchmark::Counter(static_cast<double>(kBlock * count),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FilterBatch)->ArgNames({"filters", "fourPole"})->ArgsProduct({{8, 32}, {0, 1}});
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/processor/MorvProcessor.h"
+#include "engine/voice/FilterBatch.h"
 
 namespace Brenvik::Processor
 {
@@ -236,7 +237,23 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
     }
     const std::span<const uint32_t> renderedVoices(rendered.data(), renderedCount);
     RunClonesOf(OscModule(), oscWiring, block, renderedVoices, kVoiceCount);
-    RunClonesOf(FilterModule(), filterWiring, block, renderedVoices, kVoiceCount);
+    {
+        // The filters' sample loops run four voices' filters at a time.
+        FilterBatch filters;
+        FilterCloner& filterCloner = FilterModule();
+        for (uint32_t v : renderedVoices)
+        {
+            filterCloner.Clone(v).copyA.DeferTo(&filters);
+            filterCloner.Clone(v).copyB.DeferTo(&filters);
+        }
+        RunClonesOf(filterCloner, filterWiring, block, renderedVoices, kVoiceCount);
+        filters.Render();
+        for (uint32_t v : renderedVoices)
+        {
+            filterCloner.Clone(v).copyA.DeferTo(nullptr);
+            filterCloner.Clone(v).copyB.DeferTo(nullptr);
+        }
+    }
     RunClonesOf(VoiceKillerModule(), killerWiring, block, renderedVoices, kVoiceCount);
 
     ClearFrames(mixL, frames);

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/voice/FilterBatch.h"
 #include "engine/voice/VoiceMath.h"
 
 namespace Brenvik::Processor
@@ -42,7 +43,6 @@ std::vector<dsp::ModuleParam> FilterParams()
     return records;
 }
 
-constexpr float kStageOffsets[4] = {76.45f, 76.41717f, 76.45325f, 76.4136f};
 // Stages scale by 1/6 into the saturator; a product keeps the division out
 // of the per-sample dependency chain.
 constexpr float kSixth = 1.0f / 6.0f;
@@ -355,6 +355,23 @@ bool Filter::Process(const dsp::ProcessContext& context)
         params[KeyTrack].GetValue() > 0.5f ? params[KeyCV].GetValue() * -0.018021828f + 0.0058030286f : 0.0f;
 
     const bool fourPole = FourPoleSelected();
+    if (batch != nullptr)
+    {
+        FilterBatch::Block block;
+        block.filter = this;
+        block.inputA = InputBuffer(context, AudioA);
+        block.inputB = InputBuffer(context, AudioB);
+        block.inputC = InputBuffer(context, AudioC);
+        block.envelope = InputBuffer(context, CutoffEnvelope);
+        block.output = context.outputs[0];
+        block.frames = context.frameCount;
+        block.cutoffTarget = cutoffTarget;
+        block.resonanceTarget = resonanceTarget;
+        block.keyTerm = keyTerm;
+        block.fourPole = fourPole;
+        if (batch->Add(block))
+            return true;
+    }
     switch (accuracy)
     {
     case kFilterAccuracyFine:

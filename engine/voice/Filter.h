@@ -10,6 +10,9 @@
 namespace Brenvik::Processor
 {
 
+class FilterBatch;
+struct FilterLanes;
+
 // The voice filter: a component-level model of an analogue filter with a
 // four-pole low-pass mode and a two-pole mode, driven by an exponential
 // control current. Three audio inputs are mixed through fixed conductances
@@ -55,6 +58,11 @@ public:
     bool PrepareProcess(const dsp::ProcessContext& context) override;
     bool Process(const dsp::ProcessContext& context) override;
 
+    // While a batch is given, Process prepares the block and leaves its
+    // sample loop to the batch, which runs it beside other filters' loops;
+    // null renders at once. Audio thread.
+    void DeferTo(FilterBatch* target) { batch = target; }
+
     int32_t OversamplingFactor() const { return oversampling; }
     int64_t Accuracy() const { return accuracy; }
 
@@ -68,6 +76,11 @@ public:
     const Coefficients& GetCoefficients() const { return k; }
 
 private:
+    friend class FilterBatch;
+    friend struct FilterLanes;
+
+    static constexpr float kStageOffsets[4] = {76.45f, 76.41717f, 76.45325f, 76.4136f};
+
     struct FourPoleControl
     {
         float alpha, beta, gamma, delta;
@@ -100,6 +113,7 @@ private:
     DecimatorChain decimationChain;
     int64_t accuracy = kFilterAccuracyFine;
     bool below144k = false;
+    FilterBatch* batch = nullptr;
 };
 
 } // namespace Brenvik::Processor

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/testing/ModuleRig.h"
+#include "engine/testing/ScopedFlushDenormals.h"
+#include "engine/voice/Filter.h"
+#include "engine/voice/FilterBatch.h"
+
+namespace Brenvik::Processor
+{
+namespace
+{
+
+using dsp::testing::ModuleRig;
+
+constexpr uint32_t kMaxBlock = 72;
+constexpr uint32_t kFilters = 6;
+
+// One filter with its own settings and signals; the batched twin and the
+// reference get the same ones.
+struct Voice
+{
+    Voice(float rate, float level, uint32_t index)
+    {
+        // Four-pole and two-pole filters mixed, so that the batch groups them
+        // into a full group of four and a part-filled one.
+        const bool fourPole = index != 1 && index != 4;
+        for (Filter* filter : {&reference, &batched})
+        {
+            filter->SetParameter(Filter::Freq, 0.35f + 0.12f * static_cast<float>(index));
+            filter->SetParameter(Filter::Res, index == 2 ? 0.95f : 0.2f * static_cast<float>(index % 4));
+            filter->SetParameter(Filter::FourPoleMode, fourPole ? 1.0f : 0.0f);
+            filter->SetParameter(Filter::OptimLevel, level);
+            filter->SetParameter(Filter::KeyTrack, index == 3 ? 1.0f : 0.0f);
+            filter->SetParameterValue(Filter::KeyCV, 2.5f);
+            filter->SetSampleRate(rate, kMaxBlock);
+            filter->Reset(true);
+        }
+        for (ModuleRig* rig : {&referenceRig, &batchedRig})
+        {
+            if (index == 0)
+                rig->Disconnect(Filter::AudioB);
+            rig->SetModulation(Filter::CutoffOffset, index == 5 ? -0.2f : 0.0f);
+            rig->SetModulation(Filter::ResonanceOffset, index == 5 ? 0.3f : 0.0f);
+        }
+        random.seed(11 + index);
+        peak = 2.0f + 3.0f * static_cast<float>(index);
+        sweep = index % 2 == 0;
+    }
+
+    // The next block's inputs, the same in both rigs: noise on the audio
+    // inputs and, for some filters, a moving envelope.
+    void Feed(uint32_t frames)
+    {
+        std::uniform_real_distribution<float> noise(-peak, peak);
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            const float a = noise(random);
+            const float c = noise(random);
+            const float env = sweep ? 0.5f + 0.5f * std::sin(0.003f * static_cast<float>(time++)) : 0.25f;
+            for (ModuleRig* rig : {&referenceRig, &batchedRig})
+            {
+                rig->Input(Filter::AudioA)[i] = a;
+                if (rig->Input(Filter::AudioB) != nullptr)
+                    rig->Input(Filter::AudioB)[i] = 0.5f * a;
+                rig->Input(Filter::AudioC)[i] = c;
+                rig->Input(Filter::CutoffEnvelope)[i] = env;
+            }
+        }
+    }
+
+    Filter reference{""};
+    Filter batched{""};
+    ModuleRig referenceRig{Filter::kInputCount, Filter::kOutputCount, kMaxBlock};
+    ModuleRig batchedRig{Filter::kInputCount, Filter::kOutputCount, kMaxBlock};
+    std::mt19937 random;
+    float peak;
+    bool sweep;
+    uint32_t time = 0;
+};
+
+struct BatchCase
+{
+    float rate;
+    float level; // normalized accuracy: 0, 0.5, 1
+};
+
+class FilterBatchTest : public ::testing::TestWithParam<BatchCase>
+{
+};
+
+// Filters rendered through a batch give what each filter's own loop gives,
+// for every accuracy, oversampling factor and both modes, with blocks longer
+// and shorter than the batch's pass over its inputs.
+TEST_P(FilterBatchTest, RendersWhatEachFilterRendersAlone)
+{
+    dsp::testing::ScopedFlushDenormals flush;
+    const BatchCase setup = GetParam();
+    std::vector<std::unique_ptr<Voice>> voices;
+    for (uint32_t v = 0; v < kFilters; ++v)
+        voices.push_back(std::make_unique<Voice>(setup.rate, setup.level, v));
+
+    FilterBatch batch;
+    float worst = 0.0f;
+    float loudest = 0.0f;
+    for (uint32_t b = 0; b < 120; ++b)
+    {
+        const uint32_t frames = b % 3 == 2 ? kMaxBlock : 48;
+        for (auto& voice : voices)
+        {
+            voice->Feed(frames);
+            dsp::ProcessSubModule(voice->reference, voice->referenceRig.Context(frames));
+            voice->batched.DeferTo(&batch);
+            dsp::ProcessSubModule(voice->batched, voice->batchedRig.Context(frames));
+            voice->batched.DeferTo(nullptr);
+        }
+        ASSERT_EQ(batch.Count(), kFilters);
+        batch.Render();
+        EXPECT_EQ(batch.Count(), 0u);
+        for (auto& voice : voices)
+        {
+            const float* expected = voice->referenceRig.Output(0);
+            const float* actual = voice->batchedRig.Output(0);
+            for (uint32_t i = 0; i < frames; ++i)
+            {
+                ASSERT_TRUE(std::isfinite(actual[i]));
+                worst = std::max(worst, std::fabs(expected[i] - actual[i]));
+                loudest = std::max(loudest, std::fabs(expected[i]));
+            }
+        }
+    }
+    EXPECT_GT(loudest, 0.01f);
+    EXPECT_LE(worst, 1e-5f * loudest);
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndAccuracies, FilterBatchTest,
+                         ::testing::Values(BatchCase{48000.0f, 0.0f}, BatchCase{48000.0f, 0.5f},
+                                           BatchCase{48000.0f, 1.0f}, BatchCase{44100.0f, 0.0f},
+                                           BatchCase{22050.0f, 0.0f}, BatchCase{32000.0f, 0.5f},
+                                           BatchCase{96000.0f, 0.0f}, BatchCase{192000.0f, 0.0f},
+                                           BatchCase{192000.0f, 1.0f}));
+
+// A filter that finds the batch full renders its block at once.
+TEST(FilterBatchFullTest, FilterRendersItselfWhenTheBatchIsFull)
+{
+    FilterBatch batch;
+    Filter filler{""};
+    for (uint32_t i = 0; i < FilterBatch::kCapacity; ++i)
+    {
+        FilterBatch::Block block;
+        block.filter = &filler;
+        ASSERT_TRUE(batch.Add(block));
+    }
+    Voice voice(48000.0f, 0.0f, 0);
+    voice.Feed(48);
+    voice.batched.DeferTo(&batch);
+    dsp::ProcessSubModule(voice.batched, voice.batchedRig.Context(48));
+    dsp::ProcessSubModule(voice.reference, voice.referenceRig.Context(48));
+    EXPECT_EQ(batch.Count(), FilterBatch::kCapacity);
+    for (uint32_t i = 0; i < 48; ++i)
+        EXPECT_EQ(voice.batchedRig.Output(0)[i], voice.referenceRig.Output(0)[i]);
+}
+
+} // namespace
+} // namespace Brenvik::Processor
