@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/files/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -39,6 +40,34 @@ struct FakeProduct
     ControllerRig rig;
     TestController* controller = nullptr;
 };
+
+TEST(BaseControllerLifecycleTest, ResourceFilesByBaseName)
+{
+    ControllerRig rig;
+    rig.Write("a.b/c.xml", "<rootnode/>");
+    rig.Write("a.b/c_gui.xml", "<rootnode/>");
+    rig.Write("a.b/c_actions.xml", "<rootnode/>");
+    auto* controller = new TestController();
+
+    // A dot inside a folder is no extension; a real one is cut.
+    for (const std::string base : {"/a.b/c", "/a.b/c.so"})
+    {
+        controller->LocateResources(rig.Resources() + base);
+        EXPECT_EQ(controller->GetParamXmlPath(), rig.Resources() + "/a.b/c.xml") << base;
+        EXPECT_EQ(controller->GetGuiXmlPath(), rig.Resources() + "/a.b/c_gui.xml");
+        EXPECT_EQ(controller->GetActionsXmlPath(), rig.Resources() + "/a.b/c_actions.xml");
+        EXPECT_EQ(controller->GetMidiPrefsPath(), "");
+    }
+    EXPECT_EQ(CSingleton<Resources>::GetInstance()->GetResourcesFolder(), rig.Resources() + "/a.b/");
+
+    rig.Write("a.b/controllers/controllers-common.prefmidi.xml", "<rootnode/>");
+    controller->LocateResources(rig.Resources() + "/a.b/c");
+    EXPECT_EQ(controller->GetMidiPrefsPath(), rig.Resources() + "/a.b/controllers/controllers-common.prefmidi.xml");
+    rig.Write("a.b/controllers/controllers.prefmidi.xml", "<rootnode/>");
+    controller->LocateResources(rig.Resources() + "/a.b/c");
+    EXPECT_EQ(controller->GetMidiPrefsPath(), rig.Resources() + "/a.b/controllers/controllers.prefmidi.xml");
+    controller->release();
+}
 
 TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
 {

@@ -22,6 +22,9 @@ constexpr const char* kWhiteSpace = " \t\n\v\f\r";
 
 bool IsKnownInstrumentName(const std::string& name)
 {
+    // The empty name is entry 0's, which names no instrument.
+    if (name.empty())
+        return false;
     for (int32_t id = 1; id < JuceBrenvikLib::kInstrumentCount; ++id)
     {
         if (JuceBrenvikLib::GetInstrumentName(id, false) == name)
