@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// A widget's MIDI-learn and mapping display state. Each setter stores its
+// flag only when the widget has the matching capability, then repaints.
+class MidiAssignable
+{
+public:
+    enum Capability : uint32_t
+    {
+        kMidiAssignableCapability = 1,
+        kMappableCapability = 2,
+        kMacroTargetCapability = 4,
+        kTransferTargetCapability = 8,
+    };
+
+    MidiAssignable(juce::Component* component, uint32_t capabilities)
+        : mComponent(component), mCapabilities(capabilities)
+    {
+    }
+
+    bool Has(uint32_t capabilities) const { return (mCapabilities & capabilities) != 0; }
+
+    void SetLearnModeOn(bool on) { Store(kMidiAssignableCapability, mLearnModeOn, on); }
+    void SetSelectedForCC(bool on) { Store(kMidiAssignableCapability | kMappableCapability, mSelectedForCC, on); }
+    void SetMapAssignSourceMode(bool on) { Store(kMappableCapability | kMacroTargetCapability, mMapSourceMode, on); }
+    void SetMapAssignTargetMode(bool on) { Store(kMacroTargetCapability, mMapTargetMode, on); }
+    void SetMapTarget(bool on) { Store(kMacroTargetCapability, mMapTarget, on); }
+    void SetMacroAssigned(bool on) { Store(kMacroTargetCapability, mMacroAssigned, on); }
+    void SetTransferMode(bool on) { Store(kTransferTargetCapability, mTransferMode, on); }
+    void SetTransferTarget(bool on) { Store(kTransferTargetCapability, mTransferTarget, on); }
+    // The assigned controller pair; first -1 when none.
+    void SetAssignment(int32_t first, int32_t second)
+    {
+        if (!Has(kMidiAssignableCapability))
+            return;
+        mAssignment[0] = first;
+        mAssignment[1] = second;
+        Repaint();
+    }
+
+    bool IsLearnModeOn() const { return mLearnModeOn; }
+    bool IsSelectedForCC() const { return mSelectedForCC; }
+    bool IsMapAssignSourceMode() const { return mMapSourceMode; }
+    bool IsMapAssignTargetMode() const { return mMapTargetMode; }
+    bool IsMapTarget() const { return mMapTarget; }
+    bool IsMacroAssigned() const { return mMacroAssigned; }
+    bool IsTransferMode() const { return mTransferMode; }
+    bool IsTransferTarget() const { return mTransferTarget; }
+    int32_t GetAssignmentFirst() const { return mAssignment[0]; }
+    int32_t GetAssignmentSecond() const { return mAssignment[1]; }
+
+private:
+    void Store(uint32_t capabilities, bool& flag, bool value)
+    {
+        if (!Has(capabilities))
+            return;
+        flag = value;
+        Repaint();
+    }
+    void Repaint()
+    {
+        if (mComponent != nullptr)
+            mComponent->repaint();
+    }
+
+    juce::Component* mComponent;
+    uint32_t mCapabilities;
+    bool mLearnModeOn = false;
+    bool mSelectedForCC = false;
+    bool mMapSourceMode = false;
+    bool mMapTargetMode = false;
+    bool mMapTarget = false;
+    bool mMacroAssigned = false;
+    bool mTransferMode = false;
+    bool mTransferTarget = false;
+    int32_t mAssignment[2] = {-1, 0};
+};
+
+} // namespace Brenvik::JuceBrenvikLib
