@@ -133,6 +133,9 @@ private:
     void UnlockAllReadBack();
     bool SendInitialValue(PlugInHandler& handler, PlugInHandler* preHandler,
                           const ParamDescriptor& descriptor, uint32_t paramId);
+    // A bound copy of the slot's preset-loading parameter when the engine takes it.
+    std::optional<ParamDescriptor> BindSlotPresetLoading(PlugInHandler& handler, ParameterDescriptors& registry,
+                                                         uint32_t slot);
 
     const ProcessorDescriptors* mDescriptors;
     IPlugInsOwner* mOwner = nullptr;

@@ -33,12 +33,21 @@ bool PlugInsManager::SendInitialValue(PlugInHandler& handler, PlugInHandler* pre
                                       const ParamDescriptor& descriptor, uint32_t paramId)
 {
     const ParamValue& value = descriptor.mDefaultValue;
+    const bool current = mOwner != nullptr && mOwner->ProvidesCurrentValues();
     if (value.IsFloat())
     {
         PlugInHandler& packetMaker =
             descriptor.mTransmission == kToPreProcessor && preHandler != nullptr ? *preHandler : handler;
+        float initial = value.GetFloat();
+        if (current)
+        {
+            const std::optional<float> found = mOwner->FindParamFloatValue(paramId);
+            if (!found)
+                return false;
+            initial = *found;
+        }
         Processor::ParamChange change;
-        if (!packetMaker.CreateParameterPacket(descriptor, change, value.GetFloat()) ||
+        if (!packetMaker.CreateParameterPacket(descriptor, change, initial) ||
             !handler.SetParameter(descriptor, change.value))
         {
             BRENVIK_LOG("parameters", kLogWarning, "set parameter failed for param ", descriptor.mName,
@@ -47,15 +56,18 @@ bool PlugInsManager::SendInitialValue(PlugInHandler& handler, PlugInHandler* pre
         }
         return true;
     }
+    const void* data = value.GetData();
+    uint64_t dataSize = value.GetDataSize();
+    if (current && !mOwner->FindParamData(paramId, data, dataSize))
+        return false;
     bool ok = true;
-    auto size = static_cast<uint32_t>(value.GetDataSize());
+    auto size = static_cast<uint32_t>(dataSize);
     if (descriptor.mTransmission != kToPreProcessor)
-        ok = handler.SetParameterString(static_cast<uint32_t>(descriptor.mEngineParamIndex), value.GetData(),
-                                        &size);
+        ok = handler.SetParameterString(static_cast<uint32_t>(descriptor.mEngineParamIndex), data, &size);
     if (ok && descriptor.mTransmission == kToPreProcessorAndProcessor && descriptor.mPreProcessorParamIndex)
     {
-        size = static_cast<uint32_t>(value.GetDataSize());
-        ok = handler.SetParameterString(*descriptor.mPreProcessorParamIndex, value.GetData(), &size);
+        size = static_cast<uint32_t>(dataSize);
+        ok = handler.SetParameterString(*descriptor.mPreProcessorParamIndex, data, &size);
     }
     if (!ok)
         BRENVIK_LOG("parameters", kLogWarning, "set parameter data failed for param ", descriptor.mName,
@@ -168,6 +180,9 @@ bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& re
 {
     if (record.handler == nullptr)
         return true;
+    const std::optional<ParamDescriptor> presetLoading = BindSlotPresetLoading(*record.handler, registry, slot);
+    if (presetLoading)
+        record.handler->SetParameter(*presetLoading, 1.0f);
     bool allSoundsOff = true;
     const std::optional<uint32_t> allSoundsOffIndex = registry.FindParamIndex("VST3_CtrlAllSoundsOff");
     if (allSoundsOffIndex && !IsInternalParamId(*allSoundsOffIndex))
@@ -185,6 +200,8 @@ bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& re
     }
     const bool result = SyncSlotParameters(record, registry, slot) && allSoundsOff;
     BuildReadBackLists(record, registry, slot);
+    if (presetLoading)
+        record.handler->SetParameter(*presetLoading, 0.0f);
     record.handler->ClearBuffers();
     if (result)
         BRENVIK_LOG("parameters", kLogNotice, "[XML] Binding between vst3 and engine parameters OK");
@@ -194,6 +211,39 @@ bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& re
     if (record.handler->IsInitialized())
         WarmUp(*record.handler);
     return result;
+}
+
+std::optional<ParamDescriptor> PlugInsManager::BindSlotPresetLoading(PlugInHandler& handler,
+                                                                     ParameterDescriptors& registry, uint32_t slot)
+{
+    // The slot's internal parameter 4 frames the initial values.
+    constexpr int32_t kPresetLoadingIndex = 4;
+    if (mOwner == nullptr || slot >= kMaxSlots)
+        return std::nullopt;
+    const std::optional<uint32_t> id = mOwner->FindSlotInternalParamId(kPresetLoadingIndex, slot);
+    if (!id)
+        return std::nullopt;
+    const uint32_t idSlot = GetSlotOfParamId(*id);
+    ParamDescriptor copy = registry.GetDefaultDescriptor();
+    if (idSlot >= GetSlotCount())
+        BRENVIK_LOG("internal", kLogError, "out of range param id ", *id, ". Deduced slot id :", idSlot);
+    else
+        copy = registry.GetDescriptor(GetInSlotIndex(*id));
+    const std::optional<uint32_t> processorId = FindProcessorParamId(handler, copy.mProcessorParamName);
+    const std::optional<uint32_t> preProcessorId =
+        PreProcessorHandlerOf(handler) != nullptr ? handler.FindPreProcessorParamId(copy.mProcessorParamName)
+                                                  : std::nullopt;
+    if (copy.mProcessorParamName.empty() || (!processorId && !preProcessorId))
+        return std::nullopt;
+    if (processorId && preProcessorId)
+        copy.mTransmission = kToPreProcessorAndProcessor;
+    else if (processorId)
+        copy.mTransmission = kToProcessor;
+    else
+        copy.mTransmission = kToPreProcessor;
+    copy.mEngineParamIndex = static_cast<int32_t>(processorId ? *processorId : *preProcessorId);
+    copy.mPreProcessorParamIndex = preProcessorId;
+    return copy;
 }
 
 void PlugInsManager::WarmUp(PlugInHandler& handler)

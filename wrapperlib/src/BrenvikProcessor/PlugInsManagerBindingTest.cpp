@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -199,6 +200,111 @@ TEST(PlugInsManagerBindingTest, ProductContentsBindToTheEngine)
     // "PresetLoading" is the engine's own, never bound.
     EXPECT_EQ(bound + engineIds.count("PresetLoading"), engineIds.size());
     testing::ProcessWideTables::Reset();
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+// An owner with current values, a preset-loading parameter and a switch for
+// the second read-back list.
+struct ValueOwner : IPlugInsOwner
+{
+    bool ProvidesCurrentValues() override { return true; }
+    std::optional<float> FindParamFloatValue(uint32_t id) override
+    {
+        const auto found = values.find(id);
+        return found != values.end() ? std::optional<float>(found->second) : std::nullopt;
+    }
+    bool WantsOnRequestReadBack(uint32_t) override { return wantOnRequest; }
+    std::optional<uint32_t> FindSlotInternalParamId(int32_t index, uint32_t slot) override
+    {
+        return index == 4 ? std::optional<uint32_t>(kInternalParamFlag | (slot * 1000000u + 4u)) : std::nullopt;
+    }
+
+    std::map<uint32_t, float> values;
+    bool wantOnRequest = false;
+};
+
+struct OwnedBindingRig
+{
+    testing::FakeEngineLibrary fake;
+    ProcessorDescriptors descriptors;
+    ValueOwner owner;
+    PlugInsManager manager{&descriptors};
+    ParameterDescriptors registry;
+
+    OwnedBindingRig()
+    {
+        fake.SetParameter(6, "PresetLoading", 0);
+        descriptors.AddDescriptor(MORV_FAKE_ENGINE_PATH, "Main", true);
+        registry.SetLoaderParamCounts(0, 0);
+        for (uint32_t i = 0; i < 5; ++i)
+        {
+            ParamDescriptor internal = Bound("Internal" + std::to_string(i), i == 4 ? "PresetLoading" : "");
+            internal.mTransmission = i == 4 ? kToProcessor : kNotTransmitted;
+            registry.AddParamDescriptor(ParameterDescriptors::Table::kInternal, internal, kInternalParamFlag | i);
+        }
+        EXPECT_TRUE(manager.Init(&owner, nullptr));
+        EXPECT_TRUE(manager.LoadPlugInsFactories());
+    }
+};
+
+TEST(PlugInsManagerBindingTest, OwnerValuesReplaceDefaultsInsidePresetLoadingPulse)
+{
+    OwnedBindingRig rig;
+    rig.registry.AddParamDescriptor(ParameterDescriptors::Table::kVst, Bound("Cut", "Param2"), 0);
+    rig.owner.values[0] = 0.625f;
+    SlotEngine record;
+    ASSERT_TRUE(rig.manager.CreateEngineInSlot(record, 0, 3, false));
+    rig.fake.ClearLog();
+    EXPECT_TRUE(rig.manager.BindParameters(record, rig.registry, 0));
+    const std::string log = rig.fake.CallLog();
+    const size_t start = log.find("8:6=1");
+    const size_t value = log.find("8:2=0.625");
+    const size_t end = log.find("8:6=0");
+    ASSERT_NE(start, std::string::npos) << log;
+    ASSERT_NE(value, std::string::npos) << log;
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_LT(start, value);
+    EXPECT_LT(value, end);
+
+    // A parameter the owner has no value for fails the binding.
+    OwnedBindingRig missing;
+    missing.registry.AddParamDescriptor(ParameterDescriptors::Table::kVst, Bound("Cut", "Param2"), 0);
+    SlotEngine second;
+    ASSERT_TRUE(missing.manager.CreateEngineInSlot(second, 0, 3, false));
+    EXPECT_FALSE(missing.manager.BindParameters(second, missing.registry, 0));
+}
+
+TEST(PlugInsManagerBindingTest, SecondReadBackListIsReadOnlyWhenTheOwnerAsks)
+{
+    OwnedBindingRig rig;
+    ParamDescriptor always = Bound("Always", "Param2");
+    always.mIsEngineListener = true;
+    ParamDescriptor onRequest = Bound("OnRequest", "Param3");
+    onRequest.mIsEngineListener = true;
+    onRequest.mStorageFlags.reset();
+    rig.registry.AddParamDescriptor(ParameterDescriptors::Table::kVst, always, 0);
+    rig.registry.AddParamDescriptor(ParameterDescriptors::Table::kVst, onRequest, 1);
+    rig.owner.values[0] = 0.0f;
+    rig.owner.values[1] = 0.0f;
+    SlotEngine& slot = rig.manager.ActiveSlot(0);
+    ASSERT_TRUE(rig.manager.BindParameters(slot, rig.registry, 0));
+    const std::vector<SlotReadBackLists>& lists = rig.manager.SwapReadBackBuffers();
+    ASSERT_EQ(lists[0].always.size(), 1u);
+    ASSERT_EQ(lists[0].onRequest.size(), 1u);
+
+    ASSERT_TRUE(slot.handler->SetParameter(rig.registry.GetVstParamDescriptors()[1], 0.75f));
+    EXPECT_TRUE(rig.manager.ReadBackSlot(0));
+    EXPECT_NE(rig.manager.SwapReadBackBuffers()[0].onRequest[0].value, 0.75f);
+    rig.owner.wantOnRequest = true;
+    EXPECT_TRUE(rig.manager.ReadBackSlot(0));
+    EXPECT_EQ(rig.manager.SwapReadBackBuffers()[0].onRequest[0].value, 0.75f);
 }
 
 } // namespace

@@ -69,8 +69,11 @@ void PlugInsManager::BuildReadBackLists(SlotEngine& record, ParameterDescriptors
             item.data.resize(std::max<size_t>(kInlineDataSize, descriptor.mDefaultValue.GetDataSize()));
         else
             item.value = descriptor.mDefaultValue.GetFloat();
-        // The controller cannot ask for a second list yet: everything is read every time.
-        lists.always.push_back(std::move(item));
+        // Parameters kept in state, preset or preferences are read every time.
+        if ((descriptor.mStorageFlags.to_ullong() & 0x7u) != 0)
+            lists.always.push_back(std::move(item));
+        else
+            lists.onRequest.push_back(std::move(item));
     }
     // Built outside the locks; only the exchange is made under them.
     SlotReadBackLists copy = lists;
@@ -96,6 +99,11 @@ bool PlugInsManager::ReadBackSlot(size_t slot)
     PlugInHandler& handler = *mActiveSlots[slot].handler;
     for (ReadBackItem& item : mReadBackA[slot].always)
         ReadItem(handler, item);
+    if (mOwner != nullptr && mOwner->WantsOnRequestReadBack(static_cast<uint32_t>(slot)))
+    {
+        for (ReadBackItem& item : mReadBackA[slot].onRequest)
+            ReadItem(handler, item);
+    }
     mReadBackReady.store(true, std::memory_order_release);
     mReadBackLocks[slot].store(0, std::memory_order_release);
     return true;
