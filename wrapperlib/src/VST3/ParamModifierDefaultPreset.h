@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace Brenvik::JuceBrenvikLib
+{
+class PresetData;
+}
+
+namespace Brenvik::WrapperLib
+{
+
+// Where the starting ("init") preset of a bank is looked for.
+struct DefaultPresetSources
+{
+    // The factory presets' root folder.
+    std::string presetsRoot;
+    // The user's default preset file for the bank; empty when there is none.
+    std::string defaultPresetFile;
+    std::string productName = "Morv V";
+};
+
+// The init preset path of a bank: the user's default preset file when it
+// exists, else the first matching item of the product's
+// "presets.featured.xml", else the first visible file of the factory bank
+// folder (bank "Factory" when none is given); empty when none is found.
+// Logs "[InitDefaultPreset] Bank:<bank> Preset:<path>".
+std::string FindInitPresetPath(const std::string& bank, const DefaultPresetSources& sources);
+
+// Reads the bank's init preset into preset with the compatibility updates
+// applied. A missing preset or an unreadable archive is logged and gives
+// false; nothing is thrown.
+bool InitDefaultPreset(const std::string& bank, const DefaultPresetSources& sources,
+                       JuceBrenvikLib::PresetData& preset);
+
+} // namespace Brenvik::WrapperLib
