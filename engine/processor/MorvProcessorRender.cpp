@@ -6,6 +6,7 @@
 
 #include "engine/processor/MorvProcessor.h"
 #include "engine/voice/FilterBatch.h"
+#include "engine/voice/OscBatch.h"
 
 namespace Brenvik::Processor
 {
@@ -236,9 +237,25 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
             rendered[renderedCount++] = v;
     }
     const std::span<const uint32_t> renderedVoices(rendered.data(), renderedCount);
-    RunClonesOf(OscModule(), oscWiring, block, renderedVoices, kVoiceCount);
     {
-        // The filters' sample loops run four voices' filters at a time.
+        // The free-running oscillators' sample loops run eight at a time.
+        OscBatch oscillators;
+        Osc& oscCloner = OscModule();
+        for (uint32_t v : renderedVoices)
+        {
+            oscCloner.Clone(v).copyA.DeferTo(&oscillators);
+            oscCloner.Clone(v).copyB.DeferTo(&oscillators);
+        }
+        RunClonesOf(oscCloner, oscWiring, block, renderedVoices, kVoiceCount);
+        oscillators.Render();
+        for (uint32_t v : renderedVoices)
+        {
+            oscCloner.Clone(v).copyA.DeferTo(nullptr);
+            oscCloner.Clone(v).copyB.DeferTo(nullptr);
+        }
+    }
+    {
+        // The filters' sample loops run eight at a time.
         FilterBatch filters;
         FilterCloner& filterCloner = FilterModule();
         for (uint32_t v : renderedVoices)

@@ -72,6 +72,20 @@ struct DecimatorPair
             section[0] = section[1] = _mm_setzero_ps();
     }
 
+    // Word k of section i of both chains. The unused lanes stay zero: their
+    // input is always zero.
+    void Get(int i, int k, float& first, float& second) const
+    {
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, state[i][k]);
+        first = lanes[0];
+        second = lanes[1];
+    }
+    void Set(int i, int k, float first, float second)
+    {
+        state[i][k] = _mm_setr_ps(first, second, 0.0f, 0.0f);
+    }
+
     // Audio thread.
     void Process(float& first, float& second)
     {

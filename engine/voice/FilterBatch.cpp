@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/voice/DecimatorLanes.h"
 #include "engine/voice/Filter.h"
 #include "engine/voice/VoiceLanes.h"
 
@@ -95,45 +96,6 @@ template <typename Field> void StoreLanes(Vec value, Filter* const* filters, uin
         field(*filters[l]) = lanes[l];
 }
 
-// The decimation row, one coefficient in every lane.
-struct RowLanes
-{
-    Vec gain;
-    Vec sections[8][3];
-
-    explicit RowLanes(const DecimationRow* row)
-    {
-        gain = Lanes::Splat<kRegisters>(row != nullptr ? row->gain : 1.0f);
-        for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 3; ++j)
-                sections[i][j] = Lanes::Splat<kRegisters>(row != nullptr ? row->sections[i][j] : 0.0f);
-    }
-};
-
-// Four DecimatorChains.
-struct ChainLanes
-{
-    Vec state[8][2];
-
-    [[gnu::always_inline]] Vec Process(const RowLanes& row, Vec sample)
-    {
-        Vec x = row.gain * sample;
-        for (int i = 0; i < 8; ++i)
-        {
-            const Vec* t = row.sections[i];
-            Vec* s = state[i];
-            const Vec y = x + s[0];
-            s[0] = t[0] * x + t[1] * y + s[1];
-            s[1] = x + t[2] * y;
-            x = y;
-        }
-        return x;
-    }
-
-    void Load(Filter* const* filters, DecimatorChain Filter::*chain);
-    void Store(Filter* const* filters, uint32_t active, DecimatorChain Filter::*chain) const;
-};
-
 } // namespace
 
 // The filters' own coefficients, state and controls, one filter per lane.
@@ -151,8 +113,8 @@ struct FilterLanes
     Vec cutoff, resonance, dcTwoPole, dcFourPole;
     Vec stageA[4], stageB[4], network1, network2, feedback;
     Vec g1, g2, s2, s3, s4, integrator1, integrator2, highPass;
-    ChainLanes interpolation;
-    ChainLanes decimation;
+    DecimatorChainLanes<kRegisters> interpolation;
+    DecimatorChainLanes<kRegisters> decimation;
 
     // Controls of the four-pole circuit.
     Vec alpha, beta, beta31, gamma, delta, offsets[4], rho;
@@ -207,15 +169,19 @@ struct FilterLanes
         ro = twoPole(&TwoPoleCoefficients::ro);
         go = twoPole(&TwoPoleCoefficients::go);
         ForEachState([this](Vec& lanes, auto field) { lanes = LoadLanes(filters, field); });
-        interpolation.Load(filters, &Filter::interpolation);
-        decimation.Load(filters, &Filter::decimationChain);
+        interpolation.Load([this](uint32_t l, int i, int k)
+                           { return filters[l]->interpolation.state[i][k]; });
+        decimation.Load([this](uint32_t l, int i, int k) { return filters[l]->decimationChain.state[i][k]; });
     }
 
     void StoreState()
     {
         ForEachState([this](Vec& lanes, auto field) { StoreLanes(lanes, filters, active, field); });
-        interpolation.Store(filters, active, &Filter::interpolation);
-        decimation.Store(filters, active, &Filter::decimationChain);
+        interpolation.Store(
+            [this](uint32_t l, int i, int k, float x) { filters[l]->interpolation.state[i][k] = x; }, active);
+        decimation.Store([this](uint32_t l, int i, int k, float x)
+                         { filters[l]->decimationChain.state[i][k] = x; },
+                         active);
     }
 
     template <typename Visit> void ForEachState(Visit visit)
@@ -367,33 +333,13 @@ struct FilterLanes
     }
 };
 
-namespace
-{
-
-void ChainLanes::Load(Filter* const* filters, DecimatorChain Filter::*chain)
-{
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 2; ++j)
-            state[i][j] = LoadLanes(filters, [&](Filter& x) -> float& { return (x.*chain).state[i][j]; });
-}
-
-void ChainLanes::Store(Filter* const* filters, uint32_t active, DecimatorChain Filter::*chain) const
-{
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 2; ++j)
-            StoreLanes(state[i][j], filters, active,
-                       [&](Filter& x) -> float& { return (x.*chain).state[i][j]; });
-}
-
-} // namespace
-
-// The sample loop of Filter::Render for up to four blocks of one kind.
+// The sample loop of Filter::Render for up to eight blocks of one kind.
 template <int Level, bool FourPole, bool Oversampled>
 void FilterLanes::Render(FilterBatch::Block* const* blocks, uint32_t count)
 {
     FilterLanes lanes(blocks, count);
     const Filter& first = *blocks[0]->filter;
-    const RowLanes row(first.decimation);
+    const DecimationRowLanes<kRegisters> row(first.decimation);
     const int32_t oversampling = first.oversampling;
     const Vec oversamplingF = Lanes::Splat<kRegisters>(first.oversamplingF);
     const bool below144k = first.below144k;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/voice/OscBatch.h"
 #include "engine/voice/VoiceMath.h"
 
 namespace Brenvik::Processor
@@ -486,6 +487,23 @@ float MorvOsc::Step(float base1, float base2, const Shape& s1, const Shape& s2, 
     return value1;
 }
 
+// Noise at the base rate: a 140 Hz high-pass, then a 15 kHz low-pass.
+// Audio thread.
+float MorvOsc::NextNoise(float noiseMod)
+{
+    noiseLevel = noiseTarget + levelPole * (noiseLevel - noiseTarget);
+    const float noiseGain = Clamp(noiseLevel + noiseMod, 0.0f, 1.0f) * noiseAmplitude;
+    const float nx = static_cast<float>(Draw()) * noiseGain * noiseHpG;
+    const float y = nx + noiseHp[0];
+    noiseHp[0] = noiseHpA1 * y - 2.0f * nx + noiseHp[1];
+    noiseHp[1] = nx - noiseHpG * y;
+    const float v = noiseLpB0 * y;
+    const float noise = v + noiseLp[0];
+    noiseLp[0] = noiseLpC1 * noise + 2.0f * v + noiseLp[1];
+    noiseLp[1] = v + noiseLpC2 * noise;
+    return noise;
+}
+
 bool MorvOsc::Process(const dsp::ProcessContext& context)
 {
     ComputeTargets(&context);
@@ -505,6 +523,39 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
                                 ? context.inputs[PitchEnvelope]
                                 : nullptr;
 
+    if (batch != nullptr && !syncOn)
+    {
+        OscBatch::Block block;
+        block.osc = this;
+        block.envelope = envelope;
+        block.output1 = out1;
+        block.output2 = out2;
+        block.frames = frames;
+        block.widthMod1 = widthMod1;
+        block.widthMod2 = widthMod2;
+        block.levelMod1 = levelMod1;
+        block.levelMod2 = levelMod2;
+        if (batch->Add(block))
+        {
+            // Silent noise with settled filters stays zero; the shared
+            // generator still moves on as it would.
+            const bool silent = noiseTarget == 0.0f && noiseLevel == 0.0f && noiseMod <= 0.0f &&
+                                noiseHp[0] == 0.0f && noiseHp[1] == 0.0f && noiseLp[0] == 0.0f &&
+                                noiseLp[1] == 0.0f;
+            for (uint32_t i = 0; i < frames; ++i)
+            {
+                float noise = 0.0f;
+                if (silent)
+                    Draw();
+                else
+                    noise = NextNoise(noiseMod);
+                if (outNoise != nullptr)
+                    outNoise[i] = noise;
+            }
+            return true;
+        }
+    }
+
     Shape s1 = shape1;
     Shape s2 = shape2;
     for (uint32_t i = 0; i < frames; ++i)
@@ -513,13 +564,11 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
         pulseWidth2 = pulseWidthTarget2 + pwPole * (pulseWidth2 - pulseWidthTarget2);
         level1 = levelTarget1 + levelPole * (level1 - levelTarget1);
         level2 = levelTarget2 + levelPole * (level2 - levelTarget2);
-        noiseLevel = noiseTarget + levelPole * (noiseLevel - noiseTarget);
 
         s1.width = Clamp(pulseWidth1 + widthMod1, 0.45f, 0.99f);
         s2.width = Clamp(pulseWidth2 + widthMod2, 0.45f, 0.99f);
         const float l1 = Clamp(level1 + levelMod1, 0.0f, 1.0f);
         const float l2 = Clamp(level2 + levelMod2, 0.0f, 1.0f);
-        const float noiseGain = Clamp(noiseLevel + noiseMod, 0.0f, 1.0f) * noiseAmplitude;
 
         float pitchFactor = 1.0f;
         if (envelope != nullptr && pitchEnvAmount != 0.0f)
@@ -542,15 +591,7 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
             }
         }
 
-        // Noise at the base rate: a 140 Hz high-pass, then a 15 kHz low-pass.
-        const float nx = static_cast<float>(Draw()) * noiseGain * noiseHpG;
-        const float y = nx + noiseHp[0];
-        noiseHp[0] = noiseHpA1 * y - 2.0f * nx + noiseHp[1];
-        noiseHp[1] = nx - noiseHpG * y;
-        const float v = noiseLpB0 * y;
-        const float noise = v + noiseLp[0];
-        noiseLp[0] = noiseLpC1 * noise + 2.0f * v + noiseLp[1];
-        noiseLp[1] = v + noiseLpC2 * noise;
+        const float noise = NextNoise(noiseMod);
 
         if (out1 != nullptr)
             out1[i] = v1 * l1 * (0.4f * l1 + 0.6f);

@@ -9,6 +9,9 @@
 namespace Brenvik::Processor
 {
 
+class OscBatch;
+struct OscLanes;
+
 // The sound source of one voice: two band-limited oscillators (saw, pulse,
 // triangle) with hard sync either way, exponential cross-modulation of the
 // first by the second, a per-frame pitch envelope, unison and dispersion
@@ -85,6 +88,11 @@ public:
     bool PrepareProcess(const dsp::ProcessContext& context) override;
     bool Process(const dsp::ProcessContext& context) override;
 
+    // While a batch is given, Process renders the noise and leaves the two
+    // oscillators' sample loop to the batch when they run free (no hard
+    // sync); null renders everything at once. Audio thread.
+    void DeferTo(OscBatch* target) { batch = target; }
+
     int32_t OversamplingFactor() const { return oversampling; }
 
     // The two oscillators' phases in cycles, [0, 1); after OnReset the
@@ -102,6 +110,9 @@ public:
     int32_t Draw();
 
 private:
+    friend class OscBatch;
+    friend struct OscLanes;
+
     struct Shape
     {
         bool saw = false;
@@ -114,6 +125,7 @@ private:
     float Step(float increment1, float increment2, const Shape& shape1, const Shape& shape2, float& out2);
     float Corrections(float phase, float increment, const Shape& shape) const;
     float SlaveCorrections(float increment, const Shape& shape, float resetTime, float resetPhase) const;
+    float NextNoise(float noiseMod);
 
     float sampleRate = 0.0f;
     int32_t oversampling = 1;
@@ -167,6 +179,7 @@ private:
     uint32_t ownGenerator[2] = {kGeneratorSeedA, kGeneratorSeedB};
     uint32_t* generatorA = nullptr;
     uint32_t* generatorB = nullptr;
+    OscBatch* batch = nullptr;
 };
 
 } // namespace Brenvik::Processor

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/testing/ModuleRig.h"
+#include "engine/testing/ScopedFlushDenormals.h"
+#include "engine/voice/MorvOsc.h"
+#include "engine/voice/OscBatch.h"
+
+namespace Brenvik::Processor
+{
+namespace
+{
+
+using dsp::testing::ModuleRig;
+
+constexpr uint32_t kMaxBlock = 72;
+// A full group of eight and a part-filled one, one of them synced.
+constexpr uint32_t kPairs = 11;
+constexpr uint32_t kSynced = 7;
+
+// One oscillator pair with its own settings; the batched twin and the
+// reference get the same ones (and the same generator seeds).
+struct Pair
+{
+    Pair(float rate, uint32_t index)
+    {
+        for (MorvOsc* osc : {&reference, &batched})
+        {
+            osc->SetParameter(MorvOsc::KeyCV1, 2.0f + 0.5f * static_cast<float>(index));
+            osc->SetParameter(MorvOsc::KeyCV2, 2.3f + 0.45f * static_cast<float>(index));
+            osc->SetParameter(MorvOsc::Freq1, 0.5f);
+            osc->SetParameter(MorvOsc::MasterTune, 0.5f);
+            osc->SetParameter(MorvOsc::Detune2, 0.55f);
+            osc->SetParameter(MorvOsc::Fenv, index % 3 == 0 ? 0.8f : 0.5f);
+            // Saw, pulse, triangle and saw with pulse on both oscillators.
+            osc->SetParameter(MorvOsc::Saw1, index % 4 == 0 || index % 4 == 3 ? 1.0f : 0.0f);
+            osc->SetParameter(MorvOsc::Square1, index % 4 == 1 || index % 4 == 3 ? 1.0f : 0.0f);
+            osc->SetParameter(MorvOsc::Saw2, index % 4 == 2 ? 1.0f : 0.0f);
+            osc->SetParameter(MorvOsc::Square2, index % 4 == 0 ? 1.0f : 0.0f);
+            osc->SetParameter(MorvOsc::PW, 0.1f * static_cast<float>(index % 5));
+            osc->SetParameter(MorvOsc::Level1, 1.0f);
+            osc->SetParameter(MorvOsc::Level2, 0.7f);
+            osc->SetParameter(MorvOsc::NoiseLevel, index % 2 == 0 ? 0.3f : 0.0f);
+            osc->SetParameter(MorvOsc::Xmod, index % 3 == 1 ? 0.4f : 0.0f);
+            osc->SetParameter(MorvOsc::Sync, index == kSynced ? 1.0f : 0.0f);
+            osc->SetSampleRate(rate, kMaxBlock);
+            osc->Reset(true);
+        }
+        for (ModuleRig* rig : {&referenceRig, &batchedRig})
+        {
+            if (index == 5)
+                rig->Disconnect(MorvOsc::PitchEnvelope);
+            rig->SetModulation(MorvOsc::PWMod1, index == 1 ? 0.3f : 0.0f);
+            rig->SetModulation(MorvOsc::LevelMod2, index == 3 ? -0.4f : 0.0f);
+        }
+    }
+
+    // A moving pitch envelope, the same in both rigs.
+    void Feed(uint32_t frames)
+    {
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            const float env = 0.3f * std::sin(0.002f * static_cast<float>(time++));
+            for (ModuleRig* rig : {&referenceRig, &batchedRig})
+                if (rig->Input(MorvOsc::PitchEnvelope) != nullptr)
+                    rig->Input(MorvOsc::PitchEnvelope)[i] = env;
+        }
+    }
+
+    MorvOsc reference{"Osc"};
+    MorvOsc batched{"Osc"};
+    ModuleRig referenceRig{MorvOsc::kInputCount, MorvOsc::kOutputCount, kMaxBlock};
+    ModuleRig batchedRig{MorvOsc::kInputCount, MorvOsc::kOutputCount, kMaxBlock};
+    uint32_t time = 0;
+};
+
+class OscBatchTest : public ::testing::TestWithParam<float>
+{
+};
+
+// Oscillator pairs rendered through a batch give what each pair's own loop
+// gives on all three outputs, for every waveform, with cross-modulation,
+// pitch envelope and modulated widths and levels; a synced pair is left to
+// render itself.
+TEST_P(OscBatchTest, RendersWhatEachPairRendersAlone)
+{
+    dsp::testing::ScopedFlushDenormals flush;
+    const float rate = GetParam();
+    std::vector<std::unique_ptr<Pair>> pairs;
+    for (uint32_t p = 0; p < kPairs; ++p)
+        pairs.push_back(std::make_unique<Pair>(rate, p));
+
+    OscBatch batch;
+    float worst = 0.0f;
+    float loudest = 0.0f;
+    for (uint32_t b = 0; b < 150; ++b)
+    {
+        const uint32_t frames = b % 3 == 2 ? kMaxBlock : 48;
+        for (auto& pair : pairs)
+        {
+            pair->Feed(frames);
+            dsp::ProcessSubModule(pair->reference, pair->referenceRig.Context(frames));
+            pair->batched.DeferTo(&batch);
+            dsp::ProcessSubModule(pair->batched, pair->batchedRig.Context(frames));
+            pair->batched.DeferTo(nullptr);
+        }
+        ASSERT_EQ(batch.Count(), kPairs - 1);
+        batch.Render();
+        for (auto& pair : pairs)
+        {
+            for (uint32_t output = 0; output < MorvOsc::kOutputCount; ++output)
+            {
+                const float* expected = pair->referenceRig.Output(output);
+                const float* actual = pair->batchedRig.Output(output);
+                for (uint32_t i = 0; i < frames; ++i)
+                {
+                    ASSERT_TRUE(std::isfinite(actual[i]));
+                    worst = std::max(worst, std::fabs(expected[i] - actual[i]));
+                    loudest = std::max(loudest, std::fabs(expected[i]));
+                }
+            }
+        }
+    }
+    EXPECT_GT(loudest, 1.0f);
+    EXPECT_LE(worst, 1e-5f * loudest);
+    for (auto& pair : pairs)
+    {
+        EXPECT_EQ(pair->batched.Phase1(), pair->reference.Phase1());
+        EXPECT_EQ(pair->batched.Phase2(), pair->reference.Phase2());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, OscBatchTest, ::testing::Values(48000.0f, 22050.0f, 96000.0f));
+
+} // namespace
+} // namespace Brenvik::Processor
