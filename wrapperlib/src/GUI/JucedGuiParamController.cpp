@@ -145,9 +145,10 @@ std::string FormatParamValueText(const ParamDescriptor& descriptor, float value,
 JucedGuiParamController::JucedGuiParamController(IGuiParamManager* manager, uint32_t paramId, void* widget,
                                                  JuceBrenvikLib::IViewControlled* binding,
                                                  const ParamDescriptor* descriptor, ParamMappingMgr* mappingManager)
-    : GuiParamController(manager, paramId), IParameterController(paramId), mManager(manager), mWidget(widget),
-      mBinding(binding), mDescriptor(descriptor), mMappingManager(mappingManager)
+    : GuiParamController(manager, paramId), IParameterController(paramId), mManager(manager), mBinding(binding),
+      mDescriptor(descriptor), mMappingManager(mappingManager)
 {
+    mWidget = widget;
     mOriginTag = mManager->RegisterController(paramId, this);
     ListenToModeParameters(true);
 }

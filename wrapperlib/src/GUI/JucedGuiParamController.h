@@ -112,7 +112,6 @@ private:
     void HandleModeParamChange(uint32_t id, const ParamValue& value);
 
     IGuiParamManager* mManager;
-    void* mWidget;
     JuceBrenvikLib::IViewControlled* mBinding;
     const ParamDescriptor* mDescriptor;
     ParamMappingMgr* mMappingManager;

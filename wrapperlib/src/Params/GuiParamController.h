@@ -35,6 +35,9 @@ protected:
     // The origin of this controller's own changes, given by the manager when
     // the derived controller registers.
     int32_t mOriginTag = -1;
+    // The widget's owning component, opaque here; handed to the editor
+    // view's edit hooks.
+    void* mWidget = nullptr;
 };
 
 } // namespace Brenvik::WrapperLib
