@@ -1,11 +1,11 @@
 #include "wrapperlib/src/BrenvikProcessor/EngineCache.h"
 
-#include <pthread.h>
-
 #include <algorithm>
+#include <cstring>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
+#include "basictools/perf/ThreadName.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -48,7 +48,8 @@ void PluginGC::Stop()
 
 void PluginGC::Run()
 {
-    pthread_setname_np(pthread_self(), "PluginGC");
+    static constexpr char kName[] = "PluginGC";
+    SetCurrentThreadName(kName, std::strlen(kName));
     std::unique_lock<std::mutex> lock(mWorkerMutex);
     while (!mStop)
     {

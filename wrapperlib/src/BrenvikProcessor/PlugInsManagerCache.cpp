@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 
 namespace Brenvik::WrapperLib
@@ -144,11 +147,28 @@ void PlugInsManager::ClearTransitionSlot(size_t slot)
     UnlockTransitionSlot(slot);
 }
 
+namespace
+{
+
+// The first element of the library's path, from the root down to the file
+// name, that names an instrument.
+int32_t InstrumentIndexOfLibrary(const std::string& libraryPath)
+{
+    for (const std::filesystem::path& element : std::filesystem::path(libraryPath))
+    {
+        const int32_t id = JuceBrenvikLib::GetInstrumentIdFromName(element.string());
+        if (id != 0)
+            return id;
+    }
+    return 0;
+}
+
+} // namespace
+
 void PlugInsManager::CreateCacheEngineJob(SlotEngine& record, int32_t processorId)
 {
     const ProcessorDescriptor& desc = mDescriptors->GetDescriptor(processorId);
-    // Without the instrument table only the main processor has a known index.
-    const int32_t instrumentIndex = desc.isMain ? kMainInstrumentIndex : 0;
+    const int32_t instrumentIndex = desc.isMain ? kMainInstrumentIndex : InstrumentIndexOfLibrary(desc.libraryPath);
     if (!CreateEngineInSlot(record, processorId, instrumentIndex, false))
         BRENVIK_LOG("init", kLogError, "Failed to create processor for ", desc.mProcessorInstanceName);
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+namespace Brenvik::WrapperLib
+{
+
+// The controller's record of an engine change without a gap, handed to the
+// slot mixer with every block. Audio thread only.
+struct EngineTransitionState
+{
+    // 0 none, 1 "switch_at_first_note", 2 "play_both".
+    int32_t policy = 0;
+    // Per slot: 0 steady; 1 the new engine loads while the outgoing one plays
+    // alone; 2 both play and the outgoing one fades.
+    std::array<int32_t, 3> phase{};
+    std::array<float, 3> fadeGain{1.0f, 1.0f, 1.0f};
+    // 0 no fade, 1 fast, 2 slow.
+    std::array<int32_t, 3> fadeKind{};
+    // Gain decrement per sample of the fast and the slow fade.
+    float fastStep = 0.0f;
+    float slowStep = 0.0f;
+    uint8_t workerEnabled = 0;
+    // Set by the mixer: slots in phase 1 go to phase 2 after the block.
+    uint8_t startCrossfade = 0;
+    uint8_t waitForLoading = 0;
+    std::array<uint8_t, 3> slotReady{};
+    std::array<uint8_t, 3> slotLoading{};
+    // Notes still held on slot 0's outgoing engine.
+    std::bitset<128> heldNotes;
+    int32_t heldNoteCount = 0;
+    // 1 asks for a fast fade of the changing slots.
+    int32_t fadeRequest = 0;
+    int32_t hostKind = 0;
+};
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Brenvik::WrapperLib
+{
+
+class ParamValue;
+struct ParamDescriptor;
+
+// The controller as the engine host's message-thread timer, the editor's
+// push towards the engine and the slot mixer reach it. The controller
+// implements it; the engine host never holds the controller itself.
+class IEngineHostController
+{
+public:
+    virtual ~IEngineHostController() = default;
+
+    // Message thread.
+    // Whether the host is processing audio: values then wait in the slot
+    // queues for the next block, otherwise they go to the engine at once.
+    virtual bool IsAudioProcessingRunning() = 0;
+    // Never fails: an unknown id gives a descriptor without name.
+    virtual const ParamDescriptor& GetParamDescriptorById(uint32_t id) = 0;
+    virtual int32_t GetSlotInstrumentId(uint32_t slot) const = 0;
+    virtual bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) = 0;
+    // Sends the engine-cache values of the active slots to their engines again.
+    virtual void ResendCachedParamValues() = 0;
+
+    // Audio thread: the latch that resets the MIDI controller values once
+    // when the transport starts.
+    virtual bool IsTransportLatched() = 0;
+    virtual void SetTransportLatched(bool latched) = 0;
+    // The 2080 controller-value entries (16 channels x 130 controllers) back
+    // to their empty value.
+    virtual void ResetControllerValueTable() = 0;
+};
+
+} // namespace Brenvik::WrapperLib
