@@ -34,11 +34,15 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SlotQueues[]
         arena = std::make_unique<RingArena>();
     mDependentScratch.reserve(kScratchCapacity);
     mFollowUpScratch.reserve(kScratchCapacity);
+    // The drain runs through JUCE's message loop; without one it never fires.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer(kDrainPeriodMs);
 }
 
 ProcessDataManager::~ProcessDataManager()
 {
     TraceScopeIn("exit", "ProcessDataManager", __LINE__, "~ProcessDataManager");
+    stopTimer();
     for (uint32_t slot = 0; slot < kQueueSlotCount; ++slot)
     {
         try

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <juce_events/juce_events.h>
+
 #include "processorsdk/ProcessorRecords.h"
 #include "wrapperlib/src/BrenvikProcessor/RingArena.h"
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
@@ -25,6 +27,7 @@ namespace Brenvik::WrapperLib
 {
 
 class BaseController;
+class IEngineHostController;
 class IProcessDataOwner;
 class OutputMidiManager;
 struct ParamDescriptor;
@@ -40,7 +43,7 @@ class ProcessDataWithBuffers;
 // slot's parameter values, and the held-note and MIDI routing state.
 // Every queue and arena is allocated at construction; pushing and popping
 // take no lock and allocate nothing.
-class ProcessDataManager
+class ProcessDataManager : public juce::Timer
 {
 public:
     // Queues exist for slot indexes 0 to 3; processor slots are 0 to 2.
@@ -48,6 +51,7 @@ public:
     static constexpr uint32_t kProcessorSlotCount = 3;
     static constexpr uint32_t kNoteCount = 128;
     static constexpr size_t kScratchCapacity = 100;
+    static constexpr int kDrainPeriodMs = 20;
 
     // A parameter's data travelling with a heap copy of its bytes; whoever
     // pops it frees the payload with FreeHeapPayload.
@@ -125,7 +129,7 @@ public:
     };
 
     ProcessDataManager();
-    virtual ~ProcessDataManager();
+    ~ProcessDataManager() override;
     ProcessDataManager(const ProcessDataManager&) = delete;
     ProcessDataManager& operator=(const ProcessDataManager&) = delete;
 
@@ -204,6 +208,16 @@ public:
     void SetOwner(IProcessDataOwner* owner);
     IProcessDataOwner* GetOwner() const { return mOwner; }
 
+    // Editor side, message thread: a value for the engine outside the host's
+    // automation, queued for the slot's next block while audio is processed,
+    // else handed to the slot's engine at once. False when refused (logged).
+    bool PushParamDataToProcessorFromUIThread(uint32_t paramId, const void* data, uint64_t size);
+    // Message thread, every 20 ms: engine outputs of slots 0 to 2 to the
+    // controller, payloads released, overflow flags cleared.
+    void timerCallback() override;
+    // The controller's services for the timer, the editor push and the mixer.
+    void SetEngineHost(IEngineHostController* host) { mEngineHost = host; }
+    IEngineHostController* GetEngineHost() const { return mEngineHost; }
 
     bool IsSetUp() const { return mSetUpDone.load(std::memory_order_acquire) != 0; }
     BaseController* GetController() const { return mController; }
@@ -266,6 +280,7 @@ private:
     // Per slot, the parameter of polyphonic pressure, looked up once.
     std::array<std::optional<uint32_t>, kQueueSlotCount> mAftertouchParam;
     std::array<uint8_t, kQueueSlotCount> mAftertouchLookedUp{};
+    IEngineHostController* mEngineHost = nullptr;
     std::unique_ptr<SlotQueues[]> mQueues;
     std::array<std::unique_ptr<RingArena>, kQueueSlotCount> mArenas;
     std::array<std::atomic<uint8_t>, kQueueSlotCount> mOutputOverflow{};

@@ -1,0 +1,293 @@
+#include <algorithm>
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr uint32_t kMaxSlotMidiLists = ProcessDataWithBuffers::kSlotMidiListCount;
+
+bool IsNoteOff(const Processor::MidiEvent& event)
+{
+    const uint8_t kind = event.data[0] & 0xF0;
+    return kind == 0x80 || (kind == 0x90 && event.data[2] == 0);
+}
+
+// The transport of the host's process context into the record: the header
+// for processors older than version 3, the transport block from version 3.
+void WriteTransport(ProcessDataWithBuffers& pd, const Steinberg::Vst::ProcessContext& context, int32_t version)
+{
+    using Steinberg::Vst::ProcessContext;
+    const auto rate = static_cast<float>(context.sampleRate);
+    const bool tempoValid = (context.state & ProcessContext::kTempoValid) != 0;
+    const float tempo = tempoValid ? static_cast<float>(context.tempo) : 120.0f;
+    const bool playing = (context.state & ProcessContext::kPlaying) != 0;
+    if (version < 3)
+    {
+        ProcessHeader& header = pd.Header();
+        header.sampleRate = rate;
+        header.tempo = tempo;
+        header.playing = playing ? 1 : 0;
+        return;
+    }
+    pd.sampleRate = rate;
+    pd.tempo = tempo;
+    pd.playing = playing ? 1 : 0;
+    const bool musicValid = (context.state & ProcessContext::kProjectTimeMusicValid) != 0;
+    if (playing && (!tempoValid || !musicValid))
+        pd.position = static_cast<float>(context.projectTimeSamples) * tempo / (60.0f * rate);
+    else
+        pd.position = static_cast<float>(context.projectTimeMusic);
+}
+
+void EmptyLists(ProcessDataWithBuffers& pd)
+{
+    pd.midiEventCount = 0;
+    pd.paramChangeCount = 0;
+    pd.DataIn().count = 0;
+    pd.outParamChangeCount = 0;
+    pd.DataOut().count = 0;
+    pd.midiOutCount = 0;
+    if (pd.midiOutPortCount > kMaxSlotMidiLists)
+        BRENVIK_LOG("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
+                    " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", kMaxSlotMidiLists);
+    const uint32_t lists = std::min(pd.midiOutPortCount, kMaxSlotMidiLists);
+    for (uint32_t list = 0; list < lists; ++list)
+        pd.SlotMidiList(list).count = 0;
+}
+
+} // namespace
+
+// Audio thread: fills the lane's process record for this block; the lane's
+// MIDI gate state.
+int32_t PlugInsMixer::PrepareLane(uint32_t laneIndex, Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+{
+    MixerLane& lane = mLanes[laneIndex];
+    ProcessDataWithBuffers& pd = *lane.record;
+    PlugInHandler& handler = *lane.handler;
+    const Processor::Info_V6& info = handler.GetInfo();
+    const int32_t version = info.mVersion;
+    const uint32_t slot = lane.slot;
+    const bool transition = lane.fromTransition != 0;
+    const auto n = static_cast<uint32_t>(host.numSamples);
+
+    pd.outputs = lane.outputs.data();
+    pd.outputCount = 2;
+    pd.inputs = lane.inputs.data();
+    pd.inputCount = static_cast<uint32_t>(std::max(info.mInputNumber, 0));
+    if (version >= 4)
+    {
+        pd.sideInputs = lane.aux.data();
+        pd.sideInputCount = static_cast<uint32_t>(std::max(info.mSideInputNumber, 0));
+    }
+    if (version >= 5)
+        pd.midiOutPortCount = static_cast<uint32_t>(std::max(info.mMidiOutputNumber, 0));
+    pd.frameCount = n;
+
+    const bool offline = host.processMode == Steinberg::Vst::kOffline;
+    pd.Header().offline = offline ? 1 : 0;
+    if (version >= 3)
+        pd.processState = offline ? 1 : 0;
+    if (host.processContext != nullptr)
+        WriteTransport(pd, *host.processContext, version);
+
+    int32_t midiState = 0;
+    if (transition && ts.policy != 0)
+    {
+        const bool ready = AllSlotsReady(ts);
+        const bool loading = ts.phase[slot] == 1;
+        if (!loading || ready)
+        {
+            if (ts.policy == 1)
+                midiState = ready ? ((ts.fadeKind[0] != 0 || ts.fadeKind[slot] != 0) ? 2 : 1) : 0;
+            else
+                midiState = loading ? 1 : 3;
+        }
+    }
+
+    if (transition && ts.phase[slot] == 2)
+    {
+        mProcessData.SetUpAudio(host, pd, handler);
+        EmptyLists(pd);
+    }
+    else
+    {
+        mProcessData.SetUpBrenvikProcessData(host, pd, slot, handler, !transition);
+    }
+
+    // Lanes 1 to 3 render into the slot buffers; lane 3 plays into the host's
+    // outputs while slot 0's outgoing engine plays alone.
+    if (laneIndex != 0 && !(laneIndex == 3 && ts.phase[0] != 2))
+    {
+        StereoBuffer& buffer = (*mBuffers)[laneIndex - 1];
+        lane.outputs[0] = buffer.left.data();
+        lane.outputs[1] = buffer.right.data();
+        pd.outputs = lane.outputs.data();
+        pd.outputCount = 2;
+    }
+
+    if (slot == 0 && mManager.GetSlotCount() >= 2)
+        SetSideChainInputs(laneIndex, ts);
+    return midiState;
+}
+
+// Slot 0's inputs carry the outputs of slots 1 and 2, each as an L/R pair;
+// during slot 0's cross-fade each of its two engines hears one of them.
+void PlugInsMixer::SetSideChainInputs(uint32_t laneIndex, const EngineTransitionState& ts)
+{
+    MixerLane& lane = mLanes[laneIndex];
+    const bool outgoing = laneIndex == 3;
+    float* sink = mSink.data();
+    float* b0[2] = {(*mBuffers)[0].left.data(), (*mBuffers)[0].right.data()};
+    float* b1[2] = {(*mBuffers)[1].left.data(), (*mBuffers)[1].right.data()};
+    float* sinkPair[2] = {sink, sink};
+    float** pair1 = b0;
+    float** pair2 = b1;
+    if (ts.policy != 0 && ts.phase[0] == 2)
+    {
+        if (ts.phase[1] == 2)
+        {
+            pair1 = outgoing ? b0 : b1;
+            pair2 = sinkPair;
+        }
+        else if (ts.phase[2] == 2)
+        {
+            pair1 = sinkPair;
+            pair2 = outgoing ? b1 : b0;
+        }
+        else if (ts.phase[1] == 1)
+        {
+            pair1 = outgoing ? b0 : sinkPair;
+            pair2 = outgoing ? sinkPair : b1;
+        }
+        else
+        {
+            pair1 = outgoing ? sinkPair : b0;
+            pair2 = outgoing ? b1 : sinkPair;
+        }
+    }
+    else if (ts.phase[1] == 2)
+    {
+        pair2 = sinkPair;
+    }
+    else if (ts.phase[2] == 2)
+    {
+        pair1 = sinkPair;
+    }
+    lane.inputs = {pair1[0], pair1[1], pair2[0], pair2[1]};
+    ProcessDataWithBuffers& pd = *lane.record;
+    pd.inputs = lane.inputs.data();
+    pd.inputCount = 2 * (static_cast<uint32_t>(mManager.GetSlotCount()) - 1);
+}
+
+// Audio thread: the lane's MIDI for this block, and the fades that the
+// first note of a new engine or the end of the old engine's notes start.
+void PlugInsMixer::RouteLaneMidi(uint32_t laneIndex, int32_t laneMidiState, Steinberg::Vst::ProcessData& host,
+                                 EngineTransitionState& ts)
+{
+    MixerLane& lane = mLanes[laneIndex];
+    ProcessDataWithBuffers& pd = *lane.record;
+    const uint32_t slot = lane.slot;
+    const bool outgoingFading = lane.fromTransition != 0 && ts.phase[slot] == 2;
+    int32_t state = laneMidiState;
+    if (outgoingFading)
+    {
+        // The outgoing engine gets no new notes, only the releases of its own.
+        if (slot == 0)
+        {
+            const ProcessDataWithBuffers& main = *mLanes[0].record;
+            for (uint32_t i = 0; i < main.midiEventCount; ++i)
+            {
+                const Processor::MidiEvent& event = main.midiEvents[i];
+                if (!IsNoteOff(event) || pd.midiEventCount >= ProcessDataWithBuffers::kMidiCapacity)
+                    continue;
+                pd.midiEvents[pd.midiEventCount++] = event;
+                const uint8_t note = event.data[1] & 0x7F;
+                if (ts.heldNotes.test(note))
+                {
+                    ts.heldNotes.reset(note);
+                    --ts.heldNoteCount;
+                }
+            }
+        }
+    }
+    else
+    {
+        mProcessData.SetUpMidi(host, pd, slot, *lane.handler, state);
+    }
+
+    if (laneMidiState == 1 && state == 2)
+    {
+        if (ts.policy == 2)
+        {
+            ts.startCrossfade = 1;
+        }
+        else if (ts.policy == 1 && (slot == 0 || ts.phase[slot] != 0))
+        {
+            ts.fadeRequest = 0;
+            StartFastFade(ts, ts.phase[0] != 0 ? 0 : slot);
+        }
+    }
+    else if (ts.policy == 2 && (laneMidiState == 3 || laneMidiState == 4))
+    {
+        const uint32_t sounding =
+            outgoingFading ? static_cast<uint32_t>(std::max(ts.heldNoteCount, 0)) : mProcessData.GetHeldNotes(slot).mCount;
+        if (sounding == 0)
+        {
+            ts.fadeRequest = 0;
+            const uint32_t fading = ts.phase[0] == 2 ? 0 : slot;
+            if (ts.fadeKind[fading] == 0)
+            {
+                ts.fadeKind[fading] = 2;
+                ts.fadeGain[fading] = 1.0f;
+            }
+        }
+    }
+}
+
+// Audio thread: the lane's outputs to the queues, then the fade of an
+// outgoing engine.
+void PlugInsMixer::FinishLane(uint32_t laneIndex, Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+{
+    MixerLane& lane = mLanes[laneIndex];
+    mProcessData.TearDownBrenvikProcessData(*lane.record, host, lane.slot, *lane.handler, lane.fromTransition == 0);
+    if (ts.policy != 0 && lane.fromTransition == 0)
+        return;
+    ApplyFade(lane, static_cast<uint32_t>(host.numSamples), ts);
+}
+
+void PlugInsMixer::ApplyFade(MixerLane& lane, uint32_t samples, const EngineTransitionState& ts)
+{
+    const uint32_t slot = lane.slot;
+    const int32_t kind = ts.fadeKind[slot];
+    if (kind == 0)
+        return;
+    const float gain = ts.fadeGain[slot];
+    const float step = kind == 1 ? ts.fastStep : ts.slowStep;
+    ProcessDataWithBuffers& pd = *lane.record;
+    for (uint32_t channel = 0; channel < pd.outputCount && pd.outputs != nullptr; ++channel)
+    {
+        float* out = pd.outputs[channel];
+        if (out == nullptr)
+            continue;
+        if (gain <= 0.0f)
+        {
+            std::fill_n(out, samples, 0.0f);
+            continue;
+        }
+        for (uint32_t i = 0; i < samples; ++i)
+            out[i] *= std::clamp(gain - static_cast<float>(i) * step, 0.0f, 1.0f);
+    }
+}
+
+} // namespace Brenvik::WrapperLib
