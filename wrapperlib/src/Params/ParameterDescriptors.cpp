@@ -75,6 +75,14 @@ void ParameterDescriptors::FileInIndexLists(Table table, const ParamDescriptor& 
         mStreamParams.insert(inSlotIndex);
 }
 
+ParameterDescriptors::SendLists ParameterDescriptors::GetSendLists(SendListSet set) const
+{
+    if (set == SendListSet::kPreset)
+        return {mInternalFloatEngineParams.mPreset, mInternalDataEngineParams.mPreset,
+                mVstEngineParams.mPreset};
+    return {mInternalFloatEngineParams.mState, mInternalDataEngineParams.mState, mVstEngineParams.mState};
+}
+
 ItemList* ParameterDescriptors::AddItemList()
 {
     mItemListPool.push_back(std::make_unique<ItemList>());

@@ -47,6 +47,20 @@ public:
         std::vector<uint32_t> mPreset;
     };
 
+    // The two sets of lists of transmitted parameters that a newly bound
+    // engine receives: those kept in the host state, or those kept in presets.
+    enum class SendListSet
+    {
+        kState,
+        kPreset,
+    };
+    struct SendLists
+    {
+        const std::vector<uint32_t>& mInternalFloat;
+        const std::vector<uint32_t>& mInternalData;
+        const std::vector<uint32_t>& mVst;
+    };
+
     struct ContentVersion
     {
         uint8_t mMajor = 0;
@@ -128,6 +142,7 @@ public:
     const EngineParamLists& GetInternalFloatEngineParams() const { return mInternalFloatEngineParams; }
     const EngineParamLists& GetInternalDataEngineParams() const { return mInternalDataEngineParams; }
     const EngineParamLists& GetVstEngineParams() const { return mVstEngineParams; }
+    SendLists GetSendLists(SendListSet set) const;
     const std::set<uint32_t>& GetStreamParams() const { return mStreamParams; }
     const MappingTools::PotardMapping* FindCustomMapping(const std::string& name) const;
     const std::string& GetInstrumentVersionGenerated() const { return mInstrumentVersionGenerated; }

@@ -232,6 +232,32 @@ TEST(ParameterDescriptorsTest, InternalEngineParametersAreGroupedByDefaultKind)
     EXPECT_EQ(descriptors.GetInternalDataEngineParams().mPreset, std::vector<uint32_t>{1});
 }
 
+TEST(ParameterDescriptorsTest, SendListSetsSelectStateOrPresetLists)
+{
+    ParameterDescriptors descriptors;
+    ParamDescriptor stateOnly = Named("StateOnly");
+    stateOnly.mStorageFlags = kSavedInState;
+    descriptors.AddParamDescriptor(Table::kInternal, stateOnly, kInternalParamFlag | 0);
+    ParamDescriptor data = Named("Data");
+    data.mDefaultValue.SetData("path", 4);
+    data.mStorageFlags = kSavedInPreset;
+    descriptors.AddParamDescriptor(Table::kInternal, data, kInternalParamFlag | 1);
+    descriptors.AddParamDescriptor(Table::kVst, Named("Vst0"), 0);
+    ParamDescriptor presetOnly = Named("Vst1");
+    presetOnly.mStorageFlags = kSavedInPreset;
+    descriptors.AddParamDescriptor(Table::kVst, presetOnly, 1);
+
+    using Set = ParameterDescriptors::SendListSet;
+    const ParameterDescriptors::SendLists state = descriptors.GetSendLists(Set::kState);
+    EXPECT_EQ(state.mInternalFloat, std::vector<uint32_t>{0});
+    EXPECT_TRUE(state.mInternalData.empty());
+    EXPECT_EQ(state.mVst, std::vector<uint32_t>{0});
+    const ParameterDescriptors::SendLists preset = descriptors.GetSendLists(Set::kPreset);
+    EXPECT_TRUE(preset.mInternalFloat.empty());
+    EXPECT_EQ(preset.mInternalData, std::vector<uint32_t>{1});
+    EXPECT_EQ(preset.mVst, (std::vector<uint32_t>{0, 1}));
+}
+
 TEST(ParameterDescriptorsTest, IndexListsStayValidWhenTablesGrowPastTheirReserve)
 {
     ParameterDescriptors descriptors;
