@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -49,6 +52,24 @@ public:
     bool DatabaseExisted() const { return mDatabaseExisted; }
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
 
+    // What the plug-in's saved state keeps of the browser's view.
+    static constexpr int32_t kLikedPresetsView = 1;
+    int32_t GetViewMode() const { return mViewMode; }
+    void SetViewMode(int32_t mode) { mViewMode = mode; }
+    bool IsStageViewShown() const { return mStageView; }
+    void SetStageView(bool shown) { mStageView = shown; }
+    // The view was set from a restored state rather than by the user.
+    bool IsRestoredView() const { return mRestoredView; }
+    void SetRestoredView(bool restored) { mRestoredView = restored; }
+    const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
+    void SetCurrentControllerName(const std::string& name) { mCurrentControllerName = name; }
+    // Null until the playlist layer installs one.
+    IPlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
+    void SetPlaylistController(std::unique_ptr<IPlaylistController> controller)
+    {
+        mPlaylistController = std::move(controller);
+    }
+
 private:
     std::string mDatabasePath;
     WrapperLib::PresetManager* mPresetManager;
@@ -59,6 +80,11 @@ private:
     int32_t mStartOptions = 0;
     int32_t mSelectedSlot = -1;
     bool mDatabaseExisted = false;
+    int32_t mViewMode = 0;
+    bool mStageView = false;
+    bool mRestoredView = false;
+    std::string mCurrentControllerName;
+    std::unique_ptr<IPlaylistController> mPlaylistController;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -63,6 +63,8 @@ public:
     // For a value stored quietly: the listeners are told when the flag is
     // acted on.
     void MarkChangedSinceNotified() { mChanged = true; }
+    // Carries the flag over when a value is copied between parameter sets.
+    void SetChangedSinceNotified(bool changed) { mChanged = changed; }
 
     // The path of every change: newValue is moved in (and left as float 0.0),
     // synced into the derived state, and the listeners are told according to

@@ -2,10 +2,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Brenvik::WrapperLib
@@ -70,6 +76,87 @@ public:
 
     std::atomic<bool> mTerminating{false};
 
+    // ---- The current preset as the host's state saves and restores it ----
+
+    // Told about the current preset; every notification has an empty default.
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        virtual void OnPresetListChanged() {}
+        virtual void OnPresetLoaded() {}
+        // The current preset became modified.
+        virtual void OnPresetModified() {}
+    };
+    void AddListener(IListener* listener) { mListeners.insert(listener); }
+    void RemoveListener(IListener* listener) { mListeners.erase(listener); }
+    const std::set<IListener*>& GetListeners() const { return mListeners; }
+
+    // How a preset is applied: a text, the slot, and two mode fields.
+    struct LoadOptions
+    {
+        std::string mText;
+        int32_t mSlot = 0;
+        int32_t mMode = 0;
+        int32_t mFlags = 0;
+    };
+
+    // Which parameters GetCurrentPresetData includes; bit 0: those saved in
+    // the host's state.
+    static constexpr int32_t kStateCategory = 1;
+    void SetCategorySelection(int32_t mask) { mCategorySelection = mask; }
+    int32_t GetCategorySelection() const { return mCategorySelection; }
+
+    // The current preset: id, texts and the ids of a multi preset's parts.
+    JuceBrenvikLib::PresetData& GetCurrentPreset() { return mCurrentPreset; }
+    // A copy of the current preset holding the current float values of slot
+    // 0's parameters of the selected categories, by name.
+    JuceBrenvikLib::PresetData GetCurrentPresetData() const;
+    // Puts the preset's values into slot 0's parameters (names the
+    // instrument does not know are skipped) and makes its id and texts the
+    // current preset's. 1 when applied, 0 when nothing was.
+    int32_t LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options);
+    void SetPresetModified() { mCurrentPresetModified = true; }
+
+    // A load that waits for the loader; a restored state cancels it. The
+    // loader thread reads the flags.
+    std::atomic<bool> mLoadPending{false};
+    std::atomic<bool> mNextLoadPending{false};
+    std::atomic<bool> mLoaderPending{false};
+    LoadOptions mQueuedRequest;
+    void CancelPendingLoad();
+
+    // Where the manager's messages go; none until the browser's view sets one.
+    void SetNotificationTarget(std::function<void(int32_t)> target) { mNotificationTarget = std::move(target); }
+    bool HasNotificationTarget() const { return static_cast<bool>(mNotificationTarget); }
+    // On the message thread at once, else posted there.
+    void SendMessage(int32_t message);
+    JuceBrenvikLib::PresetDataId mReferencePresetId;
+    std::pair<int32_t, int32_t> mPendingIndex{0, -1};
+
+    // The usage statistics document; objects merge recursively.
+    void MergeUsageData(const nlohmann::json& data);
+    const nlohmann::json& GetUsageData() const { return mUsageData; }
+
+    // One usage-statistics event.
+    struct UsageEvent
+    {
+        std::string mCategory;
+        std::string mName;
+        int32_t mCount = 0;
+    };
+    void AddStatisticsEvent(const std::string& category, const std::string& name, int32_t count)
+    {
+        mUsageEvents.push_back({category, name, count});
+    }
+    const std::vector<UsageEvent>& GetUsageEvents() const { return mUsageEvents; }
+
+    // Reserved internal parameter 12 of slot 0 to its item (0 for the first).
+    void SetHardwareFilterDisplayItem(int32_t item);
+    // A sound pack's demo song: played by the controller's preview player,
+    // which this product does not have, so the address is dropped.
+    void SetPreviewUrl(const std::string& url);
+
 private:
     static inline thread_local bool sLivePresetThread = false;
 
@@ -80,6 +167,12 @@ private:
     std::unique_ptr<JuceBrenvikLib::PresetBrowserController> mBrowserController;
     std::string mPresetsRootFolder;
     int32_t mLastChangedSlot = -1;
+    std::set<IListener*> mListeners;
+    int32_t mCategorySelection = 0;
+    JuceBrenvikLib::PresetData mCurrentPreset;
+    std::function<void(int32_t)> mNotificationTarget;
+    nlohmann::json mUsageData = nlohmann::json::object();
+    std::vector<UsageEvent> mUsageEvents;
 };
 
 } // namespace Brenvik::WrapperLib

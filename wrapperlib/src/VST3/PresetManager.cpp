@@ -1,0 +1,143 @@
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+// Preset values are set like any other program-driven change.
+constexpr int32_t kPresetSource = BaseController::kSourceController;
+
+bool IsSelected(const ParamDescriptor& descriptor, int32_t selection)
+{
+    return (selection & PresetManager::kStateCategory) != 0 && descriptor.HasStorageFlag(kSavedInState);
+}
+
+void AddValue(BaseController& controller, const BaseParameter& parameter, int32_t selection,
+              JuceBrenvikLib::PresetData& preset)
+{
+    const ParamDescriptor& descriptor = controller.GetParamDescriptorById(parameter.GetId());
+    if (descriptor.mName.empty() || !parameter.GetValue().IsFloat() || !IsSelected(descriptor, selection))
+        return;
+    preset.paramValues[descriptor.mName] = parameter.GetValue().GetFloat();
+}
+
+void MergeObjects(nlohmann::json& target, const nlohmann::json& source)
+{
+    for (auto entry = source.begin(); entry != source.end(); ++entry)
+    {
+        if (entry->is_object() && target.contains(entry.key()) && target[entry.key()].is_object())
+            MergeObjects(target[entry.key()], *entry);
+        else
+            target[entry.key()] = *entry;
+    }
+}
+
+} // namespace
+
+JuceBrenvikLib::PresetData PresetManager::GetCurrentPresetData() const
+{
+    JuceBrenvikLib::PresetData preset = mCurrentPreset;
+    preset.paramValues.clear();
+    if (mController == nullptr)
+        return preset;
+    const SlotData slotData = mController->GetSlotData(0);
+    if (slotData.mSlot == nullptr)
+        return preset;
+    for (const InternalParam& parameter : slotData.mSlot->mInternalParameters)
+        AddValue(*mController, parameter, mCategorySelection, preset);
+    if (slotData.mVstParameters != nullptr)
+    {
+        for (int32_t k = 0; k < slotData.mVstParameters->getParameterCount(); ++k)
+        {
+            if (auto* vst = dynamic_cast<VstParam*>(slotData.mVstParameters->getParameterByIndex(k)))
+                AddValue(*mController, *vst, mCategorySelection, preset);
+        }
+    }
+    return preset;
+}
+
+int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options)
+{
+    if (mController == nullptr || options.mSlot < 0 ||
+        options.mSlot >= static_cast<int32_t>(InternalParamIds::kSlotCount))
+        return 0;
+    const auto slot = static_cast<uint32_t>(options.mSlot);
+    const int32_t instrument = mController->GetSlotInstrumentId(slot);
+    for (const auto& [name, value] : preset.paramValues)
+    {
+        const std::optional<uint32_t> index =
+            ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), name);
+        if (!index)
+            continue;
+        ParamValue parameterValue(value);
+        mController->SetParamValueFromSource(kPresetSource, MakeParamId(slot, *index), parameterValue);
+    }
+    if (&preset != &mCurrentPreset)
+    {
+        mCurrentPreset.id = preset.id;
+        mCurrentPreset.paramValues = preset.paramValues;
+        mCurrentPreset.paramTexts = preset.paramTexts;
+    }
+    mCurrentPresetModified = false;
+    return 1;
+}
+
+void PresetManager::CancelPendingLoad()
+{
+    mLoadPending.exchange(false, std::memory_order_acq_rel);
+    mNextLoadPending.exchange(false, std::memory_order_acq_rel);
+    mLoaderPending.exchange(false, std::memory_order_acq_rel);
+    mQueuedRequest = LoadOptions{};
+}
+
+void PresetManager::SendMessage(int32_t message)
+{
+    if (!mNotificationTarget)
+        return;
+    if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+    {
+        MessageThread::Post([target = mNotificationTarget, message] { target(message); });
+        return;
+    }
+    mNotificationTarget(message);
+}
+
+void PresetManager::MergeUsageData(const nlohmann::json& data)
+{
+    if (!data.is_object())
+        return;
+    if (!mUsageData.is_object())
+        mUsageData = nlohmann::json::object();
+    MergeObjects(mUsageData, data);
+}
+
+void PresetManager::SetHardwareFilterDisplayItem(int32_t item)
+{
+    if (mController == nullptr)
+        return;
+    constexpr int32_t kHardwareFilterDisplay = 12;
+    const std::optional<uint32_t> id = mController->GetReservedInternalParamId(kHardwareFilterDisplay, 0);
+    if (!id)
+        return;
+    BaseParameter* parameter = mController->GetParameter(*id);
+    if (parameter == nullptr)
+        return;
+    const uint32_t count = parameter->GetItemCount();
+    ParamValue value(count > 1 ? static_cast<float>(item) / static_cast<float>(count - 1) : 0.0f);
+    mController->SetParamValueFromSource(BaseController::kSourceController, *id, value);
+}
+
+void PresetManager::SetPreviewUrl(const std::string&)
+{
+    // The controller has no preview player (its product hook answers false).
+}
+
+} // namespace Brenvik::WrapperLib
