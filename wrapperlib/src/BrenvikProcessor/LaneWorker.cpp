@@ -4,8 +4,10 @@
 #include <sched.h>
 #include <xmmintrin.h>
 
+#include <atomic>
 #include <cstring>
 
+#include "basictools/log/CLog.h"
 #include "basictools/perf/ThreadName.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
@@ -32,7 +34,8 @@ void ReleaseSpin(MixerLane& lane)
 // Round-robin real-time priority nine tenths of the way up the policy's
 // range, so that the audio thread spinning on the lane does not wait on a
 // thread the system deschedules. Unprivileged processes are refused: the
-// worker then keeps the priority it inherited.
+// worker then keeps the priority it inherited, which is said once per process
+// (the worker is restarted with every activation).
 void TryRealTimePriority()
 {
     int policy = 0;
@@ -42,7 +45,12 @@ void TryRealTimePriority()
     const int lowest = sched_get_priority_min(SCHED_RR);
     const int highest = sched_get_priority_max(SCHED_RR);
     param.sched_priority = lowest + (highest - lowest) * 9 / 10;
-    static_cast<void>(pthread_setschedparam(pthread_self(), SCHED_RR, &param));
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) != 0)
+    {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            BRENVIK_LOG("process", kLogWarning, "Slot B: real-time priority refused, running at normal priority");
+    }
 }
 
 // Sleeps until the audio thread hands the lane a block (done = 0). The spin
