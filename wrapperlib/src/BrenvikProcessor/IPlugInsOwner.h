@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace Brenvik::WrapperLib
 {
@@ -29,6 +31,12 @@ public:
     {
         return std::nullopt;
     }
+    // Message thread, at binding: whether the parameter's value changed
+    // without having been passed on yet (gates the optimised-load parameters).
+    virtual bool HasUnsentChange(uint32_t /*id*/) { return false; }
+    // Parameter values the slot's engine receives after its own, as
+    // (parameter id, plug-in value) pairs; empty for none.
+    virtual std::vector<std::pair<uint32_t, float>> GetExtraParamsToSend(uint32_t /*slot*/) { return {}; }
 };
 
 } // namespace Brenvik::WrapperLib

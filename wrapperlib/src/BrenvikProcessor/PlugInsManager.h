@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -84,8 +85,13 @@ public:
                             ParameterDescriptors& registry);
     // Binds every descriptor once per engine (needsBinding).
     bool SyncSlotParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot);
-    // The slot's binding with its report line, then the engine's buffers cleared.
-    bool BindParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot);
+    // The slot's binding, the initial values of the chosen send lists (the
+    // state lists unless a preset is loading) with callback run before, in
+    // between and after, its report line, then the engine's buffers cleared.
+    bool
+    BindParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot,
+                   ParameterDescriptors::SendListSet sendListSet = ParameterDescriptors::SendListSet::kState,
+                   const std::function<void()>& callback = {});
 
     // Audio thread: reads the slot's engine values into copy A; false when
     // the slot has no engine or its read-back lock is taken.
@@ -133,6 +139,9 @@ private:
     void UnlockAllReadBack();
     bool SendInitialValue(PlugInHandler& handler, PlugInHandler* preHandler,
                           const ParamDescriptor& descriptor, uint32_t paramId);
+    void SendListedValues(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot,
+                          ParameterDescriptors::SendListSet sendListSet,
+                          const std::function<void()>& callback);
     // A bound copy of the slot's preset-loading parameter when the engine takes it.
     std::optional<ParamDescriptor> BindSlotPresetLoading(PlugInHandler& handler, ParameterDescriptors& registry,
                                                          uint32_t slot);

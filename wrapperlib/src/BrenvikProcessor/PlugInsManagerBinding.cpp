@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/BrenvikProcessor/MultiPlugInHandler.h"
@@ -26,6 +28,26 @@ std::optional<uint32_t> FindProcessorParamId(const PlugInHandler& handler, const
         return std::nullopt;
     return found->second;
 }
+
+// Whether the descriptor is bound to the record's engine and sent to it.
+bool IsSentToEngine(const SlotEngine& record, const ParamDescriptor& descriptor)
+{
+    return descriptor.mTransmission != kNotTransmitted && descriptor.mProcessorIndex == record.processorId &&
+           descriptor.mEngineParamIndex >= 0;
+}
+
+struct ListedFloat
+{
+    const ParamDescriptor* descriptor;
+    float value;
+};
+
+// Data is copied: the callback between collecting and sending may change it.
+struct ListedData
+{
+    uint32_t engineId;
+    std::vector<uint8_t> bytes;
+};
 
 } // namespace
 
@@ -123,7 +145,9 @@ bool PlugInsManager::InitBindingParamId(SlotEngine& record, uint32_t paramId, ui
         }
     }
 
-    const bool sharedMissing = kind == kToPreProcessorAndProcessor && (!preProcessorId || !processorId);
+    // Without a pre-processor the shared parameter is looked up in the processor only.
+    const bool sharedMissing =
+        kind == kToPreProcessorAndProcessor && (!processorId || (preHandler != nullptr && !preProcessorId));
     if (!processorId || sharedMissing)
     {
         const bool helper = (descriptor.mVstFlags & kVstMidiCCHelper) == kVstMidiCCHelper;
@@ -155,7 +179,20 @@ bool PlugInsManager::InitBindingParamId(SlotEngine& record, uint32_t paramId, ui
         BRENVIK_LOG("internal", kLogError, "could not set bindinginfo of the descriptor ");
         return false;
     }
-    return SendInitialValue(handler, preHandler, registry.GetDescriptor(paramIndex), paramId);
+    const ParamDescriptor& bound = registry.GetDescriptor(paramIndex);
+    if (bound.mSendToPreProcessorDuringTransition)
+        handler.AddImmediatePreParam(bound.mPreProcessorParamIndex
+                                         ? *bound.mPreProcessorParamIndex
+                                         : static_cast<uint32_t>(bound.mEngineParamIndex));
+    if (bound.mTriggersTransition)
+    {
+        handler.AddReportedParam(static_cast<uint32_t>(bound.mEngineParamIndex));
+        if (bound.mPreProcessorParamIndex)
+            handler.AddReportedParam(*bound.mPreProcessorParamIndex);
+    }
+    if (bound.HasStorageFlag(kIgnoredOnLoad))
+        return true;
+    return SendInitialValue(handler, preHandler, bound, paramId);
 }
 
 bool PlugInsManager::SyncSlotParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot)
@@ -176,7 +213,9 @@ bool PlugInsManager::SyncSlotParameters(SlotEngine& record, ParameterDescriptors
     return result;
 }
 
-bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot)
+bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot,
+                                    ParameterDescriptors::SendListSet sendListSet,
+                                    const std::function<void()>& callback)
 {
     if (record.handler == nullptr)
         return true;
@@ -200,6 +239,7 @@ bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& re
     }
     const bool result = SyncSlotParameters(record, registry, slot) && allSoundsOff;
     BuildReadBackLists(record, registry, slot);
+    SendListedValues(record, registry, slot, sendListSet, callback);
     if (presetLoading)
         record.handler->SetParameter(*presetLoading, 0.0f);
     record.handler->ClearBuffers();
@@ -211,6 +251,98 @@ bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& re
     if (record.handler->IsInitialized())
         WarmUp(*record.handler);
     return result;
+}
+
+void PlugInsManager::SendListedValues(SlotEngine& record, ParameterDescriptors& registry, uint32_t slot,
+                                      ParameterDescriptors::SendListSet sendListSet,
+                                      const std::function<void()>& callback)
+{
+    if (callback)
+        callback();
+    PlugInHandler& handler = *record.handler;
+    const bool current = mOwner != nullptr && mOwner->ProvidesCurrentValues();
+    const uint32_t base = slot * kSlotIdStride;
+    std::vector<ListedFloat> floats;
+    std::vector<ListedData> data;
+
+    auto addFloat = [&](uint32_t inSlotIndex)
+    {
+        const ParamDescriptor& descriptor = registry.GetDescriptor(inSlotIndex);
+        if (!IsSentToEngine(record, descriptor))
+            return;
+        const uint32_t id = base + inSlotIndex;
+        // Optimised-load parameters go only when there is something new to
+        // send, or when an engine change may cross-fade to this engine.
+        if (descriptor.HasStorageFlag(kOptimizedLoad) && mTransitionPolicy == 0 &&
+            (mOwner == nullptr || !mOwner->HasUnsentChange(id)))
+            return;
+        float value = 0.0f;
+        if (current)
+        {
+            const std::optional<float> found = mOwner->FindParamFloatValue(id);
+            if (!found)
+                return;
+            value = *found;
+        }
+        else
+        {
+            value = descriptor.mDefaultValue.GetFloat();
+        }
+        handler.ScaleParamValueForProcessor(descriptor, value);
+        floats.push_back({&descriptor, value});
+    };
+    auto addData = [&](uint32_t inSlotIndex)
+    {
+        const ParamDescriptor& descriptor = registry.GetDescriptor(inSlotIndex);
+        if (!IsSentToEngine(record, descriptor))
+            return;
+        const void* bytes = descriptor.mDefaultValue.GetData();
+        uint64_t size = descriptor.mDefaultValue.GetDataSize();
+        if (current && !mOwner->FindParamData(base + inSlotIndex, bytes, size))
+            return;
+        if (size > std::numeric_limits<uint32_t>::max())
+            return;
+        const auto* first = static_cast<const uint8_t*>(bytes);
+        std::vector<uint8_t> copy =
+            first != nullptr ? std::vector<uint8_t>(first, first + size) : std::vector<uint8_t>(size);
+        if (descriptor.mTransmission == kToPreProcessorAndProcessor && descriptor.mPreProcessorParamIndex)
+            data.push_back({*descriptor.mPreProcessorParamIndex, copy});
+        data.push_back({static_cast<uint32_t>(descriptor.mEngineParamIndex), std::move(copy)});
+    };
+
+    const ParameterDescriptors::SendLists lists = registry.GetSendLists(sendListSet);
+    floats.reserve(lists.mInternalFloat.size() + lists.mVst.size());
+    for (uint32_t index : lists.mInternalFloat)
+        addFloat(kInternalParamFlag | index);
+    for (uint32_t index : lists.mVst)
+        addFloat(index);
+    for (uint32_t index : lists.mInternalData)
+        addData(kInternalParamFlag | index);
+    if (mOwner != nullptr)
+    {
+        for (auto [id, value] : mOwner->GetExtraParamsToSend(slot))
+        {
+            if (GetSlotOfParamId(id) != slot)
+                continue;
+            const ParamDescriptor& descriptor = registry.GetDescriptor(GetInSlotIndex(id));
+            if (!IsSentToEngine(record, descriptor))
+                continue;
+            handler.ScaleParamValueForProcessor(descriptor, value);
+            floats.push_back({&descriptor, value});
+        }
+    }
+
+    if (callback)
+        callback();
+    for (ListedData& item : data)
+    {
+        auto size = static_cast<uint32_t>(item.bytes.size());
+        handler.SetParameterString(item.engineId, item.bytes.data(), &size);
+    }
+    for (const ListedFloat& item : floats)
+        handler.SetParameter(*item.descriptor, item.value);
+    if (callback)
+        callback();
 }
 
 std::optional<ParamDescriptor> PlugInsManager::BindSlotPresetLoading(PlugInHandler& handler,

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "basictools/loader/MultiThreadLoader.h"
 #include "basictools/testing/LogCapture.h"
@@ -85,8 +88,13 @@ TEST(PlugInsManagerBindingTest, NamesBindSendTheirValueOrAreLeftOut)
     EXPECT_EQ(vst[2].mEngineParamIndex, -1);
     EXPECT_EQ(capture.Matching("the parameter Unconnected did not provide processor_paramname").size(), 1u);
     EXPECT_EQ(rig.registry.GetInternalParamDescriptors()[0].mTransmission, kNotTransmitted);
-    // Only one engine value was sent.
-    EXPECT_EQ(rig.fake.CallLog().find("8:", rig.fake.CallLog().find("8:3=") + 1), std::string::npos);
+    // Each value once while binding, once more from the send lists; nothing
+    // for the parameters left out.
+    const std::string sent = rig.fake.CallLog();
+    const size_t second = sent.find("8:3=0.25", sent.find("8:3=0.25") + 1);
+    ASSERT_NE(second, std::string::npos) << sent;
+    EXPECT_EQ(sent.find("8:3=", second + 1), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("8:6="), std::string::npos) << sent;
 
     // One silent warm-up block through the first process operation, offline at 120 BPM.
     const std::string log = rig.fake.CallLog();
@@ -220,13 +228,27 @@ struct ValueOwner : IPlugInsOwner
         const auto found = values.find(id);
         return found != values.end() ? std::optional<float>(found->second) : std::nullopt;
     }
+    bool FindParamData(uint32_t id, const void*& data, uint64_t& size) override
+    {
+        const auto found = blobs.find(id);
+        if (found == blobs.end())
+            return false;
+        data = found->second.data();
+        size = found->second.size();
+        return true;
+    }
     bool WantsOnRequestReadBack(uint32_t) override { return wantOnRequest; }
+    bool HasUnsentChange(uint32_t id) override { return unsent.count(id) != 0; }
+    std::vector<std::pair<uint32_t, float>> GetExtraParamsToSend(uint32_t) override { return extras; }
     std::optional<uint32_t> FindSlotInternalParamId(int32_t index, uint32_t slot) override
     {
         return index == 4 ? std::optional<uint32_t>(kInternalParamFlag | (slot * 1000000u + 4u)) : std::nullopt;
     }
 
     std::map<uint32_t, float> values;
+    std::map<uint32_t, std::string> blobs;
+    std::set<uint32_t> unsent;
+    std::vector<std::pair<uint32_t, float>> extras;
     bool wantOnRequest = false;
 };
 
@@ -305,6 +327,121 @@ TEST(PlugInsManagerBindingTest, SecondReadBackListIsReadOnlyWhenTheOwnerAsks)
     rig.owner.wantOnRequest = true;
     EXPECT_TRUE(rig.manager.ReadBackSlot(0));
     EXPECT_EQ(rig.manager.SwapReadBackBuffers()[0].onRequest[0].value, 0.75f);
+}
+
+// The engine calls made between the callback's second and third run: the
+// values of the send lists.
+struct SendPassLog
+{
+    const testing::FakeEngineLibrary& fake;
+    std::vector<size_t> marks;
+
+    std::function<void()> Callback()
+    {
+        return [this] { marks.push_back(fake.CallLog().size()); };
+    }
+    std::string Sent() const
+    {
+        EXPECT_EQ(marks.size(), 3u);
+        if (marks.size() != 3)
+            return {};
+        // Collecting the values does not reach the engine.
+        EXPECT_EQ(marks[0], marks[1]);
+        std::string sent = fake.CallLog().substr(marks[1], marks[2] - marks[1]);
+        return sent.empty() || sent[0] != ' ' ? sent : sent.substr(1);
+    }
+};
+
+TEST(PlugInsManagerBindingTest, SendListsOfTheChosenSetGoDataFirstThenFloatsThenExtras)
+{
+    OwnedBindingRig rig;
+    using Table = ParameterDescriptors::Table;
+    rig.registry.AddParamDescriptor(Table::kVst, Bound("Cut", "Param2"), 0);
+    ParamDescriptor presetOnly = Bound("PresetOnly", "Param3");
+    presetOnly.mStorageFlags = kSavedInPreset;
+    rig.registry.AddParamDescriptor(Table::kVst, presetOnly, 1);
+    ParamDescriptor optimized = Bound("Optimized", "Param5");
+    optimized.mStorageFlags |= kOptimizedLoad;
+    rig.registry.AddParamDescriptor(Table::kVst, optimized, 2);
+    ParamDescriptor blob = Bound("Blob", "Param4");
+    blob.mDefaultValue.SetData("abcde", 5);
+    rig.registry.AddParamDescriptor(Table::kInternal, blob, kInternalParamFlag | 5);
+    rig.owner.values = {{0, 0.625f}, {1, 0.5f}, {2, 0.75f}};
+    rig.owner.blobs[kInternalParamFlag | 5] = "xy";
+    // Sent unless not sent to the engine, or listed for another slot.
+    rig.owner.extras = {{0, 0.125f}, {kInternalParamFlag | 4, 0.3f}, {1000000, 0.9f}};
+
+    SlotEngine record;
+    ASSERT_TRUE(rig.manager.CreateEngineInSlot(record, 0, 3, false));
+    SendPassLog state{rig.fake, {}};
+    EXPECT_TRUE(rig.manager.BindParameters(record, rig.registry, 0, ParameterDescriptors::SendListSet::kState,
+                                           state.Callback()));
+    // "PresetLoading" (internal 4) is in the lists but never sent; the
+    // optimised-load parameter waits for a change.
+    EXPECT_EQ(state.Sent(), "10:4:2 8:2=0.625 8:2=0.125");
+
+    rig.owner.unsent.insert(2);
+    SendPassLog preset{rig.fake, {}};
+    EXPECT_TRUE(rig.manager.BindParameters(record, rig.registry, 0,
+                                           ParameterDescriptors::SendListSet::kPreset, preset.Callback()));
+    EXPECT_EQ(preset.Sent(), "10:4:2 8:2=0.625 8:3=0.5 8:5=0.75 8:2=0.125");
+}
+
+TEST(PlugInsManagerBindingTest, DefaultsAreSentWithoutOwnerValuesAndDataReadAsFloatSendsZero)
+{
+    BindingRig rig;
+    using Table = ParameterDescriptors::Table;
+    ParamDescriptor sample = Bound("Sample", "Param3");
+    sample.mDefaultValue.SetData("abcd", 4);
+    rig.Add(Table::kVst, sample);
+    ParamDescriptor discrete = Bound("Steps", "Param2");
+    ItemList* items = rig.registry.AddItemList();
+    items->mNames = {"a", "b", "c"};
+    items->mValues = {0, 1, 2};
+    discrete.mIsDiscrete = true;
+    discrete.mItemList = items;
+    discrete.mDefaultValue = ParamValue(0.9f);
+    rig.Add(Table::kVst, discrete);
+    rig.fake.SetParameter(2, "Param2", 5);
+
+    SlotEngine record;
+    ASSERT_TRUE(rig.manager.CreateEngineInSlot(record, 0, 3, false));
+    Brenvik::testing::LogCapture capture({"internal"});
+    SendPassLog log{rig.fake, {}};
+    EXPECT_TRUE(rig.manager.BindParameters(record, rig.registry, 0, ParameterDescriptors::SendListSet::kState,
+                                           log.Callback()));
+    // Item 2 of 3 is step 2 of the engine's 5: 0.5.
+    EXPECT_EQ(log.Sent(), "8:3=0 8:2=0.5");
+    EXPECT_EQ(capture.Matching("GetFloat called on a ParamValue containing data.").size(), 1u);
+}
+
+TEST(PlugInsManagerBindingTest, BindingOptionsAndParametersIgnoredOnLoad)
+{
+    BindingRig rig;
+    using Table = ParameterDescriptors::Table;
+    ParamDescriptor transition = Bound("Transition", "Param2");
+    transition.mTriggersTransition = true;
+    rig.Add(Table::kVst, transition);
+    rig.Add(Table::kVst, Bound("Plain", "Param3"));
+    ParamDescriptor ignored = Bound("Ignored", "Param4");
+    ignored.mStorageFlags |= kIgnoredOnLoad;
+    rig.Add(Table::kVst, ignored);
+    // Shared with a pre-processor that this engine does not have.
+    ParamDescriptor shared = Bound("Shared", "Param5");
+    shared.mTransmission = kToPreProcessorAndProcessor;
+    rig.Add(Table::kVst, shared);
+
+    SlotEngine record;
+    ASSERT_TRUE(rig.manager.CreateEngineInSlot(record, 0, 3, false));
+    rig.fake.ClearLog();
+    EXPECT_TRUE(rig.manager.BindParameters(record, rig.registry, 0));
+    EXPECT_TRUE(record.handler->SetParameterChange({2, 0, 0.5f}));
+    EXPECT_FALSE(record.handler->SetParameterChange({3, 0, 0.5f}));
+    const auto& vst = rig.registry.GetVstParamDescriptors();
+    EXPECT_EQ(vst[2].mEngineParamIndex, 4);
+    EXPECT_EQ(rig.fake.CallLog().find("8:4="), std::string::npos) << rig.fake.CallLog();
+    EXPECT_EQ(vst[3].mEngineParamIndex, 5);
+    EXPECT_FALSE(vst[3].mPreProcessorParamIndex);
 }
 
 } // namespace
