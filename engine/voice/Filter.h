@@ -11,7 +11,7 @@ namespace Brenvik::Processor
 {
 
 class FilterBatch;
-struct FilterLanes;
+template <typename Vec> struct FilterLanes;
 
 // The voice filter: a component-level model of an analogue filter with a
 // four-pole low-pass mode and a two-pole mode, driven by an exponential
@@ -77,7 +77,7 @@ public:
 
 private:
     friend class FilterBatch;
-    friend struct FilterLanes;
+    template <typename Vec> friend struct FilterLanes;
 
     static constexpr float kStageOffsets[4] = {76.45f, 76.41717f, 76.45325f, 76.4136f};
 

@@ -7,10 +7,11 @@ namespace Brenvik::Processor
 
 class Filter;
 
-// Sample loops of several filters, collected during a block and run four at
-// a time in the lanes of SSE registers. Each filter's circuit is a long chain
-// of dependent operations, so four chains side by side cost little more
-// than one. Every lane computes exactly what the filter's own loop would.
+// Sample loops of several filters, collected during a block and run eight
+// (SSE2) or sixteen (AVX2, see LaneSet.h) at a time in the lanes of vector
+// registers. Each filter's circuit is a long chain of dependent operations,
+// so many chains side by side cost little more than one. Every lane
+// computes exactly what the filter's own loop would.
 class FilterBatch
 {
 public:

@@ -10,6 +10,7 @@
 #include "engine/testing/ScopedFlushDenormals.h"
 #include "engine/voice/Filter.h"
 #include "engine/voice/FilterBatch.h"
+#include "engine/voice/LaneSet.h"
 
 namespace Brenvik::Processor
 {
@@ -19,7 +20,8 @@ namespace
 using dsp::testing::ModuleRig;
 
 constexpr uint32_t kMaxBlock = 72;
-constexpr uint32_t kFilters = 6;
+// More than the widest kernel takes at once.
+constexpr uint32_t kFilters = 22;
 
 // One filter with its own settings and signals; the batched twin and the
 // reference get the same ones.
@@ -28,28 +30,29 @@ struct Voice
     Voice(float rate, float level, uint32_t index)
     {
         // Four-pole and two-pole filters mixed, so that the batch groups them
-        // into a full group of four and a part-filled one.
+        // into full groups and part-filled ones.
         const bool fourPole = index != 1 && index != 4;
+        const uint32_t k = index % 6;
         for (Filter* filter : {&reference, &batched})
         {
-            filter->SetParameter(Filter::Freq, 0.35f + 0.12f * static_cast<float>(index));
-            filter->SetParameter(Filter::Res, index == 2 ? 0.95f : 0.2f * static_cast<float>(index % 4));
+            filter->SetParameter(Filter::Freq, 0.35f + 0.12f * static_cast<float>(k));
+            filter->SetParameter(Filter::Res, k == 2 ? 0.95f : 0.2f * static_cast<float>(k % 4));
             filter->SetParameter(Filter::FourPoleMode, fourPole ? 1.0f : 0.0f);
             filter->SetParameter(Filter::OptimLevel, level);
-            filter->SetParameter(Filter::KeyTrack, index == 3 ? 1.0f : 0.0f);
+            filter->SetParameter(Filter::KeyTrack, k == 3 ? 1.0f : 0.0f);
             filter->SetParameterValue(Filter::KeyCV, 2.5f);
             filter->SetSampleRate(rate, kMaxBlock);
             filter->Reset(true);
         }
         for (ModuleRig* rig : {&referenceRig, &batchedRig})
         {
-            if (index == 0)
+            if (k == 0)
                 rig->Disconnect(Filter::AudioB);
-            rig->SetModulation(Filter::CutoffOffset, index == 5 ? -0.2f : 0.0f);
-            rig->SetModulation(Filter::ResonanceOffset, index == 5 ? 0.3f : 0.0f);
+            rig->SetModulation(Filter::CutoffOffset, k == 5 ? -0.2f : 0.0f);
+            rig->SetModulation(Filter::ResonanceOffset, k == 5 ? 0.3f : 0.0f);
         }
         random.seed(11 + index);
-        peak = 2.0f + 3.0f * static_cast<float>(index);
+        peak = 2.0f + 3.0f * static_cast<float>(k);
         sweep = index % 2 == 0;
     }
 
@@ -96,46 +99,54 @@ class FilterBatchTest : public ::testing::TestWithParam<BatchCase>
 
 // Filters rendered through a batch give what each filter's own loop gives,
 // for every accuracy, oversampling factor and both modes, with blocks longer
-// and shorter than the batch's pass over its inputs.
+// and shorter than the batch's pass over its inputs, on every lane kernel
+// this processor runs.
 TEST_P(FilterBatchTest, RendersWhatEachFilterRendersAlone)
 {
     dsp::testing::ScopedFlushDenormals flush;
     const BatchCase setup = GetParam();
-    std::vector<std::unique_ptr<Voice>> voices;
-    for (uint32_t v = 0; v < kFilters; ++v)
-        voices.push_back(std::make_unique<Voice>(setup.rate, setup.level, v));
-
-    FilterBatch batch;
-    float worst = 0.0f;
-    float loudest = 0.0f;
-    for (uint32_t b = 0; b < 120; ++b)
+    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2})
     {
-        const uint32_t frames = b % 3 == 2 ? kMaxBlock : 48;
-        for (auto& voice : voices)
+        if (!SelectLaneSet(set))
+            continue;
+        SCOPED_TRACE(set == LaneSet::Sse2 ? "SSE2" : "AVX2");
+        std::vector<std::unique_ptr<Voice>> voices;
+        for (uint32_t v = 0; v < kFilters; ++v)
+            voices.push_back(std::make_unique<Voice>(setup.rate, setup.level, v));
+
+        FilterBatch batch;
+        bool identical = true;
+        float loudest = 0.0f;
+        for (uint32_t b = 0; b < 120; ++b)
         {
-            voice->Feed(frames);
-            dsp::ProcessSubModule(voice->reference, voice->referenceRig.Context(frames));
-            voice->batched.DeferTo(&batch);
-            dsp::ProcessSubModule(voice->batched, voice->batchedRig.Context(frames));
-            voice->batched.DeferTo(nullptr);
-        }
-        ASSERT_EQ(batch.Count(), kFilters);
-        batch.Render();
-        EXPECT_EQ(batch.Count(), 0u);
-        for (auto& voice : voices)
-        {
-            const float* expected = voice->referenceRig.Output(0);
-            const float* actual = voice->batchedRig.Output(0);
-            for (uint32_t i = 0; i < frames; ++i)
+            const uint32_t frames = b % 3 == 2 ? kMaxBlock : 48;
+            for (auto& voice : voices)
             {
-                ASSERT_TRUE(std::isfinite(actual[i]));
-                worst = std::max(worst, std::fabs(expected[i] - actual[i]));
-                loudest = std::max(loudest, std::fabs(expected[i]));
+                voice->Feed(frames);
+                dsp::ProcessSubModule(voice->reference, voice->referenceRig.Context(frames));
+                voice->batched.DeferTo(&batch);
+                dsp::ProcessSubModule(voice->batched, voice->batchedRig.Context(frames));
+                voice->batched.DeferTo(nullptr);
+            }
+            ASSERT_EQ(batch.Count(), kFilters);
+            batch.Render();
+            EXPECT_EQ(batch.Count(), 0u);
+            for (auto& voice : voices)
+            {
+                const float* expected = voice->referenceRig.Output(0);
+                const float* actual = voice->batchedRig.Output(0);
+                for (uint32_t i = 0; i < frames; ++i)
+                {
+                    ASSERT_TRUE(std::isfinite(actual[i]));
+                    identical = identical && expected[i] == actual[i];
+                    loudest = std::max(loudest, std::fabs(expected[i]));
+                }
             }
         }
+        EXPECT_GT(loudest, 0.01f);
+        EXPECT_TRUE(identical);
     }
-    EXPECT_GT(loudest, 0.01f);
-    EXPECT_LE(worst, 1e-5f * loudest);
+    SelectLaneSet(LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndAccuracies, FilterBatchTest,

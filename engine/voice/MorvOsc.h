@@ -10,7 +10,7 @@ namespace Brenvik::Processor
 {
 
 class OscBatch;
-struct OscLanes;
+template <typename Vec> struct OscLanes;
 
 // The sound source of one voice: two band-limited oscillators (saw, pulse,
 // triangle) with hard sync either way, exponential cross-modulation of the
@@ -111,7 +111,7 @@ public:
 
 private:
     friend class OscBatch;
-    friend struct OscLanes;
+    template <typename Vec> friend struct OscLanes;
 
     struct Shape
     {

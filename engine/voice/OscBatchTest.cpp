@@ -7,6 +7,7 @@
 
 #include "engine/testing/ModuleRig.h"
 #include "engine/testing/ScopedFlushDenormals.h"
+#include "engine/voice/LaneSet.h"
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/OscBatch.h"
 
@@ -18,8 +19,8 @@ namespace
 using dsp::testing::ModuleRig;
 
 constexpr uint32_t kMaxBlock = 72;
-// A full group of eight and a part-filled one, one of them synced.
-constexpr uint32_t kPairs = 11;
+// Full groups and a part-filled one on every lane kernel, one pair synced.
+constexpr uint32_t kPairs = 19;
 constexpr uint32_t kSynced = 7;
 
 // One oscillator pair with its own settings; the batched twin and the
@@ -30,8 +31,8 @@ struct Pair
     {
         for (MorvOsc* osc : {&reference, &batched})
         {
-            osc->SetParameter(MorvOsc::KeyCV1, 2.0f + 0.5f * static_cast<float>(index));
-            osc->SetParameter(MorvOsc::KeyCV2, 2.3f + 0.45f * static_cast<float>(index));
+            osc->SetParameter(MorvOsc::KeyCV1, 2.0f + 0.5f * static_cast<float>(index % 11));
+            osc->SetParameter(MorvOsc::KeyCV2, 2.3f + 0.45f * static_cast<float>(index % 11));
             osc->SetParameter(MorvOsc::Freq1, 0.5f);
             osc->SetParameter(MorvOsc::MasterTune, 0.5f);
             osc->SetParameter(MorvOsc::Detune2, 0.55f);
@@ -85,53 +86,60 @@ class OscBatchTest : public ::testing::TestWithParam<float>
 // Oscillator pairs rendered through a batch give what each pair's own loop
 // gives on all three outputs, for every waveform, with cross-modulation,
 // pitch envelope and modulated widths and levels; a synced pair is left to
-// render itself.
+// render itself; on every lane kernel this processor runs.
 TEST_P(OscBatchTest, RendersWhatEachPairRendersAlone)
 {
     dsp::testing::ScopedFlushDenormals flush;
     const float rate = GetParam();
-    std::vector<std::unique_ptr<Pair>> pairs;
-    for (uint32_t p = 0; p < kPairs; ++p)
-        pairs.push_back(std::make_unique<Pair>(rate, p));
-
-    OscBatch batch;
-    float worst = 0.0f;
-    float loudest = 0.0f;
-    for (uint32_t b = 0; b < 150; ++b)
+    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2})
     {
-        const uint32_t frames = b % 3 == 2 ? kMaxBlock : 48;
-        for (auto& pair : pairs)
+        if (!SelectLaneSet(set))
+            continue;
+        SCOPED_TRACE(set == LaneSet::Sse2 ? "SSE2" : "AVX2");
+        std::vector<std::unique_ptr<Pair>> pairs;
+        for (uint32_t p = 0; p < kPairs; ++p)
+            pairs.push_back(std::make_unique<Pair>(rate, p));
+
+        OscBatch batch;
+        bool identical = true;
+        float loudest = 0.0f;
+        for (uint32_t b = 0; b < 150; ++b)
         {
-            pair->Feed(frames);
-            dsp::ProcessSubModule(pair->reference, pair->referenceRig.Context(frames));
-            pair->batched.DeferTo(&batch);
-            dsp::ProcessSubModule(pair->batched, pair->batchedRig.Context(frames));
-            pair->batched.DeferTo(nullptr);
-        }
-        ASSERT_EQ(batch.Count(), kPairs - 1);
-        batch.Render();
-        for (auto& pair : pairs)
-        {
-            for (uint32_t output = 0; output < MorvOsc::kOutputCount; ++output)
+            const uint32_t frames = b % 3 == 2 ? kMaxBlock : 48;
+            for (auto& pair : pairs)
             {
-                const float* expected = pair->referenceRig.Output(output);
-                const float* actual = pair->batchedRig.Output(output);
-                for (uint32_t i = 0; i < frames; ++i)
+                pair->Feed(frames);
+                dsp::ProcessSubModule(pair->reference, pair->referenceRig.Context(frames));
+                pair->batched.DeferTo(&batch);
+                dsp::ProcessSubModule(pair->batched, pair->batchedRig.Context(frames));
+                pair->batched.DeferTo(nullptr);
+            }
+            ASSERT_EQ(batch.Count(), kPairs - 1);
+            batch.Render();
+            for (auto& pair : pairs)
+            {
+                for (uint32_t output = 0; output < MorvOsc::kOutputCount; ++output)
                 {
-                    ASSERT_TRUE(std::isfinite(actual[i]));
-                    worst = std::max(worst, std::fabs(expected[i] - actual[i]));
-                    loudest = std::max(loudest, std::fabs(expected[i]));
+                    const float* expected = pair->referenceRig.Output(output);
+                    const float* actual = pair->batchedRig.Output(output);
+                    for (uint32_t i = 0; i < frames; ++i)
+                    {
+                        ASSERT_TRUE(std::isfinite(actual[i]));
+                        identical = identical && expected[i] == actual[i];
+                        loudest = std::max(loudest, std::fabs(expected[i]));
+                    }
                 }
             }
         }
+        EXPECT_GT(loudest, 1.0f);
+        EXPECT_TRUE(identical);
+        for (auto& pair : pairs)
+        {
+            EXPECT_EQ(pair->batched.Phase1(), pair->reference.Phase1());
+            EXPECT_EQ(pair->batched.Phase2(), pair->reference.Phase2());
+        }
     }
-    EXPECT_GT(loudest, 1.0f);
-    EXPECT_LE(worst, 1e-5f * loudest);
-    for (auto& pair : pairs)
-    {
-        EXPECT_EQ(pair->batched.Phase1(), pair->reference.Phase1());
-        EXPECT_EQ(pair->batched.Phase2(), pair->reference.Phase2());
-    }
+    SelectLaneSet(LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, OscBatchTest, ::testing::Values(48000.0f, 22050.0f, 96000.0f));

@@ -1,212 +1,337 @@
 #pragma once
 
 #include <cstdint>
-#include <emmintrin.h>
+#include <immintrin.h>
+
+// Lane arithmetic for the voice batches. A translation unit that defines
+// MORV_LANES_AVX2 includes this header (and every header built on it) after
+// `#pragma GCC target("avx2")`: its 256-bit forms exist only there, and only
+// code reached after a CPU check calls them. The inline namespace keeps the
+// two compilations of the header apart at link time, so that no function
+// compiled for AVX2 can stand in for its SSE2 twin.
+#ifdef MORV_LANES_AVX2
+#define MORV_LANES_ISA Avx2
+#else
+#define MORV_LANES_ISA Sse2
+#endif
 
 namespace Brenvik::Processor::Lanes
 {
-
-// 4 x N floats in N SSE registers, one voice module per lane. Every
-// operation is the IEEE single-precision operation of the scalar code, so a
-// lane computes bit for bit what the scalar code computes for its module as
-// long as the expressions keep the scalar code's order. Several registers
-// side by side give the processor independent chains to interleave: the
-// voice circuits are long chains of dependent operations. SSE2 only.
-template <int N> struct Pack
+inline namespace MORV_LANES_ISA
 {
-    static constexpr int kRegisters = N;
-    static constexpr uint32_t kLanes = 4 * N;
-    __m128 v[N];
-};
 
 // Lane code lives in hot loops; a call would pass the registers through memory.
 #define MORV_LANES_INLINE [[gnu::always_inline]] inline
+
+// The operations on one register of a set. Every operation is the IEEE
+// single-precision operation of the scalar code (no fused multiply-add), so
+// a lane computes bit for bit what the scalar code computes for its module
+// as long as the expressions keep the scalar code's order.
+struct Sse2Ops
+{
+    using R = __m128;
+    static constexpr uint32_t kWidth = 4;
+    MORV_LANES_INLINE static R Set1(float x) { return _mm_set1_ps(x); }
+    MORV_LANES_INLINE static R Add(R a, R b) { return _mm_add_ps(a, b); }
+    MORV_LANES_INLINE static R Sub(R a, R b) { return _mm_sub_ps(a, b); }
+    MORV_LANES_INLINE static R Mul(R a, R b) { return _mm_mul_ps(a, b); }
+    MORV_LANES_INLINE static R Div(R a, R b) { return _mm_div_ps(a, b); }
+    MORV_LANES_INLINE static R Less(R a, R b) { return _mm_cmplt_ps(a, b); }
+    MORV_LANES_INLINE static R Greater(R a, R b) { return _mm_cmpgt_ps(a, b); }
+    MORV_LANES_INLINE static R GreaterEqual(R a, R b) { return _mm_cmpge_ps(a, b); }
+    MORV_LANES_INLINE static R NotGreaterEqual(R a, R b) { return _mm_cmpnge_ps(a, b); }
+    MORV_LANES_INLINE static R NotEqual(R a, R b) { return _mm_cmpneq_ps(a, b); }
+    MORV_LANES_INLINE static R Or(R a, R b) { return _mm_or_ps(a, b); }
+    MORV_LANES_INLINE static R And(R a, R b) { return _mm_and_ps(a, b); }
+    MORV_LANES_INLINE static R AndNot(R a, R b) { return _mm_andnot_ps(a, b); }
+    MORV_LANES_INLINE static R Xor(R a, R b) { return _mm_xor_ps(a, b); }
+    MORV_LANES_INLINE static R Min(R a, R b) { return _mm_min_ps(a, b); }
+    MORV_LANES_INLINE static R Max(R a, R b) { return _mm_max_ps(a, b); }
+    MORV_LANES_INLINE static uint32_t Bits(R a) { return static_cast<uint32_t>(_mm_movemask_ps(a)); }
+    MORV_LANES_INLINE static R Load(const float* p) { return _mm_loadu_ps(p); }
+    MORV_LANES_INLINE static void Store(R a, float* p) { _mm_storeu_ps(p, a); }
+    MORV_LANES_INLINE static R Gather(const float* const* p, uint32_t i)
+    {
+        return _mm_setr_ps(p[0][i], p[1][i], p[2][i], p[3][i]);
+    }
+
+    // z = k + f with k = floor(z) for |z| < 2^31; scale = 2^k when k is a
+    // normal exponent.
+    MORV_LANES_INLINE static void SplitPower(R z, R& f, R& scale)
+    {
+        __m128i k = _mm_cvttps_epi32(z);
+        k = _mm_add_epi32(k, _mm_castps_si128(_mm_cmplt_ps(z, _mm_setzero_ps())));
+        f = _mm_sub_ps(z, _mm_cvtepi32_ps(k));
+        scale = _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(k, _mm_set1_epi32(127)), 23));
+    }
+
+    // The unbiased exponent of z as a float, and its mantissa in [1, 2).
+    MORV_LANES_INLINE static void SplitExponent(R z, R& exponent, R& mantissa)
+    {
+        const __m128i bits = _mm_castps_si128(z);
+        const __m128i biased = _mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(0xFF));
+        exponent = _mm_cvtepi32_ps(_mm_sub_epi32(biased, _mm_set1_epi32(127)));
+        mantissa = _mm_castsi128_ps(
+            _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000)));
+    }
+
+    // f(x) computed in doubles on each lane's value and rounded back.
+    template <typename F> MORV_LANES_INLINE static R InDoubles(R x, F f)
+    {
+        const __m128 low = _mm_cvtpd_ps(f(_mm_cvtps_pd(x)));
+        const __m128 high = _mm_cvtpd_ps(f(_mm_cvtps_pd(_mm_movehl_ps(x, x))));
+        return _mm_movelh_ps(low, high);
+    }
+    MORV_LANES_INLINE static __m128d Set1d(double x) { return _mm_set1_pd(x); }
+    MORV_LANES_INLINE static __m128d Addd(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
+    MORV_LANES_INLINE static __m128d Subd(__m128d a, __m128d b) { return _mm_sub_pd(a, b); }
+    MORV_LANES_INLINE static __m128d Muld(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
+};
+
+#ifdef MORV_LANES_AVX2
+struct Avx2Ops
+{
+    using R = __m256;
+    static constexpr uint32_t kWidth = 8;
+    MORV_LANES_INLINE static R Set1(float x) { return _mm256_set1_ps(x); }
+    MORV_LANES_INLINE static R Add(R a, R b) { return _mm256_add_ps(a, b); }
+    MORV_LANES_INLINE static R Sub(R a, R b) { return _mm256_sub_ps(a, b); }
+    MORV_LANES_INLINE static R Mul(R a, R b) { return _mm256_mul_ps(a, b); }
+    MORV_LANES_INLINE static R Div(R a, R b) { return _mm256_div_ps(a, b); }
+    // The predicates of the SSE comparisons, with their answers for NaN.
+    MORV_LANES_INLINE static R Less(R a, R b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
+    MORV_LANES_INLINE static R Greater(R a, R b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
+    MORV_LANES_INLINE static R GreaterEqual(R a, R b) { return _mm256_cmp_ps(a, b, _CMP_GE_OS); }
+    MORV_LANES_INLINE static R NotGreaterEqual(R a, R b) { return _mm256_cmp_ps(a, b, _CMP_NGE_US); }
+    MORV_LANES_INLINE static R NotEqual(R a, R b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
+    MORV_LANES_INLINE static R Or(R a, R b) { return _mm256_or_ps(a, b); }
+    MORV_LANES_INLINE static R And(R a, R b) { return _mm256_and_ps(a, b); }
+    MORV_LANES_INLINE static R AndNot(R a, R b) { return _mm256_andnot_ps(a, b); }
+    MORV_LANES_INLINE static R Xor(R a, R b) { return _mm256_xor_ps(a, b); }
+    MORV_LANES_INLINE static R Min(R a, R b) { return _mm256_min_ps(a, b); }
+    MORV_LANES_INLINE static R Max(R a, R b) { return _mm256_max_ps(a, b); }
+    MORV_LANES_INLINE static uint32_t Bits(R a) { return static_cast<uint32_t>(_mm256_movemask_ps(a)); }
+    MORV_LANES_INLINE static R Load(const float* p) { return _mm256_loadu_ps(p); }
+    MORV_LANES_INLINE static void Store(R a, float* p) { _mm256_storeu_ps(p, a); }
+    MORV_LANES_INLINE static R Gather(const float* const* p, uint32_t i)
+    {
+        return _mm256_setr_ps(p[0][i], p[1][i], p[2][i], p[3][i], p[4][i], p[5][i], p[6][i], p[7][i]);
+    }
+
+    MORV_LANES_INLINE static void SplitPower(R z, R& f, R& scale)
+    {
+        __m256i k = _mm256_cvttps_epi32(z);
+        k = _mm256_add_epi32(k, _mm256_castps_si256(_mm256_cmp_ps(z, _mm256_setzero_ps(), _CMP_LT_OS)));
+        f = _mm256_sub_ps(z, _mm256_cvtepi32_ps(k));
+        scale = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_add_epi32(k, _mm256_set1_epi32(127)), 23));
+    }
+
+    MORV_LANES_INLINE static void SplitExponent(R z, R& exponent, R& mantissa)
+    {
+        const __m256i bits = _mm256_castps_si256(z);
+        const __m256i biased = _mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(0xFF));
+        exponent = _mm256_cvtepi32_ps(_mm256_sub_epi32(biased, _mm256_set1_epi32(127)));
+        mantissa = _mm256_castsi256_ps(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF)),
+                                                       _mm256_set1_epi32(0x3F800000)));
+    }
+
+    template <typename F> MORV_LANES_INLINE static R InDoubles(R x, F f)
+    {
+        const __m128 low = _mm256_cvtpd_ps(f(_mm256_cvtps_pd(_mm256_castps256_ps128(x))));
+        const __m128 high = _mm256_cvtpd_ps(f(_mm256_cvtps_pd(_mm256_extractf128_ps(x, 1))));
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+    }
+    MORV_LANES_INLINE static __m256d Set1d(double x) { return _mm256_set1_pd(x); }
+    MORV_LANES_INLINE static __m256d Addd(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
+    MORV_LANES_INLINE static __m256d Subd(__m256d a, __m256d b) { return _mm256_sub_pd(a, b); }
+    MORV_LANES_INLINE static __m256d Muld(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
+};
+#endif
+
+// N registers of the set S, one voice module per lane. Several registers side by
+// side give the processor independent chains to interleave: the voice
+// circuits are long chains of dependent operations.
+template <int N, typename S = Sse2Ops> struct Pack
+{
+    using Op = S;
+    using Register = typename S::R;
+    static constexpr int kRegisters = N;
+    static constexpr uint32_t kWidth = Op::kWidth;
+    static constexpr uint32_t kLanes = kWidth * N;
+    Register v[N];
+};
+
 #define MORV_LANES_FOR _Pragma("GCC unroll 4") for (int j = 0; j < N; ++j)
 
+template <typename V> MORV_LANES_INLINE V Splat(float x)
+{
+    V r;
+    constexpr int N = V::kRegisters;
+    MORV_LANES_FOR r.v[j] = V::Op::Set1(x);
+    return r;
+}
+
+// The fixed-width form that the older callers name by register count.
 template <int N> MORV_LANES_INLINE Pack<N> Splat(float x)
 {
-    Pack<N> r;
-    MORV_LANES_FOR r.v[j] = _mm_set1_ps(x);
-    return r;
+    return Splat<Pack<N>>(x);
 }
 
-template <int N, typename Op> MORV_LANES_INLINE Pack<N> Apply(Pack<N> a, Pack<N> b, Op op)
-{
-    Pack<N> r;
-    MORV_LANES_FOR r.v[j] = op(a.v[j], b.v[j]);
-    return r;
-}
+#define MORV_LANES_BINARY(name, op)                                                                         \
+    template <int N, typename S> MORV_LANES_INLINE Pack<N, S> name(Pack<N, S> a, Pack<N, S> b)               \
+    {                                                                                                      \
+        Pack<N, S> r;                                                                                      \
+        MORV_LANES_FOR r.v[j] = S::op(a.v[j], b.v[j]);                                                \
+        return r;                                                                                          \
+    }
 
-template <int N> MORV_LANES_INLINE Pack<N> operator+(Pack<N> a, Pack<N> b)
-{
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_add_ps(x, y); });
-}
-template <int N> MORV_LANES_INLINE Pack<N> operator-(Pack<N> a, Pack<N> b)
-{
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_sub_ps(x, y); });
-}
-template <int N> MORV_LANES_INLINE Pack<N> operator*(Pack<N> a, Pack<N> b)
-{
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_mul_ps(x, y); });
-}
-template <int N> MORV_LANES_INLINE Pack<N> operator/(Pack<N> a, Pack<N> b)
-{
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_div_ps(x, y); });
-}
-template <int N> MORV_LANES_INLINE Pack<N> operator+(Pack<N> a, float b)
-{
-    return a + Splat<N>(b);
-}
-template <int N> MORV_LANES_INLINE Pack<N> operator+(float a, Pack<N> b)
-{
-    return Splat<N>(a) + b;
-}
-template <int N> MORV_LANES_INLINE Pack<N> operator-(Pack<N> a, float b)
-{
-    return a - Splat<N>(b);
-}
-template <int N> MORV_LANES_INLINE Pack<N> operator-(float a, Pack<N> b)
-{
-    return Splat<N>(a) - b;
-}
-template <int N> MORV_LANES_INLINE Pack<N> operator*(Pack<N> a, float b)
-{
-    return a * Splat<N>(b);
-}
-template <int N> MORV_LANES_INLINE Pack<N> operator*(float a, Pack<N> b)
-{
-    return Splat<N>(a) * b;
-}
-template <int N> MORV_LANES_INLINE Pack<N> operator/(float a, Pack<N> b)
-{
-    return Splat<N>(a) / b;
-}
-
+MORV_LANES_BINARY(operator+, Add)
+MORV_LANES_BINARY(operator-, Sub)
+MORV_LANES_BINARY(operator*, Mul)
+MORV_LANES_BINARY(operator/, Div)
 // Masks: all bits set in a lane where the comparison holds.
-template <int N> MORV_LANES_INLINE Pack<N> Less(Pack<N> a, Pack<N> b)
+MORV_LANES_BINARY(Less, Less)
+MORV_LANES_BINARY(Greater, Greater)
+MORV_LANES_BINARY(GreaterEqual, GreaterEqual)
+MORV_LANES_BINARY(NotGreaterEqual, NotGreaterEqual)
+MORV_LANES_BINARY(NotEqual, NotEqual)
+MORV_LANES_BINARY(Or, Or)
+MORV_LANES_BINARY(And, And)
+MORV_LANES_BINARY(AndNot, AndNot)
+#undef MORV_LANES_BINARY
+
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> operator+(Pack<N, S> a, float b)
 {
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_cmplt_ps(x, y); });
+    return a + Splat<Pack<N, S>>(b);
 }
-template <int N> MORV_LANES_INLINE Pack<N> Greater(Pack<N> a, Pack<N> b)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> operator+(float a, Pack<N, S> b)
 {
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_cmpgt_ps(x, y); });
+    return Splat<Pack<N, S>>(a) + b;
 }
-template <int N> MORV_LANES_INLINE Pack<N> GreaterEqual(Pack<N> a, Pack<N> b)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> operator-(Pack<N, S> a, float b)
 {
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_cmpge_ps(x, y); });
+    return a - Splat<Pack<N, S>>(b);
 }
-template <int N> MORV_LANES_INLINE Pack<N> NotGreaterEqual(Pack<N> a, Pack<N> b)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> operator-(float a, Pack<N, S> b)
 {
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_cmpnge_ps(x, y); });
+    return Splat<Pack<N, S>>(a) - b;
 }
-template <int N> MORV_LANES_INLINE Pack<N> NotEqual(Pack<N> a, Pack<N> b)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> operator*(Pack<N, S> a, float b)
 {
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_cmpneq_ps(x, y); });
+    return a * Splat<Pack<N, S>>(b);
 }
-template <int N> MORV_LANES_INLINE Pack<N> Or(Pack<N> a, Pack<N> b)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> operator*(float a, Pack<N, S> b)
 {
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_or_ps(x, y); });
+    return Splat<Pack<N, S>>(a) * b;
 }
-template <int N> MORV_LANES_INLINE Pack<N> And(Pack<N> a, Pack<N> b)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> operator/(float a, Pack<N, S> b)
 {
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_and_ps(x, y); });
-}
-template <int N> MORV_LANES_INLINE Pack<N> AndNot(Pack<N> mask, Pack<N> b)
-{
-    return Apply(mask, b, [](__m128 x, __m128 y) { return _mm_andnot_ps(x, y); });
+    return Splat<Pack<N, S>>(a) / b;
 }
 
 // One bit per lane, lane 0 lowest.
-template <int N> MORV_LANES_INLINE uint32_t Bits(Pack<N> mask)
+template <int N, typename S> MORV_LANES_INLINE uint32_t Bits(Pack<N, S> mask)
 {
     uint32_t bits = 0;
-    MORV_LANES_FOR bits |= static_cast<uint32_t>(_mm_movemask_ps(mask.v[j])) << (4 * j);
+    MORV_LANES_FOR bits |= S::Bits(mask.v[j]) << (S::kWidth * j);
     return bits;
 }
-template <int N> MORV_LANES_INLINE bool Any(Pack<N> mask)
+template <int N, typename S> MORV_LANES_INLINE bool Any(Pack<N, S> mask)
 {
-    __m128 any = mask.v[0];
+    typename S::R any = mask.v[0];
     for (int j = 1; j < N; ++j)
-        any = _mm_or_ps(any, mask.v[j]);
-    return _mm_movemask_ps(any) != 0;
+        any = S::Or(any, mask.v[j]);
+    return S::Bits(any) != 0;
 }
 
 // mask ? a : b, lane by lane.
-template <int N> MORV_LANES_INLINE Pack<N> Select(Pack<N> mask, Pack<N> a, Pack<N> b)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> Select(Pack<N, S> mask, Pack<N, S> a, Pack<N, S> b)
 {
-    Pack<N> r;
-    MORV_LANES_FOR r.v[j] = _mm_or_ps(_mm_and_ps(mask.v[j], a.v[j]), _mm_andnot_ps(mask.v[j], b.v[j]));
+    Pack<N, S> r;
+    MORV_LANES_FOR r.v[j] = S::Or(S::And(mask.v[j], a.v[j]), S::AndNot(mask.v[j], b.v[j]));
     return r;
 }
 
 // std::min(a, b) and std::max(a, b), with their answer for NaN.
-template <int N> MORV_LANES_INLINE Pack<N> Min(Pack<N> a, Pack<N> b)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> Min(Pack<N, S> a, Pack<N, S> b)
 {
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_min_ps(y, x); });
+    Pack<N, S> r;
+    MORV_LANES_FOR r.v[j] = S::Min(b.v[j], a.v[j]);
+    return r;
 }
-template <int N> MORV_LANES_INLINE Pack<N> Max(Pack<N> a, Pack<N> b)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> Max(Pack<N, S> a, Pack<N, S> b)
 {
-    return Apply(a, b, [](__m128 x, __m128 y) { return _mm_max_ps(y, x); });
+    Pack<N, S> r;
+    MORV_LANES_FOR r.v[j] = S::Max(b.v[j], a.v[j]);
+    return r;
 }
 
 // -a, by the sign bit.
-template <int N> MORV_LANES_INLINE Pack<N> Negate(Pack<N> a)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> Negate(Pack<N, S> a)
 {
-    Pack<N> r;
-    MORV_LANES_FOR r.v[j] = _mm_xor_ps(a.v[j], _mm_set1_ps(-0.0f));
+    Pack<N, S> r;
+    MORV_LANES_FOR r.v[j] = S::Xor(a.v[j], S::Set1(-0.0f));
     return r;
 }
 
 // a < 0 ? -a : a, keeping the sign of a negative zero as the scalar form does.
-template <int N> MORV_LANES_INLINE Pack<N> Magnitude(Pack<N> a)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> Magnitude(Pack<N, S> a)
 {
-    Pack<N> r;
+    Pack<N, S> r;
     MORV_LANES_FOR
     {
-        const __m128 negative = _mm_cmplt_ps(a.v[j], _mm_setzero_ps());
-        r.v[j] = _mm_xor_ps(a.v[j], _mm_and_ps(negative, _mm_set1_ps(-0.0f)));
+        const typename S::R negative = S::Less(a.v[j], S::Set1(0.0f));
+        r.v[j] = S::Xor(a.v[j], S::And(negative, S::Set1(-0.0f)));
     }
     return r;
 }
 
 // The lane form of FastExp2 (VoiceMath.h).
-template <int N> MORV_LANES_INLINE Pack<N> FastExp2(Pack<N> z)
+template <int N, typename S> MORV_LANES_INLINE Pack<N, S> FastExp2(Pack<N, S> z)
 {
-    const Pack<N> small = NotGreaterEqual(z, Splat<N>(-126.0f));
-    z = Min(z, Splat<N>(127.0f));
-    Pack<N> f;
-    Pack<N> scale;
-    MORV_LANES_FOR
-    {
-        __m128i k = _mm_cvttps_epi32(z.v[j]);
-        k = _mm_add_epi32(k, _mm_castps_si128(_mm_cmplt_ps(z.v[j], _mm_setzero_ps())));
-        f.v[j] = _mm_sub_ps(z.v[j], _mm_cvtepi32_ps(k));
-        scale.v[j] = _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(k, _mm_set1_epi32(127)), 23));
-    }
+    using V = Pack<N, S>;
+    const V small = NotGreaterEqual(z, Splat<V>(-126.0f));
+    z = Min(z, Splat<V>(127.0f));
+    V f;
+    V scale;
+    MORV_LANES_FOR S::SplitPower(z.v[j], f.v[j], scale.v[j]);
     return AndNot(small, scale * (1.0f + f * (0.6931472f + f * (0.22741129f + f * 0.07944154f))));
 }
 
 // Element i of each lane's buffer.
+template <typename V> MORV_LANES_INLINE V Gather(const float* const* p, uint32_t i)
+{
+    V r;
+    constexpr int N = V::kRegisters;
+    MORV_LANES_FOR r.v[j] = V::Op::Gather(p + V::kWidth * j, i);
+    return r;
+}
 template <int N> MORV_LANES_INLINE Pack<N> Gather(const float* const* p, uint32_t i)
 {
-    Pack<N> r;
-    MORV_LANES_FOR r.v[j] = _mm_setr_ps(p[4 * j][i], p[4 * j + 1][i], p[4 * j + 2][i], p[4 * j + 3][i]);
-    return r;
+    return Gather<Pack<N>>(p, i);
 }
 
 // One value per lane from an array of kLanes floats, and back.
-template <int N> MORV_LANES_INLINE Pack<N> LoadArray(const float* values)
+template <typename V> MORV_LANES_INLINE V LoadArray(const float* values)
 {
-    Pack<N> r;
-    MORV_LANES_FOR r.v[j] = _mm_loadu_ps(values + 4 * j);
+    V r;
+    constexpr int N = V::kRegisters;
+    MORV_LANES_FOR r.v[j] = V::Op::Load(values + V::kWidth * j);
     return r;
 }
-template <int N> MORV_LANES_INLINE void StoreArray(Pack<N> a, float* values)
+template <int N> MORV_LANES_INLINE Pack<N> LoadArray(const float* values)
 {
-    MORV_LANES_FOR _mm_storeu_ps(values + 4 * j, a.v[j]);
+    return LoadArray<Pack<N>>(values);
+}
+template <int N, typename S> MORV_LANES_INLINE void StoreArray(Pack<N, S> a, float* values)
+{
+    MORV_LANES_FOR S::Store(a.v[j], values + S::kWidth * j);
 }
 
 #undef MORV_LANES_FOR
 #undef MORV_LANES_INLINE
 
+} // namespace MORV_LANES_ISA
 } // namespace Brenvik::Processor::Lanes
+
+#undef MORV_LANES_ISA

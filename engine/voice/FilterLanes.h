@@ -1,0 +1,492 @@
+#pragma once
+
+// The lane form of the filter's sample loop, shared by the SSE2 and AVX2
+// compilations of the filter batch. A translation unit includes Filter.h and
+// FilterBatch.h before its target options and this header after them.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/voice/DecimatorLanes.h"
+#include "engine/voice/Filter.h"
+#include "engine/voice/FilterBatch.h"
+#include "engine/voice/VoiceLanes.h"
+
+namespace Brenvik::Processor
+{
+
+namespace FilterLaneMath
+{
+
+// Frames per pass over the inputs; unconnected inputs read silence.
+constexpr uint32_t kChunk = 64;
+alignas(32) inline constexpr float kSilence[kChunk] = {};
+constexpr float kSixth = 1.0f / 6.0f;
+
+// Lane forms of the saturators and limiters (FilterSaturators.h).
+template <typename Vec> [[gnu::always_inline]] inline Vec SaturateFine(Vec z)
+{
+    const Vec above = Lanes::Greater(z, Lanes::Splat<Vec>(1.395f));
+    const Vec below = Lanes::Less(z, Lanes::Splat<Vec>(-1.395f));
+    // One division serves both tails: each lane takes the denominator of its own.
+    const Vec tail = 0.061421216f / Lanes::Select(above, 0.8642894f - z, z + 0.8642894f);
+    const Vec magnitude = Lanes::Magnitude(z);
+    const Vec inner = z - 0.22682866f * z * magnitude - 0.025534883f * z * z * z;
+    return Lanes::Select(above, 1.0f + tail, Lanes::Select(below, -1.0f - tail, inner));
+}
+
+template <typename Vec> [[gnu::always_inline]] inline Vec SaturateMedium(Vec z)
+{
+    const Vec magnitude = Lanes::Magnitude(z);
+    const Vec inner = z - 0.27210885f * z * magnitude + 0.01079797f * z * z * z;
+    return Lanes::Select(Lanes::Greater(z, Lanes::Splat<Vec>(2.1f)), Lanes::Splat<Vec>(1.0f),
+                         Lanes::Select(Lanes::Less(z, Lanes::Splat<Vec>(-2.1f)),
+                                       Lanes::Splat<Vec>(-1.0f), inner));
+}
+
+template <int Level, typename Vec> [[gnu::always_inline]] inline Vec Saturate(Vec z)
+{
+    if constexpr (Level == kFilterAccuracyFine)
+        return SaturateFine(z);
+    else if constexpr (Level == kFilterAccuracyMedium)
+        return SaturateMedium(z);
+    else
+        return Lanes::Min(Lanes::Max(z, Lanes::Splat<Vec>(-1.0f)), Lanes::Splat<Vec>(1.0f));
+}
+
+template <int Level, typename Vec> [[gnu::always_inline]] inline Vec Limiter(Vec z)
+{
+    if constexpr (Level == kFilterAccuracyFine)
+    {
+        const Vec dead = Lanes::NotGreaterEqual(z, Lanes::Splat<Vec>(-3.3414595f));
+        const Vec low = 0.6313183f + z * (0.36319527f + z * (0.047759313f - 0.0013142931f * z));
+        Vec exponent;
+        Vec m;
+        for (int j = 0; j < Vec::kRegisters; ++j)
+            Vec::Op::SplitExponent(z.v[j], exponent.v[j], m.v[j]);
+        const Vec high =
+            z + 0.6931472f * (2.2134752f - exponent + m * (-3.148298f + m * (1.0988653f - 0.16404256f * m)));
+        return Lanes::AndNot(dead, Lanes::Select(Lanes::Less(z, Lanes::Splat<Vec>(8.0f)), low, high));
+    }
+    else
+    {
+        return Lanes::Max(z, Lanes::Splat<Vec>(0.0f));
+    }
+}
+
+// Per-lane loads and stores of one field of the lanes' filters.
+template <typename Vec, typename Field> Vec LoadLanes(Filter* const* filters, Field field)
+{
+    alignas(32) float lanes[Vec::kLanes];
+    for (uint32_t l = 0; l < Vec::kLanes; ++l)
+        lanes[l] = field(*filters[l]);
+    return Lanes::LoadArray<Vec>(lanes);
+}
+
+template <typename Vec, typename Field> void StoreLanes(Vec value, Filter* const* filters, uint32_t active, Field field)
+{
+    alignas(32) float lanes[Vec::kLanes];
+    Lanes::StoreArray(value, lanes);
+    for (uint32_t l = 0; l < active; ++l)
+        field(*filters[l]) = lanes[l];
+}
+
+} // namespace FilterLaneMath
+
+// The filters' own coefficients, state and controls, one filter per lane.
+// Lanes past the last block repeat the first block's filter and write nothing.
+template <typename Vec> struct FilterLanes
+{
+    static constexpr uint32_t kLanes = Vec::kLanes;
+
+    using Coefficients = Filter::Coefficients;
+
+    Filter* filters[kLanes];
+    uint32_t active;
+
+    Vec gin, pdc, pc, pr, e2, e4, o1, o2, o3, o4;
+    Vec a0, a1, a2, a3, b0, b2, b3, b4, b5, b7, b8, b9, b10, b12, b13, b14, b15, b16, b17, b18, c, f, ro, go;
+
+    Vec cutoff, resonance, dcTwoPole, dcFourPole;
+    Vec stageA[4], stageB[4], network1, network2, feedback;
+    Vec g1, g2, s2, s3, s4, integrator1, integrator2, highPass;
+    DecimatorChainLanes<Vec> interpolation;
+    DecimatorChainLanes<Vec> decimation;
+
+    // Controls of the four-pole circuit.
+    Vec alpha, beta, beta31, gamma, delta, offsets[4], rho;
+    // Controls of the two-pole circuit.
+    Vec q, s, rho2, bias;
+
+    FilterLanes(FilterBatch::Block* const* blocks, uint32_t count)
+    {
+        active = count;
+        for (uint32_t l = 0; l < kLanes; ++l)
+            filters[l] = blocks[l < count ? l : 0]->filter;
+        auto coefficient = [this](float Coefficients::*field)
+        {
+            return FilterLaneMath::LoadLanes<Vec>(filters, [field](Filter& filter) -> float& { return filter.k.*field; });
+        };
+        auto twoPole = [this](float TwoPoleCoefficients::*field)
+        {
+            return FilterLaneMath::LoadLanes<Vec>(filters, [field](Filter& filter) -> float& { return filter.k.twoPole.*field; });
+        };
+        gin = coefficient(&Coefficients::gin);
+        pdc = coefficient(&Coefficients::pdc);
+        pc = coefficient(&Coefficients::pc);
+        pr = coefficient(&Coefficients::pr);
+        e2 = coefficient(&Coefficients::e2);
+        e4 = coefficient(&Coefficients::e4);
+        o1 = coefficient(&Coefficients::o1);
+        o2 = coefficient(&Coefficients::o2);
+        o3 = coefficient(&Coefficients::o3);
+        o4 = coefficient(&Coefficients::o4);
+        a0 = twoPole(&TwoPoleCoefficients::a0);
+        a1 = twoPole(&TwoPoleCoefficients::a1);
+        a2 = twoPole(&TwoPoleCoefficients::a2);
+        a3 = twoPole(&TwoPoleCoefficients::a3);
+        b0 = twoPole(&TwoPoleCoefficients::b0);
+        b2 = twoPole(&TwoPoleCoefficients::b2);
+        b3 = twoPole(&TwoPoleCoefficients::b3);
+        b4 = twoPole(&TwoPoleCoefficients::b4);
+        b5 = twoPole(&TwoPoleCoefficients::b5);
+        b7 = twoPole(&TwoPoleCoefficients::b7);
+        b8 = twoPole(&TwoPoleCoefficients::b8);
+        b9 = twoPole(&TwoPoleCoefficients::b9);
+        b10 = twoPole(&TwoPoleCoefficients::b10);
+        b12 = twoPole(&TwoPoleCoefficients::b12);
+        b13 = twoPole(&TwoPoleCoefficients::b13);
+        b14 = twoPole(&TwoPoleCoefficients::b14);
+        b15 = twoPole(&TwoPoleCoefficients::b15);
+        b16 = twoPole(&TwoPoleCoefficients::b16);
+        b17 = twoPole(&TwoPoleCoefficients::b17);
+        b18 = twoPole(&TwoPoleCoefficients::b18);
+        c = twoPole(&TwoPoleCoefficients::c);
+        f = twoPole(&TwoPoleCoefficients::f);
+        ro = twoPole(&TwoPoleCoefficients::ro);
+        go = twoPole(&TwoPoleCoefficients::go);
+        ForEachState([this](Vec& lanes, auto field) { lanes = FilterLaneMath::LoadLanes<Vec>(filters, field); });
+        interpolation.Load([this](uint32_t l, int i, int k)
+                           { return filters[l]->interpolation.state[i][k]; });
+        decimation.Load([this](uint32_t l, int i, int k) { return filters[l]->decimationChain.state[i][k]; });
+    }
+
+    void StoreState()
+    {
+        ForEachState([this](Vec& lanes, auto field) { FilterLaneMath::StoreLanes(lanes, filters, active, field); });
+        interpolation.Store(
+            [this](uint32_t l, int i, int k, float x) { filters[l]->interpolation.state[i][k] = x; }, active);
+        decimation.Store([this](uint32_t l, int i, int k, float x)
+                         { filters[l]->decimationChain.state[i][k] = x; },
+                         active);
+    }
+
+    template <typename Visit> void ForEachState(Visit visit)
+    {
+        visit(cutoff, [](Filter& x) -> float& { return x.cutoffSmoothed; });
+        visit(resonance, [](Filter& x) -> float& { return x.resonanceSmoothed; });
+        visit(dcTwoPole, [](Filter& x) -> float& { return x.dcTwoPole; });
+        visit(dcFourPole, [](Filter& x) -> float& { return x.dcFourPole; });
+        visit(stageA[0], [](Filter& x) -> float& { return x.stageA[0]; });
+        visit(stageA[1], [](Filter& x) -> float& { return x.stageA[1]; });
+        visit(stageA[2], [](Filter& x) -> float& { return x.stageA[2]; });
+        visit(stageA[3], [](Filter& x) -> float& { return x.stageA[3]; });
+        visit(stageB[0], [](Filter& x) -> float& { return x.stageB[0]; });
+        visit(stageB[1], [](Filter& x) -> float& { return x.stageB[1]; });
+        visit(stageB[2], [](Filter& x) -> float& { return x.stageB[2]; });
+        visit(stageB[3], [](Filter& x) -> float& { return x.stageB[3]; });
+        visit(network1, [](Filter& x) -> float& { return x.network1; });
+        visit(network2, [](Filter& x) -> float& { return x.network2; });
+        visit(feedback, [](Filter& x) -> float& { return x.feedback; });
+        visit(g1, [](Filter& x) -> float& { return x.twoPole.g1; });
+        visit(g2, [](Filter& x) -> float& { return x.twoPole.g2; });
+        visit(s2, [](Filter& x) -> float& { return x.twoPole.s2; });
+        visit(s3, [](Filter& x) -> float& { return x.twoPole.s3; });
+        visit(s4, [](Filter& x) -> float& { return x.twoPole.s4; });
+        visit(integrator1, [](Filter& x) -> float& { return x.twoPole.integrator1; });
+        visit(integrator2, [](Filter& x) -> float& { return x.twoPole.integrator2; });
+        visit(highPass, [](Filter& x) -> float& { return x.twoPole.highPass; });
+    }
+
+    template <int Level, bool FourPole, bool Oversampled>
+    static void Render(FilterBatch::Block* const* blocks, uint32_t count);
+
+    // Filter::MakeFourPoleControl.
+    void FourPoleControl(Vec env, Vec keyTerm, bool below144k)
+    {
+        Vec x = -0.145f * env + keyTerm + 0.129f - 0.0949f * cutoff;
+        if (below144k)
+        {
+            const Vec knee = Lanes::Less(x, Lanes::Splat<Vec>(0.0565f));
+            if (Lanes::Any(knee))
+            {
+                // The knee is computed in doubles.
+                using Op = typename Vec::Op;
+                auto bend = [](auto xd)
+                {
+                    const auto d = Op::Subd(Op::Set1d(0.0565), xd);
+                    const auto bent = Op::Addd(Op::Muld(Op::Set1d(-0.09443768893498083), d),
+                                               Op::Muld(Op::Muld(Op::Set1d(8.08506862578604), d), d));
+                    return Op::Addd(Op::Muld(Op::Set1d(-0.0565), bent),
+                                    Op::Muld(xd, Op::Addd(bent, Op::Set1d(1.0))));
+                };
+                Vec bent;
+                for (int j = 0; j < Vec::kRegisters; ++j)
+                    bent.v[j] = Op::InDoubles(x.v[j], bend);
+                x = Lanes::Select(knee, bent, x);
+            }
+        }
+        const Vec maxCurrent = Lanes::Splat<Vec>(below144k ? 3.5913408f : 3.0f);
+        const Vec current = Lanes::Min(0.9f * Lanes::FastExp2(-55.488274f * x), maxCurrent);
+        const Vec den = 1.0f / (3333.3333f * current + e4);
+        alpha = (e4 - 1033.3334f * current) * den;
+        beta = -33333.332f * current * den;
+        beta31 = 0.31f * beta;
+        gamma = 1.0f / (1.0f - beta);
+        delta = beta * gamma;
+        for (int i = 0; i < 4; ++i)
+            offsets[i] = gamma * Filter::kStageOffsets[i] - 7.5f;
+        const Vec rs = resonance;
+        const Vec y = (0.6666667f * rs + 0.33333334f) * rs * 3.7000002e-5f;
+        rho = (0.0022626414f * y + 5.0230637e-9f) / (y + 0.00012624275f);
+    }
+
+    // Filter::MakeTwoPoleControl.
+    void TwoPoleControl(Vec env, Vec keyTerm)
+    {
+        const Vec x = -0.142f * env + keyTerm + 0.132f - 0.1f * cutoff;
+        const Vec current =
+            Lanes::Min(0.9f * Lanes::FastExp2(-55.488274f * x), Lanes::Splat<Vec>(3.0f));
+        const Vec den = 1.0f / (3333.3333f * current + e2);
+        q = e2 * den;
+        s = -3.3333332e9f * current * den;
+        const Vec rs = resonance;
+        const Vec y = (0.6666667f * rs + 0.33333334f) * rs * -9.9e-5f;
+        rho2 = (0.0022626414f * y + 2.2626413e-7f) / (y + 0.00022402275f);
+        bias = 614.3072f * rho2 + 61.338154f;
+    }
+
+    // Filter::FourPoleStep.
+    template <int Level> [[gnu::always_inline]] Vec FourPoleStep(Vec input)
+    {
+        Vec a = (input - feedback) * 100000.0f;
+        Vec v = Lanes::Splat<Vec>(0.0f);
+        for (int i = 0; i < 4; ++i)
+        {
+            if (i > 0)
+                a = 1.098901f * v - 7.60453f;
+            const Vec b = alpha * stageA[i] + beta31 * stageB[i];
+            const Vec cc = delta * a + gamma * b + offsets[i];
+            v = 6.0f * FilterLaneMath::Saturate<Level>(cc * FilterLaneMath::kSixth) + 7.5f;
+            stageA[i] = beta * (a + v) + b;
+            stageB[i] = a + v;
+        }
+        const Vec g = v;
+        const Vec h = o3 * g + network1;
+        network1 = network2 + o1 * h + o4 * g;
+        network2 = o2 * (h - g);
+        feedback = rho * h;
+        return h;
+    }
+
+    // TwoPoleCore::Step.
+    template <int Level> [[gnu::always_inline]] Vec TwoPoleStep(Vec input)
+    {
+        const Vec m1 = ((b3 * s3 + b2 * s4) * a1 + s4) * c;
+        const Vec o = b10 * g1 + m1 + b7;
+        const Vec t = b12 * g1 + b14 + ((m1 * a3 + s3) * b0 + s2) * f;
+        const Vec p = b16 + s3 + o * a3 + b15 * t;
+        const Vec current = b17 * FilterLaneMath::Limiter<Level>(21.952932f * Lanes::Magnitude(p) + b18) - 2.52e-9f;
+        const Vec limited = Lanes::And(
+            Lanes::NotEqual(p, Lanes::Splat<Vec>(0.0f)),
+            Lanes::Select(Lanes::Less(p, Lanes::Splat<Vec>(0.0f)), Lanes::Negate(current), current));
+        const Vec e = b13 * limited + t;
+        const Vec r = (0.65f + e) * a2 + s3 + ((0.65f + e) * b9 + o + b8 * limited) * a3;
+        s2 = b0 * (e - r - 0.44032258f);
+        s3 = a2 * (r - 0.65f - e);
+        const Vec r2 = (b3 * (r + 0.44032258f) + b4 * g1 + b2 * s4 + b5) * a1 + a0 * g1 + s4;
+        s4 = (r2 - g1) * a0;
+
+        const Vec h =
+            (1.0989011e-5f * g2 + input + (2.2222223e-6f - 0.01610018f * rho2) * (0.07185929f + r2)) *
+                15151.516f -
+            0.8937471f;
+        const Vec kk = FilterLaneMath::Saturate<Level>(h);
+        const Vec l = (e + 8.15f - 6.0f * kk) * 1e-5f - 1.3e-5f;
+        integrator1 = q * integrator1 + s * l;
+        g1 = 6.0f * FilterLaneMath::Saturate<Level>(integrator1 * (1.0f / 6.0f) + 10.400001f) + 7.5f;
+        const Vec lb = 1e-5f * g1 - 6.5e-6f;
+        integrator2 = q * integrator2 + s * lb;
+        g2 = 6.0f * FilterLaneMath::Saturate<Level>((bias + integrator2) * (1.0f / 6.0f)) + 7.5f;
+
+        const Vec x = go * g2;
+        const Vec out = highPass + x;
+        highPass = ro * out - x;
+        return out;
+    }
+};
+
+// The sample loop of Filter::Render for up to kLanes blocks of one kind.
+template <typename Vec>
+template <int Level, bool FourPole, bool Oversampled>
+void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
+{
+    FilterLanes<Vec> lanes(blocks, count);
+    const Filter& first = *blocks[0]->filter;
+    const DecimationRowLanes<Vec> row(first.decimation);
+    const int32_t oversampling = first.oversampling;
+    const Vec oversamplingF = Lanes::Splat<Vec>(first.oversamplingF);
+    const bool below144k = first.below144k;
+
+    FilterBatch::Block* laneBlocks[kLanes];
+    for (uint32_t l = 0; l < kLanes; ++l)
+        laneBlocks[l] = blocks[l < count ? l : 0];
+    auto blockField = [&](float FilterBatch::Block::*field)
+    {
+        alignas(32) float values[kLanes];
+        for (uint32_t l = 0; l < kLanes; ++l)
+            values[l] = laneBlocks[l]->*field;
+        return Lanes::LoadArray<Vec>(values);
+    };
+    const Vec cutoffTarget = blockField(&FilterBatch::Block::cutoffTarget);
+    const Vec resonanceTarget = blockField(&FilterBatch::Block::resonanceTarget);
+    const Vec keyTerm = blockField(&FilterBatch::Block::keyTerm);
+
+    Vec lastEnv = Lanes::Splat<Vec>(0.0f);
+    Vec lastCutoff = Lanes::Splat<Vec>(0.0f);
+    Vec lastResonance = Lanes::Splat<Vec>(0.0f);
+    bool controlKnown = false;
+
+    const uint32_t frames = blocks[0]->frames;
+    const float* inA[kLanes];
+    const float* inB[kLanes];
+    const float* inC[kLanes];
+    const float* env[kLanes];
+    alignas(32) float values[kLanes];
+    for (uint32_t start = 0; start < frames; start += FilterLaneMath::kChunk)
+    {
+        const uint32_t n = std::min(FilterLaneMath::kChunk, frames - start);
+        for (uint32_t l = 0; l < kLanes; ++l)
+        {
+            const FilterBatch::Block& block = *laneBlocks[l];
+            inA[l] = block.inputA != nullptr ? block.inputA + start : FilterLaneMath::kSilence;
+            inB[l] = block.inputB != nullptr ? block.inputB + start : FilterLaneMath::kSilence;
+            inC[l] = block.inputC != nullptr ? block.inputC + start : FilterLaneMath::kSilence;
+            env[l] = block.envelope != nullptr ? block.envelope + start : FilterLaneMath::kSilence;
+        }
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const Vec a = Lanes::Gather<Vec>(inA, i);
+            const Vec b = Lanes::Gather<Vec>(inB, i);
+            const Vec c = Lanes::Gather<Vec>(inC, i);
+            Vec x;
+            if constexpr (FourPole)
+            {
+                const Vec raw4 = lanes.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
+                x = raw4 + lanes.dcFourPole;
+                lanes.dcFourPole = lanes.pdc * x - raw4;
+                const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
+                const Vec x2 = raw2 + lanes.dcTwoPole;
+                lanes.dcTwoPole = lanes.pdc * x2 - raw2;
+            }
+            else
+            {
+                const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
+                x = raw2 + lanes.dcTwoPole;
+                lanes.dcTwoPole = lanes.pdc * x - raw2;
+                const Vec raw4 = lanes.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
+                const Vec x4 = raw4 + lanes.dcFourPole;
+                lanes.dcFourPole = lanes.pdc * x4 - raw4;
+            }
+
+            lanes.cutoff = cutoffTarget + lanes.pc * (lanes.cutoff - cutoffTarget);
+            lanes.resonance = resonanceTarget + lanes.pr * (lanes.resonance - resonanceTarget);
+            const Vec e = Lanes::Gather<Vec>(env, i);
+            // The control law is a function of these three alone: recompute
+            // it only when one of them moved in some lane.
+            const Vec moved =
+                Lanes::Or(Lanes::Or(Lanes::NotEqual(e, lastEnv), Lanes::NotEqual(lanes.cutoff, lastCutoff)),
+                          Lanes::NotEqual(lanes.resonance, lastResonance));
+            if (!controlKnown || Lanes::Any(moved))
+            {
+                if constexpr (FourPole)
+                    lanes.FourPoleControl(e, keyTerm, below144k);
+                else
+                    lanes.TwoPoleControl(e, keyTerm);
+                lastEnv = e;
+                lastCutoff = lanes.cutoff;
+                lastResonance = lanes.resonance;
+                controlKnown = true;
+            }
+
+            Vec value;
+            if constexpr (Oversampled)
+            {
+                for (int32_t s = 0; s < oversampling; ++s)
+                {
+                    const Vec stuffed = lanes.interpolation.Process(
+                        row, s == 0 ? oversamplingF * x : Lanes::Splat<Vec>(0.0f));
+                    if constexpr (FourPole)
+                        value = lanes.decimation.Process(row, lanes.template FourPoleStep<Level>(stuffed));
+                    else
+                        value = lanes.decimation.Process(row, lanes.template TwoPoleStep<Level>(stuffed));
+                }
+            }
+            else
+            {
+                if constexpr (FourPole)
+                    value = lanes.template FourPoleStep<Level>(x);
+                else
+                    value = lanes.template TwoPoleStep<Level>(x);
+            }
+            if constexpr (!FourPole)
+                value = value * 2.0f;
+
+            Lanes::StoreArray(value, values);
+            for (uint32_t l = 0; l < count; ++l)
+            {
+                if (blocks[l]->output != nullptr)
+                    blocks[l]->output[start + i] = values[l];
+            }
+        }
+    }
+    lanes.StoreState();
+}
+
+
+// Renders a group of up to Vec::kLanes blocks of one kind (same accuracy
+// level 0..2, mode, oversampling and length). Audio thread.
+template <typename Vec>
+void RenderFilterGroup(FilterBatch::Block* const* group, uint32_t size, int level, bool fourPole, bool oversampled)
+{
+    auto kind = [&]<int Level, bool FourPole>()
+    {
+        if (oversampled)
+            FilterLanes<Vec>::template Render<Level, FourPole, true>(group, size);
+        else
+            FilterLanes<Vec>::template Render<Level, FourPole, false>(group, size);
+    };
+    switch (level * 2 + (fourPole ? 1 : 0))
+    {
+    case 0:
+        kind.template operator()<0, false>();
+        break;
+    case 1:
+        kind.template operator()<0, true>();
+        break;
+    case 2:
+        kind.template operator()<1, false>();
+        break;
+    case 3:
+        kind.template operator()<1, true>();
+        break;
+    case 4:
+        kind.template operator()<2, false>();
+        break;
+    default:
+        kind.template operator()<2, true>();
+        break;
+    }
+}
+
+} // namespace Brenvik::Processor

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/voice/FilterBatch.h"
+#include "engine/voice/OscBatch.h"
+
+namespace Brenvik::Processor
+{
+
+// The AVX2 compilations of the batches' lane kernels; call them only when
+// ActiveLaneSet() is LaneSet::Avx2. Audio thread.
+namespace Avx2Kernels
+{
+
+// Blocks one call renders at most.
+constexpr uint32_t kFilterLanes = 16;
+constexpr uint32_t kOscLanes = 8;
+
+void RenderFilterGroup(FilterBatch::Block* const* group, uint32_t size, int level, bool fourPole,
+                       bool oversampled);
+void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampled);
+
+} // namespace Avx2Kernels
+
+} // namespace Brenvik::Processor

@@ -1,0 +1,43 @@
+#include "engine/voice/LaneSet.h"
+
+#include <atomic>
+
+namespace Brenvik::Processor
+{
+
+namespace
+{
+
+LaneSet Widest()
+{
+    return LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2;
+}
+
+// Chosen when the library loads, so that the audio thread only reads it.
+std::atomic<LaneSet> gSelected{Widest()};
+
+} // namespace
+
+bool LaneSetAvailable(LaneSet set)
+{
+    if (set == LaneSet::Sse2)
+        return true;
+    // The check covers the system's saving of the wide registers too.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+LaneSet ActiveLaneSet()
+{
+    return gSelected.load(std::memory_order_relaxed);
+}
+
+bool SelectLaneSet(LaneSet set)
+{
+    if (!LaneSetAvailable(set))
+        return false;
+    gSelected.store(set, std::memory_order_relaxed);
+    return true;
+}
+
+} // namespace Brenvik::Processor

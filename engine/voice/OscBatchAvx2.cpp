@@ -1,0 +1,32 @@
+// The oscillator batch's kernel compiled for AVX2 (no fused multiply-add, so
+// it computes the bits of the SSE2 kernel). Every header that is not lane
+// code comes before the target options: their inline functions stay baseline.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+#include "engine/voice/Decimator.h"
+#include "engine/voice/LaneKernels.h"
+#include "engine/voice/MorvOsc.h"
+#include "engine/voice/OscBatch.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#define MORV_LANES_AVX2 1
+
+#include "engine/voice/OscLanes.h"
+
+namespace Brenvik::Processor::Avx2Kernels
+{
+
+using OscVec = Lanes::Pack<kOscLanes / 8, Lanes::Avx2Ops>;
+
+void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampled)
+{
+    Processor::RenderOscGroup<OscVec>(group, size, oversampled);
+}
+
+} // namespace Brenvik::Processor::Avx2Kernels
+
+#pragma GCC pop_options
