@@ -1,0 +1,30 @@
+#pragma once
+
+#include <pluginterfaces/base/funknown.h>
+
+#include "wrapperlib/src/GUI/NksHostNotifier.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Brenvik::Morv
+{
+
+// The product's controller: the plug-in's one VST 3 object as the factory's
+// audio-module class creates it.
+class MorvController : public WrapperLib::BaseController, public INKSHostNotifierOwner
+{
+public:
+    // The create function of the "Audio Module Class": the new controller's
+    // IEditController with one reference, or null (logged) when construction
+    // throws.
+    static Steinberg::FUnknown* CreateInstance(void* context);
+
+    MorvController();
+    ~MorvController() override;
+
+    NKSHostNotifier& GetNKSHostNotifier() override { return mNKSNotifier; }
+
+private:
+    NKSHostNotifier mNKSNotifier;
+};
+
+} // namespace Brenvik::Morv
