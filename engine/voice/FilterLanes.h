@@ -362,7 +362,9 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     const float* inB[kLanes];
     const float* inC[kLanes];
     const float* env[kLanes];
-    alignas(32) float values[kLanes];
+    // Each sample's lanes in one row; the rows go out to the blocks after
+    // the pass, one block at a time.
+    alignas(32) float staged[FilterLaneMath::kChunk][kLanes];
     for (uint32_t start = 0; start < frames; start += FilterLaneMath::kChunk)
     {
         const uint32_t n = std::min(FilterLaneMath::kChunk, frames - start);
@@ -442,11 +444,14 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
             if constexpr (!FourPole)
                 value = value * 2.0f;
 
-            Lanes::StoreArray(value, values);
-            for (uint32_t l = 0; l < count; ++l)
+            Lanes::StoreArray(value, staged[i]);
+        }
+        for (uint32_t l = 0; l < count; ++l)
+        {
+            if (float* output = blocks[l]->output)
             {
-                if (blocks[l]->output != nullptr)
-                    blocks[l]->output[start + i] = values[l];
+                for (uint32_t i = 0; i < n; ++i)
+                    output[start + i] = staged[i][l];
             }
         }
     }

@@ -280,8 +280,10 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
 
     const uint32_t frames = blocks[0]->frames;
     const float* envelopes[kLanes];
-    alignas(32) float values1[kLanes];
-    alignas(32) float values2[kLanes];
+    // Each sample's lanes in one row; the rows go out to the blocks after
+    // the pass, one block at a time.
+    alignas(32) float staged1[OscLaneMath::kChunk][kLanes];
+    alignas(32) float staged2[OscLaneMath::kChunk][kLanes];
     for (uint32_t start = 0; start < frames; start += OscLaneMath::kChunk)
     {
         const uint32_t n = std::min(OscLaneMath::kChunk, frames - start);
@@ -325,14 +327,20 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
                 lanes.Step(base1, base2, width1, width2, xmodOn, anyXmod, xmodDepth, maxIncrement, v1, v2);
             }
 
-            Lanes::StoreArray(v1 * l1 * (0.4f * l1 + 0.6f), values1);
-            Lanes::StoreArray(v2 * l2 * (0.4f * l2 + 0.6f), values2);
-            for (uint32_t l = 0; l < count; ++l)
+            Lanes::StoreArray(v1 * l1 * (0.4f * l1 + 0.6f), staged1[i]);
+            Lanes::StoreArray(v2 * l2 * (0.4f * l2 + 0.6f), staged2[i]);
+        }
+        for (uint32_t l = 0; l < count; ++l)
+        {
+            if (float* output = blocks[l]->output1)
             {
-                if (blocks[l]->output1 != nullptr)
-                    blocks[l]->output1[start + i] = values1[l];
-                if (blocks[l]->output2 != nullptr)
-                    blocks[l]->output2[start + i] = values2[l];
+                for (uint32_t i = 0; i < n; ++i)
+                    output[start + i] = staged1[i][l];
+            }
+            if (float* output = blocks[l]->output2)
+            {
+                for (uint32_t i = 0; i < n; ++i)
+                    output[start + i] = staged2[i][l];
             }
         }
     }
