@@ -106,29 +106,16 @@ float ModuleParam::ToNormalized(float v) const
     return Clamp01(y);
 }
 
-float ModuleParam::GetValue()
+void ModuleParam::SyncValue()
 {
-    if (valueState == NormalizedNewer)
-    {
-        value = ToValue(normalized);
-        valueState = InSync;
-    }
-    return value;
+    value = ToValue(normalized);
+    valueState = InSync;
 }
 
-float ModuleParam::GetNormalizedValue()
+void ModuleParam::SyncNormalized()
 {
-    if (valueState == ValueNewer)
-    {
-        normalized = ToNormalized(value);
-        valueState = InSync;
-    }
-    return normalized;
-}
-
-float ModuleParam::PeekValue() const
-{
-    return valueState == NormalizedNewer ? ToValue(normalized) : value;
+    normalized = ToNormalized(value);
+    valueState = InSync;
 }
 
 float ModuleParam::GetModulatedValue(const ProcessContext& context, uint32_t index)

@@ -50,11 +50,22 @@ public:
     ModuleParam(std::string paramName, int32_t mappingType, bool reversed, float min, float max,
                 float shape1, float shape2);
 
-    float GetNormalizedValue();
-    float GetValue();
+    // Read many times a block: the conversion, when one is due, is out of line.
+    float GetNormalizedValue()
+    {
+        if (valueState == ValueNewer)
+            SyncNormalized();
+        return normalized;
+    }
+    float GetValue()
+    {
+        if (valueState == NormalizedNewer)
+            SyncValue();
+        return value;
+    }
 
     // The real value without caching a stale one.
-    float PeekValue() const;
+    float PeekValue() const { return valueState == NormalizedNewer ? ToValue(normalized) : value; }
 
     // The real value with this block's modulation: input index of the context
     // adds its first sample to the normalized value. Audio thread.
@@ -87,6 +98,8 @@ public:
 
 private:
     float SteppedValue(float normalizedValue) const;
+    void SyncNormalized();
+    void SyncValue();
 };
 
 } // namespace Brenvik::dsp
