@@ -140,6 +140,29 @@ int32_t MorvOsc::Draw()
     return static_cast<int32_t>(old);
 }
 
+void MorvOsc::SkipDraws(uint32_t count)
+{
+    // The words stay in registers: through the references every step would
+    // wait for the last one's store.
+    uint32_t& a = generatorA != nullptr ? *generatorA : ownGenerator[0];
+    uint32_t& b = generatorB != nullptr ? *generatorB : ownGenerator[1];
+    if (&a == &b)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            Draw();
+        return;
+    }
+    uint32_t x = a;
+    uint32_t y = b;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        y ^= x;
+        x += y;
+    }
+    a = x;
+    b = y;
+}
+
 void MorvOsc::OnSampleRateChanged(float rate, uint32_t /*blockSize*/)
 {
     sampleRate = rate;
@@ -542,13 +565,16 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
             const bool silent = noiseTarget == 0.0f && noiseLevel == 0.0f && noiseMod <= 0.0f &&
                                 noiseHp[0] == 0.0f && noiseHp[1] == 0.0f && noiseLp[0] == 0.0f &&
                                 noiseLp[1] == 0.0f;
+            if (silent)
+            {
+                SkipDraws(frames);
+                if (outNoise != nullptr)
+                    std::fill(outNoise, outNoise + frames, 0.0f);
+                return true;
+            }
             for (uint32_t i = 0; i < frames; ++i)
             {
-                float noise = 0.0f;
-                if (silent)
-                    Draw();
-                else
-                    noise = NextNoise(noiseMod);
+                const float noise = NextNoise(noiseMod);
                 if (outNoise != nullptr)
                     outNoise[i] = noise;
             }

@@ -108,6 +108,8 @@ public:
     // One value of the shared generator: the old first word, then the words
     // move on.
     int32_t Draw();
+    // Moves the shared generator on by count draws. Audio thread.
+    void SkipDraws(uint32_t count);
 
 private:
     friend class OscBatch;
