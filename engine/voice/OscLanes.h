@@ -216,14 +216,17 @@ template <typename Vec> struct OscLanes
         lastHalfSaw = (2.0f * second.phase - 1.0f) * 0.5f;
     }
 
+    // The first wrap is taken without a branch: which lanes wrap is as good
+    // as random, a branch on it would often be mispredicted. A second one is
+    // needed only for increments of a whole cycle.
     [[gnu::always_inline]] static Vec Wrap(Vec phase)
     {
         Vec over = Lanes::GreaterEqual(phase, Splat(1.0f));
-        while (Lanes::Any(over))
+        do
         {
             phase = Lanes::Select(over, phase - 1.0f, phase);
             over = Lanes::GreaterEqual(phase, Splat(1.0f));
-        }
+        } while (Lanes::Any(over));
         return phase;
     }
 
