@@ -21,7 +21,175 @@ constexpr float kPickUpDistance = 1.0f / 128.0f;
     throw std::logic_error(condition);
 }
 
+uint8_t ToSevenBits(float value)
+{
+    return static_cast<uint8_t>(std::lround(value * 127.0f));
+}
+
+uint16_t ToFourteenBits(float value)
+{
+    return static_cast<uint16_t>(std::lround(value * 16383.0f));
+}
+
+int32_t RpnKey(int32_t number, int32_t channel)
+{
+    return number + channel * MidiAssignmentConfig::kRpnKeyChannelStride;
+}
+
 } // namespace
+
+void MidiAssignmentConfig::EraseIndexEntry(int32_t paramId, int32_t kind, int32_t key)
+{
+    const int32_t stride = kind == MidiParamAssignment::kCC ? kNbControllersPerChannel : kRpnKeyChannelStride;
+    auto [first, last] = mParamIndex.equal_range(paramId);
+    for (auto entry = first; entry != last; ++entry)
+    {
+        const MidiParamAssignment& assignment = entry->second;
+        if (assignment.kind == kind && assignment.channel * stride + assignment.number == key)
+        {
+            mParamIndex.erase(entry);
+            return;
+        }
+    }
+}
+
+void MidiAssignmentConfig::RemoveCCAssignment(int32_t cc, int32_t channel)
+{
+    const int32_t key = cc + channel * kNbControllersPerChannel;
+    const auto found = mCCAssignments.find(key);
+    if (found == mCCAssignments.end() || found->second.ignore)
+        return;
+    const int32_t paramId = found->second.paramId;
+    if (found->second.editable || found->second.nonExclusive)
+        found->second.paramId = -1;
+    else
+        mCCAssignments.erase(found);
+    EraseIndexEntry(paramId, MidiParamAssignment::kCC, key);
+}
+
+void MidiAssignmentConfig::RemoveRpnAssignment(int32_t number, int32_t channel, bool nrpn)
+{
+    auto& map = RpnMap(nrpn);
+    const int32_t key = RpnKey(number, channel);
+    const auto found = map.find(key);
+    if (found == map.end())
+        return;
+    const int32_t paramId = found->second.paramId;
+    if (found->second.editable || found->second.nonExclusive)
+        found->second.paramId = -1;
+    else
+        map.erase(found);
+    EraseIndexEntry(paramId, nrpn ? MidiParamAssignment::kNrpn : MidiParamAssignment::kRpn, key);
+}
+
+void MidiAssignmentConfig::RemoveConflictingAssignments(int32_t paramId, int32_t number, int32_t channel,
+                                                        int32_t kind)
+{
+    bool targetOpen = false;
+    if (kind == MidiParamAssignment::kCC)
+    {
+        const MidiCCAssignment* target = FindCCAssignment(number, channel);
+        targetOpen = target != nullptr && target->nonExclusive;
+    }
+    else
+    {
+        const auto& map = RpnMap(kind == MidiParamAssignment::kNrpn);
+        const auto found = map.find(RpnKey(number, channel));
+        targetOpen = found != map.end() && found->second.nonExclusive;
+    }
+    if (targetOpen)
+        return;
+
+    // Collected first: the removals below erase index entries.
+    std::vector<MidiParamAssignment> drivers;
+    auto [first, last] = mParamIndex.equal_range(paramId);
+    for (auto entry = first; entry != last; ++entry)
+        drivers.push_back(entry->second);
+    for (const MidiParamAssignment& driver : drivers)
+    {
+        if (driver.number == -1)
+            continue;
+        if (driver.kind == MidiParamAssignment::kCC)
+        {
+            const MidiCCAssignment* own = FindCCAssignment(driver.number, driver.channel);
+            if (own == nullptr)
+                EraseIndexEntry(paramId, MidiParamAssignment::kCC,
+                                driver.number + driver.channel * kNbControllersPerChannel);
+            else if (!own->nonExclusive)
+                RemoveCCAssignment(driver.number, driver.channel);
+        }
+        else
+        {
+            const bool nrpn = driver.kind == MidiParamAssignment::kNrpn;
+            const auto& map = RpnMap(nrpn);
+            const auto own = map.find(RpnKey(driver.number, driver.channel));
+            if (own == map.end() || !own->second.nonExclusive)
+                RemoveRpnAssignment(driver.number, driver.channel, nrpn);
+        }
+    }
+}
+
+void MidiAssignmentConfig::SetCCAssignment(int32_t cc, int32_t channel, int32_t paramId, bool ignore,
+                                           bool onlyIfChanged)
+{
+    RemoveCCAssignment(cc, channel);
+    RemoveConflictingAssignments(paramId, cc, channel, MidiParamAssignment::kCC);
+    mParamIndex.emplace(paramId, MidiParamAssignment{cc, channel, MidiParamAssignment::kCC});
+    MidiCCAssignment& entry = mCCAssignments[cc + channel * kNbControllersPerChannel];
+    entry.paramId = paramId;
+    entry.isRelative = 0;
+    entry.min = 0;
+    entry.max = 127;
+    entry.ignore = ignore;
+    entry.onlyIfChanged = onlyIfChanged;
+}
+
+void MidiAssignmentConfig::SetRpnAssignment(int32_t number, int32_t channel, bool nrpn, int32_t paramId,
+                                            bool sendRpnByAction, float min, float max, bool editable,
+                                            bool nonExclusive)
+{
+    const int32_t kind = nrpn ? MidiParamAssignment::kNrpn : MidiParamAssignment::kRpn;
+    RemoveRpnAssignment(number, channel, nrpn);
+    RemoveConflictingAssignments(paramId, number, channel, kind);
+    mParamIndex.emplace(paramId, MidiParamAssignment{number, channel, kind});
+    MidiRpnAssignment& entry = RpnMap(nrpn)[RpnKey(number, channel)];
+    entry.min = ToFourteenBits(min);
+    entry.max = ToFourteenBits(max);
+    entry.editable = editable;
+    entry.nonExclusive = nonExclusive;
+    entry.paramId = paramId;
+    entry.sendRpnByAction = sendRpnByAction;
+}
+
+void MidiAssignmentConfig::SetAssignmentRange(int32_t cc, int32_t channel, float min, float max)
+{
+    const auto found = mCCAssignments.find(cc + channel * kNbControllersPerChannel);
+    if (found == mCCAssignments.end())
+        return;
+    found->second.min = ToSevenBits(min);
+    found->second.max = ToSevenBits(max);
+}
+
+std::vector<std::pair<int32_t, int32_t>> MidiAssignmentConfig::GetParamAssignments(int32_t paramId,
+                                                                                   bool onlyNonExclusive) const
+{
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    auto [first, last] = mParamIndex.equal_range(paramId);
+    for (auto entry = first; entry != last; ++entry)
+    {
+        const MidiParamAssignment& assignment = entry->second;
+        if (assignment.kind != MidiParamAssignment::kCC)
+            continue;
+        if (onlyNonExclusive)
+        {
+            const MidiCCAssignment* own = FindCCAssignment(assignment.number, assignment.channel);
+            if (own == nullptr || !own->nonExclusive)
+                continue;
+        }
+        pairs.emplace_back(assignment.number, assignment.channel);
+    }
+    return pairs;
+}
 
 const MidiCCAssignment* MidiAssignmentConfig::FindCCAssignment(int32_t cc, int32_t channel) const
 {
@@ -93,6 +261,63 @@ int32_t MidiConfigManager::GetControllerIndex(int32_t cc, int32_t channel)
         FailIndexCheck("result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers", __LINE__,
                        "out of range controller index");
     return result;
+}
+
+void MidiConfigManager::ResetTakeoverState(int32_t cc, int32_t channel)
+{
+    const auto index = static_cast<size_t>(GetControllerIndex(cc, channel));
+    for (auto& table : mTakeover)
+        table[index] = TakeoverState{};
+}
+
+void MidiConfigManager::SetConfigModified(bool fallback)
+{
+    GetCurrentMidiConfig(fallback).SetModified(true);
+}
+
+void MidiConfigManager::SetAssignmentIsRelative(bool relative, int32_t cc, int32_t channel, bool fallback)
+{
+    auto& entries = GetCurrentMidiConfig(fallback).GetCCAssignments();
+    const auto found = entries.find(cc + channel * MidiAssignmentConfig::kNbControllersPerChannel);
+    if (found != entries.end())
+        found->second.isRelative = relative ? 1 : 0;
+    SetConfigModified(fallback);
+}
+
+bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool)
+{
+    BRENVIK_LOG("midi", kLogInfo, "MidiConfigManager::SetMIDICCAssigned [CC ", cc, ",Ch", channel, "]");
+    MidiAssignmentConfig& config = GetCurrentMidiConfig(fallback);
+    if (cc >= 0 && cc < MidiAssignmentConfig::kNbControllersPerChannel)
+    {
+        // Checks the channel before anything changes.
+        GetControllerIndex(cc, channel);
+        config.SetCCAssignment(cc, channel, paramId, false, false);
+        SetConfigModified(fallback);
+        ResetTakeoverState(cc, channel);
+        NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, 0.0f, 1.0f);
+        return true;
+    }
+    if (cc == -1)
+    {
+        const auto all = config.GetParamAssignments(paramId, false);
+        if (all.empty())
+            return false;
+        const auto open = config.GetParamAssignments(paramId, true);
+        for (const auto& pair : all)
+        {
+            if (std::find(open.begin(), open.end(), pair) != open.end())
+                continue;
+            config.RemoveCCAssignment(pair.first, pair.second);
+            SetConfigModified(fallback);
+            ResetTakeoverState(pair.first, pair.second);
+            NotifyMidiAssignmentChanged(-1, pair.first, pair.second, fallback, 0.0f, 1.0f);
+        }
+        return true;
+    }
+    BRENVIK_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", "MidiConfigManager", ':',
+                __LINE__);
+    throw std::logic_error("false");
 }
 
 void MidiConfigManager::ResetTakeoverStates()

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -21,6 +23,32 @@ struct MidiCCAssignment
     bool editable = false;
     bool onlyIfChanged = false;
     bool nonExclusive = false;
+};
+
+// One RPN or NRPN entry of a MIDI configuration; the range is 14-bit.
+struct MidiRpnAssignment
+{
+    bool sendRpnByAction = false;
+    int32_t paramId = -1;
+    uint16_t min = 0;
+    uint16_t max = 16383;
+    bool editable = false;
+    bool nonExclusive = false;
+};
+
+// What drives a parameter: a controller, RPN or NRPN number on a channel.
+struct MidiParamAssignment
+{
+    enum Kind : int32_t
+    {
+        kCC = 0,
+        kRpn = 1,
+        kNrpn = 2,
+    };
+
+    int32_t number = -1;
+    int32_t channel = 0;
+    int32_t kind = kCC;
 };
 
 // The answer of an assignment lookup.
@@ -55,6 +83,7 @@ public:
     static constexpr int32_t kNbChannels = 16;
     static constexpr int32_t kNbControllersPerChannel = 130;
     static constexpr int32_t kNbAssignableControllers = 2080;
+    static constexpr int32_t kRpnKeyChannelStride = 16384;
 
     // Keeps the first 127 characters.
     void SetName(const std::string& name) { mName = name.substr(0, 127); }
@@ -66,10 +95,45 @@ public:
     MidiAssignmentInfo GetAssignmentInfo(int32_t cc, int32_t channel) const;
     const MidiCCAssignment* FindCCAssignment(int32_t cc, int32_t channel) const;
     std::unordered_map<int32_t, MidiCCAssignment>& GetCCAssignments() { return mCCAssignments; }
+    const std::unordered_map<int32_t, MidiCCAssignment>& GetCCAssignments() const { return mCCAssignments; }
+    // Keyed by channel x 16384 + number.
+    const std::unordered_map<int32_t, MidiRpnAssignment>& GetRpnAssignments(bool nrpn) const
+    {
+        return nrpn ? mNrpnAssignments : mRpnAssignments;
+    }
+
+    // Makes the controller drive paramId with the full range; the parameter
+    // loses its other assignments unless one side is non-exclusive.
+    void SetCCAssignment(int32_t cc, int32_t channel, int32_t paramId, bool ignore, bool onlyIfChanged);
+    void SetRpnAssignment(int32_t number, int32_t channel, bool nrpn, int32_t paramId, bool sendRpnByAction,
+                          float min, float max, bool editable, bool nonExclusive);
+    // An ignored entry stays; an editable or non-exclusive one keeps its
+    // flags with paramId -1.
+    void RemoveCCAssignment(int32_t cc, int32_t channel);
+    void RemoveRpnAssignment(int32_t number, int32_t channel, bool nrpn);
+    void RemoveConflictingAssignments(int32_t paramId, int32_t number, int32_t channel, int32_t kind);
+    // Range 0 to 1 stored in steps of 1/127; nothing for a missing entry.
+    void SetAssignmentRange(int32_t cc, int32_t channel, float min, float max);
+    // The (cc, channel) pairs that drive paramId.
+    std::vector<std::pair<int32_t, int32_t>> GetParamAssignments(int32_t paramId, bool onlyNonExclusive) const;
+
+    bool IsModified() const { return mModified; }
+    void SetModified(bool modified) { mModified = modified; }
+    bool IsFactory() const { return mFactory; }
+    void SetFactory(bool factory) { mFactory = factory; }
 
 private:
+    std::unordered_map<int32_t, MidiRpnAssignment>& RpnMap(bool nrpn)
+    {
+        return nrpn ? mNrpnAssignments : mRpnAssignments;
+    }
+    void EraseIndexEntry(int32_t paramId, int32_t kind, int32_t key);
+
     std::string mName;
     std::unordered_map<int32_t, MidiCCAssignment> mCCAssignments;
+    std::unordered_map<int32_t, MidiRpnAssignment> mRpnAssignments;
+    std::unordered_map<int32_t, MidiRpnAssignment> mNrpnAssignments;
+    std::unordered_multimap<int32_t, MidiParamAssignment> mParamIndex;
     bool mModified = false;
     bool mReadOnly = true;
     bool mFactory = false;
@@ -112,7 +176,23 @@ public:
     void ResetTakeoverStates();
     const TakeoverState& GetTakeoverState(int32_t table, int32_t index) const { return mTakeover[table][index]; }
 
+    // Learning: with cc 0 to 129 binds the controller to paramId in the
+    // current (fallback false) or fallback configuration; with cc -1 takes
+    // paramId off its exclusive controllers there. False when nothing was
+    // done; any other cc throws std::logic_error (logged).
+    virtual bool SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool notifyHost);
+    // Marks a configuration changed by the user.
+    virtual void SetConfigModified(bool fallback);
+    virtual void SetAssignmentIsRelative(bool relative, int32_t cc, int32_t channel, bool fallback);
+    // One assignment changed (paramId -1 for a removal).
+    virtual void NotifyMidiAssignmentChanged(int32_t /*paramId*/, int32_t /*cc*/, int32_t /*channel*/,
+                                             bool /*fallback*/, float /*min*/, float /*max*/)
+    {
+    }
+
 private:
+    void ResetTakeoverState(int32_t cc, int32_t channel);
+
     MidiAssignmentConfig mCurrentConfig;
     MidiAssignmentConfig mFallbackConfig;
     bool mCurrentOverridesFallback = false;

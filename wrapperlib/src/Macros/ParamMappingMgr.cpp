@@ -111,6 +111,87 @@ bool ParamMappingMgr::GetMappedParamIdAt(uint32_t sourceId, int32_t& out, uint64
     return false;
 }
 
+bool ParamMappingMgr::GetMappedParamId(uint32_t sourceId, int32_t& out) const
+{
+    if (mWorkingSlot >= kSlotCount)
+        return false;
+    for (uint32_t s = 0; s < kSlotCount; ++s)
+    {
+        const auto found = mSlotStates[s].sources.find(sourceId);
+        // A macro of one slot may be a single mapping of a later one.
+        if (found != mSlotStates[s].sources.end() && found->second.nbMapping < 2)
+            return GetMappedTarget(sourceId, found->second, out, 0);
+    }
+    return false;
+}
+
+int32_t ParamMappingMgr::FindMappedParamByName(const std::string& family, uint32_t slot, int32_t index) const
+{
+    if (slot >= kSlotCount || index < 0)
+        return -1;
+    const auto& families = mSlotStates[slot].families;
+    const auto found = families.find(family);
+    if (found == families.end() || static_cast<size_t>(index) >= found->second.holderParamIds.size())
+        return -1;
+    return ReadDestination(SourceInfo{}, static_cast<int32_t>(slot),
+                           found->second.holderParamIds[static_cast<size_t>(index)]);
+}
+
+bool ParamMappingMgr::MappedTargetHasSteps(uint32_t id) const
+{
+    const uint32_t slot = GetSlotOfParamId(id);
+    if (slot >= kSlotCount)
+    {
+        BRENVIK_LOG("internal", kLogError, "out of range slot id ", slot);
+        return false;
+    }
+    int32_t target = -1;
+    if (!GetMappedParamId(id, target) || target == -1)
+        return false;
+    return mParams.GetParamDescriptorById(static_cast<uint32_t>(target)).mMappingCount > 1;
+}
+
+bool ParamMappingMgr::MappedTargetIsContinuous(uint32_t id, int32_t& source) const
+{
+    TargetMappingList mappings;
+    GetMappingsForParam(id, mappings);
+    if (mappings.count == 0)
+        return false;
+    const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(id);
+    if (descriptor.mItemList != nullptr && !descriptor.mItemList->mNames.empty())
+        return false;
+    source = mappings.items[0].sourceId;
+    return source != -1;
+}
+
+bool ParamMappingMgr::HasMappingFromSource(uint32_t sourceId) const
+{
+    int32_t target = -1;
+    return GetMappedParamIdAt(sourceId, target, 0);
+}
+
+void ParamMappingMgr::SetAssignModeParam(bool on)
+{
+    mAssignModeOn = on;
+    if (mAssignModeWriter)
+        mAssignModeWriter(on);
+}
+
+void ParamMappingMgr::AssignMainParameter(uint32_t id)
+{
+    if (id == kInvalidParamId)
+        return;
+    mMainParamId = static_cast<int32_t>(id);
+}
+
+void ParamMappingMgr::AddMappingTarget(uint32_t id)
+{
+    if (mMainParamId == -1)
+        return;
+    mRequestedTargets.emplace_back(mMainParamId, id);
+    mMappingChanged.store(true, std::memory_order_release);
+}
+
 void ParamMappingMgr::GetMappingsForParam(uint32_t targetId, TargetMappingList& out) const
 {
     for (uint32_t s = 0; s < kSlotCount; ++s)

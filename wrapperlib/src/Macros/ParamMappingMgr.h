@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -147,6 +148,46 @@ public:
     // Throws std::out_of_range for an unknown id.
     const ParamInterface& GetParam(uint32_t id) const;
 
+    // Message-thread queries of the controller.
+    // The target of a single-mapping source, looked up in slot states 0 to 2.
+    bool GetMappedParamId(uint32_t sourceId, int32_t& out) const;
+    // The destination a family's holder at index points to in a slot, or -1.
+    int32_t FindMappedParamByName(const std::string& family, uint32_t slot, int32_t index) const;
+    // Whether the parameter is mapped and its first target is a macro.
+    bool MappedTargetHasSteps(uint32_t id) const;
+    // Whether a continuous parameter is driven by a mapping; source receives
+    // the first driving source.
+    bool MappedTargetIsContinuous(uint32_t id, int32_t& source) const;
+    // Whether any target is mapped to the source.
+    bool HasMappingFromSource(uint32_t sourceId) const;
+
+    // Value changes of parameters with a mapping role, told by the
+    // controller; the propagation to the targets comes with the slot mapping
+    // loading, until then they change nothing.
+    virtual void OnMappedParamChanged(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*value*/) {}
+    virtual void OnMacroValueChanged(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*value*/) {}
+    virtual void OnMappingParamChanged(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*value*/) {}
+    virtual void OnMappingTotalChanged(int32_t /*source*/, uint32_t /*target*/, const ParamValue& /*value*/) {}
+    virtual void OnMacroNameChanged(uint32_t /*id*/) {}
+
+    // Assign mode: the user picks the targets of a main parameter.
+    bool IsAssignModeOn() const { return mAssignModeOn; }
+    // Stores the mode and writes it through the writer the controller gave.
+    void SetAssignModeParam(bool on);
+    using ModeWriter = std::function<void(bool)>;
+    void SetAssignModeWriter(ModeWriter writer) { mAssignModeWriter = std::move(writer); }
+    int32_t GetMainParamId() const { return mMainParamId; }
+    // -1 does nothing.
+    virtual void AssignMainParameter(uint32_t id);
+    // Requests the parameter as a target of the main parameter.
+    virtual void AddMappingTarget(uint32_t id);
+    const std::vector<std::pair<int32_t, uint32_t>>& GetRequestedTargets() const { return mRequestedTargets; }
+
+    // Hardware part transfer: slots 1 and 2 take the edits of slot 0.
+    bool IsPartTransferOn(uint32_t slot) const { return slot < kSlotCount && mPartTransfer[slot]; }
+    void SetPartTransfer(uint32_t slot, bool on) { mPartTransfer.at(slot) = on; }
+    virtual bool IsExcludedFromTransfer(uint32_t /*id*/) const { return false; }
+
     SlotMappingState& GetSlotState(uint32_t slot) { return mSlotStates.at(slot); }
     BaseValueList& GetBaseValues() { return mBaseValues; }
     void SetCurrentSlot(uint32_t slot) { mCurrentSlot = slot; }
@@ -163,6 +204,11 @@ private:
     float Value(int32_t id) const;
 
     IParamManager& mParams;
+    bool mAssignModeOn = false;
+    ModeWriter mAssignModeWriter;
+    int32_t mMainParamId = -1;
+    std::vector<std::pair<int32_t, uint32_t>> mRequestedTargets;
+    std::array<bool, kSlotCount> mPartTransfer{};
     uint32_t mCurrentSlot = 0;
     uint32_t mWorkingSlot = 0;
     BaseValueList mBaseValues;

@@ -5,30 +5,40 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <public.sdk/source/vst/vstparameters.h>
 #include <tsl/robin_map.h>
 
 #include "basictools/log/CLog.h"
 #include "basictools/math/mapping/PotardMapping.h"
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
 #include "wrapperlib/src/VST3/InternalParamIds.h"
+#include "wrapperlib/src/VST3/ParameterUndoableChange.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
+#include "wrapperlib/src/VST3/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 class IMessagePopup;
+class PresetBrowserController;
 }
 
 namespace Brenvik::WrapperLib
@@ -88,7 +98,9 @@ class BaseController : public BaseControllerInitFirst,
                        public IParamManager,
                        public IParamListener,
                        public IParametersModifier,
-                       public IPlugInsOwner
+                       public IPlugInsOwner,
+                       public IParameterUndoController,
+                       public Steinberg::Vst::IMidiMapping
 {
 public:
     // Kinds of PostMessageToMessageQueue.
@@ -169,17 +181,25 @@ public:
     // (or without a message manager) it runs at once.
     void PostControllerMessage(int32_t kind, int32_t intValue, float floatValue);
     bool SetParamValue(int32_t source, uint32_t id, ParamValue& value);
+    // Every value change ends here, whatever its source (see the source
+    // constants): hops to the message thread, then ApplyParamValue. value is
+    // moved from.
     bool SetParamValueFromSource(int32_t source, uint32_t id, ParamValue& value);
-    // Stores a value and tells the parameter's listeners. Message thread.
-    bool ApplyParamValue(int32_t source, uint32_t id, ParamValue& value, BaseParameter& parameter,
+    bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) override;
+    // Records the change for undo, stores the value, tells the listeners,
+    // marks the preset modified, feeds the mapping manager and sends the
+    // value to the host or the engine. Message thread. False for a missing
+    // parameter, a refused value and source 6.
+    bool ApplyParamValue(int32_t source, uint32_t id, ParamValue& value, BaseParameter* parameter,
                          uint32_t slot);
     void HandleControllerMessage(PostMessageToMessageQueue& message);
     void OnControllerTimer(int32_t timerId);
     void ResetSlots(int32_t slot, int32_t source, const std::function<void()>& completion);
     void LoadHardwareSelectedPreset(bool fromTimer);
     BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
-    // Re-notifies the listeners of a slot's parameters of their values.
-    void RefreshSlotParameters(uint32_t slot, int32_t source);
+    // Re-notifies the listeners of a slot's parameters of their values;
+    // completion runs between the internal and the host-visible ones.
+    void RefreshSlotParameters(uint32_t slot, int32_t source, const std::function<void()>& completion = {});
 
     // The host-visible parameters of slot 0 by section and group.
     std::vector<ParamSection> GetParamSections();
@@ -346,6 +366,152 @@ public:
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
 
+    // ---- Value setting, edit gestures, engine push, host edits and MIDI
+    // assignment. ----
+
+    // Value sources of SetParamValueFromSource; 13 and up are handed out by
+    // RegisterController.
+    static constexpr int32_t kSourceHost = 0;
+    static constexpr int32_t kSourceSilent = 1;
+    static constexpr int32_t kSourceMidiLearned = 5;
+    static constexpr int32_t kSourceDisplayOnly = 6;
+    static constexpr int32_t kSourceMapping = 8;
+    static constexpr int32_t kSourceMappedTarget = 9;
+    static constexpr int32_t kSourceCompleteEdit = 10;
+    static constexpr int32_t kSourceRpn = 12;
+
+    // Sets the slot's reset-pending flag (slot 0: of every slot) and resets.
+    virtual void RequestSlotReset(int32_t slot, int32_t source, const std::function<void()>& completion);
+    // Further changes that go with a float change of a slot's parameter.
+    virtual void CollectLinkedChanges(int32_t /*slot*/, uint32_t /*id*/,
+                                      std::vector<std::pair<uint32_t, float>>& /*out*/, float /*value*/)
+    {
+    }
+
+    // Edit gestures of a widget: one host gesture and one undo group.
+    void BeginEdit(int32_t source, uint32_t id) override;
+    void EndEdit(int32_t source, uint32_t id) override;
+    void MarkCurrentPresetModified() override;
+    // Offers a change to the undo history before it is stored; force
+    // records whenever the value differs.
+    void RecordParameterUndoableChange(int32_t source, uint32_t id, const ParamValue& newValue, bool force);
+    virtual void OnParameterRecorded(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*newValue*/) {}
+    // The id whose host gesture a change of id is reported on; -1 for none.
+    uint32_t ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id);
+    // Hardware encoders: detents to steps.
+    virtual int32_t ScaleEncoderDelta(int32_t delta);
+    struct EncoderStep
+    {
+        int32_t mTicks = 0;
+        float mFraction = 0.0f;
+    };
+    void IncrementParamValue(uint32_t id, EncoderStep step);
+    int32_t AdjustControllerValueForDevice(uint32_t id, float value);
+    float AdjustControllerValueForHost(uint32_t id, float value);
+    // The connected hardware controller's profile name; empty for none.
+    virtual std::string GetMidiControllerName() const { return mMidiControllerName; }
+    void SetConnectedControllerName(const std::string& name) { mMidiControllerName = name; }
+    UndoSystem& GetUndoSystem() { return mUndoSystem; }
+    bool IsUndoEnabled() const { return mUndoEnabled; }
+    void SetUndoEnabledFlag(bool enabled) { mUndoEnabled = enabled; }
+    const std::map<std::string, float>& GetChangedPresetFloats() const { return mChangedPresetFloats; }
+    const std::map<std::string, std::string>& GetChangedPresetData() const { return mChangedPresetData; }
+
+    // Hands a value to the engine outside the host's automation. Failures
+    // are logged; the value is dropped.
+    virtual void PushParamDataToProcessor(uint32_t id, const ParamValue& value);
+
+    // Host parameter edits (IEditController).
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) override;
+    // The host parameter object of any slot; null for none.
+    VstParam* GetVstParamObject(uint32_t id);
+    struct ParamInfo
+    {
+        const void* mData = nullptr;
+        uint64_t mSize = 0;
+        bool mFound = false;
+    };
+    ParamInfo GetParamInfo(uint32_t id);
+    // A program-change parameter's write selects a preset; true when handled.
+    bool HandleProgramChange(uint32_t id, int32_t globalChannel, float value);
+    // The global input MIDI channel: 0 all, 1 to 16 that channel.
+    int32_t GetGlobalInputMidiChannel();
+    // Browsing by MIDI: bank select MSB picks a playlist, LSB a song of the
+    // current playlist, a program change a preset of the current song.
+    enum class BrowseTarget
+    {
+        kPlaylist,
+        kSong,
+        kPresetInSong,
+    };
+    virtual void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& /*browser*/, BrowseTarget /*target*/,
+                                  int32_t /*index*/)
+    {
+    }
+    // A MIDI controller arrived from the host, for the browser's view.
+    virtual void OnIncomingMidiController(JuceBrenvikLib::PresetBrowserController& /*browser*/,
+                                          int32_t /*controller*/, int32_t /*channel*/)
+    {
+    }
+
+    // MIDI controller assignment (IMidiMapping) and MIDI learn.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
+                                                              Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) override;
+    // Answers a completed RPN or NRPN with the parameter and value it sets.
+    bool HandleRpnNrpn(uint32_t& id, float& value, const RpnMessage& message);
+    // How RPN values of the connected controller read (MidiRPN::Format).
+    virtual int32_t GetRpnFormat() const { return MidiRPN::kUnsigned; }
+    static bool IsAftertouchController(int32_t controller) { return controller == 128; }
+    static bool IsPitchBendController(int32_t controller) { return controller == 129; }
+    static bool IsReservedControllerPair(int32_t a, int32_t b) { return a == 16 && b == 130; }
+    bool IsMidiAssignModeOn() const { return IsMidiLearnModeOn(); }
+    void SetMidiAssignMode(bool on);
+    uint32_t GetMidiLearnSelectedParamId() { return MIDICCAssignmentParamChanged(); }
+    void SetMidiLearnSelectedParamId(uint32_t id, bool flag);
+    uint32_t GetMidiAssignParamId();
+    // Throws std::out_of_range when the instrument lacks it.
+    uint32_t GetAssignmentChangedParamId();
+    std::string GetMidiLearnParamName(uint32_t id);
+    void SetAssignmentIsRelative(int32_t controller, int32_t channel, bool relative, bool fallback);
+    void SetAssignmentRange(int32_t controller, int32_t channel, bool fallback, float min, float max);
+    uint32_t GetParamIdAssignedToController(int32_t controller, int32_t channel, bool fallback);
+    bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback, bool notifyHost);
+    void LearnIncomingController(int32_t controller, int32_t channel);
+    void NotifyMidiAssignmentsReset();
+    void NotifyMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
+                                     float min, float max);
+    void SetLastSelectedParameterId(uint32_t id, bool unassign, bool setMode);
+    void ClearMidiLearnSelection() { SetMidiLearnSelectedParamId(kInvalidParamId, false); }
+    // The parameter selected for learning; -1 for none. Throws
+    // std::out_of_range when the instrument lacks the selection parameter.
+    uint32_t MIDICCAssignmentParamChanged();
+
+    // Told about MIDI assignment changes (not owned).
+    class IMidiAssignmentListener
+    {
+    public:
+        virtual ~IMidiAssignmentListener() = default;
+        virtual void OnMidiAssignmentsReset() = 0;
+        virtual void OnMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
+                                             float min, float max) = 0;
+        virtual void OnMidiLearnSelectionChanged(uint32_t paramId, bool flag) = 0;
+    };
+    void AddMidiAssignmentListener(IMidiAssignmentListener* listener) { mMidiAssignmentListeners.push_back(listener); }
+
+    JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() { return *mMidiConfigManager; }
+    // The MIDI-learn manager that reports its assignment changes here; also
+    // gives the mapping manager the writer of its assign mode.
+    std::unique_ptr<JuceBrenvikLib::MidiConfigManager> CreateMidiConfigManager();
+    ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
+    // ---- end of the value-setting block. ----
+
 protected:
     // The table set the live-set rule chooses for the calling thread.
     InternalParamIds& ChosenInternalIds()
@@ -435,6 +601,31 @@ protected:
     // Descriptors whose mapping or unit this controller changed, by
     // instrument and in-slot index; the process-wide tables stay as read.
     tsl::robin_map<uint64_t, std::unique_ptr<ParamDescriptor>> mDescriptorOverrides;
+
+    // ---- Value setting, gestures, host edits and MIDI assignment. ----
+    Steinberg::tresult SetParamNormalizedOnMessageThread(uint32_t id, double value);
+    // A write of the MIDI-CC proxy at index (channel x 130 + controller).
+    Steinberg::tresult SetMidiControllerProxy(uint32_t id, uint32_t index, double value);
+    // The host parameter passed to the current performEdit, -1 outside it.
+    uint32_t mPerformingEditId = kInvalidParamId;
+    // The program-change channel handed to HandleProgramChange.
+    int32_t mProgramChangeChannel = 0;
+    UndoSystem mUndoSystem;
+    bool mUndoEnabled = true;
+    // The latest values of preset parameters changed since the preset-level
+    // undo took its snapshot, by parameter name.
+    std::map<std::string, float> mChangedPresetFloats;
+    std::map<std::string, std::string> mChangedPresetData;
+    // Recorded changes of these ids are dropped once.
+    std::set<uint32_t> mSkipUndoOnce;
+    // An open conversion group of the multi-track instrument.
+    bool mConversionGroupOpen = false;
+    std::string mMidiControllerName;
+    ParamMappingMgr mParamMappingMgr{*this};
+    // Built after the mapping manager, which it wires to the controller.
+    std::unique_ptr<JuceBrenvikLib::MidiConfigManager> mMidiConfigManager{CreateMidiConfigManager()};
+    MidiRPN mMidiRpn;
+    std::vector<IMidiAssignmentListener*> mMidiAssignmentListeners;
 };
 
 // Removes listener from the registry it joined for id, if any.

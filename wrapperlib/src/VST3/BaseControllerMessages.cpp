@@ -119,7 +119,7 @@ bool BaseController::SetParamValue(int32_t source, uint32_t id, ParamValue& valu
         return false;
     if (parameter->GetValue() == value)
         return true;
-    return ApplyParamValue(source, id, value, *parameter, slot);
+    return ApplyParamValue(source, id, value, parameter, slot);
 }
 
 bool BaseController::SetParamValueFromSource(int32_t source, uint32_t id, ParamValue& value)
@@ -132,23 +132,20 @@ bool BaseController::SetParamValueFromSource(int32_t source, uint32_t id, ParamV
             new PostMessageToMessageQueue(kSetParamFromSource, source, static_cast<int32_t>(id), std::move(value)));
         return true;
     }
-    const uint32_t slot = GetSlotOfParamId(id);
+    // The six low bits never carry a slot.
+    const uint32_t slot = ((id & ~kInternalParamFlag) & ~0x3Fu) / kParamIdsPerSlot;
     if (slot >= mDescriptors.mSlotNb)
     {
         LogOutOfRangeSlot(slot, mDescriptors.mSlotNb);
         return false;
     }
-    BaseParameter* parameter = FindParamEntry(id, GetSlotData(slot));
-    if (parameter == nullptr || parameter->GetValue().IsFloat() != value.IsFloat())
-        return false;
-    return ApplyParamValue(source, id, value, *parameter, slot);
-}
-
-bool BaseController::ApplyParamValue(int32_t source, uint32_t, ParamValue& value, BaseParameter& parameter,
-                                     uint32_t)
-{
-    parameter.SetParamValue(value, source, BaseParameter::kNotifyAlways);
-    return true;
+    // Values always go to the normal parameter set.
+    SlotData slotData;
+    slotData.mSlot = &mSlots[slot];
+    slotData.mVstParameters = &parameters;
+    slotData.mListenerRegistry = mListenerRegistry.get();
+    slotData.mSlotId = static_cast<int32_t>(slot);
+    return ApplyParamValue(source, id, value, FindParamEntry(id, slotData), slot);
 }
 
 void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)
@@ -190,29 +187,6 @@ void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)
     }
 }
 
-void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source)
-{
-    if (slot >= InternalParamIds::kSlotCount)
-        return;
-    ControllerSlot& record = mSlots[slot];
-    record.mResetPending = false;
-    for (InternalParam& parameter : record.mInternalParameters)
-        parameter.NotifyListeners(parameter.GetValue(), source);
-    if (slot == 0)
-    {
-        for (int32_t k = 0; k < parameters.getParameterCount(); ++k)
-        {
-            if (auto* vst = dynamic_cast<VstParam*>(parameters.getParameterByIndex(k)))
-                vst->NotifyListeners(vst->GetValue(), source);
-        }
-    }
-    else
-    {
-        for (auto& vst : record.mVstParameters)
-            vst->NotifyListeners(vst->GetValue(), source);
-    }
-}
-
 void BaseController::ResetSlots(int32_t slot, int32_t source, const std::function<void()>& completion)
 {
     if (slot == 0 || slot == -1)
@@ -221,16 +195,12 @@ void BaseController::ResetSlots(int32_t slot, int32_t source, const std::functio
         {
             if (!mSlots[k].mResetPending || mSlots[k].mInstrumentId == 0)
                 continue;
-            RefreshSlotParameters(k, source);
-            if (completion)
-                completion();
+            RefreshSlotParameters(k, source, completion);
         }
     }
     else if (slot > 0 && slot < static_cast<int32_t>(InternalParamIds::kSlotCount) && mSlots[slot].mResetPending)
     {
-        RefreshSlotParameters(static_cast<uint32_t>(slot), source);
-        if (completion)
-            completion();
+        RefreshSlotParameters(static_cast<uint32_t>(slot), source, completion);
     }
 
     if (source != kSourceInstrumentChange)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace Brenvik::WrapperLib
+{
+
+// One completed Registered or Non-Registered Parameter Number message.
+struct RpnMessage
+{
+    uint16_t mNumber = 0;
+    uint16_t mValue = 0;
+    bool mIsNrpn = false;
+    int32_t mChannel = -1;
+};
+
+// Collects the four controller messages of an RPN or NRPN (number MSB and
+// LSB, data entry MSB and LSB) that the host hands over one at a time, and
+// answers once number and value are known. Single-threaded.
+class MidiRPN
+{
+public:
+    // How the owner reads the 14-bit value: 1 unsigned over 0 to 16383, 0
+    // signed around 8192.
+    enum Format : int32_t
+    {
+        kSigned = 0,
+        kUnsigned = 1,
+    };
+
+    MidiRPN() = default;
+    virtual ~MidiRPN() = default;
+
+    // Takes one controller message (value 0 to 127); controllers other than
+    // 6, 38, 98, 99, 100 and 101 only count for the channel.
+    std::optional<RpnMessage> Feed(int32_t controller, uint8_t value, int32_t channel);
+    std::optional<RpnMessage> TryComplete();
+
+private:
+    static constexpr uint8_t kNotReceived = 0xFF;
+
+    uint8_t mParamMsb = 0;
+    uint8_t mParamLsb = 0;
+    uint8_t mDataMsb = 0;
+    uint8_t mDataLsb = 0;
+    int32_t mChannel = -1;
+    bool mIsNrpn = false;
+};
+
+} // namespace Brenvik::WrapperLib

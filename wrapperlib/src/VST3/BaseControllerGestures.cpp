@@ -1,0 +1,316 @@
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr uint32_t kLastSlot0HostIndex = 999999;
+constexpr int32_t kBitwigHostCode = 10;
+constexpr float kEncoderCentre = 0.503937f;
+constexpr float kEncoderDetent = 0.2f;
+constexpr float kIncrementUnit = 0.007874016f;
+constexpr int32_t kSequencerInstrument = 22;
+constexpr int32_t kMultiTrackInstrument = 26;
+constexpr int32_t kTrackCount = 10;
+
+bool IsSlot0HostParam(uint32_t id)
+{
+    return id != kInvalidParamId && !IsInternalParamId(id) && (id & ~0x3Fu) <= kLastSlot0HostIndex;
+}
+
+bool IsGenericProfile(const std::string& name)
+{
+    return name == "Generic 9 Knobs" || name == "Generic 9 Knobs + 9 Faders" || name == "Generic MIDI Controller";
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The step parameters of the sequencer, whose engine-side changes follow a
+// user action and are not recorded on their own.
+bool IsSequencerStepParam(const std::string& name)
+{
+    for (const char* prefix : {"ArpSeq_Pitch", "ArpSeq_Octave", "ArpSeq_Velocity", "ArpSeq_TrigProba",
+                               "ArpSeq_OnOff", "ArpSeq_GateLength", "ArpSeq_Slide"})
+    {
+        if (name.size() > std::string(prefix).size() && StartsWith(name, prefix))
+            return true;
+    }
+    return false;
+}
+
+// Whether a change of this descriptor and source enters the undo history.
+bool CountsForUndo(const ParamDescriptor& descriptor, int32_t source)
+{
+    if (!descriptor.HasStorageFlag(kSavedInPreset | kAudioSamplePath))
+        return false;
+    if (source == BaseController::kSourceEngine)
+        return !descriptor.HasStorageFlag(kNoUndoFromProcessor);
+    if (source >= 11)
+        return !descriptor.HasStorageFlag(kNoUndoFromEditor);
+    return source == BaseController::kSourceMidiLearned || source == BaseController::kSourceMappedTarget ||
+           source == BaseController::kSourceCompleteEdit;
+}
+
+} // namespace
+
+uint32_t BaseController::ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id)
+{
+    int32_t resolved = -1;
+    auto current = static_cast<int32_t>(id);
+    if (descriptor.mMappingFlags.test(0) && descriptor.mMappedSlot == -1 && descriptor.mMappingCount == 1)
+        mParamMappingMgr.GetMappedParamId(id, resolved);
+    const auto& roles = descriptor.mMappingFlags;
+    if (roles.test(4) || roles.test(7) || roles.test(8))
+    {
+        resolved = mParamMappingMgr.FindMappedParamByName(descriptor.mMappingParamName, GetSlotOfParamId(id),
+                                                          descriptor.mMappingIndex);
+        current = resolved;
+    }
+    // A target of another slot driven straight by a macro reports its gesture
+    // on that macro.
+    const auto unsignedCurrent = static_cast<uint32_t>(current);
+    if (((unsignedCurrent & ~kInternalParamFlag) & ~0x3Fu) >= kParamIdsPerSlot && current != -1)
+    {
+        ParamMappingMgr::TargetMappingList mappings;
+        try
+        {
+            mParamMappingMgr.GetMappingsForParam(unsignedCurrent, mappings);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("parameters", kLogError, "mapping lookup failed: ", error.what());
+        }
+        for (const ParamMappingMgr::TargetMapping& mapping : mappings)
+        {
+            if (mapping.sourceId != -1 && mapping.amountParamId == -1)
+                resolved = mapping.sourceId;
+        }
+    }
+    return static_cast<uint32_t>(resolved != -1 ? resolved : current);
+}
+
+void BaseController::BeginEdit(int32_t source, uint32_t id)
+{
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    const uint32_t target = ResolveEditParamId(descriptor, id);
+    if (IsSlot0HostParam(target) && static_cast<int32_t>(target) != mEditedParamId)
+    {
+        if (mEditedParamId != -1)
+            BRENVIK_LOG("parameters", kLogError, "[BeginEdit] Currently editing param ", mEditedParamId,
+                        " while receiving another param ", target);
+        mEditedParamId = static_cast<int32_t>(target);
+        BRENVIK_LOG("parameters", kLogNotice, "[BeginEdit] ", target);
+        if (componentHandler != nullptr)
+            componentHandler->beginEdit(target);
+    }
+    if (mUndoEnabled && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mPresetLoading &&
+        CountsForUndo(descriptor, source))
+        mUndoSystem.BeginParameterEdit(id);
+}
+
+void BaseController::EndEdit(int32_t source, uint32_t id)
+{
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    const uint32_t target = ResolveEditParamId(descriptor, id);
+    if (IsSlot0HostParam(target) && mEditedParamId != -1)
+    {
+        if (static_cast<int32_t>(target) != mEditedParamId)
+            BRENVIK_LOG("parameters", kLogError, "[EndEdit] Trying to end parameter ", target,
+                        " while the edited parameter is ", mEditedParamId);
+        BRENVIK_LOG("parameters", kLogNotice, "[EndEdit] ", target);
+        if (componentHandler != nullptr)
+            componentHandler->endEdit(target);
+        mEditedParamId = -1;
+    }
+    if (mUndoEnabled && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mPresetLoading &&
+        CountsForUndo(descriptor, source))
+        mUndoSystem.EndParameterEdit(id);
+}
+
+void BaseController::RecordParameterUndoableChange(int32_t source, uint32_t id, const ParamValue& newValue,
+                                                   bool force)
+{
+    if (mTerminating.load(std::memory_order_acquire) || source == kSourceDisplayOnly || !mUndoEnabled)
+        return;
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    if (descriptor.mName.empty())
+        return;
+
+    int32_t mappedSource = -1;
+    if (source == kSourceHost && mParamMappingMgr.MappedTargetIsContinuous(id, mappedSource))
+    {
+        // The macro's own change is recorded; its echo from the host is not.
+        mSkipUndoOnce.insert(static_cast<uint32_t>(mappedSource));
+    }
+    else if (mSkipUndoOnce.erase(id) != 0)
+    {
+        return;
+    }
+
+    bool recordable = true;
+    const uint32_t slot = GetSlotOfParamId(id);
+    if (slot >= mDescriptors.mSlotNb)
+    {
+        BRENVIK_LOG("internal", kLogError, "ParameterDescriptors", ':', 789, " [", "GetSlotIdFromParamId", "] ",
+                    "out of range slot id ", "\n[LOG] ## outSlotId = ", slot, "\n[LOG] ## mSlotNb = ",
+                    mDescriptors.mSlotNb);
+    }
+    else
+    {
+        const std::string& name = descriptor.mName;
+        const float number = newValue.IsFloat() ? newValue.GetFloat() : 0.0f;
+        const int32_t instrument = mSlots[slot].mInstrumentId;
+        if (instrument == kSequencerInstrument && StartsWith(name, "ArpSeq_"))
+        {
+            static const std::pair<const char*, const char*> kGenerators[] = {
+                {"ArpSeq_GeneratePitch", "Pitch Random Generation"},
+                {"ArpSeq_GenerateOnOff", "OnOff Random Generation"},
+                {"ArpSeq_GenerateOctave", "Octave Random Generation"},
+                {"ArpSeq_GenerateVelocity", "Velocity Random Generation"},
+                {"ArpSeq_GenerateGateLength", "Gate Length Random Generation"},
+                {"ArpSeq_GenerateSlide", "Slide Random Generation"},
+                {"ArpSeq_ClearPitch", "Sequencer Reset Pitch"},
+            };
+            for (const auto& [parameter, transaction] : kGenerators)
+            {
+                if (name == parameter)
+                    mUndoSystem.SetPendingTransactionName(transaction);
+            }
+            if (name == "ArpSeq_Randomize" && number > 0.5f)
+                mUndoSystem.SetPendingTransactionName("Sequencer Regen");
+            if (name == "ArpSeq_Apply" && number > 0.5f)
+                mUndoSystem.SetPendingTransactionName("Sequencer Apply Random Values");
+            if (IsSequencerStepParam(name) && source == kSourceEngine && !mUndoSystem.HasRecentPendingName() &&
+                mUndoSystem.WillStartNewTransaction())
+                recordable = false;
+        }
+        else if (instrument == kMultiTrackInstrument)
+        {
+            for (int32_t track = 1; track <= kTrackCount; ++track)
+            {
+                const std::string voice = "Voice" + std::to_string(track);
+                if (name == voice + "_Ormund_Voice_Analyse" && newValue.EqualsFloat(1.0f))
+                {
+                    mUndoSystem.BeginTransaction("Track " + std::to_string(track) + " Convert To Synthesis", true);
+                    mConversionGroupOpen = true;
+                }
+                else if (mConversionGroupOpen && name == voice + "_WavetableVoicePath")
+                {
+                    mUndoSystem.EndTransaction(false);
+                    mConversionGroupOpen = false;
+                }
+            }
+        }
+    }
+
+    const BaseParameter* parameter = GetParameter(id);
+    if (parameter == nullptr)
+        return;
+    const ParamValue& oldValue = parameter->GetValue();
+
+    if (descriptor.HasStorageFlag(kSavedInPreset))
+    {
+        if (newValue.IsFloat())
+            mChangedPresetFloats[descriptor.mName] = newValue.GetFloat();
+        else
+            mChangedPresetData.emplace(descriptor.mName,
+                                       std::string(reinterpret_cast<const char*>(newValue.GetData()),
+                                                   newValue.GetDataSize()));
+    }
+
+    if (!recordable)
+        return;
+    const bool record = force ? newValue != oldValue
+                              : mUndoSystem.IsEnabled() && !mUndoSystem.IsBusy() && !mPresetLoading &&
+                                    CountsForUndo(descriptor, source);
+    if (!record)
+        return;
+    mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(id, oldValue, newValue, *this));
+    if (force)
+        OnParameterRecorded(source, id, newValue);
+}
+
+int32_t BaseController::ScaleEncoderDelta(int32_t delta)
+{
+    const int32_t sign = (delta > 0) - (delta < 0);
+    if (GetMidiControllerName() != "Sabrel mkII")
+        return sign;
+    // Five detents of this controller make one step.
+    if ((sign > 0 && mEncoderAccumulator < 0.0f) || (sign < 0 && mEncoderAccumulator > 0.0f))
+        mEncoderAccumulator = 0.0f;
+    mEncoderAccumulator += kEncoderDetent * static_cast<float>(sign);
+    if (mEncoderAccumulator > -1.0f && mEncoderAccumulator < 1.0f)
+        return 0;
+    const auto steps = static_cast<int32_t>(std::lround(mEncoderAccumulator));
+    mEncoderAccumulator = 0.0f;
+    return steps;
+}
+
+void BaseController::IncrementParamValue(uint32_t id, EncoderStep step)
+{
+    if (id == kInvalidParamId)
+        return;
+    float delta = (static_cast<float>(step.mTicks) + step.mFraction) * kIncrementUnit;
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    const size_t items = descriptor.mItemList != nullptr ? descriptor.mItemList->mNames.size() : 0;
+    if (items > 0)
+    {
+        // A list moves by at least one item.
+        const float itemStep = 1.0f / static_cast<float>(items);
+        delta = step.mTicks > 0 ? std::max(delta, itemStep) : std::min(delta, -itemStep);
+    }
+    const float current = GetParamFloatValue(id);
+    SetParamValueFromSource(kSourceController, id, ParamValue(std::clamp(current + delta, 0.0f, 1.0f)));
+}
+
+int32_t BaseController::AdjustControllerValueForDevice(uint32_t id, float value)
+{
+    if (IsGenericProfile(GetMidiControllerName()))
+    {
+        // Absolute knobs: the direction of the move.
+        static std::unordered_map<uint32_t, float> sLastValues;
+        const auto found = sLastValues.find(id);
+        if (found == sLastValues.end())
+        {
+            sLastValues.emplace(id, value);
+            return 0;
+        }
+        const float last = found->second;
+        found->second = value;
+        if (value > last)
+            return 1;
+        if (value < last)
+            return -1;
+        return value > 0.5f ? 1 : -1;
+    }
+    // Relative encoders centred on 64/127.
+    if (value == kEncoderCentre || value == 0.0f)
+        return 0;
+    SetParamValueFromSource(kSourceController, id, ParamValue(kEncoderCentre));
+    const auto k = static_cast<int32_t>(std::lround(value * 127.0f));
+    return ScaleEncoderDelta(k - 64);
+}
+
+float BaseController::AdjustControllerValueForHost(uint32_t id, float value)
+{
+    if (GetMidiControllerName() != "Quorrel" || mHostKind != kBitwigHostCode)
+        return value;
+    // This host sends the button's press and release as two messages.
+    static std::unordered_map<uint32_t, bool> sToggles;
+    bool& odd = sToggles[id];
+    odd = !odd;
+    return odd ? 1.0f : 0.0f;
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/VST3/fixtures/ValueRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+namespace Values = fixture::Values;
+using fixture::EditRecorder;
+using fixture::ValueController;
+
+class GesturesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fixture::EnsureValuesInstrument();
+        controller.Load(0, Values::kInstrument);
+        controller.Load(1, Values::kInstrument);
+        controller.SetHandler(&host);
+        controller.mInitialised = true;
+    }
+    void TearDown() override { controller.SetHandler(nullptr); }
+
+    template <typename Work> void OnMessageThread(Work&& work) { MessageThread::CallSync(work); }
+
+    EditRecorder host;
+    Steinberg::IPtr<ValueController> owned{new ValueController, false};
+    ValueController& controller = *owned;
+};
+
+TEST_F(GesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
+{
+    OnMessageThread(
+        [&]
+        {
+            controller.BeginEdit(13, Values::kCutoff);
+            for (int32_t k = 1; k <= 20; ++k)
+                controller.SetParamValueFromSource(13, Values::kCutoff, ParamValue(0.25f + 0.01f * k));
+            controller.EndEdit(13, Values::kCutoff);
+            EXPECT_EQ(host.Count('b'), 1u);
+            EXPECT_EQ(host.Count('p'), 20u);
+            EXPECT_EQ(host.Count('e'), 1u);
+            EXPECT_EQ(host.Kinds().front(), 'b');
+            EXPECT_EQ(host.Kinds().back(), 'e');
+            UndoSystem& undo = controller.GetUndoSystem();
+            ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
+            EXPECT_EQ(undo.GetTransaction(0).mChanges.size(), 1u);
+            EXPECT_FLOAT_EQ(controller.GetChangedPresetFloats().at("Cutoff"), 0.45f);
+        });
+}
+
+TEST_F(GesturesTest, OnlyUserChangesOfPresetParametersAreRecorded)
+{
+    OnMessageThread(
+        [&]
+        {
+            controller.SetParamValueFromSource(0, Values::kCutoff, ParamValue(0.6f));  // host
+            controller.SetParamValueFromSource(2, Values::kCutoff, ParamValue(0.7f));  // program
+            controller.SetParamValueFromSource(13, Values::kUnsaved, ParamValue(0.7f)); // not in presets
+            EXPECT_EQ(controller.GetUndoSystem().GetNumberOfTransactions(), 0);
+            controller.SetParamValueFromSource(13, Values::kLevel, ParamValue(0.9f));
+            EXPECT_EQ(controller.GetUndoSystem().GetNumberOfTransactions(), 1);
+        });
+}
+
+TEST_F(GesturesTest, GesturesOfOtherSlotsStayAwayFromTheHost)
+{
+    OnMessageThread(
+        [&]
+        {
+            controller.BeginEdit(13, MakeParamId(1, Values::kCutoff));
+            controller.EndEdit(13, MakeParamId(1, Values::kCutoff));
+            controller.BeginEdit(13, Values::kMidiChannel);
+            controller.EndEdit(13, Values::kMidiChannel);
+            EXPECT_EQ(host.Kinds(), "");
+            // A second gesture replaces the first.
+            controller.BeginEdit(13, Values::kCutoff);
+            controller.BeginEdit(13, Values::kLevel);
+            controller.EndEdit(13, Values::kLevel);
+            EXPECT_EQ(host.Kinds(), "bbe");
+            EXPECT_EQ(controller.mEditedParamId, -1);
+        });
+}
+
+TEST_F(GesturesTest, IncrementsMoveAListByAtLeastOneItem)
+{
+    OnMessageThread(
+        [&]
+        {
+            controller.SetParamValueFromSource(2, Values::kList, ParamValue(0.5f));
+            controller.IncrementParamValue(Values::kList, {0, 0.5f});
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kList), 0.25f);
+            controller.IncrementParamValue(Values::kList, {1, 0.0f});
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kList), 0.5f);
+            controller.IncrementParamValue(Values::kCutoff, {127, 0.0f});
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 1.0f);
+        });
+}
+
+TEST_F(GesturesTest, EncodersAndKnobsOfTheConnectedController)
+{
+    controller.SetConnectedControllerName("Sabrel mkII");
+    std::vector<int32_t> steps;
+    for (int32_t k = 0; k < 5; ++k)
+        steps.push_back(controller.ScaleEncoderDelta(3));
+    EXPECT_EQ(steps, (std::vector<int32_t>{0, 0, 0, 0, 1}));
+    controller.ScaleEncoderDelta(1);
+    controller.ScaleEncoderDelta(1);
+    controller.ScaleEncoderDelta(1);
+    // A turn back starts counting anew.
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(controller.ScaleEncoderDelta(-1), 0);
+    EXPECT_EQ(controller.ScaleEncoderDelta(-1), -1);
+
+    controller.SetConnectedControllerName("Generic MIDI Controller");
+    EXPECT_EQ(controller.ScaleEncoderDelta(-7), -1);
+    EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.3f), 0);
+    EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.4f), 1);
+    EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.2f), -1);
+    EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.2f), -1);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

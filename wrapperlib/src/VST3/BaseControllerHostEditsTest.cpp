@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/VST3/fixtures/ValueRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+namespace Values = fixture::Values;
+using fixture::EditRecorder;
+using fixture::Heard;
+using fixture::ValueController;
+
+// Records the browsing the host's bank selects and program changes ask for.
+class BrowsingController : public ValueController
+{
+public:
+    void OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController&, BrowseTarget target, int32_t index) override
+    {
+        browsed.emplace_back(target, index);
+    }
+    std::vector<std::pair<BrowseTarget, int32_t>> browsed;
+};
+
+uint32_t Proxy(int32_t channel, int32_t controller)
+{
+    return Values::kFirstProxy + static_cast<uint32_t>(channel * 130 + controller);
+}
+
+class HostEditsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fixture::EnsureValuesInstrument();
+        controller.Load(0, Values::kInstrument);
+        controller.SetHandler(&host);
+        controller.mPresetManager = std::make_unique<PresetManager>(&controller);
+        controller.mPresetManager->SetBrowserController(
+            std::make_unique<JuceBrenvikLib::PresetBrowserController>("db", controller.mPresetManager.get(),
+                                                                      std::vector<std::string>{}));
+        controller.mInitialised = true;
+    }
+    void TearDown() override { controller.SetHandler(nullptr); }
+
+    // An assignment of the current configuration with its range.
+    void Assign(int32_t cc, int32_t channel, uint32_t param, float min, float max, bool relative = false)
+    {
+        auto& config = controller.GetMidiConfigManager().GetCurrentMidiConfig(false);
+        config.SetCCAssignment(cc, channel, static_cast<int32_t>(param), false, false);
+        config.SetAssignmentRange(cc, channel, min, max);
+        config.GetCCAssignments()[cc + channel * 130].isRelative = relative ? 1 : 0;
+    }
+
+    EditRecorder host;
+    Steinberg::IPtr<BrowsingController> owned{new BrowsingController, false};
+    BrowsingController& controller = *owned;
+};
+
+TEST_F(HostEditsTest, OutOfRangeValuesAndPresetLoadsChangeNothing)
+{
+    struct Case
+    {
+        double value;
+        Steinberg::tresult result;
+    };
+    const Case cases[] = {
+        {-1.0, Steinberg::kResultOk},
+        {std::numeric_limits<double>::quiet_NaN(), Steinberg::kResultOk},
+        {1.0000001, Steinberg::kResultFalse},
+        {-0.5, Steinberg::kResultFalse},
+    };
+    for (const Case& item : cases)
+    {
+        EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, item.value), item.result) << item.value;
+        EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.25f);
+    }
+    controller.mPresetLoading = true;
+    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.5), Steinberg::kResultFalse);
+    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.25f);
+}
+
+TEST_F(HostEditsTest, HostAutomationSetsTheParameterOnceAndTakesItFromLearnedControllers)
+{
+    Heard heard;
+    MessageThread::CallSync([&] { controller.RegisterParamListener(Values::kCutoff, &heard); });
+    Assign(20, 3, Values::kCutoff, 0.0f, 1.0f);
+    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.5), Steinberg::kResultOk);
+    EXPECT_DOUBLE_EQ(controller.getParamNormalized(Values::kCutoff), 0.5);
+    ASSERT_EQ(heard.entries.size(), 1u);
+    EXPECT_EQ(heard.entries[0].origin, 0);
+    EXPECT_TRUE(controller.mPresetManager->IsCurrentPresetModified());
+
+    Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogDebug);
+    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.5), Steinberg::kResultOk);
+    EXPECT_EQ(capture.Matching("IGNORED (equal value)").size(), 1u);
+    EXPECT_EQ(heard.entries.size(), 1u);
+    EXPECT_EQ(capture.Matching("Unassigned param id 0 cc 20 chan 3").size(), 1u);
+    EXPECT_EQ(host.Kinds(), "") << "host changes are not sent back";
+}
+
+TEST_F(HostEditsTest, LearnedControllersApplyRangeRelativeStepsAndTakeover)
+{
+    Assign(1, 3, Values::kLevel, 0.2f, 0.8f, true);
+    const uint32_t proxy = Proxy(3, 1);
+    EXPECT_EQ(controller.setParamNormalized(proxy, 64.0 / 127.0), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kLevel), 0.5f);
+    controller.setParamNormalized(proxy, 1.0);
+    const float range = 102.0f / 127.0f - 25.0f / 127.0f;
+    EXPECT_NEAR(controller.GetParamFloatValue(Values::kLevel), 0.5f + (1.0f - 0.50393701f) * range, 1e-6);
+    for (int32_t k = 0; k < 4; ++k)
+        controller.setParamNormalized(proxy, 1.0);
+    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kLevel), 102.0f / 127.0f);
+
+    // Absolute with the range, no takeover.
+    Assign(7, 0, Values::kCutoff, 0.0f, 0.5f);
+    controller.setParamNormalized(Proxy(0, 7), 1.0);
+    EXPECT_NEAR(controller.GetParamFloatValue(Values::kCutoff), 64.0f / 127.0f, 1e-6);
+
+    Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogInfo);
+    EXPECT_EQ(controller.setParamNormalized(Proxy(3, 2), 0.5), Steinberg::kResultOk);
+    EXPECT_EQ(capture.Matching(" Param midi " + std::to_string(Proxy(3, 2)) + " not assigned").size(), 1u);
+}
+
+TEST_F(HostEditsTest, BankSelectAndProgramChangeBrowseOnTheGlobalChannel)
+{
+    using Target = BaseController::BrowseTarget;
+    controller.setParamNormalized(Proxy(5, 0), 3.0 / 127.0);
+    controller.setParamNormalized(Proxy(0, 32), 2.0 / 127.0);
+    controller.setParamNormalized(Values::kProgramChange1, 9.0 / 127.0);
+    ASSERT_EQ(controller.browsed.size(), 3u);
+    EXPECT_EQ(controller.browsed[0], std::make_pair(Target::kPlaylist, 3));
+    EXPECT_EQ(controller.browsed[1], std::make_pair(Target::kSong, 2));
+    EXPECT_EQ(controller.browsed[2], std::make_pair(Target::kPresetInSong, 9));
+
+    // Global input channel 2: only channel index 1 acts.
+    MessageThread::CallSync(
+        [&] { controller.SetParamValueFromSource(2, Values::kGlobalChannel, ParamValue(2.5f / 17.0f)); });
+    ASSERT_EQ(controller.GetGlobalInputMidiChannel(), 2);
+    controller.setParamNormalized(Proxy(0, 0), 4.0 / 127.0);
+    controller.setParamNormalized(Proxy(1, 0), 5.0 / 127.0);
+    ASSERT_EQ(controller.browsed.size(), 4u);
+    EXPECT_EQ(controller.browsed[3], std::make_pair(Target::kPlaylist, 5));
+}
+
+TEST_F(HostEditsTest, ARpnSequenceSetsItsAssignedParameter)
+{
+    auto& fallback = controller.GetMidiConfigManager().GetCurrentMidiConfig(true);
+    fallback.SetName("Keys");
+    fallback.SetRpnAssignment(7, 0, false, static_cast<int32_t>(Values::kLevel), false, 0.0f, 1.0f, false, false);
+    Heard heard;
+    MessageThread::CallSync([&] { controller.RegisterParamListener(Values::kLevel, &heard); });
+    for (const auto& [cc, value] : {std::pair{101, 0}, {100, 7}, {6, 64}})
+        EXPECT_EQ(controller.setParamNormalized(Proxy(0, cc), value / 127.0), Steinberg::kResultOk);
+    EXPECT_EQ(controller.setParamNormalized(Proxy(0, 38), 0.0), Steinberg::kResultOk);
+    ASSERT_EQ(heard.entries.size(), 1u);
+    EXPECT_EQ(heard.entries[0].origin, 12);
+    EXPECT_NEAR(heard.entries[0].value.GetFloat(), 8192.0f / 16383.0f, 1e-6);
+    // An RPN without assignment is refused.
+    for (const auto& [cc, value] : {std::pair{101, 0}, {100, 8}, {6, 1}})
+        controller.setParamNormalized(Proxy(0, cc), value / 127.0);
+    EXPECT_EQ(controller.setParamNormalized(Proxy(0, 38), 0.0), Steinberg::kResultFalse);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,381 @@
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr int32_t kSelectedForMidiLearnIndex = 3;
+constexpr int32_t kAssignmentChangedIndex = 4;
+constexpr int32_t kMapAssignModeOnIndex = 12;
+constexpr int32_t kAbletonHostKind = 1;
+constexpr int32_t kMpeSlideKey = 74;
+constexpr uint32_t kControllersPerChannel = 130;
+
+// Instruments whose own MIDI learn keeps learned controllers from the host.
+bool KeepsLearnedControllers(int32_t instrument)
+{
+    return instrument == 1 || instrument == 50 || instrument == 60;
+}
+
+// The value "ParamIdMidiAssignmentChanged" publishes for each change.
+struct AssignmentChangedRecord
+{
+    int32_t mParameter = -1;
+    int32_t mController = -1;
+    int32_t mChannel = -1;
+    float mMinimum = 0.0f;
+    float mMaximum = 1.0f;
+    uint8_t mRelative = 0;
+    uint8_t mConfiguration = 0;
+    uint8_t mPadding[2] = {0, 0};
+};
+static_assert(sizeof(AssignmentChangedRecord) == 24);
+
+// The MIDI-learn manager of a controller: its assignment changes reach the
+// controller's listeners.
+class ControllerMidiConfigManager : public JuceBrenvikLib::MidiConfigManager
+{
+public:
+    explicit ControllerMidiConfigManager(BaseController& controller) : mController(controller) {}
+
+    void NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback, float min,
+                                     float max) override
+    {
+        mController.NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, min, max);
+    }
+
+private:
+    BaseController& mController;
+};
+
+} // namespace
+
+std::unique_ptr<JuceBrenvikLib::MidiConfigManager> BaseController::CreateMidiConfigManager()
+{
+    mParamMappingMgr.SetAssignModeWriter(
+        [this](bool on)
+        {
+            if (const std::optional<uint32_t> id = GetInternalParamId(kMapAssignModeOnIndex, 0))
+                SetParamValueFromSource(kSourceController, *id, ParamValue(on ? 1.0f : 0.0f));
+        });
+    return std::make_unique<ControllerMidiConfigManager>(*this);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TUID iid, void** obj)
+{
+    // Without this answer a host never asks for controller assignments.
+    QUERY_INTERFACE(iid, obj, Steinberg::Vst::IMidiMapping::iid, Steinberg::Vst::IMidiMapping)
+    return SingleComponentEffect::queryInterface(iid, obj);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinberg::int32 busIndex,
+                                                                          Steinberg::int16 channel,
+                                                                          Steinberg::Vst::CtrlNumber controller,
+                                                                          Steinberg::Vst::ParamID& id)
+{
+    const MpeSettings& mpe = mMpeSettings;
+    const int32_t globalChannel = GetGlobalInputMidiChannel();
+    if (channel < 0 || channel > 15)
+        return Steinberg::kResultFalse;
+    if (!mpe.mEnabled && globalChannel >= 1 && globalChannel <= 16 && channel != globalChannel - 1)
+        return Steinberg::kResultFalse;
+
+    const auto instrument = static_cast<uint32_t>(mSlots[0].mInstrumentId);
+    if (busIndex == 0)
+    {
+        const ParameterDescriptors* descriptors = ParameterDescriptors::FindDescriptors(instrument);
+        if (mpe.mEnabled)
+        {
+            const int32_t master = mpe.mGlobalChannel;
+            const int32_t notes = mpe.mNoteChannelCount;
+            if ((master == 15 && channel < 15 - notes) || (master == 0 && channel > notes))
+                return Steinberg::kResultFalse;
+            if (descriptors != nullptr && (controller == 128 || controller == 129 || controller == mpe.mSlideCC))
+            {
+                const int32_t keyChannel = channel == master ? -1 : channel;
+                const int32_t keyController = controller == mpe.mSlideCC ? kMpeSlideKey : controller;
+                const auto& table = descriptors->GetMpeParams();
+                const auto found = table.find({keyChannel, keyController});
+                if (found != table.end())
+                {
+                    id = static_cast<Steinberg::Vst::ParamID>(found->second);
+                    return Steinberg::kResultOk;
+                }
+            }
+        }
+        if (const std::optional<uint32_t> fixed =
+                ParameterDescriptors::FindMidiControllerParam(instrument, controller, static_cast<uint32_t>(channel)))
+        {
+            id = *fixed;
+            return Steinberg::kResultOk;
+        }
+    }
+    if (controller < 0 || controller > 129)
+        return Steinberg::kResultFalse;
+    const uint32_t first = ParameterDescriptors::GetFirstMIDICCHelperVstIndex(instrument);
+    // Without proxy parameters there is nothing to map the controller to.
+    if (first == ParameterDescriptors::kUnsetMidiHelper)
+        return Steinberg::kResultFalse;
+    id = first + static_cast<uint32_t>(channel) * kControllersPerChannel + static_cast<uint32_t>(controller);
+    BRENVIK_LOG_AT("midi", kLogDebug, "get midi assignment : cc ", controller, ", chan ", channel, ", tag ", id);
+
+    if (KeepsLearnedControllers(mSlots[0].mInstrumentId) && mPresetManager != nullptr && !IsMidiAssignModeOn())
+    {
+        const JuceBrenvikLib::MidiAssignmentInfo assignment =
+            mMidiConfigManager->GetAssignment(controller, channel, true);
+        const auto target = static_cast<uint32_t>(assignment.paramId);
+        if (assignment.found && assignment.paramId != -1 && GetSlotOfParamId(target) == 0)
+        {
+            const ParamDescriptor& descriptor = GetParamDescriptorById(target);
+            if (!descriptor.mMappingFlags.test(0) && descriptor.HasStorageFlag(kSavedInPreset))
+                return Steinberg::kResultFalse;
+        }
+    }
+    return Steinberg::kResultOk;
+}
+
+bool BaseController::HandleRpnNrpn(uint32_t& id, float& value, const RpnMessage& message)
+{
+    const JuceBrenvikLib::MidiAssignmentConfig& config = mMidiConfigManager->GetCurrentMidiConfig(true);
+    if (config.GetName().empty())
+        return false;
+    const auto& table = config.GetRpnAssignments(message.mIsNrpn);
+    const auto found =
+        table.find(message.mChannel * JuceBrenvikLib::MidiAssignmentConfig::kRpnKeyChannelStride + message.mNumber);
+    if (found == table.end() || found->second.paramId == -1)
+        return false;
+    id = static_cast<uint32_t>(found->second.paramId);
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+
+    float x = 0.0f;
+    const int32_t format = GetRpnFormat();
+    if (format == MidiRPN::kUnsigned)
+    {
+        x = std::min(static_cast<float>(message.mValue) / 16383.0f, 1.0f);
+    }
+    else if (format == MidiRPN::kSigned)
+    {
+        if (message.mValue > 16383)
+            return false;
+        float s = static_cast<float>(message.mValue) / 8192.0f;
+        if (message.mValue >= 8192)
+            s -= 2.0f;
+        s /= descriptor.mRpnScaleFactor;
+        const MappingTools::PotardMapping& mapping = descriptor.mMapping;
+        if (s < mapping.min || s > mapping.max)
+            return false;
+        x = std::clamp(mapping.ToNormalized(s), 0.0f, 1.0f);
+    }
+    else
+    {
+        return false;
+    }
+    BRENVIK_LOG("midi", kLogNotice, "midi ", message.mIsNrpn ? "NRPN " : "RPN ", message.mNumber, " val ", x);
+    value = x;
+    return true;
+}
+
+void BaseController::SetMidiAssignMode(bool on)
+{
+    if (const std::optional<uint32_t> id = GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0))
+        SetParamValueFromSource(kSourceController, *id, ParamValue(on ? 1.0f : 0.0f));
+}
+
+void BaseController::SetMidiLearnSelectedParamId(uint32_t id, bool flag)
+{
+    if (const std::optional<uint32_t> selected = GetReservedInternalParamId(kSelectedForMidiLearnIndex, 0))
+        SetParamValueFromSource(kSourceController, *selected,
+                                ParamValue(id == kInvalidParamId ? -1.0f : static_cast<float>(id)));
+    for (IMidiAssignmentListener* listener : mMidiAssignmentListeners)
+        listener->OnMidiLearnSelectionChanged(id, flag);
+}
+
+uint32_t BaseController::MIDICCAssignmentParamChanged()
+{
+    const ParamValue& value = GetReservedInternalParamInterface(kSelectedForMidiLearnIndex, 0).GetValue();
+    if (value.IsFloat())
+    {
+        const float number = value.GetFloat();
+        return number == -1.0f ? kInvalidParamId : static_cast<uint32_t>(number);
+    }
+    if (value.GetDataSize() == sizeof(float))
+    {
+        // Both reads log the data value.
+        value.GetFloat();
+        value.GetFloat();
+        return 0;
+    }
+    BRENVIK_LOG("midi", kLogDebug,
+                "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4");
+    return kInvalidParamId;
+}
+
+uint32_t BaseController::GetMidiAssignParamId()
+{
+    return GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0).value_or(kInvalidParamId);
+}
+
+uint32_t BaseController::GetAssignmentChangedParamId()
+{
+    const std::optional<uint32_t> id = GetReservedInternalParamId(kAssignmentChangedIndex, 0);
+    if (!id)
+        throw std::out_of_range("ParamInterface for reserved internal ParamIdMidiAssignmentChanged not found");
+    return *id;
+}
+
+std::string BaseController::GetMidiLearnParamName(uint32_t id)
+{
+    return GetParamDescriptorById(id).mName;
+}
+
+void BaseController::SetAssignmentIsRelative(int32_t controller, int32_t channel, bool relative, bool fallback)
+{
+    mMidiConfigManager->SetConfigModified(fallback);
+    mMidiConfigManager->SetAssignmentIsRelative(relative, controller, channel, fallback);
+}
+
+void BaseController::SetAssignmentRange(int32_t controller, int32_t channel, bool fallback, float min, float max)
+{
+    mMidiConfigManager->SetConfigModified(fallback);
+    mMidiConfigManager->GetCurrentMidiConfig(fallback).SetAssignmentRange(controller, channel, min, max);
+    mMidiConfigManager->SetConfigModified(fallback);
+    const auto paramId = static_cast<int32_t>(GetParamIdAssignedToController(controller, channel, fallback));
+    for (IMidiAssignmentListener* listener : mMidiAssignmentListeners)
+        listener->OnMidiAssignmentChanged(paramId, controller, channel, fallback, min, max);
+}
+
+uint32_t BaseController::GetParamIdAssignedToController(int32_t controller, int32_t channel, bool fallback)
+{
+    const JuceBrenvikLib::MidiCCAssignment* entry =
+        mMidiConfigManager->GetCurrentMidiConfig(fallback).FindCCAssignment(controller, channel);
+    return entry != nullptr ? static_cast<uint32_t>(entry->paramId) : kInvalidParamId;
+}
+
+bool BaseController::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback,
+                                       bool notifyHost)
+{
+    mMidiConfigManager->SetConfigModified(fallback);
+    if (!mMidiConfigManager->SetMIDICCAssigned(static_cast<int32_t>(paramId), controller, channel, fallback, true))
+        return false;
+
+    AssignmentChangedRecord record;
+    record.mParameter = static_cast<int32_t>(paramId);
+    record.mConfiguration = fallback ? 1 : 0;
+    if (controller != -1)
+    {
+        const JuceBrenvikLib::MidiCCAssignment* entry =
+            mMidiConfigManager->GetCurrentMidiConfig(fallback).FindCCAssignment(controller, channel);
+        record.mParameter = entry != nullptr ? entry->paramId : -1;
+        record.mController = controller;
+        record.mChannel = channel;
+        record.mMinimum = entry != nullptr ? static_cast<float>(entry->min) / 127.0f : 0.0f;
+        record.mMaximum = entry != nullptr ? static_cast<float>(entry->max) / 127.0f : 1.0f;
+        record.mRelative = entry != nullptr && entry->isRelative == 1 ? 1 : 0;
+    }
+    if (const std::optional<uint32_t> changed = GetReservedInternalParamId(kAssignmentChangedIndex, 0))
+    {
+        ParamValue value;
+        value.SetData(&record, sizeof(record));
+        SetParamValueFromSource(kSourceController, *changed, value);
+    }
+
+    const bool wrapper = mHostName == kVst2WrapperHostName || mHostName == kAuWrapperHostName ||
+                         mHostName == kStandaloneHostName || IsAAXWrapper();
+    if (notifyHost && componentHandler != nullptr && !(mHostKind == kAbletonHostKind && !wrapper))
+        componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+    return true;
+}
+
+void BaseController::LearnIncomingController(int32_t controller, int32_t channel)
+{
+    // An instrument without the selection parameter learns nothing.
+    if (!IsMidiAssignModeOn() || !HasReservedInternalParam(kSelectedForMidiLearnIndex, 0))
+        return;
+    const uint32_t selected = MIDICCAssignmentParamChanged();
+    if (selected == kInvalidParamId)
+        return;
+    const auto pairs =
+        mMidiConfigManager->GetCurrentMidiConfig(false).GetParamAssignments(static_cast<int32_t>(selected), false);
+    if (pairs.size() == 1 && pairs[0] == std::make_pair(controller, channel))
+        return;
+    const uint32_t owner = GetParamIdAssignedToController(controller, channel, false);
+    if (owner != kInvalidParamId && owner != selected)
+        SetMIDICCAssigned(owner, -1, -1, false, false);
+    SetMIDICCAssigned(selected, controller, channel, false, true);
+}
+
+void BaseController::NotifyMidiAssignmentsReset()
+{
+    for (IMidiAssignmentListener* listener : mMidiAssignmentListeners)
+        listener->OnMidiAssignmentsReset();
+}
+
+void BaseController::NotifyMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel,
+                                                 bool fallback, float min, float max)
+{
+    for (IMidiAssignmentListener* listener : mMidiAssignmentListeners)
+        listener->OnMidiAssignmentChanged(paramId, controller, channel, fallback, min, max);
+}
+
+void BaseController::SetLastSelectedParameterId(uint32_t id, bool unassign, bool setMode)
+{
+    if (id == GetMidiAssignParamId() && IsMidiAssignModeOn())
+    {
+        // The hardware values are sent again once a MIDI output manager is
+        // connected.
+        ClearMidiLearnSelection();
+        return;
+    }
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    if (mParamMappingMgr.IsAssignModeOn())
+    {
+        const std::optional<uint32_t> assignMode = GetInternalParamId(kMapAssignModeOnIndex, 0);
+        if (assignMode && *assignMode == id)
+            return;
+        if (!IsInternalParamId(id) && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
+            descriptor.mMappingCount <= 1)
+        {
+            const int32_t main = mParamMappingMgr.GetMainParamId();
+            if (main == -1 || GetParamDescriptorById(static_cast<uint32_t>(main)).mMappingCount > 1 ||
+                mParamMappingMgr.MappedTargetHasSteps(static_cast<uint32_t>(main)))
+            {
+                mParamMappingMgr.AssignMainParameter(id);
+            }
+            else
+            {
+                mParamMappingMgr.AddMappingTarget(id);
+                mParamMappingMgr.SetAssignModeParam(false);
+            }
+        }
+    }
+    if (!descriptor.HasStorageFlag(kMidiAssignable))
+        return;
+    if (IsInternalParamId(id))
+    {
+        BRENVIK_LOG("midi", kLogError,
+                    "SetLastSelectedParameterId::Framework does not allow to perform MIDI assignment on a internal "
+                    "parameter ",
+                    descriptor.mName);
+        return;
+    }
+    if (setMode && IsMidiAssignModeOn() != !unassign)
+        SetMidiAssignMode(!unassign);
+    if (!IsMidiAssignModeOn())
+        return;
+    if (unassign)
+        SetMIDICCAssigned(id, -1, -1, false, true);
+    else
+        SetMidiLearnSelectedParamId(id, false);
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/MidiRPN.h"
+#include "wrapperlib/src/VST3/fixtures/ValueRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+namespace Values = fixture::Values;
+using fixture::EditRecorder;
+using fixture::ValueController;
+
+class MidiAssignTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fixture::EnsureValuesInstrument();
+        controller.Load(0, Values::kInstrument);
+        controller.SetHandler(&host);
+        controller.mInitialised = true;
+        // The controller follows "MIDI Assign" as its start-up arranges.
+        MessageThread::CallSync([&] { controller.RegisterParamListener(Values::kMidiAssign, &controller); });
+    }
+    void TearDown() override
+    {
+        // The registry goes before the controller's own listener part.
+        MessageThread::CallSync([&] { UnregisterListener(Values::kMidiAssign, &controller); });
+        controller.SetHandler(nullptr);
+    }
+
+    template <typename Work> void OnMessageThread(Work&& work) { MessageThread::CallSync(work); }
+
+    EditRecorder host;
+    Steinberg::IPtr<ValueController> owned{new ValueController, false};
+    ValueController& controller = *owned;
+};
+
+TEST_F(MidiAssignTest, TheHostLearnsProxiesAndMpeParameters)
+{
+    Steinberg::Vst::ParamID id = 0;
+    EXPECT_EQ(controller.getMidiControllerAssignment(1, 2, 7, id), Steinberg::kResultOk);
+    EXPECT_EQ(id, Values::kFirstProxy + 267);
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 16, 7, id), Steinberg::kResultFalse);
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 0, 130, id), Steinberg::kResultFalse);
+
+    // Upper zone with seven note channels.
+    controller.mMpeSettings = {true, 15, 11, 7};
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 7, 1, id), Steinberg::kResultFalse);
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 8, 1, id), Steinberg::kResultOk);
+
+    // Global input channel 3 without MPE.
+    controller.mMpeSettings = {};
+    OnMessageThread([&] { controller.SetParamValueFromSource(2, Values::kGlobalChannel, ParamValue(3.5f / 17.0f)); });
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 2, 1, id), Steinberg::kResultOk);
+    EXPECT_EQ(controller.getMidiControllerAssignment(0, 0, 1, id), Steinberg::kResultFalse);
+
+    void* object = nullptr;
+    ASSERT_EQ(controller.queryInterface(Steinberg::Vst::IMidiMapping::iid, &object), Steinberg::kResultOk);
+    EXPECT_EQ(object, static_cast<Steinberg::Vst::IMidiMapping*>(&controller));
+    controller.release();
+}
+
+TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
+{
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(controller.SetMIDICCAssigned(Values::kLevel, 20, 0, false, false));
+            controller.SetMidiAssignMode(true);
+            ASSERT_TRUE(controller.IsMidiAssignModeOn());
+            controller.SetLastSelectedParameterId(Values::kCutoff, false, false);
+            EXPECT_EQ(controller.MIDICCAssignmentParamChanged(), Values::kCutoff);
+            host.calls.clear();
+
+            controller.LearnIncomingController(20, 0);
+            EXPECT_EQ(controller.GetParamIdAssignedToController(20, 0, false), Values::kCutoff);
+            auto& config = controller.GetMidiConfigManager().GetCurrentMidiConfig(false);
+            EXPECT_TRUE(config.GetParamAssignments(static_cast<int32_t>(Values::kLevel), false).empty());
+            EXPECT_EQ(host.Count('r'), 1u);
+            EXPECT_EQ(host.calls.back().id, static_cast<uint32_t>(Steinberg::Vst::kMidiCCAssignmentChanged));
+
+            // The published record describes the new assignment.
+            const ParamValue& published = controller.GetParameter(Values::kAssignmentChanged)->GetValue();
+            ASSERT_EQ(published.GetDataSize(), 24u);
+            int32_t fields[3];
+            std::memcpy(fields, published.GetData(), sizeof(fields));
+            EXPECT_EQ(fields[0], static_cast<int32_t>(Values::kCutoff));
+            EXPECT_EQ(fields[1], 20);
+            EXPECT_EQ(fields[2], 0);
+
+            // Learning the same pair again changes nothing.
+            controller.LearnIncomingController(20, 0);
+            EXPECT_EQ(host.Count('r'), 1u);
+
+            // Selecting "MIDI Assign" itself while learning clears the selection.
+            controller.SetLastSelectedParameterId(Values::kMidiAssign, false, false);
+            EXPECT_EQ(controller.MIDICCAssignmentParamChanged(), kInvalidParamId);
+            // Internal parameters are never learned.
+            controller.SetLastSelectedParameterId(Values::kData, false, false);
+            EXPECT_EQ(controller.MIDICCAssignmentParamChanged(), kInvalidParamId);
+        });
+}
+
+TEST_F(MidiAssignTest, NrpnValuesReadByTheControllersFormat)
+{
+    class SignedController : public ValueController
+    {
+    public:
+        int32_t GetRpnFormat() const override { return MidiRPN::kSigned; }
+    };
+    Steinberg::IPtr<SignedController> signedOwned{new SignedController, false};
+    SignedController& signedController = *signedOwned;
+    signedController.Load(0, Values::kInstrument);
+    auto& fallback = signedController.GetMidiConfigManager().GetCurrentMidiConfig(true);
+    fallback.SetName("Keys");
+    fallback.SetRpnAssignment(130, 2, true, static_cast<int32_t>(Values::kCutoff), false, 0.0f, 1.0f, false, false);
+
+    uint32_t id = 0;
+    float value = -1.0f;
+    // Value 0 is 0.0, within the default range; 8192 is -1.0, outside it.
+    ASSERT_TRUE(signedController.HandleRpnNrpn(id, value, RpnMessage{130, 0, true, 2}));
+    EXPECT_EQ(id, Values::kCutoff);
+    EXPECT_FLOAT_EQ(value, 0.0f);
+    EXPECT_FALSE(signedController.HandleRpnNrpn(id, value, RpnMessage{130, 8192, true, 2}));
+    EXPECT_FALSE(signedController.HandleRpnNrpn(id, value, RpnMessage{130, 0, false, 2})) << "an RPN";
+    EXPECT_FALSE(signedController.HandleRpnNrpn(id, value, RpnMessage{130, 0, true, 3})) << "another channel";
+}
+
+TEST_F(MidiAssignTest, MappingAssignModeMapsTargetsOfASingleMainParameter)
+{
+    OnMessageThread(
+        [&]
+        {
+            ParamMappingMgr& mapping = controller.GetParamMappingMgr();
+            mapping.SetAssignModeParam(true);
+            controller.SetLastSelectedParameterId(Values::kCutoff, false, false);
+            EXPECT_EQ(mapping.GetMainParamId(), static_cast<int32_t>(Values::kCutoff));
+            EXPECT_TRUE(mapping.IsAssignModeOn());
+            controller.SetLastSelectedParameterId(Values::kLevel, false, false);
+            ASSERT_EQ(mapping.GetRequestedTargets().size(), 1u);
+            EXPECT_EQ(mapping.GetRequestedTargets()[0], std::make_pair(static_cast<int32_t>(Values::kCutoff),
+                                                                         Values::kLevel));
+            EXPECT_FALSE(mapping.IsAssignModeOn());
+        });
+}
+
+TEST(MidiRpnDecoder, CollectsNumberAndValueInEitherOrder)
+{
+    MidiRPN decoder;
+    EXPECT_FALSE(decoder.Feed(101, 0, 0));
+    EXPECT_FALSE(decoder.Feed(100, 7, 0));
+    EXPECT_FALSE(decoder.Feed(6, 1, 0));
+    const std::optional<RpnMessage> rpn = decoder.Feed(38, 0, 0);
+    ASSERT_TRUE(rpn);
+    EXPECT_EQ(rpn->mNumber, 7);
+    EXPECT_EQ(rpn->mValue, 128);
+    EXPECT_FALSE(rpn->mIsNrpn);
+    EXPECT_FALSE(decoder.Feed(6, 2, 0)) << "the number is forgotten";
+
+    decoder.Feed(99, 1, 0);
+    decoder.Feed(98, 2, 0);
+    decoder.Feed(38, 5, 0);
+    const std::optional<RpnMessage> nrpn = decoder.Feed(6, 3, 0);
+    ASSERT_TRUE(nrpn);
+    EXPECT_EQ(nrpn->mNumber, 130);
+    EXPECT_EQ(nrpn->mValue, 389);
+    EXPECT_TRUE(nrpn->mIsNrpn);
+
+    decoder.Feed(101, 0, 0);
+    decoder.Feed(100, 0, 0);
+    decoder.Feed(6, 10, 0);
+    EXPECT_FALSE(decoder.Feed(38, 20, 1)) << "a channel change clears the data";
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
