@@ -11,6 +11,7 @@
 #include "engine/testing/ScopedFlushDenormals.h"
 #include "engine/voice/Filter.h"
 #include "engine/voice/FilterBatch.h"
+#include "engine/voice/LaneSet.h"
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/MorvOscSpreaded.h"
 
@@ -143,10 +144,17 @@ BENCHMARK(BM_Filter)
     ->ArgsProduct({{48000, 96000}, {1, 0}, {0, 1, 2}});
 
 // Filters run together through a batch, as the voices' filters run. Arguments:
-// filter count, four-pole mode; "frame" is the time of one frame of one filter.
+// filter count, four-pole mode, lane kernel (0 SSE2, 1 AVX2); "frame" is the
+// time of one frame of one filter.
 void BM_FilterBatch(benchmark::State& state)
 {
     dsp::testing::ScopedFlushDenormals flush;
+    const auto set = state.range(2) != 0 ? Processor::LaneSet::Avx2 : Processor::LaneSet::Sse2;
+    if (!Processor::SelectLaneSet(set))
+    {
+        state.SkipWithError("the processor lacks this instruction set");
+        return;
+    }
     const auto count = static_cast<uint32_t>(state.range(0));
     std::vector<std::unique_ptr<Processor::Filter>> filters;
     std::vector<std::unique_ptr<Buffers>> buffers;
@@ -179,7 +187,11 @@ void BM_FilterBatch(benchmark::State& state)
     state.counters["frame"] =
         benchmark::Counter(static_cast<double>(kBlock * count),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Processor::SelectLaneSet(Processor::LaneSetAvailable(Processor::LaneSet::Avx2) ? Processor::LaneSet::Avx2
+                                                                                     : Processor::LaneSet::Sse2);
 }
-BENCHMARK(BM_FilterBatch)->ArgNames({"filters", "fourPole"})->ArgsProduct({{8, 32}, {0, 1}});
+BENCHMARK(BM_FilterBatch)
+    ->ArgNames({"filters", "fourPole", "avx2"})
+    ->ArgsProduct({{8, 32}, {0, 1}, {0, 1}});
 
 } // namespace
