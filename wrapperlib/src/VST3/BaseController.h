@@ -20,6 +20,7 @@
 #include "basictools/math/mapping/PotardMapping.h"
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
 #include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
@@ -366,6 +367,91 @@ public:
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
 
+    // ---- Host state, start-up, editor, exports and live-preset exchange. ----
+
+    // The host's project state: exactly one preset archive. Run on the
+    // message thread and complete when they return, so a getState right
+    // after a setState answers the state just set. No exception reaches the
+    // host.
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    // Only the one host that delivers the component's state apart uses it.
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    // Reads a state stream, with the fallbacks for VST 2 banks and archives
+    // behind other bytes: 0 read, 1 failed, 2 nothing to read. target
+    // changes only when the answer is 0.
+    int32_t readState(Steinberg::IBStream* stream, JuceBrenvikLib::PresetData& target);
+    // Applies a preset as the current state, its reserved state entries
+    // included; the preset manager's load result (0 without a manager).
+    // Message thread.
+    virtual int32_t setStateFromPresetData(JuceBrenvikLib::PresetData& preset, bool applyModified);
+    static void WritePresetDataToStream(Steinberg::IBStream* stream, const JuceBrenvikLib::PresetData& data);
+    // Parses the rest of the stream; archive errors leave as exceptions.
+    static void ReadPresetDataFromStream(JuceBrenvikLib::PresetData& target, Steinberg::IBStream* stream);
+    // Positions the stream on the archive signature (the second one when
+    // several follow), or leaves it where it was.
+    static void SeekToArchiveSignature(Steinberg::IBStream* stream);
+    // Only while "state" logs at debug level.
+    void DumpPresetDataToDebugFile(const JuceBrenvikLib::PresetData& data, const std::string& fileName);
+    // Selects the hardware controller the state was saved with.
+    void SetListParamFromText(const std::string& text);
+    // The restore-state message: applies what setState stored.
+    void ApplyRestoredState();
+    // Called at the end of a successful setState.
+    virtual void OnStateRestored() {}
+    bool IsStateRestored() const { return mStateRestored; }
+    const JuceBrenvikLib::PresetData& GetRestoredState() const { return mRestoredState; }
+    JuceBrenvikLib::PresetData& GetDefaultPreset() { return mDefaultPreset; }
+    // The current MIDI-learn configuration's name and its user-modified
+    // mark, as the state saves them; none until a MIDI-learn manager
+    // answers.
+    virtual std::string GetStateMidiConfigName(bool& modified)
+    {
+        modified = false;
+        return {};
+    }
+    // Where the state debug files go.
+    static std::string GetStateDumpFolder();
+
+    // The end of initialize, once processing exists: default preset or
+    // engines, preferences, helper listeners, host kind, MIDI set-up and
+    // the hardware connection, then the session record.
+    void StartUpAfterInitProcessing();
+    // The host kind of a detected host application code.
+    static int32_t GetHostKindOfCode(int32_t hostCode);
+    // The controller name the start-up selects for the connected devices.
+    static std::string ChooseMidiControllerName(const std::vector<std::string>& connected,
+                                                const std::string& preference, const std::string& selected);
+    bool IsDefaultPresetApplied() const { return mDefaultPresetApplied; }
+
+    // Editor notifications of the host's view.
+    void editorAttached(Steinberg::Vst::EditorView* view) override;
+    void editorRemoved(Steinberg::Vst::EditorView* view) override;
+    void editorDestroyed(Steinberg::Vst::EditorView* view) override;
+    // Records the editor's visibility and sets "GUI Visible" once
+    // initialised.
+    void SetGuiVisible(bool visible);
+    bool IsGuiVisible() const { return mGuiVisible; }
+
+    // Exports for mapping the instrument onto hardware and host standards.
+    // An empty path writes to the desktop; false for slot 3 and up or a
+    // file that cannot be written.
+    bool WriteParamNamesXml(const std::string& path, int32_t slot) override;
+    // "<instrument>_NKS2.txt" on the desktop, and the same tree as a menu.
+    virtual void ExportNksText();
+    virtual std::vector<std::pair<int32_t, std::string>> GetControllerDefaultAssignments() { return {}; }
+    static std::string GetDesktopFolder();
+
+    // Live presets: the twin parameter set a preset loads into in the
+    // background, taken over without a gap.
+    void SyncLivePresetSlot(int32_t slot);
+    // The normal and live parameters of an instrument-relative id; a host
+    // index beyond slot 0's containers throws std::out_of_range.
+    std::pair<BaseParameter*, BaseParameter*> GetSlotParamPair(int32_t slot, uint32_t relativeId);
+    virtual void SwapLiveSlot(int32_t slot, bool exchangeParameters);
+    virtual void OnSlotChanged(int32_t) {}
+    // ---- end of the state block. ----
+
     // ---- Value setting, edit gestures, engine push, host edits and MIDI
     // assignment. ----
 
@@ -601,6 +687,14 @@ protected:
     // Descriptors whose mapping or unit this controller changed, by
     // instrument and in-slot index; the process-wide tables stay as read.
     tsl::robin_map<uint64_t, std::unique_ptr<ParamDescriptor>> mDescriptorOverrides;
+    // ---- Host state, start-up and editor. ----
+    JuceBrenvikLib::PresetData mRestoredState;
+    bool mStateRestored = false;
+    // The component part of the state, from setComponentState.
+    JuceBrenvikLib::PresetData mComponentState;
+    // Filled by the default preset lookup, applied by the start-up.
+    JuceBrenvikLib::PresetData mDefaultPreset;
+    bool mGuiVisible = false;
 
     // ---- Value setting, gestures, host edits and MIDI assignment. ----
     Steinberg::tresult SetParamNormalizedOnMessageThread(uint32_t id, double value);

@@ -186,26 +186,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     if (!InitProcessing())
         return Steinberg::kResultFalse;
 
-    // Engine and preference values under slot 0's lock, then slot activity.
-    if (mPlugInsManager != nullptr && mPlugInsManager->GetSlotCount() > 0)
-    {
-        mPlugInsManager->LockActiveSlot(0);
-        try
-        {
-            SelectSlotEngine(GetSlotData(0));
-            LoadPreferenceParams(0);
-        }
-        catch (...)
-        {
-            mPlugInsManager->UnlockActiveSlot(0);
-            throw;
-        }
-        mPlugInsManager->UnlockActiveSlot(0);
-    }
-    for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
-        SetSlotActiveParam(k + 1, mSlots[k].mInstrumentId);
-    mInitialised = true;
-    mTerminating.store(false, std::memory_order_release);
+    StartUpAfterInitProcessing();
 
     TraceScopeOut("init", kSourceName, 1031, "initialize");
     return Steinberg::kResultOk;

@@ -21,6 +21,10 @@ public:
     virtual bool IsParamSavedInState(const std::string& name, float& defaultValue, int32_t instrumentId) = 0;
     virtual bool IsParamSavedInPreset(const std::string& name, float& defaultValue, int32_t instrumentId) = 0;
     virtual bool IsParamResetOnLoad(const std::string& name, int32_t instrumentId) = 0;
+
+    // Writes a slot's parameter names and display names as XML (an empty
+    // path: the desktop); false when nothing was written.
+    virtual bool WriteParamNamesXml(const std::string& path, int32_t slot) = 0;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -1,0 +1,274 @@
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/Params/HostApplication.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Remote/SendInstallStatistics.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr const char* kGenericController = "Generic MIDI Controller";
+constexpr int32_t kReservedEnableAccessibility = 20;
+constexpr int32_t kDigitalPerformerCode = 14;
+
+// How many identifiers each helper table entry stands for: the keyboard
+// notes and colours take one per note, the MPE and program helpers one per
+// channel, the mapping helpers one per macro.
+uint32_t InternalGroupSize(uint32_t index)
+{
+    switch (index)
+    {
+    case 0:
+    case 1:
+        return 128;
+    case 2:
+        return 2;
+    case 3:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+uint32_t ReservedVstGroupSize(uint32_t index)
+{
+    return index < 4 ? 16 : 1;
+}
+
+uint32_t ReservedInternalGroupSize(uint32_t index)
+{
+    return index < 2 ? 20 : 1;
+}
+
+// The host's executable, for the session record of hosts that are not
+// told apart.
+std::string GetHostExecutablePath()
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+bool IsGenericControllerName(const std::string& name)
+{
+    return name == "Generic 9 Knobs" || name == "Generic 9 Knobs + 9 Faders" || name == kGenericController;
+}
+
+// Takes the message thread's side of slot 0's engine lock, when there is an
+// engine host.
+class EngineLock
+{
+public:
+    explicit EngineLock(PlugInsManager* engines)
+        : mEngines(engines != nullptr && engines->GetSlotCount() > 0 ? engines : nullptr)
+    {
+        if (mEngines != nullptr)
+            mEngines->LockActiveSlot(0);
+    }
+    ~EngineLock()
+    {
+        if (mEngines != nullptr)
+            mEngines->UnlockActiveSlot(0);
+    }
+    EngineLock(const EngineLock&) = delete;
+    EngineLock& operator=(const EngineLock&) = delete;
+
+private:
+    PlugInsManager* mEngines;
+};
+
+} // namespace
+
+int32_t BaseController::GetHostKindOfCode(int32_t hostCode)
+{
+    switch (hostCode)
+    {
+    case 1: case 2: case 3: case 4:
+        return 1;
+    case 7:
+        return 2;
+    case 15:
+        return 3;
+    case 22: case 23: case 24: case 25: case 26: case 27:
+        return 4;
+    case 11: case 12:
+        return 5;
+    case 38:
+        return 6;
+    case 13:
+        return 7;
+    case 18:
+        return 8;
+    case 16:
+        return 9;
+    case 21:
+        return 10;
+    case 14:
+        return 11;
+    default:
+        return 0;
+    }
+}
+
+std::string BaseController::ChooseMidiControllerName(const std::vector<std::string>& connected,
+                                                     const std::string& preference, const std::string& selected)
+{
+    if (connected.empty())
+        return IsGenericControllerName(preference) ? preference : kGenericController;
+    if (connected.size() == 1)
+        return connected.front();
+    return !preference.empty() ? selected : connected.front();
+}
+
+void BaseController::StartUpAfterInitProcessing()
+{
+    const int32_t instrument = mSlots[0].mInstrumentId;
+
+    // Default preset, or the engines of the slots as they are.
+    if (!mDefaultPreset.id.name.empty() && !mDefaultPreset.id.pack.empty())
+    {
+        mDefaultPresetApplied = setStateFromPresetData(mDefaultPreset, true) != 0;
+    }
+    else
+    {
+        mInitialising = true;
+        const EngineLock lock(mPlugInsManager.get());
+        SelectSlotEngine(GetSlotData(0));
+        mInitialising = false;
+    }
+    {
+        const EngineLock lock(mPlugInsManager.get());
+        LoadPreferenceParams(0);
+    }
+
+    // The controller hears its own helper parameters of slot 0.
+    const SlotData slot0 = GetSlotData(0);
+    auto listen = [&](int32_t base, uint32_t count) {
+        if (base == InternalParamIds::kAbsent)
+            return;
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            const uint32_t id = static_cast<uint32_t>(base) + k;
+            if (count > 1 && FindParamEntry(id, slot0) == nullptr)
+                continue;
+            // Refused when this controller already listens to the id.
+            mListenerRegistry->AddListener(id, this);
+        }
+    };
+    const InternalParamIds::SlotTables& tables = mInternalIds.GetSlotTables(0);
+    for (uint32_t k = 0; k < InternalParamIds::kInternalCount; ++k)
+        listen(tables.mInternal[k], InternalGroupSize(k));
+    for (uint32_t k = 0; k < InternalParamIds::kReservedVstCount; ++k)
+        listen(tables.mReservedVst[k], ReservedVstGroupSize(k));
+    for (uint32_t k = 0; k < InternalParamIds::kReservedInternalCount; ++k)
+        listen(tables.mReservedInternal[k], ReservedInternalGroupSize(k));
+
+    if (const std::optional<uint32_t> panic =
+            ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), "Panic"))
+        mPanicParamId = static_cast<int32_t>(MakeParamId(0, *panic));
+
+    const auto hostCode = static_cast<int32_t>(DetectHostApplication());
+    mHostKind = GetHostKindOfCode(hostCode);
+
+    // The MIDI preference file names the controllers the product knows; no
+    // MIDI output port is opened here, so no device counts as connected.
+    std::string controllerName;
+    if (!mMidiPrefsPath.empty())
+    {
+        const std::vector<std::string> connected;
+        const std::optional<uint32_t> listId = GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
+        if (BaseParameter* list = listId ? GetParameter(*listId) : nullptr)
+        {
+            std::string preference;
+            mSlots[0].mPreferences.GetGuiString("MidiController", preference);
+            controllerName = ChooseMidiControllerName(connected, preference, {});
+            const std::vector<std::string>& items = list->GetItemList().mNames;
+            for (size_t k = 0; k < items.size(); ++k)
+            {
+                if (items[k] != controllerName)
+                    continue;
+                ParamValue item(items.size() == 1 ? 0.0f
+                                                  : static_cast<float>(k) / static_cast<float>(items.size() - 1));
+                SetParamValueFromSource(kSourceController, *listId, item);
+                break;
+            }
+        }
+    }
+
+    if (mPresetManager != nullptr)
+        mPresetManager->SetHardwareFilterDisplayItem(0);
+
+    mInitialised = true;
+    mTerminating.exchange(false, std::memory_order_acq_rel);
+
+    if (mPresetManager != nullptr)
+    {
+        // A copy: a listener may leave the set while it is told.
+        const std::set<PresetManager::IListener*> listeners = mPresetManager->GetListeners();
+        for (PresetManager::IListener* listener : listeners)
+            listener->OnPresetModified();
+    }
+
+    for (uint32_t n = 1; n <= InternalParamIds::kSlotCount && mPresetManager != nullptr; ++n)
+        SetSlotActiveParam(n, mSlots[n - 1].mInstrumentId);
+
+    if (mPresetManager != nullptr)
+    {
+        std::string hostName;
+        if (hostCode > 0 && static_cast<size_t>(hostCode) < kHostApplicationCount)
+        {
+            hostName = std::string(HostApplicationNames[static_cast<size_t>(hostCode)]);
+        }
+        else
+        {
+            const std::string executable = GetHostExecutablePath();
+            hostName = executable.substr(executable.rfind('/') + 1);
+        }
+        nlohmann::json session = {{"AppName", "Morv V"},  {"Version_Id", "1.7.4.6366"}, {"wrapper", mHostName},
+                                  {"host", hostName},      {"controller", controllerName}, {"rev", 2}};
+        mPresetManager->MergeUsageData({{"session_data", session}});
+    }
+
+    // This host would record the MIDI the plug-in sends as part of the track.
+    if (hostCode == kDigitalPerformerCode && mProcessDataManager != nullptr)
+        mProcessDataManager->SetMidiOutEnabled(false);
+
+    if (const std::optional<uint32_t> accessibility =
+            GetReservedInternalParamId(kReservedEnableAccessibility, 0);
+        accessibility && GetParameter(*accessibility) != nullptr)
+    {
+        std::ifstream file(mAccessibilityStatePath);
+        if (file.is_open())
+        {
+            std::string line;
+            std::getline(file, line);
+            const bool on = line == "1";
+            sAccessibilityEnabled.store(on, std::memory_order_release);
+            ParamValue value(on ? 1.0f : 0.0f);
+            SetParamValueFromSource(kSourceController, *accessibility, value);
+        }
+        else
+        {
+            const ParamValue& value = GetParameter(*accessibility)->GetValue();
+            WriteFlagFile(value.IsFloat() && value.GetFloat() > 0.5f);
+        }
+    }
+
+    SendInstallStatistics(mPresetManager.get());
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,214 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using fixture::ControllerRig;
+using fixture::TestController;
+
+std::string StartUpContents()
+{
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode version="1.0.0" instrument_version_generated="1.0.0">
+  <processor instance="Fake" libname="fakeengine" libpath="." is_main="1"/>
+  <vst>
+    <param name="Volume" display_name="Volume" transmittedtoprocessor="0"/>
+  </vst>
+  <internal>
+    <param name="SlotActive1" transmittedtoprocessor="0"/>
+    <param name="MIDI Controller" transmittedtoprocessor="0">
+      <item text="Sabrel mkII"/><item text="Generic MIDI Controller"/><item text="Generic 9 Knobs"/>
+    </param>
+    <param name="EnableAccessibility" transmittedtoprocessor="0"/>
+    <param name="GUI Visible" transmittedtoprocessor="0"/>
+  </internal>
+</rootnode>
+)";
+}
+
+// A product with a MIDI preference file; the accessibility file lives in the
+// test's folder.
+struct Product
+{
+    explicit Product(const std::string& accessibility = {})
+    {
+        rig.Write("Morv V.xml", StartUpContents());
+        rig.Write("Morv V_gui.xml", fixture::GuiXml());
+        rig.Write("controllers/controllers.prefmidi.xml", "<rootnode/>");
+        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        accessibilityPath = rig.Folder() / "AccessibilityState.txt";
+        if (!accessibility.empty())
+            rig.Folder().Write("AccessibilityState.txt", accessibility);
+        controller = new TestController();
+        controller->LocateResources(rig.Resources() + "/Morv V");
+        controller->mAccessibilityStatePath = accessibilityPath;
+    }
+    ~Product()
+    {
+        controller->terminate();
+        controller->release();
+    }
+    float Value(const std::string& name) const
+    {
+        return controller->GetParamFloatValue(*ParameterDescriptors::FindParamIdByName(51, name));
+    }
+
+    ControllerRig rig;
+    std::string accessibilityPath;
+    TestController* controller = nullptr;
+};
+
+TEST(BaseControllerStartUpTest, HostKinds)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{0, 0},  {1, 1},  {4, 1},  {5, 0},  {7, 2},  {15, 3}, {22, 4},
+                                                 {27, 4}, {11, 5}, {12, 5}, {38, 6}, {13, 7}, {18, 8}, {16, 9},
+                                                 {21, 10}, {14, 11}, {10, 0}, {47, 0}};
+    for (const auto& [code, kind] : cases)
+        EXPECT_EQ(BaseController::GetHostKindOfCode(code), kind) << code;
+}
+
+TEST(BaseControllerStartUpTest, MidiControllerChoice)
+{
+    const struct
+    {
+        std::vector<std::string> connected;
+        std::string preference;
+        std::string expected;
+    } cases[] = {
+        {{}, "", "Generic MIDI Controller"},
+        {{}, "Generic 9 Knobs", "Generic 9 Knobs"},
+        {{}, "Sabrel mkII", "Generic MIDI Controller"},
+        {{"Sabrel mkII"}, "", "Sabrel mkII"},
+        {{"A", "B"}, "", "A"},
+        {{"A", "B"}, "B", "selected"},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(BaseController::ChooseMidiControllerName(entry.connected, entry.preference, "selected"),
+                  entry.expected);
+}
+
+TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)
+{
+    Product product;
+    product.rig.Folder().Write("Install/predbc_ko.info", "x");
+    product.rig.Folder().Write("Install/postdbc_ko.info", "x");
+    ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
+
+    // No device: the generic controller, item 1 of 3.
+    EXPECT_FLOAT_EQ(product.Value("MIDI Controller"), 0.5f);
+    // No accessibility file: written from the parameter's value.
+    EXPECT_EQ(testing::ReadWhole(product.accessibilityPath), "0");
+    EXPECT_FALSE(BaseController::IsAccessibilityEnabled());
+
+    const nlohmann::json& session = product.controller->GetPresetManager()->GetUsageData().at("session_data");
+    EXPECT_EQ(session.at("AppName"), "Morv V");
+    EXPECT_EQ(session.at("Version_Id"), "1.7.4.6366");
+    EXPECT_EQ(session.at("controller"), "Generic MIDI Controller");
+    EXPECT_EQ(session.at("rev"), 2);
+    EXPECT_FALSE(session.at("host").get<std::string>().empty());
+
+    const auto& events = product.controller->GetPresetManager()->GetUsageEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].mCategory, "Install");
+    EXPECT_EQ(events[0].mName, "predbc_ko.info");
+    EXPECT_EQ(events[1].mName, "postdbc_ko.info");
+    EXPECT_FALSE(std::filesystem::exists(product.rig.Folder() / "Install/predbc_ko.info"));
+
+    // The controller hears its helper parameters.
+    const uint32_t guiVisible = *product.controller->GetReservedInternalParamId(14, 0);
+    EXPECT_TRUE(product.controller->GetListenerRegistry().HasListener(guiVisible, product.controller));
+}
+
+TEST(BaseControllerStartUpTest, AccessibilityFile)
+{
+    const std::pair<const char*, bool> cases[] = {{"1\n", true}, {"1", true}, {"1 \n", false}, {"true", false}};
+    for (const auto& [content, on] : cases)
+    {
+        Product product(content);
+        ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
+        EXPECT_EQ(BaseController::IsAccessibilityEnabled(), on) << content;
+        EXPECT_FLOAT_EQ(product.Value("EnableAccessibility"), on ? 1.0f : 0.0f) << content;
+    }
+}
+
+TEST(BaseControllerStartUpTest, PresetManagerListenersHearTheStartUpOnce)
+{
+    struct Listener : PresetManager::IListener
+    {
+        void OnPresetModified() override { ++calls; }
+        int32_t calls = 0;
+    } listener;
+    Product product;
+    // The preset manager is made by initialize: join it from the first
+    // parameter change the start-up makes.
+    ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
+    product.controller->GetPresetManager()->AddListener(&listener);
+    product.controller->StartUpAfterInitProcessing();
+    EXPECT_EQ(listener.calls, 1);
+    product.controller->GetPresetManager()->RemoveListener(&listener);
+}
+
+TEST(BaseControllerEditorTest, VisibilityAndDestruction)
+{
+    Product product;
+    ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
+    TestController& controller = *product.controller;
+
+    controller.editorAttached(nullptr);
+    EXPECT_FLOAT_EQ(product.Value("GUI Visible"), 1.0f);
+    controller.editorRemoved(nullptr);
+    EXPECT_FLOAT_EQ(product.Value("GUI Visible"), 0.0f);
+
+    testing::LogCapture log({"gui", "exit"});
+    controller.mPlugView = reinterpret_cast<JucedBaseView*>(&controller);
+    controller.editorDestroyed(nullptr);
+    EXPECT_EQ(controller.mPlugView, nullptr);
+    EXPECT_EQ(log.Matching("inView is null").size(), 1u);
+    EXPECT_EQ(log.Matching("mPlugView != null but inView == null").size(), 1u);
+    EXPECT_EQ(log.Matching("Out : BaseController:4172 [editorDestroyed]").size(), 1u);
+
+    log.Clear();
+    controller.editorDestroyed(nullptr);
+    EXPECT_EQ(log.Matching("mPlugView already destroyed and null").size(), 1u);
+    EXPECT_TRUE(log.Matching("Out : ").empty());
+}
+
+TEST(BaseControllerExportsTest, ParamNamesAndNksText)
+{
+    ControllerRig rig;
+    rig.Write("Morv V.xml", fixture::FakeContents());
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+    auto* controller = new TestController();
+    controller->LocateResources(rig.Resources() + "/Morv V");
+    ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+
+    std::filesystem::create_directories(rig.Folder() / "Desktop");
+    EXPECT_TRUE(controller->WriteParamNamesXml("", 0));
+    const std::string names = testing::ReadWhole(rig.Folder() / "Desktop/Morv V_ParamNames.xml");
+    EXPECT_NE(names.find("Osc1Level"), std::string::npos);
+    EXPECT_FALSE(controller->WriteParamNamesXml("", 3));
+    EXPECT_FALSE(controller->WriteParamNamesXml(rig.Folder() / "missing/names.xml", 0));
+
+    controller->ExportNksText();
+    const std::string nks = testing::ReadWhole(rig.Folder() / "Desktop/Morv V_NKS2.txt");
+    EXPECT_EQ(nks.rfind("# PERFORMANCE\n# GROUPS\n# ", 0), 0u) << nks;
+    EXPECT_NE(nks.find("\n=== Amp\n----- 0 Level\n"), std::string::npos) << nks;
+    fixture::Flush();
+
+    controller->terminate();
+    controller->release();
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,357 @@
+#include <cstring>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using fixture::ControllerRig;
+using fixture::TestController;
+using JuceBrenvikLib::PresetData;
+
+constexpr const char* kSignature = "22 serialization::archive";
+
+std::string StateContents()
+{
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode version="1.0.0" instrument_version_generated="1.0.0">
+  <processor instance="Fake" libname="fakeengine" libpath="." is_main="1"/>
+  <vst>
+    <param name="Osc1Level" display_name="Osc 1 Amp Level" transmittedtoprocessor="0"/>
+    <param name="Volume" display_name="Volume" transmittedtoprocessor="0"/>
+  </vst>
+  <internal>
+    <param name="SlotActive1" transmittedtoprocessor="0"/>
+    <param name="MIDI Controller" transmittedtoprocessor="0">
+      <item text="Generic MIDI Controller"/><item text="Sabrel mkII"/><item text="Dorvel Keys"/>
+    </param>
+  </internal>
+</rootnode>
+)";
+}
+
+// An initialised controller over the fake engine.
+struct Product
+{
+    Product()
+    {
+        rig.Write("Morv V.xml", StateContents());
+        rig.Write("Morv V_gui.xml", fixture::GuiXml());
+        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        controller = new TestController();
+        controller->LocateResources(rig.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+    }
+    ~Product()
+    {
+        controller->terminate();
+        controller->release();
+    }
+
+    uint32_t Id(const std::string& name) const
+    {
+        return *ParameterDescriptors::FindParamIdByName(51, name);
+    }
+    float Value(const std::string& name) const { return controller->GetParamFloatValue(Id(name)); }
+    void Set(const std::string& name, float value) const
+    {
+        ParamValue parameterValue(value);
+        controller->SetParamValueFromSource(BaseController::kSourceController, Id(name), parameterValue);
+    }
+    PresetManager& Presets() const { return *controller->GetPresetManager(); }
+    JuceBrenvikLib::PresetBrowserController& Browser() const { return *Presets().GetBrowserController(); }
+
+    std::string GetState() const
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(controller->getState(&stream), Steinberg::kResultOk);
+        return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+    }
+    Steinberg::tresult SetState(const std::string& bytes) const
+    {
+        Steinberg::MemoryStream stream;
+        Steinberg::int32 written = 0;
+        stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        return controller->setState(&stream);
+    }
+
+    ControllerRig rig;
+    TestController* controller = nullptr;
+};
+
+PresetData Parse(const std::string& bytes)
+{
+    PresetData preset;
+    std::istringstream in(bytes);
+    JuceBrenvikLib::LoadPresetDataFromStream(preset, in);
+    return preset;
+}
+
+std::string Archive(PresetData preset)
+{
+    std::ostringstream out;
+    JuceBrenvikLib::WritePresetDataToStream(out, preset);
+    return out.str();
+}
+
+PresetData StateWith(float level, float volume)
+{
+    PresetData preset;
+    preset.id.name = "Saved";
+    preset.id.pack = "User";
+    preset.paramValues = {{"Osc1Level", level}, {"Volume", volume}};
+    return preset;
+}
+
+// A VST 2 bank: big-endian header fields, then the chunk.
+std::string Fxb(const std::string& kind, const std::string& chunk, bool wrapped)
+{
+    auto be = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    std::string bank = "CcnK" + be(0) + kind + be(2) + be(0x4d6f7276) + be(1) + be(1) + std::string(128, '\0');
+    if (kind == "FBCh")
+        bank += be(static_cast<uint32_t>(chunk.size())) + chunk;
+    return wrapped ? "VstW" + be(8) + be(1) + be(0) + bank : bank;
+}
+
+TEST(BaseControllerStateTest, SavedStateRestoresInAFreshInstance)
+{
+    std::string saved;
+    {
+        Product product;
+        product.Set("Osc1Level", 0.3f);
+        product.Set("Volume", 0.7f);
+        product.Presets().SetCurrentPresetModified(true);
+        saved = product.GetState();
+    }
+    ASSERT_EQ(saved.rfind(std::string(kSignature) + " ", 0), 0u);
+    const PresetData written = Parse(saved);
+    // A preset without a name is saved as the state's own.
+    EXPECT_EQ(written.id.name, "STATE");
+    EXPECT_EQ(written.id.pack, "STATE");
+    EXPECT_EQ(written.paramTexts.at("__STATE__RESERVED__MODIFIED"), "1");
+    // Not the stand-alone application: the MIDI configuration's name goes along.
+    EXPECT_EQ(written.paramTexts.count("__STATE__RESERVED__MIDICONFIG"), 1u);
+
+    Product restored;
+    ASSERT_EQ(restored.SetState(saved), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(restored.Value("Osc1Level"), 0.3f);
+    EXPECT_FLOAT_EQ(restored.Value("Volume"), 0.7f);
+    EXPECT_TRUE(restored.controller->IsStateRestored());
+    EXPECT_TRUE(restored.controller->GetRestoredState().id.readFromHostState);
+    EXPECT_FALSE(restored.controller->IsBusy());
+    // The modified mark comes back, and a state read at once is the state just set.
+    EXPECT_TRUE(restored.Presets().IsCurrentPresetModified());
+    const PresetData again = Parse(restored.GetState());
+    EXPECT_FLOAT_EQ(again.paramValues.at("Osc1Level"), 0.3f);
+    EXPECT_FLOAT_EQ(again.paramValues.at("Volume"), 0.7f);
+}
+
+TEST(BaseControllerStateTest, WrappedAndForeignStreamsRestore)
+{
+    const std::string archive = Archive(StateWith(0.2f, 0.4f));
+    std::string embedded = Archive([] {
+        PresetData preset = StateWith(0.6f, 0.9f);
+        preset.id.comment = std::string("copied from ") + kSignature + " text";
+        return preset;
+    }());
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        float level;
+    } cases[] = {
+        {"fxb chunk", Fxb("FBCh", archive, false), 0.2f},
+        {"fxb chunk behind VstW", Fxb("FBCh", archive, true), 0.2f},
+        {"bytes before the archive", "\x01\x02junk " + archive, 0.2f},
+        // Two archives after foreign bytes: the second is read.
+        {"two archives", "head " + Archive(StateWith(0.1f, 0.1f)) + archive, 0.2f},
+        // The second signature is text inside the only archive: the first
+        // one is read instead of failing.
+        {"signature inside a text", "head " + embedded, 0.6f},
+    };
+    for (const auto& entry : cases)
+    {
+        Product product;
+        EXPECT_EQ(product.SetState(entry.bytes), Steinberg::kResultOk) << entry.name;
+        EXPECT_FLOAT_EQ(product.Value("Osc1Level"), entry.level) << entry.name;
+    }
+}
+
+TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
+{
+    const std::string good = Archive(StateWith(0.2f, 0.4f));
+    std::string tooNew = good;
+    // The record's class version is the first number after the header.
+    const size_t version = tooNew.find(" 7 ", std::strlen(kSignature));
+    ASSERT_NE(version, std::string::npos);
+    tooNew.replace(version, 3, " 99 ");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        Steinberg::tresult result;
+    } cases[] = {
+        {"empty", "", Steinberg::kResultOk},
+        {"no archive", "nothing of ours here", Steinberg::kResultFalse},
+        {"cut archive", good.substr(0, good.size() / 2), Steinberg::kResultFalse},
+        {"garbage after signature", std::string(kSignature) + " 10 x y z", Steinberg::kResultFalse},
+        {"version too high", tooNew, Steinberg::kResultFalse},
+        {"bank of programs", Fxb("FxBk", "", false), Steinberg::kResultFalse},
+        {"fxb chunk that is no archive", Fxb("FBCh", "garbage", true), Steinberg::kResultFalse},
+        {"fxb chunk longer than the stream", Fxb("FBCh", good, false).substr(0, 200), Steinberg::kResultFalse},
+    };
+    for (const auto& entry : cases)
+    {
+        Product product;
+        ASSERT_EQ(product.SetState(good), Steinberg::kResultOk);
+        product.Set("Volume", 0.55f);
+        EXPECT_EQ(product.SetState(entry.bytes), entry.result) << entry.name;
+        EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.2f) << entry.name;
+        EXPECT_FLOAT_EQ(product.Value("Volume"), 0.55f) << entry.name;
+        EXPECT_EQ(product.controller->GetRestoredState().id.name, "Saved") << entry.name;
+        EXPECT_FALSE(product.controller->IsBusy()) << entry.name;
+    }
+    Product product;
+    EXPECT_EQ(product.controller->setState(nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(product.controller->getState(nullptr), Steinberg::kInvalidArgument);
+}
+
+// A playlist layer that knows one playlist with one song.
+class FakePlaylists : public JuceBrenvikLib::IPlaylistController
+{
+public:
+    bool PlaylistExists(const std::string& name, int32_t) override { return name == "Live Set"; }
+    void SetCurrentPlaylist(const std::string& name) override { current = name; }
+    std::string GetCurrentPlaylistName() const override { return current; }
+    std::string GetCurrentSongId() const override { return song; }
+    bool SelectSongById(const std::string& id) override
+    {
+        if (id != "song-1")
+            return false;
+        song = id;
+        return true;
+    }
+    void SelectSongAt(int32_t, int32_t, bool notify) override
+    {
+        song = "first";
+        notified = notify;
+    }
+
+    std::string current;
+    std::string song;
+    bool notified = false;
+};
+
+TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
+{
+    std::string saved;
+    {
+        Product product;
+        auto playlists = std::make_unique<FakePlaylists>();
+        playlists->current = "Live Set";
+        playlists->song = "song-1";
+        product.Browser().SetPlaylistController(std::move(playlists));
+        product.Browser().SetViewMode(JuceBrenvikLib::PresetBrowserController::kLikedPresetsView);
+        product.Browser().SetStageView(true);
+        product.Presets().GetCurrentPreset().id.isFavorite = true;
+        saved = product.GetState();
+    }
+    const PresetData written = Parse(saved);
+    EXPECT_EQ(written.paramTexts.at("__STATE__RESERVED__LIKED"), "1");
+    EXPECT_EQ(written.paramTexts.at("__STATE__RESERVED__PL"), "Live Set");
+    EXPECT_EQ(written.paramTexts.at("__STATE__RESERVED__PL__UUID"), "song-1");
+    EXPECT_EQ(written.paramTexts.at("__STATE__RESERVED__STAGE_VIEW"), "1");
+
+    Product product;
+    auto* playlists = new FakePlaylists();
+    product.Browser().SetPlaylistController(std::unique_ptr<FakePlaylists>(playlists));
+    ASSERT_EQ(product.SetState(saved), Steinberg::kResultOk);
+    EXPECT_EQ(product.Browser().GetViewMode(), JuceBrenvikLib::PresetBrowserController::kLikedPresetsView);
+    EXPECT_TRUE(product.Browser().IsStageViewShown());
+    EXPECT_TRUE(product.Browser().IsRestoredView());
+    EXPECT_EQ(playlists->current, "Live Set");
+    EXPECT_EQ(playlists->song, "song-1");
+    // The reserved entries are consumed, not kept in the current preset.
+    EXPECT_EQ(product.Presets().GetCurrentPreset().paramTexts.count("__STATE__RESERVED__PL"), 0u);
+
+    // A song that is gone selects the first one; a playlist that is gone
+    // selects nothing and leaves the view as the other entries set it.
+    PresetData missingSong = Parse(saved);
+    missingSong.paramTexts["__STATE__RESERVED__PL__UUID"] = "gone";
+    ASSERT_EQ(product.SetState(Archive(missingSong)), Steinberg::kResultOk);
+    EXPECT_EQ(playlists->song, "first");
+    EXPECT_TRUE(playlists->notified);
+
+    PresetData missingPlaylist;
+    missingPlaylist.paramTexts = {{"__STATE__RESERVED__PL", "Gone"}, {"__STATE__RESERVED__PL__UUID", "song-1"}};
+    playlists->current = "Other";
+    ASSERT_EQ(product.SetState(Archive(missingPlaylist)), Steinberg::kResultOk);
+    EXPECT_EQ(playlists->current, "Other");
+    EXPECT_FALSE(product.Browser().IsRestoredView());
+}
+
+TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
+{
+    Product product;
+    PresetData preset = StateWith(0.5f, 0.5f);
+    preset.paramTexts["__STATE__RESERVED__MODIFIED"] = "1";
+    int32_t messages = 0;
+    product.Presets().SetNotificationTarget([&](int32_t message) { messages += message == 0 ? 1 : 100; });
+
+    EXPECT_EQ(product.controller->setStateFromPresetData(preset, false), 1);
+    EXPECT_EQ(preset.paramTexts.count("__STATE__RESERVED__MODIFIED"), 1u);
+    EXPECT_FALSE(product.Presets().IsCurrentPresetModified());
+    EXPECT_EQ(messages, 0);
+
+    for (const char* notSet : {"1 ", "11", "0"})
+    {
+        preset.paramTexts["__STATE__RESERVED__MODIFIED"] = notSet;
+        product.controller->setStateFromPresetData(preset, true);
+        EXPECT_FALSE(product.Presets().IsCurrentPresetModified()) << notSet;
+    }
+    preset.paramTexts["__STATE__RESERVED__MODIFIED"] = "1";
+    product.controller->setStateFromPresetData(preset, true);
+    EXPECT_EQ(preset.paramTexts.count("__STATE__RESERVED__MODIFIED"), 0u);
+    EXPECT_TRUE(product.Presets().IsCurrentPresetModified());
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(product.Presets().mPendingIndex, (std::pair<int32_t, int32_t>{0, -1}));
+}
+
+TEST(BaseControllerStateTest, HardwareControllerSelectedBySavedName)
+{
+    Product product;
+    const uint32_t id = product.Id("MIDI Controller");
+    const struct
+    {
+        const char* saved;
+        float value;
+    } cases[] = {
+        {"Sabrel mkII", 0.5f},
+        {"SABREL MKII", 0.5f},
+        // A size number between blanks is dropped; one with a 0 is kept.
+        {"dorvel 49 keys", 1.0f},
+        {"Dorvel 40 Keys", 0.0f},
+        {"Unknown", 0.0f},
+    };
+    for (const auto& entry : cases)
+    {
+        product.controller->SetListParamFromText(entry.saved);
+        EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(id), entry.value) << entry.saved;
+        EXPECT_EQ(product.Browser().GetCurrentControllerName(), entry.saved);
+    }
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
