@@ -6,7 +6,10 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/Version.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
-#include "jucebrenviklib/src/Preset/PresetTaxonomy.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/basics/InstrumentVariations.h"
+#include "jucebrenviklib/src/basics/LegacyMetadataTables.h"
+#include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -189,10 +192,11 @@ void PresetDataId::ApplyTypeUpdates()
         else if (instrumentId == 16 || instrumentId == 28)
         {
             type = "Piano";
-            const std::vector<std::string>* variations = InstrumentVariationNames(instrumentId);
+            const VariationInfo* variations = FindInstrumentVariations(instrumentId);
             if (variationIndex != -1 && variations != nullptr)
             {
-                const std::string& variation = variations->at(static_cast<size_t>(variationIndex));
+                const std::string& variation =
+                    variations->variationNames.at(static_cast<size_t>(variationIndex));
                 if (variation == "Piano Upright")
                     subtype = "Acoustic Upright";
                 else if (variation == "Piano Grand")

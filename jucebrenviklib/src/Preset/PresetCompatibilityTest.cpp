@@ -2,7 +2,8 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
-#include "jucebrenviklib/src/Preset/PresetTaxonomy.h"
+#include "jucebrenviklib/src/basics/InstrumentVariations.h"
+#include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -253,8 +254,8 @@ TEST(PresetTypeUpdates, Tables)
     EXPECT_EQ(TaxonomyForInstrument(51).size(), 15u);
     EXPECT_EQ(TaxonomyForInstrument(20).size(), 18u);
     EXPECT_EQ(TaxonomyForInstrument(105).size(), 15u);
-    EXPECT_EQ(InstrumentVariationNames(79)->size(), 3u);
-    EXPECT_EQ(InstrumentVariationNames(51), nullptr);
+    EXPECT_EQ(FindInstrumentVariations(79)->variationNames.size(), 3u);
+    EXPECT_EQ(FindInstrumentVariations(51), nullptr);
 }
 
 TEST(PresetVersions, AtoiComparison)

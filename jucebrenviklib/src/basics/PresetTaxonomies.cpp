@@ -1,30 +1,13 @@
-#include "jucebrenviklib/src/Preset/PresetTaxonomy.h"
+#include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 
-#include <algorithm>
-#include <array>
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
+const TaxonomyMap& SoundTypeSubtypes()
 {
-
-// Instruments of the effect category.
-constexpr std::array<int32_t, 37> kEffectInstruments = {20, 24, 29, 30, 31, 32, 33, 40, 41, 42,  43, 44, 45,
-                                                        46, 47, 49, 54, 55, 56, 61, 62, 63, 64,  74, 76, 79,
-                                                        80, 81, 83, 85, 89, 90, 93, 95, 99, 100, 104};
-
-} // namespace
-
-bool IsEffectInstrument(int32_t instrumentId)
-{
-    return std::find(kEffectInstruments.begin(), kEffectInstruments.end(), instrumentId) !=
-           kEffectInstruments.end();
-}
-
-const TaxonomyMap& TaxonomyForInstrument(int32_t instrumentId)
-{
-    static const TaxonomyMap sound = {
+    static const TaxonomyMap table = {
         {"Bass", {"Bass Line", "Hard Bass", "Plucked Bass", "Soft Bass", "Sub Bass"}},
         {"Brass & Winds",
          {"Brass Acoustic", "Brass Hybrid", "Brass Synth", "Winds Acoustic", "Winds Hybrid", "Winds Synth"}},
@@ -50,7 +33,12 @@ const TaxonomyMap& TaxonomyForInstrument(int32_t instrumentId)
         {"Template", {}},
         {"Vocal", {"Real Choir", "Synth Choir", "Vocoder"}},
     };
-    static const TaxonomyMap effect = {
+    return table;
+}
+
+const TaxonomyMap& EffectTypeSubtypes()
+{
+    static const TaxonomyMap table = {
         {"Custom", {}},
         {"Delay",
          {"Analog Delay", "Creative Delay", "Digital Delay", "Doubler", "Looper", "M/S Delay",
@@ -91,12 +79,17 @@ const TaxonomyMap& TaxonomyForInstrument(int32_t instrumentId)
          {"Audio Repair", "Dithering", "Gain", "Metering", "Noise Reduction", "Signal Generator", "Tuner",
           "Modulator", "Phase Correction"}},
     };
-    return IsEffectInstrument(instrumentId) ? effect : sound;
+    return table;
 }
 
-const TaxonomyMap& CharacteristicsForInstrument(int32_t instrumentId)
+const TaxonomyMap& TaxonomyForInstrument(int32_t instrumentId)
 {
-    static const TaxonomyMap instrument = {
+    return IsEffectInstrument(instrumentId) ? EffectTypeSubtypes() : SoundTypeSubtypes();
+}
+
+const TaxonomyMap& InstrumentCharacteristics()
+{
+    static const TaxonomyMap table = {
         {"Characteristics",
          {"Acoustic",    "Additive",    " Ad Libs", "Amp",       "Analog",       "Arpeggiated",
           "Chord",       "Delay",       "Digital",  "Distorted", "Dry",          "Ensemble",
@@ -162,7 +155,12 @@ const TaxonomyMap& CharacteristicsForInstrument(int32_t instrumentId)
                     "UK Garage",
                     "World"}},
     };
-    static const TaxonomyMap effect = {
+    return table;
+}
+
+const TaxonomyMap& EffectCharacteristics()
+{
+    static const TaxonomyMap table = {
         {"Characteristics",
          {"Acoustic",      "Bass",         "Digital",      "Distorted",  "Drums",       "Envelope Follower",
           "Evolving",      "Feedback",     "Filtered",     "Gated",      "Guitar",      "Keys",
@@ -227,120 +225,12 @@ const TaxonomyMap& CharacteristicsForInstrument(int32_t instrumentId)
                     "UK Garage",
                     "World"}},
     };
-    return IsEffectInstrument(instrumentId) ? effect : instrument;
+    return table;
 }
 
-const std::vector<std::string>* InstrumentVariationNames(int32_t instrumentId)
+const TaxonomyMap& CharacteristicsForInstrument(int32_t instrumentId)
 {
-    static const std::map<int32_t, std::vector<std::string>> variations = []
-    {
-        std::map<int32_t, std::vector<std::string>> table;
-        table[0] = {"Undefined"};
-        table[26] = {"Ormund", "Ormund", "Ormund"};
-        for (int32_t id : {20, 29, 30, 33, 40, 41, 42, 44, 45, 46, 54, 55, 56, 61, 63, 64})
-            table[id] = {"Stereo", "Mono"};
-        for (int32_t id : {79, 90, 99})
-            table[id] = {"Stereo", "MonoToStereo", "Mono"};
-        for (int32_t id : {95, 100, 104})
-            table[id] = {"Stereo", "MonoToStereo"};
-        return table;
-    }();
-    const auto it = variations.find(instrumentId);
-    return it == variations.end() ? nullptr : &it->second;
-}
-
-const WordMap* LegacySubtypesForType(const std::string& legacyType)
-{
-    static const WordMap bass = {
-        {"Aggressive", "Hard Bass"}, {"Dark", "Sub Bass"},  {"Digital", "Digital Bass"},
-        {"Hard", "Hard Bass"},       {"Quiet", "Sub Bass"}, {"Short", "Plucked Bass"},
-    };
-    static const WordMap lead = {
-        {"Aggressive", "Hard Lead"}, {"Ambient", "Soft Lead"},  {"Dark", "Soft Lead"},
-        {"Ensemble", "Poly Lead"},   {"Funky", "Solo Lead"},    {"Hard", "Hard Lead"},
-        {"Quiet", "Soft Lead"},      {"Short", "Plucked Lead"}, {"Simple", "Solo Lead"},
-        {"Soft", "Soft Lead"},
-    };
-    static const WordMap pad = {
-        {"Acid", "Bright Pad"},      {"Aggressive", "Bright Pad"},   {"Ambient", "Ambient Pad"},
-        {"Bizarre", "Evolving Pad"}, {"Bright", "Bright Pad"},       {"Complex", "Evolving Pad"},
-        {"Dark", "Ambient Pad"},     {"Digital", "Bright Pad"},      {"Hard", "Bright Pad"},
-        {"Long", "Ambient Pad"},     {"Quiet", "Ambient Pad"},       {"Simple", "Ambient Pad"},
-        {"Soft", "Ambient Pad"},     {"Soundtrack", "Evolving Pad"},
-    };
-    static const WordMap sfx = {
-        {"Ambient", "Ambient SFX"},
-        {"Noise", "Noise"},
-        {"Soundtrack", "Soundtrack"},
-    };
-    static const WordMap strings = {
-        {"Ensemble", "String Ensemble"},
-        {"Long", "Bowed Strings"},
-        {"Short", "Plucked Strings"},
-    };
-    if (legacyType == "Bass")
-        return &bass;
-    if (legacyType == "Lead")
-        return &lead;
-    if (legacyType == "Pad")
-        return &pad;
-    if (legacyType == "SFX")
-        return &sfx;
-    if (legacyType == "Strings")
-        return &strings;
-    return nullptr;
-}
-
-const WordMap& LegacyTypeRenames()
-{
-    static const WordMap renames = {
-        {"Brass", "Brass & Winds"}, {"Guitar", "Keys"},       {"Percussion", "Drums"},
-        {"Percussive", "Drums"},    {"SFX", "Sound Effects"}, {"Synth Lead", "Lead"},
-    };
-    return renames;
-}
-
-const std::map<std::string, WordMap>& LegacySubtypeRenames()
-{
-    static const std::map<std::string, WordMap> renames = {
-        {"Brass & Winds",
-         {
-             {"Creative Brass", "Brass Hybrid"},
-             {"Orchestral Brass", "Brass Acoustic"},
-             {"Synth Brass", "Brass Synth"},
-             {"Wind Ensemble", "Winds Hybrid"},
-             {"Woodwind", "Winds Acoustic"},
-         }},
-        {"Piano",
-         {
-             {"Cinematic Piano", "Hybrid"},
-             {"Creative Piano", "Hybrid"},
-             {"Grand Piano", "Acoustic Grand"},
-             {"Upright Piano", "Acoustic Upright"},
-         }},
-    };
-    return renames;
-}
-
-const WordMap& LegacyCharacteristicRenames()
-{
-    static const WordMap renames = {
-        {"Aggressive", ""},
-        {"Arpeggio", ""},
-        {"Hip Hop / Trap", "Hip Hop/Trap"},
-        {"Initial", ""},
-        {"Kick", ""},
-        {"Long", ""},
-        {"Overdrive", "Distorted"},
-        {"Phase", ""},
-        {"Pop/Rock", "Pop"},
-        {"Quiet", ""},
-        {"Sequence", "Sequence/Loop"},
-        {"Soundscapes", "Soundscape"},
-        {"Synth Choir", ""},
-        {"Woodwind", ""},
-    };
-    return renames;
+    return IsEffectInstrument(instrumentId) ? EffectCharacteristics() : InstrumentCharacteristics();
 }
 
 } // namespace Brenvik::JuceBrenvikLib
