@@ -6,6 +6,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/basics/PresetMetadataKeys.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -31,28 +32,6 @@ constexpr std::string_view kTextEntryType = "pair<text,text>";
 
 constexpr uint32_t kIdListItemVersion = PresetDataId::kClassVersion;
 constexpr uint32_t kFileListItemVersion = FileToImport::kClassVersion;
-
-// Metadata keys of the members stored there.
-constexpr const char* kPlaylistPresetKey = "PlaylistPreset";
-constexpr const char* kHardwareVersionKey = "HardwareVersion";
-constexpr const char* kIsInitPresetKey = "IsInitPreset";
-constexpr const char* kOriginalPackNameKey = "OriginalPackName";
-constexpr const char* kOriginalPresetNameKey = "OriginalPresetName";
-constexpr const char* kOriginalFactoryKey = "OriginalFactory";
-constexpr const char* kInstrumentPart1Key = "InstrumentPart1";
-constexpr const char* kInstrumentPart2Key = "InstrumentPart2";
-constexpr const char* kInstVersionPart1Key = "InstVersionPart1";
-constexpr const char* kInstVersionPart2Key = "InstVersionPart2";
-constexpr const char* kVariationIdxPart1Key = "InstrumentPart1VariationIdx";
-constexpr const char* kVariationIdxPart2Key = "InstrumentPart2VariationIdx";
-constexpr const char* kQuenzVersionFirstKey = "QuenzVersionFirst";
-constexpr const char* kQuenzVersionLastKey = "QuenzVersionLast";
-constexpr const char* kArtistKey = "Artist";
-constexpr const char* kTypeKey = "Type";
-constexpr const char* kSubtypeKey = "Subtype";
-constexpr const char* kCharacteristicsKey = "Characteristics";
-constexpr const char* kTagsKey = "Tags";
-constexpr const char* kSampleDurationKey = "SampleDuration";
 
 void SetOrErase(std::map<std::string, std::string>& metadata, const char* key, bool keep,
                 const std::string& value)
@@ -512,9 +491,9 @@ std::string EncodeCharacteristics(const std::map<std::string, std::vector<std::s
     for (const auto& [group, words] : characteristics)
     {
         text += group;
-        text += ',';
-        text += stlutils::join(words.begin(), words.end(), "|");
-        text += ';';
+        text += kCharacteristicKindSeparator;
+        text += stlutils::join(words.begin(), words.end(), kCharacteristicWordSeparator);
+        text += kCharacteristicGroupSeparator;
     }
     return text;
 }
@@ -523,16 +502,16 @@ void DecodeCharacteristics(const std::string& text,
                            std::map<std::string, std::vector<std::string>>& characteristics)
 {
     std::vector<std::string> groups;
-    SplitString(text, groups, ";");
+    SplitString(text, groups, kCharacteristicGroupSeparator);
     for (const std::string& group : groups)
     {
         std::vector<std::string> parts;
-        SplitString(group, parts, ",");
+        SplitString(group, parts, kCharacteristicKindSeparator);
         if (parts.empty())
             continue;
         std::vector<std::string> words;
         if (parts.size() > 1)
-            SplitString(parts[1], words, "|");
+            SplitString(parts[1], words, kCharacteristicWordSeparator);
         characteristics[parts[0]] = std::move(words);
     }
 }
