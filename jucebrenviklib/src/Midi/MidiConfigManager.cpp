@@ -38,6 +38,25 @@ int32_t RpnKey(int32_t number, int32_t channel)
 
 } // namespace
 
+MidiAssignmentConfig::MidiAssignmentConfig()
+{
+    // One bucket per entry at most keeps lookups on the audio thread short.
+    mCCAssignments.max_load_factor(1.0f);
+    mRpnAssignments.max_load_factor(1.0f);
+    mNrpnAssignments.max_load_factor(1.0f);
+    mParamIndex.max_load_factor(1.0f);
+    Clear();
+}
+
+void MidiAssignmentConfig::Clear()
+{
+    mName.clear();
+    mCCAssignments.clear();
+    mRpnAssignments.clear();
+    mNrpnAssignments.clear();
+    mParamIndex.clear();
+}
+
 void MidiAssignmentConfig::EraseIndexEntry(int32_t paramId, int32_t kind, int32_t key)
 {
     const int32_t stride = kind == MidiParamAssignment::kCC ? kNbControllersPerChannel : kRpnKeyChannelStride;
@@ -212,6 +231,78 @@ MidiAssignmentInfo MidiAssignmentConfig::GetAssignmentInfo(int32_t cc, int32_t c
     info.ignore = entry->ignore;
     info.onlyIfChanged = entry->onlyIfChanged;
     return info;
+}
+
+MidiConfigManager::MidiConfigManager()
+{
+    listeners.max_load_factor(1.0f);
+    ResetTakeoverStates();
+}
+
+int32_t MidiConfigManager::FindMidiConfigIndex(const MidiConfigId& id, const std::vector<MidiAssignmentConfig>& list)
+{
+    for (size_t index = 0; index < list.size(); ++index)
+    {
+        const MidiAssignmentConfig& config = list[index];
+        if (config.IsFactory() == id.factory && config.GetName() == id.name)
+            return static_cast<int32_t>(index);
+    }
+    return -1;
+}
+
+bool MidiConfigManager::HasMidiConfigInList(const MidiConfigId& id, const std::vector<MidiAssignmentConfig>& list)
+{
+    return FindMidiConfigIndex(id, list) != -1;
+}
+
+void MidiConfigManager::AddMidiConfigToList(const MidiConfigId& id, MidiAssignmentConfig& config,
+                                            std::vector<MidiAssignmentConfig>& list)
+{
+    config.SetModified(false);
+    const int32_t index = FindMidiConfigIndex(id, list);
+    if (index == -1)
+        list.push_back(config);
+    else
+        list[static_cast<size_t>(index)] = config;
+}
+
+const MidiAssignmentConfig& MidiConfigManager::GetMidiConfigFromList(const MidiConfigId& id,
+                                                                     const std::vector<MidiAssignmentConfig>& list) const
+{
+    const int32_t index = FindMidiConfigIndex(id, list);
+    return index == -1 ? mEmptyConfig : list[static_cast<size_t>(index)];
+}
+
+void MidiConfigManager::AddMidiConfig(const MidiConfigId& id, MidiAssignmentConfig& config, bool controllerList)
+{
+    AddMidiConfigToList(id, config, controllerList ? mControllerConfigs : mConfigs);
+}
+
+bool MidiConfigManager::HasMidiConfig(const MidiConfigId& id) const
+{
+    return HasMidiConfigInList(id, mConfigs);
+}
+
+const MidiAssignmentConfig& MidiConfigManager::GetMidiConfig(const MidiConfigId& id) const
+{
+    return GetMidiConfigFromList(id, mConfigs);
+}
+
+std::string MidiConfigManager::GetRememberedMidiConfigName(int32_t family) const
+{
+    if (family < 0 || family >= kNbControllerFamilies)
+        return {};
+    return mRememberedConfigs[static_cast<size_t>(family)];
+}
+
+void MidiConfigManager::NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
+                                                    float min, float max)
+{
+    // A listener may leave the set, or be destroyed, inside a callback.
+    const std::vector<IListener*> targets(listeners.begin(), listeners.end());
+    for (IListener* listener : targets)
+        if (listeners.count(listener) != 0)
+            listener->OnMidiAssignmentChanged(paramId, cc, channel, fallback, min, max);
 }
 
 MidiAssignmentInfo MidiConfigManager::GetAssignment(int32_t cc, int32_t channel, bool useFallback) const

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,12 @@ public:
     static constexpr int32_t kNbAssignableControllers = 2080;
     static constexpr int32_t kRpnKeyChannelStride = 16384;
 
+    // Empty, not modified, overriding (read-only) and not factory.
+    MidiAssignmentConfig();
+
+    // Zeroes the name and empties the assignment maps; the flags stay.
+    void Clear();
+
     // Keeps the first 127 characters.
     void SetName(const std::string& name) { mName = name.substr(0, 127); }
     const std::string& GetName() const { return mName; }
@@ -139,6 +146,14 @@ private:
     bool mFactory = false;
 };
 
+// Identifies a configuration in a list: a factory and a user configuration
+// may share a name.
+struct MidiConfigId
+{
+    std::string name;
+    bool factory = false;
+};
+
 // The MIDI-learn configurations: the current one, the connected controller's
 // ("fallback") one, and the pick-up state of incoming controllers. Message
 // thread, except GetAssignment and ApplyTakeover with table 1, which the
@@ -148,15 +163,60 @@ class MidiConfigManager
 public:
     static constexpr int32_t kTakeoverTableCount = 2;
 
+    static constexpr int32_t kNbControllerFamilies = 16;
+
+    // Pick-up state of one controller; -1 means nothing received or set yet.
     struct TakeoverState
     {
         float lastIncoming = -1.0f;
         float lastValue = -1.0f;
-        uint8_t pickedUp = 0;
+        int32_t pickedUp = 0;
     };
 
-    MidiConfigManager() = default;
+    // Told synchronously by the operation that changed the configurations.
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        virtual void OnMidiConfigChanged() = 0;
+        virtual void OnMidiLearnParamSelected(int32_t paramId, bool fallback) = 0;
+        virtual void OnMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback, float min,
+                                             float max) = 0;
+        virtual void OnMidiAssignmentRangeChanged(int32_t cc, int32_t channel, bool fallback, float min, float max) = 0;
+        virtual void OnMidiAssignmentRelativeChanged(int32_t cc, bool fallback) = 0;
+        virtual void OnMidiConfigReserved() = 0;
+        virtual void OnFallbackConfigLoaded() = 0;
+    };
+
+    MidiConfigManager();
+    // Listeners are not told.
     virtual ~MidiConfigManager() = default;
+
+    // Replaces the list entry of the id by a copy of config, or appends one;
+    // clears config's modified flag first.
+    virtual void AddMidiConfig(const MidiConfigId& id, MidiAssignmentConfig& config, bool controllerList);
+    virtual bool HasMidiConfig(const MidiConfigId& id) const;
+    // From the main list; the empty configuration when the id is missing.
+    virtual const MidiAssignmentConfig& GetMidiConfig(const MidiConfigId& id) const;
+    // The first entry of the id's name and factory flag, or -1.
+    static int32_t FindMidiConfigIndex(const MidiConfigId& id, const std::vector<MidiAssignmentConfig>& list);
+    static bool HasMidiConfigInList(const MidiConfigId& id, const std::vector<MidiAssignmentConfig>& list);
+    static void AddMidiConfigToList(const MidiConfigId& id, MidiAssignmentConfig& config,
+                                    std::vector<MidiAssignmentConfig>& list);
+    const MidiAssignmentConfig& GetMidiConfigFromList(const MidiConfigId& id,
+                                                      const std::vector<MidiAssignmentConfig>& list) const;
+    int32_t GetMidiConfigCount() const { return static_cast<int32_t>(mConfigs.size()); }
+    int32_t GetControllerMidiConfigCount() const { return static_cast<int32_t>(mControllerConfigs.size()); }
+
+    const std::string& GetCurrentMidiConfigName() const { return mCurrentName; }
+    std::string GetCurrentFallbackMidiConfigName() const { return mFallbackName; }
+    // The user configuration last chosen for a controller family; empty for
+    // none or a family outside 0 to 15.
+    std::string GetRememberedMidiConfigName(int32_t family) const;
+    const MidiConfigId& GetDefaultMidiConfigId() const { return mDefaultConfigId; }
+    bool GetCurrentOverridesFallback() const { return mCurrentOverridesFallback; }
+    void SetKnobModeOption(bool on) { mKnobModeOption = on; }
+    bool GetKnobModeOption() const { return mKnobModeOption; }
 
     MidiAssignmentConfig& GetCurrentMidiConfig(bool fallback) { return fallback ? mFallbackConfig : mCurrentConfig; }
     void SetCurrentOverridesFallback(bool overrides) { mCurrentOverridesFallback = overrides; }
@@ -184,21 +244,35 @@ public:
     // Marks a configuration changed by the user.
     virtual void SetConfigModified(bool fallback);
     virtual void SetAssignmentIsRelative(bool relative, int32_t cc, int32_t channel, bool fallback);
-    // One assignment changed (paramId -1 for a removal).
-    virtual void NotifyMidiAssignmentChanged(int32_t /*paramId*/, int32_t /*cc*/, int32_t /*channel*/,
-                                             bool /*fallback*/, float /*min*/, float /*max*/)
-    {
-    }
+    // One assignment changed (paramId -1 for a removal); tells every listener.
+    virtual void NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback, float min,
+                                             float max);
 
 private:
     void ResetTakeoverState(int32_t cc, int32_t channel);
 
+    // Never filled: answers failed lookups and stands in for a missing
+    // controller configuration.
+    MidiAssignmentConfig mEmptyConfig;
+    std::string mCurrentName;
+    // Factory and user configurations.
+    std::vector<MidiAssignmentConfig> mConfigs;
     MidiAssignmentConfig mCurrentConfig;
     MidiAssignmentConfig mFallbackConfig;
+    std::string mFallbackName;
+    // Configurations of hardware controllers; all factory.
+    std::vector<MidiAssignmentConfig> mControllerConfigs;
     bool mCurrentOverridesFallback = false;
+    std::array<std::string, kNbControllerFamilies> mRememberedConfigs;
+    MidiConfigId mDefaultConfigId;
     int32_t mGlobalTakeover = 0;
+    bool mKnobModeOption = false;
     std::array<std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>, kTakeoverTableCount>
         mTakeover{};
+
+public:
+    // A listener inserts itself and erases itself in its destructor.
+    std::unordered_set<IListener*> listeners;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
