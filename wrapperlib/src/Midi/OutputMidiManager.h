@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
 
@@ -49,6 +51,16 @@ public:
     // Audio side: one note for the keyboard controller (velocity 0 to 127).
     virtual void SendNoteToController(int32_t note, int32_t velocity, bool on, uint32_t slot, int32_t channel);
 
+    // The controller names of a MIDI preference file: its default controller
+    // first, then its controllers in document order, then the new names of
+    // its includes at any depth and, with requireDefault, of the product
+    // file. A missing or empty file gives no names; a rejected file or a
+    // missing required name throws CException.
+    std::vector<std::string> ParseControllerNames(const std::string& path, bool requireDefault) const;
+    // The product's own controller file, read after the preferences; none
+    // by default.
+    void SetProductFilePath(std::string path) { mProductFilePath = std::move(path); }
+
     bool HasPendingOutput() const { return !mEngineParamQueue.IsEmpty() || !mMidiOutputQueue.IsEmpty(); }
     // Raises the wake flag and notifies the send thread without taking its
     // mutex; a wake-up that races the thread's wait is taken at the next one.
@@ -59,6 +71,9 @@ public:
     SpscRing<uint32_t, kQueueCapacity>& GetMidiOutputQueue() { return mMidiOutputQueue; }
 
 private:
+    std::vector<std::string> ParseControllerNames(const std::string& path, bool requireDefault, int32_t depth) const;
+
+    std::string mProductFilePath;
     std::atomic<bool> mEnabled{false};
     std::atomic<int32_t> mProtocolMode{0};
     SpscRing<ParamPacket, kQueueCapacity> mEngineParamQueue;

@@ -22,6 +22,9 @@
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
+#include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
+#include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -50,6 +53,7 @@ class ContentLoader;
 class JucedBaseView;
 class PlugInsManager;
 class PresetManager;
+class OutputMidiManager;
 class ProcessDataManager;
 struct ActionsContext;
 struct PostMessageToMessageQueue;
@@ -101,6 +105,7 @@ class BaseController : public BaseControllerInitFirst,
                        public IParametersModifier,
                        public IPlugInsOwner,
                        public IParameterUndoController,
+                       public IEngineHostController,
                        public Steinberg::Vst::IMidiMapping
 {
 public:
@@ -592,6 +597,8 @@ public:
     void AddMidiAssignmentListener(IMidiAssignmentListener* listener) { mMidiAssignmentListeners.push_back(listener); }
 
     JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() { return *mMidiConfigManager; }
+    // Created on first use.
+    OutputMidiManager& GetOutputMidiManager();
     // The MIDI-learn manager that reports its assignment changes here; also
     // gives the mapping manager the writer of its assign mode.
     std::unique_ptr<JuceBrenvikLib::MidiConfigManager> CreateMidiConfigManager();
@@ -687,6 +694,7 @@ protected:
     // Descriptors whose mapping or unit this controller changed, by
     // instrument and in-slot index; the process-wide tables stay as read.
     tsl::robin_map<uint64_t, std::unique_ptr<ParamDescriptor>> mDescriptorOverrides;
+
     // ---- Host state, start-up and editor. ----
     JuceBrenvikLib::PresetData mRestoredState;
     bool mStateRestored = false;
@@ -718,8 +726,65 @@ protected:
     ParamMappingMgr mParamMappingMgr{*this};
     // Built after the mapping manager, which it wires to the controller.
     std::unique_ptr<JuceBrenvikLib::MidiConfigManager> mMidiConfigManager{CreateMidiConfigManager()};
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     MidiRPN mMidiRpn;
     std::vector<IMidiAssignmentListener*> mMidiAssignmentListeners;
+
+    // ---- Audio processing and engine creation. ----
+public:
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    // Starts or stops the slot mixer's worker.
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    // Only stereo first busses are accepted.
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 inputCount,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 outputCount) override;
+    // A product may build its own process data manager.
+    virtual std::unique_ptr<ProcessDataManager> CreateProcessDataManager();
+    // Gives the process data manager its owner, engine host and mixer.
+    void BindProcessDataManager();
+    PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
+    float GetMinSampleRate() const { return mMinSampleRate; }
+    float GetMaxSampleRate() const { return mMaxSampleRate; }
+    bool IsSampleRateSupported() const { return mSampleRateNoticeArmed; }
+    // Set while a state is applied: blocks render silence meanwhile.
+    void SetStateRestoring(bool on) { mStateRestoring.store(on ? 1 : 0, std::memory_order_release); }
+    const EngineTransitionState& GetTransitionState() const { return mTransition; }
+    // Unchanged up to +8 dBFS, a quadratic knee, a ceiling at +12 dBFS.
+    static void SafetyClip(float* samples, int32_t count);
+    // Sets "MidiEvent" when the audio thread saw a note since the last call.
+    // Message thread.
+    void ApplyPendingMidiEvent();
+
+    // IEngineHostController.
+    bool IsAudioProcessingRunning() override;
+    void ResendCachedParamValues() override;
+    bool IsTransportLatched() override { return mTransportLatched.load(std::memory_order_acquire) != 0; }
+    void SetTransportLatched(bool latched) override
+    {
+        mTransportLatched.store(latched ? 1 : 0, std::memory_order_release);
+    }
+    void ResetControllerValueTable() override;
+
+protected:
+    struct ProcessDataOwnerFace;
+    struct MidiEventTimer;
+    // Destroyed before the manager and the process data manager it borrows.
+    std::unique_ptr<PlugInsMixer> mPlugInsMixer;
+    EngineTransitionState mTransition;
+    std::atomic<uint8_t> mProcessingStarted{0};
+    std::atomic<uint8_t> mEngineActive{0};
+    std::atomic<uint8_t> mStateRestoring{0};
+    std::atomic<uint8_t> mTransportLatched{0};
+    std::atomic<uint8_t> mMidiEventPending{0};
+    // Copies of input channels that alias the output channels.
+    std::array<std::vector<float>, 2> mInputScratch;
+    std::array<float*, 2> mInputPointers{};
+    std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
+    std::shared_ptr<MidiEventTimer> mMidiEventTimer;
+    // ---- end of the audio processing block. ----
 };
 
 // Removes listener from the registry it joined for id, if any.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -145,8 +147,10 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     ConfigurePresetDatabase();
 
-    // No MIDI preference reader exists yet: the controller names stay empty.
-    mControllerNames.clear();
+    if (!mMidiPrefsPath.empty())
+        mControllerNames = GetOutputMidiManager().ParseControllerNames(mMidiPrefsPath, true);
+    else
+        mControllerNames.clear();
 
     if (mSlots[0].mInstrumentId == 0)
         mSlots[0].mInstrumentId = kProductInstrument;
@@ -183,8 +187,8 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     BuildUnitsAndProgramLists();
     CreateAndAddAllParamActions(slotData, "");
 
-    if (!InitProcessing())
-        return Steinberg::kResultFalse;
+    // Without an engine the plug-in still loads; its blocks are silent.
+    InitProcessing();
 
     StartUpAfterInitProcessing();
 
@@ -194,36 +198,78 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
 bool BaseController::InitProcessing()
 {
-    if (audioOutputs.empty())
-        addAudioOutput(STR16("Stereo Out"), Steinberg::Vst::SpeakerArr::kStereo);
-    if (eventInputs.empty())
-        addEventInput(STR16("MIDI In"), 16);
+    // Called again, it starts from empty bus lists instead of adding twice.
+    removeAllBusses();
+    addAudioOutput(STR16("Stereo Out"), Steinberg::Vst::SpeakerArr::kStereo);
+    addEventInput(STR16("Midi In"), 16);
 
-    if (mProcessDataManager == nullptr)
-        mProcessDataManager = std::make_unique<ProcessDataManager>();
-    if (mPlugInsManager != nullptr)
-        return true;
-
+    // The mixer borrows the manager and the process data manager: it goes
+    // first.
+    mPlugInsMixer.reset();
     mPlugInsManager = std::make_unique<PlugInsManager>();
+    mProcessDataManager = CreateProcessDataManager();
+    CreateSlotMixer();
+
+    bool result = true;
     if (!mPlugInsManager->Init(this, nullptr))
     {
-        BRENVIK_LOG_AT("init", kLogError, "mPlugInsManager->Init(this) failed: ", mParamXML);
-        return false;
+        BRENVIK_LOG_AT("init", kLogError, "mPlugInsManager->Init(this) failed: ", " [ ",
+                       "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");
+        result = false;
     }
-    if (!mPlugInsManager->LoadPlugInsFactories())
+    const auto started = std::chrono::steady_clock::now();
+    if (mPlugInsManager->LoadPlugInsFactories())
     {
-        BRENVIK_LOG_AT("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: ", mParamXML);
-        return false;
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        BRENVIK_LOG("timing", kLogNotice, "Audio Engine Creation : ", elapsed.count(), " ms");
+        mPlugInsManager->InitEngineCache();
     }
-    mPlugInsManager->InitEngineCache();
-    CreateSlotMixer();
-    return true;
-}
+    else
+    {
+        BRENVIK_LOG_AT("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: ", " [ ",
+                       "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");
+        result = false;
+    }
 
-void BaseController::CreateSlotMixer()
-{
-    // The slot mixer joins the engine host here, set up with the process
-    // data manager; until it exists blocks are not rendered.
+    BindProcessDataManager();
+
+    if (mPlugInsManager->GetSlotCount() == 0)
+        return result;
+    mPlugInsManager->LockActiveSlot(0);
+    try
+    {
+        const SlotEngine& slot0 = mPlugInsManager->ActiveSlot(0);
+        if (slot0.handler != nullptr)
+        {
+            const Processor::Info_V6& info = slot0.handler->GetInfo();
+            mMinSampleRate = info.mMinSampleRate;
+            mMaxSampleRate = info.mMaxSampleRate;
+            if (info.mInputNumber > 0)
+                addAudioInput(STR16("Stereo In"), Steinberg::Vst::SpeakerArr::kStereo);
+            if (info.mSideInputNumber > 0)
+            {
+                Steinberg::Vst::BusType type = Steinberg::Vst::kAux;
+                if (mHostName == kVst2WrapperHostName)
+                    type = Steinberg::Vst::kMain;
+                else if (mHostName == kStandaloneHostName)
+                    type = info.mInputNumber > 0 ? Steinberg::Vst::kAux : Steinberg::Vst::kMain;
+                addAudioInput(STR16("Sidechain"),
+                              IsAAXWrapper() ? Steinberg::Vst::SpeakerArr::kMono
+                                             : Steinberg::Vst::SpeakerArr::kStereo,
+                              type);
+            }
+            if (info.mMidiOutputNumber > 0)
+                addEventOutput(STR16("Midi Out"), 0);
+        }
+    }
+    catch (...)
+    {
+        mPlugInsManager->UnlockActiveSlot(0);
+        throw;
+    }
+    mPlugInsManager->UnlockActiveSlot(0);
+    return result;
 }
 
 } // namespace Brenvik::WrapperLib

@@ -135,22 +135,4 @@ void BaseController::RestartComponent(Steinberg::int32 flags)
         componentHandler->restartComponent(flags);
 }
 
-Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::ProcessSetup& setup)
-{
-    try
-    {
-        CheckSampleRate(setup.sampleRate);
-        return SingleComponentEffect::setupProcessing(setup);
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG_AT("internal", kLogError, "setupProcessing failed: ", error.what());
-    }
-    catch (...)
-    {
-        BRENVIK_LOG_AT("internal", kLogError, "setupProcessing failed");
-    }
-    return Steinberg::kResultFalse;
-}
-
 } // namespace Brenvik::WrapperLib

@@ -23,17 +23,22 @@ std::string StartUpContents()
   <processor instance="Fake" libname="fakeengine" libpath="." is_main="1"/>
   <vst>
     <param name="Volume" display_name="Volume" transmittedtoprocessor="0"/>
+    <param name="VST3_CtrlAllSoundsOff" display_name="All Sounds Off" transmittedtoprocessor="0"/>
+    <param name="VST3_CtrlAllNotesOff" display_name="All Notes Off" transmittedtoprocessor="0"/>
   </vst>
   <internal>
     <param name="SlotActive1" transmittedtoprocessor="0"/>
-    <param name="MIDI Controller" transmittedtoprocessor="0">
-      <item text="Sabrel mkII"/><item text="Generic MIDI Controller"/><item text="Generic 9 Knobs"/>
-    </param>
-    <param name="EnableAccessibility" transmittedtoprocessor="0"/>
-    <param name="GUI Visible" transmittedtoprocessor="0"/>
   </internal>
 </rootnode>
 )";
+}
+
+// The product's files, shared by every instance of the process as in a
+// host: the contents file is read once per path and process.
+ControllerRig& SharedRig()
+{
+    static ControllerRig rig;
+    return rig;
 }
 
 // A product with a MIDI preference file; the accessibility file lives in the
@@ -44,9 +49,13 @@ struct Product
     {
         rig.Write("Morv V.xml", StartUpContents());
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
-        rig.Write("controllers/controllers.prefmidi.xml", "<rootnode/>");
+        // The names offered by "MIDI Controller", default first.
+        rig.Write("controllers/controllers.prefmidi.xml",
+                  R"(<rootnode><defaultcontroller name="Sabrel mkII"/>)"
+                  R"(<controller name="Generic MIDI Controller"/><controller name="Generic 9 Knobs"/></rootnode>)");
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         accessibilityPath = rig.Folder() / "AccessibilityState.txt";
+        std::filesystem::remove(accessibilityPath);
         if (!accessibility.empty())
             rig.Folder().Write("AccessibilityState.txt", accessibility);
         controller = new TestController();
@@ -63,7 +72,7 @@ struct Product
         return controller->GetParamFloatValue(*ParameterDescriptors::FindParamIdByName(51, name));
     }
 
-    ControllerRig rig;
+    ControllerRig& rig = SharedRig();
     std::string accessibilityPath;
     TestController* controller = nullptr;
 };
@@ -106,9 +115,9 @@ TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)
 
     // No device: the generic controller, item 1 of 3.
     EXPECT_FLOAT_EQ(product.Value("MIDI Controller"), 0.5f);
-    // No accessibility file: written from the parameter's value.
-    EXPECT_EQ(testing::ReadWhole(product.accessibilityPath), "0");
-    EXPECT_FALSE(BaseController::IsAccessibilityEnabled());
+    // No accessibility file: written from the parameter's value, "On" at first.
+    EXPECT_EQ(testing::ReadWhole(product.accessibilityPath), "1");
+    EXPECT_TRUE(BaseController::IsAccessibilityEnabled());
 
     const nlohmann::json& session = product.controller->GetPresetManager()->GetUsageData().at("session_data");
     EXPECT_EQ(session.at("AppName"), "Morv V");
@@ -136,6 +145,7 @@ TEST(BaseControllerStartUpTest, AccessibilityFile)
     {
         Product product(content);
         ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
+        fixture::Flush();
         EXPECT_EQ(BaseController::IsAccessibilityEnabled(), on) << content;
         EXPECT_FLOAT_EQ(product.Value("EnableAccessibility"), on ? 1.0f : 0.0f) << content;
     }
@@ -153,7 +163,7 @@ TEST(BaseControllerStartUpTest, PresetManagerListenersHearTheStartUpOnce)
     // parameter change the start-up makes.
     ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
     product.controller->GetPresetManager()->AddListener(&listener);
-    product.controller->StartUpAfterInitProcessing();
+    MessageThread::CallSync([&] { product.controller->StartUpAfterInitProcessing(); });
     EXPECT_EQ(listener.calls, 1);
     product.controller->GetPresetManager()->RemoveListener(&listener);
 }
@@ -165,8 +175,10 @@ TEST(BaseControllerEditorTest, VisibilityAndDestruction)
     TestController& controller = *product.controller;
 
     controller.editorAttached(nullptr);
+    fixture::Flush();
     EXPECT_FLOAT_EQ(product.Value("GUI Visible"), 1.0f);
     controller.editorRemoved(nullptr);
+    fixture::Flush();
     EXPECT_FLOAT_EQ(product.Value("GUI Visible"), 0.0f);
 
     testing::LogCapture log({"gui", "exit"});
@@ -194,6 +206,8 @@ TEST(BaseControllerExportsTest, ParamNamesAndNksText)
     ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
 
     std::filesystem::create_directories(rig.Folder() / "Desktop");
+    const std::string desktop = rig.Folder() / "Desktop";
+    const testing::ScopedEnvironment desktopDir("XDG_DESKTOP_DIR", desktop.c_str());
     EXPECT_TRUE(controller->WriteParamNamesXml("", 0));
     const std::string names = testing::ReadWhole(rig.Folder() / "Desktop/Morv V_ParamNames.xml");
     EXPECT_NE(names.find("Osc1Level"), std::string::npos);

@@ -27,15 +27,22 @@ std::string StateContents()
   <vst>
     <param name="Osc1Level" display_name="Osc 1 Amp Level" transmittedtoprocessor="0"/>
     <param name="Volume" display_name="Volume" transmittedtoprocessor="0"/>
+    <param name="VST3_CtrlAllSoundsOff" display_name="All Sounds Off" transmittedtoprocessor="0"/>
+    <param name="VST3_CtrlAllNotesOff" display_name="All Notes Off" transmittedtoprocessor="0"/>
   </vst>
   <internal>
     <param name="SlotActive1" transmittedtoprocessor="0"/>
-    <param name="MIDI Controller" transmittedtoprocessor="0">
-      <item text="Generic MIDI Controller"/><item text="Sabrel mkII"/><item text="Dorvel Keys"/>
-    </param>
   </internal>
 </rootnode>
 )";
+}
+
+// The product's files, shared by every instance of the process as in a
+// host: the contents file is read once per path and process.
+ControllerRig& SharedRig()
+{
+    static ControllerRig rig;
+    return rig;
 }
 
 // An initialised controller over the fake engine.
@@ -45,6 +52,9 @@ struct Product
     {
         rig.Write("Morv V.xml", StateContents());
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
+        rig.Write("controllers/controllers.prefmidi.xml",
+                  R"(<rootnode><defaultcontroller name="Generic MIDI Controller"/>)"
+                  R"(<controller name="Sabrel mkII"/><controller name="Dorvel Keys"/></rootnode>)");
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new TestController();
         controller->LocateResources(rig.Resources() + "/Morv V");
@@ -84,7 +94,7 @@ struct Product
         return controller->setState(&stream);
     }
 
-    ControllerRig rig;
+    ControllerRig& rig = SharedRig();
     TestController* controller = nullptr;
 };
 
@@ -305,6 +315,8 @@ TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
 TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
 {
     Product product;
+    // Values are set on the message thread, as the host's state calls are.
+    MessageThread::CallSync([&] {
     PresetData preset = StateWith(0.5f, 0.5f);
     preset.paramTexts["__STATE__RESERVED__MODIFIED"] = "1";
     int32_t messages = 0;
@@ -327,6 +339,7 @@ TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
     EXPECT_TRUE(product.Presets().IsCurrentPresetModified());
     EXPECT_EQ(messages, 1);
     EXPECT_EQ(product.Presets().mPendingIndex, (std::pair<int32_t, int32_t>{0, -1}));
+    });
 }
 
 TEST(BaseControllerStateTest, HardwareControllerSelectedBySavedName)
@@ -347,7 +360,7 @@ TEST(BaseControllerStateTest, HardwareControllerSelectedBySavedName)
     };
     for (const auto& entry : cases)
     {
-        product.controller->SetListParamFromText(entry.saved);
+        MessageThread::CallSync([&] { product.controller->SetListParamFromText(entry.saved); });
         EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(id), entry.value) << entry.saved;
         EXPECT_EQ(product.Browser().GetCurrentControllerName(), entry.saved);
     }

@@ -79,6 +79,7 @@ void BaseController::TerminateSteps()
 
     // The engines and their workers go before the process data manager that
     // the rendering side reaches, so nothing can reach a released manager.
+    mPlugInsMixer.reset();
     mPlugInsManager.reset();
     mProcessDataManager.reset();
 

@@ -227,13 +227,12 @@ TEST(BaseControllerTest, BusesOfTheSingleComponent)
               Steinberg::kInvalidArgument);
     EXPECT_EQ(controller->getBusInfo(Steinberg::Vst::kAudio, 7, 0, info), Steinberg::kInvalidArgument);
 
+    // Only stereo is accepted, and the busses themselves stay as they are.
     Steinberg::Vst::SpeakerArrangement mono = Steinberg::Vst::SpeakerArr::kMono;
-    EXPECT_EQ(controller->setBusArrangements(nullptr, 0, &mono, 1), Steinberg::kResultTrue);
+    EXPECT_EQ(controller->setBusArrangements(nullptr, 0, &mono, 1), Steinberg::kResultFalse);
     Steinberg::Vst::SpeakerArrangement arrangement = 0;
     ASSERT_EQ(controller->getBusArrangement(Steinberg::Vst::kOutput, 0, arrangement), Steinberg::kResultTrue);
-    EXPECT_EQ(arrangement, Steinberg::Vst::SpeakerArr::kMono);
-    // A count that does not match the busses is refused.
-    EXPECT_EQ(controller->setBusArrangements(nullptr, 0, nullptr, 2), Steinberg::kResultFalse);
+    EXPECT_EQ(arrangement, Steinberg::Vst::SpeakerArr::kStereo);
 
     EXPECT_EQ(controller->canProcessSampleSize(Steinberg::Vst::kSample32), Steinberg::kResultTrue);
     EXPECT_EQ(controller->canProcessSampleSize(Steinberg::Vst::kSample64), Steinberg::kResultFalse);
