@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -109,6 +110,7 @@ public:
 
     void SetSampleRate(float sampleRate, uint32_t blockSize) override
     {
+        settled = false;
         copyA.SetSampleRate(sampleRate, blockSize);
         copyB.SetSampleRate(sampleRate, blockSize);
         dirty = true;
@@ -116,6 +118,7 @@ public:
 
     void Reset(bool hard) override
     {
+        settled = false;
         copyA.Reset(hard);
         copyB.Reset(hard);
         dirty = true;
@@ -124,6 +127,7 @@ public:
     // Audio thread.
     bool SetParameter(uint32_t index, float x) override
     {
+        settled = false;
         if (index == kActivationParam)
         {
             spreadActive = x > 0.5f;
@@ -185,18 +189,13 @@ public:
         const float global = params[kGlobalAmountParam].GetValue();
         for (uint32_t k = 0; k < TargetCount; ++k)
         {
+            float lo = 0.0f;
+            float hi = 0.0f;
+            SpreadBounds(k, global, lo, hi);
             const uint32_t p = spreadTargets[k].paramIndex;
-            const float unspread = params[p].GetNormalizedValue();
-            const float lo = unspread - Amount(k) * global;
-            const float hi = unspread + Amount(k) * global;
             copyA.SetParameter(p, Clamp01(lo));
             copyB.SetParameter(p, Clamp01(hi));
-            // What lies above the range reaches the copy as extra modulation
-            // in the next processed block.
-            if (lo > 1.0f)
-                excessA[k] = lo - 1.0f;
-            if (hi > 1.0f)
-                excessB[k] = hi - 1.0f;
+            TakeExcess(k, lo, hi);
         }
         return true;
     }
@@ -205,6 +204,7 @@ public:
     // of its own offset normalized value, whether or not spreading is active.
     bool SetParameterValue(uint32_t index, float realValue) override
     {
+        settled = false;
         if (index >= kParameterCount)
             return false;
         ModuleParam& record = params[index];
@@ -248,6 +248,7 @@ public:
     // spreader's own record always does.
     void ChangeParameterMapping(uint32_t index, const MappingChange& change) override
     {
+        settled = false;
         if (index >= kParameterCount)
             return;
         if (index < kCopyParameterCount)
@@ -286,6 +287,17 @@ public:
         const float* globalInput = Buffer(context.inputs, context.inputCount, layout.globalInput);
         const float globalModulation = globalInput != nullptr ? globalInput[0] : 0.0f;
         const float global = params[kGlobalAmountParam].GetNormalizedValue();
+        if (settled && Unmodulated(context) &&
+            std::bit_cast<uint32_t>(Clamp01(global + globalModulation)) == std::bit_cast<uint32_t>(global) &&
+            CopiesHoldSpread())
+        {
+            // The block's writes would store what the records already hold:
+            // only their excess above the range is taken, as they take it.
+            TakeAllExcess();
+            ProcessCopies(context, inputsA, inputsB, outputsA, outputsB);
+            TakeAllExcess();
+            return true;
+        }
         for (uint32_t k = 0; k < TargetCount; ++k)
         {
             const float* amountInput = Buffer(context.inputs, context.inputCount, layout.amountInputs[k]);
@@ -296,6 +308,100 @@ public:
         }
         SetParameter(kGlobalAmountParam, Clamp01(global + globalModulation));
 
+        ProcessCopies(context, inputsA, inputsB, outputsA, outputsB);
+
+        SetParameter(kGlobalAmountParam, global);
+        for (uint32_t k = 0; k < TargetCount; ++k)
+        {
+            if (savedAmounts[k] == kNothingSaved)
+                continue;
+            SetParameter(kFirstAmountParam + k, savedAmounts[k]);
+            savedAmounts[k] = kNothingSaved;
+        }
+        // The restoring writes left each copy's targets at their spread values.
+        settled = true;
+        return true;
+    }
+
+    T copyA;
+    T copyB;
+    std::array<SpreadTarget, TargetCount> spreadTargets;
+    std::vector<ModuleParam> params;
+    bool spreadActive = true;
+    std::array<float, TargetCount> savedAmounts;
+    std::array<float, TargetCount> excessA;
+    std::array<float, TargetCount> excessB;
+
+private:
+    static float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+
+    // Where the global write puts target k's copies, before clamping.
+    void SpreadBounds(uint32_t k, float global, float& lo, float& hi)
+    {
+        const float unspread = params[spreadTargets[k].paramIndex].GetNormalizedValue();
+        lo = unspread - Amount(k) * global;
+        hi = unspread + Amount(k) * global;
+    }
+
+    // What lies above the range reaches the copy as extra modulation in the
+    // next processed block.
+    void TakeExcess(uint32_t k, float lo, float hi)
+    {
+        if (lo > 1.0f)
+            excessA[k] = lo - 1.0f;
+        if (hi > 1.0f)
+            excessB[k] = hi - 1.0f;
+    }
+
+    void TakeAllExcess()
+    {
+        const float global = params[kGlobalAmountParam].GetValue();
+        for (uint32_t k = 0; k < TargetCount; ++k)
+        {
+            float lo = 0.0f;
+            float hi = 0.0f;
+            SpreadBounds(k, global, lo, hi);
+            TakeExcess(k, lo, hi);
+        }
+    }
+
+    bool Unmodulated(const ProcessContext& context) const
+    {
+        for (uint32_t k = 0; k < TargetCount; ++k)
+        {
+            const float* amountInput = Buffer(context.inputs, context.inputCount, layout.amountInputs[k]);
+            if (amountInput != nullptr && amountInput[0] != 0.0f)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether both copies' target records hold exactly the normalized
+    // values the global write would store in them.
+    bool CopiesHoldSpread()
+    {
+        const float global = params[kGlobalAmountParam].GetValue();
+        for (uint32_t k = 0; k < TargetCount; ++k)
+        {
+            float lo = 0.0f;
+            float hi = 0.0f;
+            SpreadBounds(k, global, lo, hi);
+            const uint32_t p = spreadTargets[k].paramIndex;
+            if (!Holds(copyA.ParameterRecord(p), Clamp01(lo)) || !Holds(copyB.ParameterRecord(p), Clamp01(hi)))
+                return false;
+        }
+        return true;
+    }
+
+    static bool Holds(const ModuleParam* record, float normalized)
+    {
+        return record != nullptr && record->valueState != ValueNewer &&
+               std::bit_cast<uint32_t>(record->normalized) == std::bit_cast<uint32_t>(normalized);
+    }
+
+    void ProcessCopies(const ProcessContext& context, float** inputsA, float** inputsB, float** outputsA,
+                       float** outputsB)
+    {
         AddExcess(inputsA, inputsB, 1.0f);
         ProcessContext contextA = context;
         contextA.inputs = inputsA;
@@ -312,29 +418,7 @@ public:
         AddExcess(inputsA, inputsB, -1.0f);
         excessA.fill(0.0f);
         excessB.fill(0.0f);
-
-        SetParameter(kGlobalAmountParam, global);
-        for (uint32_t k = 0; k < TargetCount; ++k)
-        {
-            if (savedAmounts[k] == kNothingSaved)
-                continue;
-            SetParameter(kFirstAmountParam + k, savedAmounts[k]);
-            savedAmounts[k] = kNothingSaved;
-        }
-        return true;
     }
-
-    T copyA;
-    T copyB;
-    std::array<SpreadTarget, TargetCount> spreadTargets;
-    std::vector<ModuleParam> params;
-    bool spreadActive = true;
-    std::array<float, TargetCount> savedAmounts;
-    std::array<float, TargetCount> excessA;
-    std::array<float, TargetCount> excessB;
-
-private:
-    static float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
     // The spreader keeps no changed flags: the copies keep theirs.
     void Store(uint32_t index, float x)
@@ -380,6 +464,8 @@ private:
     }
 
     Layout layout;
+    // Set by a block's restoring writes, cleared by every other write.
+    bool settled = false;
 };
 
 } // namespace Brenvik::dsp

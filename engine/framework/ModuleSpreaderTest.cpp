@@ -242,6 +242,58 @@ TEST(ModuleSpreaderTest, RangeOverflowReachesTheCopyAsModulation)
     EXPECT_EQ(buffers.inputs[2][4], 0.5f);
 }
 
+// Blocks without modulation skip the spreader's own writes once the copies
+// hold their spread values. A twin that rewrites its global amount before
+// every block always takes the writing path: both must see the same values,
+// through overflow, a modulated block and outside writes in between.
+TEST(ModuleSpreaderTest, UnmodulatedBlocksMatchTheWritingPath)
+{
+    SpreadProbe quiet;
+    SpreadProbe writing;
+    Buffers quietBuffers;
+    Buffers writingBuffers;
+    for (SpreadProbe* spreader : {&quiet, &writing})
+    {
+        spreader->SetParameter(kAmount, 0.1f);
+        spreader->SetParameter(0, 0.98f);
+        spreader->SetParameter(kGlobal, 0.5f);
+    }
+    struct Step
+    {
+        float freq;        // written to the target before the block, unless negative
+        float realFreq;    // written as a real value before the block, unless negative
+        float modulation;  // the block's global modulation
+    };
+    const Step steps[] = {{-1, -1, 0}, {-1, -1, 0}, {-1, -1, 0.2f}, {-1, -1, 0}, {-1, -1, 0},
+                          {0.4f, -1, 0}, {-1, -1, 0}, {-1, 0.7f, 0}, {-1, -1, 0}, {-1, -1, 0}};
+    for (const Step& step : steps)
+    {
+        for (SpreadProbe* spreader : {&quiet, &writing})
+        {
+            if (step.freq >= 0.0f)
+                spreader->SetParameter(0, step.freq);
+            if (step.realFreq >= 0.0f)
+                spreader->SetParameterValue(0, step.realFreq);
+        }
+        writing.SetParameter(kGlobal, writing.GetParameter(kGlobal));
+        for (Buffers* buffers : {&quietBuffers, &writingBuffers})
+        {
+            buffers->inputs[9][4] = step.modulation;
+            buffers->inputs[8][4] = 0.25f;
+        }
+        quiet.Process(quietBuffers.context);
+        writing.Process(writingBuffers.context);
+        EXPECT_EQ(quiet.copyA.seenFreq, writing.copyA.seenFreq);
+        EXPECT_EQ(quiet.copyB.seenFreq, writing.copyB.seenFreq);
+        EXPECT_EQ(quiet.copyB.seenCutoffInput, writing.copyB.seenCutoffInput);
+        EXPECT_EQ(quiet.excessB[0], writing.excessB[0]);
+        EXPECT_EQ(quiet.copyA.params[0].GetValue(), writing.copyA.params[0].GetValue());
+    }
+    // The overflow of the first blocks reached copy B, the last target did not overflow.
+    EXPECT_FLOAT_EQ(quiet.copyA.seenFreq, 0.65f);
+    EXPECT_FLOAT_EQ(quiet.copyB.seenFreq, 0.75f);
+}
+
 TEST(ModuleSpreaderTest, InactiveSpreaderRendersCopyAOnly)
 {
     SpreadProbe spreader;
