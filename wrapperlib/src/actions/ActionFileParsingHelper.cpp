@@ -9,6 +9,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
+#include "wrapperlib/src/Params/ContentLoaderHelpers.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib
@@ -35,13 +36,6 @@ bool PathExists(const std::string& path)
 {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0;
-}
-
-std::string RequiredAttribute(const XmlNode* element, std::string_view name)
-{
-    const XMLUtils::FoundAttribute found = XMLUtils::FindAttribute(element, name);
-    XMLUtils::RequireAttribute(found.attribute, kSourceFile, __LINE__, name);
-    return std::string(ValueOf(found.attribute));
 }
 
 void CheckConstantName(const std::string& name)
@@ -95,7 +89,8 @@ bool ParseConstants(const XmlNode* node, ActionsContext& context, const std::str
         const std::string_view kind = NameOf(child);
         if (kind == "xmlfile")
         {
-            const std::string path = folder + "/" + RequiredAttribute(child, "filename");
+            const std::string path =
+                folder + "/" + ContentXml::RequiredAttribute(child, "filename", kSourceFile, __LINE__);
             if (!PathExists(path))
                 BRENVIK_THROW("Could not find file " + path);
             if (depth >= kMaxIncludeDepth)
@@ -112,23 +107,26 @@ bool ParseConstants(const XmlNode* node, ActionsContext& context, const std::str
             continue;
         }
 
-        const std::string name = RequiredAttribute(child, "name");
+        const std::string name = ContentXml::RequiredAttribute(child, "name", kSourceFile, __LINE__);
         CheckConstantName(name);
         const XMLUtils::FoundAttribute ignore = XMLUtils::FindAttribute(child, "ignore-if-exists");
         const bool ignoreIfExists = ignore && ValueOf(ignore.attribute) == "1";
         if (kind == "string")
         {
-            AddStringConstant(context, name, RequiredAttribute(child, "value"), ignoreIfExists);
+            AddStringConstant(context, name,
+                              ContentXml::RequiredAttribute(child, "value", kSourceFile, __LINE__),
+                              ignoreIfExists);
             continue;
         }
         if (kind == "double")
         {
-            const std::string value = RequiredAttribute(child, "value");
+            const std::string value = ContentXml::RequiredAttribute(child, "value", kSourceFile, __LINE__);
             AddDoubleConstant(context, name, ArithmeticExpression::Evaluate(value, context.mNumericConstants),
                               ignoreIfExists);
             continue;
         }
-        BRENVIK_LOG("gui", kLogError, "[XML] Constants Node not supported in param xml: ", kind, " title = ", name);
+        BRENVIK_LOG("gui", kLogError, "[XML] Constants Node not supported in param xml: ", kind,
+                    " title = ", name);
         return false;
     }
     return true;
