@@ -6,22 +6,17 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/utils.h"
 
 namespace Brenvik::render
 {
 namespace
 {
 
-std::string Trim(const std::string& text)
-{
-    const char* space = " \t\r\n";
-    const size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
+constexpr std::string_view kBlanks = " \t\r\n";
 
 std::string Where(const std::string& source, int line)
 {
@@ -57,7 +52,7 @@ std::vector<ParameterSetting> ParseParameterText(const std::string& text, const 
     while (std::getline(lines, raw))
     {
         ++line;
-        const std::string content = Trim(raw);
+        const std::string content = TrimCharacters(raw, kBlanks);
         if (content.empty() || content[0] == '#')
             continue;
         const size_t equals = content.find('=');
@@ -65,8 +60,8 @@ std::vector<ParameterSetting> ParseParameterText(const std::string& text, const 
             BRENVIK_THROW(Where(source, line) + "expected key=value, found \"" + content + "\"");
         ParameterSetting setting;
         setting.line = line;
-        setting.key = Trim(content.substr(0, equals));
-        const std::string value = Trim(content.substr(equals + 1));
+        setting.key = TrimCharacters(std::string_view(content).substr(0, equals), kBlanks);
+        const std::string value = TrimCharacters(std::string_view(content).substr(equals + 1), kBlanks);
         if (setting.key.empty())
             BRENVIK_THROW(Where(source, line) + "missing parameter name before '='");
         double number = 0.0;

@@ -4,30 +4,25 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/utils.h"
 
 namespace Brenvik::vst3host
 {
 namespace
 {
 
-std::string_view Trim(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
+constexpr std::string_view kBlanks = " \t\r\n";
 
 template <typename Number> bool ParseNumber(std::string_view text, Number& value)
 {
-    text = Trim(text);
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    const std::string trimmed = TrimCharacters(text, kBlanks);
+    const char* end = trimmed.data() + trimmed.size();
+    const auto [stop, error] = std::from_chars(trimmed.data(), end, value);
     return error == std::errc() && stop == end;
 }
 
@@ -47,7 +42,7 @@ juce::MidiMessageSequence ParseNoteList(const std::string& text)
     while (!rest.empty())
     {
         const auto end = rest.find(';');
-        const std::string_view item = Trim(rest.substr(0, end));
+        const std::string item = TrimCharacters(rest.substr(0, end), kBlanks);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         ++itemNumber;
         if (item.empty())
