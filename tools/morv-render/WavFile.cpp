@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include "basictools/CException.h"
+#include "basictools/files/AtomicFileWrite.h"
 
 namespace Brenvik::render
 {
@@ -96,24 +96,8 @@ void WriteWavFile(const std::string& path, const std::vector<float>& left, const
         }
     }
 
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            BRENVIK_THROW("cannot write the WAV file " + path);
-        file.write(out.data(), static_cast<std::streamsize>(out.size()));
-        file.close();
-        if (!file)
-        {
-            std::remove(temporary.c_str());
-            BRENVIK_THROW("cannot write the WAV file " + path);
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        BRENVIK_THROW("cannot put the WAV file in place: " + path);
-    }
+    if (!WriteFileAtomically(path, out))
+        BRENVIK_THROW("cannot write the WAV file " + path);
 }
 
 WavContent ReadWavFile(const std::string& path)
