@@ -238,7 +238,7 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
     }
     const std::span<const uint32_t> renderedVoices(rendered.data(), renderedCount);
     {
-        // The free-running oscillators' sample loops run eight at a time.
+        // The free-running oscillators' sample loops run many at a time.
         OscBatch oscillators;
         Osc& oscCloner = OscModule();
         for (uint32_t v : renderedVoices)
@@ -255,7 +255,7 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
         }
     }
     {
-        // The filters' sample loops run eight at a time.
+        // The filters' sample loops run many at a time.
         FilterBatch filters;
         FilterCloner& filterCloner = FilterModule();
         for (uint32_t v : renderedVoices)

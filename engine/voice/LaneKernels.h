@@ -13,9 +13,10 @@ namespace Brenvik::Processor
 namespace Avx2Kernels
 {
 
-// Blocks one call renders at most.
+// Blocks one call renders at most: two registers of eight lanes each, whose
+// independent dependency chains interleave.
 constexpr uint32_t kFilterLanes = 16;
-constexpr uint32_t kOscLanes = 8;
+constexpr uint32_t kOscLanes = 16;
 
 void RenderFilterGroup(FilterBatch::Block* const* group, uint32_t size, int level, bool fourPole,
                        bool oversampled);

@@ -8,8 +8,9 @@ namespace Brenvik::Processor
 class MorvOsc;
 
 // Sample loops of free-running oscillator pairs (MorvOsc without hard sync),
-// collected during a block and run eight at a time in the lanes of vector
-// registers (SSE2, or AVX2 where the processor has it: see LaneSet.h). The
+// collected during a block and run eight (SSE2) or sixteen (AVX2 where the
+// processor has it: see LaneSet.h) at a time in the lanes of vector
+// registers; two registers side by side hide each other's latency. The
 // rare samples near a waveform's jump take the oscillator's own corrections,
 // so every lane computes exactly what the oscillator's own loop would.
 class OscBatch
