@@ -34,6 +34,7 @@ public:
     void AddObserver(ParameterObserver& observer);
     void RemoveObserver(ParameterObserver& observer);
     void Notify(uint32_t index, float normalizedValue) const;
+    bool HasObservers() const { return first != nullptr; }
 
 private:
     ParameterObserver* first = nullptr;
@@ -58,7 +59,9 @@ public:
     bool SetParameterValue(uint32_t index, float realValue) override
     {
         const bool result = T::SetParameterValue(index, realValue);
-        if (result && index < this->params.size())
+        // The normalized value is converted only for someone to tell: the
+        // record converts it itself when it is next read.
+        if (result && index < this->params.size() && HasObservers())
             Notify(index, this->params[index].GetNormalizedValue());
         return result;
     }
