@@ -81,7 +81,9 @@ void ProcessDataManager::SetUp(BaseController* controller, PlugInsMixer* mixer)
 {
     if (controller == nullptr)
         return;
-    if (mSetUpDone.load(std::memory_order_acquire) != 0)
+    // SetOwner also marks the set-up done; only a second controller call is
+    // the fault reported here.
+    if (mController != nullptr)
         BRENVIK_LOG_AT("internal", kLogError,
                        "second call to this function processDataManager::SetUp should not happen");
     mController = controller;
