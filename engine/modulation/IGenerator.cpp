@@ -208,6 +208,8 @@ bool IGenerator::PrepareProcess(const ProcessContext& context)
         oneShotDone = false;
         Restart();
     }
+    if (Changed(changed, kKbTracking))
+        keyTracking = !(params[kKbTracking].GetNormalizedValue() <= 0.5f);
     if (Changed(changed, kControlRate))
         controlRate = GetParameterValue(kControlRate) >= 0.5f;
     if (Changed(changed, kSppHardFollow))
@@ -233,7 +235,7 @@ void IGenerator::FillRateBuffer(const ProcessContext& context)
 
 double IGenerator::KeyTrackingRatio()
 {
-    if (params[kKbTracking].GetNormalizedValue() <= 0.5f)
+    if (!keyTracking)
         return 1.0;
     const double amount = GetParameterValue(kKbTrackingAmount) * 0.01;
     // A frequency below the range would take the logarithm to -inf.

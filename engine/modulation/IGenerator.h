@@ -133,6 +133,8 @@ public:
     bool oneShotDone = false;
     bool restartPending = true;
 
+    // "KbTracking" on, as its record reads; refreshed when it is written.
+    bool keyTracking = false;
     bool controlRate = false;
     bool sppHardFollow = false;
     bool swingOn = false;

@@ -259,6 +259,24 @@ TEST(IGeneratorTest, KeyTrackingRoundsToWholeOctavesWhenSynced)
         const double base = c.synced ? 0.25 / kRate : 1.0 / kRate;
         EXPECT_NEAR((g.phases[200] - g.phases[100]) / 100.0, base * c.ratio, base * c.ratio * 1e-3)
             << "synced " << c.synced;
+        if (c.synced)
+            continue;
+
+        // Switching tracking off and on again, through either kind of write,
+        // takes effect from the next block.
+        const auto stepAfter = [&](uint32_t blocks)
+        {
+            g.phases.clear();
+            host.Run(blocks);
+            double step = g.phases[200] - g.phases[100];
+            if (step < 0.0)
+                step += 1.0;
+            return step / 100.0;
+        };
+        g.SetParameter(IGenerator::kKbTracking, 0.0f);
+        EXPECT_NEAR(stepAfter(10), base, base * 1e-3);
+        g.SetParameterValue(IGenerator::kKbTracking, 1.0f);
+        EXPECT_NEAR(stepAfter(10), base * c.ratio, base * c.ratio * 1e-3);
     }
 }
 
