@@ -18,7 +18,9 @@ public:
     // Gestures toward the host; source is the caller's registration number.
     virtual void BeginEdit(int32_t source, uint32_t id) = 0;
     virtual void EndEdit(int32_t source, uint32_t id) = 0;
-    virtual void SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) = 0;
+    // False when the value was not stored (missing parameter, refused value,
+    // display-only source).
+    virtual bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) = 0;
 
     // Editor-view hooks; widget is the owning component, opaque here.
     virtual void OnWidgetBeginEdit(uint32_t id, void* widget) = 0;
@@ -26,7 +28,7 @@ public:
     virtual void OnWidgetValueChanged(uint32_t id, void* widget) = 0;
     virtual void OnParamClicked(uint32_t targetId, bool first, bool second, void* widget) = 0;
 
-    virtual bool IsMidiLearnModeOn() = 0;
+    virtual bool IsMidiLearnModeOn() const = 0;
     // The parameter selected for MIDI CC assignment; -1 for none.
     virtual int32_t GetSelectedMidiLearnParamId() = 0;
     virtual void ClearMidiLearnSelection() = 0;

@@ -110,9 +110,10 @@ public:
 
     void BeginEdit(int32_t source, uint32_t id) override { Record("begin", source, id); }
     void EndEdit(int32_t source, uint32_t id) override { Record("end", source, id); }
-    void SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) override
+    bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) override
     {
         Record("set " + std::to_string(value.IsFloat() ? value.GetFloat() : -99.0f), source, id);
+        return true;
     }
     void OnWidgetBeginEdit(uint32_t, void*) override { calls.push_back("widget begin"); }
     void OnWidgetEndEdit(uint32_t, void*) override { calls.push_back("widget end"); }
@@ -121,7 +122,7 @@ public:
     {
         calls.push_back("clicked " + std::to_string(target));
     }
-    bool IsMidiLearnModeOn() override { return learnMode; }
+    bool IsMidiLearnModeOn() const override { return learnMode; }
     int32_t GetSelectedMidiLearnParamId() override { return selected; }
     void ClearMidiLearnSelection() override { selected = -1; }
     int32_t GetPresetManagerState() override { return 0; }
