@@ -2,7 +2,6 @@
 
 #include <pluginterfaces/base/funknown.h>
 
-#include "wrapperlib/src/GUI/NksHostNotifier.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::Morv
@@ -10,7 +9,7 @@ namespace Brenvik::Morv
 
 // The product's controller: the plug-in's one VST 3 object as the factory's
 // audio-module class creates it.
-class MorvController : public WrapperLib::BaseController, public INKSHostNotifierOwner
+class MorvController : public WrapperLib::BaseController
 {
 public:
     // The create function of the "Audio Module Class": the new controller's
@@ -20,11 +19,6 @@ public:
 
     MorvController();
     ~MorvController() override;
-
-    NKSHostNotifier& GetNKSHostNotifier() override { return mNKSNotifier; }
-
-private:
-    NKSHostNotifier mNKSNotifier;
 };
 
 } // namespace Brenvik::Morv

@@ -137,6 +137,11 @@ int32_t BaseController::GetSelectedPart()
     return mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0;
 }
 
+int32_t BaseController::GetPresetManagerState()
+{
+    return mPresetManager != nullptr ? mPresetManager->GetState() : 0;
+}
+
 void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_t)
 {
     CacheInternalSettingFromParam(id);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <pluginterfaces/base/smartpointer.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <public.sdk/source/vst/vstparameters.h>
 #include <tsl/robin_map.h>
@@ -25,6 +26,8 @@
 #include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/GUI/IGuiParamManager.h"
+#include "wrapperlib/src/GUI/NksHostNotifier.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -34,6 +37,7 @@
 #include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
+#include "wrapperlib/src/VST3/IUndoSystemGetter.h"
 #include "wrapperlib/src/VST3/InternalParamIds.h"
 #include "wrapperlib/src/VST3/ParameterUndoableChange.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
@@ -100,13 +104,15 @@ private:
 class BaseController : public BaseControllerInitFirst,
                        public SingleComponentEffect,
                        public IBaseController,
-                       public IParamManager,
+                       public IGuiParamManager,
                        public IParamListener,
                        public IParametersModifier,
                        public IPlugInsOwner,
                        public IParameterUndoController,
+                       public JuceBrenvikLib::IUndoSystemGetter,
                        public IEngineHostController,
-                       public Steinberg::Vst::IMidiMapping
+                       public Steinberg::Vst::IMidiMapping,
+                       public INKSHostNotifierOwner
 {
 public:
     // Kinds of PostMessageToMessageQueue.
@@ -201,6 +207,9 @@ public:
     void HandleControllerMessage(PostMessageToMessageQueue& message);
     void OnControllerTimer(int32_t timerId);
     void ResetSlots(int32_t slot, int32_t source, const std::function<void()>& completion);
+    // The default preset of the host's channel layout: v 1.0 mono, 0.5 mono
+    // to stereo, 0.0 stereo; nothing once a state was restored.
+    void LoadMonoStereoDefaultPreset(float v);
     void LoadHardwareSelectedPreset(bool fromTimer);
     BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
     // Re-notifies the listeners of a slot's parameters of their values;
@@ -224,7 +233,9 @@ public:
                                   const std::string& folder);
     // Binds the engine of a slot (slot 0: of every slot with an instrument)
     // to its parameters; false when a binding failed.
-    bool SelectSlotEngine(const SlotData& slotData);
+    // callback runs around the initial values the binding sends (before,
+    // between the data and float values, after).
+    bool SelectSlotEngine(const SlotData& slotData, const std::function<void()>& callback = {});
     void LoadPreferenceParams(uint32_t slot);
     // slotNumber counts from 1.
     void SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentId);
@@ -320,6 +331,23 @@ public:
     bool IsBusy() override;
     int32_t GetSelectedPart() override;
 
+    // IGuiParamManager. The widget hooks reach the editor view, which has
+    // nothing to do with them yet.
+    void OnWidgetBeginEdit(uint32_t /*id*/, void* /*widget*/) override {}
+    void OnWidgetEndEdit(uint32_t /*id*/, void* /*widget*/) override {}
+    void OnWidgetValueChanged(uint32_t /*id*/, void* /*widget*/) override {}
+    // Selects the clicked parameter for the assignment mode that is on.
+    void OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* widget) override;
+    // -1 for none, also when the instrument lacks the selection parameter.
+    int32_t GetSelectedMidiLearnParamId() override;
+    int32_t GetPresetManagerState() override;
+    // This product has no transfer target.
+    int32_t GetParamTransferTargetId() override { return -1; }
+
+    // The NKS vendor-message exchange; its sink is the host context's, from
+    // initialize to terminate.
+    NKSHostNotifier& GetNKSHostNotifier() override { return mNKSNotifier; }
+
     // IBaseController.
     bool FindParamIdByName(const std::string& name, int32_t instrumentId) override;
     bool IsParamOptimizeSave(const std::string& name, float& defaultValue, int32_t instrumentId) override;
@@ -334,7 +362,7 @@ public:
     // changed.
     bool CacheInternalSettingFromParam(uint32_t id);
     const MpeSettings& GetMpeSettings() const { return mMpeSettings; }
-    bool IsMidiLearnModeOn() const { return mMidiLearnMode.load(std::memory_order_acquire) != 0; }
+    bool IsMidiLearnModeOn() const override { return mMidiLearnMode.load(std::memory_order_acquire) != 0; }
 
     // Creates a slot's parameters for an instrument (0 empties the slot) and
     // fills the slot's entries of tables. An instrument without descriptor
@@ -407,14 +435,14 @@ public:
     bool IsStateRestored() const { return mStateRestored; }
     const JuceBrenvikLib::PresetData& GetRestoredState() const { return mRestoredState; }
     JuceBrenvikLib::PresetData& GetDefaultPreset() { return mDefaultPreset; }
+    // Reads the starting preset of a bank ("" for the product's) into the
+    // default preset; false, logged, when there is none.
+    bool InitDefaultPreset(const std::string& bank);
+    // The user's opening preset file, beside the product's temporary files.
+    static std::string GetDefaultPresetFilePath();
     // The current MIDI-learn configuration's name and its user-modified
-    // mark, as the state saves them; none until a MIDI-learn manager
-    // answers.
-    virtual std::string GetStateMidiConfigName(bool& modified)
-    {
-        modified = false;
-        return {};
-    }
+    // mark, as the state saves them.
+    virtual std::string GetStateMidiConfigName(bool& modified);
     // Where the state debug files go.
     static std::string GetStateDumpFolder();
 
@@ -502,9 +530,25 @@ public:
     // The connected hardware controller's profile name; empty for none.
     virtual std::string GetMidiControllerName() const { return mMidiControllerName; }
     void SetConnectedControllerName(const std::string& name) { mMidiControllerName = name; }
-    UndoSystem& GetUndoSystem() { return mUndoSystem; }
+    // IUndoSystemGetter: the editor's way to the undo history.
+    UndoSystem& GetUndoSystem() override { return mUndoSystem; }
+    void AddUndoSystemListener(JuceBrenvikLib::IUndoSystem::Listener* listener) override
+    {
+        mUndoSystem.AddListener(listener);
+    }
+    void RemoveUndoSystemListener(JuceBrenvikLib::IUndoSystem::Listener* listener) override
+    {
+        mUndoSystem.RemoveListener(listener);
+    }
     bool IsUndoEnabled() const { return mUndoEnabled; }
     void SetUndoEnabledFlag(bool enabled) { mUndoEnabled = enabled; }
+    // Switching undo off may also drop the history.
+    void SetUndoEnabled(bool enabled, bool clearWhenDisabled)
+    {
+        mUndoEnabled = enabled;
+        if (!enabled && clearWhenDisabled)
+            mUndoSystem.Clear();
+    }
     const std::map<std::string, float>& GetChangedPresetFloats() const { return mChangedPresetFloats; }
     const std::map<std::string, std::string>& GetChangedPresetData() const { return mChangedPresetData; }
 
@@ -579,7 +623,7 @@ public:
     void NotifyMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
                                      float min, float max);
     void SetLastSelectedParameterId(uint32_t id, bool unassign, bool setMode);
-    void ClearMidiLearnSelection() { SetMidiLearnSelectedParamId(kInvalidParamId, false); }
+    void ClearMidiLearnSelection() override { SetMidiLearnSelectedParamId(kInvalidParamId, false); }
     // The parameter selected for learning; -1 for none. Throws
     // std::out_of_range when the instrument lacks the selection parameter.
     uint32_t MIDICCAssignmentParamChanged();
@@ -611,9 +655,6 @@ protected:
     {
         return GetLivePresetMode() == 1 ? mLiveInternalIds : mInternalIds;
     }
-    // Throws std::out_of_range "ParamInterface <id> not found" after the
-    // lookup failure report.
-    [[noreturn]] static void ThrowParamInterfaceNotFound(uint32_t id);
     // The descriptor a mapping or unit update may change: this controller's
     // own copy of the instrument's descriptor, made on first change. Null
     // when the id has no descriptor of its own.
@@ -634,6 +675,10 @@ protected:
     void TerminateSteps();
     // What terminate leaves behind when a step throws.
     void TerminateEmergencyCleanUp();
+    // Takes the host context's vendor-message sink for the NKS notifier, or
+    // lets it go.
+    void ConnectNKSHost();
+    void DisconnectNKSHost();
     void ReleaseHostParameters();
 
     static inline std::atomic<bool> sAccessibilityEnabled{false};
@@ -703,6 +748,10 @@ protected:
     // Filled by the default preset lookup, applied by the start-up.
     JuceBrenvikLib::PresetData mDefaultPreset;
     bool mGuiVisible = false;
+    // The host context's vendor-message sink, held from initialize to
+    // terminate; the notifier borrows it.
+    Steinberg::IPtr<IVendorMessageSink> mNKSHost;
+    NKSHostNotifier mNKSNotifier;
 
     // ---- Value setting, gestures, host edits and MIDI assignment. ----
     Steinberg::tresult SetParamNormalizedOnMessageThread(uint32_t id, double value);

@@ -5,6 +5,7 @@
 #include "wrapperlib/src/Params/GuiParamController.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -49,14 +50,6 @@ bool BaseController::HasReservedInternalParam(int32_t index, int32_t slot)
 bool BaseController::HasReservedVstParam(int32_t index, int32_t slot)
 {
     return GetReservedVstParamId(index, slot).has_value();
-}
-
-void BaseController::ThrowParamInterfaceNotFound(uint32_t id)
-{
-    BRENVIK_LOG_AT("internal", kLogError, "paraminterface is null ", "\n", "[LOG] ## ", "inParamId", " = ",
-                   id, "\n", "[LOG] ## ", "InternalParamIds::IsInternalParam(inParamId)", " = ",
-                   IsInternalParamId(id) ? 1 : 0);
-    throw std::out_of_range("ParamInterface " + std::to_string(id) + " not found");
 }
 
 const ParamInterface& BaseController::GetConstParamInterface(uint32_t id)
@@ -176,9 +169,7 @@ void BaseController::UnregisterController(uint32_t id, GuiParamController* contr
         return;
     if (GetParameter(id) == nullptr)
     {
-        BRENVIK_LOG("internal", kLogError, "\n", "[LOG] ## ", "inParamId", " = ", id, "\n", "[LOG] ## ",
-                    "InternalParamIds::GetParamIndex(inParamId)", " = ", id & ~kInternalParamFlag,
-                    "BaseController", ":", __LINE__, " [ ", __PRETTY_FUNCTION__, " ] ");
+        LogUnknownControllerParam("inParamId", id, __FILE__, __LINE__, __PRETTY_FUNCTION__);
         return;
     }
     UnregisterListener(id, controller);
@@ -192,10 +183,7 @@ void BaseController::ChangeRegisteredController(GuiParamController* controller, 
         if (GetParameter(oldId) != nullptr)
             UnregisterListener(oldId, controller);
         else
-            BRENVIK_LOG("internal", kLogError, "\n", "[LOG] ## ", "inOldParamId", " = ", oldId, "\n",
-                        "[LOG] ## ", "InternalParamIds::GetParamIndex(inOldParamId)", " = ",
-                        oldId & ~kInternalParamFlag, "BaseController", ":", __LINE__, " [ ",
-                        __PRETTY_FUNCTION__, " ] ");
+            LogUnknownControllerParam("inOldParamId", oldId, __FILE__, __LINE__, __PRETTY_FUNCTION__);
     }
     if (newId != kInvalidParamId && controller != nullptr)
         mListenerRegistry->AddListener(newId, controller, ParamListenerRegistry::Bank::kPrimary);

@@ -237,7 +237,7 @@ TEST_F(AccessorsTest, UnregisteringAnUnknownIdIsReported)
     ASSERT_EQ(unregister.size(), 1u);
     EXPECT_NE(unregister[0].find(
                   "\n[LOG] ## inParamId = 300\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = "
-                  "300BaseController:"),
+                  "300\nBaseControllerAccessors.cpp:"),
               std::string::npos);
 
     // Moved to an id no parameter has (not looked up), then back.

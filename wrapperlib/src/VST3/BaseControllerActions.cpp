@@ -13,6 +13,7 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/actions/ActionFileParsingHelper.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
 
@@ -96,12 +97,13 @@ void BaseController::CreateAndAddAllParamActions(const SlotData& slotData, const
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("description", kLogError, "[XML] Error on parse file ", path, " : ", error.what());
+        LogXmlParseError(path, error.what());
         throw;
     }
     catch (...)
     {
-        BRENVIK_LOG("description", kLogError, "[XML] Error on parse file ", path);
+        // Only the file for what is not a standard exception.
+        BRENVIK_LOG("description", kLogError, "[XML] Error on parse file ", QuoteLogPath(path));
         throw;
     }
 }
@@ -114,19 +116,23 @@ void BaseController::BuildActionsNode(const SlotData&, const XmlNode* element, A
                 context.mFilePath);
 }
 
-bool BaseController::SelectSlotEngine(const SlotData& slotData)
+bool BaseController::SelectSlotEngine(const SlotData& slotData, const std::function<void()>& callback)
 {
     if (mPlugInsManager == nullptr)
         return true;
     // Poly limiters come with the parameter behaviours; none is configured.
 
-    auto bind = [this](uint32_t slot)
+    auto bind = [this, &callback](uint32_t slot)
     {
         if (slot >= mPlugInsManager->GetSlotCount())
             return true;
         ParameterDescriptors& registry = ParameterDescriptors::GetDescriptors(
             static_cast<uint32_t>(mSlots[slot].mInstrumentId));
-        return mPlugInsManager->BindParameters(mPlugInsManager->ActiveSlot(slot), registry, slot);
+        // A preset being loaded brings its own values: only then the preset
+        // lists are sent, else the state lists.
+        const ParameterDescriptors::SendListSet lists =
+            mPresetLoading ? ParameterDescriptors::SendListSet::kPreset : ParameterDescriptors::SendListSet::kState;
+        return mPlugInsManager->BindParameters(mPlugInsManager->ActiveSlot(slot), registry, slot, lists, callback);
     };
     auto notify = [this](uint32_t slot)
     {

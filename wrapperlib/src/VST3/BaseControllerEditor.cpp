@@ -1,6 +1,7 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
 
 namespace Brenvik::WrapperLib
@@ -16,18 +17,19 @@ constexpr int32_t kReservedGuiVisible = 14;
 
 void BaseController::editorAttached(Steinberg::Vst::EditorView*)
 {
-    TraceScopeIn("init", kSourceName, 4179, "editorAttached");
+    BRENVIK_SCOPE_TRACE("init", kLogDebug);
     SetGuiVisible(true);
 }
 
 void BaseController::editorRemoved(Steinberg::Vst::EditorView*)
 {
-    TraceScopeIn("exit", kSourceName, 4194, "editorRemoved");
+    BRENVIK_SCOPE_TRACE("exit", kLogDebug);
     SetGuiVisible(false);
 }
 
 void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
 {
+    // Not a scope trace: a view destroyed twice writes no "Out" line.
     TraceScopeIn("exit", kSourceName, 4157, "editorDestroyed");
     if (view == nullptr)
     {

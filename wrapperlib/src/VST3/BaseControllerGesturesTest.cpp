@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "wrapperlib/src/GUI/JucedGuiParamController.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/fixtures/ValueRig.h"
 
@@ -50,6 +51,64 @@ TEST_F(GesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
             ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
             EXPECT_EQ(undo.GetTransaction(0).mChanges.size(), 1u);
             EXPECT_FLOAT_EQ(controller.GetChangedPresetFloats().at("Cutoff"), 0.45f);
+        });
+}
+
+TEST_F(GesturesTest, AWidgetTurnReachesTheHostAndTheUndoHistoryThroughItsParameterController)
+{
+    OnMessageThread(
+        [&]
+        {
+            // The widget's controller holds the core only as its GUI
+            // parameter manager.
+            IGuiParamManager& manager = controller;
+            JucedGuiParamController widget(&manager, Values::kCutoff, nullptr, nullptr,
+                                           &controller.GetParamDescriptorById(Values::kCutoff),
+                                           &controller.GetParamMappingMgr());
+            EXPECT_TRUE(widget.BeginEdit());
+            widget.SetValue(true, 0.3f);
+            widget.SetValue(true, 0.35f);
+            EXPECT_TRUE(widget.EndEdit());
+
+            EXPECT_EQ(host.Kinds(), "bppe");
+            EXPECT_FLOAT_EQ(widget.GetValue(), 0.35f);
+            EXPECT_EQ(controller.GetUndoSystem().GetNumberOfTransactions(), 1);
+            // Nothing is selected for learning, also without the selection
+            // parameter.
+            EXPECT_EQ(manager.GetSelectedMidiLearnParamId(), -1);
+            EXPECT_EQ(manager.GetPresetManagerState(), 0);
+        });
+}
+
+TEST_F(GesturesTest, TheEditorReachesTheHistoryThroughTheUndoGetterAndCanSwitchItOff)
+{
+    struct Counter : JuceBrenvikLib::IUndoSystem::Listener
+    {
+        void OnUndoSystemChanged() override { ++count; }
+        int count = 0;
+    } counter;
+    OnMessageThread(
+        [&]
+        {
+            JuceBrenvikLib::IUndoSystemGetter& getter = controller;
+            getter.AddUndoSystemListener(&counter);
+            getter.AddUndoSystemListener(&counter);
+            controller.SetParamValueFromSource(13, Values::kLevel, ParamValue(0.9f));
+            EXPECT_EQ(counter.count, 1) << "a listener added twice is told once";
+            EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 1);
+
+            // Off without clearing keeps the history; off with clearing drops it.
+            controller.SetUndoEnabled(false, false);
+            controller.SetParamValueFromSource(13, Values::kLevel, ParamValue(0.2f));
+            EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 1);
+            controller.SetUndoEnabled(false, true);
+            EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 0);
+
+            EXPECT_EQ(counter.count, 2) << "the change and the clear";
+            getter.RemoveUndoSystemListener(&counter);
+            controller.SetUndoEnabled(false, true);
+            EXPECT_EQ(counter.count, 2);
+            controller.SetUndoEnabled(true, false);
         });
 }
 

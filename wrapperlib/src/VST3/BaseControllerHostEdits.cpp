@@ -6,6 +6,7 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -164,8 +165,7 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
     }
     if (static_cast<int32_t>(id) == mEditedParamId)
     {
-        BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id, "] IGNORED (param under edition) ",
-                    value);
+        LogValueIgnoredUnderEdit(id, value);
         return Steinberg::kResultOk;
     }
     Steinberg::Vst::Parameter* parameter = getParameterObject(id);
@@ -186,11 +186,10 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
     if (proxy != nullptr)
         proxy->SetNormalizedValue(value);
 
+    LogMidiControllerValue(controller, channel, value);
     const bool rpnController = IsRpnController(controller);
     if (rpnController)
     {
-        BRENVIK_LOG("midi", kLogDebug, "setParamNormalized: midi cc ", controller, " chan ", channel, " val ",
-                    value);
         const std::optional<RpnMessage> message =
             mMidiRpn.Feed(controller, static_cast<uint8_t>(ToIndex127(value)), channel);
         if (message)
@@ -205,12 +204,6 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
             return Steinberg::kResultFalse;
         }
     }
-    else
-    {
-        BRENVIK_LOG("midi", kLogInfo, "setParamNormalized: midi cc ", controller, " chan ", channel, " val ",
-                    value);
-    }
-
     if (controller == kBankSelectMsb || controller == kBankSelectLsb)
     {
         const bool playlist = controller == kBankSelectMsb;
@@ -232,7 +225,7 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
     if (!assignment.found)
     {
         if (!rpnController)
-            BRENVIK_LOG("midi", kLogInfo, " Param midi ", id, " not assigned");
+            LogMidiParamNotAssigned(id);
         return Steinberg::kResultOk;
     }
     const auto target = static_cast<uint32_t>(assignment.paramId);

@@ -13,6 +13,7 @@
 #include "basictools/log/CTiming.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/GUI/ControllerConstants.h"
 #include "wrapperlib/src/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
@@ -20,8 +21,9 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
-#include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/ParamModifierDefaultPreset.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -30,7 +32,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr std::string_view kSourceName = "BaseController";
 constexpr int32_t kProductInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
 
 // The factory presets' root: the maker's machine-wide data folder.
@@ -109,7 +110,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     if (mInitialised && !IsWrapperHost())
         return Steinberg::kResultOk;
 
-    TraceScopeIn("init", kSourceName, 610, "initialize");
+    const ScopeTrace trace("init", kLogDebug, __FILE__, __LINE__, "initialize");
     BRENVIK_LOG("description", kLogNotice, "VST3 32 bits");
     mInitialising = true;
 
@@ -126,6 +127,11 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     if (SingleComponentEffect::initialize(context) != Steinberg::kResultOk)
         return Steinberg::kResultFalse;
+
+    // A wrapper host keeps the sink it had; the host name is still empty
+    // on a first run.
+    if (!IsWrapperHost())
+        ConnectNKSHost();
 
     // The bundle may be read-only: the temporary folder lives with the
     // user's configuration of the product.
@@ -178,6 +184,9 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     if (loadResult == MultiThreadLoader::kFailed)
         return Steinberg::kResultFalse;
 
+    // Without one the start-up selects the slot engines instead.
+    InitDefaultPreset("");
+
     SlotData slotData = GetSlotData(0);
     slotData.mSlot = &mSlots[0];
     slotData.mVstParameters = &parameters;
@@ -192,8 +201,46 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     StartUpAfterInitProcessing();
 
-    TraceScopeOut("init", kSourceName, 1031, "initialize");
     return Steinberg::kResultOk;
+}
+
+void BaseController::ConnectNKSHost()
+{
+    IVendorMessageSink* sink = nullptr;
+    if (hostContext == nullptr ||
+        hostContext->queryInterface(HostMessageSinkInterfaceId.toTUID(), reinterpret_cast<void**>(&sink)) !=
+            Steinberg::kResultOk)
+        sink = nullptr;
+    // The query's reference is the one the controller keeps; the one held so
+    // far goes.
+    mNKSHost = Steinberg::owned(sink);
+    mNKSNotifier.SetSink(sink);
+}
+
+void BaseController::DisconnectNKSHost()
+{
+    mNKSNotifier.SetSink(nullptr);
+    mNKSHost = nullptr;
+}
+
+std::string BaseController::GetDefaultPresetFilePath()
+{
+    // The user's opening preset lives with the product's temporary files.
+    const std::string userFolder =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
+    const std::filesystem::path folder =
+        !userFolder.empty() ? std::filesystem::path(userFolder)
+                            : std::filesystem::path(
+                                  GetParentFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder()));
+    return (folder / "tmp" / "defaultpreset.pref").string();
+}
+
+bool BaseController::InitDefaultPreset(const std::string& bank)
+{
+    DefaultPresetSources sources;
+    sources.presetsRoot = mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : GetPresetsRootFolder();
+    sources.defaultPresetFile = GetDefaultPresetFilePath();
+    return WrapperLib::InitDefaultPreset(bank, sources, mDefaultPreset);
 }
 
 bool BaseController::InitProcessing()

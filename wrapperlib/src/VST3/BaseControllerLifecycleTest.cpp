@@ -5,7 +5,12 @@
 
 #include "basictools/files/Resources.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/GUI/ControllerConstants.h"
+#include "wrapperlib/src/GUI/NksHostNotifier.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
@@ -105,6 +110,140 @@ TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
     ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
     EXPECT_GT(controller.getParameterCount(), 3);
     EXPECT_FALSE(controller.mTerminating.load());
+}
+
+// A host context that offers the NKS vendor-message sink and records what
+// reaches it.
+class SinkContext : public IVendorMessageSink
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, HostMessageSinkInterfaceId.toTUID()))
+        {
+            addRef();
+            *object = static_cast<IVendorMessageSink*>(this);
+            return Steinberg::kResultOk;
+        }
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return static_cast<Steinberg::uint32>(++references); }
+    Steinberg::uint32 PLUGIN_API release() override { return static_cast<Steinberg::uint32>(--references); }
+    intptr_t PLUGIN_API OnVendorMessage(int32_t index, intptr_t, void* data, float) override
+    {
+        messages.push_back({index, static_cast<const uint8_t*>(data)[0]});
+        return 1;
+    }
+
+    int32_t references = 1;
+    std::vector<std::pair<int32_t, uint8_t>> messages;
+};
+
+TEST(BaseControllerLifecycleTest, TheHostContextSinkCarriesNksMessagesUntilTerminate)
+{
+    SinkContext context; // outlives the controller that may hold it
+    FakeProduct product;
+    TestController& controller = *product.controller;
+
+    ASSERT_EQ(controller.initialize(&context), Steinberg::kResultOk);
+    NKSHostNotifier& notifier = controller.GetNKSHostNotifier();
+    EXPECT_EQ(notifier.GetSink(), &context);
+    EXPECT_TRUE(notifier.SendOp22(7));
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0], std::make_pair(static_cast<int32_t>(0x4B490016), uint8_t{7}));
+
+    ASSERT_EQ(controller.terminate(), Steinberg::kResultOk);
+    EXPECT_EQ(notifier.GetSink(), nullptr);
+    EXPECT_FALSE(notifier.SendOp22(7));
+    EXPECT_EQ(context.messages.size(), 1u);
+    // The context holds only its own reference again.
+    EXPECT_EQ(context.references, 1);
+
+    // Without a context there is no sink.
+    ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(controller.GetNKSHostNotifier().GetSink(), nullptr);
+}
+
+TEST(BaseControllerLifecycleTest, TheUsersOpeningPresetIsTheDefaultPresetUntilTerminate)
+{
+    FakeProduct product;
+    TestController& controller = *product.controller;
+    JuceBrenvikLib::PresetData opening;
+    opening.id.name = "Opening";
+    opening.id.pack = "Mine";
+    const std::string path = BaseController::GetDefaultPresetFilePath();
+    EXPECT_EQ(path, Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName()) +
+                        "tmp/defaultpreset.pref");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    {
+        std::ofstream file(path, std::ios::binary);
+        JuceBrenvikLib::WritePresetDataToStream(file, opening);
+    }
+
+    Brenvik::testing::LogCapture capture({"state"}, kLogInfo);
+    ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(capture.Matching("[InitDefaultPreset] Bank: Preset:" + path).size(), 1u);
+    EXPECT_EQ(controller.GetDefaultPreset().id.name, "Opening");
+    EXPECT_EQ(controller.GetDefaultPreset().id.pack, "Mine");
+
+    ASSERT_EQ(controller.terminate(), Steinberg::kResultOk);
+    EXPECT_TRUE(controller.GetDefaultPreset().id.name.empty());
+}
+
+TEST(BaseControllerLifecycleTest, TheChannelLayoutMessageLoadsItsBanksDefaultUnlessAStateWasRestored)
+{
+    FakeProduct product;
+    TestController& controller = *product.controller;
+    ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
+    const std::filesystem::path root = product.rig.Folder().Path() + "/presets";
+    controller.mPresetManager->SetPresetsRootFolder(root.string());
+    auto writePreset = [&](const std::string& bank, const std::string& name)
+    {
+        std::filesystem::create_directories(root / "Morv V/Factory" / bank);
+        std::ofstream file(root / "Morv V/Factory" / bank / name, std::ios::binary);
+        JuceBrenvikLib::PresetData preset;
+        preset.id.name = name;
+        preset.id.pack = bank;
+        JuceBrenvikLib::WritePresetDataToStream(file, preset);
+    };
+    writePreset("Mono", "Mono Init");
+    writePreset("Stereo", "Stereo Init");
+    writePreset("Factory", "Factory Init");
+    auto send = [&](float value)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                PostMessageToMessageQueue message(BaseController::kLoadMonoStereoDefaultPreset, 0, 0,
+                                                  ParamValue(value));
+                controller.HandleControllerMessage(message);
+            });
+    };
+
+    Brenvik::testing::LogCapture capture({"state", "preset"}, kLogInfo);
+    // Mono to stereo has no bank of its own here: the stereo one stands in.
+    const std::vector<std::pair<float, std::string>> cases = {
+        {1.0f, "Mono Init"}, {0.5f, "Stereo Init"}};
+    for (const auto& [value, expected] : cases)
+    {
+        send(value);
+        EXPECT_EQ(controller.GetDefaultPreset().id.name, expected) << value;
+    }
+    EXPECT_EQ(capture.Matching("[loadMonoStereoDefault] Bank:Mono Preset:Mono Init").size(), 1u);
+
+    // Stereo (0.0) only for the one host kind that sends it.
+    send(0.0f);
+    EXPECT_EQ(capture.Matching("Unknown value sent to message eLoadMonoStereoDefaultPreset").size(), 1u);
+    EXPECT_EQ(controller.GetDefaultPreset().id.name, "Stereo Init");
+
+    std::filesystem::remove_all(root / "Morv V/Factory/Mono");
+    controller.mStateRestored = true;
+    send(1.0f);
+    EXPECT_EQ(controller.GetDefaultPreset().id.name, "Stereo Init") << "the host's state wins";
+    controller.mStateRestored = false;
+    send(1.0f);
+    EXPECT_EQ(controller.GetDefaultPreset().id.name, "Factory Init");
 }
 
 TEST(BaseControllerLifecycleTest, ProductResourcesWithTheEngineLibrary)

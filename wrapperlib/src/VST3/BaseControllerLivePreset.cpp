@@ -7,6 +7,7 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/SlotTables.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -172,6 +173,8 @@ void BaseController::SwapLiveSlot(int32_t slot, bool exchangeParameters)
             std::swap(normal.mPreferences, live.mPreferences);
         }
         std::swap(normal.mInstrumentId, live.mInstrumentId);
+        // The ids follow their parameters.
+        SwapSlotParamTables(mInternalIds, mLiveInternalIds, static_cast<uint32_t>(slot), true);
         std::swap(normal.mEngineExchangePending, live.mEngineExchangePending);
         std::swap(normal.mMappingExchangePending, live.mMappingExchangePending);
         if (hostContainers)

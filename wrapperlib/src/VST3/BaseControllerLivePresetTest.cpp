@@ -30,6 +30,9 @@ void EnsureInstruments()
         builder.AddVst("Unsaved", 0.5f, 0);
         builder.AddVst("OptimizedLoad", 0.5f, kDefaultStorageFlags | StorageFlag::kOptimizedLoad);
         builder.AddInternal("StateOnly", 0.0f, kSavedInState);
+        // A helper only one of them has, so that their id tables differ.
+        if (instrument == kOtherInstrument)
+            builder.AddInternal("SlotActive1", 0.0f, kSavedInState);
     }
 }
 
@@ -104,8 +107,14 @@ TEST_F(LiveSlots, SwapTakesTheLiveSetOver)
         Assign(controller->GetSlotParamPair(s, kSaved).second, 0.25f);
         BaseParameter* liveSaved = controller->GetSlotParamPair(s, kSaved).second;
         controller->mLiveSlots[slot].mEngineExchangePending = true;
+        const InternalParamIds::SlotTables normalIds = controller->GetInternalIds(false).GetSlotTables(slot);
+        const InternalParamIds::SlotTables liveIds = controller->GetInternalIds(true).GetSlotTables(slot);
 
+        ASSERT_NE(normalIds.mInternal, liveIds.mInternal);
         controller->SwapLiveSlot(s, true);
+        // The helper ids follow the parameters they name.
+        EXPECT_EQ(controller->GetInternalIds(false).GetSlotTables(slot).mInternal, liveIds.mInternal) << slot;
+        EXPECT_EQ(controller->GetInternalIds(true).GetSlotTables(slot).mInternal, normalIds.mInternal) << slot;
         EXPECT_EQ(controller->GetSlotInstrumentId(slot), kOtherInstrument) << slot;
         EXPECT_EQ(controller->mLiveSlots[slot].mInstrumentId, kLiveInstrument);
         EXPECT_FLOAT_EQ(Normal(s, kSaved), 0.25f) << slot;

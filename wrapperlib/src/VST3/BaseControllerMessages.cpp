@@ -4,6 +4,7 @@
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -159,9 +160,7 @@ void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)
         SetParamValue(message.mFirstValue, static_cast<uint32_t>(message.mSecondValue), message.mValue);
         break;
     case kRestoreState:
-        // The state codec applies restored states; until it exists there is
-        // nothing stored to apply.
-        BRENVIK_LOG("state", kLogNotice, "Restore state message without a stored state");
+        ApplyRestoredState();
         break;
     case kResetSlots:
         ResetSlots(message.mSecondValue, message.mFirstValue, {});
@@ -179,12 +178,48 @@ void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)
                         "load a default preset.");
             break;
         }
-        // The default preset banks come with the preset layer.
+        LoadMonoStereoDefaultPreset(v);
         break;
     }
     default:
         break;
     }
+}
+
+void BaseController::LoadMonoStereoDefaultPreset(float v)
+{
+    // The host's own state wins over the default for the channel layout.
+    if (mStateRestored)
+        return;
+    bool found = false;
+    if (v == 1.0f)
+        found = InitDefaultPreset("Mono");
+    else if (v == 0.5f)
+        found = InitDefaultPreset("MonoToStereo") || InitDefaultPreset("Stereo");
+    else
+        found = InitDefaultPreset("Stereo");
+    if (!found)
+        InitDefaultPreset("Factory");
+    BRENVIK_LOG("state", kLogInfo, "[loadMonoStereoDefault] Bank:", mDefaultPreset.id.pack,
+                " Preset:", mDefaultPreset.id.name);
+
+    const int32_t instrument = mSlots[0].mInstrumentId;
+    const ParameterDescriptors& registry = ParameterDescriptors::GetDescriptors(static_cast<uint32_t>(instrument));
+    const auto& internals = registry.GetInternalParamDescriptors();
+    for (uint32_t index = 0; index < internals.size(); ++index)
+    {
+        if (internals[index].mName != "Variations")
+            continue;
+        const uint32_t id = kInternalParamFlag | index;
+        if (BaseParameter* parameter = GetParameter(id))
+        {
+            if (!parameter->GetValue().IsFloat() || parameter->GetValue().GetFloat() != v)
+                parameter->MarkChangedSinceNotified();
+            ParamValue value(v);
+            parameter->SetParamValue(value, kSourceController, 1);
+        }
+    }
+    setStateFromPresetData(mDefaultPreset, false);
 }
 
 void BaseController::ResetSlots(int32_t slot, int32_t source, const std::function<void()>& completion)

@@ -220,6 +220,20 @@ uint32_t BaseController::MIDICCAssignmentParamChanged()
     return kInvalidParamId;
 }
 
+int32_t BaseController::GetSelectedMidiLearnParamId()
+{
+    // Widgets ask while they paint: an instrument without the selection
+    // parameter simply has nothing selected.
+    if (!GetReservedInternalParamId(kSelectedForMidiLearnIndex, 0))
+        return -1;
+    return static_cast<int32_t>(MIDICCAssignmentParamChanged());
+}
+
+void BaseController::OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* /*widget*/)
+{
+    SetLastSelectedParameterId(targetId, unassign, setMode);
+}
+
 uint32_t BaseController::GetMidiAssignParamId()
 {
     return GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0).value_or(kInvalidParamId);

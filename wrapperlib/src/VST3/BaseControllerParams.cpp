@@ -4,6 +4,7 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -66,17 +67,19 @@ BaseParameter* BaseController::FindParamEntry(uint32_t id, const SlotData& slotD
         }
     }
 
-    const size_t internalCount = slot != nullptr ? slot->mInternalParameters.size() : 0;
-    const int32_t vstCount =
-        slotData.mVstParameters != nullptr ? slotData.mVstParameters->getParameterCount() : 0;
-    const std::string emptyName;
-    BRENVIK_LOG_AT("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ",
-                   id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ",
-                   id & ~kInternalParamFlag, "\n[LOG] ## ", "inSlotData.mSlot->mInternalParameters.size()",
-                   " = ", internalCount, "\n[LOG] ## ", "inSlotData.mVstParameters->getParameterCount()",
-                   " = ", vstCount, "\n[LOG] ## ", "inSlotData.mSlot->mInstrumentUI", " = ",
-                   slot != nullptr ? slot->mInstrumentUI : emptyName, "\n[LOG] ## ", "inSlotData.mSlotId",
-                   " = ", slotData.mSlotId);
+    // The trace is built only when "internal" logs errors: lookups of
+    // absent ids are common while instruments change.
+    if (Logger().ShouldLog("internal", kLogError))
+    {
+        SlotTraceInfo trace;
+        trace.internalParameterCount = slot != nullptr ? slot->mInternalParameters.size() : 0;
+        trace.vstParameterCount =
+            slotData.mVstParameters != nullptr ? slotData.mVstParameters->getParameterCount() : 0;
+        if (slot != nullptr)
+            trace.instrumentUI = slot->mInstrumentUI;
+        trace.slotId = static_cast<int32_t>(slotData.mSlotId);
+        LogParamNotFound(id, trace);
+    }
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -264,21 +265,19 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
         if (mHostKind == kHostKindProTools && mParamIdAutomation != -1 &&
             mParamIdAutomation != static_cast<int32_t>(id))
         {
-            BRENVIK_LOG("parameters", kLogWarning, "dont performEdit ", id, " (", descriptor.mName,
-                        ") during parameter ", mParamIdAutomation, " automation. Send directly to the processor.");
+            LogEditSentToProcessorDuringAutomation(id, descriptor.mName, static_cast<uint32_t>(mParamIdAutomation));
             PushParamDataToProcessor(id, stored);
         }
         else if (!IsSingleMappedSource(descriptor))
         {
             mPerformingEditId = id;
-            BRENVIK_LOG("parameters", kLogNotice, "[performEdit] ", id, " ", descriptor.mName);
+            LogPerformEdit(id, descriptor.mName);
             const Steinberg::tresult result =
                 componentHandler != nullptr ? componentHandler->performEdit(id, stored.GetFloat())
                                             : Steinberg::kResultFalse;
             mPerformingEditId = kInvalidParamId;
             if (result != Steinberg::kResultOk && !mInitialising)
-                BRENVIK_LOG("message", kLogWarning, "could not send vst param perform edit : id ", id, " name ",
-                            descriptor.mName, " value ", stored.GetFloat());
+                LogPerformEditFailed(id, descriptor.mName, stored.GetFloat());
         }
         return true;
     }

@@ -481,6 +481,13 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(IBStream* stream
     return code;
 }
 
+std::string BaseController::GetStateMidiConfigName(bool& modified)
+{
+    JuceBrenvikLib::MidiAssignmentConfig& current = GetMidiConfigManager().GetCurrentMidiConfig(false);
+    modified = current.IsModified();
+    return current.GetName();
+}
+
 void BaseController::ApplyRestoredState()
 {
     setStateFromPresetData(mRestoredState, true);

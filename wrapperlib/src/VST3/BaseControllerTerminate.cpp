@@ -5,18 +5,11 @@
 #include "wrapperlib/src/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
-
-namespace
-{
-
-constexpr std::string_view kSourceName = "BaseController";
-
-} // namespace
 
 Steinberg::tresult PLUGIN_API BaseController::terminate()
 {
@@ -61,7 +54,7 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
 
 void BaseController::TerminateSteps()
 {
-    TraceScopeIn("exit", kSourceName, 1492, "terminate");
+    const ScopeTrace trace("exit", kLogDebug, __FILE__, __LINE__, "terminate");
     mTerminating.store(true, std::memory_order_release);
 
     if (mPresetManager != nullptr)
@@ -109,12 +102,13 @@ void BaseController::TerminateSteps()
         slot.mInstrumentId = 0;
         slot.mInstrumentUI.clear();
     }
-    TraceScopeOut("exit", kSourceName, 1602, "terminate");
 
+    DisconnectNKSHost();
     ReleaseHostParameters();
     removeAllBusses();
     SingleComponentEffect::terminate();
 
+    mDefaultPreset = JuceBrenvikLib::PresetData();
     mInitialised = false;
     while (mUiToolkitEntries > 0)
     {
@@ -131,6 +125,7 @@ void BaseController::ReleaseHostParameters()
 void BaseController::TerminateEmergencyCleanUp()
 {
     mInitialising = false;
+    DisconnectNKSHost();
     ReleaseHostParameters();
     removeAllBusses();
     SingleComponentEffect::terminate();

@@ -59,6 +59,10 @@ public:
 
     BaseController* GetController() const { return mController; }
 
+    // The manager's state value as the editor's widgets ask for it.
+    int32_t GetState() const { return mState; }
+    void SetState(int32_t state) { mState = state; }
+
     // Null until the controller creates it.
     JuceBrenvikLib::PresetBrowserController* GetBrowserController() const { return mBrowserController.get(); }
     // Installs a new browser controller, deleting the one it replaces.
@@ -163,6 +167,7 @@ private:
     BaseController* mController;
     std::atomic<const LoadJob*> mCurrentJob{nullptr};
     int32_t mSelectedPart = 0;
+    int32_t mState = 0;
     bool mCurrentPresetModified = false;
     std::unique_ptr<JuceBrenvikLib::PresetBrowserController> mBrowserController;
     std::string mPresetsRootFolder;
