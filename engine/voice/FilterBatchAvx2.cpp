@@ -20,10 +20,16 @@ namespace Brenvik::Processor::Avx2Kernels
 {
 
 using FilterVec = Lanes::Pack<kFilterLanes / 8, Lanes::Avx2Ops>;
+using OneRegister = Lanes::Pack<1, Lanes::Avx2Ops>;
 
+// A group that fits one register runs in one: the second would cost about
+// as much again for lanes that write nothing.
 void RenderFilterGroup(FilterBatch::Block* const* group, uint32_t size, int level, bool fourPole, bool oversampled)
 {
-    Processor::RenderFilterGroup<FilterVec>(group, size, level, fourPole, oversampled);
+    if (size <= OneRegister::kLanes)
+        Processor::RenderFilterGroup<OneRegister>(group, size, level, fourPole, oversampled);
+    else
+        Processor::RenderFilterGroup<FilterVec>(group, size, level, fourPole, oversampled);
 }
 
 } // namespace Brenvik::Processor::Avx2Kernels

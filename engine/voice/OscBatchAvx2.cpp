@@ -21,10 +21,16 @@ namespace Brenvik::Processor::Avx2Kernels
 {
 
 using OscVec = Lanes::Pack<kOscLanes / 8, Lanes::Avx2Ops>;
+using OneRegister = Lanes::Pack<1, Lanes::Avx2Ops>;
 
+// A group that fits one register runs in one: the second would cost about
+// as much again for lanes that write nothing.
 void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampled)
 {
-    Processor::RenderOscGroup<OscVec>(group, size, oversampled);
+    if (size <= OneRegister::kLanes)
+        Processor::RenderOscGroup<OneRegister>(group, size, oversampled);
+    else
+        Processor::RenderOscGroup<OscVec>(group, size, oversampled);
 }
 
 } // namespace Brenvik::Processor::Avx2Kernels
