@@ -113,6 +113,7 @@ public:
         settled = false;
         copyA.SetSampleRate(sampleRate, blockSize);
         copyB.SetSampleRate(sampleRate, blockSize);
+        copyBBehind = false;
         dirty = true;
     }
 
@@ -121,6 +122,7 @@ public:
         settled = false;
         copyA.Reset(hard);
         copyB.Reset(hard);
+        copyBBehind = false;
         dirty = true;
     }
 
@@ -272,6 +274,7 @@ public:
             ProcessContext single = context;
             single.inputCount = std::min(context.inputCount, copyA.inputCount);
             single.outputCount = std::min(context.outputCount, copyA.outputCount);
+            copyBBehind = true;
             return ProcessSubModule(copyA, single);
         }
 
@@ -322,6 +325,16 @@ public:
         settled = true;
         return true;
     }
+
+    // Audio thread. While copy B's outputs reach nothing it is not rendered:
+    // only its shared work runs (T::RenderUnheard, when T has one). On the
+    // first heard block it takes copy A's state (T::FollowState) so that it
+    // does not start from where it was left.
+    void SetCopyBHeard(bool heard) { copyBHeard = heard; }
+    bool CopyBHeard() const { return copyBHeard; }
+    // The owner has just reset both copies together: copy B starts from its
+    // own fresh state. Audio thread.
+    void CopiesRestarted() { copyBBehind = false; }
 
     T copyA;
     T copyB;
@@ -403,6 +416,12 @@ private:
                        float** outputsB)
     {
         AddExcess(inputsA, inputsB, 1.0f);
+        if (copyBHeard && copyBBehind)
+        {
+            if constexpr (requires { copyB.FollowState(copyA); })
+                copyB.FollowState(copyA);
+            copyBBehind = false;
+        }
         ProcessContext contextA = context;
         contextA.inputs = inputsA;
         contextA.outputs = outputsA;
@@ -414,7 +433,16 @@ private:
         contextB.outputs = outputsB;
         contextB.inputCount = copyB.inputCount;
         contextB.outputCount = copyB.outputCount;
-        ProcessSubModule(copyB, contextB);
+        if (copyBHeard)
+        {
+            ProcessSubModule(copyB, contextB);
+        }
+        else
+        {
+            if constexpr (requires { copyB.RenderUnheard(contextB); })
+                copyB.RenderUnheard(contextB);
+            copyBBehind = true;
+        }
         AddExcess(inputsA, inputsB, -1.0f);
         excessA.fill(0.0f);
         excessB.fill(0.0f);
@@ -466,6 +494,9 @@ private:
     Layout layout;
     // Set by a block's restoring writes, cleared by every other write.
     bool settled = false;
+    bool copyBHeard = true;
+    // Copy B skipped blocks since it last rendered.
+    bool copyBBehind = false;
 };
 
 } // namespace Brenvik::dsp

@@ -240,11 +240,13 @@ void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, u
             filter.copyB.OnReset(false);
             filter.OnReset(false);
             filter.copyA.dirty = filter.copyB.dirty = filter.dirty = true;
+            filter.CopiesRestarted();
 
             MorvOscSpreaded& osc = OscModule().Clone(v);
             osc.copyA.OnReset(false);
             osc.copyB.OnReset(false);
             osc.copyA.dirty = osc.copyB.dirty = true;
+            osc.CopiesRestarted();
             if (static_cast<int32_t>(Own(kSpreadModeId)) == 1)
             {
                 // The stereo copies start a tenth of a cycle apart.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/framework/SeedClock.h"
 #include "engine/processor/MorvProcessor.h"
 #include "engine/testing/EngineDriver.h"
 #include "engine/testing/ReferencePatch.h"
@@ -253,7 +254,10 @@ TEST(MorvProcessorNotesTest, StereoSpreadModeStartsTheSecondOscillatorCopyATenth
     Rig rig;
     MorvProcessor& p = *rig.processor;
     p.SetParameter(MorvProcessor::kSpreadModeId, 1.0f);
-    p.SetParameter(MorvProcessor::kSpreadGlobalAmountId, 0.0f);
+    // The second copies render only while some spread makes them heard; the
+    // oscillators' share of it is nil.
+    p.SetParameter(MorvProcessor::kSpreadGlobalAmountId, 0.5f);
+    p.SetParameter(MorvProcessor::kOscSpreadAmountId, 0.5f);
     rig.Render(1);
     for (uint8_t note : {40, 57, 64, 81})
     {
@@ -271,6 +275,94 @@ TEST(MorvProcessorNotesTest, StereoSpreadModeStartsTheSecondOscillatorCopyATenth
             EXPECT_LT(b, 1.0f);
         }
     }
+}
+
+// The largest sample-to-sample step of either channel.
+float LargestStep(const std::vector<float>& left, const std::vector<float>& right, float& previousLeft,
+                  float& previousRight)
+{
+    float largest = 0.0f;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        largest = std::max({largest, std::abs(left[i] - previousLeft), std::abs(right[i] - previousRight)});
+        previousLeft = left[i];
+        previousRight = right[i];
+    }
+    return largest;
+}
+
+uint32_t SeedForSwitchTest(dsp::SeedClock clock)
+{
+    return 0x2468ACEu + 977u * static_cast<uint32_t>(clock);
+}
+
+TEST(MorvProcessorNotesTest, SwitchingToStereoSpreadMidNoteNeitherClicksNorLeavesTheSecondCopiesBehind)
+{
+    // Fixed seeds: the voices' filter spreads and start phases come from them.
+    dsp::SetSeedClockHook(&SeedForSwitchTest);
+    const struct
+    {
+        float oscSpread; // normalized, 0.5 is none
+        float globalSpread;
+    } cases[] = {{0.5f, 0.6f}, {0.8f, 1.0f}, {0.2f, 0.3f}};
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        MorvProcessor& p = *rig.processor;
+        p.SetParameter(MorvProcessor::kOscSpreadAmountId, c.oscSpread);
+        p.SetParameter(MorvProcessor::kSpreadGlobalAmountId, c.globalSpread);
+        rig.Play({45, 52, 57, 64});
+        rig.Render(40);
+        float lastLeft = rig.left.back();
+        float lastRight = rig.right.back();
+        // The largest step of the mono sound and of the settled stereo sound
+        // bound what the switch between them may do.
+        float normal = 0.0f;
+        for (int block = 0; block < 20; ++block)
+        {
+            rig.Render(1);
+            normal = std::max(normal, LargestStep(rig.left, rig.right, lastLeft, lastRight));
+        }
+        ASSERT_GT(normal, 0.0f);
+
+        p.SetParameter(MorvProcessor::kSpreadModeId, 1.0f);
+        float switching = 0.0f;
+        bool finite = true;
+        bool heard = false;
+        for (int block = 0; block < 160; ++block)
+        {
+            rig.Render(1);
+            const float step = LargestStep(rig.left, rig.right, lastLeft, lastRight);
+            if (block < 20)
+                switching = std::max(switching, step);
+            else if (block >= 100)
+                normal = std::max(normal, step);
+            for (size_t i = 0; i < rig.left.size(); ++i)
+                finite = finite && std::isfinite(rig.left[i]) && std::isfinite(rig.right[i]);
+            const bool nowHeard = p.OscModule().Clone(p.soundingVoices.front()).CopyBHeard();
+            if (nowHeard && !heard)
+            {
+                // After its first heard block each second copy runs beside
+                // its first: a spread pitch parts them by a hair only.
+                for (uint32_t v : p.soundingVoices)
+                {
+                    const MorvOscSpreaded& osc = p.OscModule().Clone(v);
+                    for (const auto& [a, b] : {std::pair{osc.copyA.Phase1(), osc.copyB.Phase1()},
+                                               std::pair{osc.copyA.Phase2(), osc.copyB.Phase2()}})
+                    {
+                        const float apart = std::abs(b - a);
+                        EXPECT_LT(std::min(apart, 1.0f - apart), 0.01f) << c.oscSpread << ", voice " << v;
+                    }
+                }
+            }
+            heard = heard || nowHeard;
+        }
+        EXPECT_TRUE(heard) << c.oscSpread;
+        EXPECT_TRUE(finite) << c.oscSpread;
+        EXPECT_LE(switching, 1.25f * normal) << c.oscSpread;
+        EXPECT_NE(rig.left, rig.right) << c.oscSpread;
+    }
+    dsp::SetSeedClockHook(nullptr);
 }
 
 // Collects the left output of blocks rendered one after the other.

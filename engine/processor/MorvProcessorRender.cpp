@@ -237,6 +237,15 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
             rendered[renderedCount++] = v;
     }
     const std::span<const uint32_t> renderedVoices(rendered.data(), renderedCount);
+    // The second spread copies reach the mix only as the right channel of the
+    // stereo spread; otherwise they are not rendered.
+    const bool stereoSpread = std::max(Own(kSpreadModeId), 0.0f) >= 1.0f;
+    const bool copyBHeard = stereoSpread && (lastSpreadAmount != 0.0f || crossfadeActive);
+    for (uint32_t v : renderedVoices)
+    {
+        OscModule().Clone(v).SetCopyBHeard(copyBHeard);
+        FilterModule().Clone(v).SetCopyBHeard(copyBHeard);
+    }
     {
         // The free-running oscillators' sample loops run many at a time.
         OscBatch oscillators;
@@ -277,7 +286,6 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
     ClearFrames(mixR, frames);
     const float* spreadMod = matrix.GetDestinationBuffer(kSpreadModulation).second;
     const float m = spreadMod != nullptr ? spreadMod[0] : 0.0f;
-    const bool stereoSpread = std::max(Own(kSpreadModeId), 0.0f) >= 1.0f;
 
     auto runVCA = [&block](dsp::VCA& vca, float* in, float* level, float* out)
     {
@@ -298,7 +306,7 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
         float* w0 = spreadWork[0];
         float* w1 = spreadWork[1];
         float* w2 = spreadWork[2];
-        if (lastSpreadAmount != 0.0f || crossfadeActive)
+        if (copyBHeard)
         {
             for (uint32_t v : soundingVoices)
             {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -171,6 +172,24 @@ void Filter::OnReset(bool /*hard*/)
     {
         twoPole.LoadRest(k.twoPole, params[Res].GetNormalizedValue());
     }
+}
+
+void Filter::FollowState(const Filter& other)
+{
+    cutoffSmoothed = other.cutoffSmoothed;
+    resonanceSmoothed = other.resonanceSmoothed;
+    dcTwoPole = other.dcTwoPole;
+    dcFourPole = other.dcFourPole;
+    std::copy(std::begin(other.stageA), std::end(other.stageA), std::begin(stageA));
+    std::copy(std::begin(other.stageB), std::end(other.stageB), std::begin(stageB));
+    network1 = other.network1;
+    network2 = other.network2;
+    feedback = other.feedback;
+    twoPole = other.twoPole;
+    interpolation = other.interpolation;
+    decimationChain = other.decimationChain;
+    accuracy = other.accuracy;
+    paramChanged[FourPoleMode] = 0;
 }
 
 bool Filter::PrepareProcess(const dsp::ProcessContext& /*context*/)

@@ -63,6 +63,12 @@ public:
     // null renders at once. Audio thread.
     void DeferTo(FilterBatch* target) { batch = target; }
 
+    // Takes the circuit's running state (smoothed cutoff and resonance, poles,
+    // interpolation and decimation) of other, which runs at the same rate in
+    // the same mode; parameters stay this filter's own. A mode change still
+    // waiting here was already applied to other's state. Audio thread.
+    void FollowState(const Filter& other);
+
     int32_t OversamplingFactor() const { return oversampling; }
     int64_t Accuracy() const { return accuracy; }
 

@@ -560,24 +560,7 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
         block.levelMod2 = levelMod2;
         if (batch->Add(block))
         {
-            // Silent noise with settled filters stays zero; the shared
-            // generator still moves on as it would.
-            const bool silent = noiseTarget == 0.0f && noiseLevel == 0.0f && noiseMod <= 0.0f &&
-                                noiseHp[0] == 0.0f && noiseHp[1] == 0.0f && noiseLp[0] == 0.0f &&
-                                noiseLp[1] == 0.0f;
-            if (silent)
-            {
-                SkipDraws(frames);
-                if (outNoise != nullptr)
-                    std::fill(outNoise, outNoise + frames, 0.0f);
-                return true;
-            }
-            for (uint32_t i = 0; i < frames; ++i)
-            {
-                const float noise = NextNoise(noiseMod);
-                if (outNoise != nullptr)
-                    outNoise[i] = noise;
-            }
+            RenderBatchedNoise(outNoise, frames, noiseMod);
             return true;
         }
     }
@@ -627,6 +610,69 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
             outNoise[i] = noise;
     }
     return true;
+}
+
+// Audio thread.
+void MorvOsc::RenderBatchedNoise(float* outNoise, uint32_t frames, float noiseMod)
+{
+    // Silent noise with settled filters stays zero; the shared generator
+    // still moves on as it would.
+    const bool silent = noiseTarget == 0.0f && noiseLevel == 0.0f && noiseMod <= 0.0f && noiseHp[0] == 0.0f &&
+                        noiseHp[1] == 0.0f && noiseLp[0] == 0.0f && noiseLp[1] == 0.0f;
+    if (silent)
+    {
+        SkipDraws(frames);
+        if (outNoise != nullptr)
+            std::fill(outNoise, outNoise + frames, 0.0f);
+        return;
+    }
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const float noise = NextNoise(noiseMod);
+        if (outNoise != nullptr)
+            outNoise[i] = noise;
+    }
+}
+
+// Audio thread. The noise takes the path a full block would take, so that
+// its output and the generator's words match it to the bit.
+void MorvOsc::RenderUnheard(const dsp::ProcessContext& context)
+{
+    ComputeTargets(&context);
+    const uint32_t frames = context.frameCount;
+    if (context.outputs == nullptr || context.outputCount < kOutputCount)
+        return;
+    float* outNoise = context.outputs[2];
+    const float noiseMod = InputValue(&context, NoiseLevelMod);
+    if (batch != nullptr && !syncOn)
+    {
+        RenderBatchedNoise(outNoise, frames, noiseMod);
+        return;
+    }
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const float noise = NextNoise(noiseMod);
+        if (outNoise != nullptr)
+            outNoise[i] = noise;
+    }
+}
+
+// Audio thread.
+void MorvOsc::FollowState(const MorvOsc& other)
+{
+    pitchEnvAmount = other.pitchEnvAmount;
+    pulseWidth1 = other.pulseWidth1;
+    pulseWidth2 = other.pulseWidth2;
+    level1 = other.level1;
+    level2 = other.level2;
+    phase1 = other.phase1;
+    phase2 = other.phase2;
+    lastResetPhase = other.lastResetPhase;
+    predictedResetPhase = other.predictedResetPhase;
+    lastHalfSaw = other.lastHalfSaw;
+    chains = other.chains;
+    resetKnown = other.resetKnown;
+    predictionKnown = other.predictionKnown;
 }
 
 } // namespace Brenvik::Processor

@@ -105,6 +105,15 @@ public:
         phase2 = second;
     }
 
+    // The copy's unheard block (its oscillator outputs reach nothing): only
+    // the noise runs, so the shared generator and the noise output move on
+    // exactly as in a full block. Audio thread.
+    void RenderUnheard(const dsp::ProcessContext& context);
+    // Takes the oscillators' running state (phases, smoothed widths and
+    // levels, sync tracking, decimators) of other, which runs at the same
+    // rate; parameters and noise stay this oscillator's own. Audio thread.
+    void FollowState(const MorvOsc& other);
+
     // One value of the shared generator: the old first word, then the words
     // move on.
     int32_t Draw();
@@ -128,6 +137,8 @@ private:
     float Corrections(float phase, float increment, const Shape& shape) const;
     float SlaveCorrections(float increment, const Shape& shape, float resetTime, float resetPhase) const;
     float NextNoise(float noiseMod);
+    // The noise of a block whose oscillators the batch renders.
+    void RenderBatchedNoise(float* outNoise, uint32_t frames, float noiseMod);
 
     float sampleRate = 0.0f;
     int32_t oversampling = 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 #include <string>
@@ -8,8 +9,10 @@
 #include "engine/testing/ModuleRig.h"
 #include "engine/testing/ParameterName.h"
 #include "engine/testing/SignalAnalysis.h"
+#include "engine/voice/FilterBatch.h"
 #include "engine/voice/FilterSpreaded.h"
 #include "engine/voice/MorvOscSpreaded.h"
+#include "engine/voice/OscBatch.h"
 #include "engine/voice/Osc.h"
 #include "engine/voice/VoiceMath.h"
 
@@ -205,6 +208,193 @@ TEST(SpreadWrappersTest, FilterCopiesSitSymmetricallyAroundTheUnspreadCutoff)
     EXPECT_NEAR(std::log2(fa / unspread), -expected, 0.1 * expected);
     EXPECT_NEAR(std::log2(fb / unspread), expected, 0.1 * expected);
     EXPECT_NEAR(std::log2(fa / unspread) + std::log2(fb / unspread), 0.0, 0.05 * expected);
+}
+
+// Bit patterns, so that -0 and NaN compare as the renders wrote them.
+std::vector<uint32_t> Bits(const float* samples, uint32_t count)
+{
+    std::vector<uint32_t> bits(count);
+    for (uint32_t i = 0; i < count; ++i)
+        bits[i] = std::bit_cast<uint32_t>(samples[i]);
+    return bits;
+}
+
+// A voice oscillator pair as the processor runs it: both copies draw from
+// one pair of generator words, copy B spread upwards.
+struct OscPair
+{
+    explicit OscPair(bool noise, bool sync)
+    {
+        for (MorvOsc* copy : {&voice.copyA, &voice.copyB})
+            copy->SetGeneratorState(&words[0], &words[1]);
+        voice.SetParameterValue(MorvOsc::KeyCV1, 3.75f);
+        voice.SetParameterValue(MorvOsc::KeyCV2, 3.75f);
+        voice.SetParameter(MorvOsc::Saw1, 1.0f);
+        voice.SetParameter(MorvOsc::Square2, 1.0f);
+        voice.SetParameter(MorvOsc::Level1, 0.8f);
+        voice.SetParameter(MorvOsc::Level2, 0.6f);
+        voice.SetParameter(MorvOsc::NoiseLevel, noise ? 0.7f : 0.0f);
+        voice.SetParameter(MorvOsc::Sync, sync ? 1.0f : 0.0f);
+        voice.SetParameter(MorvOscSpreaded::kFirstAmountParam, 1.0f);
+        voice.SetParameter(MorvOscSpreaded::kGlobalAmountParam, 1.0f);
+        voice.SetSampleRate(48000.0f, kBlock);
+        voice.Reset(false);
+    }
+
+    // One block, its oscillator loops batched like the processor's when asked.
+    void Render(bool batched)
+    {
+        OscBatch batch;
+        for (MorvOsc* copy : {&voice.copyA, &voice.copyB})
+            copy->DeferTo(batched ? &batch : nullptr);
+        dsp::ProcessSubModule(voice, rig.Context(kBlock));
+        batch.Render();
+    }
+
+    uint32_t words[2] = {MorvOsc::kGeneratorSeedA, MorvOsc::kGeneratorSeedB};
+    MorvOscSpreaded voice;
+    ModuleRig rig{MorvOscSpreaded::kInputCount, MorvOscSpreaded::kOutputCount, kBlock};
+};
+
+// A voice filter pair fed a different noise on each copy's input.
+struct FilterPair
+{
+    explicit FilterPair(bool fourPole)
+    {
+        voice.SetParameter(Filter::Freq, 0.6f);
+        voice.SetParameter(Filter::Res, 0.4f);
+        voice.SetParameter(Filter::FourPoleMode, fourPole ? 1.0f : 0.0f);
+        voice.SetParameterValue(FilterSpreaded::kGlobalAmountParam, 0.05f);
+        voice.SetSampleRate(48000.0f, kBlock);
+        voice.Reset(false);
+    }
+
+    void Render(bool batched, float differenceB = 1.0f)
+    {
+        for (uint32_t i = 0; i < kBlock; ++i)
+        {
+            rig.Input(0)[i] = noise(random);
+            rig.Input(6)[i] = differenceB * rig.Input(0)[i];
+        }
+        FilterBatch batch;
+        for (Filter* copy : {&voice.copyA, &voice.copyB})
+            copy->DeferTo(batched ? &batch : nullptr);
+        dsp::ProcessSubModule(voice, rig.Context(kBlock));
+        batch.Render();
+    }
+
+    FilterSpreaded voice;
+    ModuleRig rig{FilterSpreaded::kInputCount, FilterSpreaded::kOutputCount, kBlock};
+    std::mt19937 random{5};
+    std::uniform_real_distribution<float> noise{-3.0f, 3.0f};
+};
+
+TEST(SpreadWrappersTest, UnheardSecondCopyLeavesEveryHeardOutputUnchangedToTheBit)
+{
+    constexpr int kBlocks = 12;
+    const struct
+    {
+        const char* name;
+        bool noise;
+        bool sync; // the oscillators run unbatched while synced
+        bool batched;
+    } oscCases[] = {
+        {"batched, noise on", true, false, true},
+        {"batched, noise off", false, false, true},
+        {"synced, noise on", true, true, true},
+        {"unbatched, noise on", true, false, false},
+    };
+    for (const auto& c : oscCases)
+    {
+        OscPair full(c.noise, c.sync);
+        OscPair skipped(c.noise, c.sync);
+        skipped.voice.SetCopyBHeard(false);
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            full.Render(c.batched);
+            skipped.Render(c.batched);
+            // Copy A's two oscillators and the noise both copies write.
+            for (uint32_t out : {0u, 1u, 2u})
+                ASSERT_EQ(Bits(skipped.rig.Output(out), kBlock), Bits(full.rig.Output(out), kBlock))
+                    << c.name << ", output " << out << ", block " << block;
+        }
+        EXPECT_EQ(skipped.words[0], full.words[0]) << c.name;
+        EXPECT_EQ(skipped.words[1], full.words[1]) << c.name;
+    }
+
+    for (const bool fourPole : {true, false})
+    {
+        for (const bool batched : {true, false})
+        {
+            FilterPair full(fourPole);
+            FilterPair skipped(fourPole);
+            skipped.voice.SetCopyBHeard(false);
+            for (int block = 0; block < kBlocks; ++block)
+            {
+                full.Render(batched);
+                skipped.Render(batched);
+                ASSERT_EQ(Bits(skipped.rig.Output(0), kBlock), Bits(full.rig.Output(0), kBlock))
+                    << "four-pole " << fourPole << ", batched " << batched << ", block " << block;
+            }
+        }
+    }
+}
+
+TEST(SpreadWrappersTest, HeardAgainSecondCopyContinuesFromTheFirstCopysState)
+{
+    // Unspread, the copies compute the same samples once in the same state.
+    for (const bool batched : {true, false})
+    {
+        OscPair pair(false, false);
+        pair.voice.SetParameter(MorvOscSpreaded::kGlobalAmountParam, 0.5f);
+        pair.voice.copyB.SetPhases(0.37f, 0.81f);
+        pair.Render(batched);
+        pair.voice.SetCopyBHeard(false);
+        for (int block = 0; block < 5; ++block)
+            pair.Render(batched);
+        pair.voice.SetCopyBHeard(true);
+        for (int block = 0; block < 3; ++block)
+        {
+            pair.Render(batched);
+            EXPECT_EQ(Bits(pair.rig.Output(3), kBlock), Bits(pair.rig.Output(0), kBlock))
+                << "batched " << batched << ", block " << block;
+            EXPECT_EQ(Bits(pair.rig.Output(4), kBlock), Bits(pair.rig.Output(1), kBlock))
+                << "batched " << batched << ", block " << block;
+        }
+    }
+
+    const struct
+    {
+        const char* name;
+        bool fourPole;
+        bool switchModeWhileUnheard; // the mode's reset reached copy A only
+    } filterCases[] = {
+        {"four-pole", true, false},
+        {"two-pole", false, false},
+        {"switched to four-pole while unheard", false, true},
+    };
+    for (const auto& c : filterCases)
+    {
+        FilterPair pair(c.fourPole);
+        pair.voice.SetParameterValue(FilterSpreaded::kGlobalAmountParam, 0.0f);
+        // Copy B's state drifts away on its own input first.
+        for (int block = 0; block < 4; ++block)
+            pair.Render(true, 0.3f);
+        pair.voice.SetCopyBHeard(false);
+        for (int block = 0; block < 5; ++block)
+        {
+            if (c.switchModeWhileUnheard && block == 2)
+                pair.voice.SetParameter(Filter::FourPoleMode, 1.0f);
+            pair.Render(true);
+        }
+        pair.voice.SetCopyBHeard(true);
+        for (int block = 0; block < 3; ++block)
+        {
+            pair.Render(true);
+            EXPECT_EQ(Bits(pair.rig.Output(1), kBlock), Bits(pair.rig.Output(0), kBlock))
+                << c.name << ", block " << block;
+        }
+    }
 }
 
 } // namespace
