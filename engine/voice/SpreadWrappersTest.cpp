@@ -12,8 +12,8 @@
 #include "engine/voice/FilterBatch.h"
 #include "engine/voice/FilterSpreaded.h"
 #include "engine/voice/MorvOscSpreaded.h"
-#include "engine/voice/OscBatch.h"
 #include "engine/voice/Osc.h"
+#include "engine/voice/OscBatch.h"
 #include "engine/voice/VoiceMath.h"
 
 namespace Brenvik::Processor
