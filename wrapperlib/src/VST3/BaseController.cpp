@@ -142,14 +142,6 @@ int32_t BaseController::GetPresetManagerState()
     return mPresetManager != nullptr ? mPresetManager->GetState() : 0;
 }
 
-void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_t)
-{
-    CacheInternalSettingFromParam(id);
-    const std::optional<uint32_t> midiAssign = GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0);
-    if (midiAssign && *midiAssign == id)
-        mMidiLearnMode.exchange(value.GetFloat() >= 0.5f ? 1 : 0, std::memory_order_acq_rel);
-}
-
 Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::MediaType type,
                                                            Steinberg::Vst::BusDirection direction,
                                                            Steinberg::int32 busIndex,

@@ -46,6 +46,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 class IMessagePopup;
+struct PresetFileContent;
 class PresetBrowserController;
 }
 
@@ -355,8 +356,26 @@ public:
     bool IsParamSavedInPreset(const std::string& name, float& defaultValue, int32_t instrumentId) override;
     bool IsParamResetOnLoad(const std::string& name, int32_t instrumentId) override;
 
-    // IParamListener: the controller hears its own parameters.
+    // IParamListener: the controller reacts to its own helper parameters
+    // (MIDI learn, keyboard notes, MIDI channel and controller, display
+    // settings, takeover, MPE, latency), then the light guide hears the rest.
     void OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin) override;
+    // The NKS keyboard light guide: the key colours a change of the keyboard
+    // layout's helpers gives; kInvalidParamId refreshes them all.
+    void OnInternalParamChanged(uint32_t id);
+    // The item of a list parameter a value selects: min(N - 1, trunc(v N)),
+    // 0 without items.
+    int32_t GetItemIndex(uint32_t id, float value);
+    std::string GetItemName(uint32_t id, float value);
+    // Whether id is note n of the 128 helpers from first, named prefix + (n + 1).
+    bool IsInNoteRange(uint32_t first, uint32_t id, const std::string& prefix);
+    // The editor's display settings, chosen in the editor; the editor view
+    // applies them.
+    virtual void ApplyGuiSize(const std::string& /*resolution*/) {}
+    virtual void ApplyAntiAliasing(bool /*on*/) {}
+    virtual void ApplyFrameLimit(int32_t /*frames*/) {}
+    int32_t GetMidiChannelIndex() const { return mMidiChannelIndex; }
+    bool IsMultiCoreOn() const { return mMultiCore.load(std::memory_order_acquire) != 0; }
 
     // Recomputes the cached MPE setting an id stands for; true when it
     // changed.
@@ -472,7 +491,9 @@ public:
     bool WriteParamNamesXml(const std::string& path, int32_t slot) override;
     // "<instrument>_NKS2.txt" on the desktop, and the same tree as a menu.
     virtual void ExportNksText();
-    virtual std::vector<std::pair<int32_t, std::string>> GetControllerDefaultAssignments() { return {}; }
+    // The small keyboard controller's default knob page: (parameter id,
+    // label) per assigned knob, in knob order.
+    virtual std::vector<std::pair<uint32_t, std::string>> GetControllerDefaultAssignments();
     static std::string GetDesktopFolder();
 
     // Live presets: the twin parameter set a preset loads into in the
@@ -549,6 +570,14 @@ public:
         if (!enabled && clearWhenDisabled)
             mUndoSystem.Clear();
     }
+    // Around a preset load by the preset manager: the snapshot before it,
+    // then the load as one undoable change. Without a preset browser
+    // controller both throw std::runtime_error before changing anything.
+    void StorePresetStateForUndo(int32_t reason);
+    void PushPresetUndoableChange();
+    // Forgets a stored snapshot and gives the history its recording back.
+    void DropPresetUndoSnapshot();
+    bool HasPresetUndoSnapshot() const { return mPresetUndoSnapshot.mStored; }
     const std::map<std::string, float>& GetChangedPresetFloats() const { return mChangedPresetFloats; }
     const std::map<std::string, std::string>& GetChangedPresetData() const { return mChangedPresetData; }
 
@@ -736,6 +765,11 @@ protected:
     bool mSlotUpdate = false;
     // Set from the reserved parameter "MIDI Assign".
     std::atomic<uint8_t> mMidiLearnMode{0};
+    std::atomic<uint8_t> mMultiCore{0};
+    // The last state of "LatencyUpdated".
+    bool mLatencyUpdated = false;
+    // The "MIDI Controller" reaction: the name parameter and the browser.
+    void OnMidiControllerChanged(const std::string& name, int32_t origin);
     // Descriptors whose mapping or unit this controller changed, by
     // instrument and in-slot index; the process-wide tables stay as read.
     tsl::robin_map<uint64_t, std::unique_ptr<ParamDescriptor>> mDescriptorOverrides;
@@ -763,6 +797,16 @@ protected:
     int32_t mProgramChangeChannel = 0;
     UndoSystem mUndoSystem;
     bool mUndoEnabled = true;
+    struct PresetUndoSnapshot
+    {
+        bool mStored = false;
+        // The history's recording flag before the snapshot switched it off.
+        bool mWasEnabled = true;
+        int32_t mReason = 0;
+        bool mModified = false;
+        std::shared_ptr<JuceBrenvikLib::PresetFileContent> mContent;
+    };
+    PresetUndoSnapshot mPresetUndoSnapshot;
     // The latest values of preset parameters changed since the preset-level
     // undo took its snapshot, by parameter name.
     std::map<std::string, float> mChangedPresetFloats;

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/files/SystemFolders.h"
+#include "jucebrenviklib/src/Midi/ControllerDefaultAssignments.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -29,6 +30,12 @@ bool BaseController::WriteParamNamesXml(const std::string& path, int32_t slot)
                       : GetDesktopFolder() + "/" + JuceBrenvikLib::GetInstrumentName(instrument, true) +
                             "_ParamNames.xml";
     return ParameterDescriptors::WriteParamNamesFile(target, static_cast<uint32_t>(instrument));
+}
+
+std::vector<std::pair<uint32_t, std::string>> BaseController::GetControllerDefaultAssignments()
+{
+    return JuceBrenvikLib::GetControllerDefaultAssignments(
+        *mMidiConfigManager, [this](uint32_t id) -> const ParamDescriptor& { return GetParamDescriptorById(id); });
 }
 
 void BaseController::ExportNksText()

@@ -74,7 +74,9 @@ TEST_F(SetValueTest, EachSourceStoresNotifiesAndMarksThePresetAsItShould)
                 ParamValue value(item.value);
                 EXPECT_EQ(controller.SetParamValueFromSource(item.source, Values::kCutoff, value), item.result);
                 if (item.stored)
+                {
                     EXPECT_TRUE(value.EqualsFloat(0.0f)) << "moved from";
+                }
                 EXPECT_EQ(controller.GetParamFloatValue(Values::kCutoff), item.stored ? item.value : 0.25f)
                     << item.source;
                 ASSERT_EQ(heard.entries.size(), item.heard ? 1u : 0u) << item.source;

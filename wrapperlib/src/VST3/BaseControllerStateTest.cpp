@@ -1,4 +1,6 @@
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -364,6 +366,106 @@ TEST(BaseControllerStateTest, HardwareControllerSelectedBySavedName)
         EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(id), entry.value) << entry.saved;
         EXPECT_EQ(product.Browser().GetCurrentControllerName(), entry.saved);
     }
+}
+
+
+PresetData Loaded(const std::string& name, float level, float volume)
+{
+    PresetData preset = StateWith(level, volume);
+    preset.id.name = name;
+    preset.id.pack = "Factory";
+    return preset;
+}
+
+TEST(BaseControllerStateTest, PresetLoadIsOneUndoableChange)
+{
+    Product product;
+    MessageThread::CallSync(
+        [&]
+        {
+            // The starting values are not recorded; a cleared history would
+            // refuse recording for a while.
+            product.controller->SetUndoEnabled(false, false);
+            product.Set("Osc1Level", 0.3f);
+            product.Set("Volume", 0.7f);
+            product.controller->SetUndoEnabled(true, false);
+            product.Presets().GetCurrentPreset().id.name = "Init";
+            product.Presets().SetCurrentPresetModified(true);
+            UndoSystem& undo = product.controller->GetUndoSystem();
+            ASSERT_EQ(undo.GetNumberOfTransactions(), 0);
+
+            PresetData brass = Loaded("Brass", 0.9f, 0.1f);
+            EXPECT_EQ(product.Presets().LoadPreset(brass, {}, 0), 1);
+            // Two parameters changed, one step recorded.
+            ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
+            EXPECT_EQ(undo.GetTransactionName(1), "Preset Load : Brass");
+            EXPECT_TRUE(undo.IsEnabled());
+            EXPECT_FALSE(product.controller->HasPresetUndoSnapshot());
+
+            undo.Undo();
+            EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.3f);
+            EXPECT_FLOAT_EQ(product.Value("Volume"), 0.7f);
+            EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, "Init");
+            // The preset was modified before the load, and is again after undo.
+            EXPECT_TRUE(product.Presets().IsCurrentPresetModified());
+            EXPECT_FALSE(product.Presets().IsUndoLoad());
+            undo.Redo();
+            EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.9f);
+            EXPECT_FLOAT_EQ(product.Value("Volume"), 0.1f);
+            EXPECT_FALSE(product.Presets().IsCurrentPresetModified());
+            // Undo files do not outlive the step that wrote them.
+            EXPECT_FALSE(std::filesystem::exists(product.Presets().GetUndoFolder()));
+            EXPECT_EQ(undo.GetNumberOfTransactions(), 1);
+        });
+}
+
+TEST(BaseControllerStateTest, PresetUndoSnapshotNeverLeavesRecordingOff)
+{
+    Product product;
+    MessageThread::CallSync(
+        [&]
+        {
+            BaseController& controller = *product.controller;
+            UndoSystem& undo = controller.GetUndoSystem();
+            ASSERT_EQ(undo.GetNumberOfTransactions(), 0);
+
+            // Undo switched off between the snapshot and the push: recording
+            // comes back and the next load is recorded again.
+            controller.StorePresetStateForUndo(0);
+            EXPECT_FALSE(undo.IsEnabled());
+            controller.SetUndoEnabled(false, false);
+            controller.PushPresetUndoableChange();
+            EXPECT_TRUE(undo.IsEnabled());
+            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
+            controller.SetUndoEnabled(true, false);
+            PresetData lead = Loaded("Lead", 0.4f, 0.4f);
+            product.Presets().LoadPreset(lead, {}, 0);
+            EXPECT_EQ(undo.GetNumberOfTransactions(), 1);
+
+            // With undo off nothing is taken at all.
+            controller.SetUndoEnabled(false, false);
+            controller.StorePresetStateForUndo(0);
+            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
+            EXPECT_TRUE(undo.IsEnabled());
+            controller.SetUndoEnabled(true, false);
+
+            // A dropped snapshot (a load that failed) gives recording back.
+            controller.StorePresetStateForUndo(0);
+            controller.DropPresetUndoSnapshot();
+            EXPECT_TRUE(undo.IsEnabled());
+            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
+
+            // Without a browser controller both throw, and leave recording on.
+            controller.StorePresetStateForUndo(0);
+            product.Presets().SetBrowserController(nullptr);
+            EXPECT_THROW(controller.PushPresetUndoableChange(), std::runtime_error);
+            EXPECT_TRUE(undo.IsEnabled());
+            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
+            EXPECT_THROW(controller.StorePresetStateForUndo(0), std::runtime_error);
+            EXPECT_TRUE(undo.IsEnabled());
+            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
+            EXPECT_EQ(undo.GetNumberOfTransactions(), 1);
+        });
 }
 
 } // namespace

@@ -1,7 +1,15 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
 #include "basictools/log/CLog.h"
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -17,7 +25,8 @@ constexpr int32_t kPresetSource = BaseController::kSourceController;
 
 bool IsSelected(const ParamDescriptor& descriptor, int32_t selection)
 {
-    return (selection & PresetManager::kStateCategory) != 0 && descriptor.HasStorageFlag(kSavedInState);
+    return ((selection & PresetManager::kStateCategory) != 0 && descriptor.HasStorageFlag(kSavedInState)) ||
+           ((selection & PresetManager::kPresetCategory) != 0 && descriptor.HasStorageFlag(kSavedInPreset));
 }
 
 void AddValue(BaseController& controller, const BaseParameter& parameter, int32_t selection,
@@ -42,7 +51,7 @@ void MergeObjects(nlohmann::json& target, const nlohmann::json& source)
 
 } // namespace
 
-JuceBrenvikLib::PresetData PresetManager::GetCurrentPresetData() const
+JuceBrenvikLib::PresetData PresetManager::CollectPresetData(int32_t selection) const
 {
     JuceBrenvikLib::PresetData preset = mCurrentPreset;
     preset.paramValues.clear();
@@ -52,13 +61,13 @@ JuceBrenvikLib::PresetData PresetManager::GetCurrentPresetData() const
     if (slotData.mSlot == nullptr)
         return preset;
     for (const InternalParam& parameter : slotData.mSlot->mInternalParameters)
-        AddValue(*mController, parameter, mCategorySelection, preset);
+        AddValue(*mController, parameter, selection, preset);
     if (slotData.mVstParameters != nullptr)
     {
         for (int32_t k = 0; k < slotData.mVstParameters->getParameterCount(); ++k)
         {
             if (auto* vst = dynamic_cast<VstParam*>(slotData.mVstParameters->getParameterByIndex(k)))
-                AddValue(*mController, *vst, mCategorySelection, preset);
+                AddValue(*mController, *vst, selection, preset);
         }
     }
     return preset;
@@ -88,6 +97,82 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
     }
     mCurrentPresetModified = false;
     return 1;
+}
+
+PresetManager::~PresetManager()
+{
+    ClearPresetUndoFolder();
+}
+
+int32_t PresetManager::LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason)
+{
+    if (mController == nullptr)
+        return LoadPresetData(preset, options);
+    mController->StorePresetStateForUndo(reason);
+    int32_t result = 0;
+    try
+    {
+        result = LoadPresetData(preset, options);
+    }
+    catch (...)
+    {
+        // A failed load leaves no half snapshot behind.
+        mController->DropPresetUndoSnapshot();
+        throw;
+    }
+    mController->PushPresetUndoableChange();
+    return result;
+}
+
+std::string PresetManager::GetUndoFolder() const
+{
+    std::string parent = Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
+    if (parent.empty())
+        parent = std::filesystem::temp_directory_path().string();
+    // One folder per manager: several instances share the user's folder.
+    return (std::filesystem::path(parent) / "tmp" /
+            ("undo_" + std::to_string(reinterpret_cast<uintptr_t>(this))))
+        .string();
+}
+
+std::string PresetManager::WriteUndoPresetFile(const JuceBrenvikLib::PresetFileContent& content)
+{
+    const std::filesystem::path folder = GetUndoFolder();
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / ("undo" + std::to_string(mUndoFileCounter++) + ".preset");
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    JuceBrenvikLib::PresetData copy = content.mPreset;
+    JuceBrenvikLib::WritePresetDataToStream(file, copy);
+    file.close();
+    if (!file)
+        throw std::runtime_error("Cannot write the preset undo file " + path.string());
+    return path.string();
+}
+
+void PresetManager::LoadPresetFromPath(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("Cannot read the preset file " + path);
+    JuceBrenvikLib::PresetData preset;
+    JuceBrenvikLib::LoadPresetDataFromStream(preset, file);
+    LoadPresetData(preset, LoadOptions{});
+    mCurrentPreset.children = preset.children;
+    mCurrentPreset.childrenParts = preset.childrenParts;
+}
+
+void PresetManager::ClearPresetUndoFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all(GetUndoFolder(), error);
+}
+
+std::string PresetManager::GetPresetName(const JuceBrenvikLib::PresetFileContent& content, int32_t part)
+{
+    if (part <= 0)
+        return content.mPreset.id.name;
+    const auto index = static_cast<size_t>(part - 1);
+    return index < content.mPreset.children.size() ? content.mPreset.children[index].name : std::string();
 }
 
 void PresetManager::CancelPendingLoad()

@@ -13,6 +13,20 @@
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/VST3/PresetUndoableChange.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// A preset as the undo history keeps it: the values, texts, id and part
+// records, and the browser's selected result at the time.
+struct PresetFileContent
+{
+    PresetData mPreset;
+    std::string mSelection;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::WrapperLib
 {
@@ -22,7 +36,7 @@ class BaseController;
 // The host wrapper's preset manager, as far as the controller's parameter
 // lookups need it: whether the preset loader is applying a live-preset load,
 // and the part the user works on.
-class PresetManager
+class PresetManager : public IPresetUndoManager
 {
 public:
     // Load modes of a request.
@@ -36,7 +50,7 @@ public:
     };
 
     explicit PresetManager(BaseController* controller) : mController(controller) {}
-    virtual ~PresetManager() = default;
+    ~PresetManager() override;
     PresetManager(const PresetManager&) = delete;
     PresetManager& operator=(const PresetManager&) = delete;
 
@@ -108,6 +122,8 @@ public:
     // Which parameters GetCurrentPresetData includes; bit 0: those saved in
     // the host's state.
     static constexpr int32_t kStateCategory = 1;
+    // Bit 1: those saved in presets.
+    static constexpr int32_t kPresetCategory = 2;
     void SetCategorySelection(int32_t mask) { mCategorySelection = mask; }
     int32_t GetCategorySelection() const { return mCategorySelection; }
 
@@ -115,12 +131,29 @@ public:
     JuceBrenvikLib::PresetData& GetCurrentPreset() { return mCurrentPreset; }
     // A copy of the current preset holding the current float values of slot
     // 0's parameters of the selected categories, by name.
-    JuceBrenvikLib::PresetData GetCurrentPresetData() const;
+    JuceBrenvikLib::PresetData GetCurrentPresetData() const { return CollectPresetData(mCategorySelection); }
+    JuceBrenvikLib::PresetData CollectPresetData(int32_t selection) const;
     // Puts the preset's values into slot 0's parameters (names the
     // instrument does not know are skipped) and makes its id and texts the
     // current preset's. 1 when applied, 0 when nothing was.
     int32_t LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options);
     void SetPresetModified() { mCurrentPresetModified = true; }
+    // A user's preset load: LoadPresetData recorded as one undoable change.
+    // reason: 0 for a whole preset, N for part N of a multi preset.
+    int32_t LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason);
+
+    // IPresetUndoManager. The undo files go to a folder of this manager's
+    // own beside the product's temporary files.
+    std::string WriteUndoPresetFile(const JuceBrenvikLib::PresetFileContent& content) override;
+    void SetUndoLoad(bool loading) override { mUndoLoad = loading; }
+    bool IsUndoLoad() const { return mUndoLoad; }
+    bool HasPresetBrowserController() override { return mBrowserController != nullptr; }
+    // Throws for a file that cannot be read.
+    void LoadPresetFromPath(const std::string& path) override;
+    void ClearPresetUndoFolder() override;
+    void MarkCurrentPresetModified() override { SetPresetModified(); }
+    std::string GetPresetName(const JuceBrenvikLib::PresetFileContent& content, int32_t part) override;
+    std::string GetUndoFolder() const;
 
     // A load that waits for the loader; a restored state cancels it. The
     // loader thread reads the flags.
@@ -178,6 +211,8 @@ private:
     std::function<void(int32_t)> mNotificationTarget;
     nlohmann::json mUsageData = nlohmann::json::object();
     std::vector<UsageEvent> mUsageEvents;
+    bool mUndoLoad = false;
+    int32_t mUndoFileCounter = 0;
 };
 
 } // namespace Brenvik::WrapperLib

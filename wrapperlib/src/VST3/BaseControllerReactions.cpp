@@ -1,0 +1,203 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
+constexpr int32_t kNoteCount = 128;
+
+template <size_t N> int32_t IndexOf(const std::array<std::string_view, N>& names, std::string_view name)
+{
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end())
+        throw std::logic_error("Unknown helper parameter " + std::string(name));
+    return static_cast<int32_t>(found - names.begin());
+}
+
+// Table indexes of the helpers reacted to, looked up once by name.
+struct ReactionIndexes
+{
+    ReactionIndexes()
+    {
+        const auto& internal = InternalParamIds::GetInternalNames();
+        const auto& reserved = InternalParamIds::GetReservedInternalNames();
+        keyboardNote1 = IndexOf(internal, "KeyboardNote1");
+        guiSize = IndexOf(internal, "GUI Size");
+        antiAliasing = IndexOf(internal, "Anti-aliasing");
+        frameLimiter = IndexOf(internal, "FrameLimiter");
+        multiCore = IndexOf(internal, "MultiCore");
+        latencyUpdated = IndexOf(internal, "LatencyUpdated");
+        midiAssign = IndexOf(reserved, "MIDI Assign");
+        midiChannel = IndexOf(reserved, "MIDI Channel");
+        midiController = IndexOf(reserved, "MIDI Controller");
+        midiControllerName = IndexOf(reserved, "MidiControllerName");
+        enableAccessibility = IndexOf(reserved, "EnableAccessibility");
+        takeOverMode = IndexOf(reserved, "MIDITakeOverMode");
+    }
+    int32_t keyboardNote1, guiSize, antiAliasing, frameLimiter, multiCore, latencyUpdated;
+    int32_t midiAssign, midiChannel, midiController, midiControllerName, enableAccessibility, takeOverMode;
+};
+
+const ReactionIndexes& Indexes()
+{
+    static const ReactionIndexes indexes;
+    return indexes;
+}
+
+bool Is(const std::optional<uint32_t>& special, uint32_t id)
+{
+    return special && *special == id;
+}
+
+} // namespace
+
+bool BaseController::IsInNoteRange(uint32_t first, uint32_t id, const std::string& prefix)
+{
+    // The range is read by position, but an instrument may declare fewer
+    // than 128 notes: a parameter after the last one is not a note.
+    return id >= first && id < first + kNoteCount &&
+           GetParamDescriptorById(id).mName == prefix + std::to_string(id - first + 1);
+}
+
+int32_t BaseController::GetItemIndex(uint32_t id, float value)
+{
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    const auto count =
+        static_cast<int32_t>(descriptor.mItemList != nullptr ? descriptor.mItemList->mNames.size() : 0);
+    if (count == 0)
+        return 0;
+    const float scaled = std::trunc(value * static_cast<float>(count));
+    // Clamped before the conversion: a value far out of range must not
+    // overflow it.
+    return static_cast<int32_t>(std::clamp(scaled, 0.0f, static_cast<float>(count - 1)));
+}
+
+std::string BaseController::GetItemName(uint32_t id, float value)
+{
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    if (descriptor.mItemList == nullptr || descriptor.mItemList->mNames.empty())
+        return {};
+    return descriptor.mItemList->mNames[static_cast<size_t>(GetItemIndex(id, value))];
+}
+
+void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin)
+{
+    if (origin == kSourceDisplayOnly)
+        return;
+    const ReactionIndexes& indexes = Indexes();
+    auto internal = [this](int32_t index) { return GetInternalParamId(index, 0); };
+    auto reserved = [this](int32_t index) { return GetReservedInternalParamId(index, 0); };
+
+    if (Is(reserved(indexes.midiAssign), id))
+        mMidiLearnMode.store(value.GetFloat() >= 0.5f ? 1 : 0, std::memory_order_release);
+    else if (IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id))
+        return;
+
+    if (const std::optional<uint32_t> first = internal(indexes.keyboardNote1);
+        first && IsInNoteRange(*first, id, "KeyboardNote"))
+    {
+        const auto note = static_cast<uint8_t>(id - *first);
+        mNKSNotifier.SendOp19(note, value.GetFloat() > 0.0f ? 1 : 0);
+        return;
+    }
+    if (Is(reserved(indexes.midiChannel), id))
+    {
+        const int32_t index = GetItemIndex(id, value.GetFloat());
+        if (index != mMidiChannelIndex)
+        {
+            mMidiChannelIndex = index;
+            RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        }
+        return;
+    }
+    if (Is(reserved(indexes.midiController), id))
+        OnMidiControllerChanged(GetItemName(id, value.GetFloat()), origin);
+    else if (Is(reserved(indexes.enableAccessibility), id))
+    {
+        if (origin == kSourceController)
+            return;
+        WriteFlagFile(value.GetFloat() > 0.5f);
+    }
+    else if (Is(internal(indexes.guiSize), id))
+    {
+        // Only the editor's own choice resizes it, never automation.
+        if (origin == kSourceController)
+            ApplyGuiSize(GetItemName(id, value.GetFloat()));
+        return;
+    }
+    else if (Is(internal(indexes.antiAliasing), id))
+    {
+        if (origin == kSourceController)
+            ApplyAntiAliasing(value.GetFloat() >= 0.5f);
+        return;
+    }
+    else if (Is(internal(indexes.frameLimiter), id))
+    {
+        if (origin == kSourceController)
+            ApplyFrameLimit(std::max(1, GetItemIndex(id, value.GetFloat())));
+        return;
+    }
+    else if (Is(reserved(indexes.takeOverMode), id))
+    {
+        const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+        if (descriptor.mItemList == nullptr || descriptor.mItemList->mNames.empty())
+            mMidiConfigManager->SetGlobalTakeover(0);
+        else if (const int32_t index = GetItemIndex(id, value.GetFloat()); index <= 2)
+            mMidiConfigManager->SetGlobalTakeover(index);
+    }
+
+    // The common tail.
+    if (CacheInternalSettingFromParam(id))
+    {
+        RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        return;
+    }
+    if (Is(internal(indexes.multiCore), id))
+    {
+        mMultiCore.exchange(value.GetFloat() > 0.5f ? 1 : 0, std::memory_order_acq_rel);
+        return;
+    }
+    if (Is(internal(indexes.latencyUpdated), id))
+    {
+        const BaseParameter* parameter = GetParameter(id);
+        const bool on = parameter != nullptr && parameter->GetValue().GetFloat() > 0.5f;
+        if (!mLatencyUpdated && on)
+            RestartComponent(Steinberg::Vst::kLatencyChanged);
+        mLatencyUpdated = on;
+        return;
+    }
+    OnInternalParamChanged(id);
+}
+
+void BaseController::OnMidiControllerChanged(const std::string& name, int32_t origin)
+{
+    const std::optional<uint32_t> nameId = GetReservedInternalParamId(Indexes().midiControllerName, 0);
+    if (nameId && !GetParamDescriptorById(*nameId).mDefaultValue.IsFloat())
+    {
+        // The name parameter keeps its declared size.
+        std::string bytes = name;
+        bytes.resize(static_cast<size_t>(GetParamDescriptorById(*nameId).mDefaultValue.GetDataSize()), '\0');
+        ParamValue text(bytes);
+        SetParamValueFromSource(origin, *nameId, text);
+    }
+    if (mPresetManager != nullptr)
+    {
+        JuceBrenvikLib::PresetBrowserController* browser = mPresetManager->GetBrowserController();
+        if (browser == nullptr)
+            throw std::runtime_error(kNoBrowser);
+        browser->SetCurrentControllerName(name);
+    }
+}
+
+} // namespace Brenvik::WrapperLib
