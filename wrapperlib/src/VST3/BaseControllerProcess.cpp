@@ -35,8 +35,11 @@ inline float ClipSample(float v)
     return (v * kKneeA * s + kKneeB) * v + s * kKneeC;
 }
 
-void ClearOutputs(Steinberg::Vst::ProcessData& data)
+// Calls work(buffers, channel samples) for every output channel the host gave.
+template <typename Work> void ForEachOutputChannel(Steinberg::Vst::ProcessData& data, Work&& work)
 {
+    if (data.outputs == nullptr)
+        return;
     for (int32_t bus = 0; bus < data.numOutputs; ++bus)
     {
         Steinberg::Vst::AudioBusBuffers& buffers = data.outputs[bus];
@@ -45,10 +48,17 @@ void ClearOutputs(Steinberg::Vst::ProcessData& data)
         for (int32_t channel = 0; channel < buffers.numChannels; ++channel)
         {
             if (buffers.channelBuffers32[channel] != nullptr)
-                std::memset(buffers.channelBuffers32[channel], 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+                work(buffers, buffers.channelBuffers32[channel]);
         }
-        buffers.silenceFlags = (buffers.numChannels >= 64) ? ~0ull : ((1ull << buffers.numChannels) - 1);
     }
+}
+
+void ClearOutputs(Steinberg::Vst::ProcessData& data)
+{
+    ForEachOutputChannel(data, [&data](Steinberg::Vst::AudioBusBuffers& buffers, float* samples) {
+        std::memset(samples, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+        buffers.silenceFlags = (buffers.numChannels >= 64) ? ~0ull : ((1ull << buffers.numChannels) - 1);
+    });
 }
 
 bool HasNoteEvent(Steinberg::Vst::IEventList* events)
@@ -170,20 +180,10 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
         result = Steinberg::kResultFalse;
     }
 
-    if (data.numSamples > 0 && data.outputs != nullptr)
-    {
-        for (int32_t bus = 0; bus < data.numOutputs; ++bus)
-        {
-            Steinberg::Vst::AudioBusBuffers& buffers = data.outputs[bus];
-            if (buffers.channelBuffers32 == nullptr)
-                continue;
-            for (int32_t channel = 0; channel < buffers.numChannels; ++channel)
-            {
-                if (buffers.channelBuffers32[channel] != nullptr)
-                    SafetyClip(buffers.channelBuffers32[channel], data.numSamples);
-            }
-        }
-    }
+    if (data.numSamples > 0)
+        ForEachOutputChannel(data, [&data](Steinberg::Vst::AudioBusBuffers&, float* samples) {
+            SafetyClip(samples, data.numSamples);
+        });
 
     if (inputReplaced)
         data.inputs[0].channelBuffers32 = hostInputs;
