@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,6 +108,20 @@ public:
     // Audio thread side: one attempt, never waits; false skips the slot.
     bool TryLockActiveSlotFromAudio(size_t slot);
     bool TryLockTransitionSlotFromAudio(size_t slot);
+
+    // Engine swaps. Audio thread: the prepared (incoming) engine becomes
+    // active; the replaced one goes to the outgoing holder when its lock is
+    // free, else to the incoming holder. Never waits: false when the slot's
+    // active lock is not free, so the next block tries again.
+    bool SwapInIncomingFromAudio(size_t slot);
+    // The same exchanges on the message thread while nothing processes.
+    void SwapInIncoming(size_t slot);
+    // Message thread: every engine left in an incoming holder goes back to
+    // the cache or is destroyed.
+    void RetireIncomingEngines();
+    // Message thread: takes the active lock within timeout; false when the
+    // audio thread kept it that long (the hold request is withdrawn).
+    bool TryLockActiveSlotFor(size_t slot, std::chrono::milliseconds timeout);
 
     size_t GetSlotCount() const { return mActiveSlots.size(); }
     SlotEngine& ActiveSlot(size_t slot) { return mActiveSlots[slot]; }

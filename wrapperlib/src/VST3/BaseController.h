@@ -2,11 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -743,7 +745,10 @@ protected:
     std::string mHostName;
     int32_t mHostKind = 0;
     int32_t mProductInstrumentId = 0;
-    std::deque<std::function<void()>> mMidiTasks;
+    // Tasks that wait for the editor. They take the controller as their
+    // argument, so none outlives it; pushed from any thread.
+    std::deque<std::function<void(BaseController&)>> mMidiTasks;
+    std::mutex mMidiTasksMutex;
     int32_t mPanicParamId = -1;
     std::string mContentText;
     std::vector<std::string> mControllerNames;
@@ -824,6 +829,46 @@ protected:
     std::vector<IMidiAssignmentListener*> mMidiAssignmentListeners;
 
     // ---- Audio processing and engine creation. ----
+public:
+    // Engine swaps, message thread. part 1 reads the live set's
+    // usesEngineCache flags; the swap states and engine ids are always the
+    // main set's. Waits at most kEngineSwapWait for the audio thread; a late
+    // swap is finished by the engine-swap timer.
+    void SwapSlotEngine(uint32_t slot, int32_t engineId, int32_t part);
+    void SwapEnginesForAllSlots(const std::array<int32_t, 3>& engineIds, int32_t part);
+    // Retires every engine left in the manager's incoming holders.
+    void ApplyPendingEngineSwaps();
+    // Takes or releases the active lock of slot (0: of every slot). Nested
+    // takes are counted and only the outermost release frees the lock; a
+    // take that waits longer than kSlotLockWait is logged and holds nothing.
+    // False when some lock could not be taken (or was not held).
+    bool LockSlotProcessing(bool lock, uint32_t slot);
+    using MidiTask = std::function<void(BaseController&)>;
+    void PushMidiTask(MidiTask task);
+    // Runs the queued tasks in order, each taken off the queue before it
+    // runs; what a task throws is logged. The editor creation calls it.
+    void RunMidiTasks();
+    size_t GetMidiTaskCount();
+    // Queues the missing-files notice for the next editor creation.
+    void DisplayMissingFilePopup();
+    static constexpr std::chrono::milliseconds kEngineSwapWait{500};
+    static constexpr std::chrono::milliseconds kSlotLockWait{500};
+
+protected:
+    virtual void OnBeforeSlotEngineSwap(uint32_t) {}
+    // Audio thread.
+    virtual void OnSlotEngineSwapped(uint32_t) {}
+    // Audio thread: serves the swap requests before the block renders.
+    void ServeEngineSwaps();
+    // Retires the engines of finished swaps; true while one is still open.
+    bool FinishEngineSwaps();
+    void WaitForEngineSwaps();
+    // The missing-files task.
+    void ShowMissingFilesPopup();
+    // Message thread only.
+    std::array<int32_t, InternalParamIds::kSlotCount> mSlotLockDepth{};
+    std::array<bool, InternalParamIds::kSlotCount> mSlotLockHeld{};
+
 public:
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
     // Starts or stops the slot mixer's worker.

@@ -280,26 +280,9 @@ void BaseController::OnControllerTimer(int32_t timerId)
     switch (timerId)
     {
     case kEngineSwapTimer:
-    {
-        bool pending = false;
-        const size_t count = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 0;
-        for (size_t k = 0; k < count && k < InternalParamIds::kSlotCount; ++k)
-        {
-            const int32_t state = mSlots[k].mEngineSwapState.load(std::memory_order_acquire);
-            if (state == 3)
-            {
-                mPlugInsManager->ClearTransitionSlot(k);
-                mSlots[k].mEngineSwapState.exchange(0, std::memory_order_acq_rel);
-            }
-            else if (state != 0)
-            {
-                pending = true;
-            }
-        }
-        if (!pending && mMessageListener != nullptr)
+        if (!FinishEngineSwaps() && mMessageListener != nullptr)
             mMessageListener->stopTimer(kEngineSwapTimer);
         break;
-    }
     case kHardwarePresetTimer:
         LoadHardwareSelectedPreset(true);
         break;

@@ -152,6 +152,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
             if (mStateRestoring.load(std::memory_order_acquire) == 0)
             {
                 mTransition.hostKind = mHostKind;
+                ServeEngineSwaps();
                 rendered = mPlugInsMixer->Process(data, mTransition);
                 mEngineActive.store(rendered ? 1 : 0, std::memory_order_release);
             }
@@ -256,6 +257,10 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
         mTransition.phase = {};
         mTransition.fadeKind = {};
         mTransition.fadeRequest = 0;
+        // Ends a swap that a message-thread request still waits for.
+        const size_t count = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 0;
+        for (size_t k = 0; k < count && k < mSlots.size(); ++k)
+            mSlots[k].mEngineSwapState.store(3, std::memory_order_release);
     }
     if (state != 0 && IsAAXWrapper() && mPanicParamId != -1)
     {

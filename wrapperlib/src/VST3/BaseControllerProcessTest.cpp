@@ -1,5 +1,9 @@
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +11,8 @@
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/ProcessDataRig.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
@@ -29,6 +35,9 @@ public:
     using BaseController::mMidiEventPending;
     using BaseController::mMinSampleRate;
     using BaseController::mTransition;
+    using BaseController::mPlugInsManager;
+    using BaseController::mProcessingStarted;
+    using BaseController::mSlots;
 };
 
 // A controller over the fake engine (or over no engine at all), set up and
@@ -327,6 +336,212 @@ TEST(BaseControllerProcessTest, BusArrangements)
     };
     for (const Case& c : cases)
         EXPECT_EQ(product.controller->setBusArrangements(c.in, c.inCount, c.out, c.outCount), c.expected);
+}
+
+
+// Slot 0 of a started product with a second engine prepared in its
+// incoming holder, switched through the engine cache.
+struct SwapProduct : ProcessProduct
+{
+    explicit SwapProduct(ControllerRig* sharedRig = nullptr) : ProcessProduct(true, nullptr, sharedRig)
+    {
+        Start();
+        PlugInsManager& manager = *controller->mPlugInsManager;
+        oldEngine = manager.ActiveSlot(0).handler.get();
+        const bool prepared = manager.PutProcessorInstanceInSlot(
+            manager.ExchangeSlot(0), manager.ActiveSlot(0).processorId, PlugInsManager::kMainInstrumentIndex);
+        newEngine = manager.ExchangeSlot(0).handler.get();
+        ready = prepared && oldEngine != nullptr && newEngine != nullptr && newEngine != oldEngine;
+        controller->mSlots[0].mUsesEngineCache = true;
+    }
+    PlugInsManager& Manager() { return *controller->mPlugInsManager; }
+    int32_t SwapState() { return controller->mSlots[0].mEngineSwapState.load(); }
+
+    PlugInHandler* oldEngine = nullptr;
+    PlugInHandler* newEngine = nullptr;
+    bool ready = false;
+};
+
+TEST(BaseControllerProcessTest, EngineSwapRequestIsServedByTheNextBlock)
+{
+    SwapProduct product;
+    ASSERT_TRUE(product.ready);
+    ControllerSlot& slot = product.controller->mSlots[0];
+    slot.mCurrentEngineId = 4;
+    slot.mRequestedEngineId = 9;
+    slot.mEngineSwapState = 1;
+    HostBlock block;
+    product.controller->process(block.data);
+    EXPECT_EQ(product.SwapState(), 3);
+    EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), product.newEngine);
+    EXPECT_EQ(product.Manager().TransitionSlot(0).handler.get(), product.oldEngine);
+    EXPECT_EQ(slot.mPreviousEngineId.load(), 4);
+    EXPECT_EQ(slot.mCurrentEngineId.load(), 9);
+
+    // A slot the message thread holds is left for a later block.
+    slot.mEngineSwapState = 1;
+    product.Manager().LockActiveSlot(0);
+    product.controller->process(block.data);
+    EXPECT_EQ(product.SwapState(), 1);
+    product.Manager().UnlockActiveSlot(0);
+    product.controller->process(block.data);
+    EXPECT_EQ(product.SwapState(), 3);
+}
+
+TEST(BaseControllerProcessTest, EngineSwapHandshakeWithARunningAudioThread)
+{
+    SwapProduct product;
+    ASSERT_TRUE(product.ready);
+    Brenvik::testing::LogCapture log({"internal"});
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        HostBlock block;
+        while (!stop)
+        {
+            product.controller->process(block.data);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    while (product.controller->mProcessingStarted == 0)
+        std::this_thread::yield();
+    MessageThread::CallSync([&] { product.controller->SwapSlotEngine(0, 12, 0); });
+    stop = true;
+    audio.join();
+    EXPECT_EQ(product.SwapState(), 0);
+    EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), product.newEngine);
+    // The replaced engine was retired on the message thread.
+    EXPECT_TRUE(product.Manager().TransitionSlot(0).IsEmpty());
+    EXPECT_EQ(product.controller->mSlots[0].mCurrentEngineId.load(), 12);
+    EXPECT_TRUE(log.Matching("Timeout before end of engine swap").empty());
+}
+
+TEST(BaseControllerProcessTest, EngineSwapWithoutCacheOrWithoutProcessing)
+{
+    struct Case
+    {
+        const char* name;
+        bool usesCache;
+        bool processing;
+        bool swapped;
+    };
+    const Case cases[] = {
+        {"no engine cache, processing", false, true, false},
+        {"no engine cache, stopped", false, false, false},
+        {"engine cache, never processed", true, false, true},
+    };
+    ControllerRig rig;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SwapProduct product(&rig);
+        ASSERT_TRUE(product.ready);
+        product.controller->mSlots[0].mUsesEngineCache = c.usesCache;
+        product.controller->mProcessingStarted = c.processing ? 1 : 0;
+        MessageThread::CallSync([&] { product.controller->SwapSlotEngine(0, 5, 0); });
+        EXPECT_EQ(product.SwapState(), 0);
+        EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), c.swapped ? product.newEngine : product.oldEngine);
+        EXPECT_EQ(product.controller->mSlots[0].mCurrentEngineId.load(), c.swapped ? 5 : 0);
+    }
+}
+
+TEST(BaseControllerProcessTest, EngineSwapTimesOutWhenTheHostStopsAndTheTimerFinishesIt)
+{
+    SwapProduct product;
+    ASSERT_TRUE(product.ready);
+    product.controller->mProcessingStarted = 1;
+    Brenvik::testing::LogCapture log({"internal"});
+    MessageThread::CallSync([&] { product.controller->SwapEnginesForAllSlots({3, 0, 0}, 0); });
+    EXPECT_EQ(log.Matching("Timeout before end of engine swap").size(), 1u);
+    EXPECT_EQ(product.SwapState(), 1);
+    EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), product.oldEngine);
+
+    product.controller->setActive(false);
+    EXPECT_EQ(product.SwapState(), 3);
+    MessageThread::CallSync([&] { product.controller->OnControllerTimer(BaseController::kEngineSwapTimer); });
+    EXPECT_EQ(product.SwapState(), 0);
+    // The engine prepared for the swap that never ran is retired too.
+    MessageThread::CallSync([&] { product.controller->ApplyPendingEngineSwaps(); });
+    EXPECT_TRUE(product.Manager().ExchangeSlot(0).IsEmpty());
+}
+
+TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)
+{
+    SwapProduct product;
+    ASSERT_TRUE(product.ready);
+    PlugInsManager& manager = product.Manager();
+    BaseController& controller = *product.controller;
+    MessageThread::CallSync([&] {
+        EXPECT_TRUE(controller.LockSlotProcessing(true, 0));
+        EXPECT_TRUE(controller.LockSlotProcessing(true, 0));
+        // Retiring under the held lock does not wait for itself.
+        controller.ApplyPendingEngineSwaps();
+        EXPECT_TRUE(controller.LockSlotProcessing(false, 0));
+    });
+    EXPECT_TRUE(manager.ExchangeSlot(0).IsEmpty());
+    EXPECT_FALSE(manager.TryLockActiveSlotFromAudio(0)) << "the outer take still holds the slot";
+    MessageThread::CallSync([&] { EXPECT_TRUE(controller.LockSlotProcessing(false, 0)); });
+    ASSERT_TRUE(manager.TryLockActiveSlotFromAudio(0));
+
+    // The audio side keeps the slot: the take gives up, logged, and its
+    // release leaves the audio side's lock alone.
+    Brenvik::testing::LogCapture log({"internal"});
+    MessageThread::CallSync([&] {
+        EXPECT_FALSE(controller.LockSlotProcessing(true, 0));
+        EXPECT_TRUE(controller.LockSlotProcessing(false, 0));
+        EXPECT_FALSE(controller.LockSlotProcessing(false, 0)) << "unbalanced release";
+    });
+    EXPECT_EQ(log.Matching("Timeout before slot lock").size(), 1u);
+    EXPECT_FALSE(manager.TryLockActiveSlotFromAudio(0));
+    manager.UnlockActiveSlot(0);
+}
+
+TEST(BaseControllerProcessTest, ControllerTasksRunInOrderOnceEach)
+{
+    ProcessProduct product;
+    BaseController& controller = *product.controller;
+    std::vector<int> ran;
+    controller.PushMidiTask([&](BaseController&) { ran.push_back(1); });
+    controller.PushMidiTask([&](BaseController&) {
+        ran.push_back(2);
+        throw std::runtime_error("task failed");
+    });
+    controller.PushMidiTask([&](BaseController& self) {
+        ran.push_back(3);
+        // A task queued by a task runs in the same pass, after it.
+        self.PushMidiTask([&](BaseController&) { ran.push_back(4); });
+    });
+    Brenvik::testing::LogCapture log({"internal"});
+    controller.RunMidiTasks();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(log.Matching("task failed").size(), 1u);
+    EXPECT_EQ(controller.GetMidiTaskCount(), 0u);
+    controller.RunMidiTasks();
+    EXPECT_EQ(ran.size(), 4u);
+}
+
+TEST(BaseControllerProcessTest, MissingFilesNoticeWaitsForTheEditorAndNeedsTheBrowser)
+{
+    constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
+    // Without initialize there is no preset manager and so no browser.
+    Steinberg::IPtr<ProcessController> bare(new ProcessController(), false);
+    bare->DisplayMissingFilePopup();
+    bare->DisplayMissingFilePopup();
+    EXPECT_EQ(bare->GetMidiTaskCount(), 2u);
+    {
+        Brenvik::testing::LogCapture log({"internal"});
+        bare->RunMidiTasks();
+        EXPECT_EQ(log.Matching(kNoBrowser).size(), 2u);
+        EXPECT_EQ(bare->GetMidiTaskCount(), 0u);
+    }
+
+    ProcessProduct product;
+    ASSERT_NE(product.controller->GetPresetManager(), nullptr);
+    ASSERT_NE(product.controller->GetPresetManager()->GetBrowserController(), nullptr);
+    product.controller->DisplayMissingFilePopup();
+    Brenvik::testing::LogCapture log({"internal"});
+    product.controller->RunMidiTasks();
+    EXPECT_TRUE(log.Matching(kNoBrowser).empty());
+    EXPECT_EQ(product.controller->GetMidiTaskCount(), 0u);
 }
 
 } // namespace

@@ -57,6 +57,13 @@ struct ControllerSlot
     // must finish the swap.
     std::atomic<int32_t> mEngineSwapState{0};
     int32_t mEngineSwapData[2] = {0, 0};
+    // The slot's engine is switched through the engine cache.
+    bool mUsesEngineCache = false;
+    // Written by the message thread before a request and by the audio thread
+    // when it serves one.
+    std::atomic<int32_t> mPreviousEngineId{0};
+    std::atomic<int32_t> mCurrentEngineId{0};
+    std::atomic<int32_t> mRequestedEngineId{0};
 };
 
 // The context of one parameter lookup, built on the stack: the slot record

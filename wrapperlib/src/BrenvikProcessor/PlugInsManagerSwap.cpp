@@ -1,0 +1,73 @@
+#include <thread>
+#include <utility>
+
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+
+namespace Brenvik::WrapperLib
+{
+
+bool PlugInsManager::SwapInIncomingFromAudio(size_t slot)
+{
+    if (slot >= mActiveSlots.size() || !TryLockActiveSlotFromAudio(slot))
+        return false;
+    // Holders are exchanged, never destroyed, here: the message thread
+    // retires what was replaced.
+    if (TryLockTransitionSlotFromAudio(slot))
+    {
+        std::swap(mActiveSlots[slot], mTransitionSlots[slot]);
+        UnlockTransitionSlot(slot);
+    }
+    std::swap(mActiveSlots[slot], mExchangeSlots[slot]);
+    UnlockActiveSlot(slot);
+    return true;
+}
+
+void PlugInsManager::SwapInIncoming(size_t slot)
+{
+    if (slot >= mActiveSlots.size())
+        return;
+    std::swap(mActiveSlots[slot], mTransitionSlots[slot]);
+    std::swap(mActiveSlots[slot], mExchangeSlots[slot]);
+}
+
+void PlugInsManager::RetireIncomingEngines()
+{
+    for (size_t slot = 0; slot < mExchangeSlots.size(); ++slot)
+    {
+        // Word 2 is the message thread's own lock (a slot lock held around
+        // this call): taking it again would never succeed.
+        const bool ownLock = mActiveLocks[slot].load(std::memory_order_acquire) == 2;
+        if (!ownLock)
+            LockActiveSlot(slot);
+        SlotEngine retired(std::move(mExchangeSlots[slot]));
+        if (!ownLock)
+            UnlockActiveSlot(slot);
+        if (!retired.IsEmpty())
+            AddToCacheOrDestroy(retired);
+    }
+}
+
+bool PlugInsManager::TryLockActiveSlotFor(size_t slot, std::chrono::milliseconds timeout)
+{
+    if (slot >= mActiveSlots.size())
+        return false;
+    std::atomic<uint32_t>& lock = mActiveLocks[slot];
+    std::atomic<uint8_t>& request = mActiveRequests[slot];
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    request = 1;
+    uint32_t expected = 0;
+    while (!lock.compare_exchange_strong(expected, 2, std::memory_order_acquire))
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            request = 0;
+            return false;
+        }
+        expected = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    request = 0;
+    return true;
+}
+
+} // namespace Brenvik::WrapperLib
