@@ -9,6 +9,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
+#include "wrapperlib/src/VST3/fixtures/RestartRecorder.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -17,35 +18,6 @@ namespace
 
 using fixture::TestController;
 namespace Standard = fixture::Standard;
-
-// Counts the host notifications it receives; lives on the test's stack.
-class RecordingHandler : public Steinberg::Vst::IComponentHandler
-{
-public:
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
-    {
-        restarts.push_back(flags);
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
-    {
-        QUERY_INTERFACE(iid, object, Steinberg::FUnknown::iid, Steinberg::Vst::IComponentHandler)
-        QUERY_INTERFACE(iid, object, Steinberg::Vst::IComponentHandler::iid,
-                        Steinberg::Vst::IComponentHandler)
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    std::vector<Steinberg::int32> restarts;
-};
 
 class ControllerParamsTest : public ::testing::Test
 {
@@ -274,7 +246,7 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
 TEST_F(ControllerParamsTest, TitlesTellTheHostOnlyWhenTheyCan)
 {
     TestController& controller = *mController;
-    RecordingHandler handler;
+    fixture::RestartRecorder handler;
     controller.setComponentHandler(&handler);
     controller.mInitialised = true;
 

@@ -10,6 +10,7 @@
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
+#include "wrapperlib/src/VST3/fixtures/RestartRecorder.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -70,33 +71,6 @@ const Ids& EnsureInstrument()
     }();
     return ids;
 }
-
-class RecordingHandler : public Steinberg::Vst::IComponentHandler
-{
-public:
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
-    {
-        restarts.push_back(flags);
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
-    {
-        QUERY_INTERFACE(iid, object, Steinberg::FUnknown::iid, Steinberg::Vst::IComponentHandler)
-        QUERY_INTERFACE(iid, object, Steinberg::Vst::IComponentHandler::iid, Steinberg::Vst::IComponentHandler)
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    std::vector<Steinberg::int32> restarts;
-};
 
 // The host side of the NKS messages: operation and two bytes each.
 struct NksMessage
@@ -186,7 +160,7 @@ protected:
 
     const Ids& ids = EnsureInstrument();
     Steinberg::IPtr<EditorController> mController{new EditorController, false};
-    RecordingHandler mHandler;
+    fixture::RestartRecorder mHandler;
     RecordingSink mSink;
 };
 
