@@ -23,12 +23,6 @@ constexpr const char* kCategory = "description";
 // Where the module file sits inside a bundle: Name.vst3/Contents/<this>/Name.so.
 constexpr std::string_view kModuleFolderInBundle = "Contents/x86_64-linux";
 
-bool PathExists(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0;
-}
-
 bool IsSharedLibraryName(const std::string& fileName)
 {
     return GetExtension(fileName) == kSharedLibraryExtension;
@@ -315,6 +309,12 @@ std::string MakeDylibFileName(const std::string& name)
 std::string GetPackImagesFolder()
 {
     return FindSharedFolder() + "/images/tarn8_images/packs";
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
 }
 
 } // namespace Brenvik

@@ -80,4 +80,7 @@ std::string MakeDylibFileName(const std::string& name);
 
 std::string GetPackImagesFolder();
 
+// True when something (file, folder or link target) exists at path.
+bool PathExists(const std::string& path);
+
 } // namespace Brenvik

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cmath>
 #include <stdexcept>
 
@@ -17,12 +15,6 @@ namespace
 
 constexpr std::string_view kSourceName = "BaseController";
 constexpr const char* kUnsupportedRateTitle = "Unsupported Sample Rate";
-
-bool FileExists(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0;
-}
 
 // The name without its extension; a dot inside a folder name is none.
 std::string StripExtension(const std::string& name)
@@ -51,10 +43,10 @@ void BaseController::LocateResources(const std::string& baseName)
 
     const std::string paramFolder = GetParentFolder(mParamXML);
     mMidiPrefsPath = paramFolder + "/controllers/controllers.prefmidi.xml";
-    if (!FileExists(mMidiPrefsPath))
+    if (!PathExists(mMidiPrefsPath))
     {
         mMidiPrefsPath = paramFolder + "/controllers/controllers-common.prefmidi.xml";
-        if (!FileExists(mMidiPrefsPath))
+        if (!PathExists(mMidiPrefsPath))
             mMidiPrefsPath.clear();
     }
 

@@ -1,11 +1,10 @@
 #include "wrapperlib/src/actions/ActionFileParsingHelper.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <memory>
 
 #include "basictools/CException.h"
+#include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
@@ -31,12 +30,6 @@ constexpr const char* kSourceFile = "ActionFileParsingHelper";
 // Included constants files nest; a file that includes itself must not run
 // forever.
 constexpr int32_t kMaxIncludeDepth = 16;
-
-bool PathExists(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0;
-}
 
 void CheckConstantName(const std::string& name)
 {
