@@ -33,14 +33,6 @@ std::string StartUpContents()
 )";
 }
 
-// The product's files, shared by every instance of the process as in a
-// host: the contents file is read once per path and process.
-ControllerRig& SharedRig()
-{
-    static ControllerRig rig;
-    return rig;
-}
-
 // A product with a MIDI preference file; the accessibility file lives in the
 // test's folder.
 struct Product
@@ -72,7 +64,7 @@ struct Product
         return controller->GetParamFloatValue(*ParameterDescriptors::FindParamIdByName(51, name));
     }
 
-    ControllerRig& rig = SharedRig();
+    ControllerRig& rig = fixture::SharedRig();
     std::string accessibilityPath;
     TestController* controller = nullptr;
 };

@@ -39,14 +39,6 @@ std::string StateContents()
 )";
 }
 
-// The product's files, shared by every instance of the process as in a
-// host: the contents file is read once per path and process.
-ControllerRig& SharedRig()
-{
-    static ControllerRig rig;
-    return rig;
-}
-
 // An initialised controller over the fake engine.
 struct Product
 {
@@ -96,7 +88,7 @@ struct Product
         return controller->setState(&stream);
     }
 
-    ControllerRig& rig = SharedRig();
+    ControllerRig& rig = fixture::SharedRig();
     TestController* controller = nullptr;
 };
 

@@ -1,4 +1,5 @@
-# Fails unless the library's defined dynamic symbols are exactly the entry.
+# Fails unless the library's defined dynamic symbols are exactly EXPECTED
+# (a comma-separated list, any order).
 execute_process(COMMAND nm -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -9,7 +10,10 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
   list(APPEND names "${name}")
 endforeach()
-if(NOT names STREQUAL "GetProcessorFactory")
-  message(FATAL_ERROR "expected only GetProcessorFactory, found: ${names}")
+list(SORT names)
+string(REPLACE "," ";" expected "${EXPECTED}")
+list(SORT expected)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "expected only ${expected}, found: ${names}")
 endif()
 message(STATUS "exports: ${names}")
