@@ -1,5 +1,6 @@
 #include <juce_events/juce_events.h>
 
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/BrenvikProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
@@ -152,7 +153,9 @@ void BaseController::ResendCachedParamValues()
 
 void BaseController::ResetControllerValueTable()
 {
-    // No controller-value table is kept by this controller yet.
+    // Audio thread, when the transport starts: controllers pick up afresh.
+    // A fixed-size fill, no allocation.
+    mMidiConfigManager->ResetTakeoverStates();
 }
 
 } // namespace Brenvik::WrapperLib

@@ -10,6 +10,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
@@ -304,6 +305,24 @@ TEST(BaseControllerTest, ClearsUnitsAndProgramLists)
     EXPECT_EQ(controller->getUnitCount(), 0);
     EXPECT_EQ(controller->getProgramListCount(), 0);
     EXPECT_EQ(controller->getProgramList(5), nullptr);
+}
+
+TEST(BaseControllerTest, TransportStartLetsEveryControllerPickUpAgain)
+{
+    using JuceBrenvikLib::MidiConfigManager;
+    auto controller = MakeController();
+    MidiConfigManager& midi = controller->GetMidiConfigManager();
+    // A hooked controller far from the value waits and remembers where it was.
+    float value = 0.9f;
+    EXPECT_FALSE(midi.ApplyTakeover(0, 7, 2, JuceBrenvikLib::kTakeoverHook, value, 0.1f));
+    const int32_t index = MidiConfigManager::GetControllerIndex(7, 2);
+    EXPECT_FLOAT_EQ(midi.GetTakeoverState(0, index).lastIncoming, 0.1f);
+
+    controller->ResetControllerValueTable();
+    const MidiConfigManager::TakeoverState& state = midi.GetTakeoverState(0, index);
+    EXPECT_FLOAT_EQ(state.lastIncoming, -1.0f);
+    EXPECT_FLOAT_EQ(state.lastValue, -1.0f);
+    EXPECT_EQ(state.pickedUp, 0);
 }
 
 } // namespace
