@@ -1,6 +1,7 @@
 #include <exception>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/basics/InstrumentVariations.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
@@ -218,6 +219,14 @@ void BaseController::LoadMonoStereoDefaultPreset(float v)
             ParamValue value(v);
             parameter->SetParamValue(value, kSourceController, 1);
         }
+    }
+    const JuceBrenvikLib::VariationInfo* variations =
+        JuceBrenvikLib::FindInstrumentVariations(static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId));
+    if (variations != nullptr && !variations->variationNames.empty() && mPresetManager != nullptr)
+    {
+        JuceBrenvikLib::PresetDataId id = mPresetManager->GetCurrentPreset().id;
+        id.variationIndex = static_cast<int32_t>(static_cast<float>(variations->variationNames.size() - 1) * v);
+        mPresetManager->SetCurrentPresetId(id, ControllerDescriptors::kProductInstrumentId);
     }
     setStateFromPresetData(mDefaultPreset, false);
 }

@@ -73,6 +73,32 @@ JuceBrenvikLib::PresetData PresetManager::CollectPresetData(int32_t selection) c
     return preset;
 }
 
+namespace
+{
+
+bool IsPlayerInstrument(uint32_t instrument)
+{
+    return instrument == 1 || instrument == 50 || instrument == 60;
+}
+
+} // namespace
+
+void PresetManager::SetCurrentPresetId(const JuceBrenvikLib::PresetDataId& id, uint32_t instrument)
+{
+    JuceBrenvikLib::PresetDataId& current = mCurrentPreset.id;
+    current = id;
+    if (!IsPlayerInstrument(instrument))
+        return;
+    if (!IsPlayerInstrument(static_cast<uint32_t>(current.instrumentId)))
+        current.mode = 0;
+    current.instrumentPart1 = current.instrumentId;
+    current.instrumentVersionPart1 = id.instrumentVersion;
+    current.instrumentId = static_cast<int32_t>(instrument);
+    current.instrumentVersion = current.quenzVersionLast;
+    if (current.mode == 0)
+        mCurrentPreset.children = {id, JuceBrenvikLib::PresetDataId()};
+}
+
 int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options)
 {
     if (mController == nullptr || options.mSlot < 0 ||

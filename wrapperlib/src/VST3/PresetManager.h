@@ -129,6 +129,10 @@ public:
 
     // The current preset: id, texts and the ids of a multi preset's parts.
     JuceBrenvikLib::PresetData& GetCurrentPreset() { return mCurrentPreset; }
+    // Replaces the current preset's id, as when the user picks a preset. A
+    // multi-slot player (instruments 1, 50, 60) wraps a single preset as its
+    // first part. Tells no listener.
+    void SetCurrentPresetId(const JuceBrenvikLib::PresetDataId& id, uint32_t instrument);
     // A copy of the current preset holding the current float values of slot
     // 0's parameters of the selected categories, by name.
     JuceBrenvikLib::PresetData GetCurrentPresetData() const { return CollectPresetData(mCategorySelection); }
