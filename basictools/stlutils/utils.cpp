@@ -134,6 +134,28 @@ std::string TrimCharacters(std::string_view text, std::string_view characters)
     return std::string(text.substr(first, last - first + 1));
 }
 
+std::string ToLowerAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return result;
+}
+
+std::string ToUpperAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+    {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return result;
+}
+
 bool IsNumber(std::string_view text)
 {
     std::istringstream stream{std::string(text)};

@@ -52,6 +52,11 @@ void SplitStringView(std::string_view text, std::vector<std::string_view>& piece
 // Drops the leading and trailing bytes that occur in characters.
 std::string TrimCharacters(std::string_view text, std::string_view characters);
 
+// Case conversion of the ASCII letters only: other bytes (UTF-8 sequences
+// included) pass unchanged, whatever the process locale is.
+std::string ToLowerAscii(std::string_view text);
+std::string ToUpperAscii(std::string_view text);
+
 // True when the whole text reads as one float, without surrounding blanks.
 bool IsNumber(std::string_view text);
 

@@ -115,6 +115,14 @@ TEST(StringSplitTest, AppendsWithoutClearingAndViewsPointIntoText)
     EXPECT_EQ(views[2].data(), text.data() + 4);
 }
 
+TEST(StringCaseTest, OnlyAsciiLettersChange)
+{
+    // "É" in UTF-8 must come through byte for byte.
+    EXPECT_EQ(ToLowerAscii("Arp MODE \xC3\x89 9"), "arp mode \xC3\x89 9");
+    EXPECT_EQ(ToUpperAscii("Small z-a \xC3\xA9"), "SMALL Z-A \xC3\xA9");
+    EXPECT_EQ(ToLowerAscii(""), "");
+}
+
 TEST(StringTrimTest, TrimCharacters)
 {
     struct Case

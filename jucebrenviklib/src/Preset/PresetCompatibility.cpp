@@ -5,6 +5,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/Version.h"
+#include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/InstrumentVariations.h"
@@ -24,16 +25,6 @@ constexpr int32_t kPartsDroppedInstrumentId = 58;
 bool Holds(const std::vector<std::string>& words, const std::string& word)
 {
     return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-std::string ToLowerAscii(std::string text)
-{
-    for (char& c : text)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 struct Derivation

@@ -1,9 +1,9 @@
 #include "wrapperlib/src/GUI/PluginCompatibility.h"
 
 #include <cstdio>
-#include <locale>
 
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
 
 namespace Steinberg
@@ -36,10 +36,8 @@ std::string FuidToHex(const Steinberg::FUID& uid)
 
 Steinberg::FUID Vst2CompatibleClassId(const std::string& productName)
 {
-    std::string lowered = productName;
-    const std::locale locale;
-    for (char& character : lowered)
-        character = std::tolower(character, locale);
+    // The class id must not depend on the host's locale.
+    const std::string lowered = ToLowerAscii(productName);
 
     char digits[33] = {};
     const unsigned vst = ('V' << 16) | ('S' << 8) | 'T';

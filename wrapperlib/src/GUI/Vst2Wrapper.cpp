@@ -10,6 +10,7 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
 #include "wrapperlib/src/GUI/PluginEntry.h"
 
@@ -42,13 +43,7 @@ void CopyText(const std::string& text, char* out, size_t maxLength)
 
 bool ContainsNoCase(const std::string& text, const std::string& word)
 {
-    auto lower = [](std::string value)
-    {
-        for (char& character : value)
-            character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
-        return value;
-    };
-    return lower(text).find(lower(word)) != std::string::npos;
+    return Brenvik::ToLowerAscii(text).find(Brenvik::ToLowerAscii(word)) != std::string::npos;
 }
 
 bool EqualNoCase(const char* a, const char* b)

@@ -8,6 +8,7 @@
 
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
+#include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParamIds.h"
@@ -122,12 +123,6 @@ bool TakeText(PresetData& preset, const char* key, std::string& value)
     return true;
 }
 
-std::string ToUpper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 // Every " dd " with digits 1 to 9 becomes one blank, scanning on after each
 // replacement: saved names may carry the keyboard's size.
@@ -598,13 +593,13 @@ void BaseController::SetListParamFromText(const std::string& text)
         SetParamValueFromSource(kSourceController, *id, first);
     }
 
-    const std::string wanted = ToUpper(RemoveSizeNumbers(text));
+    const std::string wanted = ToUpperAscii(RemoveSizeNumbers(text));
     if (parameter != nullptr)
     {
         const std::vector<std::string>& items = parameter->GetItemList().mNames;
         for (size_t k = 0; k < items.size(); ++k)
         {
-            if (ToUpper(items[k]) != wanted)
+            if (ToUpperAscii(items[k]) != wanted)
                 continue;
             ParamValue item(items.size() == 1 ? 0.0f
                                               : static_cast<float>(k) / static_cast<float>(items.size() - 1));
