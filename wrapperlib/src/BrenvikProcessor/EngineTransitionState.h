@@ -31,9 +31,14 @@ struct EngineTransitionState
     // Notes still held on slot 0's outgoing engine.
     std::bitset<128> heldNotes;
     int32_t heldNoteCount = 0;
-    // 1 asks for a fast fade of the changing slots.
+    // 1 asks for a fast fade of the changing slots; cleared by the
+    // controller when a change or a fade starts.
     int32_t fadeRequest = 0;
     int32_t hostKind = 0;
+    // Controller only: the slot's engine was exchanged in this block.
+    std::array<uint8_t, 3> swappedThisBlock{};
+    // Controller only: slot 0's fade ended a change.
+    uint8_t transitionEnded = 0;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -114,6 +114,12 @@ public:
     // free, else to the incoming holder. Never waits: false when the slot's
     // active lock is not free, so the next block tries again.
     bool SwapInIncomingFromAudio(size_t slot);
+    // The two exchanges of a swap, on the audio thread under the slot's
+    // active lock (TryLockActiveSlotFromAudio). The active engine moves to
+    // the outgoing holder only when the outgoing lock is the audio side's
+    // already or can be taken now; false when it could not.
+    bool ExchangeActiveAndOutgoingFromAudio(size_t slot);
+    void ExchangeActiveAndIncoming(size_t slot);
     // The same exchanges on the message thread while nothing processes.
     void SwapInIncoming(size_t slot);
     // Message thread: every engine left in an incoming holder goes back to
@@ -122,6 +128,17 @@ public:
     // Message thread: takes the active lock within timeout; false when the
     // audio thread kept it that long (the hold request is withdrawn).
     bool TryLockActiveSlotFor(size_t slot, std::chrono::milliseconds timeout);
+
+    // Engine-cache settings: the transition kind (0 none, 1
+    // "switch_at_first_note", 2 "play_both", 3 "auto") and whether a slot
+    // whose engine still loads does not count as ready.
+    void SetTransitionSettings(int32_t kind, bool waitForAsyncLoad)
+    {
+        mTransitionPolicy = kind;
+        mWaitForAsyncLoad = waitForAsyncLoad;
+    }
+    int32_t GetTransitionKind() const { return mTransitionPolicy; }
+    bool GetCacheFlag() const { return mWaitForAsyncLoad; }
 
     size_t GetSlotCount() const { return mActiveSlots.size(); }
     SlotEngine& ActiveSlot(size_t slot) { return mActiveSlots[slot]; }

@@ -12,14 +12,33 @@ bool PlugInsManager::SwapInIncomingFromAudio(size_t slot)
         return false;
     // Holders are exchanged, never destroyed, here: the message thread
     // retires what was replaced.
-    if (TryLockTransitionSlotFromAudio(slot))
-    {
-        std::swap(mActiveSlots[slot], mTransitionSlots[slot]);
-        UnlockTransitionSlot(slot);
-    }
-    std::swap(mActiveSlots[slot], mExchangeSlots[slot]);
+    ExchangeActiveAndOutgoingFromAudio(slot);
+    ExchangeActiveAndIncoming(slot);
     UnlockActiveSlot(slot);
     return true;
+}
+
+bool PlugInsManager::ExchangeActiveAndOutgoingFromAudio(size_t slot)
+{
+    if (slot >= mActiveSlots.size())
+        return false;
+    std::atomic<uint32_t>& lock = mTransitionLocks[slot];
+    if (lock.load(std::memory_order_acquire) == 1)
+    {
+        std::swap(mActiveSlots[slot], mTransitionSlots[slot]);
+        return true;
+    }
+    if (!TryLockTransitionSlotFromAudio(slot))
+        return false;
+    std::swap(mActiveSlots[slot], mTransitionSlots[slot]);
+    UnlockTransitionSlot(slot);
+    return true;
+}
+
+void PlugInsManager::ExchangeActiveAndIncoming(size_t slot)
+{
+    if (slot < mActiveSlots.size())
+        std::swap(mActiveSlots[slot], mExchangeSlots[slot]);
 }
 
 void PlugInsManager::SwapInIncoming(size_t slot)

@@ -860,6 +860,13 @@ protected:
     virtual void OnSlotEngineSwapped(uint32_t) {}
     // Audio thread: serves the swap requests before the block renders.
     void ServeEngineSwaps();
+    // Audio thread, around the mixer's block: the fades chosen by the
+    // transition kind, then their progression over numSamples.
+    void StartSlotFades();
+    void AdvanceSlotFades(int32_t numSamples);
+    // Audio thread: switches the slots of the request of slot; false when
+    // a slot's engine is held by the message thread (tried next block).
+    bool SwitchRequestedSlots(size_t slot);
     // Retires the engines of finished swaps; true while one is still open.
     bool FinishEngineSwaps();
     void WaitForEngineSwaps();

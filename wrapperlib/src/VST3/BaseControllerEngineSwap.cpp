@@ -7,6 +7,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -117,23 +118,223 @@ bool BaseController::FinishEngineSwaps()
 
 void BaseController::ServeEngineSwaps()
 {
+    EngineTransitionState& ts = mTransition;
+    ts.hostKind = mHostKind;
+    ts.workerEnabled = mMultiCore.load(std::memory_order_acquire);
+    ts.waitForLoading = mPlugInsManager->GetCacheFlag() ? 1 : 0;
+    ts.swappedThisBlock = {};
+    const int32_t kind = mPlugInsManager->GetTransitionKind();
     const size_t count = ManagedSlotCount(mPlugInsManager.get());
-    for (size_t k = 0; k < count; ++k)
+    if (kind == 0)
     {
-        ControllerSlot& record = mSlots[k];
-        if (record.mEngineSwapState.load(std::memory_order_acquire) != 1)
+        ts.policy = 0;
+        // Without a transition kind no fade is left to run: a cached engine
+        // is switched with this block (1 goes straight to 3, which also ends
+        // the message thread's wait) and the message thread retires the
+        // replaced one.
+        for (size_t k = 0; k < count; ++k)
+        {
+            ControllerSlot& record = mSlots[k];
+            if (record.mEngineSwapState.load(std::memory_order_acquire) != 1)
+                continue;
+            mEngineActive.store(1, std::memory_order_release);
+            // A slot the message thread holds is tried again next block.
+            if (!mPlugInsManager->SwapInIncomingFromAudio(k))
+                continue;
+            record.mPreviousEngineId.store(record.mCurrentEngineId.load());
+            record.mCurrentEngineId.store(record.mRequestedEngineId.load());
+            ts.swappedThisBlock[k] = 1;
+            OnSlotEngineSwapped(static_cast<uint32_t>(k));
+            record.mEngineSwapState.store(3, std::memory_order_release);
+        }
+        return;
+    }
+    // "auto" keeps the last resolved kind until a request resolves it.
+    if (kind != 3)
+        ts.policy = kind;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (mSlots[i].mEngineSwapState.load(std::memory_order_acquire) != 1)
             continue;
+        ts.fadeRequest = 0;
         mEngineActive.store(1, std::memory_order_release);
-        // A slot the message thread holds is tried again next block.
-        if (!mPlugInsManager->SwapInIncomingFromAudio(k))
+
+        // A change already playing both engines is hurried to its end; the
+        // request waits for it.
+        const auto running = std::find(ts.phase.begin(), ts.phase.begin() + static_cast<ptrdiff_t>(count), 2);
+        if (running != ts.phase.begin() + static_cast<ptrdiff_t>(count))
+        {
+            const auto j = static_cast<size_t>(running - ts.phase.begin());
+            if (ts.fadeKind[j] != 1)
+            {
+                mSlots[j].mProcessingState.store(2, std::memory_order_release);
+                ts.fadeGain[j] = 1.0f;
+                ts.fadeKind[j] = 1;
+            }
+            return;
+        }
+
+        if (!SwitchRequestedSlots(i))
+            return;
+
+        if (kind == 3)
+        {
+            const auto allSet = [this](auto member) {
+                return std::all_of(mSlots.begin(), mSlots.end(),
+                                   [member](const ControllerSlot& slot) { return (slot.*member).load() != 0; });
+            };
+            ts.policy = allSet(&ControllerSlot::mPreviousEngineId) || allSet(&ControllerSlot::mCurrentEngineId) ? 1 : 2;
+        }
+
+        for (size_t s = 0; s < count; ++s)
+        {
+            if (i != 0 && s != i)
+                continue;
+            mSlots[s].mEngineSwapState.store(2, std::memory_order_release);
+            ts.phase[s] = 1;
+        }
+
+        if (ts.policy == 2 && mProcessDataManager != nullptr)
+        {
+            const ProcessDataManager::HeldNotes& held = mProcessDataManager->GetHeldNotes(0);
+            ts.heldNotes = held.mNotes;
+            ts.heldNoteCount = static_cast<int32_t>(held.mCount);
+        }
+    }
+}
+
+bool BaseController::SwitchRequestedSlots(size_t slot)
+{
+    EngineTransitionState& ts = mTransition;
+    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    std::array<bool, InternalParamIds::kSlotCount> targets{};
+    for (size_t s = 0; s < count; ++s)
+        targets[s] = s == slot || (slot == 0 && mSlots[s].mEngineSwapState.load(std::memory_order_acquire) == 1);
+
+    // Every engine of the request is exchanged, or none: a slot the message
+    // thread holds (it writes the engine's parameters) leaves the whole
+    // request for the next block.
+    for (size_t s = 0; s < count; ++s)
+    {
+        if (!targets[s] || mPlugInsManager->TryLockActiveSlotFromAudio(s))
             continue;
-        record.mPreviousEngineId.store(record.mCurrentEngineId.load());
+        for (size_t t = 0; t < s; ++t)
+            if (targets[t])
+                mPlugInsManager->UnlockActiveSlot(t);
+        return false;
+    }
+    const bool fromSteady = ts.phase[slot] == 0;
+    for (size_t s = 0; s < count; ++s)
+    {
+        if (!targets[s])
+            continue;
+        ControllerSlot& record = mSlots[s];
+        // The active hold flag is not raised, as nothing would lower it and
+        // the slot would stay silent.
+        if (fromSteady && mPlugInsManager->ExchangeActiveAndOutgoingFromAudio(s))
+        {
+            record.mPreviousEngineId.store(record.mCurrentEngineId.load());
+            ts.swappedThisBlock[s] = 1;
+            OnSlotEngineSwapped(static_cast<uint32_t>(s));
+        }
+        // Without the outgoing step the replaced engine lands in the
+        // incoming holder, which the message thread retires.
+        mPlugInsManager->ExchangeActiveAndIncoming(s);
         record.mCurrentEngineId.store(record.mRequestedEngineId.load());
-        OnSlotEngineSwapped(static_cast<uint32_t>(k));
-        // A cached engine is ready: no fade is left to run, so the swap is
-        // done with this block (1 goes straight to 3, which also ends the
-        // message thread's wait) and the message thread retires the old one.
-        record.mEngineSwapState.store(3, std::memory_order_release);
+        mPlugInsManager->UnlockActiveSlot(s);
+    }
+    return true;
+}
+
+void BaseController::StartSlotFades()
+{
+    EngineTransitionState& ts = mTransition;
+    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    for (size_t s = 0; s < count; ++s)
+    {
+        std::atomic<int32_t>& fadeState = mSlots[s].mProcessingState;
+        int32_t expected = 1;
+        if (fadeState.load(std::memory_order_acquire) == 1)
+        {
+            if (ts.policy != 0 && ts.phase[s] == 1)
+            {
+                // A change has started on the slot: the prepared engine is
+                // exchanged instead of fading (slot 0 takes the others along).
+                const size_t last = (count > 1 && s == 0) ? count : s + 1;
+                for (size_t t = s; t < last; ++t)
+                {
+                    if (!mPlugInsManager->TryLockActiveSlotFromAudio(t))
+                        continue;
+                    mPlugInsManager->ExchangeActiveAndIncoming(t);
+                    mPlugInsManager->UnlockActiveSlot(t);
+                    mSlots[t].mProcessingState.store(0, std::memory_order_release);
+                }
+            }
+            else
+            {
+                fadeState.compare_exchange_strong(expected, 2, std::memory_order_acq_rel);
+            }
+        }
+        const int32_t state = fadeState.load(std::memory_order_acquire);
+        if (state == 2 && ts.fadeKind[s] == 0)
+        {
+            ts.fadeRequest = 0;
+            ts.fadeGain[s] = 1.0f;
+            ts.fadeKind[s] = 1;
+        }
+        else if (state == 0)
+        {
+            ts.fadeKind[s] = 0;
+        }
+    }
+}
+
+void BaseController::AdvanceSlotFades(int32_t numSamples)
+{
+    EngineTransitionState& ts = mTransition;
+    const size_t count = ManagedSlotCount(mPlugInsManager.get());
+    for (size_t s = 0; s < count; ++s)
+    {
+        std::atomic<int32_t>& fadeState = mSlots[s].mProcessingState;
+        int32_t state = fadeState.load(std::memory_order_acquire);
+        // A fade the mixer started (first note, released notes).
+        if (state != 2 && ts.fadeKind[s] != 0 && fadeState.compare_exchange_strong(state, 2))
+            state = 2;
+        if (state != 2)
+            continue;
+        const float step = ts.fadeKind[s] == 1 ? ts.fastStep : ts.slowStep;
+        ts.fadeGain[s] = std::max(0.0f, ts.fadeGain[s] - step * static_cast<float>(numSamples));
+        if (ts.fadeGain[s] != 0.0f)
+            continue;
+        int32_t fading = 2;
+        fadeState.compare_exchange_strong(fading, 3, std::memory_order_acq_rel);
+        if (ts.policy == 0)
+            continue;
+        if (s == 0)
+        {
+            const int32_t waiting = mSlots[0].mEngineSwapState.load(std::memory_order_acquire);
+            ts.transitionEnded = 1;
+            ts.phase = {};
+            ts.fadeKind = {};
+            if (waiting == 1)
+                continue;
+            // A request that came in meanwhile is left for the next block.
+            for (size_t t = 0; t < count; ++t)
+            {
+                int32_t swapState = mSlots[t].mEngineSwapState.load(std::memory_order_acquire);
+                if (swapState != 1)
+                    mSlots[t].mEngineSwapState.compare_exchange_strong(swapState, 3, std::memory_order_acq_rel);
+            }
+        }
+        else
+        {
+            ts.phase[s] = 0;
+            ts.fadeKind[s] = 0;
+            int32_t swapState = mSlots[s].mEngineSwapState.load(std::memory_order_acquire);
+            if (swapState != 1 && mSlots[0].mEngineSwapState.load(std::memory_order_acquire) != 1)
+                mSlots[s].mEngineSwapState.compare_exchange_strong(swapState, 3, std::memory_order_acq_rel);
+        }
     }
 }
 

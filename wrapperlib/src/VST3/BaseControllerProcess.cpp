@@ -151,9 +151,10 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
             bool rendered = false;
             if (mStateRestoring.load(std::memory_order_acquire) == 0)
             {
-                mTransition.hostKind = mHostKind;
                 ServeEngineSwaps();
+                StartSlotFades();
                 rendered = mPlugInsMixer->Process(data, mTransition);
+                AdvanceSlotFades(data.numSamples);
                 mEngineActive.store(rendered ? 1 : 0, std::memory_order_release);
             }
             if (!mInitialised || !mSampleRateNoticeArmed || !rendered)
@@ -260,7 +261,10 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
         // Ends a swap that a message-thread request still waits for.
         const size_t count = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 0;
         for (size_t k = 0; k < count && k < mSlots.size(); ++k)
+        {
+            mSlots[k].mProcessingState.store(0, std::memory_order_release);
             mSlots[k].mEngineSwapState.store(3, std::memory_order_release);
+        }
     }
     if (state != 0 && IsAAXWrapper() && mPanicParamId != -1)
     {

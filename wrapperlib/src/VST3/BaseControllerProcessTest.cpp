@@ -464,6 +464,133 @@ TEST(BaseControllerProcessTest, EngineSwapTimesOutWhenTheHostStopsAndTheTimerFin
     EXPECT_TRUE(product.Manager().ExchangeSlot(0).IsEmpty());
 }
 
+// A request for slot 0 served under a transition kind, then driven block by
+// block; the fast fade at 48 kHz takes 240 samples.
+struct TransitionProduct : SwapProduct
+{
+    explicit TransitionProduct(int32_t kind)
+    {
+        Manager().SetTransitionSettings(kind, false);
+        controller->mSlots[0].mRequestedEngineId = 7;
+    }
+    const EngineTransitionState& State() { return controller->mTransition; }
+    void Block(bool noteOn = false)
+    {
+        HostBlock block;
+        if (noteOn)
+        {
+            Vst::Event on = FakeEventList::NoteOn(0, 60, 1.0f);
+            block.events.addEvent(on);
+        }
+        controller->process(block.data);
+    }
+    // Blocks until slot 0's swap state is 3, at most limit.
+    int BlocksUntilDone(int limit)
+    {
+        for (int k = 1; k <= limit; ++k)
+        {
+            Block();
+            if (SwapState() == 3)
+                return k;
+        }
+        return -1;
+    }
+};
+
+constexpr int kFastFadeBlocks = (240 + kBlock - 1) / kBlock;
+
+TEST(BaseControllerProcessTest, TransitionStartsWithBothEnginesAndEndsAfterTheFastFade)
+{
+    TransitionProduct product(1);
+    ASSERT_TRUE(product.ready);
+    product.controller->mSlots[0].mEngineSwapState = 1;
+    product.Block();
+    // The replaced engine keeps playing from the outgoing holder while the
+    // prepared one loads.
+    EXPECT_EQ(product.SwapState(), 2);
+    EXPECT_EQ(product.State().phase[0], 1);
+    EXPECT_EQ(product.State().policy, 1);
+    EXPECT_EQ(product.State().swappedThisBlock[0], 1);
+    EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), product.newEngine);
+    EXPECT_EQ(product.Manager().TransitionSlot(0).handler.get(), product.oldEngine);
+    EXPECT_EQ(product.controller->mSlots[0].mCurrentEngineId.load(), 7);
+
+    // Until the first note, which starts the fast fade of the outgoing one.
+    for (int k = 0; k < 3; ++k)
+        product.Block();
+    EXPECT_EQ(product.SwapState(), 2);
+    EXPECT_EQ(product.State().fadeKind[0], 0);
+    product.Block(true);
+    EXPECT_EQ(product.State().fadeKind[0], 1);
+    const int blocks = product.BlocksUntilDone(20);
+    EXPECT_GE(blocks, 1);
+    EXPECT_LE(blocks, kFastFadeBlocks);
+    EXPECT_EQ(product.State().phase[0], 0);
+    EXPECT_EQ(product.State().fadeKind[0], 0);
+    EXPECT_EQ(product.State().transitionEnded, 1);
+    EXPECT_EQ(product.controller->mSlots[0].mProcessingState.load(), 3);
+    MessageThread::CallSync([&] { product.controller->OnControllerTimer(BaseController::kEngineSwapTimer); });
+    EXPECT_EQ(product.SwapState(), 0);
+    EXPECT_TRUE(product.Manager().TransitionSlot(0).IsEmpty());
+}
+
+TEST(BaseControllerProcessTest, PlayBothKeepsTheOutgoingEngineUntilItsSlowFadeEnds)
+{
+    TransitionProduct product(2);
+    ASSERT_TRUE(product.ready);
+    product.controller->mSlots[0].mEngineSwapState = 1;
+    product.Block();
+    product.Block(true);
+    // Both engines play; the outgoing one has no held note left, so its
+    // slow fade (2 s) runs.
+    product.Block();
+    EXPECT_EQ(product.State().phase[0], 2);
+    EXPECT_EQ(product.State().fadeKind[0], 2);
+    const int slowBlocks = 2 * 48000 / kBlock;
+    float lastGain = product.State().fadeGain[0];
+    for (int k = 0; k < slowBlocks - 4; ++k)
+    {
+        product.Block();
+        ASSERT_EQ(product.SwapState(), 2) << "block " << k;
+        ASSERT_LT(product.State().fadeGain[0], lastGain);
+        lastGain = product.State().fadeGain[0];
+    }
+    EXPECT_EQ(product.Manager().TransitionSlot(0).handler.get(), product.oldEngine);
+    EXPECT_GT(product.BlocksUntilDone(10), 0);
+    EXPECT_EQ(product.State().phase[0], 0);
+}
+
+TEST(BaseControllerProcessTest, RequestWaitingAtTheEndOfAFadeKeepsTheSwapOpen)
+{
+    TransitionProduct product(2);
+    ASSERT_TRUE(product.ready);
+    product.controller->mSlots[0].mEngineSwapState = 1;
+    product.Block();
+    product.Block(true);
+    product.Block();
+    ASSERT_EQ(product.State().phase[0], 2);
+
+    // A new request during the slow fade hurries it: the fast fade ends the
+    // change, and the request waits for the next block.
+    product.controller->mSlots[0].mRequestedEngineId = 8;
+    product.controller->mSlots[0].mEngineSwapState = 1;
+    int blocks = 0;
+    while (product.State().phase[0] != 0 && blocks < 20)
+    {
+        product.Block();
+        ++blocks;
+        EXPECT_EQ(product.SwapState(), 1);
+    }
+    EXPECT_LE(blocks, kFastFadeBlocks);
+    EXPECT_EQ(product.State().fadeKind[0], 0);
+    EXPECT_EQ(product.State().transitionEnded, 1);
+
+    product.Block();
+    EXPECT_EQ(product.SwapState(), 2);
+    EXPECT_EQ(product.State().phase[0], 1);
+    EXPECT_EQ(product.controller->mSlots[0].mCurrentEngineId.load(), 8);
+}
+
 TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)
 {
     SwapProduct product;
