@@ -65,6 +65,17 @@ void PlugInsManager::BuildReadBackLists(SlotEngine& record, ParameterDescriptors
         item.paramId = slot * kSlotIdStride + index;
         item.engineId = static_cast<uint32_t>(descriptor.mEngineParamIndex);
         item.isData = !descriptor.mDefaultValue.IsFloat();
+        if (record.handler != nullptr)
+        {
+            if (descriptor.mTransmission == kToPreProcessor)
+                item.valueCount = record.handler->GetPreProcessorValueCount(item.engineId);
+            else if (!record.handler->AllContinuous())
+            {
+                const PlugInHandler::ParamInfoMap& infos = record.handler->GetParamInfos(descriptor.mTransmission);
+                const auto found = infos.find(item.engineId);
+                item.valueCount = found != infos.end() ? static_cast<int32_t>(found->second.flags) : 0;
+            }
+        }
         if (item.isData)
             item.data.resize(std::max<size_t>(kInlineDataSize, descriptor.mDefaultValue.GetDataSize()));
         else

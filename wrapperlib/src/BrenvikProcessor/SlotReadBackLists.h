@@ -16,9 +16,13 @@ struct ReadBackItem
     float value = 0.0f;
     std::vector<char> data;
     uint32_t size = 0; // returned by the last read
+    // The engine parameter's value count (0 when it has none), which maps
+    // its value back to the parameter's.
+    int32_t valueCount = 0;
 };
 
-// The read-back items of one processor slot.
+// The read-back items of one processor slot: the engine parameters read
+// every time, and the editor-only ones read while the owner asks for them.
 struct SlotReadBackLists
 {
     std::vector<ReadBackItem> always;

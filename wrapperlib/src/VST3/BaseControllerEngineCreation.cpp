@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <utility>
+
 #include <juce_events/juce_events.h>
 
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/BrenvikProcessor/IProcessDataOwner.h"
+#include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
@@ -37,9 +41,11 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
         PlugInsManager* manager = mController.mPlugInsManager.get();
         return manager != nullptr ? static_cast<uint32_t>(manager->GetSlotCount()) : 0;
     }
-    // The manager does not publish its policy; no engine change runs
-    // without it.
-    int32_t GetTransitionPolicy() override { return 0; }
+    int32_t GetTransitionPolicy() override
+    {
+        PlugInsManager* manager = mController.mPlugInsManager.get();
+        return manager != nullptr ? manager->GetTransitionKind() : 0;
+    }
     int32_t GetSlotProcessorKind(uint32_t slot) override
     {
         PlugInsManager* manager = mController.mPlugInsManager.get();
@@ -147,8 +153,36 @@ bool BaseController::IsAudioProcessingRunning()
 
 void BaseController::ResendCachedParamValues()
 {
-    // The engine cache's values follow an engine change, which this
-    // controller does not make yet.
+    if (mPresetLoading || mPlugInsManager == nullptr)
+        return;
+    const std::vector<SlotReadBackLists>& slots = mPlugInsManager->SwapReadBackBuffers();
+    const auto resend = [this](const ReadBackItem& item) {
+        if (item.size == 0)
+            return; // never read from the engine
+        if (item.isData)
+        {
+            ParamValue value;
+            value.SetData(item.data.data(), std::min<uint64_t>(item.size, item.data.size()));
+            SetParamValueFromSource(kSourceEngine, item.paramId, std::as_const(value));
+            return;
+        }
+        const float value =
+            ScaleIProcessorValueToParam(GetParamDescriptorById(item.paramId), item.valueCount, item.value);
+        if (GetParamFloatValue(item.paramId) != value)
+            SetParamValueFromSource(kSourceEngine, item.paramId, ParamValue(value));
+    };
+    const size_t count = std::min<size_t>(slots.size(), InternalParamIds::kSlotCount);
+    for (size_t slot = 0; slot < count; ++slot)
+    {
+        if (mSlots[slot].mInstrumentId == 0)
+            continue;
+        for (const ReadBackItem& item : slots[slot].always)
+            resend(item);
+        // Only slot 0's editor visibility is kept.
+        if (slot == 0 && IsGuiVisible())
+            for (const ReadBackItem& item : slots[slot].onRequest)
+                resend(item);
+    }
 }
 
 void BaseController::ResetControllerValueTable()

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -38,6 +39,16 @@ public:
     using BaseController::mPlugInsManager;
     using BaseController::mProcessingStarted;
     using BaseController::mSlots;
+    using BaseController::SetParamValueFromSource;
+
+    // Records what the engine's values set (message thread).
+    bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) override
+    {
+        if (source == kSourceEngine)
+            engineSets.emplace_back(id, value.IsFloat() ? value.GetFloat() : -1.0f);
+        return BaseController::SetParamValueFromSource(source, id, value);
+    }
+    std::vector<std::pair<uint32_t, float>> engineSets;
 };
 
 // A controller over the fake engine (or over no engine at all), set up and
@@ -47,10 +58,10 @@ struct ProcessProduct
     // Instances that share a rig share the product's files, as instances
     // in one host do: the contents file is read once per path and process.
     explicit ProcessProduct(bool withEngine = true, const FakeEngineConfig* config = nullptr,
-                            ControllerRig* sharedRig = nullptr)
+                            ControllerRig* sharedRig = nullptr, const std::string& extraVst = {})
         : rig(sharedRig != nullptr ? *sharedRig : ownRig.emplace())
     {
-        rig.Write("Morv V.xml", fixture::FakeContents());
+        rig.Write("Morv V.xml", fixture::FakeContents(extraVst));
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
         if (withEngine)
             rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
@@ -589,6 +600,45 @@ TEST(BaseControllerProcessTest, RequestWaitingAtTheEndOfAFadeKeepsTheSwapOpen)
     EXPECT_EQ(product.SwapState(), 2);
     EXPECT_EQ(product.State().phase[0], 1);
     EXPECT_EQ(product.controller->mSlots[0].mCurrentEngineId.load(), 8);
+}
+
+TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
+{
+    ProcessProduct product(true, nullptr, nullptr,
+                           R"(<param name="Meter" processor_paramname="Param2" enginelistener="1"/>)");
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    PlugInsManager& manager = *controller.mPlugInsManager;
+    const ParameterDescriptors& registry =
+        InstrumentParamDescArray::GetInstance()->At(static_cast<uint32_t>(controller.mSlots[0].mInstrumentId));
+    const std::optional<uint32_t> meter = registry.FindParamIndex("Meter");
+    ASSERT_TRUE(meter);
+    const ParamDescriptor& bound = registry.GetDescriptor(*meter);
+    // The engine's value goes back when the mixer reads it, as in a block.
+    const auto engineReports = [&](float value) {
+        ASSERT_TRUE(manager.ActiveSlot(0).handler->SetParameter(bound, value));
+        ASSERT_TRUE(manager.ReadBackSlot(0));
+        MessageThread::CallSync([&] { controller.ResendCachedParamValues(); });
+    };
+    const auto setsOfMeter = [&] {
+        return std::count_if(controller.engineSets.begin(), controller.engineSets.end(),
+                             [&](const auto& set) { return set.first == *meter; });
+    };
+
+    const float current = controller.GetParamFloatValue(*meter);
+    engineReports(current);
+    EXPECT_EQ(setsOfMeter(), 0) << "equal to the parameter's value";
+
+    engineReports(0.75f);
+    ASSERT_EQ(setsOfMeter(), 1);
+    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*meter), 0.75f);
+    MessageThread::CallSync([&] { controller.ResendCachedParamValues(); });
+    EXPECT_EQ(setsOfMeter(), 1) << "the same value again";
+
+    MessageThread::CallSync([&] { controller.mPresetLoading = true; });
+    engineReports(0.25f);
+    EXPECT_EQ(setsOfMeter(), 1) << "nothing while a preset loads";
+    MessageThread::CallSync([&] { controller.mPresetLoading = false; });
 }
 
 TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)
