@@ -479,7 +479,7 @@ TEST(BaseControllerProcessTest, EngineSwapTimesOutWhenTheHostStopsAndTheTimerFin
 // block; the fast fade at 48 kHz takes 240 samples.
 struct TransitionProduct : SwapProduct
 {
-    explicit TransitionProduct(int32_t kind)
+    explicit TransitionProduct(int32_t kind, ControllerRig* sharedRig = nullptr) : SwapProduct(sharedRig)
     {
         Manager().SetTransitionSettings(kind, false);
         controller->mSlots[0].mRequestedEngineId = 7;
@@ -543,6 +543,69 @@ TEST(BaseControllerProcessTest, TransitionStartsWithBothEnginesAndEndsAfterTheFa
     MessageThread::CallSync([&] { product.controller->OnControllerTimer(BaseController::kEngineSwapTimer); });
     EXPECT_EQ(product.SwapState(), 0);
     EXPECT_TRUE(product.Manager().TransitionSlot(0).IsEmpty());
+}
+
+TEST(BaseControllerProcessTest, AutoTransitionKindFollowsTheEngineIdsOfAllSlots)
+{
+    struct Case
+    {
+        const char* name;
+        std::array<int32_t, 3> previous;
+        std::array<int32_t, 3> current;
+        int32_t expected;
+    };
+    // Slot 0's previous id becomes its current one (4) when it is switched.
+    const Case cases[] = {
+        {"every slot had an engine before", {0, 2, 3}, {4, 5, 6}, 1},
+        {"every slot has an engine now", {0, 0, 0}, {4, 5, 6}, 1},
+        {"slot 2 has none", {0, 2, 0}, {4, 5, 0}, 2},
+    };
+    ControllerRig rig;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TransitionProduct product(3, &rig);
+        ASSERT_TRUE(product.ready);
+        for (size_t k = 0; k < 3; ++k)
+        {
+            product.controller->mSlots[k].mPreviousEngineId = c.previous[k];
+            product.controller->mSlots[k].mCurrentEngineId = c.current[k];
+        }
+        product.Block();
+        EXPECT_EQ(product.State().policy, 0) << "unresolved until a request";
+        product.controller->mSlots[0].mEngineSwapState = 1;
+        product.Block();
+        EXPECT_EQ(product.State().policy, c.expected);
+        EXPECT_EQ(product.State().phase[0], 1);
+    }
+}
+
+TEST(BaseControllerProcessTest, FadeOutSilencesTheSlotUntilItsFadeStateIsCleared)
+{
+    TransitionProduct product(0);
+    ASSERT_TRUE(product.ready);
+    std::atomic<int32_t>& fadeState = product.controller->mSlots[0].mProcessingState;
+    HostBlock block;
+    for (int k = 0; k < 8; ++k)
+        product.controller->process(block.data);
+    ASSERT_FALSE(block.IsSilent());
+
+    fadeState = 1;
+    int blocks = 0;
+    while (fadeState != 3 && blocks < 20)
+    {
+        product.controller->process(block.data);
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, kFastFadeBlocks);
+    EXPECT_EQ(product.SwapState(), 0) << "a fade alone ends no swap";
+    product.controller->process(block.data);
+    EXPECT_TRUE(block.IsSilent());
+
+    fadeState = 0;
+    product.controller->process(block.data);
+    EXPECT_FALSE(block.IsSilent());
+    EXPECT_EQ(product.State().fadeKind[0], 0);
 }
 
 TEST(BaseControllerProcessTest, PlayBothKeepsTheOutgoingEngineUntilItsSlowFadeEnds)
