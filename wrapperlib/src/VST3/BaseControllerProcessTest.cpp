@@ -545,6 +545,37 @@ TEST(BaseControllerProcessTest, TransitionStartsWithBothEnginesAndEndsAfterTheFa
     EXPECT_TRUE(product.Manager().TransitionSlot(0).IsEmpty());
 }
 
+TEST(BaseControllerProcessTest, TransitionWithARunningAudioThreadIsFinishedByTheSwapTimer)
+{
+    TransitionProduct product(1);
+    ASSERT_TRUE(product.ready);
+    Brenvik::testing::LogCapture log({"internal"});
+    std::atomic<bool> stop{false};
+    std::atomic<bool> playNote{false};
+    std::thread audio([&] {
+        while (!stop)
+        {
+            product.Block(playNote.exchange(false));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    while (product.controller->mProcessingStarted == 0)
+        std::this_thread::yield();
+    // The request is served at once; the change itself waits for a note.
+    MessageThread::CallSync([&] { product.controller->SwapSlotEngine(0, 12, 0); });
+    EXPECT_TRUE(log.Matching("Timeout before end of engine swap").empty());
+    EXPECT_NE(product.SwapState(), 1);
+    playNote = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (product.SwapState() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    stop = true;
+    audio.join();
+    EXPECT_EQ(product.SwapState(), 0);
+    EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), product.newEngine);
+    EXPECT_TRUE(product.Manager().TransitionSlot(0).IsEmpty()) << "retired on the message thread";
+}
+
 TEST(BaseControllerProcessTest, AutoTransitionKindFollowsTheEngineIdsOfAllSlots)
 {
     struct Case
