@@ -52,6 +52,11 @@ struct PresetFileContent;
 class PresetBrowserController;
 }
 
+namespace Brenvik::JuceBrenvikLib::Performance
+{
+class IPerformanceManager;
+}
+
 namespace Brenvik::WrapperLib
 {
 
@@ -64,6 +69,18 @@ class OutputMidiManager;
 class ProcessDataManager;
 struct ActionsContext;
 struct PostMessageToMessageQueue;
+class JucedUIBuilder;
+class JucedViewComp;
+
+// Deletes the editor objects on the message thread; their types stay out of
+// the controller's header.
+struct EditorObjectDeleter
+{
+    void operator()(JucedViewComp* component) const;
+    void operator()(JucedUIBuilder* builder) const;
+};
+using ViewComponentPtr = std::unique_ptr<JucedViewComp, EditorObjectDeleter>;
+using UIBuilderPtr = std::unique_ptr<JucedUIBuilder, EditorObjectDeleter>;
 
 // A group of a parameter section: its parameters with their short names.
 struct ParamGroup
@@ -486,6 +503,20 @@ public:
     // initialised.
     void SetGuiVisible(bool visible);
     bool IsGuiVisible() const { return mGuiVisible; }
+    // The editor's root component, replacing (and destroying) the previous.
+    virtual void CreateViewComponent();
+    JucedViewComp* GetViewComponent() const { return mViewComponent.get(); }
+    // A slot's UI builder, kept in the slot (the previous one is destroyed)
+    // or handed to the caller. Without the wrapper's preset manager both
+    // throw std::bad_cast and the slot keeps its builder. text is not read.
+    virtual void CreateUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root);
+    virtual UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root);
+    // Null for a slot without builder.
+    JucedUIBuilder* GetUIBuilder(int32_t slot) const;
+    // The error text of the slot's builder's last failed build; throws
+    // std::runtime_error when the slot has no builder.
+    virtual const std::string& GetUIBuilderErrorText(int32_t slot);
+    JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
 
     // Exports for mapping the instrument onto hardware and host standards.
     // An empty path writes to the desktop; false for slot 3 and up or a
@@ -930,6 +961,16 @@ protected:
     std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
     std::shared_ptr<MidiEventTimer> mMidiEventTimer;
     // ---- end of the audio processing block. ----
+
+    // ---- Editor root and UI builders, destroyed first (builders before the
+    // root they fill). ----
+    // terminate's part: the slots' builders (slots 1 and 2 first), then the
+    // root component.
+    void ReleaseEditorObjects();
+    // Not owned; none until the debug tools provide one.
+    JuceBrenvikLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
+    ViewComponentPtr mViewComponent;
+    std::array<UIBuilderPtr, InternalParamIds::kSlotCount> mUIBuilders;
 };
 
 // Removes listener from the registry it joined for id, if any.

@@ -1,8 +1,17 @@
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -13,7 +22,39 @@ namespace
 constexpr std::string_view kSourceName = "BaseController";
 constexpr int32_t kReservedGuiVisible = 14;
 
+// JUCE components and timers belong to the message thread.
+template <typename T>
+void DeleteOnMessageThread(T* object)
+{
+    if (object == nullptr)
+        return;
+    if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+    {
+        try
+        {
+            MessageThread::CallSync([object] { delete object; });
+            return;
+        }
+        catch (...)
+        {
+            // The loop stopped before the deletion ran: nothing else can
+            // reach the object any more.
+        }
+    }
+    delete object;
+}
+
 } // namespace
+
+void EditorObjectDeleter::operator()(JucedViewComp* component) const
+{
+    DeleteOnMessageThread(component);
+}
+
+void EditorObjectDeleter::operator()(JucedUIBuilder* builder) const
+{
+    DeleteOnMessageThread(builder);
+}
 
 void BaseController::editorAttached(Steinberg::Vst::EditorView*)
 {
@@ -43,6 +84,8 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
     if (mPlugView != nullptr)
     {
         mPlugView = nullptr;
+        if (mViewComponent != nullptr)
+            mViewComponent->CreateSizeUpdaterTimer(nullptr);
         TraceScopeOut("exit", kSourceName, 4172, "editorDestroyed");
         return;
     }
@@ -60,6 +103,57 @@ void BaseController::SetGuiVisible(bool visible)
         return;
     ParamValue value(visible ? 1.0f : 0.0f);
     SetParamValueFromSource(kSourceController, *id, value);
+}
+
+void BaseController::CreateViewComponent()
+{
+    ViewComponentPtr component(new JucedViewComp());
+    component->RegisterSignalsAndSlots();
+    mViewComponent = std::move(component);
+    mViewComponent->SetPerformanceManager(mPerformanceManager);
+}
+
+UIBuilderPtr BaseController::MakeUIBuilder(int32_t slot, const std::string&, JucedViewComp* root)
+{
+    // The builders work with the wrapper's own preset manager only.
+    PresetManager* presetManager = mPresetManager.get();
+    if (presetManager == nullptr)
+        throw std::bad_cast();
+    return UIBuilderPtr(new JucedUIBuilder(presetManager, mMidiConfigManager.get(), root,
+                                           static_cast<uint32_t>(slot), this,
+                                           InstrumentParamDescArray::GetInstance(), &mParamMappingMgr));
+}
+
+void BaseController::CreateUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root)
+{
+    if (slot < 0 || slot >= static_cast<int32_t>(mUIBuilders.size()))
+        throw std::out_of_range("No UI builder slot idx: " + std::to_string(slot));
+    // Made first, so that a failure leaves the slot's builder in place.
+    UIBuilderPtr builder = MakeUIBuilder(slot, text, root);
+    mUIBuilders[static_cast<size_t>(slot)] = std::move(builder);
+}
+
+JucedUIBuilder* BaseController::GetUIBuilder(int32_t slot) const
+{
+    if (slot < 0 || slot >= static_cast<int32_t>(mUIBuilders.size()))
+        return nullptr;
+    return mUIBuilders[static_cast<size_t>(slot)].get();
+}
+
+const std::string& BaseController::GetUIBuilderErrorText(int32_t slot)
+{
+    const JucedUIBuilder* builder = GetUIBuilder(slot);
+    if (builder == nullptr)
+        throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(slot));
+    return builder->GetLastError();
+}
+
+void BaseController::ReleaseEditorObjects()
+{
+    mUIBuilders[1].reset();
+    mUIBuilders[2].reset();
+    mUIBuilders[0].reset();
+    mViewComponent.reset();
 }
 
 } // namespace Brenvik::WrapperLib

@@ -77,6 +77,7 @@ void BaseController::TerminateSteps()
     mProcessDataManager.reset();
 
     mListenerRegistry->Clear();
+    ReleaseEditorObjects();
 
     for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
         SavePreferenceParams(slot);

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <boost/signals2/signal.hpp>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "jucebrenviklib/src/actions/Signals.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+class UIBuilder;
+}
+
+namespace Brenvik::JuceBrenvikLib::Performance
+{
+class IPerformanceManager;
+}
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+class JucedViewComp;
+
+// The editor view as the root component reaches it.
+class IJucedBaseView
+{
+public:
+    virtual ~IJucedBaseView() = default;
+
+    virtual void ShowAboutPanel() = 0;
+    // The view's own key handling; its search field answers Ctrl+F.
+    virtual bool keyPressed(const juce::KeyPress& key) = 0;
+    // True for the view of the maker's stand-alone host.
+    virtual bool IsStandaloneHostView() const = 0;
+    // A numbered notification to the stand-alone host; kept for later
+    // delivery while no host listener is attached.
+    virtual void NotifyStandaloneHost(int32_t notification, const void* data, size_t size) = 0;
+    // Either may be null.
+    virtual BaseController* GetController() const = 0;
+    virtual JuceBrenvikLib::DeclarativeUI::UIBuilder* GetUIBuilder() const = 0;
+};
+
+// Runs the root's size check every 100 ms (timer 0); timer 1 is the settle
+// delay after which the checks resume.
+class SizeUpdaterTimer : public juce::MultiTimer
+{
+public:
+    static constexpr int kCheckTimer = 0;
+    static constexpr int kSettleTimer = 1;
+    static constexpr int kCheckPeriodMs = 100;
+    static constexpr int kSettlePeriodMs = 1000;
+
+    explicit SizeUpdaterTimer(JucedViewComp& root) : mRoot(root) {}
+    ~SizeUpdaterTimer() override;
+    void timerCallback(int timerId) override;
+
+private:
+    JucedViewComp& mRoot;
+};
+
+// The root of the editor's component tree. It offers editor-wide signals and
+// slots by name to the GUI description, turns the arrow keys into signals and
+// keeps the editor's height within the room the screen leaves. Message
+// thread only.
+class JucedViewComp : public juce::Component, public JuceBrenvikLib::Signals, public JuceBrenvikLib::Slots
+{
+public:
+    static constexpr const char* kComponentName = "JUCED_VIEW_COMP";
+    // Without a drawing scale the height may always reach this.
+    static constexpr int32_t kMinMaxHeight = 1150;
+
+    JucedViewComp();
+    ~JucedViewComp() override;
+
+    // The editor-wide signals and slots, under their names, in table order.
+    void RegisterSignalsAndSlots();
+
+    // Arrow keys (any modifiers) emit their signal and are consumed; other
+    // keys get the component's own handling.
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    // Attaches the editor view that shows this root (null detaches) and
+    // restarts the size checks for it; without a view the checks stop.
+    void CreateSizeUpdaterTimer(IJucedBaseView* view);
+    IJucedBaseView* GetBaseView() const { return mBaseView; }
+    SizeUpdaterTimer* GetSizeUpdater() const { return mSizeUpdater.get(); }
+
+    // The size check: reports whether the root could grow ("CanOptimizeSize")
+    // and applies a pending optimise request.
+    void CheckSize();
+    // The tallest height the root may take.
+    virtual int32_t GetMaxHeight();
+    // The height the view description asked for.
+    void SetRequestedHeight(int32_t height) { mRequestedHeight = height; }
+    int32_t GetRequestedHeight() const { return mRequestedHeight; }
+    void SetOptimizeRequested(bool requested) { mOptimizeRequested = requested; }
+    bool IsOptimizeRequested() const { return mOptimizeRequested; }
+    void SetRepaintAlways(bool always) { mRepaintAlways = always; }
+
+    void SetPerformanceManager(JuceBrenvikLib::Performance::IPerformanceManager* manager)
+    {
+        mPerformanceManager = manager;
+    }
+    JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
+
+    // The signals, emitted by their owners through these members.
+    boost::signals2::signal<void(const std::string&)> mCurrentGuiVariation;
+    boost::signals2::signal<void()> mCurrentGuiBuildInvalid;
+    boost::signals2::signal<void(int)> mCurrentSlotEdited;
+    boost::signals2::signal<void()> mSlotLoaded;
+    boost::signals2::signal<void()> mKeyPressedEchap;
+    boost::signals2::signal<void(int)> mSetAudioSettingsEnabled;
+    boost::signals2::signal<void()> mGuiLoaded;
+    boost::signals2::signal<void(int)> mCanOptimizeSize;
+    boost::signals2::signal<void()> mBaseViewLoaded;
+    boost::signals2::signal<void(int)> mUpOrDownArrowKeyPressed;
+    boost::signals2::signal<void(int)> mLeftOrRightArrowKeyPressed;
+
+private:
+    void OpenAudioSettings();
+    void OpenAbout();
+    void OptimizeSize();
+    void Automap();
+    void FocusSearchBar();
+    void ZoomIn();
+    void ZoomOut();
+    JuceBrenvikLib::DeclarativeUI::UIBuilder* GetBaseViewBuilder() const;
+
+    std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
+    bool mOptimizeRequested = false;
+    bool mCanOptimize = false;
+    bool mRepaintAlways = false;
+    IJucedBaseView* mBaseView = nullptr;
+    int32_t mRequestedHeight = 0;
+    JuceBrenvikLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
+};
+
+} // namespace Brenvik::WrapperLib

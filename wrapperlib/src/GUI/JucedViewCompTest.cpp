@@ -1,0 +1,242 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using JuceBrenvikLib::DeclarativeUI::UIBuilder;
+
+// An editor view that records what the root asks of it.
+struct FakeView : IJucedBaseView
+{
+    void ShowAboutPanel() override { ++aboutCalls; }
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        keys.push_back(key);
+        return true;
+    }
+    bool IsStandaloneHostView() const override { return standalone; }
+    void NotifyStandaloneHost(int32_t notification, const void* data, size_t size) override
+    {
+        notifications.push_back(notification);
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(size, 0u);
+    }
+    BaseController* GetController() const override { return nullptr; }
+    UIBuilder* GetUIBuilder() const override { return builder; }
+
+    int aboutCalls = 0;
+    std::vector<juce::KeyPress> keys;
+    bool standalone = false;
+    std::vector<int32_t> notifications;
+    UIBuilder* builder = nullptr;
+};
+
+// A root with a fixed room on screen, as a display would give it.
+class RootWithRoom : public JucedViewComp
+{
+public:
+    int32_t GetMaxHeight() override { return room; }
+    int32_t room = 1250;
+};
+
+void CallSlot(JucedViewComp& root, const std::string& name)
+{
+    JuceBrenvikLib::SignalInfo info;
+    ASSERT_TRUE(root.GetSlot(name, info)) << name;
+    boost::any_cast<std::function<void()>>(info.object)();
+}
+
+// Each test runs on the plug-in's message thread, as the editor does.
+class JucedViewCompTest : public ::testing::Test
+{
+protected:
+    MessageThread::ScopedUser mUser;
+};
+
+TEST_F(JucedViewCompTest, RegistersTheEditorSignalsAndSlots)
+{
+    MessageThread::CallSync(
+        []
+        {
+            JucedViewComp root;
+            root.RegisterSignalsAndSlots();
+            EXPECT_EQ(root.getName(), "JUCED_VIEW_COMP");
+            const std::pair<const char*, JuceBrenvikLib::SignalType> signals[] = {
+                {"CurrentGuiVariation", JuceBrenvikLib::e_void_string},
+                {"CurrentGuiBuildInvalid", JuceBrenvikLib::e_void_void},
+                {"CurrentSlotEdited", JuceBrenvikLib::e_void_int},
+                {"SlotLoaded", JuceBrenvikLib::e_void_void},
+                {"KeyPressedEchap", JuceBrenvikLib::e_void_void},
+                {"SetAudioSettingsEnabled", JuceBrenvikLib::e_void_int},
+                {"GuiLoaded", JuceBrenvikLib::e_void_void},
+                {"CanOptimizeSize", JuceBrenvikLib::e_void_int},
+                {"BaseViewLoaded", JuceBrenvikLib::e_void_void},
+                {"UpOrDownArrowKeyPressed", JuceBrenvikLib::e_void_int},
+                {"LeftOrRightArrowKeyPressed", JuceBrenvikLib::e_void_int},
+            };
+            EXPECT_EQ(root.mSignals.size(), std::size(signals));
+            for (const auto& [name, type] : signals)
+                EXPECT_EQ(root.GetSignalType(name), type) << name;
+            EXPECT_EQ(root.mSlots.size(), 7u);
+
+            // Without an editor view every slot does nothing.
+            for (const char* name :
+                 {"OpenAudioSettings", "OpenAbout", "OptimizeSize", "Automap", "FocusSearchBar", "ZoomIn", "ZoomOut"})
+            {
+                EXPECT_EQ(root.GetSlotType(name), JuceBrenvikLib::e_void_void) << name;
+                CallSlot(root, name);
+            }
+        });
+}
+
+TEST_F(JucedViewCompTest, ArrowKeysEmitTheirSignalAndAreConsumed)
+{
+    struct Case
+    {
+        int key;
+        juce::ModifierKeys modifiers;
+        int upDown;
+        int leftRight;
+    };
+    const Case cases[] = {
+        {juce::KeyPress::upKey, {}, 1, -1},
+        {juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0, -1},
+        {juce::KeyPress::leftKey, {}, -1, 0},
+        {juce::KeyPress::rightKey, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, -1, 1},
+    };
+    MessageThread::CallSync(
+        [&]
+        {
+            JucedViewComp root;
+            root.RegisterSignalsAndSlots();
+            std::vector<int> upDown;
+            std::vector<int> leftRight;
+            root.mUpOrDownArrowKeyPressed.connect([&](int v) { upDown.push_back(v); });
+            root.mLeftOrRightArrowKeyPressed.connect([&](int v) { leftRight.push_back(v); });
+            for (const Case& c : cases)
+            {
+                upDown.clear();
+                leftRight.clear();
+                EXPECT_TRUE(root.keyPressed(juce::KeyPress(c.key, c.modifiers, 0))) << c.key;
+                EXPECT_EQ(upDown, c.upDown < 0 ? std::vector<int>{} : std::vector<int>{c.upDown}) << c.key;
+                EXPECT_EQ(leftRight, c.leftRight < 0 ? std::vector<int>{} : std::vector<int>{c.leftRight}) << c.key;
+            }
+
+            // Other keys go to the component's own handling, which leaves them.
+            upDown.clear();
+            leftRight.clear();
+            EXPECT_FALSE(root.keyPressed(juce::KeyPress('a')));
+            EXPECT_TRUE(upDown.empty());
+            EXPECT_TRUE(leftRight.empty());
+
+            // A throwing receiver does not reach the toolkit.
+            root.mUpOrDownArrowKeyPressed.connect([](int) { throw std::runtime_error("bad slot"); });
+            EXPECT_TRUE(root.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+        });
+}
+
+TEST_F(JucedViewCompTest, SizeUpdaterFollowsTheView)
+{
+    MessageThread::CallSync(
+        []
+        {
+            FakeView view;
+            JucedViewComp root;
+            root.RegisterSignalsAndSlots();
+            int loaded = 0;
+            root.mBaseViewLoaded.connect([&] { ++loaded; });
+
+            root.CreateSizeUpdaterTimer(&view);
+            ASSERT_NE(root.GetSizeUpdater(), nullptr);
+            EXPECT_TRUE(root.GetSizeUpdater()->isTimerRunning(SizeUpdaterTimer::kCheckTimer));
+            EXPECT_EQ(root.GetBaseView(), &view);
+            EXPECT_EQ(loaded, 1);
+
+            root.CreateSizeUpdaterTimer(nullptr);
+            EXPECT_EQ(root.GetSizeUpdater(), nullptr);
+            EXPECT_EQ(root.GetBaseView(), nullptr);
+            EXPECT_EQ(loaded, 1);
+        });
+}
+
+TEST_F(JucedViewCompTest, OptimizeSizeGrowsToTheRoomLeft)
+{
+    MessageThread::CallSync(
+        []
+        {
+            RootWithRoom root;
+            root.RegisterSignalsAndSlots();
+            std::vector<int> can;
+            root.mCanOptimizeSize.connect([&](int v) { can.push_back(v); });
+            root.setBounds(0, 0, 1000, 600);
+            root.SetRequestedHeight(1300);
+
+            CallSlot(root, "OptimizeSize");
+            EXPECT_EQ(root.getHeight(), 1250);
+            EXPECT_FALSE(root.IsOptimizeRequested());
+            EXPECT_EQ(can, std::vector<int>{1});
+            // Full height: nothing left to optimise, reported once.
+            root.CheckSize();
+            root.CheckSize();
+            EXPECT_EQ(can, (std::vector<int>{1, 0}));
+
+            // A request below the room is applied as asked.
+            root.SetRequestedHeight(700);
+            CallSlot(root, "OptimizeSize");
+            EXPECT_EQ(root.getHeight(), 700);
+        });
+}
+
+TEST_F(JucedViewCompTest, SlotsActOnTheEditorView)
+{
+    MessageThread::CallSync(
+        []
+        {
+            UIBuilder builder(nullptr, nullptr, nullptr, 0);
+            builder.SetResolutions({{"90%", "90/", 900, 540}, {"100%", "100/", 1000, 600}});
+            builder.SetResolution("90%");
+            FakeView view;
+            JucedViewComp root;
+            root.RegisterSignalsAndSlots();
+            root.CreateSizeUpdaterTimer(&view);
+
+            CallSlot(root, "OpenAbout");
+            EXPECT_EQ(view.aboutCalls, 1);
+
+            CallSlot(root, "FocusSearchBar");
+            ASSERT_EQ(view.keys.size(), 1u);
+            EXPECT_EQ(view.keys[0].getKeyCode(), 'f');
+            EXPECT_EQ(view.keys[0].getModifiers().getRawFlags(), juce::ModifierKeys::ctrlModifier);
+            EXPECT_EQ(view.keys[0].getTextCharacter(), 'f');
+
+            // Only the stand-alone host's view opens its audio settings.
+            CallSlot(root, "OpenAudioSettings");
+            EXPECT_TRUE(view.notifications.empty());
+            view.standalone = true;
+            CallSlot(root, "OpenAudioSettings");
+            EXPECT_EQ(view.notifications, std::vector<int32_t>{0});
+
+            // Zooming needs the view's builder and stops at the ends.
+            CallSlot(root, "ZoomIn");
+            EXPECT_EQ(builder.GetCurrentResolution(), "90%");
+            view.builder = &builder;
+            CallSlot(root, "ZoomIn");
+            EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+            CallSlot(root, "ZoomIn");
+            EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+            CallSlot(root, "ZoomOut");
+            CallSlot(root, "ZoomOut");
+            EXPECT_EQ(builder.GetCurrentResolution(), "90%");
+        });
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,211 @@
+#include <stdexcept>
+#include <typeinfo>
+
+#include <gtest/gtest.h>
+
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/debug/IPerformanceManager.h"
+#include "wrapperlib/src/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+struct NullPerformanceManager : JuceBrenvikLib::Performance::IPerformanceManager
+{
+    void RecordMeasure(const std::string&, const std::string&, float) override {}
+};
+
+// A controller that has not been initialised: the editor objects need none
+// of the engine side.
+class EditorController : public fixture::TestController
+{
+public:
+    using BaseController::mPerformanceManager;
+};
+
+struct Editor
+{
+    Editor()
+    {
+        fixture::SharedRig();
+        controller = new EditorController();
+    }
+    ~Editor()
+    {
+        controller->terminate();
+        controller->release();
+    }
+    void GivePresetManager() { controller->mPresetManager = std::make_unique<PresetManager>(controller); }
+
+    EditorController* controller = nullptr;
+};
+
+// Stands for the host's editor view; only its address is used.
+Steinberg::Vst::EditorView* SomeView(EditorController& controller)
+{
+    return reinterpret_cast<Steinberg::Vst::EditorView*>(&controller);
+}
+
+TEST(BaseControllerEditorTest, ViewComponentIsReplacedAndReleased)
+{
+    Editor editor;
+    EditorController& controller = *editor.controller;
+    NullPerformanceManager performance;
+    controller.mPerformanceManager = &performance;
+
+    MessageThread::CallSync(
+        [&]
+        {
+            controller.CreateViewComponent();
+            JucedViewComp* first = controller.GetViewComponent();
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->getName(), "JUCED_VIEW_COMP");
+            EXPECT_EQ(first->GetPerformanceManager(), &performance);
+            EXPECT_EQ(first->GetSizeUpdater(), nullptr);
+            EXPECT_EQ(first->mSignals.size(), 11u);
+            EXPECT_EQ(first->mSlots.size(), 7u);
+
+            const juce::Component::SafePointer<JucedViewComp> watch(first);
+            controller.CreateViewComponent();
+            EXPECT_EQ(watch.getComponent(), nullptr);
+            EXPECT_NE(controller.GetViewComponent(), nullptr);
+        });
+
+    EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
+    EXPECT_EQ(controller.GetViewComponent(), nullptr);
+}
+
+TEST(BaseControllerEditorTest, UIBuildersNeedThePresetManager)
+{
+    Editor editor;
+    EditorController& controller = *editor.controller;
+    MessageThread::CallSync([&] { controller.CreateViewComponent(); });
+    JucedViewComp* root = controller.GetViewComponent();
+
+    // Without the wrapper's preset manager nothing is built.
+    EXPECT_THROW(controller.CreateUIBuilder(1, "", root), std::bad_cast);
+    EXPECT_THROW((void)controller.MakeUIBuilder(1, "", root), std::bad_cast);
+    EXPECT_EQ(controller.GetUIBuilder(1), nullptr);
+
+    editor.GivePresetManager();
+    controller.CreateUIBuilder(1, "ignored", root);
+    JucedUIBuilder* builder = controller.GetUIBuilder(1);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->GetController(), &controller);
+    EXPECT_EQ(builder->GetPresetManager(), controller.GetPresetManager());
+    EXPECT_EQ(builder->GetMidiAssignmentManager(), &controller.GetMidiConfigManager());
+    EXPECT_EQ(builder->GetParamDescriptors(), InstrumentParamDescArray::GetInstance());
+    EXPECT_EQ(builder->GetParamMappingMgr(), &controller.GetParamMappingMgr());
+    EXPECT_EQ(builder->GetRootComponent(), root);
+    EXPECT_EQ(builder->GetSlot(), 1u);
+    EXPECT_EQ(builder->GetSlotIndex(), 1);
+
+    // A builder handed out is not kept.
+    UIBuilderPtr loose = controller.MakeUIBuilder(2, "", root);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->GetSlot(), 2u);
+    EXPECT_EQ(controller.GetUIBuilder(2), nullptr);
+
+    // A failed replacement keeps the slot's builder.
+    controller.mPresetManager.reset();
+    EXPECT_THROW(controller.CreateUIBuilder(1, "", root), std::bad_cast);
+    EXPECT_EQ(controller.GetUIBuilder(1), builder);
+    EXPECT_THROW(controller.CreateUIBuilder(3, "", root), std::out_of_range);
+
+    EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
+    EXPECT_EQ(controller.GetUIBuilder(1), nullptr);
+}
+
+TEST(BaseControllerEditorTest, ErrorTextOfASlotBuilder)
+{
+    Editor editor;
+    EditorController& controller = *editor.controller;
+    editor.GivePresetManager();
+
+    for (const int32_t slot : {2, 0, -1, 3})
+    {
+        try
+        {
+            controller.GetUIBuilderErrorText(slot);
+            ADD_FAILURE() << "slot " << slot << " has no builder";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()),
+                      "No UI builder available for this slot idx: " + std::to_string(slot));
+        }
+    }
+
+    controller.CreateUIBuilder(2, "", nullptr);
+    EXPECT_EQ(controller.GetUIBuilderErrorText(2), "");
+    controller.GetUIBuilder(2)->SetLastError("[XML] File not existing view.xml");
+    EXPECT_EQ(controller.GetUIBuilderErrorText(2), "[XML] File not existing view.xml");
+}
+
+// An editor view as far as the root component needs one.
+struct AttachedView : IJucedBaseView
+{
+    void ShowAboutPanel() override {}
+    bool keyPressed(const juce::KeyPress&) override { return false; }
+    bool IsStandaloneHostView() const override { return false; }
+    void NotifyStandaloneHost(int32_t, const void*, size_t) override {}
+    BaseController* GetController() const override { return nullptr; }
+    JuceBrenvikLib::DeclarativeUI::UIBuilder* GetUIBuilder() const override { return nullptr; }
+};
+
+TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
+{
+    Editor editor;
+    EditorController& controller = *editor.controller;
+    AttachedView view;
+
+    // The null view's lines: the first at error level, the second a warning.
+    struct Case
+    {
+        Steinberg::Vst::EditorView* view;
+        LogLevel level;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {SomeView(controller), kLogDebug, {"In : BaseController:4157 [editorDestroyed]",
+                                           "Out : BaseController:4172 [editorDestroyed]"}},
+        {nullptr, kLogError, {"inView is null"}},
+        {nullptr, kLogWarning,
+         {"inView is null", "mPlugView != null but inView == null -> we delete mPlugView anyway"}},
+    };
+    for (const Case& c : cases)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                controller.CreateViewComponent();
+                controller.GetViewComponent()->CreateSizeUpdaterTimer(&view);
+                controller.mPlugView = reinterpret_cast<JucedBaseView*>(&view);
+
+                testing::LogCapture log({"gui", "exit"}, c.level);
+                controller.editorDestroyed(c.view);
+                EXPECT_EQ(controller.mPlugView, nullptr);
+                EXPECT_EQ(controller.GetViewComponent()->GetSizeUpdater(), nullptr);
+                EXPECT_EQ(controller.GetViewComponent()->GetBaseView(), nullptr);
+                EXPECT_EQ(log.Lines().size(), c.lines.size());
+                for (const char* line : c.lines)
+                    EXPECT_EQ(log.Matching(line).size(), 1u) << line;
+            });
+    }
+
+    // Destroyed again: nothing attached, no "Out" line.
+    testing::LogCapture log({"gui", "exit"});
+    controller.editorDestroyed(SomeView(controller));
+    EXPECT_EQ(log.Matching("mPlugView already destroyed and nullBaseController:4164 [editorDestroyed]").size(), 1u);
+    EXPECT_TRUE(log.Matching("Out : ").empty());
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
