@@ -75,8 +75,9 @@ function(morv_add_juce_library name)
 endfunction()
 
 # The modules the plug-in, its editor and the test host share. Toolkit
-# features that would need a network, a browser engine or blocking modal
-# loops stay off; FLAC and Ogg have no use here.
+# features that would need a browser engine or blocking modal loops stay off;
+# FLAC and Ogg have no use here. The audio preview reads MP3 streams, over
+# HTTP through libcurl.
 set(MORV_JUCE_MODULES
   juce_core juce_events juce_data_structures
   juce_audio_basics juce_audio_formats
@@ -84,9 +85,11 @@ set(MORV_JUCE_MODULES
 morv_add_juce_library(morv_juce
   MODULES ${MORV_JUCE_MODULES}
   DEFINITIONS
-    JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0
+    JUCE_WEB_BROWSER=0 JUCE_USE_CURL=1
+    JUCE_USE_MP3AUDIOFORMAT=1
     JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0
     JUCE_MODAL_LOOPS_PERMITTED=0)
+target_link_libraries(morv_juce PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
 
 # Plug-in hosting for the test host only. It stays apart from morv_juce since
 # JUCE's VST 3 hosting compiles in its own copy of the VST 3 SDK, which would

@@ -67,6 +67,7 @@ class PlugInsManager;
 class PresetManager;
 class OutputMidiManager;
 class ProcessDataManager;
+class UrlAudioPlayer;
 struct ActionsContext;
 struct PostMessageToMessageQueue;
 class JucedUIBuilder;
@@ -277,6 +278,19 @@ public:
 
     // Product hooks.
     virtual bool IsUrlAudioPlayerEnabled() { return false; }
+
+    // The audio preview; every call does nothing without a player.
+    UrlAudioPlayer* GetUrlAudioPlayer() const { return mUrlAudioPlayer.get(); }
+    // setupProcessing: creates the player when the product hook asks for
+    // one, and sets it up for the host's largest block and rate.
+    void PrepareUrlAudioPlayer(int32_t maxBlockSize, double sampleRate);
+    // Audio thread: adds the preview to the first output bus.
+    void MixUrlAudioPlayer(Steinberg::Vst::ProcessData& data);
+    // Message thread: "UrlAudioStreamerPlay" changed to value.
+    void OnUrlAudioStreamerPlay(float value);
+    // Timer 4: frees the streams the audio thread is done with, and stops
+    // once the preview has faded out.
+    void ReleaseUrlAudioStreams();
     virtual void OnSlotInstrumentMissing() {}
     virtual void OnMidiAssignmentsReset() {}
     virtual void OnSlotEngineSelected(uint32_t) {}
@@ -960,6 +974,11 @@ protected:
     std::array<float*, 2> mInputPointers{};
     std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
     std::shared_ptr<MidiEventTimer> mMidiEventTimer;
+    struct UrlAudioPlayerDeleter
+    {
+        void operator()(UrlAudioPlayer* player) const;
+    };
+    std::unique_ptr<UrlAudioPlayer, UrlAudioPlayerDeleter> mUrlAudioPlayer;
     // ---- end of the audio processing block. ----
 
     // ---- Editor root and UI builders, destroyed first (builders before the

@@ -299,9 +299,12 @@ void BaseController::OnControllerTimer(int32_t timerId)
         // Hardware slot selection is sent once.
         mSlotSelectionSent = true;
         break;
+    case kAudioPreviewTimer:
+        ReleaseUrlAudioStreams();
+        break;
     default:
-        // The editor's focus and the audio preview need an editor and a
-        // preview player, which this controller does not have open.
+        // The editor's focus needs an editor, which this controller does
+        // not have open.
         break;
     }
 }

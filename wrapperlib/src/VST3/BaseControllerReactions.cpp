@@ -38,6 +38,7 @@ struct ReactionIndexes
         frameLimiter = IndexOf(internal, "FrameLimiter");
         multiCore = IndexOf(internal, "MultiCore");
         latencyUpdated = IndexOf(internal, "LatencyUpdated");
+        urlAudioStreamerPlay = IndexOf(internal, "UrlAudioStreamerPlay");
         midiAssign = IndexOf(reserved, "MIDI Assign");
         midiChannel = IndexOf(reserved, "MIDI Channel");
         midiController = IndexOf(reserved, "MIDI Controller");
@@ -45,7 +46,7 @@ struct ReactionIndexes
         enableAccessibility = IndexOf(reserved, "EnableAccessibility");
         takeOverMode = IndexOf(reserved, "MIDITakeOverMode");
     }
-    int32_t keyboardNote1, guiSize, antiAliasing, frameLimiter, multiCore, latencyUpdated;
+    int32_t keyboardNote1, guiSize, antiAliasing, frameLimiter, multiCore, latencyUpdated, urlAudioStreamerPlay;
     int32_t midiAssign, midiChannel, midiController, midiControllerName, enableAccessibility, takeOverMode;
 };
 
@@ -175,6 +176,13 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_
         if (!mLatencyUpdated && on)
             RestartComponent(Steinberg::Vst::kLatencyChanged);
         mLatencyUpdated = on;
+        return;
+    }
+    if (GetUrlAudioPlayer() != nullptr && Is(internal(indexes.urlAudioStreamerPlay), id))
+    {
+        const BaseParameter* parameter = GetParameter(id);
+        const bool isFloat = parameter != nullptr && parameter->GetValue().IsFloat();
+        OnUrlAudioStreamerPlay(isFloat ? parameter->GetValue().GetFloat() : 0.0f);
         return;
     }
     OnInternalParamChanged(id);

@@ -8,6 +8,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
+#include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Params/ParamIds.h"
@@ -246,9 +247,11 @@ void PresetManager::SetHardwareFilterDisplayItem(int32_t item)
     mController->SetParamValueFromSource(BaseController::kSourceController, *id, value);
 }
 
-void PresetManager::SetPreviewUrl(const std::string&)
+void PresetManager::SetPreviewUrl(const std::string& url)
 {
-    // The controller has no preview player (its product hook answers false).
+    // Dropped unless the product's controller made a preview player.
+    if (mController != nullptr && mController->GetUrlAudioPlayer() != nullptr)
+        mController->GetUrlAudioPlayer()->SetUrl(url);
 }
 
 } // namespace Brenvik::WrapperLib

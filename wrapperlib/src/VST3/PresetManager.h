@@ -194,8 +194,8 @@ public:
 
     // Reserved internal parameter 12 of slot 0 to its item (0 for the first).
     void SetHardwareFilterDisplayItem(int32_t item);
-    // A sound pack's demo song: played by the controller's preview player,
-    // which this product does not have, so the address is dropped.
+    // A sound pack's demo song, for the controller's preview player; without
+    // a player (this product's controller makes none) it is dropped.
     void SetPreviewUrl(const std::string& url);
 
 private:

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
+#include "wrapperlib/src/BrenvikProcessor/fixtures/Mp3Writer.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+namespace Vst = Steinberg::Vst;
+
+constexpr int32_t kInstrument = 7162;
+constexpr int32_t kBlock = 64;
+constexpr int32_t kRampBlocks = 24;
+
+uint32_t PlayParameter()
+{
+    static const uint32_t id = []
+    {
+        fixture::InstrumentBuilder builder(kInstrument);
+        return builder.AddInternal("UrlAudioStreamerPlay");
+    }();
+    return id;
+}
+
+// A product whose hook may ask for the preview player.
+class PreviewController : public fixture::TestController
+{
+public:
+    explicit PreviewController(bool withPlayer) : mWithPlayer(withPlayer) {}
+    bool IsUrlAudioPlayerEnabled() override { return mWithPlayer; }
+
+    // The parts of initialize the preview uses: the listener with its
+    // timers and the preset manager.
+    void OpenForPreview()
+    {
+        Load(0, kInstrument);
+        MessageThread::CallSync([this] { mMessageListener = std::make_unique<BaseControllerMessageListener>(this); });
+        mPresetManager = std::make_unique<PresetManager>(this);
+    }
+    bool IsPreviewTimerRunning()
+    {
+        bool running = false;
+        MessageThread::CallSync([&] { running = mMessageListener->isTimerRunning(kAudioPreviewTimer); });
+        return running;
+    }
+    // On the message thread, as the parameter model would.
+    void Play(bool on)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                ParamValue value(on ? 1.0f : 0.0f);
+                GetParameter(PlayParameter())->SetParamValue(value, kSourceController, 0);
+                OnParamChanged(PlayParameter(), ParamValue(on ? 1.0f : 0.0f), kSourceController);
+            });
+    }
+    void TimerTick()
+    {
+        MessageThread::CallSync([this] { OnControllerTimer(kAudioPreviewTimer); });
+    }
+    // The loudness of count host blocks.
+    double Render(int count)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < count; ++k)
+        {
+            std::vector<float> left(kBlock, 0.0f);
+            std::vector<float> right(kBlock, 0.0f);
+            float* channels[2] = {left.data(), right.data()};
+            Vst::AudioBusBuffers bus{};
+            bus.numChannels = 2;
+            bus.channelBuffers32 = channels;
+            Vst::ProcessData data{};
+            data.numSamples = kBlock;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numOutputs = 1;
+            data.outputs = &bus;
+            process(data);
+            for (int32_t s = 0; s < kBlock; ++s)
+                sum += std::fabs(left[s]) + std::fabs(right[s]);
+        }
+        return sum;
+    }
+
+    using BaseController::mMessageListener;
+
+private:
+    bool mWithPlayer;
+};
+
+TEST(BaseControllerPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
+{
+    fixture::ControllerRig& rig = fixture::SharedRig();
+    fixture::Mp3Writer writer;
+    const std::string tone = rig.Folder() / "tone.mp3";
+    if (!writer.Write(tone, 0.5f, 0.5f))
+        GTEST_SKIP() << "libsndfile cannot write MP3 here";
+    PlayParameter();
+
+    for (const bool withPlayer : {false, true})
+    {
+        SCOPED_TRACE(withPlayer ? "with player" : "without player");
+        Steinberg::IPtr<PreviewController> controller{new PreviewController(withPlayer), false};
+        controller->OpenForPreview();
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+        ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
+        UrlAudioPlayer* player = controller->GetUrlAudioPlayer();
+        ASSERT_EQ(player != nullptr, withPlayer);
+        ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
+        EXPECT_EQ(controller->GetUrlAudioPlayer(), player) << "a new set-up keeps the player";
+
+        controller->mPresetManager->SetPreviewUrl("file://" + tone);
+        controller->Play(true);
+        EXPECT_EQ(controller->IsPreviewTimerRunning(), withPlayer);
+        const double heard = controller->Render(3 * kRampBlocks);
+        EXPECT_EQ(heard > 1.0, withPlayer) << heard;
+        EXPECT_EQ(heard == 0.0, !withPlayer) << heard;
+
+        controller->Play(false);
+        controller->Render(kRampBlocks);
+        EXPECT_EQ(controller->Render(1), 0.0) << "faded out";
+        controller->TimerTick();
+        EXPECT_FALSE(controller->IsPreviewTimerRunning()) << "stops once the preview finished";
+    }
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
