@@ -169,7 +169,10 @@ void BaseController::ServeEngineSwaps()
             if (ts.fadeKind[j] != 1)
             {
                 mSlots[j].mProcessingState.store(2, std::memory_order_release);
-                ts.fadeGain[j] = 1.0f;
+                // A slow fade already under way goes on from its gain: back
+                // at 1.0 the outgoing engine would jump up before it fades.
+                if (ts.fadeKind[j] != 2)
+                    ts.fadeGain[j] = 1.0f;
                 ts.fadeKind[j] = 1;
             }
             return;

@@ -674,9 +674,14 @@ TEST(BaseControllerProcessTest, RequestWaitingAtTheEndOfAFadeKeepsTheSwapOpen)
     product.Block(true);
     product.Block();
     ASSERT_EQ(product.State().phase[0], 2);
+    // Two thirds into the slow fade.
+    for (int k = 0; k < 1000; ++k)
+        product.Block();
+    const float slowGain = product.State().fadeGain[0];
+    ASSERT_LT(slowGain, 0.4f);
 
-    // A new request during the slow fade hurries it: the fast fade ends the
-    // change, and the request waits for the next block.
+    // A new request during the slow fade hurries it from where it is: the
+    // fast fade ends the change, and the request waits for the next block.
     product.controller->mSlots[0].mRequestedEngineId = 8;
     product.controller->mSlots[0].mEngineSwapState = 1;
     int blocks = 0;
@@ -685,6 +690,7 @@ TEST(BaseControllerProcessTest, RequestWaitingAtTheEndOfAFadeKeepsTheSwapOpen)
         product.Block();
         ++blocks;
         EXPECT_EQ(product.SwapState(), 1);
+        EXPECT_LT(product.State().fadeGain[0], slowGain);
     }
     EXPECT_LE(blocks, kFastFadeBlocks);
     EXPECT_EQ(product.State().fadeKind[0], 0);
