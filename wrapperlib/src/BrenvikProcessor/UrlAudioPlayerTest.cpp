@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -254,6 +255,41 @@ TEST_F(UrlAudioPlayerTest, BlocksLargerThanPreparedAreMixedWhole)
     for (int32_t k = kBlock * 2; k < kBlock * 3; ++k)
         tail += std::fabs(left[k]);
     EXPECT_GT(tail, 0.0);
+}
+
+// Starts, stops and address changes while an audio thread renders: every
+// stream is freed once, never while it is read (the sanitizers watch).
+TEST_F(UrlAudioPlayerTest, StreamsChangeHandsWhileTheAudioThreadRenders)
+{
+    std::atomic<bool> running{true};
+    std::thread audio(
+        [&]
+        {
+            Block block;
+            float* outputs[2] = {block.left.data(), block.right.data()};
+            while (running.load())
+            {
+                mPlayer.Process(outputs, 2, kBlock);
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        });
+    const std::vector<std::string> urls = {Url("tone.mp3"), Url("silence.mp3"), Url("missing.mp3")};
+    for (int k = 0; k < 60; ++k)
+    {
+        mPlayer.SetUrl(urls[static_cast<size_t>(k) % urls.size()]);
+        mPlayer.Open(k % 4 != 3);
+        mPlayer.ReleaseStreams();
+    }
+    mPlayer.Open(false);
+    bool released = false;
+    for (int k = 0; k < 1000 && !released; ++k)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        released = mPlayer.ReleaseStreams();
+    }
+    running = false;
+    audio.join();
+    EXPECT_TRUE(released) << "the last stop fades out and every stream comes back";
 }
 
 TEST_F(UrlAudioPlayerTest, ProcessDoesNotAllocate)
