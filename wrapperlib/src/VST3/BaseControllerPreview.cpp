@@ -40,7 +40,8 @@ void BaseController::PrepareUrlAudioPlayer(int32_t maxBlockSize, double sampleRa
 
 void BaseController::MixUrlAudioPlayer(Steinberg::Vst::ProcessData& data)
 {
-    if (mUrlAudioPlayer == nullptr || data.numOutputs < 1 || data.outputs == nullptr ||
+    // A block without samples only carries parameters: the ramp waits.
+    if (mUrlAudioPlayer == nullptr || data.numSamples < 1 || data.numOutputs < 1 || data.outputs == nullptr ||
         data.outputs[0].channelBuffers32 == nullptr)
         return;
     try

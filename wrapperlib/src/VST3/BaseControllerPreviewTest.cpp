@@ -73,7 +73,7 @@ public:
         MessageThread::CallSync([this] { OnControllerTimer(kAudioPreviewTimer); });
     }
     // The loudness of count host blocks.
-    double Render(int count)
+    double Render(int count, int32_t samples = kBlock)
     {
         double sum = 0.0;
         for (int k = 0; k < count; ++k)
@@ -85,7 +85,7 @@ public:
             bus.numChannels = 2;
             bus.channelBuffers32 = channels;
             Vst::ProcessData data{};
-            data.numSamples = kBlock;
+            data.numSamples = samples;
             data.symbolicSampleSize = Vst::kSample32;
             data.numOutputs = 1;
             data.outputs = &bus;
@@ -126,6 +126,11 @@ TEST(BaseControllerPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
         controller->mPresetManager->SetPreviewUrl("file://" + tone);
         controller->Play(true);
         EXPECT_EQ(controller->IsPreviewTimerRunning(), withPlayer);
+        controller->Render(1, 0);
+        if (player != nullptr)
+        {
+            EXPECT_EQ(player->GetGain(), 0.0f) << "a block without samples does not ramp";
+        }
         const double heard = controller->Render(3 * kRampBlocks);
         EXPECT_EQ(heard > 1.0, withPlayer) << heard;
         EXPECT_EQ(heard == 0.0, !withPlayer) << heard;
