@@ -78,6 +78,9 @@ public:
     // True asks the caller for a fast fade (the change is one it reports).
     virtual bool SetParameterChange(const Processor::ParamChange& change);
     virtual std::optional<uint32_t> FindPreProcessorParamId(const std::string& name) const;
+    // Told on the audio thread when an engine change's fade ends: true for
+    // the engine that stays, false for the one that was replaced.
+    virtual void OnTransitionEnd(bool) {}
     virtual void LinkSharedParam(uint32_t preProcessorIdentifier, uint32_t processorIdentifier);
     virtual bool DrivesPreProcessor() const;
     virtual int32_t GetPreProcessorValueCount(uint32_t identifier) const;

@@ -317,6 +317,10 @@ void BaseController::AdvanceSlotFades(int32_t numSamples)
         if (s == 0)
         {
             const int32_t waiting = mSlots[0].mEngineSwapState.load(std::memory_order_acquire);
+            if (PlugInHandler* active = mPlugInsManager->ActiveSlot(0).handler.get())
+                active->OnTransitionEnd(true);
+            if (PlugInHandler* outgoing = mPlugInsManager->TransitionSlot(0).handler.get())
+                outgoing->OnTransitionEnd(false);
             ts.transitionEnded = 1;
             ts.phase = {};
             ts.fadeKind = {};
