@@ -43,8 +43,8 @@ public:
     // Audio thread: adds the preview to the first output bus.
     void Process(float* const* outputs, int32_t channelCount, int32_t sampleCount);
     // Message thread: frees the streams the audio thread gave back. True
-    // once a preview faded out completely: the caller's release timer may
-    // stop.
+    // once no stream is left (the preview faded out, or never opened): the
+    // caller's release timer may stop.
     bool ReleaseStreams();
 
     // Audio-thread state, for the thread that calls Process.
@@ -75,10 +75,11 @@ private:
 
     void FreeStream(Stream* stream);
 
-    // Message thread: which streaming thread the last published stream uses;
-    // the next stream goes on the other one.
+    // Two, so that a new stream is not decoded behind the one it replaces.
     juce::TimeSliceThread currentThread{"Streaming Thread"};
     juce::TimeSliceThread pendingThread{"Streaming Temp Thread"};
+    // Message thread: the thread of the last published stream; the next
+    // stream goes on the other one.
     juce::TimeSliceThread* mLastThread = &currentThread;
     // Message thread: streams opened so far, and those not freed yet.
     uint64_t mGeneration = 0;
