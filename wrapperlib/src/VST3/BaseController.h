@@ -529,7 +529,7 @@ public:
     JucedUIBuilder* GetUIBuilder(int32_t slot) const;
     // The error text of the slot's builder's last failed build; throws
     // std::runtime_error when the slot has no builder.
-    virtual const std::string& GetUIBuilderErrorText(int32_t slot);
+    const std::string& GetUIBuilderErrorText(int32_t slot) override;
     JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
 
     // Exports for mapping the instrument onto hardware and host standards.

@@ -25,6 +25,11 @@ public:
     // Writes a slot's parameter names and display names as XML (an empty
     // path: the desktop); false when nothing was written.
     virtual bool WriteParamNamesXml(const std::string& path, int32_t slot) = 0;
+
+    // The slot's UI builder's text about its last failed build, which the
+    // editor shows instead of the GUI. Throws std::runtime_error when the
+    // slot has no builder.
+    virtual const std::string& GetUIBuilderErrorText(int32_t slot) = 0;
 };
 
 } // namespace Brenvik::WrapperLib
