@@ -495,6 +495,15 @@ struct TransitionProduct : SwapProduct
         }
         controller->process(block.data);
     }
+    // Serves a play-both request and plays its first note: both engines
+    // play and the outgoing one, with no held note left, fades slowly.
+    void StartPlayBoth()
+    {
+        controller->mSlots[0].mEngineSwapState = 1;
+        Block();
+        Block(true);
+        Block();
+    }
     // Blocks until slot 0's swap state is 3, at most limit.
     int BlocksUntilDone(int limit)
     {
@@ -643,12 +652,7 @@ TEST(BaseControllerProcessTest, PlayBothKeepsTheOutgoingEngineUntilItsSlowFadeEn
 {
     TransitionProduct product(2);
     ASSERT_TRUE(product.ready);
-    product.controller->mSlots[0].mEngineSwapState = 1;
-    product.Block();
-    product.Block(true);
-    // Both engines play; the outgoing one has no held note left, so its
-    // slow fade (2 s) runs.
-    product.Block();
+    product.StartPlayBoth();
     EXPECT_EQ(product.State().phase[0], 2);
     EXPECT_EQ(product.State().fadeKind[0], 2);
     const int slowBlocks = 2 * 48000 / kBlock;
@@ -669,10 +673,7 @@ TEST(BaseControllerProcessTest, RequestWaitingAtTheEndOfAFadeKeepsTheSwapOpen)
 {
     TransitionProduct product(2);
     ASSERT_TRUE(product.ready);
-    product.controller->mSlots[0].mEngineSwapState = 1;
-    product.Block();
-    product.Block(true);
-    product.Block();
+    product.StartPlayBoth();
     ASSERT_EQ(product.State().phase[0], 2);
     // Two thirds into the slow fade.
     for (int k = 0; k < 1000; ++k)
