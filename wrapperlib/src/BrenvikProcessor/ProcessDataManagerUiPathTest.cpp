@@ -5,6 +5,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixerTestRig.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 
@@ -37,6 +38,11 @@ protected:
         mRig.controller->Load(0, fixture::Standard::kInstrument);
         mRig.processData->SetUp(mRig.controller.get(), mRig.mixer.get());
         ASSERT_EQ(mRig.processData->GetNoteParamBase(0), fixture::Standard::kKeyboardNote);
+        // The tests run the drain themselves: the periodic one would race them.
+        if (MessageThread::IsRunning())
+            MessageThread::CallSync([this] { Manager().stopTimer(); });
+        else
+            Manager().stopTimer();
     }
 
     bool Push(uint32_t id, float value) { return Manager().PushParamDataToProcessorFromUIThread(id, &value, 4); }
