@@ -513,10 +513,17 @@ public:
     void editorAttached(Steinberg::Vst::EditorView* view) override;
     void editorRemoved(Steinberg::Vst::EditorView* view) override;
     void editorDestroyed(Steinberg::Vst::EditorView* view) override;
-    // Records the editor's visibility and sets "GUI Visible" once
+    // Records the editor's visibility for slot 0 (and the part slot being
+    // edited when it has a UI builder) and sets their "GUI Visible" once
     // initialised.
     void SetGuiVisible(bool visible);
-    bool IsGuiVisible() const { return mGuiVisible; }
+    bool IsGuiVisible() const { return IsSlotGuiVisible(0); }
+    // Slots 0 to 2: whether the slot's editor shows; 3: the multi-core flag.
+    // Any thread.
+    bool IsSlotGuiVisible(uint32_t slot) const;
+    // The values only the editor shows are read from the engine while it
+    // shows them.
+    bool WantsOnRequestReadBack(uint32_t slot) override { return slot < 3 && IsSlotGuiVisible(slot); }
     // The editor's root component, replacing (and destroying) the previous.
     virtual void CreateViewComponent();
     JucedViewComp* GetViewComponent() const { return mViewComponent.get(); }
@@ -831,7 +838,7 @@ protected:
     JuceBrenvikLib::PresetData mComponentState;
     // Filled by the default preset lookup, applied by the start-up.
     JuceBrenvikLib::PresetData mDefaultPreset;
-    bool mGuiVisible = false;
+    std::array<std::atomic<uint8_t>, InternalParamIds::kSlotCount> mSlotGuiVisible{};
     // The host context's vendor-message sink, held from initialize to
     // terminate; the notifier borrows it.
     Steinberg::IPtr<IVendorMessageSink> mNKSHost;

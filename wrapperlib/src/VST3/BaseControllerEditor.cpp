@@ -95,14 +95,31 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
 
 void BaseController::SetGuiVisible(bool visible)
 {
-    mGuiVisible = visible;
+    const auto flag = static_cast<uint8_t>(visible ? 1 : 0);
+    mSlotGuiVisible[0].exchange(flag, std::memory_order_acq_rel);
     if (!mInitialised)
         return;
-    const std::optional<uint32_t> id = GetReservedInternalParamId(kReservedGuiVisible, 0);
-    if (!id || GetParameter(*id) == nullptr)
+    const auto announce = [this, visible](uint32_t slot) {
+        const std::optional<uint32_t> id = GetReservedInternalParamId(kReservedGuiVisible, slot);
+        if (!id || GetParameter(*id) == nullptr)
+            return;
+        ParamValue value(visible ? 1.0f : 0.0f);
+        SetParamValueFromSource(kSourceController, *id, value);
+    };
+    announce(0);
+    // The part being edited shows in the same editor.
+    const int32_t part = mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0;
+    if (part <= 0 || part >= static_cast<int32_t>(InternalParamIds::kSlotCount) || mUIBuilders[part] == nullptr)
         return;
-    ParamValue value(visible ? 1.0f : 0.0f);
-    SetParamValueFromSource(kSourceController, *id, value);
+    mSlotGuiVisible[part].exchange(flag, std::memory_order_acq_rel);
+    announce(static_cast<uint32_t>(part));
+}
+
+bool BaseController::IsSlotGuiVisible(uint32_t slot) const
+{
+    if (slot < mSlotGuiVisible.size())
+        return mSlotGuiVisible[slot].load(std::memory_order_acquire) != 0;
+    return slot == mSlotGuiVisible.size() && IsMultiCoreOn();
 }
 
 void BaseController::CreateViewComponent()

@@ -28,6 +28,7 @@ class EditorController : public fixture::TestController
 {
 public:
     using BaseController::mPerformanceManager;
+    using BaseController::mInitialised;
 };
 
 struct Editor
@@ -205,6 +206,37 @@ TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
     controller.editorDestroyed(SomeView(controller));
     EXPECT_EQ(log.Matching("mPlugView already destroyed and nullBaseController:4164 [editorDestroyed]").size(), 1u);
     EXPECT_TRUE(log.Matching("Out : ").empty());
+}
+
+TEST(BaseControllerEditorTest, VisibilityIsKeptPerSlotAndAsksForTheEditorOnlyValues)
+{
+    Editor editor;
+    EditorController& controller = *editor.controller;
+    editor.GivePresetManager();
+    MessageThread::CallSync(
+        [&]
+        {
+            // Before initialisation only slot 0's flag is recorded.
+            controller.SetGuiVisible(true);
+            EXPECT_TRUE(controller.IsSlotGuiVisible(0));
+            EXPECT_TRUE(controller.WantsOnRequestReadBack(0));
+            EXPECT_FALSE(controller.WantsOnRequestReadBack(1));
+            EXPECT_FALSE(controller.WantsOnRequestReadBack(3));
+
+            // The part being edited follows slot 0 once it has a builder.
+            controller.mInitialised = true;
+            controller.GetPresetManager()->SetSelectedPart(2);
+            controller.SetGuiVisible(true);
+            EXPECT_FALSE(controller.IsSlotGuiVisible(2));
+            controller.CreateUIBuilder(2, "", nullptr);
+            controller.SetGuiVisible(true);
+            EXPECT_TRUE(controller.IsSlotGuiVisible(2));
+            EXPECT_TRUE(controller.WantsOnRequestReadBack(2));
+            controller.SetGuiVisible(false);
+            EXPECT_FALSE(controller.IsSlotGuiVisible(2));
+            EXPECT_FALSE(controller.IsSlotGuiVisible(0));
+            controller.mInitialised = false;
+        });
 }
 
 } // namespace

@@ -178,8 +178,7 @@ void BaseController::ResendCachedParamValues()
             continue;
         for (const ReadBackItem& item : slots[slot].always)
             resend(item);
-        // Only slot 0's editor visibility is kept.
-        if (slot == 0 && IsGuiVisible())
+        if (IsSlotGuiVisible(static_cast<uint32_t>(slot)))
             for (const ReadBackItem& item : slots[slot].onRequest)
                 resend(item);
     }
