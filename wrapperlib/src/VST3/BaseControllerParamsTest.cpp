@@ -9,7 +9,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
-#include "wrapperlib/src/VST3/fixtures/RestartRecorder.h"
+#include "wrapperlib/src/VST3/fixtures/EditRecorder.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -246,19 +246,19 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
 TEST_F(ControllerParamsTest, TitlesTellTheHostOnlyWhenTheyCan)
 {
     TestController& controller = *mController;
-    fixture::RestartRecorder handler;
+    fixture::EditRecorder handler;
     controller.setComponentHandler(&handler);
     controller.mInitialised = true;
 
     controller.SetParamTitle(Standard::kCutoff, "Cutoff Title");
-    EXPECT_TRUE(handler.restarts.empty());
+    EXPECT_TRUE(handler.Restarts().empty());
     controller.SetParamTitle(Standard::kCutoff, "Brightness");
     EXPECT_EQ(controller.GetParameter(Standard::kCutoff)->GetName(), "Brightness");
     controller.SetParamTitle(Standard::kCutoff, "");
     EXPECT_EQ(controller.GetParameter(Standard::kCutoff)->GetName(), "Cutoff Title");
-    EXPECT_EQ(handler.restarts, (std::vector<Steinberg::int32>{16, 16}));
+    EXPECT_EQ(handler.Restarts(), (std::vector<Steinberg::int32>{16, 16}));
 
-    handler.restarts.clear();
+    handler.calls.clear();
     controller.SetParamTitle(Standard::kMpeEnabled, "Internal");
     controller.mPresetLoading = true;
     controller.SetParamTitle(Standard::kCutoff, "While loading");
@@ -269,7 +269,7 @@ TEST_F(ControllerParamsTest, TitlesTellTheHostOnlyWhenTheyCan)
     controller.mInitialised = false;
     controller.SetParamTitle(Standard::kCutoff, "Before initialise");
     controller.SetParamTitle(400, "Missing");
-    EXPECT_TRUE(handler.restarts.empty());
+    EXPECT_TRUE(handler.Restarts().empty());
     EXPECT_EQ(controller.GetParameter(Standard::kCutoff)->GetName(), "Before initialise");
     controller.setComponentHandler(nullptr);
 }

@@ -10,7 +10,7 @@
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
-#include "wrapperlib/src/VST3/fixtures/RestartRecorder.h"
+#include "wrapperlib/src/VST3/fixtures/EditRecorder.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -160,7 +160,7 @@ protected:
 
     const Ids& ids = EnsureInstrument();
     Steinberg::IPtr<EditorController> mController{new EditorController, false};
-    fixture::RestartRecorder mHandler;
+    fixture::EditRecorder mHandler;
     RecordingSink mSink;
 };
 
@@ -198,11 +198,11 @@ TEST_F(ControllerReactionsTest, ReactionsOfTheSpecialParameters)
     };
     for (const Case& item : cases)
     {
-        mHandler.restarts.clear();
+        mHandler.calls.clear();
         mSink.messages.clear();
         mController->sizes.clear();
         Change(ids.*(item.id) + item.offset, item.value, item.source);
-        EXPECT_EQ(mHandler.restarts, item.restarts) << item.what;
+        EXPECT_EQ(mHandler.Restarts(), item.restarts) << item.what;
         EXPECT_EQ(mSink.messages, item.messages) << item.what;
         EXPECT_EQ(mController->sizes, item.sizes) << item.what;
         EXPECT_EQ(mController->GetMidiConfigManager().GetGlobalTakeover(), item.takeOver) << item.what;
@@ -214,7 +214,7 @@ TEST_F(ControllerReactionsTest, LatencyRestartsOnlyOnTheRisingEdge)
 {
     for (float value : {0.0f, 1.0f, 1.0f, 0.0f, 1.0f})
         Change(ids.latency, value, kHost);
-    EXPECT_EQ(mHandler.restarts,
+    EXPECT_EQ(mHandler.Restarts(),
               (std::vector<Steinberg::int32>{Steinberg::Vst::kLatencyChanged, Steinberg::Vst::kLatencyChanged}));
     Change(ids.multiCore, 1.0f, kHost);
     EXPECT_TRUE(mController->IsMultiCoreOn());
@@ -227,7 +227,7 @@ TEST_F(ControllerReactionsTest, MidiLearnLetsOnlyTheControllerChoiceThrough)
     Change(ids.keyboardNote1, 1.0f, kEditor);
     Change(ids.midiChannel, 0.5f, kEditor);
     EXPECT_TRUE(mSink.messages.empty());
-    EXPECT_TRUE(mHandler.restarts.empty());
+    EXPECT_TRUE(mHandler.Restarts().empty());
 
     // The controller choice still names the controller, at the parameter's size.
     Change(ids.midiController, 0.5f, kHost);
