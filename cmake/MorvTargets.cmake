@@ -1,3 +1,8 @@
+# Headers generated at configure time (basictools/testing/SourceRoot.h).
+set(MORV_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../basictools/testing/SourceRoot.h.in
+               ${MORV_GENERATED_DIR}/basictools/testing/SourceRoot.h @ONLY)
+
 # morv_add_tests(<name> SOURCES <files...> LIBRARIES <libs...>)
 # One test executable per library folder; every test case runs in its own
 # process under ctest, so tests that touch process-wide state stay apart.
@@ -8,6 +13,7 @@ function(morv_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${MORV_GENERATED_DIR})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -9,6 +9,7 @@
 
 #include "basictools/loader/MultiThreadLoader.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/SourceRoot.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
@@ -166,8 +167,7 @@ TEST(PlugInsManagerBindingTest, EngineValuesAreReadBackAndSwappedWhole)
 TEST(PlugInsManagerBindingTest, ProductContentsBindToTheEngine)
 {
     constexpr uint32_t kProductInstrument = 51;
-    const std::string source = __FILE__;
-    const std::string resources = source.substr(0, source.rfind("/wrapperlib/")) + "/resources";
+    const std::string resources = std::string(testing::kSourceRoot) + "/resources";
     testing::ProcessWideTables::Reset();
     ContentLoader loader(kProductInstrument, true, {});
     ASSERT_EQ(loader.Load(resources + "/Morv V.xml", "Test Host"), MultiThreadLoader::kLoaded);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 
 namespace Brenvik::WrapperLib
@@ -97,7 +98,7 @@ TEST_F(DefaultPresetTest, MissingOrBrokenPresetsAreLoggedAndRefused)
 
 TEST_F(DefaultPresetTest, ReadsTheFoundPreset)
 {
-    const fs::path fixture = fs::path(__FILE__).parent_path() / "../../../jucebrenviklib/src/Preset/fixtures/bass1.archive";
+    const fs::path fixture = fs::path(testing::kSourceRoot) / "jucebrenviklib/src/Preset/fixtures/bass1.archive";
     ASSERT_TRUE(fs::exists(fixture));
     fs::create_directories(mRoot / "Morv V/Factory/Bass");
     fs::copy_file(fixture, mRoot / "Morv V/Factory/Bass/Bass 1");
