@@ -1,20 +1,37 @@
+set(MORV_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
 # Headers generated at configure time (basictools/testing/SourceRoot.h).
 set(MORV_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../basictools/testing/SourceRoot.h.in
                ${MORV_GENERATED_DIR}/basictools/testing/SourceRoot.h @ONLY)
 
-# morv_add_tests(<name> SOURCES <files...> LIBRARIES <libs...>)
-# One test executable per library folder; every test case runs in its own
-# process under ctest, so tests that touch process-wide state stay apart.
+# morv_add_tests(<name> SOURCES <files...> LIBRARIES <libs...>
+#                [ISOLATED <Suite.Test regexes...>])
+# One test executable per library folder. Under ctest each test suite runs in
+# a process of its own; a test matching an ISOLATED pattern gets a process to
+# itself (it needs a fresh process, or leaves process-wide state behind).
 function(morv_add_tests name)
   if(NOT MORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ISOLATED" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${MORV_GENERATED_DIR})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DCTEST_FILE=${ctest_file}
+            "-DISOLATED=${ARG_ISOLATED}" -P ${MORV_CMAKE_DIR}/MorvSuiteTests.cmake
+    VERBATIM)
+  # A test program not built yet shows as one failing test, not a ctest error.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS \"${ctest_file}\")\n"
+    "  include(\"${ctest_file}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # morv_add_bench(<name> SOURCES <files...> LIBRARIES <libs...>)

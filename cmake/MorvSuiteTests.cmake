@@ -1,0 +1,61 @@
+# Writes the ctest entries of one test executable: a process per test suite,
+# and a process of its own for each test named in ISOLATED (tests that leave
+# process-wide state behind, or need a fresh process). Run after each link:
+#   cmake -DEXECUTABLE=<path> -DCTEST_FILE=<path> -DISOLATED=<a;b> -P MorvSuiteTests.cmake
+execute_process(
+  COMMAND "${EXECUTABLE}" --gtest_list_tests
+  OUTPUT_VARIABLE listing
+  RESULT_VARIABLE result
+  TIMEOUT 120)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${EXECUTABLE} --gtest_list_tests failed (${result}):\n${listing}")
+endif()
+
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+set(suite "")
+foreach(line IN LISTS lines)
+  # Parameter comments follow a '#'.
+  string(REGEX REPLACE " *#.*" "" line "${line}")
+  if(line STREQUAL "")
+    continue()
+  endif()
+  if(line MATCHES "^ ")
+    string(STRIP "${line}" name)
+    list(APPEND "tests_${suite}" "${suite}${name}")
+  else()
+    set(suite "${line}")
+    list(APPEND suites "${suite}")
+  endif()
+endforeach()
+
+set(script "")
+foreach(suite IN LISTS suites)
+  set(shared "")
+  foreach(test IN LISTS "tests_${suite}")
+    set(alone FALSE)
+    foreach(pattern IN LISTS ISOLATED)
+      if(test MATCHES "^${pattern}$")
+        set(alone TRUE)
+      endif()
+    endforeach()
+    if(alone)
+      string(APPEND script "add_test([==[${test}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${test}]==])\n")
+    else()
+      list(APPEND shared "${test}")
+    endif()
+  endforeach()
+  if(shared)
+    list(LENGTH shared shared_count)
+    list(LENGTH "tests_${suite}" all_count)
+    if(shared_count EQUAL all_count)
+      set(filter "${suite}*")
+    else()
+      list(JOIN shared ":" filter)
+    endif()
+    string(REGEX REPLACE "\\.$" "" label "${suite}")
+    string(APPEND script "add_test([==[${label}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
+  endif()
+endforeach()
+file(WRITE "${CTEST_FILE}" "${script}")
