@@ -18,6 +18,11 @@ function(morv_add_tests name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${MORV_GENERATED_DIR})
+  # The code under test keeps the sanitizer build's -O1; the test programs'
+  # own sources, mostly assertions, compile in half the time without it.
+  if(MORV_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DCTEST_FILE=${ctest_file}
