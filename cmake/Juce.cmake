@@ -98,3 +98,14 @@ morv_add_juce_library(morv_juce_host
   MODULES juce_audio_processors
   EXTENDS morv_juce
   DEFINITIONS JUCE_PLUGINHOST_VST3=1)
+
+# morv_precompile_juce_gui(<target>)
+# The editor's sources all include JUCE's GUI modules, whose headers take a
+# third of each unit's compile time: parse them once per target.
+option(MORV_PCH "Precompile JUCE's GUI headers for the editor's targets" ON)
+function(morv_precompile_juce_gui target)
+  if(MORV_PCH)
+    target_precompile_headers(${target} PRIVATE
+      <juce_gui_basics/juce_gui_basics.h> <juce_gui_extra/juce_gui_extra.h>)
+  endif()
+endfunction()
