@@ -12,6 +12,7 @@
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/BrenvikProcessor/IStatisticsSink.h"
 #include "wrapperlib/src/BrenvikProcessor/LaneWorker.h"
@@ -243,7 +244,7 @@ void PlugInsMixer::HandleLoadingSlot(uint32_t slot, Steinberg::Vst::ProcessData&
 {
     if (slot >= mManager.GetSlotCount())
     {
-        BRENVIK_LOG("process", kLogError, "invalid processor slot id");
+        BRENVIK_RT_LOG("process", kLogError, "invalid processor slot id");
         ts.slotReady[slot] = 1;
         ts.slotLoading[slot] = 0;
         return;
@@ -284,7 +285,7 @@ bool PlugInsMixer::TryTakeActive(uint32_t laneIndex, uint32_t slot, EngineTransi
     lane.handler = nullptr;
     if (slot >= mManager.GetSlotCount())
     {
-        BRENVIK_LOG("process", kLogError, "invalid processor slot id");
+        BRENVIK_RT_LOG("process", kLogError, "invalid processor slot id");
         return false;
     }
     const bool locked = mManager.TryLockActiveSlotFromAudio(slot);
@@ -372,7 +373,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, EngineTransitionSt
 
     if (samples < 0 || static_cast<uint32_t>(samples) > kMaxBlockSize)
     {
-        BRENVIK_LOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", samples);
+        BRENVIK_RT_LOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", samples);
         return false;
     }
     const auto n = static_cast<uint32_t>(samples);
@@ -455,7 +456,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, EngineTransitionSt
             lane3.fromTransition = 1;
             if (slotCount == 0)
             {
-                BRENVIK_LOG("process", kLogError, "invalid processor slot id");
+                BRENVIK_RT_LOG("process", kLogError, "invalid processor slot id");
             }
             else if (mManager.TryLockTransitionSlotFromAudio(0))
             {
@@ -649,9 +650,9 @@ void PlugInsMixer::ReportLoad(int64_t processNanoseconds, uint32_t samples, Stei
         if (mCpuParamId != kUnsetParamId &&
             !mProcessData.GetQueues(0).mParamOutputQueue.Push(
                 {static_cast<int32_t>(mCpuParamId), 0, mLastReportedLoad}))
-            BRENVIK_LOG("parameters", kLogError, "ProcessDataManager", ':', 1069, " [",
-                        "AddParameterPacketOnOutputQueue", "] ",
-                        "No more space available in the parameter output queue");
+            BRENVIK_RT_LOG("parameters", kLogError, "ProcessDataManager", ':', 1069, " [",
+                           "AddParameterPacketOnOutputQueue", "] ",
+                           "No more space available in the parameter output queue");
     }
 
     if (mStatistics == nullptr || !mStatistics->IsEnabled())
@@ -668,7 +669,7 @@ void PlugInsMixer::ReportLoad(int64_t processNanoseconds, uint32_t samples, Stei
     static std::atomic<bool> warned{false};
     if (!mStatistics->PushProcessStatistics(record) && !warned.exchange(true))
     {
-        BRENVIK_LOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
+        BRENVIK_RT_LOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
     }
 }
 

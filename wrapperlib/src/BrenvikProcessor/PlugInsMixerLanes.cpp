@@ -4,6 +4,7 @@
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
@@ -59,8 +60,8 @@ void EmptyLists(ProcessDataWithBuffers& pd)
     pd.DataOut().count = 0;
     pd.midiOutCount = 0;
     if (pd.midiOutPortCount > kMaxSlotMidiLists)
-        BRENVIK_LOG("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
-                    " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", kMaxSlotMidiLists);
+        BRENVIK_RT_LOG("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
+                       " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", kMaxSlotMidiLists);
     const uint32_t lists = std::min(pd.midiOutPortCount, kMaxSlotMidiLists);
     for (uint32_t list = 0; list < lists; ++list)
         pd.SlotMidiList(list).count = 0;
