@@ -331,9 +331,9 @@ int32_t PlugInsMixer::AcquireLane(uint32_t laneIndex, Steinberg::Vst::ProcessDat
         ReleaseLaneLock(lane);
     }
     // Nothing left to fade out: the outgoing engine is gone.
-    if (ts.policy == 0 || AllSlotsReady(ts))
+    if (ts.policy == EngineTransitionState::kPolicyNone || AllSlotsReady(ts))
     {
-        ts.fadeKind[lane.slot] = 1;
+        ts.fadeKind[lane.slot] = EngineTransitionState::kFadeFast;
         ts.fadeGain[lane.slot] = 0.0f;
     }
     return 0;
