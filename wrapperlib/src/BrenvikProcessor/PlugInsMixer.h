@@ -35,7 +35,7 @@ struct ParamDescriptor;
 // engine beside the new one during an engine change (fading it, feeding it
 // note-offs), reports the processing load and triggers the engine value
 // read-back. Nothing on the audio path allocates, locks or waits, except the
-// worker wake-up and the logs of the failure cases.
+// worker wake-up; its logs go through the real-time log queue.
 class PlugInsMixer
 {
 public:
