@@ -113,28 +113,33 @@ int32_t CLog::LevelFromName(std::string_view name)
     return kLogError;
 }
 
-std::string CLog::FormatLine(std::string_view category, int32_t level, const std::string& text) const
+CLog::LineOrigin CLog::Here()
 {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::system_clock::now() - mStartTime)
-                             .count() / 1000;
+    return {std::chrono::system_clock::now(), CurrentThreadId()};
+}
+
+std::string CLog::FormatLine(std::string_view category, int32_t level, const std::string& text,
+                             const LineOrigin& origin) const
+{
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(origin.time - mStartTime).count() / 1000;
     std::ostringstream line;
-    line << std::left << "| " << std::setw(9) << elapsed << " | T" << std::setw(5) << CurrentThreadId()
+    line << std::left << "| " << std::setw(9) << elapsed << " | T" << std::setw(5) << origin.threadId
          << " | " << std::setw(mCategoryColumnWidth) << category << " | " << std::setw(7) << LevelName(level)
          << " | " << text << "\n";
     return line.str();
 }
 
-std::string CLog::FormatCsvLine(std::string_view category, int32_t level, const std::string& text) const
+std::string CLog::FormatCsvLine(std::string_view category, int32_t level, const std::string& text,
+                                const LineOrigin& origin) const
 {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::system_clock::now() - mStartTime)
-                             .count() / 1000;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(origin.time - mStartTime).count() / 1000;
     std::string line;
     line.reserve(text.size() + category.size() + 48);
     line += std::to_string(elapsed);
     line += ',';
-    line += std::to_string(CurrentThreadId());
+    line += std::to_string(origin.threadId);
     line += ',';
     line += category;
     line += ',';
@@ -152,10 +157,14 @@ std::string CLog::FormatCsvLine(std::string_view category, int32_t level, const 
 
 void CLog::Write(std::string_view category, int32_t level, const std::ostringstream& message)
 {
+    WriteText(category, level, message.str(), Here());
+}
+
+void CLog::WriteText(std::string_view category, int32_t level, const std::string& text, const LineOrigin& origin)
+{
     const Config& config = GetConfig();
-    const std::string text = message.str();
-    const std::string line =
-        config.csvFormat ? FormatCsvLine(category, level, text) : FormatLine(category, level, text);
+    const std::string line = config.csvFormat ? FormatCsvLine(category, level, text, origin)
+                                              : FormatLine(category, level, text, origin);
     EmitLine(level, line, config);
 }
 

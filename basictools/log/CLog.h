@@ -70,8 +70,20 @@ public:
     // logging is off, a lookup without allocation otherwise.
     bool ShouldLog(std::string_view category, int32_t level) const;
 
+    // Where and when a line was logged: a line queued on one thread and
+    // written from another keeps its own.
+    struct LineOrigin
+    {
+        std::chrono::system_clock::time_point time;
+        uint64_t threadId = 0;
+    };
+    // The calling thread, now.
+    static LineOrigin Here();
+
     // Formats and emits one line; call only after ShouldLog passed.
     void Write(std::string_view category, int32_t level, const std::ostringstream& message);
+    // The same for a text logged at origin.
+    void WriteText(std::string_view category, int32_t level, const std::string& text, const LineOrigin& origin);
 
     // After a failed check: throws std::logic_error(text) when the category
     // passes "except", else tells whether it passes "assert".
@@ -90,8 +102,10 @@ public:
     // Guards settings changes (configuration reads, level setter).
     std::mutex& SettingsMutex() { return mSettingsMutex; }
 
-    std::string FormatLine(std::string_view category, int32_t level, const std::string& text) const;
-    std::string FormatCsvLine(std::string_view category, int32_t level, const std::string& text) const;
+    std::string FormatLine(std::string_view category, int32_t level, const std::string& text,
+                           const LineOrigin& origin) const;
+    std::string FormatCsvLine(std::string_view category, int32_t level, const std::string& text,
+                              const LineOrigin& origin) const;
 
     std::chrono::system_clock::time_point StartTime() const { return mStartTime; }
 

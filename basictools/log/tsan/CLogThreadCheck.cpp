@@ -1,6 +1,8 @@
 // Loggers on several threads while the settings are replaced and a level is
-// changed; ThreadSanitizer fails the run on any data race.
+// changed, and lines queued from several threads while another drains them;
+// ThreadSanitizer fails the run on any data race.
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 
 #include <iostream>
 #include <sstream>
@@ -23,8 +25,13 @@ int main()
             {
                 Logger().Log(category, kLogWarning, "line ", t);
                 Logger().ShouldLog("never_configured", kLogError);
+                BRENVIK_RT_LOG("cat1", kLogWarning, "queued ", t, ' ', 0.5f);
             }
         });
+    std::thread drainer([&stop] {
+        while (!stop.load())
+            DrainRealtimeLog();
+    });
     for (int i = 0; i < 500; ++i)
     {
         auto config = std::make_unique<CLog::Config>();
@@ -38,6 +45,8 @@ int main()
     stop = true;
     for (auto& w : writers)
         w.join();
+    drainer.join();
+    DrainRealtimeLog();
     std::cout.rdbuf(saved);
     std::cerr << "logger thread check passed\n";
     return 0;

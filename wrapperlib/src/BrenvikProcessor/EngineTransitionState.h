@@ -11,6 +11,19 @@ namespace Brenvik::WrapperLib
 // slot mixer with every block. Audio thread only.
 struct EngineTransitionState
 {
+    // Values of policy.
+    static constexpr int32_t kPolicyNone = 0;
+    static constexpr int32_t kPolicyFirstNote = 1;
+    static constexpr int32_t kPolicyPlayBoth = 2;
+    // Values of phase.
+    static constexpr int32_t kPhaseSteady = 0;
+    static constexpr int32_t kPhaseLoading = 1;
+    static constexpr int32_t kPhaseCrossfade = 2;
+    // Values of fadeKind.
+    static constexpr int32_t kFadeNone = 0;
+    static constexpr int32_t kFadeFast = 1;
+    static constexpr int32_t kFadeSlow = 2;
+
     // 0 none, 1 "switch_at_first_note", 2 "play_both".
     int32_t policy = 0;
     // Per slot: 0 steady; 1 the new engine loads while the outgoing one plays

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -54,9 +55,9 @@ bool ScaleParamValueToIProcessor(const ParamDescriptor& descriptor, int32_t proc
         const std::vector<int32_t>& processorValues = descriptor.mItemList->mValues;
         if (index >= processorValues.size())
         {
-            BRENVIK_LOG("parameters", kLogError, "wrong value to map",
-                        "\n[LOG] ## desc_value_mapped = ", index,
-                        "\n[LOG] ## processor_values_size = ", processorValues.size());
+            BRENVIK_RT_LOG("parameters", kLogError, "wrong value to map",
+                           "\n[LOG] ## desc_value_mapped = ", index,
+                           "\n[LOG] ## processor_values_size = ", processorValues.size());
             return false;
         }
         // Negative processor values fail the range check below.
@@ -65,10 +66,10 @@ bool ScaleParamValueToIProcessor(const ParamDescriptor& descriptor, int32_t proc
     const uint32_t steps = processorValueCount != 0 ? Count(processorValueCount) : items;
     if (index >= steps)
     {
-        BRENVIK_LOG("parameters", kLogError, "PlugInHandler", ':', 344, " [", "ScaleParamValueToIProcessor",
-                    "] ", "wrong value to map", "\n[LOG] ## desc.mName = ", descriptor.mName,
-                    "\n[LOG] ## desc_value_mapped = ", static_cast<int32_t>(index),
-                    "\n[LOG] ## inProcessorValueNb = ", steps);
+        BRENVIK_RT_LOG("parameters", kLogError, "PlugInHandler", ':', 344, " [", "ScaleParamValueToIProcessor",
+                       "] ", "wrong value to map", "\n[LOG] ## desc.mName = ", descriptor.mName,
+                       "\n[LOG] ## desc_value_mapped = ", static_cast<int32_t>(index),
+                       "\n[LOG] ## inProcessorValueNb = ", steps);
         return false;
     }
     out = steps == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(steps - 1);
@@ -108,11 +109,11 @@ float ScaleIProcessorValueToParam(const ParamDescriptor& descriptor, int32_t pro
     if (found)
         return items == 1 ? 0.0f : static_cast<float>(item) / static_cast<float>(items - 1);
 
-    BRENVIK_LOG("parameters", kLogError, "PlugInHandler", ':', 404, " [", "ScaleIProcessorValueToParam", "] ",
-                "wrong value to map", "\n[LOG] ## inDesc.mName = ", descriptor.mName,
-                "\n[LOG] ## processor_values_size = ", tableSize,
-                "\n[LOG] ## processor_int = ", processorIndex,
-                "\n[LOG] ## inProcessorValueNb = ", processorValueCount);
+    BRENVIK_RT_LOG("parameters", kLogError, "PlugInHandler", ':', 404, " [", "ScaleIProcessorValueToParam", "] ",
+                   "wrong value to map", "\n[LOG] ## inDesc.mName = ", descriptor.mName,
+                   "\n[LOG] ## processor_values_size = ", tableSize,
+                   "\n[LOG] ## processor_int = ", processorIndex,
+                   "\n[LOG] ## inProcessorValueNb = ", processorValueCount);
     return 0.0f;
 }
 

@@ -7,6 +7,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorInfoReset.h"
 #include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
 #include "wrapperlib/src/Params/ParamIds.h"
@@ -311,7 +312,7 @@ bool PlugInHandler::UpdateAsyncLoadState()
     {
         const auto elapsed = std::chrono::steady_clock::now() - mLoadStart;
         const int64_t milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-        BRENVIK_LOG_AT("timing", kLogNotice, mName, ": async load duration: ", milliseconds, " ms.");
+        BRENVIK_RT_LOG_AT("timing", kLogNotice, mName, ": async load duration: ", milliseconds, " ms.");
         if (mStatistics != nullptr)
             mStatistics->RecordDuration(mName + ": async load duration", "ms", milliseconds);
     }
@@ -463,29 +464,29 @@ bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& descriptor, Par
     change.sampleOffset = 0;
     if (!mInitialized)
     {
-        BRENVIK_LOG("internal", Brenvik::kLogError, " The Pluginhandler is not initialized ", "PlugInHandler",
-                    ':', 270, " [", "CreateParameterPacket", "] ");
+        BRENVIK_RT_LOG("internal", Brenvik::kLogError, " The Pluginhandler is not initialized ", "PlugInHandler",
+                       ':', 270, " [", "CreateParameterPacket", "] ");
         return false;
     }
     const ParamInfoMap& infos = GetParamInfos(descriptor.mTransmission);
     const auto found = infos.find(identifier);
     if (found == infos.end())
     {
-        BRENVIK_LOG("internal", Brenvik::kLogError, "PlugInHandler", ':', 289, " [", "CreateParameterPacket",
-                    "] ", "processor param id ", identifier, " (", descriptor.mName,
-                    ") not found on audio engine (map size is ", infos.size(), ") '", mName, "'");
+        BRENVIK_RT_LOG("internal", Brenvik::kLogError, "PlugInHandler", ':', 289, " [", "CreateParameterPacket",
+                       "] ", "processor param id ", identifier, " (", descriptor.mName,
+                       ") not found on audio engine (map size is ", infos.size(), ") '", mName, "'");
         return false;
     }
     if (found->second.name[0] == '\0')
     {
-        BRENVIK_LOG("process", Brenvik::kLogError, "PlugInHandler", ':', 277, " [", "CreateParameterPacket",
-                    "] ", "error paramid unknown");
+        BRENVIK_RT_LOG("process", Brenvik::kLogError, "PlugInHandler", ':', 277, " [", "CreateParameterPacket",
+                       "] ", "error paramid unknown");
         return false;
     }
     float converted = value;
     if (!ScaleParamValueToIProcessor(descriptor, found->second.flags, converted, value))
-        BRENVIK_LOG("parameters", Brenvik::kLogError, "PlugInHandler", ':', 283, " [",
-                    "CreateParameterPacket", "] ", "couldnot map");
+        BRENVIK_RT_LOG("parameters", Brenvik::kLogError, "PlugInHandler", ':', 283, " [",
+                       "CreateParameterPacket", "] ", "couldnot map");
     change.value = converted;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/ScopedDenormalFlush.h"
 
@@ -151,10 +152,10 @@ bool PlugInHandler::Process(ProcessDataWithBuffers& data)
 
     if (mRebufferizer.IsFixedMode() && data.frameCount != mRebufferizer.GetFixedHostBlockSize())
     {
-        BRENVIK_LOG_AT("process", Brenvik::kLogError,
-                       "Standalone error: called setUpProcessing with a buffer size of ",
-                       mRebufferizer.GetFixedHostBlockSize(), ", but called process with a buffer size of ",
-                       data.frameCount, ".");
+        BRENVIK_RT_LOG_AT("process", Brenvik::kLogError,
+                          "Standalone error: called setUpProcessing with a buffer size of ",
+                          mRebufferizer.GetFixedHostBlockSize(), ", but called process with a buffer size of ",
+                          data.frameCount, ".");
         return false;
     }
 
@@ -211,8 +212,8 @@ void PlugInHandler::CollectOutputEvents(ProcessDataWithBuffers& data)
     std::copy_n(events, copied, data.midiOut);
     data.midiOutCount = copied;
     if (copied < total)
-        BRENVIK_LOG("", Brenvik::kLogError, "Failed to push Midi Output from engine, queue is full. ",
-                    total - copied, " packets lost.");
+        BRENVIK_RT_LOG("", Brenvik::kLogError, "Failed to push Midi Output from engine, queue is full. ",
+                       total - copied, " packets lost.");
 }
 
 template <int processOperation>
@@ -233,7 +234,7 @@ int32_t PlugInHandler::ProcessSubBlock(void* context, ProcessDataWithBuffers& bl
         const auto identifier = static_cast<uint32_t>(change.id);
         if (change.id == -1)
         {
-            BRENVIK_LOG_AT("process", Brenvik::kLogError, "Trying to send param id -1 to engine");
+            BRENVIK_RT_LOG_AT("process", Brenvik::kLogError, "Trying to send param id -1 to engine");
             continue;
         }
         if (identifier < idOffset)
@@ -276,8 +277,8 @@ int32_t PlugInHandler::ProcessSubBlock(void* context, ProcessDataWithBuffers& bl
         }
         block.outParamChangeCount = copied;
         if (copied < total)
-            BRENVIK_LOG("", Brenvik::kLogError, "Failed to push parameters from engine, queue is full. ",
-                        total - copied, " packets lost.");
+            BRENVIK_RT_LOG("", Brenvik::kLogError, "Failed to push parameters from engine, queue is full. ",
+                           total - copied, " packets lost.");
     }
     return result;
 }

@@ -12,6 +12,7 @@
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/BrenvikProcessor/IStatisticsSink.h"
 #include "wrapperlib/src/BrenvikProcessor/LaneWorker.h"
@@ -82,7 +83,7 @@ void PlugInsMixer::SetSampleRate(std::optional<uint32_t> maxBlockSize, float rat
     BRENVIK_LOG("init", kLogNotice, "PlugInsMixer : set sample rate to ", rate);
     mSampleRate = rate;
     mManager.SetSampleRate(rate, maxBlockSize);
-    mReadBackPeriod = static_cast<int32_t>(rate * 0.030000001f);
+    mReadBackPeriod = static_cast<int32_t>(rate * kReadBackPeriodSeconds);
     mReadBackCounter = 0;
 }
 
@@ -218,7 +219,7 @@ bool PlugInsMixer::FlushSlotParameters(Steinberg::Vst::IParameterChanges* change
 
 bool PlugInsMixer::AllSlotsReady(const EngineTransitionState& ts) const
 {
-    const size_t count = std::min<size_t>(mManager.GetSlotCount(), 3);
+    const size_t count = std::min<size_t>(mManager.GetSlotCount(), kMixedSlots);
     for (size_t k = 0; k < count; ++k)
         if (ts.slotReady[k] == 0)
             return false;
@@ -227,13 +228,13 @@ bool PlugInsMixer::AllSlotsReady(const EngineTransitionState& ts) const
 
 void PlugInsMixer::StartFastFade(EngineTransitionState& ts, uint32_t slot)
 {
-    if (ts.fadeKind[slot] == 2)
+    if (ts.fadeKind[slot] == EngineTransitionState::kFadeSlow)
     {
-        ts.fadeKind[slot] = 1;
+        ts.fadeKind[slot] = EngineTransitionState::kFadeFast;
     }
-    else if (ts.fadeKind[slot] == 0)
+    else if (ts.fadeKind[slot] == EngineTransitionState::kFadeNone)
     {
-        ts.fadeKind[slot] = 1;
+        ts.fadeKind[slot] = EngineTransitionState::kFadeFast;
         ts.fadeGain[slot] = 1.0f;
     }
 }
@@ -243,7 +244,7 @@ void PlugInsMixer::HandleLoadingSlot(uint32_t slot, Steinberg::Vst::ProcessData&
 {
     if (slot >= mManager.GetSlotCount())
     {
-        BRENVIK_LOG("process", kLogError, "invalid processor slot id");
+        BRENVIK_RT_LOG("process", kLogError, "invalid processor slot id");
         ts.slotReady[slot] = 1;
         ts.slotLoading[slot] = 0;
         return;
@@ -284,7 +285,7 @@ bool PlugInsMixer::TryTakeActive(uint32_t laneIndex, uint32_t slot, EngineTransi
     lane.handler = nullptr;
     if (slot >= mManager.GetSlotCount())
     {
-        BRENVIK_LOG("process", kLogError, "invalid processor slot id");
+        BRENVIK_RT_LOG("process", kLogError, "invalid processor slot id");
         return false;
     }
     const bool locked = mManager.TryLockActiveSlotFromAudio(slot);
@@ -330,9 +331,9 @@ int32_t PlugInsMixer::AcquireLane(uint32_t laneIndex, Steinberg::Vst::ProcessDat
         ReleaseLaneLock(lane);
     }
     // Nothing left to fade out: the outgoing engine is gone.
-    if (ts.policy == 0 || AllSlotsReady(ts))
+    if (ts.policy == EngineTransitionState::kPolicyNone || AllSlotsReady(ts))
     {
-        ts.fadeKind[lane.slot] = 1;
+        ts.fadeKind[lane.slot] = EngineTransitionState::kFadeFast;
         ts.fadeGain[lane.slot] = 0.0f;
     }
     return 0;
@@ -354,268 +355,38 @@ int64_t PlugInsMixer::RenderLane(uint32_t laneIndex)
     return nanoseconds;
 }
 
-bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+// Audio thread: the budgets of the measures follow the host's block length;
+// the callback measure spans from one block's start to the next.
+void PlugInsMixer::StartBlockMeasures(int32_t samples)
 {
-    const int32_t samples = host.numSamples;
-    MixerLane& lane0 = mLanes[0];
-    MixerLane& lane3 = mLanes[3];
-    if (static_cast<uint32_t>(samples) != lane0.record->frameCount)
+    if (static_cast<uint32_t>(samples) != mLanes[kMainLane].record->frameCount)
     {
-        const auto periodMicros = static_cast<int64_t>(static_cast<float>(samples) * 1000000.0f / mSampleRate);
+        const auto periodMicros =
+            static_cast<int64_t>(static_cast<float>(samples) * kMicrosecondsPerSecond / mSampleRate);
         for (uint32_t measure = 0; measure <= kMeasureAudioWait; ++measure)
-            mPerf->SetReferenceDuration(measure, periodMicros * 1000);
+            mPerf->SetReferenceDuration(measure, periodMicros * kNanosecondsPerMicrosecond);
     }
     mPerf->Stop(kMeasureCallback);
     mPerf->Start(kMeasureCallback);
     mPerf->Start(kMeasureProcess);
-    const auto processStart = std::chrono::steady_clock::now();
+}
 
+bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+{
+    const int32_t samples = host.numSamples;
+    StartBlockMeasures(samples);
+    const auto processStart = std::chrono::steady_clock::now();
     if (samples < 0 || static_cast<uint32_t>(samples) > kMaxBlockSize)
     {
-        BRENVIK_LOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", samples);
+        BRENVIK_RT_LOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", samples);
         return false;
     }
     const auto n = static_cast<uint32_t>(samples);
-    const size_t slotCount = mManager.GetSlotCount();
-    const bool offline = host.processMode == Steinberg::Vst::kOffline;
 
     bool result = false;
     try
     {
-        IEngineHostController* controller = mProcessData.GetEngineHost();
-        if (host.processContext != nullptr && controller != nullptr)
-        {
-            const bool playing = (host.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0;
-            if ((playing || offline) && !controller->IsTransportLatched())
-            {
-                controller->ResetControllerValueTable();
-                controller->SetTransportLatched(true);
-            }
-            else if (!playing && !offline)
-            {
-                controller->SetTransportLatched(false);
-            }
-        }
-
-        // Offline renders run faster than real time; only one host reads back there.
-        if ((!offline || ts.hostKind == 4) && mReadBackPeriod > 0)
-        {
-            mReadBackCounter += samples;
-            if (mReadBackCounter > mReadBackPeriod)
-            {
-                mReadBackDue.fill(1);
-                while (mReadBackCounter > mReadBackPeriod)
-                    mReadBackCounter -= mReadBackPeriod;
-            }
-        }
-
-        mWorkerLoad = 0.0f;
-        if (slotCount >= 2 && n > 0)
-        {
-            for (size_t buffer = 0; buffer + 1 < slotCount && buffer < 2; ++buffer)
-            {
-                std::fill_n((*mBuffers)[buffer].left.begin(), n, 0.0f);
-                std::fill_n((*mBuffers)[buffer].right.begin(), n, 0.0f);
-            }
-        }
-
-        mSlot0HasEngine = false;
-        if (ts.phase[0] == 1)
-        {
-            lane0.active = 0;
-            HandleLoadingSlot(0, host, ts);
-        }
-        else if (lane0.active != 0)
-        {
-            ts.slotReady[0] = 1;
-        }
-        else
-        {
-            HandleLoadingSlot(0, host, ts);
-        }
-        for (uint32_t slot = 1; slot < slotCount && slot < 3; ++slot)
-        {
-            ts.slotReady[slot] = 1;
-            if (ts.phase[slot] == 1)
-                HandleLoadingSlot(slot, host, ts);
-        }
-
-        if (ts.phase[0] != 1 && TryTakeActive(0, 0, ts))
-            RouteLaneMidi(0, PrepareLane(0, host, ts), host, ts);
-
-        if (ts.phase[0] == 0)
-        {
-            lane3.active = 0;
-        }
-        else
-        {
-            lane3.active = 0;
-            lane3.handler = nullptr;
-            lane3.slot = 0;
-            lane3.fromTransition = 1;
-            if (slotCount == 0)
-            {
-                BRENVIK_LOG("process", kLogError, "invalid processor slot id");
-            }
-            else if (mManager.TryLockTransitionSlotFromAudio(0))
-            {
-                lane3.holdsLock = 1;
-                PlugInHandler* handler = mManager.TransitionSlot(0).handler.get();
-                if (handler != nullptr && handler->IsInitialized())
-                {
-                    lane3.handler = handler;
-                    lane3.active = 1;
-                }
-                else
-                {
-                    ReleaseLaneLock(lane3);
-                }
-            }
-            if (lane3.active != 0)
-            {
-                RouteLaneMidi(3, PrepareLane(3, host, ts), host, ts);
-            }
-            else
-            {
-                ts.fadeRequest = 0;
-                StartFastFade(ts, 0);
-            }
-        }
-
-        if (lane0.active == 0 && lane3.active == 0)
-        {
-            if (ts.phase[0] == 0)
-                mLanes[1].active = mLanes[2].active = 0;
-        }
-        else
-        {
-            MixerLane& lane1 = mLanes[1];
-            MixerLane& lane2 = mLanes[2];
-            if (slotCount >= 2)
-            {
-                if (ts.phase[1] == 2)
-                {
-                    lane1.slot = 1;
-                    lane1.fromTransition = 1;
-                    lane2.slot = 1;
-                    lane2.fromTransition = 0;
-                    mLaneMidiState[2] = AcquireLane(2, host, ts);
-                    mLaneMidiState[1] = AcquireLane(1, host, ts);
-                }
-                else
-                {
-                    if (ts.phase[2] == 2)
-                    {
-                        lane1.slot = 2;
-                        lane1.fromTransition = 0;
-                        lane2.slot = 2;
-                        lane2.fromTransition = 1;
-                    }
-                    else
-                    {
-                        lane1.slot = 1;
-                        lane1.fromTransition = ts.phase[1] != 0 ? 1 : 0;
-                        lane2.slot = 2;
-                        lane2.fromTransition = ts.phase[2] != 0 ? 1 : 0;
-                    }
-                    mLaneMidiState[1] = AcquireLane(1, host, ts);
-                    mLaneMidiState[2] = AcquireLane(2, host, ts);
-                }
-            }
-
-            if (lane1.active != 0)
-            {
-                RouteLaneMidi(1, mLaneMidiState[1], host, ts);
-                RenderLane(1);
-                FinishLane(1, host, ts);
-            }
-            if (lane2.active != 0)
-            {
-                RouteLaneMidi(2, mLaneMidiState[2], host, ts);
-                if (ts.workerEnabled != 0 && lane1.active != 0 && mWorker != nullptr)
-                {
-                    lane2.done.store(0, std::memory_order_release);
-                    WakeLaneWorker(lane2);
-                    mPerf->Start(kMeasureAudioWait);
-                    while (lane2.done.load(std::memory_order_acquire) != 1)
-                        _mm_pause();
-                    mPerf->Stop(kMeasureAudioWait);
-                    FinishLane(2, host, ts);
-                    mWorkerLoad = std::max(mWorkerLoad, lane2.load);
-                }
-                else
-                {
-                    RenderLane(2);
-                    FinishLane(2, host, ts);
-                }
-            }
-
-            if (ts.phase[0] != 2 && slotCount >= 2)
-            {
-                StereoBuffer& b0 = (*mBuffers)[0];
-                StereoBuffer& b1 = (*mBuffers)[1];
-                if (ts.phase[1] == 2)
-                {
-                    AddInto(b0.left.data(), b1.left.data(), n);
-                    AddInto(b0.right.data(), b1.right.data(), n);
-                }
-                else if (ts.phase[2] == 2)
-                {
-                    AddInto(b1.left.data(), b0.left.data(), n);
-                    AddInto(b1.right.data(), b0.right.data(), n);
-                }
-            }
-
-            if (lane0.active != 0)
-            {
-                RenderLane(0);
-                FinishLane(0, host, ts);
-            }
-            if (lane3.active != 0)
-            {
-                RenderLane(3);
-                FinishLane(3, host, ts);
-                if (ts.phase[0] == 2 && host.numOutputs > 0 && host.outputs != nullptr)
-                {
-                    Steinberg::Vst::AudioBusBuffers& bus = host.outputs[0];
-                    const auto channels = static_cast<uint32_t>(std::max(bus.numChannels, 0));
-                    for (uint32_t c = 0; c < channels && c < 2 && bus.channelBuffers32 != nullptr; ++c)
-                        if (bus.channelBuffers32[c] != nullptr)
-                            AddInto(bus.channelBuffers32[c], (*mBuffers)[2].Channel(c), n);
-                }
-            }
-
-            for (uint32_t index = 0; index < kLaneCount; ++index)
-            {
-                MixerLane& lane = mLanes[index];
-                if (lane.active != 0 && lane.fromTransition == 0 && lane.slot < 3 && mReadBackDue[lane.slot] != 0 &&
-                    mManager.ReadBackSlot(lane.slot))
-                    mReadBackDue[lane.slot] = 0;
-            }
-
-            if (ts.startCrossfade != 0)
-            {
-                for (int32_t& phase : ts.phase)
-                    if (phase == 1)
-                        phase = 2;
-                ts.startCrossfade = 0;
-            }
-            if (ts.fadeRequest == 1 && (ts.policy == 0 || AllSlotsReady(ts)))
-            {
-                ts.fadeRequest = 0;
-                if (ts.phase[0] != 0)
-                {
-                    StartFastFade(ts, 0);
-                }
-                else
-                {
-                    for (uint32_t slot = 1; slot < 3; ++slot)
-                        if (ts.phase[slot] != 0)
-                            StartFastFade(ts, slot);
-                }
-            }
-            result = true;
-        }
+        result = RenderBlock(host, n, ts);
     }
     catch (...)
     {
@@ -630,18 +401,319 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, EngineTransitionSt
     return result;
 }
 
+// Audio thread: the block's steps in order; false when slot 0 had nothing
+// to render. Every lane lock taken here is released by the caller.
+bool PlugInsMixer::RenderBlock(Steinberg::Vst::ProcessData& host, uint32_t samples, EngineTransitionState& ts)
+{
+    const bool offline = host.processMode == Steinberg::Vst::kOffline;
+    UpdateTransportLatch(host, offline);
+    AdvanceReadBackCounter(samples, offline, ts);
+    mWorkerLoad = 0.0f;
+    ClearSideChainBuffers(samples);
+
+    mSlot0HasEngine = false;
+    ServeLoadingSlots(host, ts);
+    if (ts.phase[0] != EngineTransitionState::kPhaseLoading && TryTakeActive(kMainLane, 0, ts))
+        RouteLaneMidi(kMainLane, PrepareLane(kMainLane, host, ts), host, ts);
+    StartOutgoingLane(host, ts);
+
+    if (mLanes[kMainLane].active == 0 && mLanes[kOutgoingLane].active == 0)
+    {
+        // Slots 1 and 2 only feed slot 0: without it they stay silent too.
+        if (ts.phase[0] == EngineTransitionState::kPhaseSteady)
+            mLanes[1].active = mLanes[2].active = 0;
+        return false;
+    }
+    if (mManager.GetSlotCount() >= 2)
+        AcquireSideLanes(host, ts);
+    RenderSideLanes(host, ts);
+    SumCrossfadingSlotBuffers(samples, ts);
+    RenderSlot0Lanes(host, samples, ts);
+    ReadBackDueSlots();
+    AdvanceTransitions(ts);
+    return true;
+}
+
+// Audio thread: the controller's MIDI values restart with the transport
+// (or with an offline render), once per start.
+void PlugInsMixer::UpdateTransportLatch(Steinberg::Vst::ProcessData& host, bool offline)
+{
+    IEngineHostController* controller = mProcessData.GetEngineHost();
+    if (host.processContext == nullptr || controller == nullptr)
+        return;
+    const bool playing = (host.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0;
+    if ((playing || offline) && !controller->IsTransportLatched())
+    {
+        controller->ResetControllerValueTable();
+        controller->SetTransportLatched(true);
+    }
+    else if (!playing && !offline)
+    {
+        controller->SetTransportLatched(false);
+    }
+}
+
+// Audio thread: marks every slot's read-back due once a period has passed.
+void PlugInsMixer::AdvanceReadBackCounter(uint32_t samples, bool offline, const EngineTransitionState& ts)
+{
+    // Offline renders run faster than real time; only one host reads back there.
+    if ((offline && ts.hostKind != kHostKindReadingBackOffline) || mReadBackPeriod <= 0)
+        return;
+    mReadBackCounter += static_cast<int32_t>(samples);
+    if (mReadBackCounter > mReadBackPeriod)
+    {
+        mReadBackDue.fill(1);
+        while (mReadBackCounter > mReadBackPeriod)
+            mReadBackCounter -= mReadBackPeriod;
+    }
+}
+
+// Audio thread: the buffers of slots 1 and 2 are summed into, so they start
+// silent; only those of existing slots.
+void PlugInsMixer::ClearSideChainBuffers(uint32_t samples)
+{
+    const size_t slotCount = mManager.GetSlotCount();
+    if (slotCount < 2 || samples == 0)
+        return;
+    for (size_t buffer = 0; buffer + 1 < slotCount && buffer < kSideChainBuffers; ++buffer)
+    {
+        std::fill_n((*mBuffers)[buffer].left.begin(), samples, 0.0f);
+        std::fill_n((*mBuffers)[buffer].right.begin(), samples, 0.0f);
+    }
+}
+
+// Audio thread: the readiness of each slot for an engine change; slot 0's
+// active engine counts as ready while lane 0 holds it from the last block.
+void PlugInsMixer::ServeLoadingSlots(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+{
+    MixerLane& main = mLanes[kMainLane];
+    if (ts.phase[0] == EngineTransitionState::kPhaseLoading)
+    {
+        main.active = 0;
+        HandleLoadingSlot(0, host, ts);
+    }
+    else if (main.active != 0)
+    {
+        ts.slotReady[0] = 1;
+    }
+    else
+    {
+        HandleLoadingSlot(0, host, ts);
+    }
+    const size_t slotCount = mManager.GetSlotCount();
+    for (uint32_t slot = 1; slot < slotCount && slot < kMixedSlots; ++slot)
+    {
+        ts.slotReady[slot] = 1;
+        if (ts.phase[slot] == EngineTransitionState::kPhaseLoading)
+            HandleLoadingSlot(slot, host, ts);
+    }
+}
+
+// Audio thread: during an engine change of slot 0, lane 3 takes the
+// outgoing engine; when it is gone the change fades out at once.
+void PlugInsMixer::StartOutgoingLane(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+{
+    MixerLane& outgoing = mLanes[kOutgoingLane];
+    outgoing.active = 0;
+    if (ts.phase[0] == EngineTransitionState::kPhaseSteady)
+        return;
+    outgoing.handler = nullptr;
+    outgoing.slot = 0;
+    outgoing.fromTransition = 1;
+    if (mManager.GetSlotCount() == 0)
+    {
+        BRENVIK_RT_LOG("process", kLogError, "invalid processor slot id");
+    }
+    else if (mManager.TryLockTransitionSlotFromAudio(0))
+    {
+        outgoing.holdsLock = 1;
+        PlugInHandler* handler = mManager.TransitionSlot(0).handler.get();
+        if (handler != nullptr && handler->IsInitialized())
+        {
+            outgoing.handler = handler;
+            outgoing.active = 1;
+        }
+        else
+        {
+            ReleaseLaneLock(outgoing);
+        }
+    }
+    if (outgoing.active != 0)
+    {
+        RouteLaneMidi(kOutgoingLane, PrepareLane(kOutgoingLane, host, ts), host, ts);
+    }
+    else
+    {
+        ts.fadeRequest = 0;
+        StartFastFade(ts, 0);
+    }
+}
+
+// Audio thread: lanes 1 and 2 serve slots 1 and 2, or both engines of the
+// one of them that cross-fades; the lane on the new engine is taken first.
+void PlugInsMixer::AcquireSideLanes(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+{
+    MixerLane& lane1 = mLanes[1];
+    MixerLane& lane2 = mLanes[2];
+    if (ts.phase[1] == EngineTransitionState::kPhaseCrossfade)
+    {
+        AssignLane(lane1, 1, true);
+        AssignLane(lane2, 1, false);
+        mLaneMidiState[2] = AcquireLane(2, host, ts);
+        mLaneMidiState[1] = AcquireLane(1, host, ts);
+        return;
+    }
+    if (ts.phase[2] == EngineTransitionState::kPhaseCrossfade)
+    {
+        AssignLane(lane1, 2, false);
+        AssignLane(lane2, 2, true);
+    }
+    else
+    {
+        AssignLane(lane1, 1, ts.phase[1] != EngineTransitionState::kPhaseSteady);
+        AssignLane(lane2, 2, ts.phase[2] != EngineTransitionState::kPhaseSteady);
+    }
+    mLaneMidiState[1] = AcquireLane(1, host, ts);
+    mLaneMidiState[2] = AcquireLane(2, host, ts);
+}
+
+void PlugInsMixer::AssignLane(MixerLane& lane, uint32_t slot, bool fromTransition)
+{
+    lane.slot = slot;
+    lane.fromTransition = fromTransition ? 1 : 0;
+}
+
+// Audio thread: lanes 1 and 2 render before slot 0, which hears them; lane
+// 2 renders on the worker while lane 1 renders here.
+void PlugInsMixer::RenderSideLanes(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
+{
+    MixerLane& lane1 = mLanes[1];
+    MixerLane& lane2 = mLanes[kWorkerLane];
+    if (lane1.active != 0)
+    {
+        RouteLaneMidi(1, mLaneMidiState[1], host, ts);
+        RenderLane(1);
+        FinishLane(1, host, ts);
+    }
+    if (lane2.active == 0)
+        return;
+    RouteLaneMidi(kWorkerLane, mLaneMidiState[kWorkerLane], host, ts);
+    if (ts.workerEnabled != 0 && lane1.active != 0 && mWorker != nullptr)
+    {
+        WaitForWorkerLane(lane2);
+        FinishLane(kWorkerLane, host, ts);
+        mWorkerLoad = std::max(mWorkerLoad, lane2.load);
+    }
+    else
+    {
+        RenderLane(kWorkerLane);
+        FinishLane(kWorkerLane, host, ts);
+    }
+}
+
+// Audio thread: hands the lane to the worker and spins until it is done.
+void PlugInsMixer::WaitForWorkerLane(MixerLane& lane)
+{
+    lane.done.store(0, std::memory_order_release);
+    WakeLaneWorker(lane);
+    mPerf->Start(kMeasureAudioWait);
+    while (lane.done.load(std::memory_order_acquire) != 1)
+        _mm_pause();
+    mPerf->Stop(kMeasureAudioWait);
+}
+
+// Audio thread: both engines of a cross-fading slot 1 or 2 rendered into
+// their own buffers; slot 0 hears their sum in the buffer its inputs read
+// (while slot 0 cross-fades itself, each of its engines hears one of them).
+void PlugInsMixer::SumCrossfadingSlotBuffers(uint32_t samples, const EngineTransitionState& ts)
+{
+    if (ts.phase[0] == EngineTransitionState::kPhaseCrossfade || mManager.GetSlotCount() < 2)
+        return;
+    StereoBuffer& b0 = (*mBuffers)[0];
+    StereoBuffer& b1 = (*mBuffers)[1];
+    if (ts.phase[1] == EngineTransitionState::kPhaseCrossfade)
+    {
+        AddInto(b0.left.data(), b1.left.data(), samples);
+        AddInto(b0.right.data(), b1.right.data(), samples);
+    }
+    else if (ts.phase[2] == EngineTransitionState::kPhaseCrossfade)
+    {
+        AddInto(b1.left.data(), b0.left.data(), samples);
+        AddInto(b1.right.data(), b0.right.data(), samples);
+    }
+}
+
+// Audio thread: slot 0's engines into the host's outputs; while both play,
+// the outgoing one renders into its own buffer, added on top.
+void PlugInsMixer::RenderSlot0Lanes(Steinberg::Vst::ProcessData& host, uint32_t samples,
+                                    EngineTransitionState& ts)
+{
+    if (mLanes[kMainLane].active != 0)
+    {
+        RenderLane(kMainLane);
+        FinishLane(kMainLane, host, ts);
+    }
+    if (mLanes[kOutgoingLane].active == 0)
+        return;
+    RenderLane(kOutgoingLane);
+    FinishLane(kOutgoingLane, host, ts);
+    if (ts.phase[0] != EngineTransitionState::kPhaseCrossfade || host.numOutputs <= 0 || host.outputs == nullptr)
+        return;
+    Steinberg::Vst::AudioBusBuffers& bus = host.outputs[0];
+    const auto channels = static_cast<uint32_t>(std::max(bus.numChannels, 0));
+    for (uint32_t c = 0; c < channels && c < kStereo && bus.channelBuffers32 != nullptr; ++c)
+        if (bus.channelBuffers32[c] != nullptr)
+            AddInto(bus.channelBuffers32[c], (*mBuffers)[kOutgoingBuffer].Channel(c), samples);
+}
+
+// Audio thread: the engine values of the slots whose read-back is due go
+// back to the controller, from the lanes that rendered their active engines.
+void PlugInsMixer::ReadBackDueSlots()
+{
+    for (MixerLane& lane : mLanes)
+    {
+        if (lane.active != 0 && lane.fromTransition == 0 && lane.slot < kMixedSlots &&
+            mReadBackDue[lane.slot] != 0 && mManager.ReadBackSlot(lane.slot))
+            mReadBackDue[lane.slot] = 0;
+    }
+}
+
+// Audio thread: a cross-fade asked for during the block starts now, and a
+// requested fast fade starts once every slot is ready (under a policy).
+void PlugInsMixer::AdvanceTransitions(EngineTransitionState& ts)
+{
+    if (ts.startCrossfade != 0)
+    {
+        for (int32_t& phase : ts.phase)
+            if (phase == EngineTransitionState::kPhaseLoading)
+                phase = EngineTransitionState::kPhaseCrossfade;
+        ts.startCrossfade = 0;
+    }
+    if (ts.fadeRequest != 1 || (ts.policy != EngineTransitionState::kPolicyNone && !AllSlotsReady(ts)))
+        return;
+    ts.fadeRequest = 0;
+    if (ts.phase[0] != EngineTransitionState::kPhaseSteady)
+    {
+        StartFastFade(ts, 0);
+        return;
+    }
+    for (uint32_t slot = 1; slot < kMixedSlots; ++slot)
+        if (ts.phase[slot] != EngineTransitionState::kPhaseSteady)
+            StartFastFade(ts, slot);
+}
+
 // Audio thread: the load average, its periodic report to the "CPU"
 // parameter and the block's statistics record.
 void PlugInsMixer::ReportLoad(int64_t processNanoseconds, uint32_t samples, Steinberg::Vst::ProcessData& host)
 {
     if (samples > 0)
     {
-        const float blockLoad = 1e-9f * static_cast<float>(processNanoseconds) * mSampleRate /
+        const float blockLoad = kSecondsPerNanosecond * static_cast<float>(processNanoseconds) * mSampleRate /
                                 static_cast<float>(samples);
-        mLoadAverage = 0.1f * std::max(blockLoad, mWorkerLoad) + 0.9f * mLoadAverage;
+        mLoadAverage = kLoadNewWeight * std::max(blockLoad, mWorkerLoad) + kLoadPastWeight * mLoadAverage;
         mLoadSamples += static_cast<float>(samples);
     }
-    if (mLoadSamples >= 0.5f * mSampleRate)
+    if (mLoadSamples >= kLoadReportSeconds * mSampleRate)
     {
         mLoadSamples = 0.0f;
         mLastReportedLoad = mLoadAverage;
@@ -649,18 +721,19 @@ void PlugInsMixer::ReportLoad(int64_t processNanoseconds, uint32_t samples, Stei
         if (mCpuParamId != kUnsetParamId &&
             !mProcessData.GetQueues(0).mParamOutputQueue.Push(
                 {static_cast<int32_t>(mCpuParamId), 0, mLastReportedLoad}))
-            BRENVIK_LOG("parameters", kLogError, "ProcessDataManager", ':', 1069, " [",
-                        "AddParameterPacketOnOutputQueue", "] ",
-                        "No more space available in the parameter output queue");
+            BRENVIK_RT_LOG("parameters", kLogError, "ProcessDataManager", ':', 1069, " [",
+                           "AddParameterPacketOnOutputQueue", "] ",
+                           "No more space available in the parameter output queue");
     }
 
     if (mStatistics == nullptr || !mStatistics->IsEnabled())
         return;
     ProcessStatisticsRecord record;
-    record.processMilliseconds = static_cast<float>(processNanoseconds) * 1e-6f;
+    record.processMilliseconds = static_cast<float>(processNanoseconds) * kMillisecondsPerNanosecond;
     for (uint32_t index = 0; index < kLaneCount; ++index)
         record.laneMicrosPerSample[index] =
-            mLanes[index].active != 0 ? static_cast<float>(mLanes[index].nsPerSample) * 0.001f : 0.0f;
+            mLanes[index].active != 0 ? static_cast<float>(mLanes[index].nsPerSample) * kMicrosecondsPerNanosecond
+                                      : 0.0f;
     record.sampleCount = static_cast<uint16_t>(samples);
     record.inputBusCount = static_cast<uint16_t>(std::max(host.numInputs, 0));
     record.sampleRate = mSampleRate;
@@ -668,7 +741,7 @@ void PlugInsMixer::ReportLoad(int64_t processNanoseconds, uint32_t samples, Stei
     static std::atomic<bool> warned{false};
     if (!mStatistics->PushProcessStatistics(record) && !warned.exchange(true))
     {
-        BRENVIK_LOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
+        BRENVIK_RT_LOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
     }
 }
 

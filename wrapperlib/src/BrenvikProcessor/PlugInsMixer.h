@@ -35,7 +35,7 @@ struct ParamDescriptor;
 // engine beside the new one during an engine change (fading it, feeding it
 // note-offs), reports the processing load and triggers the engine value
 // read-back. Nothing on the audio path allocates, locks or waits, except the
-// worker wake-up and the logs of the failure cases.
+// worker wake-up; its logs go through the real-time log queue.
 class PlugInsMixer
 {
 public:
@@ -103,6 +103,30 @@ public:
 
 private:
     static constexpr size_t kBufferSamples = kMaxBlockSize;
+    // Lane 0 renders slot 0's active engine into the host's outputs, lane 3
+    // slot 0's outgoing engine during an engine change.
+    static constexpr uint32_t kMainLane = 0;
+    static constexpr uint32_t kOutgoingLane = 3;
+    // Slots that have a phase, a fade and a read-back.
+    static constexpr size_t kMixedSlots = 3;
+    // Buffers 0 and 1 carry slots 1 and 2 into slot 0's inputs; buffer 2
+    // holds slot 0's outgoing engine while both of its engines play.
+    static constexpr size_t kSideChainBuffers = 2;
+    static constexpr uint32_t kOutgoingBuffer = 2;
+    static constexpr uint32_t kStereo = 2;
+    // The one host kind that wants engine values read back in offline renders.
+    static constexpr int32_t kHostKindReadingBackOffline = 4;
+    static constexpr float kReadBackPeriodSeconds = 0.030000001f;
+    static constexpr float kMicrosecondsPerSecond = 1e6f;
+    static constexpr int64_t kNanosecondsPerMicrosecond = 1000;
+    // The load average: weights of the new block and of the past, and how
+    // often it goes to the "CPU" parameter.
+    static constexpr float kLoadNewWeight = 0.1f;
+    static constexpr float kLoadPastWeight = 0.9f;
+    static constexpr float kLoadReportSeconds = 0.5f;
+    static constexpr float kSecondsPerNanosecond = 1e-9f;
+    static constexpr float kMillisecondsPerNanosecond = 1e-6f;
+    static constexpr float kMicrosecondsPerNanosecond = 0.001f;
     // Two channels of one slot buffer, each 16-byte aligned.
     struct alignas(16) StereoBuffer
     {
@@ -110,6 +134,23 @@ private:
         alignas(16) std::array<float, kBufferSamples> right{};
         float* Channel(uint32_t channel) { return channel == 0 ? left.data() : right.data(); }
     };
+
+    // The steps of one block, in the order Process runs them.
+    void StartBlockMeasures(int32_t samples);
+    bool RenderBlock(Steinberg::Vst::ProcessData& host, uint32_t samples, EngineTransitionState& ts);
+    void UpdateTransportLatch(Steinberg::Vst::ProcessData& host, bool offline);
+    void AdvanceReadBackCounter(uint32_t samples, bool offline, const EngineTransitionState& ts);
+    void ClearSideChainBuffers(uint32_t samples);
+    void ServeLoadingSlots(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts);
+    void StartOutgoingLane(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts);
+    void AcquireSideLanes(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts);
+    static void AssignLane(MixerLane& lane, uint32_t slot, bool fromTransition);
+    void RenderSideLanes(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts);
+    void WaitForWorkerLane(MixerLane& lane);
+    void SumCrossfadingSlotBuffers(uint32_t samples, const EngineTransitionState& ts);
+    void RenderSlot0Lanes(Steinberg::Vst::ProcessData& host, uint32_t samples, EngineTransitionState& ts);
+    void ReadBackDueSlots();
+    void AdvanceTransitions(EngineTransitionState& ts);
 
     // A lane's slot lock and engine for this block.
     bool TryTakeActive(uint32_t lane, uint32_t slot, EngineTransitionState& ts);

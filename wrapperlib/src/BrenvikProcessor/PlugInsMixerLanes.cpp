@@ -4,6 +4,7 @@
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
@@ -16,6 +17,15 @@ namespace
 {
 
 constexpr uint32_t kMaxSlotMidiLists = ProcessDataWithBuffers::kSlotMidiListCount;
+using Ts = EngineTransitionState;
+// The MIDI gate of a lane (see ProcessDataManager::SetUpMidi); "open" lets
+// every event through, and marks a play-both lane that waits for the old
+// engine's notes to end.
+constexpr int32_t kGateOpen = 0;
+constexpr int32_t kGateArmed = ProcessDataManager::kMidiGateArmed;
+constexpr int32_t kGateHolding = ProcessDataManager::kMidiGateHolding;
+constexpr int32_t kGateOpenAwaitingRelease = 3;
+constexpr int32_t kGateReleasing = ProcessDataManager::kMidiGateReleasing;
 
 bool IsNoteOff(const Processor::MidiEvent& event)
 {
@@ -59,8 +69,8 @@ void EmptyLists(ProcessDataWithBuffers& pd)
     pd.DataOut().count = 0;
     pd.midiOutCount = 0;
     if (pd.midiOutPortCount > kMaxSlotMidiLists)
-        BRENVIK_LOG("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
-                    " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", kMaxSlotMidiLists);
+        BRENVIK_RT_LOG("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
+                       " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", kMaxSlotMidiLists);
     const uint32_t lists = std::min(pd.midiOutPortCount, kMaxSlotMidiLists);
     for (uint32_t list = 0; list < lists; ++list)
         pd.SlotMidiList(list).count = 0;
@@ -101,21 +111,26 @@ int32_t PlugInsMixer::PrepareLane(uint32_t laneIndex, Steinberg::Vst::ProcessDat
     if (host.processContext != nullptr)
         WriteTransport(pd, *host.processContext, version);
 
-    int32_t midiState = 0;
-    if (transition && ts.policy != 0)
+    int32_t midiState = kGateOpen;
+    if (transition && ts.policy != Ts::kPolicyNone)
     {
         const bool ready = AllSlotsReady(ts);
-        const bool loading = ts.phase[slot] == 1;
+        const bool loading = ts.phase[slot] == Ts::kPhaseLoading;
         if (!loading || ready)
         {
-            if (ts.policy == 1)
-                midiState = ready ? ((ts.fadeKind[0] != 0 || ts.fadeKind[slot] != 0) ? 2 : 1) : 0;
+            if (ts.policy == Ts::kPolicyFirstNote)
+            {
+                const bool fading = ts.fadeKind[0] != Ts::kFadeNone || ts.fadeKind[slot] != Ts::kFadeNone;
+                midiState = ready ? (fading ? kGateHolding : kGateArmed) : kGateOpen;
+            }
             else
-                midiState = loading ? 1 : 3;
+            {
+                midiState = loading ? kGateArmed : kGateOpenAwaitingRelease;
+            }
         }
     }
 
-    if (transition && ts.phase[slot] == 2)
+    if (transition && ts.phase[slot] == Ts::kPhaseCrossfade)
     {
         mProcessData.SetUpAudio(host, pd, handler);
         EmptyLists(pd);
@@ -127,7 +142,7 @@ int32_t PlugInsMixer::PrepareLane(uint32_t laneIndex, Steinberg::Vst::ProcessDat
 
     // Lanes 1 to 3 render into the slot buffers; lane 3 plays into the host's
     // outputs while slot 0's outgoing engine plays alone.
-    if (laneIndex != 0 && !(laneIndex == 3 && ts.phase[0] != 2))
+    if (laneIndex != kMainLane && !(laneIndex == kOutgoingLane && ts.phase[0] != Ts::kPhaseCrossfade))
     {
         StereoBuffer& buffer = (*mBuffers)[laneIndex - 1];
         lane.outputs[0] = buffer.left.data();
@@ -146,26 +161,26 @@ int32_t PlugInsMixer::PrepareLane(uint32_t laneIndex, Steinberg::Vst::ProcessDat
 void PlugInsMixer::SetSideChainInputs(uint32_t laneIndex, const EngineTransitionState& ts)
 {
     MixerLane& lane = mLanes[laneIndex];
-    const bool outgoing = laneIndex == 3;
+    const bool outgoing = laneIndex == kOutgoingLane;
     float* sink = mSink.data();
     float* b0[2] = {(*mBuffers)[0].left.data(), (*mBuffers)[0].right.data()};
     float* b1[2] = {(*mBuffers)[1].left.data(), (*mBuffers)[1].right.data()};
     float* sinkPair[2] = {sink, sink};
     float** pair1 = b0;
     float** pair2 = b1;
-    if (ts.policy != 0 && ts.phase[0] == 2)
+    if (ts.policy != Ts::kPolicyNone && ts.phase[0] == Ts::kPhaseCrossfade)
     {
-        if (ts.phase[1] == 2)
+        if (ts.phase[1] == Ts::kPhaseCrossfade)
         {
             pair1 = outgoing ? b0 : b1;
             pair2 = sinkPair;
         }
-        else if (ts.phase[2] == 2)
+        else if (ts.phase[2] == Ts::kPhaseCrossfade)
         {
             pair1 = sinkPair;
             pair2 = outgoing ? b1 : b0;
         }
-        else if (ts.phase[1] == 1)
+        else if (ts.phase[1] == Ts::kPhaseLoading)
         {
             pair1 = outgoing ? b0 : sinkPair;
             pair2 = outgoing ? sinkPair : b1;
@@ -176,11 +191,11 @@ void PlugInsMixer::SetSideChainInputs(uint32_t laneIndex, const EngineTransition
             pair2 = outgoing ? b1 : sinkPair;
         }
     }
-    else if (ts.phase[1] == 2)
+    else if (ts.phase[1] == Ts::kPhaseCrossfade)
     {
         pair2 = sinkPair;
     }
-    else if (ts.phase[2] == 2)
+    else if (ts.phase[2] == Ts::kPhaseCrossfade)
     {
         pair1 = sinkPair;
     }
@@ -198,7 +213,7 @@ void PlugInsMixer::RouteLaneMidi(uint32_t laneIndex, int32_t laneMidiState, Stei
     MixerLane& lane = mLanes[laneIndex];
     ProcessDataWithBuffers& pd = *lane.record;
     const uint32_t slot = lane.slot;
-    const bool outgoingFading = lane.fromTransition != 0 && ts.phase[slot] == 2;
+    const bool outgoingFading = lane.fromTransition != 0 && ts.phase[slot] == Ts::kPhaseCrossfade;
     int32_t state = laneMidiState;
     if (outgoingFading)
     {
@@ -226,29 +241,30 @@ void PlugInsMixer::RouteLaneMidi(uint32_t laneIndex, int32_t laneMidiState, Stei
         mProcessData.SetUpMidi(host, pd, slot, *lane.handler, state);
     }
 
-    if (laneMidiState == 1 && state == 2)
+    if (laneMidiState == kGateArmed && state == kGateHolding)
     {
-        if (ts.policy == 2)
+        if (ts.policy == Ts::kPolicyPlayBoth)
         {
             ts.startCrossfade = 1;
         }
-        else if (ts.policy == 1 && (slot == 0 || ts.phase[slot] != 0))
+        else if (ts.policy == Ts::kPolicyFirstNote && (slot == 0 || ts.phase[slot] != Ts::kPhaseSteady))
         {
             ts.fadeRequest = 0;
-            StartFastFade(ts, ts.phase[0] != 0 ? 0 : slot);
+            StartFastFade(ts, ts.phase[0] != Ts::kPhaseSteady ? 0 : slot);
         }
     }
-    else if (ts.policy == 2 && (laneMidiState == 3 || laneMidiState == 4))
+    else if (ts.policy == Ts::kPolicyPlayBoth &&
+             (laneMidiState == kGateOpenAwaitingRelease || laneMidiState == kGateReleasing))
     {
         const uint32_t sounding =
             outgoingFading ? static_cast<uint32_t>(std::max(ts.heldNoteCount, 0)) : mProcessData.GetHeldNotes(slot).mCount;
         if (sounding == 0)
         {
             ts.fadeRequest = 0;
-            const uint32_t fading = ts.phase[0] == 2 ? 0 : slot;
-            if (ts.fadeKind[fading] == 0)
+            const uint32_t fading = ts.phase[0] == Ts::kPhaseCrossfade ? 0 : slot;
+            if (ts.fadeKind[fading] == Ts::kFadeNone)
             {
-                ts.fadeKind[fading] = 2;
+                ts.fadeKind[fading] = Ts::kFadeSlow;
                 ts.fadeGain[fading] = 1.0f;
             }
         }
@@ -261,7 +277,7 @@ void PlugInsMixer::FinishLane(uint32_t laneIndex, Steinberg::Vst::ProcessData& h
 {
     MixerLane& lane = mLanes[laneIndex];
     mProcessData.TearDownBrenvikProcessData(*lane.record, host, lane.slot, *lane.handler, lane.fromTransition == 0);
-    if (ts.policy != 0 && lane.fromTransition == 0)
+    if (ts.policy != Ts::kPolicyNone && lane.fromTransition == 0)
         return;
     ApplyFade(lane, static_cast<uint32_t>(host.numSamples), ts);
 }
@@ -270,10 +286,10 @@ void PlugInsMixer::ApplyFade(MixerLane& lane, uint32_t samples, const EngineTran
 {
     const uint32_t slot = lane.slot;
     const int32_t kind = ts.fadeKind[slot];
-    if (kind == 0)
+    if (kind == Ts::kFadeNone)
         return;
     const float gain = ts.fadeGain[slot];
-    const float step = kind == 1 ? ts.fastStep : ts.slowStep;
+    const float step = kind == Ts::kFadeFast ? ts.fastStep : ts.slowStep;
     ProcessDataWithBuffers& pd = *lane.record;
     for (uint32_t channel = 0; channel < pd.outputCount && pd.outputs != nullptr; ++channel)
     {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "basictools/log/RealtimeLog.h"
 #include "basictools/testing/AllocationCounter.h"
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
@@ -216,6 +218,174 @@ TEST(PlugInsMixerTest, ReadBackEvery1440SamplesAndCpuEvery24000At48kHz)
     host.context.state = 0;
     ASSERT_TRUE(rig.mixer->Process(host.Block(480), ts));
     EXPECT_FALSE(rig.host.latched);
+}
+
+// The lines that the audio thread logs on an oversized block and for every
+// note it sets up are queued without a single allocation, and reach the log
+// once the queue is drained.
+TEST(PlugInsMixerTest, AudioThreadLinesAllocateNothingAndReachTheLogLater)
+{
+    MixerRig rig;
+    rig.mixer->SetSampleRate(kBlock, kRate);
+    HostBlock notes;
+    HostBlock oversized;
+    EngineTransitionState ts;
+    Steinberg::Vst::ProcessData& noteBlock = notes.Block(kBlock);
+    Steinberg::Vst::ProcessData& oversizedBlock = oversized.Block(4097);
+    ASSERT_TRUE(rig.mixer->Process(noteBlock, ts));
+    notes.events.AddNote(true, 60, 0.8f, 4);
+    notes.events.AddNote(false, 64, 0.0f, 50);
+    Brenvik::testing::LogCapture capture({"process", "midi"}, kLogDebug);
+
+    Brenvik::testing::StartCountingAllocations();
+    EXPECT_TRUE(rig.mixer->Process(noteBlock, ts));
+    EXPECT_FALSE(rig.mixer->Process(oversizedBlock, ts));
+    EXPECT_EQ(Brenvik::testing::StopCountingAllocations(), 0);
+
+    // Every line the capture holds came through the queue.
+    const size_t queued = DrainRealtimeLog();
+    EXPECT_EQ(queued, capture.Lines().size());
+    // Three slots took the host's two notes.
+    EXPECT_EQ(capture.Matching(" send note ON 60 vel 101").size(), 3u);
+    EXPECT_EQ(capture.Matching(" send note OFF 64 vel 0").size(), 3u);
+    EXPECT_EQ(capture.Matching("Note on channel 0 - selected channel = 0").size(), 6u);
+    const auto tooHigh = capture.Matching("PlugInsMixer : the requested buffer period is too high : 4097");
+    ASSERT_EQ(tooHigh.size(), 1u);
+    EXPECT_NE(tooHigh[0].find("| process     | error   | "), std::string::npos) << tooHigh[0];
+}
+
+// Folds bytes into a 64-bit FNV-1a checksum.
+struct Checksum
+{
+    uint64_t value = 1469598103934665603ull;
+    void Add(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    template <typename T> void Add(const T& item) { Add(&item, sizeof(item)); }
+};
+
+// A scripted session through every mixing path (side chains, sums of the
+// slot buffers, outgoing engines and their fades, note routing, engine
+// changes starting on a note) must render the same bits as the checksum
+// recorded from the mixer as it was first written.
+TEST(PlugInsMixerTest, ScriptedSessionRendersToTheRecordedChecksum)
+{
+    MixerRig rig;
+    rig.mixer->SetSampleRate(std::nullopt, kRate);
+    for (size_t slot = 0; slot < 3; ++slot)
+        rig.AddOutgoingEngine(slot);
+    HostBlock host;
+    EngineTransitionState ts;
+    ts.fastStep = 0.004f;
+    ts.slowStep = 0.0005f;
+    Checksum sum;
+    // Identifies where an input pointer leads, by buffer rather than address.
+    const auto source = [&](const float* pointer)
+    {
+        for (uint32_t buffer = 0; buffer < 3; ++buffer)
+            for (uint32_t channel = 0; channel < 2; ++channel)
+                if (pointer == rig.mixer->GetSlotBuffer(buffer, channel))
+                    return static_cast<int32_t>(1 + 2 * buffer + channel);
+        return pointer == rig.mixer->GetSinkBuffer() ? 10 : 0;
+    };
+    const auto render = [&](int32_t samples)
+    {
+        sum.Add(rig.mixer->Process(host.Block(samples), ts));
+        const auto n = static_cast<size_t>(samples);
+        sum.Add(host.left.data(), n * sizeof(float));
+        sum.Add(host.right.data(), n * sizeof(float));
+        for (uint32_t buffer = 0; buffer < 3; ++buffer)
+            for (uint32_t channel = 0; channel < 2; ++channel)
+                sum.Add(rig.mixer->GetSlotBuffer(buffer, channel), n * sizeof(float));
+        for (uint32_t index = 0; index < PlugInsMixer::kLaneCount; ++index)
+        {
+            const MixerLane& lane = rig.mixer->GetLane(index);
+            sum.Add(lane.active);
+            sum.Add(lane.slot);
+            sum.Add(lane.fromTransition);
+            sum.Add(lane.record->midiEventCount);
+            for (uint32_t event = 0; event < lane.record->midiEventCount; ++event)
+                sum.Add(lane.record->midiEvents[event].data);
+            sum.Add(lane.record->inputCount);
+            for (const float* input : lane.inputs)
+                sum.Add(source(input));
+        }
+        sum.Add(ts.phase);
+        sum.Add(ts.fadeKind);
+        sum.Add(ts.fadeGain);
+        sum.Add(ts.startCrossfade);
+        sum.Add(ts.slotReady);
+        sum.Add(ts.slotLoading);
+        sum.Add(ts.heldNoteCount);
+        sum.Add(ts.fadeRequest);
+        host.events.Clear();
+        // The controller lowers the fade gains between blocks.
+        for (size_t slot = 0; slot < 3; ++slot)
+            if (ts.fadeKind[slot] != 0)
+                ts.fadeGain[slot] -= (ts.fadeKind[slot] == 1 ? ts.fastStep : ts.slowStep) * static_cast<float>(samples);
+    };
+
+    for (const int32_t samples : {96, 37, 480, 1, 4096})
+        render(samples);
+    // Play both on slot 1, then on slot 2.
+    ts.policy = 2;
+    ts.phase[1] = 2;
+    host.events.AddNote(true, 60, 0.8f, 3);
+    render(96);
+    host.events.AddNote(false, 60, 0.0f, 10);
+    render(200);
+    render(64);
+    ts.phase[1] = 0;
+    ts.fadeKind = {};
+    ts.fadeGain = {1.0f, 1.0f, 1.0f};
+    ts.phase[2] = 2;
+    render(128);
+    render(300);
+    // Slot 0's outgoing engine holds a chord while the new one plays.
+    ts.phase[2] = 0;
+    ts.fadeKind = {};
+    ts.fadeGain = {1.0f, 1.0f, 1.0f};
+    ts.phase[0] = 2;
+    ts.heldNotes.set(48);
+    ts.heldNotes.set(52);
+    ts.heldNoteCount = 2;
+    host.events.AddNote(true, 72, 1.0f);
+    host.events.AddNote(false, 48, 0.0f, 5);
+    render(96);
+    host.events.AddNote(false, 52, 0.0f, 90);
+    render(256);
+    for (const int32_t samples : {256, 512, 1024})
+        render(samples);
+    // Switch at the first note: slot 1's new engine loads, a note starts it.
+    ts = EngineTransitionState{};
+    ts.fastStep = 0.004f;
+    ts.slowStep = 0.0005f;
+    ts.policy = 1;
+    ts.phase[1] = 1;
+    ts.fadeRequest = 1;
+    render(96);
+    host.events.AddNote(true, 64, 0.5f, 7);
+    render(96);
+    for (const int32_t samples : {160, 160, 33})
+        render(samples);
+    // Slot 0 changes engine without a policy, then steady again, offline.
+    ts = EngineTransitionState{};
+    ts.fastStep = 0.01f;
+    ts.phase[0] = 1;
+    ts.fadeRequest = 1;
+    render(96);
+    ts.phase[0] = 2;
+    ts.startCrossfade = 1;
+    render(96);
+    render(96);
+    ts = EngineTransitionState{};
+    host.data.processMode = Steinberg::Vst::kOffline;
+    for (const int32_t samples : {4096, 1000, 7})
+        render(samples);
+    EXPECT_EQ(sum.value, 0x085a424081e1d5d6ull) << std::hex << sum.value;
 }
 
 TEST(PlugInsMixerTest, RenderingAllocatesNothing)

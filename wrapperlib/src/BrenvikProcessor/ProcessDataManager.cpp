@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataWithBuffers.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -43,6 +44,8 @@ ProcessDataManager::~ProcessDataManager()
 {
     TraceScopeIn("exit", "ProcessDataManager", __LINE__, "~ProcessDataManager");
     stopTimer();
+    // No block runs any more: what the audio thread queued goes out now.
+    DrainRealtimeLog();
     for (uint32_t slot = 0; slot < kQueueSlotCount; ++slot)
     {
         try

@@ -7,6 +7,7 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/BrenvikProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
@@ -124,11 +125,11 @@ bool ProcessDataManager::SetUpBrenvikProcessData(Vst::ProcessData& vstData, Proc
                                                  PlugInHandler& handler, bool withParams)
 {
     if (!IsSetUp())
-        BRENVIK_LOG_AT("message", kLogError, "you need to call setup first");
+        BRENVIK_RT_LOG_AT("message", kLogError, "you need to call setup first");
     if (slot >= kQueueSlotCount)
-        BRENVIK_LOG_AT("process", kLogError,
-                       "This function be called from the audio thread, OR the audio thread ID is wrong which means "
-                       "another functions has been called from the wrong thread");
+        BRENVIK_RT_LOG_AT("process", kLogError,
+                          "This function be called from the audio thread, OR the audio thread ID is wrong which means "
+                          "another functions has been called from the wrong thread");
     pd.midiEventCount = 0;
     pd.midiOutCount = 0;
     pd.paramChangeCount = 0;
@@ -142,8 +143,8 @@ bool ProcessDataManager::SetUpBrenvikProcessData(Vst::ProcessData& vstData, Proc
 
     pd.midiOutCount = 0;
     if (pd.midiOutPortCount > kMaxSlotMidiLists)
-        BRENVIK_LOG_AT("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
-                       " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", kMaxSlotMidiLists);
+        BRENVIK_RT_LOG_AT("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
+                          " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", kMaxSlotMidiLists);
     const uint32_t lists = std::min(pd.midiOutPortCount, kMaxSlotMidiLists);
     for (uint32_t i = 0; i < lists; ++i)
         pd.SlotMidiList(i).count = 0;
@@ -174,7 +175,7 @@ void ProcessDataManager::SetUpAudio(Vst::ProcessData& vstData, ProcessDataWithBu
 
     if (!hasOutputBus)
     {
-        BRENVIK_LOG_AT("process", kLogInfo, "no output bus ...");
+        BRENVIK_RT_LOG_AT("process", kLogInfo, "no output bus ...");
     }
     else
     {
@@ -192,12 +193,12 @@ void ProcessDataManager::SetUpAudio(Vst::ProcessData& vstData, ProcessDataWithBu
                 pd.inputs = channels;
         }
         else
-            BRENVIK_LOG_AT("process", kLogInfo, "nb of channels not supported: ", pd.inputCount);
+            BRENVIK_RT_LOG_AT("process", kLogInfo, "nb of channels not supported: ", pd.inputCount);
 
         if (pd.outputCount == 1 || pd.outputCount == 2)
             pd.outputs = vstData.outputs[0].channelBuffers32;
         else
-            BRENVIK_LOG_AT("process", kLogInfo, "nb of channels not supported: ", pd.outputCount);
+            BRENVIK_RT_LOG_AT("process", kLogInfo, "nb of channels not supported: ", pd.outputCount);
 
         if (pd.sideInputCount == 0)
             pd.sideInputs = nullptr;
@@ -213,7 +214,7 @@ void ProcessDataManager::SetUpAudio(Vst::ProcessData& vstData, ProcessDataWithBu
                 pd.sideInputs = bus.channelBuffers32;
         }
         else
-            BRENVIK_LOG_AT("process", kLogInfo, "nb of aux channels not supported: ", pd.sideInputCount);
+            BRENVIK_RT_LOG_AT("process", kLogInfo, "nb of aux channels not supported: ", pd.sideInputCount);
     }
 
     pd.auxOutputCount = handler.GetFeedbackCount();
@@ -228,7 +229,7 @@ const ParamDescriptor& ProcessDataManager::FindSlotDescriptor(uint32_t paramId, 
     const uint32_t slotCount = mOwner != nullptr ? mOwner->GetProcessorSlotCount() : kProcessorSlotCount;
     if (targetSlot >= slotCount || targetSlot >= kProcessorSlotCount)
     {
-        BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", paramId, ". Deduced slot id :", targetSlot);
+        BRENVIK_RT_LOG_AT("internal", kLogError, "out of range param id ", paramId, ". Deduced slot id :", targetSlot);
         return ProcessDataManagerShared::DefaultDescriptor();
     }
     const int32_t instrument = targetSlot == slot ? handler.GetInstrumentIndex()
@@ -279,7 +280,7 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
     {
         if (uiChange.mInstrumentId != handler.GetInstrumentIndex())
         {
-            BRENVIK_LOG_AT("message", kLogError, " GUI pushed an internal parameter for the wrong instrument");
+            BRENVIK_RT_LOG_AT("message", kLogError, " GUI pushed an internal parameter for the wrong instrument");
             continue;
         }
         const auto id = static_cast<uint32_t>(uiChange.mParamId);
@@ -365,7 +366,7 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
     const ParamDescriptor& descriptor = FindSlotDescriptor(target, slot, handler);
     if (descriptor.mName.empty())
     {
-        BRENVIK_LOG_AT("process", kLogError, "error paramid unknown");
+        BRENVIK_RT_LOG_AT("process", kLogError, "error paramid unknown");
         return false;
     }
     if (descriptor.mTransmission == kNotTransmitted)
@@ -378,7 +379,7 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
         const uint32_t slotCount = mOwner != nullptr ? mOwner->GetProcessorSlotCount() : kProcessorSlotCount;
         if (slot >= slotCount)
         {
-            BRENVIK_LOG_AT("process", kLogError, "invalid processor slot id");
+            BRENVIK_RT_LOG_AT("process", kLogError, "invalid processor slot id");
             if (descriptor.mProcessorIndex != -1)
                 return true;
         }
@@ -386,8 +387,8 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
             return true;
         if (descriptor.mEngineParamIndex == -1)
         {
-            BRENVIK_LOG_AT("process", kLogError, "can't forward parameter ", descriptor.mName,
-                           " as it was not connected to a processor param");
+            BRENVIK_RT_LOG_AT("process", kLogError, "can't forward parameter ", descriptor.mName,
+                              " as it was not connected to a processor param");
             return false;
         }
     }
@@ -404,7 +405,7 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
         Vst::ParamValue pointValue = 0.0;
         if (queue.getPoint(k, offset, pointValue) != kResultOk)
         {
-            BRENVIK_LOG_AT("process", kLogError, "error when reading event");
+            BRENVIK_RT_LOG_AT("process", kLogError, "error when reading event");
             continue;
         }
         float value = static_cast<float>(pointValue);
@@ -493,7 +494,7 @@ bool ProcessDataManager::ComputeDependents(ParamMappingMgr& mapping, uint32_t pa
     catch (const std::exception& error)
     {
         // Broken mapping data must not stop the block.
-        BRENVIK_LOG_AT("process", kLogError, "mapping of param ", paramId, " failed: ", error.what());
+        BRENVIK_RT_LOG_AT("process", kLogError, "mapping of param ", paramId, " failed: ", error.what());
         mDependentScratch.clear();
         return false;
     }
@@ -559,7 +560,7 @@ void ProcessDataManager::MirrorParamValue(uint32_t paramId, float value, bool fo
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG_AT("process", kLogError, "mapping of param ", paramId, " failed: ", error.what());
+        BRENVIK_RT_LOG_AT("process", kLogError, "mapping of param ", paramId, " failed: ", error.what());
     }
 }
 
@@ -591,8 +592,8 @@ void ProcessDataManager::AddDependentChanges(ParamMappingMgr& mapping, ProcessDa
         if (needed > FreeParams(pd))
         {
             room.refused = true;
-            BRENVIK_LOG_AT("process", kLogError, "too many param messages in input, overflow, mappable param ",
-                           descriptor.mName, " ignored");
+            BRENVIK_RT_LOG_AT("process", kLogError, "too many param messages in input, overflow, mappable param ",
+                              descriptor.mName, " ignored");
             return;
         }
         room.reserved = true;
@@ -642,7 +643,7 @@ void ProcessDataManager::AddParameterPacketOnOutputQueue(ProcessDataWithBuffers&
                 return;
             const uint32_t queueSlot = std::min(slot, kQueueSlotCount - 1);
             if (!mQueues[queueSlot].mParamOutputQueue.Push(Processor::ParamChange{static_cast<int32_t>(target), 0, value}))
-                BRENVIK_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
+                BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
             return;
         }
         target = static_cast<uint32_t>(descriptor->mInvertedLink);
@@ -656,14 +657,14 @@ void ProcessDataManager::AddParameterPacketOnOutputQueue(ProcessDataWithBuffers&
         Processor::ParamChange change;
         if (!handler.CreateParameterPacket(*descriptor, change, value))
         {
-            BRENVIK_LOG_AT("parameters", kLogError, "Failed to CreateParameterPacket for param : ", descriptor->mName);
+            BRENVIK_RT_LOG_AT("parameters", kLogError, "Failed to CreateParameterPacket for param : ", descriptor->mName);
             return;
         }
         if (!AppendChange(pd, change.id, offset, change.value) ||
             (descriptor->mPreProcessorParamIndex &&
              !AppendChange(pd, static_cast<int32_t>(*descriptor->mPreProcessorParamIndex), offset, change.value)))
-            BRENVIK_LOG_AT("process", kLogError, "too many param messages in input, overflow, param ",
-                           descriptor->mName, " ignored");
+            BRENVIK_RT_LOG_AT("process", kLogError, "too many param messages in input, overflow, param ",
+                              descriptor->mName, " ignored");
         return;
     }
     if (targetSlot < kQueueSlotCount)
@@ -745,7 +746,7 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
     int32_t taken = count;
     if (count > free)
     {
-        BRENVIK_LOG_AT("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
+        BRENVIK_RT_LOG_AT("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
         taken = free;
     }
     int32_t selected = 0;
@@ -757,7 +758,7 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
         Vst::Event hostEvent{};
         if (events->getEvent(i, hostEvent) != kResultOk)
         {
-            BRENVIK_LOG_AT("process", kLogError, "error when reading event");
+            BRENVIK_RT_LOG_AT("process", kLogError, "error when reading event");
             continue;
         }
         int32_t channel = 0;
@@ -767,8 +768,8 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
             {
                 channel = hostEvent.noteOn.channel;
                 const auto velocity = static_cast<int32_t>(hostEvent.noteOn.velocity * 127.0f);
-                BRENVIK_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note ON ",
-                            hostEvent.noteOn.pitch, " vel ", velocity);
+                BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note ON ",
+                               hostEvent.noteOn.pitch, " vel ", velocity);
                 event = MakeEvent(static_cast<uint8_t>(0x90 | (channel & 0x0F)), hostEvent.noteOn.pitch, velocity,
                                   hostEvent.sampleOffset);
                 break;
@@ -777,8 +778,8 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
             {
                 channel = hostEvent.noteOff.channel;
                 const auto velocity = static_cast<int32_t>(hostEvent.noteOff.velocity * 127.0f);
-                BRENVIK_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note OFF ",
-                            hostEvent.noteOff.pitch, " vel ", velocity);
+                BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note OFF ",
+                               hostEvent.noteOff.pitch, " vel ", velocity);
                 event = MakeEvent(static_cast<uint8_t>(0x80 | (channel & 0x0F)), hostEvent.noteOff.pitch, velocity,
                                   hostEvent.sampleOffset);
                 break;
@@ -787,8 +788,8 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
             {
                 channel = hostEvent.polyPressure.channel;
                 const auto pressure = static_cast<int32_t>(hostEvent.polyPressure.pressure * 127.0f);
-                BRENVIK_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send PolyPressure ",
-                            hostEvent.polyPressure.pitch, " vel ", pressure);
+                BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send PolyPressure ",
+                               hostEvent.polyPressure.pitch, " vel ", pressure);
                 event = MakeEvent(static_cast<uint8_t>(0xA0 | (channel & 0x0F)), hostEvent.polyPressure.pitch,
                                   pressure, hostEvent.sampleOffset);
                 break;
@@ -799,28 +800,28 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
                     hostEvent.data.size > 0 && hostEvent.data.bytes != nullptr ? hostEvent.data.bytes[0] : 0xF0;
                 const uint8_t kind = first & 0xF0;
                 if (kind == 0xA0)
-                    BRENVIK_LOG("midi", kLogNotice, "Receive Polyphonic aftertouch event : ignored");
+                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive Polyphonic aftertouch event : ignored");
                 else if (kind == 0xB0)
-                    BRENVIK_LOG("midi", kLogNotice, "Receive CC event : ignored");
+                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive CC event : ignored");
                 else if (kind == 0xC0)
-                    BRENVIK_LOG("midi", kLogNotice, "Receive Program change event : already processed in processor");
+                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive Program change event : already processed in processor");
                 else if (kind == 0xD0)
-                    BRENVIK_LOG("midi", kLogNotice, "Receive Channel Aftertouch event : ignored");
+                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive Channel Aftertouch event : ignored");
                 else if (kind == 0xE0)
-                    BRENVIK_LOG("midi", kLogNotice, "Receive Pitchbend event : ignored");
+                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive Pitchbend event : ignored");
                 else if (first >= 0xF0)
-                    BRENVIK_LOG("midi", kLogNotice, "Receive Sysex Data : ignored");
+                    BRENVIK_RT_LOG("midi", kLogNotice, "Receive Sysex Data : ignored");
                 else
-                    BRENVIK_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__,
-                                "send data event not implemented");
+                    BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__,
+                                   "send data event not implemented");
                 continue;
             }
             default:
-                BRENVIK_LOG("midi", kLogInfo, "This case is not handled here, steinberg event type is ",
-                            hostEvent.type);
+                BRENVIK_RT_LOG("midi", kLogInfo, "This case is not handled here, steinberg event type is ",
+                               hostEvent.type);
                 continue;
         }
-        BRENVIK_LOG("midi", kLogInfo, "Note on channel ", channel, " - selected channel = ", selected);
+        BRENVIK_RT_LOG("midi", kLogInfo, "Note on channel ", channel, " - selected channel = ", selected);
         if (selected == 0 || selected == channel + 1)
             RouteMidiEvent(event, pd, slot, midiState, true);
     }

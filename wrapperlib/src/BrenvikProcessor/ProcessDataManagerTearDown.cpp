@@ -5,6 +5,7 @@
 #include <pluginterfaces/vst/ivstevents.h>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
@@ -50,13 +51,13 @@ bool ProcessDataManager::TearDownBrenvikProcessData(ProcessDataWithBuffers& pd, 
 {
     if (slot >= kQueueSlotCount)
     {
-        BRENVIK_LOG_AT("process", kLogError, "Wrong slot id in TearDownBrenvikProcessData: ", slot);
+        BRENVIK_RT_LOG_AT("process", kLogError, "Wrong slot id in TearDownBrenvikProcessData: ", slot);
         return false;
     }
     const int32_t instrument = handler.GetInstrumentIndex();
     if (ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument)) == nullptr)
     {
-        BRENVIK_LOG_AT("process", kLogError, "Wrong InstrumentId in TearDownBrenvikProcessData: ", instrument);
+        BRENVIK_RT_LOG_AT("process", kLogError, "Wrong InstrumentId in TearDownBrenvikProcessData: ", instrument);
         return false;
     }
 
@@ -74,7 +75,7 @@ bool ProcessDataManager::TearDownBrenvikProcessData(ProcessDataWithBuffers& pd, 
         const Processor::OutputPacket& packet = dataIn.items[i];
         if (!queues.mReleaseQueue.Push(
                 DataMessage{packet.id, packet.size, static_cast<uint8_t*>(const_cast<void*>(packet.data))}))
-            BRENVIK_LOG_AT("process", kLogError, "release queue full, payload kept by the engine record");
+            BRENVIK_RT_LOG_AT("process", kLogError, "release queue full, payload kept by the engine record");
     }
     dataIn.count = 0;
 
@@ -101,7 +102,7 @@ void ProcessDataManager::PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t 
     uint32_t packets = dataOut.items != nullptr ? dataOut.count : 0;
     if (packets > decltype(queues.mMessageOutputQueue)::kCapacity)
     {
-        BRENVIK_LOG_AT("process", kLogError, "overflow too many output messages");
+        BRENVIK_RT_LOG_AT("process", kLogError, "overflow too many output messages");
         packets = decltype(queues.mMessageOutputQueue)::kCapacity;
     }
     for (uint32_t i = 0; i < packets; ++i)
@@ -111,8 +112,8 @@ void ProcessDataManager::PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t 
         if (!ParameterDescriptors::GetParamIdFromEngineIndex(static_cast<uint32_t>(instrument), slot, packet.id,
                                                              paramId))
         {
-            BRENVIK_LOG_AT("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
-                           packet.id, ")");
+            BRENVIK_RT_LOG_AT("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
+                              packet.id, ")");
             continue;
         }
         if (queues.mMessageOutputQueue.Size() >= decltype(queues.mMessageOutputQueue)::kCapacity)
@@ -149,8 +150,8 @@ void ProcessDataManager::PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t 
         if (!ParameterDescriptors::GetParamIdFromEngineIndex(static_cast<uint32_t>(instrument), slot, change.id,
                                                              paramId))
         {
-            BRENVIK_LOG_AT("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
-                           change.id, ")");
+            BRENVIK_RT_LOG_AT("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
+                              change.id, ")");
             continue;
         }
         const ParamDescriptor& descriptor = ProcessDataManagerShared::FindDescriptor(instrument, paramId);
@@ -167,13 +168,13 @@ void ProcessDataManager::PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t 
         const float value = ScaleIProcessorValueToParam(descriptor, valueCount, change.value);
         if (!queues.mParamOutputQueue.Push(Processor::ParamChange{static_cast<int32_t>(paramId), change.sampleOffset, value}))
         {
-            BRENVIK_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
+            BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
             SetOutputOverflow(slot);
             return;
         }
         if (descriptor.mControllerFeedback && output != nullptr &&
             !output->AddParameterPacketOnAudioMidiOutputQueue(paramId, change.sampleOffset, value, 0))
-            BRENVIK_LOG_AT("parameters", kLogError, "No more space available in the parameter outputqueue");
+            BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter outputqueue");
     }
 }
 
@@ -182,7 +183,7 @@ void ProcessDataManager::CopyFeedback(const ProcessDataWithBuffers& pd, uint32_t
     std::vector<std::unique_ptr<FeedbackRing>>& rings = mFeedbackRings[slot];
     if (rings.size() < pd.auxOutputCount)
     {
-        BRENVIK_LOG_AT("param", kLogError, "Too many feedback streams in the engine");
+        BRENVIK_RT_LOG_AT("param", kLogError, "Too many feedback streams in the engine");
         return;
     }
     for (uint32_t stream = 0; stream < pd.auxOutputCount; ++stream)
@@ -295,10 +296,10 @@ void ProcessDataManager::ReportNotes(const ProcessDataWithBuffers& pd, uint32_t 
         if (state.mParamId == -1)
             continue;
         if (!queue.Push(Processor::ParamChange{state.mParamId, 0, state.mValue}))
-            BRENVIK_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
+            BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
         if (slot != 0 &&
             !queue.Push(Processor::ParamChange{static_cast<int32_t>(*mNoteParamBase[0] + note), 0, state.mValue}))
-            BRENVIK_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
+            BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
     }
 }
 
@@ -330,7 +331,7 @@ void ProcessDataManager::CollectNoteStates(const Processor::MidiEvent* events, u
                 continue;
             if (!output->AddParameterPacketOnAudioMidiOutputQueue(static_cast<uint32_t>(state.mParamId), 0,
                                                                   state.mValue, state.mChannel))
-                BRENVIK_LOG_AT("parameters", kLogError, "No more space available in the parameter outputqueue");
+                BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter outputqueue");
             if (output->GetProtocolMode() == 1)
                 output->SendNoteToController(note, static_cast<int32_t>(state.mValue * 127.0f), state.mValue > 0.0f,
                                              slot, state.mChannel);
@@ -338,7 +339,7 @@ void ProcessDataManager::CollectNoteStates(const Processor::MidiEvent* events, u
         else if (kind == 0xA0 && outputOn && mAftertouchParam[slot])
         {
             if (!output->AddParameterPacketOnAudioMidiOutputQueue(*mAftertouchParam[slot], 0, v, note))
-                BRENVIK_LOG_AT("parameters", kLogError, "No more space available in the parameter outputqueue");
+                BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter outputqueue");
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
@@ -154,6 +155,8 @@ void ProcessDataManager::timerCallback()
     // Nothing may escape into the toolkit's timer loop.
     try
     {
+        // The lines the audio thread queued since the last tick.
+        DrainRealtimeLog();
         const bool setUp = IsSetUp();
         if (!setUp)
             BRENVIK_LOG_AT("message", kLogError, "you need to call setup first");

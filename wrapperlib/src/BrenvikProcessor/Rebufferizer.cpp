@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorInfoReset.h"
 
 namespace Brenvik::WrapperLib
@@ -442,7 +443,7 @@ void Rebufferizer::CopyOutput(ProcessDataWithBuffers& source, ProcessDataWithBuf
     {
         if (slot >= source.midiOutPortCount || source.midiOutPorts == nullptr)
         {
-            BRENVIK_LOG("midi", kLogError, "Trying to access a midi output buffer for an unknown slot");
+            BRENVIK_RT_LOG("midi", kLogError, "Trying to access a midi output buffer for an unknown slot");
             continue;
         }
         const PortEvents& from = source.SlotMidiList(slot);

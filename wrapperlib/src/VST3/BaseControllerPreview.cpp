@@ -1,6 +1,7 @@
 #include <exception>
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -50,7 +51,7 @@ void BaseController::MixUrlAudioPlayer(Steinberg::Vst::ProcessData& data)
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("internal", kLogError, "Audio preview failed: ", error.what());
+        BRENVIK_RT_LOG("internal", kLogError, "Audio preview failed: ", error.what());
     }
 }
 

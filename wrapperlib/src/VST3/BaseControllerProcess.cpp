@@ -6,6 +6,7 @@
 
 #include <pluginterfaces/vst/ivstevents.h>
 
+#include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -172,14 +173,14 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", __FILE__, " : ", __LINE__,
-                    "\nError in BaseController process : ", error.what());
+        BRENVIK_RT_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", __FILE__, " : ", __LINE__,
+                       "\nError in BaseController process : ", error.what());
         result = Steinberg::kResultFalse;
     }
     catch (...)
     {
-        BRENVIK_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", __FILE__, " : ", __LINE__,
-                    "\nUnknown error in BaseController process");
+        BRENVIK_RT_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", __FILE__, " : ", __LINE__,
+                       "\nUnknown error in BaseController process");
         result = Steinberg::kResultFalse;
     }
 
