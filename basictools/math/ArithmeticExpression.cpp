@@ -48,6 +48,14 @@ public:
             Fail("Unknown character or missing operator", mPos);
     }
 
+    // Every value computed from an expression sizes, ranges or sets
+    // something: infinity and not-a-number are errors, not values.
+    void RequireFinite(double value) const
+    {
+        if (!std::isfinite(value))
+            Fail("Result is not a finite number", 0);
+    }
+
 private:
     void SkipSpaces()
     {
@@ -345,6 +353,7 @@ private:
     // digits since every read skips them.
     double Number()
     {
+        const size_t start = mPos;
         double value = 0.0;
         while (IsDigit(Peek()))
             value = value * 10.0 + (mText[mPos++] - '0');
@@ -358,6 +367,8 @@ private:
                 scale *= 0.1;
             }
         }
+        if (!std::isfinite(value))
+            Fail("Number out of range", start);
         return value;
     }
 
@@ -415,6 +426,7 @@ double ArithmeticExpression::Run(const void* table, Lookup lookup)
     Reader reader(mText, mPosition, table, lookup);
     const double value = reader.Expression();
     reader.RequireEnd();
+    reader.RequireFinite(value);
     return value;
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -518,6 +519,76 @@ TEST(PresetComparison, ValuesTextsAndChildren)
     PresetData swapped = ordered;
     std::swap(swapped.children[0], swapped.children[1]);
     EXPECT_FALSE(ordered == swapped);
+}
+
+// Child ids cost about a kilobyte each for a dozen bytes of archive: a
+// million of them once took twenty times the archive's size.
+TEST(PresetArchive, ChildIdsAreBoundedInNumber)
+{
+    PresetData most;
+    most.children.resize(1000);
+    most.childrenParts = {std::vector<PresetDataId>(20), std::vector<PresetDataId>(4)};
+    EXPECT_EQ(Read(Archive(most)).children.size(), 1000u);
+
+    PresetData tooMany = most;
+    tooMany.childrenParts[1].emplace_back();
+    try
+    {
+        Read(Archive(tooMany));
+        ADD_FAILURE();
+    }
+    catch (const ArchiveException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("input stream error: PresetData.childrenParts: count 5 is above the "
+                                              "limit of 4, at byte ",
+                                              0),
+                  0u)
+            << e.what();
+    }
+}
+
+// A metadata number that is no number once left as std::invalid_argument
+// ("stoi"); it is refused with the key named.
+TEST(PresetArchive, NonNumericMetadataIntegerIsRefusedByName)
+{
+    PresetData preset;
+    preset.id.metadata["Custom"] = "kept";
+    std::string text = Archive(preset);
+    const size_t custom = text.find("6 Custom 4 kept");
+    ASSERT_NE(custom, std::string::npos) << text;
+    text.replace(custom, 15, "14 PlaylistPreset 2 ..");
+    try
+    {
+        Read(text);
+        ADD_FAILURE();
+    }
+    catch (const CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Preset metadata PlaylistPreset: not an integer: \"..\"(", 0), 0u)
+            << e.what();
+    }
+}
+
+// A fault names the field: "input stream error" alone said nothing.
+TEST(PresetArchive, ErrorsNameTheField)
+{
+    PresetData preset;
+    preset.id.name = "Bass";
+    std::string text = Archive(preset);
+    const size_t name = text.find(" 4 Bass ");
+    ASSERT_NE(name, std::string::npos);
+    text.replace(name, 3, " 400 ");
+    try
+    {
+        Read(text);
+        ADD_FAILURE();
+    }
+    catch (const ArchiveException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("input stream error: PresetDataId.name: length 400 is beyond the ", 0),
+                  0u)
+            << e.what();
+    }
 }
 
 TEST(PresetComparison, LoadingNeedsTheHeader)
