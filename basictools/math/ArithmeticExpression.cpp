@@ -1,7 +1,6 @@
 #include "basictools/math/ArithmeticExpression.h"
 
 #include <cmath>
-#include <source_location>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -71,9 +70,11 @@ private:
     }
 
     // The message is the error, the expression and a caret under position;
-    // the location is this file's name and the failing call's line.
-    [[noreturn]] void Fail(std::string_view error, size_t position,
-                           std::source_location where = std::source_location::current()) const
+    // the location is this file's name and the failing call's line (the
+    // builtins behind std::source_location, which clang 14 cannot use with
+    // this standard library).
+    [[noreturn]] void Fail(std::string_view error, size_t position, const char* file = __builtin_FILE(),
+                           int line = __builtin_LINE()) const
     {
         std::string message;
         message.reserve(error.size() + mText.size() + position + 20);
@@ -83,8 +84,7 @@ private:
         message += '\n';
         message.append(position, ' ');
         message += "^\n";
-        throw CException(message, GetFileNameFromPath(where.file_name(), "/", 1),
-                         static_cast<int>(where.line()));
+        throw CException(message, GetFileNameFromPath(file, "/", 1), line);
     }
 
     // Consumes op character by character, spaces allowed between them; the

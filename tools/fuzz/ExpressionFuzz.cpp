@@ -29,7 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const Brenvik::CException&)
     {
     }
-    Brenvik::stlutils::ReplaceVariablesLenient(text, constants);
+    try
+    {
+        Brenvik::stlutils::ReplaceVariablesLenient(text, constants);
+    }
+    catch (const Brenvik::CException&)
+    {
+    }
     Brenvik::ReplaceStringConstants(text, constants);
     return 0;
 }
