@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +90,21 @@ std::string PresetSeed(bool multi)
     return out.str();
 }
 
+// No writer of MIDI files exists here: one note in a format 0 file.
+std::string MidiSeed()
+{
+    const unsigned char bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                   'M', 'T', 'r', 'k', 0, 0, 0, 13, 0, 0x90, 60, 100, 96, 0x80,
+                                   60, 0, 0, 0xFF, 0x2F, 0};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+}
+
+std::string FileContent(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,5 +120,7 @@ int main(int argc, char** argv)
                {"1 + x * 2", "(x ge 1) and W != 3", "count(a,b) ^ 2 M 4", "${x} + PX{1}", "${A${B}} text ${AB}"});
     WriteSeeds(root / "fuzz_zip", {ZipSeed()});
     WriteSeeds(root / "fuzz_preset_archive", {PresetSeed(false), PresetSeed(true)});
+    WriteSeeds(root / "fuzz_render_files",
+               {MidiSeed(), FileContent(std::filesystem::path(MORV_SOURCE_ROOT) / "resources/demo/DemoPatch.txt")});
     return 0;
 }
