@@ -410,16 +410,25 @@ TEST(PresetArchive, MalformedInputEndsInAnException)
         }
     }
 
-    // A metadata number that does not read as one.
-    EXPECT_THROW(Read(Tokens()
-                          .R("0 7 0 7")
-                          .IdV5()
-                          .R("0 0 1 0 0 0")
-                          .S("HardwareVersion")
-                          .S("abc")
-                          .R("0 0 0 7 0 0 0 0 0 0 0 0 0 0")
-                          .text),
-                 std::invalid_argument);
+    // A metadata number that does not read as one: once std::invalid_argument
+    // ("stoi"), now CException naming the key.
+    try
+    {
+        Read(Tokens()
+                 .R("0 7 0 7")
+                 .IdV5()
+                 .R("0 0 1 0 0 0")
+                 .S("HardwareVersion")
+                 .S("abc")
+                 .R("0 0 0 7 0 0 0 0 0 0 0 0 0 0")
+                 .text);
+        ADD_FAILURE();
+    }
+    catch (const CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Preset metadata HardwareVersion: not an integer: \"abc\"(", 0), 0u)
+            << e.what();
+    }
 }
 
 TEST(PresetArchive, ParseHelperReadsTheHeadOnly)
@@ -543,28 +552,6 @@ TEST(PresetArchive, ChildIdsAreBoundedInNumber)
                                               "limit of 4, at byte ",
                                               0),
                   0u)
-            << e.what();
-    }
-}
-
-// A metadata number that is no number once left as std::invalid_argument
-// ("stoi"); it is refused with the key named.
-TEST(PresetArchive, NonNumericMetadataIntegerIsRefusedByName)
-{
-    PresetData preset;
-    preset.id.metadata["Custom"] = "kept";
-    std::string text = Archive(preset);
-    const size_t custom = text.find("6 Custom 4 kept");
-    ASSERT_NE(custom, std::string::npos) << text;
-    text.replace(custom, 15, "14 PlaylistPreset 2 ..");
-    try
-    {
-        Read(text);
-        ADD_FAILURE();
-    }
-    catch (const CException& e)
-    {
-        EXPECT_EQ(std::string(e.what()).rfind("Preset metadata PlaylistPreset: not an integer: \"..\"(", 0), 0u)
             << e.what();
     }
 }

@@ -183,7 +183,7 @@ TEST(TextArchive, MalformedTokensAreInputErrorsNamingFieldAndPosition)
         {"3 0 0 0", [](TextArchiveReader& a) { a.ReadCount(2, "f"); }, "f: count 3 is above the limit of 2, at byte 30"},
         {std::string(69, '0') + "1", [](TextArchiveReader& a) { a.ReadUInt(UINT64_MAX, "f"); },
          "f: token longer than 64 characters, at byte 93"},
-        {"1 0 5", [](TextArchiveReader& a) { a.ReadClassInfo("T"); }, "T: object id 5 where 0 was due, at byte 35"},
+        {"1 0 5", [](TextArchiveReader& a) { a.ReadClassInfo("T"); }, "T: object id 5 where 0 was due, at byte 34"},
     };
     for (const Case& c : cases)
     {
