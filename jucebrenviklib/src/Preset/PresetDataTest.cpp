@@ -11,6 +11,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/SourceRoot.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -21,7 +22,8 @@ using namespace std::string_literals;
 
 std::string Fixture(const char* name)
 {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
+    const auto path =
+        std::filesystem::path(Brenvik::testing::kSourceRoot) / "jucebrenviklib/src/Preset/fixtures" / name;
     std::ifstream file(path, std::ios::binary);
     EXPECT_TRUE(file.good()) << path;
     return std::string(std::istreambuf_iterator<char>(file), {});
