@@ -1,7 +1,6 @@
 #include "basictools/math/ArithmeticExpression.h"
 
 #include <cmath>
-#include <source_location>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -48,6 +47,14 @@ public:
             Fail("Unknown character or missing operator", mPos);
     }
 
+    // Every value computed from an expression sizes, ranges or sets
+    // something: infinity and not-a-number are errors, not values.
+    void RequireFinite(double value) const
+    {
+        if (!std::isfinite(value))
+            Fail("Result is not a finite number", 0);
+    }
+
 private:
     void SkipSpaces()
     {
@@ -63,9 +70,11 @@ private:
     }
 
     // The message is the error, the expression and a caret under position;
-    // the location is this file's name and the failing call's line.
-    [[noreturn]] void Fail(std::string_view error, size_t position,
-                           std::source_location where = std::source_location::current()) const
+    // the location is this file's name and the failing call's line (the
+    // builtins behind std::source_location, which clang 14 cannot use with
+    // this standard library).
+    [[noreturn]] void Fail(std::string_view error, size_t position, const char* file = __builtin_FILE(),
+                           int line = __builtin_LINE()) const
     {
         std::string message;
         message.reserve(error.size() + mText.size() + position + 20);
@@ -75,8 +84,7 @@ private:
         message += '\n';
         message.append(position, ' ');
         message += "^\n";
-        throw CException(message, GetFileNameFromPath(where.file_name(), "/", 1),
-                         static_cast<int>(where.line()));
+        throw CException(message, GetFileNameFromPath(file, "/", 1), line);
     }
 
     // Consumes op character by character, spaces allowed between them; the
@@ -345,6 +353,7 @@ private:
     // digits since every read skips them.
     double Number()
     {
+        const size_t start = mPos;
         double value = 0.0;
         while (IsDigit(Peek()))
             value = value * 10.0 + (mText[mPos++] - '0');
@@ -358,6 +367,8 @@ private:
                 scale *= 0.1;
             }
         }
+        if (!std::isfinite(value))
+            Fail("Number out of range", start);
         return value;
     }
 
@@ -415,6 +426,7 @@ double ArithmeticExpression::Run(const void* table, Lookup lookup)
     Reader reader(mText, mPosition, table, lookup);
     const double value = reader.Expression();
     reader.RequireEnd();
+    reader.RequireFinite(value);
     return value;
 }
 

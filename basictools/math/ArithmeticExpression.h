@@ -38,7 +38,8 @@ public:
     explicit ArithmeticExpression(std::string_view text) : mText(text) {}
 
     // Evaluates the whole text from its start; text left after one complete
-    // expression is an error. Table is any map from text to double whose
+    // expression, a number too large for a double and a result that is not
+    // finite (1/0, 0/0) are errors. Table is any map from text to double whose
     // find() accepts a std::string_view.
     template <typename Table> double Evaluate(const Table& table);
 

@@ -123,9 +123,9 @@ const ValueCase kValueCases[] = {
     {"PX{1}+1", 8},
     {"${x} + W", 102},
     {"x lt W", 1},
-    // Arithmetic faults pass through.
-    {"1/0", std::numeric_limits<double>::infinity()},
-    {"-1/0", -std::numeric_limits<double>::infinity()},
+    // Infinity inside is no error when the result is finite.
+    {"1/0 > 5", 1},
+    {"0/0 == 0/0", 0},
 };
 
 TEST(ArithmeticExpressionTest, EvaluatesOperatorsNumbersAndNames)
@@ -137,12 +137,6 @@ TEST(ArithmeticExpressionTest, EvaluatesOperatorsNumbersAndNames)
         EXPECT_EQ(expression.Evaluate(kVariables), c.value) << c.text;
         EXPECT_EQ(ArithmeticExpression::Evaluate(c.text, hashConstants), c.value) << c.text;
     }
-}
-
-TEST(ArithmeticExpressionTest, UndefinedArithmeticGivesNotANumber)
-{
-    for (const char* text : {"0/0", "5 % 0", "-8 ^ 0.5"})
-        EXPECT_TRUE(std::isnan(ArithmeticExpression::Evaluate(text, kVariables))) << text;
 }
 
 TEST(ArithmeticExpressionTest, ReadsOnlyTheGivenLengthAndStartsAgainOnEachEvaluation)
@@ -162,6 +156,9 @@ bool IsSourceLocation(std::string_view text)
     const std::string_view line = text.substr(prefix.size(), text.size() - prefix.size() - 1);
     return !line.empty() && line.find_first_not_of("0123456789") == std::string_view::npos;
 }
+
+// 400 digits: more than a double holds.
+const std::string kLongNumber = "1 + " + std::string(400, '9');
 
 struct ErrorCase
 {
@@ -222,6 +219,14 @@ const ErrorCase kErrorCases[] = {
     // An unclosed reference is reported, not read apart.
     {"${x", "Missing '}' after '${'", 0},
     {"1 + ${x + 1", "Missing '}' after '${'", 4},
+    // Results that are not finite, and numbers beyond a double.
+    {"1/0", "Result is not a finite number", 0},
+    {"-1/0", "Result is not a finite number", 0},
+    {"0/0", "Result is not a finite number", 0},
+    {"5 % 0", "Result is not a finite number", 0},
+    {"-8 ^ 0.5", "Result is not a finite number", 0},
+    {"10 ^ 400", "Result is not a finite number", 0},
+    {kLongNumber, "Number out of range", 4},
 };
 
 TEST(ArithmeticExpressionTest, ErrorsShowTheExpressionWithACaret)

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 
 namespace Brenvik {
@@ -163,6 +164,27 @@ bool IsNumber(std::string_view text)
     float value = 0.0f;
     stream >> std::noskipws >> value;
     return !stream.fail() && stream.eof();
+}
+
+int32_t ParseLeadingInt32(std::string_view text, std::string_view what)
+{
+    const char* first = text.data();
+    const char* const last = text.data() + text.size();
+    while (first != last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
+        ++first;
+    // from_chars takes "-" but not "+".
+    if (first != last && *first == '+' && first + 1 != last && first[1] != '-')
+        ++first;
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc())
+        return value;
+    std::string message(what);
+    message += error == std::errc::result_out_of_range ? ": integer out of range: \"" : ": not an integer: \"";
+    message += text.substr(0, 64);
+    message += '"';
+    (void)end;
+    BRENVIK_THROW(message);
 }
 
 namespace {

@@ -60,6 +60,11 @@ std::string ToUpperAscii(std::string_view text);
 // True when the whole text reads as one float, without surrounding blanks.
 bool IsNumber(std::string_view text);
 
+// The integer at the start of text as std::stoi reads it: leading blanks, an
+// optional sign, decimal digits, anything after them ignored. No number, or
+// one out of range, throws CException naming what and quoting text.
+int32_t ParseLeadingInt32(std::string_view text, std::string_view what);
+
 // Case-insensitive order in which digit runs compare by value: "track2"
 // before "Track10", "abc" before "abcd".
 bool NaturalLess(std::string_view a, std::string_view b);

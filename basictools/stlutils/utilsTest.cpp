@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 
 namespace Brenvik {
@@ -187,6 +188,42 @@ TEST(StringNumberTest, IsNumber)
         EXPECT_TRUE(IsNumber(text)) << "'" << text << "'";
     for (const char* text : {" 1", "1 ", "1x", "abc", "", "1e60", "-", "."})
         EXPECT_FALSE(IsNumber(text)) << "'" << text << "'";
+}
+
+// Read as std::stoi reads, but only CException leaves, naming the field.
+TEST(StringNumberTest, ParseLeadingInt32)
+{
+    const struct
+    {
+        const char* text;
+        int32_t value;
+    } good[] = {{"12", 12}, {" \t-7x", -7}, {"+5.9", 5}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}};
+    for (const auto& c : good)
+        EXPECT_EQ(ParseLeadingInt32(c.text, "f"), c.value) << c.text;
+
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } bad[] = {
+        {"", "f: not an integer: \"\"("},
+        {"..", "f: not an integer: \"..\"("},
+        {"+-1", "f: not an integer: \"+-1\"("},
+        {"x1", "f: not an integer: \"x1\"("},
+        {"2147483648", "f: integer out of range: \"2147483648\"("},
+    };
+    for (const auto& c : bad)
+    {
+        try
+        {
+            ParseLeadingInt32(c.text, "f");
+            ADD_FAILURE() << c.text;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
 }
 
 TEST(StringNumberTest, NaturalLess)

@@ -1,6 +1,7 @@
 #include "basictools/xml/XMLAttributes.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLUtils.h"
 
 namespace Brenvik
@@ -62,11 +63,13 @@ bool ReadVersionAttribute(const XmlNode* node, int32_t& major, int32_t& minor, i
     const size_t secondDot = value.find('.', firstDot + 1);
     if (secondDot == std::string::npos)
         BRENVIK_THROW("Version without 2 . : " + value);
-    // std::stoi stops at the first non-digit, so the minor part ends at the
-    // second dot; it throws for a part without digits.
-    major = std::stoi(value.substr(0, firstDot));
-    minor = std::stoi(value.substr(firstDot + 1));
-    bugfix = std::stoi(value.substr(secondDot + 1));
+    // Each part is read up to its first non-digit, so the minor part ends at
+    // the second dot.
+    const std::string what = "Invalid version " + value;
+    const std::string_view text = value;
+    major = ParseLeadingInt32(text.substr(0, firstDot), what);
+    minor = ParseLeadingInt32(text.substr(firstDot + 1), what);
+    bugfix = ParseLeadingInt32(text.substr(secondDot + 1), what);
     return true;
 }
 

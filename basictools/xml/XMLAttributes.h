@@ -26,7 +26,8 @@ bool GetBoolAttribute(const XmlAttribute* attribute, std::string_view nodeName);
 // The value of the required attribute name of node.
 std::string GetAttributeString(const XmlNode* node, std::string_view name);
 
-// Reads the required attribute "version" written major.minor.bugfix.
+// Reads the required attribute "version" written major.minor.bugfix; a part
+// that is no integer throws CException.
 bool ReadVersionAttribute(const XmlNode* node, int32_t& major, int32_t& minor, int32_t& bugfix);
 
 } // namespace Brenvik

@@ -94,9 +94,12 @@ TEST(XMLAttributesTest, VersionAttribute)
     };
     EXPECT_THAT(ThrownMessage([&] { read("12"); }), StartsWith("Version without . : 12("));
     EXPECT_THAT(ThrownMessage([&] { read("1.2"); }), StartsWith("Version without 2 . : 1.2("));
-    EXPECT_THROW(read("1.2."), std::invalid_argument);
-    EXPECT_THROW(read("1..3"), std::invalid_argument);
-    EXPECT_THROW(read("1.2.99999999999"), std::out_of_range);
+    // Only CException leaves, with the text that was refused.
+    EXPECT_THAT(ThrownMessage([&] { read("1.2."); }), StartsWith("Invalid version 1.2.: not an integer: \"\"("));
+    EXPECT_THAT(ThrownMessage([&] { read(".."); }), StartsWith("Invalid version ..: not an integer: \"\"("));
+    EXPECT_THAT(ThrownMessage([&] { read("1..3"); }), StartsWith("Invalid version 1..3: not an integer: \".3\"("));
+    EXPECT_THAT(ThrownMessage([&] { read("1.2.99999999999"); }),
+                StartsWith("Invalid version 1.2.99999999999: integer out of range: \"99999999999\"("));
 
     auto missing = MakeStringInputSource("<v/>", false);
     int32_t major = 0, minor = 0, bugfix = 0;

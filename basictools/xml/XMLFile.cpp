@@ -7,7 +7,7 @@
 
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/log/CLog.h"
-#include "basictools/xml/XMLParseError.h"
+#include "basictools/xml/XMLParse.h"
 #include "basictools/xml/XMLWriter.h"
 
 namespace Brenvik
@@ -73,18 +73,7 @@ bool LoadXmlFile(const std::string& path, XmlDocument& document, std::string& te
     text = ReadFileContent(path);
     if (text.empty())
         return false;
-    try
-    {
-        if (fullFlags)
-            document.parse<rapidxml::parse_full>(text.data());
-        else
-            document.parse<rapidxml::parse_default>(text.data());
-    }
-    catch (const rapidxml::parse_error& error)
-    {
-        document.clear();
-        ThrowXmlParseError(error, text, path);
-    }
+    ParseXmlText(document, text, fullFlags, path);
     return true;
 }
 
@@ -119,8 +108,6 @@ bool SaveXmlFile(const std::string& path, const XmlDocument* document)
 {
     if (document == nullptr)
         return false;
-    // Printed first: a value that cannot be printed throws before the file is
-    // touched.
     const std::string text = PrintXmlToString(document);
     return WriteFileAtomically(path, text);
 }

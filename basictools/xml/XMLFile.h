@@ -16,7 +16,8 @@ std::string ReadFileContent(const std::string& path);
 // Replaces text by the file's content and parses it into document (RapidXml's
 // default flags, or with fullFlags also declaration, comments, doctype and
 // processing instructions, with closing tags checked). False for an empty or
-// missing file; malformed XML throws the CException of ThrowXmlParseError.
+// missing file; malformed or too deeply nested XML throws the CException of
+// ParseXmlText.
 bool LoadXmlFile(const std::string& path, XmlDocument& document, std::string& text, bool fullFlags = false);
 
 // LoadXmlFile, then the top-level element "rootnode", or null.
@@ -29,8 +30,7 @@ XmlNode* CreateXmlDocument(XmlDocument* document);
 
 // Prints document into the file at path. The text is printed in memory and
 // written to a temporary file renamed over path, so a failed save keeps the
-// previous file. False without a document or when writing fails; invalid
-// UTF-8 throws from the printer before the file is touched.
+// previous file. False without a document or when writing fails.
 bool SaveXmlFile(const std::string& path, const XmlDocument* document);
 
 std::string PrintXmlToString(const XmlDocument* document);

@@ -2,10 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <utf8cpp/utf8.h>
 
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/xml/XMLParse.h"
 #include "basictools/xml/XMLStringSource.h"
 
 namespace Brenvik
@@ -132,19 +132,63 @@ TEST(XMLFileTest, SavedDocumentIsByteExact)
     EXPECT_FALSE(SaveXmlFile(path, nullptr));
 }
 
-TEST(XMLFileTest, FailedSaveKeepsThePreviousFile)
+TEST(XMLFileTest, SaveIntoAMissingFolderFails)
 {
     TempFolder folder;
-    const std::string path = folder.Write("prefs.xml", "previous");
-    XmlDocument document;
-    XmlNode* root = CreateXmlDocument(&document);
-    root->append_attribute(document.allocate_attribute("name", "caf\xE9"));
-    EXPECT_THROW(SaveXmlFile(path, &document), utf8::exception);
-    EXPECT_EQ(ReadWhole(path), "previous");
-
     XmlDocument valid;
     CreateXmlDocument(&valid);
     EXPECT_FALSE(SaveXmlFile(folder / "missing/prefs.xml", &valid));
+}
+
+// A value holding "&#0;" loads; saved and loaded again it is the same.
+TEST(XMLFileTest, LoadedValuesSaveAndLoadAgainUnchanged)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("prefs.xml", "<rootnode><p value=\"&#0;&#1;x\">&#0;</p><q/></rootnode>");
+    for (int round = 0; round < 2; ++round)
+    {
+        XmlDocument document;
+        std::string text;
+        const XmlNode* root = LoadXmlRoot(path, document, text, true);
+        ASSERT_NE(root, nullptr) << round;
+        EXPECT_EQ(ValueOf(root->first_node("p")->first_attribute("value")), std::string("\0\x01x", 3));
+        EXPECT_EQ(ValueOf(root->first_node("p")), std::string("\0", 1));
+        EXPECT_NE(root->first_node("q"), nullptr);
+        ASSERT_TRUE(SaveXmlFile(path, &document));
+    }
+}
+
+// Nesting is bounded before the recursive parser runs; markup that only
+// looks like elements (comments, CDATA, quoted values) is not counted.
+TEST(XMLFileTest, NestingDepthIsBounded)
+{
+    auto nested = [](size_t depth, const std::string& inner = "")
+    {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i)
+            text += "<a>";
+        text += inner;
+        for (size_t i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+    EXPECT_NE(MakeStringInputSource(nested(kMaxXmlNestingDepth), false)->GetRoot(), nullptr);
+    const std::string hidden = "<!--<a><a>--><![CDATA[<a>]]><?x <a>?><b c=\"<a>\" d='>'/>";
+    EXPECT_NE(MakeStringInputSource(nested(kMaxXmlNestingDepth - 1, hidden), true)->GetRoot(), nullptr);
+
+    // 100 000 levels (300 KB of start tags) once overflowed the stack.
+    for (const size_t depth : {kMaxXmlNestingDepth + 1, size_t{100000}})
+    {
+        try
+        {
+            MakeStringInputSource(nested(depth), true);
+            ADD_FAILURE() << "no error for depth " << depth;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_THAT(error.what(), HasSubstr("with message: \"elements nested too deeply\"")) << depth;
+        }
+    }
 }
 
 TEST(XMLFileTest, CloneElementCopiesAttributesAndChildElements)

@@ -1,24 +1,13 @@
 #include "basictools/xml/XMLStringSource.h"
 
-#include "basictools/xml/XMLParseError.h"
+#include "basictools/xml/XMLParse.h"
 
 namespace Brenvik
 {
 
 XMLStringSource::XMLStringSource(std::string text, bool fullFlags) : mText(std::move(text))
 {
-    try
-    {
-        if (fullFlags)
-            mDocument.parse<rapidxml::parse_full>(mText.data());
-        else
-            mDocument.parse<rapidxml::parse_default>(mText.data());
-    }
-    catch (const rapidxml::parse_error& error)
-    {
-        mDocument.clear();
-        ThrowXmlParseError(error, mText, mName);
-    }
+    ParseXmlText(mDocument, mText, fullFlags, mName);
     mRoot = mDocument.first_node();
     if (mRoot != nullptr && mRoot->type() == rapidxml::node_declaration)
         mRoot = mRoot->next_sibling();

@@ -4,6 +4,8 @@
 
 #include <utf8cpp/utf8.h>
 
+#include "basictools/log/CLog.h"
+
 namespace Brenvik
 {
 
@@ -27,8 +29,24 @@ void AppendLineEnd(std::string& out, int flags)
         out += '\n';
 }
 
+// Control characters other than tab, line feed and carriage return: the
+// reader takes them only as character references.
+bool IsControl(unsigned char byte)
+{
+    return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
+void AppendReference(std::string& out, uint32_t codePoint, const char* format)
+{
+    char reference[16];
+    std::snprintf(reference, sizeof(reference), format, codePoint);
+    out += reference;
+}
+
 // quote is the delimiter of an attribute value ('"' or '\''), or 0 for text;
-// the other quote kind is written as it is inside an attribute value.
+// the other quote kind is written as it is inside an attribute value. A byte
+// that is not UTF-8 is written as U+FFFD: one bad value must not make the
+// whole file unwritable.
 void AppendEscaped(std::string& out, std::string_view value, char quote)
 {
     const char* const end = value.data() + value.size();
@@ -37,10 +55,16 @@ void AppendEscaped(std::string& out, std::string_view value, char quote)
         const unsigned char byte = static_cast<unsigned char>(*p);
         if (byte >= 0x80)
         {
-            const uint32_t codePoint = utf8::next(p, end);
-            char reference[16];
-            std::snprintf(reference, sizeof(reference), "&#x%x;", codePoint);
-            out += reference;
+            uint32_t codePoint = 0;
+            if (utf8::internal::validate_next(p, end, codePoint) == utf8::internal::UTF8_OK)
+            {
+                AppendReference(out, codePoint, "&#x%x;");
+            }
+            else
+            {
+                AppendReference(out, 0xFFFD, "&#x%x;");
+                ++p;
+            }
             continue;
         }
         switch (byte)
@@ -64,11 +88,28 @@ void AppendEscaped(std::string& out, std::string_view value, char quote)
             out += "&#10;";
             break;
         default:
-            out += static_cast<char>(byte);
+            if (IsControl(byte))
+                AppendReference(out, byte, "&#%u;");
+            else
+                out += static_cast<char>(byte);
             break;
         }
         ++p;
     }
+}
+
+// Comments, processing instructions, CDATA and doctypes take no references:
+// their text is written only when the reader gives it back unchanged.
+bool IsVerbatimWritable(std::string_view text, std::string_view terminator)
+{
+    if (!terminator.empty() && text.find(terminator) != std::string_view::npos)
+        return false;
+    for (const char c : text)
+    {
+        if (IsControl(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return utf8::is_valid(text.begin(), text.end());
 }
 
 void AppendAttributes(std::string& out, const XmlNode* node)
@@ -145,18 +186,34 @@ std::string& PrintNode(std::string& target, const XmlNode* node, int flags, int 
         break;
     case rapidxml::node_cdata:
         AppendTabs(target, flags, depth);
-        target += "<![CDATA[";
-        target += ValueOf(node);
-        target += "]]>";
+        // Text that cannot stay CDATA keeps its content as escaped text.
+        if (IsVerbatimWritable(ValueOf(node), "]]>"))
+        {
+            target += "<![CDATA[";
+            target += ValueOf(node);
+            target += "]]>";
+        }
+        else
+        {
+            AppendEscaped(target, ValueOf(node), 0);
+        }
         AppendLineEnd(target, flags);
         break;
     case rapidxml::node_comment:
+    {
+        const std::string_view value = ValueOf(node);
+        if (!IsVerbatimWritable(value, "--") || value.ends_with('-'))
+        {
+            BRENVIK_LOG("common", kLogWarning, "XML comment left out: it cannot be written as it is");
+            break;
+        }
         AppendTabs(target, flags, depth);
         target += "<!--";
-        target += ValueOf(node);
+        target += value;
         target += "-->";
         AppendLineEnd(target, flags);
         break;
+    }
     case rapidxml::node_declaration:
         AppendTabs(target, flags, depth);
         target += "<?xml";
@@ -165,6 +222,11 @@ std::string& PrintNode(std::string& target, const XmlNode* node, int flags, int 
         AppendLineEnd(target, flags);
         break;
     case rapidxml::node_doctype:
+        if (!IsVerbatimWritable(ValueOf(node), {}))
+        {
+            BRENVIK_LOG("common", kLogWarning, "XML doctype left out: it cannot be written as it is");
+            break;
+        }
         AppendTabs(target, flags, depth);
         target += "<!DOCTYPE ";
         target += ValueOf(node);
@@ -172,14 +234,30 @@ std::string& PrintNode(std::string& target, const XmlNode* node, int flags, int 
         AppendLineEnd(target, flags);
         break;
     case rapidxml::node_pi:
+    {
+        // An instruction carries no data of ours: one that would not read
+        // back is left out rather than break the rest of the file.
+        const std::string_view name = NameOf(node);
+        const std::string_view value = ValueOf(node);
+        if (name.empty() || !IsVerbatimWritable(name, "?>") || !IsVerbatimWritable(value, "?>") ||
+            name.find_first_of(" \t\n\r/>?") != std::string_view::npos)
+        {
+            BRENVIK_LOG("common", kLogWarning, "XML processing instruction left out: it cannot be written as it is");
+            break;
+        }
         AppendTabs(target, flags, depth);
         target += "<?";
-        target += NameOf(node);
-        target += ' ';
-        target += ValueOf(node);
+        target += name;
+        // "<?xml ?>" would read back as the declaration.
+        if (!value.empty())
+        {
+            target += ' ';
+            target += value;
+        }
         target += "?>";
         AppendLineEnd(target, flags);
         break;
+    }
     }
     return target;
 }

@@ -1,7 +1,6 @@
 #include "basictools/xml/XMLWriter.h"
 
 #include <gtest/gtest.h>
-#include <utf8cpp/utf8.h>
 
 #include "basictools/xml/XMLStringSource.h"
 
@@ -59,13 +58,75 @@ TEST(XMLWriterTest, TextIsPureAscii)
     EXPECT_EQ(PrintText("a\nb"), "<e>a&#10;b</e>\n");
 }
 
-TEST(XMLWriterTest, InvalidUtf8Throws)
+// What the writer prints, the parser gives back: control characters (NUL
+// included) as references, bytes that are not UTF-8 as U+FFFD.
+TEST(XMLWriterTest, EveryValueReadsBackAsPrinted)
 {
-    // A Latin-1 byte, a lone continuation byte, a cut sequence, an overlong form.
-    for (const char* value : {"caf\xE9", "\x80", "\xE2\x82", "\xC0\xAF"})
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct
     {
-        EXPECT_THROW(PrintText(value), utf8::exception) << value;
-        EXPECT_THROW(PrintAttribute(value), utf8::exception) << value;
+        std::string value;
+        std::string readBack;
+    } cases[] = {
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"\x01\x08\x0B\x0C\x0E\x1F\x7F", "\x01\x08\x0B\x0C\x0E\x1F\x7F"},
+        {"\t\r\n", "\t\r\n"},
+        // A Latin-1 byte, a lone continuation byte, a cut sequence, an overlong form.
+        {"caf\xE9", "caf" + replacement},
+        {"\x80", replacement},
+        {"\xE2\x82", replacement + replacement},
+        {"\xC0\xAF x", replacement + replacement + " x"},
+    };
+    for (const auto& c : cases)
+    {
+        XmlDocument document;
+        XmlNode* element = document.allocate_node(rapidxml::node_element, "e");
+        element->append_attribute(document.allocate_attribute("a", c.value.data(), 0, c.value.size()));
+        element->append_node(document.allocate_node(rapidxml::node_element, "t", c.value.data(), 0,
+                                                     c.value.size()));
+        const std::string printed = Print(element);
+        EXPECT_EQ(printed.find_first_of(std::string("\0\x01\x1F\x80\xE9", 5)), std::string::npos) << printed;
+
+        auto source = MakeStringInputSource(printed, false);
+        ASSERT_NE(source->GetRoot(), nullptr) << printed;
+        EXPECT_EQ(ValueOf(source->GetRoot()->first_attribute("a")), c.readBack) << printed;
+        EXPECT_EQ(ValueOf(source->GetRoot()->first_node("t")), c.readBack) << printed;
+    }
+}
+
+// Comments, instructions and doctypes take no references: one that would
+// not read back is left out, the rest of the document stays.
+TEST(XMLWriterTest, VerbatimNodesThatWouldNotReadBack)
+{
+    const struct
+    {
+        rapidxml::node_type type;
+        const char* name;
+        std::string value;
+        const char* printed;
+    } cases[] = {
+        {rapidxml::node_pi, "style", "a ?> b", ""},
+        {rapidxml::node_pi, "style", std::string("a\0", 2), ""},
+        {rapidxml::node_pi, "st yle", "a", ""},
+        {rapidxml::node_pi, "", "a", ""},
+        {rapidxml::node_pi, "xml", "", "<?xml?>\n"},
+        {rapidxml::node_pi, "style", "sheet", "<?style sheet?>\n"},
+        {rapidxml::node_comment, nullptr, "a -- b", ""},
+        {rapidxml::node_comment, nullptr, "a-", ""},
+        {rapidxml::node_comment, nullptr, "\x01", ""},
+        {rapidxml::node_comment, nullptr, "a - b", "<!--a - b-->\n"},
+        {rapidxml::node_doctype, nullptr, "d\xFF", ""},
+        {rapidxml::node_cdata, nullptr, "a ]]> b", "a ]]&gt; b\n"},
+        {rapidxml::node_cdata, nullptr, "\x02<", "&#2;&lt;\n"},
+        {rapidxml::node_cdata, nullptr, "<raw>", "<![CDATA[<raw>]]>\n"},
+    };
+    for (const auto& c : cases)
+    {
+        XmlDocument document;
+        XmlNode* node = document.allocate_node(c.type, c.name, c.value.data(), 0, c.value.size());
+        document.append_node(node);
+        document.append_node(document.allocate_node(rapidxml::node_element, "rootnode"));
+        EXPECT_EQ(Print(&document), std::string(c.printed) + "<rootnode/>\n") << c.value;
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <ctime>
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "basictools/CException.h"
@@ -355,6 +357,7 @@ ZipFile& ZipFile::Read(std::istream& input, ZipFile& archive)
     reader.Seek(computedStart);
     std::vector<DirectoryEntry> entries;
     entries.reserve(entryCount);
+    std::set<std::string_view> names;
     for (uint16_t i = 0; i < entryCount; ++i)
     {
         const uint32_t entrySignature = reader.U32();
@@ -362,12 +365,31 @@ ZipFile& ZipFile::Read(std::istream& input, ZipFile& archive)
             BRENVIK_THROW("incorrect file format, signature of dir central in zip file is " +
                           std::to_string(entrySignature));
         entries.push_back(ReadCentralHeader(reader));
+        const std::string& name = entries.back().name;
         // The importer writes members below its own folder.
-        if (!IsSafeMemberName(entries.back().name))
-            BRENVIK_THROW("incorrect file format, unsafe member name in zip file: " + entries.back().name);
+        if (!IsSafeMemberName(name))
+            BRENVIK_THROW("incorrect file format, unsafe member name in zip file: " + name);
+        // A second member of one name could never be written back readable.
+        if (archive.data.count(name) != 0)
+            BRENVIK_THROW("incorrect file format, member name repeated in zip file: " + name);
+    }
+    for (const DirectoryEntry& entry : entries)
+    {
+        if (!names.insert(entry.name).second)
+            BRENVIK_THROW("incorrect file format, member name repeated in zip file: " + entry.name);
     }
 
-    DataMap members;
+    // Every member's extent, header to last byte, checked before anything
+    // is copied: members that overlap would multiply the file's size.
+    struct Extent
+    {
+        uint64_t start = 0;
+        uint64_t dataStart = 0;
+        uint64_t end = 0;
+        const DirectoryEntry* entry = nullptr;
+    };
+    std::vector<Extent> extents;
+    extents.reserve(entries.size());
     for (const DirectoryEntry& entry : entries)
     {
         reader.Seek(entry.localHeaderOffset);
@@ -401,9 +423,23 @@ ZipFile& ZipFile::Read(std::istream& input, ZipFile& archive)
         reader.Skip(extraLength);
         if (!reader.CanRead(compressedSize))
             BRENVIK_THROW(kTruncated);
-        // A repeated name keeps its first bytes.
-        if (archive.data.count(entry.name) == 0 && members.count(entry.name) == 0)
-            members.emplace(entry.name, reader.Bytes(compressedSize));
+        extents.push_back({entry.localHeaderOffset, reader.Position(), reader.Position() + compressedSize, &entry});
+    }
+    std::sort(extents.begin(), extents.end(),
+              [](const Extent& a, const Extent& b) { return a.start < b.start; });
+    for (size_t i = 0; i < extents.size(); ++i)
+    {
+        const uint64_t limit = i + 1 < extents.size() ? extents[i + 1].start : computedStart;
+        if (extents[i].end > limit)
+            BRENVIK_THROW("incorrect file format, member " + extents[i].entry->name +
+                          " overlaps the next member or the central directory in zip file");
+    }
+
+    DataMap members;
+    for (const Extent& extent : extents)
+    {
+        reader.Seek(extent.dataStart);
+        members.emplace(extent.entry->name, reader.Bytes(extent.end - extent.dataStart));
     }
     // Nothing of a rejected archive reaches the object.
     archive.data.merge(members);

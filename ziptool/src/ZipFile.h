@@ -51,8 +51,10 @@ public:
     static std::ostream& Write(std::ostream& output, const ZipFile& archive);
 
     // Appends the members of the archive in input. Throws CException on a
-    // malformed, truncated or oversize archive and on member names that would
-    // leave the folder they are extracted to.
+    // malformed, truncated or oversize archive, on members that overlap, on a
+    // name met twice (in input or already in archive) and on member names that
+    // would leave the folder they are extracted to. Memory is bounded by the
+    // size of input.
     static ZipFile& Read(std::istream& input, ZipFile& archive);
 
     const DataMap& GetData() const { return data; }

@@ -172,11 +172,30 @@ TEST(ZipFileTest, DeflatedMembersOfOtherToolsKeepTheirBytes)
     EXPECT_EQ(entry.uncompressedSize, 67u);
     EXPECT_EQ(archive.GetData().at("presets/a.txt"), kForeignArchive.substr(43, 7));
 
-    // Reading into a filled object appends; a repeated name keeps its bytes.
+    // Reading into a filled object appends; a name it already holds is
+    // refused, leaving the object as it was.
     std::istringstream again(kForeignArchive);
-    ZipFile::Read(again, archive);
-    EXPECT_EQ(archive.GetDirectory().size(), 2u);
+    EXPECT_THROW(ZipFile::Read(again, archive), CException);
+    EXPECT_EQ(archive.GetDirectory().size(), 1u);
     EXPECT_EQ(archive.GetData().size(), 1u);
+}
+
+// Members a (5 bytes) and b (7 bytes), then a second "a" instead of b: the
+// file once read, and was written back unreadable.
+TEST(ZipFileTest, MembersOfOneNameAreRefused)
+{
+    ZipFile archive;
+    std::istringstream a("hello");
+    std::istringstream b("goodbye");
+    ASSERT_TRUE(archive.AddFile("a", a));
+    ASSERT_TRUE(archive.AddFile("b", b));
+    std::string bytes = WriteArchive(archive);
+    ASSERT_EQ(bytes.substr(66, 1), "b");
+    ASSERT_EQ(bytes.substr(74 + 47 + 46, 1), "b");
+    bytes[66] = 'a';
+    bytes[74 + 47 + 46] = 'a';
+    EXPECT_EQ(ThrownText(bytes).rfind("incorrect file format, member name repeated in zip file: a(", 0), 0u)
+        << ThrownText(bytes);
 }
 
 TEST(ZipFileTest, FormatErrorsThrowTheirTexts)
@@ -201,6 +220,15 @@ TEST(ZipFileTest, FormatErrorsThrowTheirTexts)
          "incorrect file format, signature of local header in zip file is "},
         {"method differs", [](std::string& b) { SetLe16(b, 8, 8); },
          "incorrect local header always <local value>[<directory value>]\n"},
+        // Member a grown over member bb: each would be copied whole, so a
+        // small file of nested members took gigabytes.
+        {"members overlap",
+         [](std::string& b)
+         {
+             for (const size_t at : {size_t{18}, size_t{22}, size_t{75 + 20}, size_t{75 + 24}})
+                 SetLe32(b, at, 5 + 39);
+         },
+         "incorrect file format, member a overlaps the next member or the central directory in zip file("},
     };
     for (const Case& c : cases)
     {

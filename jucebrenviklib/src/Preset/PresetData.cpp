@@ -42,12 +42,13 @@ void SetOrErase(std::map<std::string, std::string>& metadata, const char* key, b
         metadata.erase(key);
 }
 
-// The standard text-to-integer conversion: leading blanks skipped, trailing
-// characters ignored, no number at all is an error.
+// Leading blanks skipped, trailing characters ignored; no number at all is an
+// error naming the key.
 int32_t MetadataInt(const std::map<std::string, std::string>& metadata, const char* key, int32_t missing)
 {
     const auto it = metadata.find(key);
-    return it == metadata.end() ? missing : std::stoi(it->second, nullptr, 10);
+    return it == metadata.end() ? missing
+                                : ParseLeadingInt32(it->second, std::string("Preset metadata ") + key);
 }
 
 std::string MetadataText(const std::map<std::string, std::string>& metadata, const char* key)
@@ -82,7 +83,7 @@ void SaveTextList(TextArchiveWriter& archive, const std::vector<std::string>& te
 
 void LoadTextList(TextArchiveReader& archive, std::vector<std::string>& texts)
 {
-    ReadList(archive, kTextListType, texts, [&] { return archive.ReadString(); });
+    ReadList(archive, kTextListType, texts, [&] { return archive.ReadString(kTextListType); });
 }
 
 void SaveTextMap(TextArchiveWriter& archive, const std::map<std::string, std::string>& entries)
@@ -100,8 +101,8 @@ void LoadTextMap(TextArchiveReader& archive, std::map<std::string, std::string>&
     ReadMap(archive, kTextMapType, kTextEntryType, entries,
             [&](std::map<std::string, std::string>& map)
             {
-                std::string key = archive.ReadString();
-                std::string value = archive.ReadString();
+                std::string key = archive.ReadString(kTextMapType);
+                std::string value = archive.ReadString(kTextMapType);
                 map.emplace(std::move(key), std::move(value));
             });
 }
@@ -115,15 +116,28 @@ void SaveIdList(TextArchiveWriter& archive, std::vector<PresetDataId>& ids)
         Save(archive, id);
 }
 
-void LoadIdList(TextArchiveReader& archive, std::vector<PresetDataId>& ids)
+// A child id is a record of about a kilobyte that a dozen bytes of archive
+// describe: their number is bounded, so that memory stays within a fixed
+// factor of the archive's size. Multi presets hold a handful.
+constexpr uint64_t kMaxChildIds = 1024;
+
+// budget is what the preset may still hold of child ids; the list's count
+// is taken from it.
+void LoadIdList(TextArchiveReader& archive, std::vector<PresetDataId>& ids, uint64_t& budget,
+                std::string_view field)
 {
-    ReadList(archive, kIdListType, ids,
-             [&]
-             {
-                 PresetDataId id;
-                 Load(archive, id);
-                 return id;
-             });
+    archive.ReadClassInfo(kIdListType);
+    const uint64_t count = archive.ReadCount(budget, field);
+    budget -= count;
+    archive.ReadItemVersion(field);
+    ids.clear();
+    ids.reserve(static_cast<size_t>(count));
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        PresetDataId id;
+        Load(archive, id);
+        ids.push_back(std::move(id));
+    }
 }
 
 // Version 0 presets kept the extra flags and the mode ahead of the id.
@@ -138,11 +152,11 @@ struct VersionZeroHead
 VersionZeroHead ReadVersionZeroHead(TextArchiveReader& archive)
 {
     VersionZeroHead head;
-    head.a = archive.ReadUInt8();
-    head.b = archive.ReadUInt8();
-    head.c = archive.ReadUInt8();
-    head.mode = archive.ReadInt32();
-    archive.ReadBool(); // dropped
+    head.a = archive.ReadUInt8("PresetData.extraFlag2");
+    head.b = archive.ReadUInt8("PresetData.extraFlag1");
+    head.c = archive.ReadUInt8("PresetData.extraFlag3");
+    head.mode = archive.ReadInt32("PresetData.mode");
+    archive.ReadBool("PresetData.dropped");
     return head;
 }
 
@@ -256,42 +270,42 @@ void Load(TextArchiveReader& archive, PresetDataId& id)
 
     if (version == 0)
     {
-        id.name = archive.ReadString();
-        id.soundDesigner = archive.ReadString();
-        id.legacyType = archive.ReadString();
-        id.isFactory = archive.ReadBool();
+        id.name = archive.ReadString("PresetDataId.name");
+        id.soundDesigner = archive.ReadString("PresetDataId.soundDesigner");
+        id.legacyType = archive.ReadString("PresetDataId.legacyType");
+        id.isFactory = archive.ReadBool("PresetDataId.isFactory");
         id.pack = id.isFactory ? "Factory" : "User";
         return;
     }
 
-    id.name = archive.ReadString();
-    id.pack = archive.ReadString();
-    id.instrumentId = archive.ReadInt32();
-    id.soundDesigner = archive.ReadString();
-    id.legacyType = archive.ReadString();
+    id.name = archive.ReadString("PresetDataId.name");
+    id.pack = archive.ReadString("PresetDataId.pack");
+    id.instrumentId = archive.ReadInt32("PresetDataId.instrumentId");
+    id.soundDesigner = archive.ReadString("PresetDataId.soundDesigner");
+    id.legacyType = archive.ReadString("PresetDataId.legacyType");
     LoadTextList(archive, id.legacyCharacteristics);
-    id.isFactory = archive.ReadBool();
-    id.isFavorite = archive.ReadBool();
-    id.comment = archive.ReadString();
-    id.timeLastSave = archive.ReadUInt();
-    id.instrumentVersion = archive.ReadString();
+    id.isFactory = archive.ReadBool("PresetDataId.isFactory");
+    id.isFavorite = archive.ReadBool("PresetDataId.isFavorite");
+    id.comment = archive.ReadString("PresetDataId.comment");
+    id.timeLastSave = archive.ReadUInt(UINT64_MAX, "PresetDataId.timeLastSave");
+    id.instrumentVersion = archive.ReadString("PresetDataId.instrumentVersion");
     if (version >= 2)
     {
-        id.extraFlag1 = archive.ReadUInt8();
-        id.extraFlag2 = archive.ReadUInt8();
-        id.extraFlag3 = archive.ReadUInt8();
-        id.mode = archive.ReadInt32();
+        id.extraFlag1 = archive.ReadUInt8("PresetDataId.extraFlag1");
+        id.extraFlag2 = archive.ReadUInt8("PresetDataId.extraFlag2");
+        id.extraFlag3 = archive.ReadUInt8("PresetDataId.extraFlag3");
+        id.mode = archive.ReadInt32("PresetDataId.mode");
     }
     if (version >= 4)
-        id.variationIndex = archive.ReadInt32();
+        id.variationIndex = archive.ReadInt32("PresetDataId.variationIndex");
     if (version >= 5)
     {
-        ReadList(archive, {}, id.variationList, [&] { return archive.ReadInt32(); });
-        id.extraText = archive.ReadString();
+        ReadList(archive, {}, id.variationList, [&] { return archive.ReadInt32("PresetDataId.variationList"); });
+        id.extraText = archive.ReadString("PresetDataId.extraText");
     }
     if (version == 6)
     {
-        const uint64_t sampleDuration = archive.ReadUInt();
+        const uint64_t sampleDuration = archive.ReadUInt(UINT64_MAX, "PresetDataId.sampleDuration");
         if (sampleDuration != 0)
             id.metadata.emplace(kSampleDurationKey, std::to_string(sampleDuration));
     }
@@ -326,7 +340,7 @@ void Load(TextArchiveReader& archive, PresetDataId& id)
         LoadTextList(archive, dropped);
     }
     if (version >= 9)
-        id.playlistPreset = archive.ReadInt32();
+        id.playlistPreset = archive.ReadInt32("PresetDataId.playlistPreset");
 }
 
 // ---------------------------------------------------------------------------
@@ -359,22 +373,23 @@ void Save(TextArchiveWriter& archive, PresetData& preset)
 void Load(TextArchiveReader& archive, PresetData& preset)
 {
     const uint32_t version = ReadPresetHead(archive, preset.id);
-    LoadIdList(archive, preset.children);
+    uint64_t budget = kMaxChildIds;
+    LoadIdList(archive, preset.children, budget, "PresetData.children");
     if (version >= 3)
     {
-        ReadList(archive, kIdListListType, preset.childrenParts,
-                 [&]
-                 {
-                     std::vector<PresetDataId> parts;
-                     LoadIdList(archive, parts);
-                     return parts;
-                 });
+        archive.ReadClassInfo(kIdListListType);
+        const uint64_t count = archive.ReadCount(kMaxChildIds, "PresetData.childrenParts");
+        archive.ReadItemVersion("PresetData.childrenParts");
+        preset.childrenParts.clear();
+        preset.childrenParts.resize(static_cast<size_t>(count));
+        for (std::vector<PresetDataId>& parts : preset.childrenParts)
+            LoadIdList(archive, parts, budget, "PresetData.childrenParts");
     }
     ReadMap(archive, kFloatMapType, kFloatEntryType, preset.paramValues,
             [&](std::map<std::string, float>& map)
             {
-                std::string key = archive.ReadString();
-                const float value = archive.ReadFloat();
+                std::string key = archive.ReadString("PresetData.paramValues");
+                const float value = archive.ReadFloat("PresetData.paramValues");
                 map.emplace(std::move(key), value);
             });
     LoadTextMap(archive, preset.paramTexts);
@@ -447,7 +462,7 @@ void Save(TextArchiveWriter& archive, const PresetDataFactoryModified& record)
 void Load(TextArchiveReader& archive, PresetDataFactoryModified& record)
 {
     archive.ReadClassInfo(kFactoryModifiedType);
-    record.isFavorite = archive.ReadBool();
+    record.isFavorite = archive.ReadBool("PresetDataFactoryModified.isFavorite");
 }
 
 void Save(TextArchiveWriter& archive, const FileToImport& file)
@@ -460,8 +475,8 @@ void Save(TextArchiveWriter& archive, const FileToImport& file)
 void Load(TextArchiveReader& archive, FileToImport& file)
 {
     archive.ReadClassInfo(kFileToImportType);
-    file.relativePath = archive.ReadString();
-    const std::string content = archive.ReadString();
+    file.relativePath = archive.ReadString("FileToImport.relativePath");
+    const std::string content = archive.ReadString("FileToImport.content");
     file.content.assign(content.begin(), content.end());
 }
 

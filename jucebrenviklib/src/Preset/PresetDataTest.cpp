@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/SourceRoot.h"
 
@@ -21,7 +22,8 @@ using namespace std::string_literals;
 
 std::string Fixture(const char* name)
 {
-    const auto path = std::filesystem::path(::Brenvik::testing::kSourceRoot) / "jucebrenviklib/src/Preset/fixtures" / name;
+    const auto path =
+        std::filesystem::path(Brenvik::testing::kSourceRoot) / "jucebrenviklib/src/Preset/fixtures" / name;
     std::ifstream file(path, std::ios::binary);
     EXPECT_TRUE(file.good()) << path;
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -410,16 +412,25 @@ TEST(PresetArchive, MalformedInputEndsInAnException)
         }
     }
 
-    // A metadata number that does not read as one.
-    EXPECT_THROW(Read(Tokens()
-                          .R("0 7 0 7")
-                          .IdV5()
-                          .R("0 0 1 0 0 0")
-                          .S("HardwareVersion")
-                          .S("abc")
-                          .R("0 0 0 7 0 0 0 0 0 0 0 0 0 0")
-                          .text),
-                 std::invalid_argument);
+    // A metadata number that does not read as one: once std::invalid_argument
+    // ("stoi"), now CException naming the key.
+    try
+    {
+        Read(Tokens()
+                 .R("0 7 0 7")
+                 .IdV5()
+                 .R("0 0 1 0 0 0")
+                 .S("HardwareVersion")
+                 .S("abc")
+                 .R("0 0 0 7 0 0 0 0 0 0 0 0 0 0")
+                 .text);
+        ADD_FAILURE();
+    }
+    catch (const CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Preset metadata HardwareVersion: not an integer: \"abc\"(", 0), 0u)
+            << e.what();
+    }
 }
 
 TEST(PresetArchive, ParseHelperReadsTheHeadOnly)
@@ -519,6 +530,54 @@ TEST(PresetComparison, ValuesTextsAndChildren)
     PresetData swapped = ordered;
     std::swap(swapped.children[0], swapped.children[1]);
     EXPECT_FALSE(ordered == swapped);
+}
+
+// Child ids cost about a kilobyte each for a dozen bytes of archive: a
+// million of them once took twenty times the archive's size.
+TEST(PresetArchive, ChildIdsAreBoundedInNumber)
+{
+    PresetData most;
+    most.children.resize(1000);
+    most.childrenParts = {std::vector<PresetDataId>(20), std::vector<PresetDataId>(4)};
+    EXPECT_EQ(Read(Archive(most)).children.size(), 1000u);
+
+    PresetData tooMany = most;
+    tooMany.childrenParts[1].emplace_back();
+    try
+    {
+        Read(Archive(tooMany));
+        ADD_FAILURE();
+    }
+    catch (const ArchiveException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("input stream error: PresetData.childrenParts: count 5 is above the "
+                                              "limit of 4, at byte ",
+                                              0),
+                  0u)
+            << e.what();
+    }
+}
+
+// A fault names the field: "input stream error" alone said nothing.
+TEST(PresetArchive, ErrorsNameTheField)
+{
+    PresetData preset;
+    preset.id.name = "Bass";
+    std::string text = Archive(preset);
+    const size_t name = text.find(" 4 Bass ");
+    ASSERT_NE(name, std::string::npos);
+    text.replace(name, 3, " 400 ");
+    try
+    {
+        Read(text);
+        ADD_FAILURE();
+    }
+    catch (const ArchiveException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("input stream error: PresetDataId.name: length 400 is beyond the ", 0),
+                  0u)
+            << e.what();
+    }
 }
 
 TEST(PresetComparison, LoadingNeedsTheHeader)

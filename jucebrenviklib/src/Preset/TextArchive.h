@@ -33,6 +33,8 @@ public:
     };
 
     explicit ArchiveException(Kind kind);
+    // A text saying what failed where, after the kind's own text.
+    ArchiveException(Kind kind, const std::string& detail);
     Kind GetKind() const { return mKind; }
 
 private:
@@ -82,7 +84,10 @@ private:
 
 // Reads what TextArchiveWriter writes. The header is read and checked at
 // construction. The stream is left just after the last character read, so a
-// second archive may follow on the same stream.
+// second archive may follow on the same stream. Every read takes the name of
+// the field it reads: errors name it and the byte of the archive where
+// reading stopped ("input stream error: PresetDataId.name: length 900 is
+// beyond the 12 bytes left, at byte 40").
 class TextArchiveReader
 {
 public:
@@ -90,15 +95,21 @@ public:
 
     uint32_t GetLibraryVersion() const { return mLibraryVersion; }
 
-    int64_t ReadInt(int64_t minimum, int64_t maximum);
-    uint64_t ReadUInt(uint64_t maximum = UINT64_MAX);
-    int32_t ReadInt32() { return static_cast<int32_t>(ReadInt(INT32_MIN, INT32_MAX)); }
+    int64_t ReadInt(int64_t minimum, int64_t maximum, std::string_view field = {});
+    uint64_t ReadUInt(uint64_t maximum = UINT64_MAX, std::string_view field = {});
+    int32_t ReadInt32(std::string_view field = {})
+    {
+        return static_cast<int32_t>(ReadInt(INT32_MIN, INT32_MAX, field));
+    }
     // An 8-bit value is stored as a 16-bit number and cut to 8 bits.
-    uint8_t ReadUInt8() { return static_cast<uint8_t>(ReadUInt(UINT16_MAX) & 0xFF); }
-    bool ReadBool();
+    uint8_t ReadUInt8(std::string_view field = {})
+    {
+        return static_cast<uint8_t>(ReadUInt(UINT16_MAX, field) & 0xFF);
+    }
+    bool ReadBool(std::string_view field = {});
     // Finite numbers only: the writers never store infinity or not-a-number.
-    float ReadFloat();
-    std::string ReadString();
+    float ReadFloat(std::string_view field = {});
+    std::string ReadString(std::string_view field = {});
 
     // The class version of typeKey: read with the tracking flag at its first
     // occurrence, remembered afterwards. A tracked type is followed by an
@@ -106,20 +117,22 @@ public:
     uint32_t ReadClassInfo(std::string_view typeKey);
 
     // A collection's element count. Each element takes at least one byte of
-    // the stream, so a count the stream cannot hold is refused here.
-    uint64_t ReadCount();
+    // the stream, so a count the stream cannot hold is refused here, as is
+    // one above maximum.
+    uint64_t ReadCount(uint64_t maximum = UINT64_MAX, std::string_view field = {});
     // The item version that precedes the elements of lists and maps (absent
     // below library version 4).
-    void ReadItemVersion();
+    void ReadItemVersion(std::string_view field = {});
 
 private:
-    std::string_view ReadToken();
+    [[noreturn]] void Fail(std::string_view field, const std::string& problem) const;
+    std::string_view ReadToken(std::string_view field);
     int Peek();
     void Bump();
-    void SkipOne();
-    void ReadBytes(char* target, size_t count);
+    void SkipOne(std::string_view field);
+    void ReadBytes(char* target, size_t count, std::string_view field);
     void SkipSpaces();
-    void CheckRemaining(uint64_t bytes);
+    void CheckRemaining(uint64_t bytes, std::string_view what, std::string_view field);
 
     std::istream& mStream;
     std::streambuf* mBuffer = nullptr;
@@ -157,8 +170,8 @@ void ReadList(TextArchiveReader& archive, std::string_view typeKey, std::vector<
 {
     if (!typeKey.empty())
         archive.ReadClassInfo(typeKey);
-    const uint64_t count = archive.ReadCount();
-    archive.ReadItemVersion();
+    const uint64_t count = archive.ReadCount(UINT64_MAX, typeKey);
+    archive.ReadItemVersion(typeKey);
     items.clear();
     // Grows with what is really read; the count alone sizes nothing.
     for (uint64_t i = 0; i < count; ++i)
@@ -186,8 +199,8 @@ void ReadMap(TextArchiveReader& archive, std::string_view typeKey, std::string_v
              Map& entries, ReadEntry&& readEntry)
 {
     archive.ReadClassInfo(typeKey);
-    const uint64_t count = archive.ReadCount();
-    archive.ReadItemVersion();
+    const uint64_t count = archive.ReadCount(UINT64_MAX, typeKey);
+    archive.ReadItemVersion(typeKey);
     entries.clear();
     for (uint64_t i = 0; i < count; ++i)
     {

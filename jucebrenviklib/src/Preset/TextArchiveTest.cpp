@@ -148,35 +148,46 @@ TEST(TextArchive, HeaderRefusals)
     }
 }
 
-TEST(TextArchive, MalformedTokensAreInputErrors)
+// Every fault names the field being read and the byte of the archive where
+// reading stopped (the header "22 serialization::archive 10" takes 28).
+TEST(TextArchive, MalformedTokensAreInputErrorsNamingFieldAndPosition)
 {
     struct Case
     {
-        const char* body;
+        std::string body;
         std::function<void(TextArchiveReader&)> read;
+        const char* message;
     };
     const Case cases[] = {
-        {"", [](TextArchiveReader& a) { a.ReadInt32(); }},
-        {"abc", [](TextArchiveReader& a) { a.ReadInt32(); }},
-        {"12abc", [](TextArchiveReader& a) { a.ReadInt32(); }},
-        {"2147483648", [](TextArchiveReader& a) { a.ReadInt32(); }},
-        {"-1", [](TextArchiveReader& a) { a.ReadUInt(); }},
-        {"-1", [](TextArchiveReader& a) { a.ReadCount(); }},
-        {"70000", [](TextArchiveReader& a) { a.ReadUInt8(); }},
-        {"2", [](TextArchiveReader& a) { a.ReadBool(); }},
-        {"inf", [](TextArchiveReader& a) { a.ReadFloat(); }},
-        {"nan", [](TextArchiveReader& a) { a.ReadFloat(); }},
-        {"1e99", [](TextArchiveReader& a) { a.ReadFloat(); }},
-        {"5 abc", [](TextArchiveReader& a) { a.ReadString(); }},
-        {"3", [](TextArchiveReader& a) { a.ReadString(); }},
-        {"18446744073709551615 x", [](TextArchiveReader& a) { a.ReadString(); }},
-        {"1000 0 0", [](TextArchiveReader& a) { a.ReadCount(); }},
-        {"0000000000000000000000000000000000000000000000000000000000000000000001",
-         [](TextArchiveReader& a) { a.ReadUInt(); }},
+        {"", [](TextArchiveReader& a) { a.ReadInt32("f"); }, "f: unexpected end of the archive, at byte 29"},
+        {"abc", [](TextArchiveReader& a) { a.ReadInt32("f"); }, "f: \"abc\" is not an integer, at byte 32"},
+        {"12abc", [](TextArchiveReader& a) { a.ReadInt32("f"); }, "f: \"12abc\" is not an integer, at byte 34"},
+        {"2147483648", [](TextArchiveReader& a) { a.ReadInt32("f"); },
+         "f: \"2147483648\" is out of range -2147483648..2147483647, at byte 39"},
+        {"-1", [](TextArchiveReader& a) { a.ReadUInt(UINT64_MAX, "f"); },
+         "f: \"-1\" is not an unsigned integer, at byte 31"},
+        {"-1", [](TextArchiveReader& a) { a.ReadCount(UINT64_MAX, "f"); },
+         "f: \"-1\" is not an unsigned integer, at byte 31"},
+        {"70000", [](TextArchiveReader& a) { a.ReadUInt8("f"); }, "f: \"70000\" is out of range 0..65535, at byte 34"},
+        {"2", [](TextArchiveReader& a) { a.ReadBool("f"); }, "f: \"2\" is out of range 0..1, at byte 30"},
+        {"inf", [](TextArchiveReader& a) { a.ReadFloat("f"); }, "f: \"inf\" is not a finite number, at byte 32"},
+        {"nan", [](TextArchiveReader& a) { a.ReadFloat("f"); }, "f: \"nan\" is not a finite number, at byte 32"},
+        {"1e99", [](TextArchiveReader& a) { a.ReadFloat("f"); }, "f: \"1e99\" is not a finite number, at byte 33"},
+        {"5 abc", [](TextArchiveReader& a) { a.ReadString("f"); },
+         "f: length 5 is beyond the 4 bytes left, at byte 30"},
+        {"3", [](TextArchiveReader& a) { a.ReadString("f"); }, "f: length 3 is beyond the 0 bytes left, at byte 30"},
+        {"18446744073709551615 x", [](TextArchiveReader& a) { a.ReadString("f"); },
+         "f: length 18446744073709551615 is beyond the 2 bytes left, at byte 49"},
+        {"1000 0 0", [](TextArchiveReader& a) { a.ReadCount(UINT64_MAX, "f"); },
+         "f: count 1000 is beyond the 4 bytes left, at byte 33"},
+        {"3 0 0 0", [](TextArchiveReader& a) { a.ReadCount(2, "f"); }, "f: count 3 is above the limit of 2, at byte 30"},
+        {std::string(69, '0') + "1", [](TextArchiveReader& a) { a.ReadUInt(UINT64_MAX, "f"); },
+         "f: token longer than 64 characters, at byte 93"},
+        {"1 0 5", [](TextArchiveReader& a) { a.ReadClassInfo("T"); }, "T: object id 5 where 0 was due, at byte 34"},
     };
     for (const Case& c : cases)
     {
-        std::istringstream stream(std::string("22 serialization::archive 10 ") + c.body);
+        std::istringstream stream("22 serialization::archive 10 " + c.body);
         TextArchiveReader archive(stream);
         try
         {
@@ -186,6 +197,7 @@ TEST(TextArchive, MalformedTokensAreInputErrors)
         catch (const ArchiveException& e)
         {
             EXPECT_EQ(e.GetKind(), ArchiveException::kInputStreamError) << c.body;
+            EXPECT_EQ(e.what(), "input stream error: " + std::string(c.message)) << c.body;
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLUtils.h"
 #include "wrapperlib/src/Params/ContentLoaderHelpers.h"
 #include "wrapperlib/src/Params/HostApplication.h"
@@ -337,7 +338,8 @@ void ReadMappingAndMacroAttributes(const Reading& reading)
             descriptor.mMappingCount = static_cast<uint64_t>(count);
         }
         if (attributes.Has(kAttrMappedSlot))
-            descriptor.mMappedSlot = std::stoi(reading.Indexed(kAttrMappedSlot, 0));
+            descriptor.mMappedSlot =
+                ParseLeadingInt32(reading.Indexed(kAttrMappedSlot, 0), "Parameter " + name + " mapped_slot");
         descriptor.mMappingFlags.set(
             kMapAssignableBit, attributes.Has(kAttrMapAssignable) ? reading.Bool(kAttrMapAssignable) : true);
     }
@@ -382,7 +384,8 @@ void ReadFlagAttributes(const Reading& reading)
     if (attributes.Has(kAttrStream))
     {
         descriptor.mIsStream = true;
-        descriptor.mStreamIndex = std::stoi(attributes.Text(kAttrStream));
+        descriptor.mStreamIndex =
+            ParseLeadingInt32(attributes.Text(kAttrStream), "Parameter " + descriptor.mName + " stream");
     }
     if (attributes.Has(kAttrHideOnMono))
         SetStorageFlag(descriptor, kHiddenWhenMono, reading.Bool(kAttrHideOnMono));

@@ -254,7 +254,8 @@ TEST_F(ParamReaderTest, SmallSettings)
 
     EXPECT_EQ(Read(R"(<param name="P" unit="noUnit"/>)").mUnit, "");
     EXPECT_EQ(Read(R"(<param name="P" rpnscalefactor="0"/>)").mRpnScaleFactor, 1.0f);
-    EXPECT_THROW(Read(R"(<param name="P" stream="first"/>)"), std::invalid_argument);
+    EXPECT_THAT(ReadError(R"(<param name="P" stream="first"/>)"),
+                ::testing::StartsWith("Parameter P stream: not an integer: \"first\"("));
 }
 
 TEST_F(ParamReaderTest, AudioSampleParameters)

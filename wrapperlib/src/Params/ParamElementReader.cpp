@@ -570,7 +570,8 @@ ParamDescriptor ContentLoader::ReadParamDescriptor(const XmlNode* element, SPred
     ReadProcessorAndTransmission(reading, context, defaultProcessorInstance);
     ReadDataOrItems(reading);
     if (attributes.Has(kAttrSingleId))
-        descriptor.mSingleId = std::stoi(reading.Indexed(kAttrSingleId, -1));
+        descriptor.mSingleId =
+            ParseLeadingInt32(reading.Indexed(kAttrSingleId, -1), "Parameter " + descriptor.mName + " singleid");
     ReadMidiAttributes(reading, allowAssignableInternal, midiAssignableByDefault);
     ReadMappingAndMacroAttributes(reading);
     ReadMappingAndDefault(reading);

@@ -275,7 +275,8 @@ TEST_F(ParamReaderTest, SingleIdTakesTheBlockIndexLessOne)
     context.mNamePrefix = "Voice3";
     EXPECT_EQ(Read(R"(<param name="Env" singleid="IDX_Voice"/>)", true, context).mSingleId, 2);
     EXPECT_EQ(Read(R"(<param name="Env"/>)").mSingleId, -1);
-    EXPECT_THROW(Read(R"(<param name="Env" singleid="none"/>)"), std::invalid_argument);
+    EXPECT_THAT(ReadError(R"(<param name="Env" singleid="none"/>)"),
+                StartsWith("Parameter Env singleid: not an integer: \"none\"("));
 }
 
 TEST_F(ParamReaderTest, ValueMappingAndDefaults)

@@ -369,11 +369,13 @@ TEST(ParameterLookupsTest, NamesFileFailuresWriteNothing)
     EXPECT_FALSE(ParameterDescriptors::WriteParamNamesFile(folder / "missing/names.xml", kInstrument));
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
+    // Bytes that are not UTF-8 no longer stop the file: they are written as
+    // U+FFFD.
     descriptors.AddParamDescriptor(Table::kVst, Named("Bad", "\xFF\xFE"), 0);
     const std::string path = folder / "names.xml";
-    EXPECT_FALSE(ParameterDescriptors::WriteParamNamesFile(path, kInstrument));
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(capture.Matching("Parameter names not written to " + path).size(), 1u);
+    EXPECT_TRUE(ParameterDescriptors::WriteParamNamesFile(path, kInstrument));
+    EXPECT_NE(testing::ReadWhole(path).find("display_name=\"&#xfffd;&#xfffd;\""), std::string::npos);
+    EXPECT_EQ(capture.Matching("Parameter names not written to " + path).size(), 0u);
 }
 
 } // namespace

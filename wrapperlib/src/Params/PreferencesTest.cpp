@@ -163,6 +163,26 @@ TEST_F(PreferencesTest, BrokenFilesAreReportedAndLoadWhatPrecedesTheFault)
     EXPECT_EQ(capture.Matching("[XML] Error on parse preferences file ").size(), 3u);
 }
 
+// Texts the writer cannot keep as they are once made every later save fail:
+// a byte that is not UTF-8 becomes U+FFFD, a control character a reference.
+TEST_F(PreferencesTest, AnEntryThatIsNotUtf8OrHoldsNulStillSaves)
+{
+    WriteFile("<guiStr name=\"Skin\" value=\"caf\xE9\"/><guiStr name=\"Nul\" value=\"a&#0;b\"/>");
+    ASSERT_TRUE(mPreferences.Load());
+    mPreferences.SetFloat("Volume", 0.5f);
+    ASSERT_TRUE(mPreferences.Save());
+
+    Preferences next;
+    next.SetFolder("");
+    ASSERT_TRUE(next.Load());
+    EXPECT_EQ(next.GetFloats(), mPreferences.GetFloats());
+    std::string text;
+    EXPECT_TRUE(next.GetGuiString("Skin", text));
+    EXPECT_EQ(text, "caf\xEF\xBF\xBD");
+    EXPECT_TRUE(next.GetGuiString("Nul", text));
+    EXPECT_EQ(text, std::string("a\0b", 3));
+}
+
 TEST_F(PreferencesTest, AFailedSaveIsReportedAndKeepsTheStore)
 {
     // A file where the product folder should be: nothing can be written.

@@ -84,13 +84,26 @@ std::string ReadRest(IBStream* stream)
     return bytes;
 }
 
-// Offsets of every signature, overlapping ones included.
+// Each signature found is one try at parsing the rest of the stream: a
+// state of junk and false signatures must not cost more than a few passes.
+constexpr size_t kMaxSignatureTries = 16;
+
+// Offsets of the first kMaxSignatureTries signatures, overlapping ones
+// included.
 std::vector<size_t> FindSignatures(const std::string& bytes)
 {
     std::vector<size_t> offsets;
     for (size_t at = bytes.find(kArchiveSignature); at != std::string::npos;
          at = bytes.find(kArchiveSignature, at + 1))
+    {
+        if (offsets.size() == kMaxSignatureTries)
+        {
+            BRENVIK_LOG("preset", kLogError, "More than ", kMaxSignatureTries,
+                        " archive signatures in the state: only the first ones are tried");
+            break;
+        }
         offsets.push_back(at);
+    }
     return offsets;
 }
 

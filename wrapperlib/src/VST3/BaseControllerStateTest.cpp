@@ -201,6 +201,11 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
     const size_t version = tooNew.find(" 7 ", std::strlen(kSignature));
     ASSERT_NE(version, std::string::npos);
     tooNew.replace(version, 3, " 99 ");
+    // Each signature is one parse try over the rest of the stream: 50 000
+    // false ones (1.4 MB) once took minutes.
+    std::string falseSignatures = "junk ";
+    for (int k = 0; k < 50000; ++k)
+        falseSignatures += std::string(kSignature) + " ";
     const struct
     {
         const char* name;
@@ -215,6 +220,7 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
         {"bank of programs", Fxb("FxBk", "", false), Steinberg::kResultFalse},
         {"fxb chunk that is no archive", Fxb("FBCh", "garbage", true), Steinberg::kResultFalse},
         {"fxb chunk longer than the stream", Fxb("FBCh", good, false).substr(0, 200), Steinberg::kResultFalse},
+        {"false signatures behind junk", falseSignatures, Steinberg::kResultFalse},
     };
     for (const auto& entry : cases)
     {
