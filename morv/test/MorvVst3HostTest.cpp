@@ -1,11 +1,13 @@
 // The built bundle in the project's VST 3 test host, which loads it through
 // JUCE's own VST 3 hosting.
 #include <cmath>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "HostCommandLine.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
 
@@ -14,6 +16,8 @@ namespace
 
 const std::string kBundle = MORV_BUNDLE;
 constexpr double kRate = 48000.0;
+// Steinberg::Vst::kParamValuesChanged; the SDK's headers stay the host's.
+constexpr int32_t kParamValuesChangedFlag = 1 << 2;
 
 // A playable sound set through the host by parameter title: one saw through
 // an open filter at full sustain, centred bend and tuning, 0 dB.
@@ -94,6 +98,131 @@ TEST(MorvVst3HostTest, ANoteAtA4PlaysAtItsPitch)
     EXPECT_GT(audio.getMagnitude(0, static_cast<int>(0.5 * kRate), static_cast<int>(kRate)), 0.05f);
     for (int k = 0; k < audio.getNumSamples(); ++k)
         ASSERT_TRUE(std::isfinite(audio.getSample(0, k)) && std::isfinite(audio.getSample(1, k))) << k;
+}
+
+// The mean square level of each 20 ms window from 0.2 s on, where the
+// note's attack is over.
+std::vector<double> WindowLevels(const juce::AudioBuffer<float>& audio)
+{
+    const int window = static_cast<int>(0.02 * kRate);
+    std::vector<double> levels;
+    for (int start = static_cast<int>(0.2 * kRate); start + window <= audio.getNumSamples(); start += window)
+    {
+        double sum = 0.0;
+        for (int k = start; k < start + window; ++k)
+            sum += static_cast<double>(audio.getSample(0, k)) * audio.getSample(0, k);
+        levels.push_back(sum / window);
+    }
+    return levels;
+}
+
+TEST(MorvVst3HostTest, StateRestoresWithoutTheHostEchoingEdits)
+{
+    Brenvik::Morv::testing::TestHome home;
+    std::vector<uint8_t> state;
+    juce::AudioBuffer<float> saved;
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        SetPatch(host);
+        host.SetParameter("Filter Freq", 0.4f);
+        host.SetParameter("Osc Level1", 0.7f);
+        state = host.SaveState();
+        saved = RenderA4(host);
+    }
+
+    // A host that takes no performEdit back: the restored sound can only
+    // come from the plug-in itself. Without its state the fresh instance is
+    // silent (its master volume is at the lowest value).
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle, {}, Brenvik::vst3host::EditEcho::Ignore);
+        host.LoadState(state);
+        const Brenvik::vst3host::HostCallCounts calls = host.HostCalls();
+        EXPECT_EQ(calls.performEditsInSetState, 0);
+        EXPECT_EQ(calls.performEdits, 0);
+        // IComponent::setState and IEditController::setState each apply it once.
+        EXPECT_EQ(calls.restarts, (std::vector<int32_t>{kParamValuesChangedFlag, kParamValuesChangedFlag}));
+        // Saved again at once, the state is the same record.
+        EXPECT_EQ(host.SaveState(), state);
+
+        const juce::AudioBuffer<float> restored = RenderA4(host);
+        EXPECT_NEAR(Frequency(restored, 0.5, 1.5), Frequency(saved, 0.5, 1.5), 0.5);
+        // The same level window by window, within what the analogue drift
+        // lets two instances differ.
+        const std::vector<double> expected = WindowLevels(saved);
+        const std::vector<double> actual = WindowLevels(restored);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k)
+            EXPECT_NEAR(actual[k], expected[k], 0.02 * expected[k] + 1e-7) << "window " << k;
+    }
+}
+
+TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const std::string state = home.Path() + "/saved.state";
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--set", "Filter Freq=0.4", "--save-state", state},
+                                         out, err),
+              Brenvik::vst3host::kExitOk)
+        << err.str();
+    ASSERT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--ignore-edits", "--load-state", state}, out, err),
+              Brenvik::vst3host::kExitOk)
+        << err.str();
+    // No edit at all, and one values-changed restart per setState.
+    EXPECT_EQ(out.str(), "host-calls\t0\t0\t0\t0\t4,4\n");
+}
+
+// The first sample at or after from whose magnitude exceeds a trace.
+int Onset(const juce::AudioBuffer<float>& audio, int from)
+{
+    for (int k = from; k < audio.getNumSamples(); ++k)
+        if (std::abs(audio.getSample(0, k)) > 1e-5f || std::abs(audio.getSample(1, k)) > 1e-5f)
+            return k;
+    return -1;
+}
+
+TEST(MorvVst3HostTest, NoteOnsetMatchesTheReportedLatency)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    SetPatch(host);
+    // Each note ends at once, so that the next render starts from silence.
+    host.SetParameter("Env1 Release", 0.0f);
+    host.SetParameter("Env2 Release", 0.0f);
+    struct Rate
+    {
+        double rate;
+        int engineBlock;
+    };
+    // The engine renders blocks of about 1 ms in whole groups of four.
+    for (const Rate& rate : {Rate{44100.0, 44}, Rate{48000.0, 48}, Rate{96000.0, 96}})
+    {
+        for (const int block : {16, 100, 441, 512, 1024})
+        {
+            for (const int preroll : {0, 17, rate.engineBlock, 3 * block + 5})
+            {
+                juce::MidiMessageSequence midi;
+                const double noteOn = preroll / rate.rate;
+                midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), noteOn);
+                midi.addEvent(juce::MidiMessage::noteOff(1, 69), noteOn + 4 * rate.engineBlock / rate.rate);
+                Brenvik::vst3host::RenderSettings settings;
+                settings.sampleRate = rate.rate;
+                settings.blockSize = block;
+                settings.seconds = noteOn + 0.05;
+                const juce::AudioBuffer<float> audio = host.Render(midi, settings);
+                const int latency = host.LatencySamples();
+                ASSERT_EQ(latency, rate.engineBlock) << rate.rate;
+                // Silence before the note; the engine starts a note at the
+                // start of the engine block it falls in, one sample in, and
+                // the bridge delays that by the reported latency.
+                const int grid = preroll / rate.engineBlock * rate.engineBlock;
+                EXPECT_EQ(Onset(audio, 0), grid + latency + 1)
+                    << rate.rate << " Hz, blocks of " << block << ", note at " << preroll;
+                ASSERT_EQ(audio.getMagnitude(audio.getNumSamples() - block, block), 0.0f) << "a note still sounds";
+            }
+        }
+    }
 }
 
 TEST(MorvVst3HostTest, StateSavedInOneInstanceRestoresInAnother)

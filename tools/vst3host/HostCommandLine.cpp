@@ -32,6 +32,9 @@ constexpr const char* kUsage =
     "  --block N           block size (default 512)\n"
     "  --bpm N             tempo of the transport (default 120)\n"
     "  --save-state FILE   save the state after rendering\n"
+    "  --ignore-edits      take none of the plug-in's performEdit calls back\n"
+    "                      as parameter changes; at the end print its calls:\n"
+    "                      host-calls BEGIN PERFORM END PERFORM_IN_SETSTATE RESTARTS\n"
     "Steps run in this order: load, load-state, set, list, render, save-state.\n"
     "Exit codes: 0 done, 1 failed, 2 bad options, 3 the plug-in hung.\n";
 
@@ -111,6 +114,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             options.saveState = value();
         else if (option == "--load-state")
             options.loadState = value();
+        else if (option == "--ignore-edits")
+            options.ignoreEdits = true;
         else
             BRENVIK_THROW("unknown option \"" + option + "\"");
     }
@@ -153,7 +158,8 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         else if (!options.midiFile.empty())
             midi = ReadMidiFile(options.midiFile);
 
-        Vst3Host host(options.plugin, options.className);
+        Vst3Host host(options.plugin, options.className,
+                      options.ignoreEdits ? EditEcho::Ignore : EditEcho::Forward);
         if (!options.loadState.empty())
             host.LoadStateFile(options.loadState);
         for (const auto& [parameter, value] : options.parameters)
@@ -172,6 +178,15 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         if (!options.saveState.empty())
             host.SaveStateFile(options.saveState);
+        if (options.ignoreEdits)
+        {
+            const HostCallCounts calls = host.HostCalls();
+            out << "host-calls\t" << calls.beginEdits << '\t' << calls.performEdits << '\t' << calls.endEdits
+                << '\t' << calls.performEditsInSetState << '\t';
+            for (std::size_t index = 0; index < calls.restarts.size(); ++index)
+                out << (index == 0 ? "" : ",") << calls.restarts[index];
+            out << '\n';
+        }
     }
     catch (const std::exception& error)
     {

@@ -31,6 +31,8 @@ struct HostOptions
     std::optional<double> seconds;
     std::string saveState;
     std::string loadState;
+    // Leave the plug-in's performEdit calls unanswered and print the counts.
+    bool ignoreEdits = false;
 };
 
 // Throws CException with the usage fault.

@@ -110,6 +110,8 @@ TEST(HostCommandLineTest, FailuresLeaveNoOutputFile)
         {"--plugin", kBundle, "--load-state", folder.Write("bad.state", "junk"), "--render",
          folder / "out.wav"},
         {"--plugin", kBundle, "--render", folder / "no/such/folder/out.wav"},
+        // Its controller is a separate object, out of the host's reach.
+        {"--plugin", kBundle, "--ignore-edits", "--render", folder / "out.wav"},
     };
     for (const auto& args : cases)
     {

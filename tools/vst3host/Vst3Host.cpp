@@ -1,5 +1,7 @@
 #include "Vst3Host.h"
 
+#include "EditIgnoringHandler.h"
+
 #include <sys/utsname.h>
 
 #include <algorithm>
@@ -105,7 +107,7 @@ std::vector<PluginClassInfo> Vst3Host::ListClasses(const std::string& bundlePath
     return classes;
 }
 
-Vst3Host::Vst3Host(const std::string& bundlePath, const std::string& className)
+Vst3Host::Vst3Host(const std::string& bundlePath, const std::string& className, EditEcho echo)
     : mMessageThread(MessageThread::Acquire())
 {
     const std::string bundle = OpenBundle(bundlePath, mModule);
@@ -138,7 +140,29 @@ Vst3Host::Vst3Host(const std::string& bundlePath, const std::string& className)
             mInstance->prepareToPlay(defaults.sampleRate, defaults.blockSize);
             mChannels =
                 std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
+            if (echo == EditEcho::Ignore)
+                InstallIgnoringHandler();
         });
+}
+
+void Vst3Host::InstallIgnoringHandler()
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    mInstance->getExtensions(visitor);
+    Steinberg::FUnknownPtr<Steinberg::Vst::IEditController> controller(visitor.component);
+    if (controller == nullptr)
+        BRENVIK_THROW("the plug-in has no edit controller to take the host's component handler");
+    auto* handler = new EditIgnoringHandler;
+    if (controller->setComponentHandler(handler) != Steinberg::kResultOk)
+    {
+        handler->release();
+        BRENVIK_THROW("the plug-in refused the host's component handler");
+    }
+    mIgnoringHandler = handler;
 }
 
 Vst3Host::~Vst3Host()
@@ -151,6 +175,20 @@ Vst3Host::~Vst3Host()
     {
         std::fprintf(stderr, "morv-vst3host: %s\n", error.what());
     }
+    if (mIgnoringHandler != nullptr)
+        mIgnoringHandler->release();
+}
+
+int Vst3Host::LatencySamples() const
+{
+    int latency = 0;
+    mMessageThread->Run("reading the latency", [&] { latency = mInstance->getLatencySamples(); });
+    return latency;
+}
+
+HostCallCounts Vst3Host::HostCalls() const
+{
+    return mIgnoringHandler != nullptr ? mIgnoringHandler->Counts() : HostCallCounts{};
 }
 
 int Vst3Host::OutputChannels() const
@@ -244,7 +282,24 @@ void Vst3Host::LoadState(const std::vector<uint8_t>& state)
     if (record == nullptr || !record->hasTagName("VST3PluginState"))
         BRENVIK_THROW("not a VST 3 plug-in state record");
     mMessageThread->Run("restoring the plug-in state",
-                        [&] { mInstance->setStateInformation(state.data(), size); });
+                        [&]
+                        {
+                            struct InSetState
+                            {
+                                EditIgnoringHandler* handler;
+                                explicit InSetState(EditIgnoringHandler* h) : handler(h)
+                                {
+                                    if (handler != nullptr)
+                                        handler->SetInSetState(true);
+                                }
+                                ~InSetState()
+                                {
+                                    if (handler != nullptr)
+                                        handler->SetInSetState(false);
+                                }
+                            } inSetState(mIgnoringHandler);
+                            mInstance->setStateInformation(state.data(), size);
+                        });
 }
 
 void Vst3Host::SaveStateFile(const std::string& path) const

@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostCallCounts.h"
 #include "MessageThread.h"
 #include "TimelinePlayHead.h"
 #include "basictools/files/DynamicLibrary.h"
@@ -58,6 +59,18 @@ constexpr double kMaxSeconds = 3600.0;
 constexpr std::size_t kMaxStateBytes = 64u << 20;
 constexpr long long kMaxCollectedSamples = 1LL << 26;
 
+class EditIgnoringHandler;
+
+// What the host does with the plug-in's performEdit calls: take them back
+// as parameter changes, as JUCE's hosting does, or ignore them, as a host
+// that leaves the plug-in's own edits to the plug-in (the plug-in's calls
+// are then only counted, restarts included).
+enum class EditEcho
+{
+    Forward,
+    Ignore,
+};
+
 // A VST 3 plug-in loaded through JUCE's own hosting, driven the way a host
 // drives it: set-up, parameters and state on the message thread, audio on
 // the thread that calls the methods (its audio thread). The plug-in stays
@@ -70,7 +83,8 @@ public:
     static std::vector<PluginClassInfo> ListClasses(const std::string& bundlePath);
 
     // Loads the class named className from the bundle, or its first class.
-    explicit Vst3Host(const std::string& bundlePath, const std::string& className = {});
+    explicit Vst3Host(const std::string& bundlePath, const std::string& className = {},
+                      EditEcho echo = EditEcho::Forward);
     ~Vst3Host();
     Vst3Host(const Vst3Host&) = delete;
     Vst3Host& operator=(const Vst3Host&) = delete;
@@ -99,13 +113,22 @@ public:
     juce::AudioBuffer<float> Render(const juce::MidiMessageSequence& midi, const RenderSettings& settings);
 
     int OutputChannels() const;
+    // The latency the plug-in reported when the host last asked (at each
+    // render's set-up and, with EditEcho::Forward, on its restarts).
+    int LatencySamples() const;
+    // The plug-in's component handler calls; empty with EditEcho::Forward.
+    HostCallCounts HostCalls() const;
 
 private:
     juce::AudioProcessorParameter& FindParameter(const std::string& idOrName) const;
     void FlushParameters();
+    // Message thread, while loading.
+    void InstallIgnoringHandler();
 
     std::shared_ptr<MessageThread> mMessageThread;
     DynamicLibrary mModule;
+    // Outlives the instance, which releases it when it unloads.
+    EditIgnoringHandler* mIgnoringHandler = nullptr;
     PluginClassInfo mClassInfo;
     TimelinePlayHead mPlayHead;
     std::unique_ptr<juce::AudioPluginInstance> mInstance;

@@ -67,6 +67,10 @@ public:
     virtual bool ProcessPreProcessor(ProcessDataWithBuffers& data);
     virtual bool SetUpProcessing(float& sampleRate);
     virtual bool SetFixedBlockSize(std::optional<uint32_t> blockSize);
+    // What the host must compensate: the processor's own latency, in which
+    // one engine block stands for the rebufferizer's lag, with that block
+    // replaced by the lag the rebufferizer really has. 0 before Initialize.
+    virtual uint32_t GetLatency() const;
     virtual bool Initialize(bool initOption);
     virtual bool Terminate();
     virtual bool SetParameter(const ParamDescriptor& descriptor, float value);

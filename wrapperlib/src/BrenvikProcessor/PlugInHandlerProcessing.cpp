@@ -17,6 +17,7 @@ using Processor::IProcessor;
 using Processor::IProcessor_V2;
 using Processor::IProcessor_V3;
 using Processor::IProcessor_V4;
+using Processor::IProcessor_V5;
 using Processor::IProcessor_V6;
 using Processor::IProcessor_V8;
 using Processor::MidiEvent;
@@ -110,6 +111,16 @@ bool PlugInHandler::SetFixedBlockSize(std::optional<uint32_t> blockSize)
         return false;
     }
     return mRebufferizer.SetFixedHostBlockSize(blockSize.value_or(0), blockSize.has_value());
+}
+
+uint32_t PlugInHandler::GetLatency() const
+{
+    if (!mInitialized || mProcessor == nullptr)
+        return 0;
+    const auto blockSize = static_cast<uint32_t>(std::max<int32_t>(mInfo.mBlockSize, 0));
+    const uint32_t processorLatency =
+        mInfo.mVersion >= 4 ? static_cast<IProcessor_V5*>(mProcessor.get())->GetLatency() : blockSize;
+    return processorLatency - std::min(processorLatency, blockSize) + mRebufferizer.GetLag();
 }
 
 void PlugInHandler::ClearBuffers()

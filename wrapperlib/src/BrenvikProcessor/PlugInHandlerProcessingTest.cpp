@@ -227,9 +227,12 @@ TEST(PlugInHandlerProcessingTest, HostBlocksHearTheEngineOneEngineBlockLateUnles
     for (const uint32_t hostBlock : {64u, 100u, 16u, 4000u})
     {
         LoadedEngine engine(fake.Path());
+        EXPECT_EQ(engine.handler->GetLatency(), 0u);
         ASSERT_TRUE(engine.handler->Initialize(false));
         float rate = 44100.0f;
         ASSERT_TRUE(engine.handler->SetUpProcessing(rate));
+        // The latency a host compensates is the lag measured below.
+        EXPECT_EQ(engine.handler->GetLatency(), 44u);
         SlotBlock block;
         for (int call = 0; call < 8; ++call)
         {
@@ -247,6 +250,7 @@ TEST(PlugInHandlerProcessingTest, HostBlocksHearTheEngineOneEngineBlockLateUnles
     float rate = 44100.0f;
     ASSERT_TRUE(aligned.handler->SetUpProcessing(rate));
     ASSERT_TRUE(aligned.handler->SetFixedBlockSize(88u));
+    EXPECT_EQ(aligned.handler->GetLatency(), 0u);
     SlotBlock block;
     for (int call = 0; call < 4; ++call)
     {

@@ -186,6 +186,15 @@ bool Rebufferizer::SetFixedHostBlockSize(uint32_t size, bool on)
     return true;
 }
 
+uint32_t Rebufferizer::GetLag() const
+{
+    const auto blockSize = static_cast<uint32_t>(std::max<int32_t>(info.mBlockSize, 0));
+    if (blockSize == 0 || blockSize >= kBufferSize)
+        return 0;
+    const bool aligned = fixedMode && fixedHostBlockSize != 0 && fixedHostBlockSize % blockSize == 0;
+    return aligned ? 0 : blockSize;
+}
+
 void Rebufferizer::Reset()
 {
     outputBank.Clear();

@@ -76,6 +76,9 @@ public:
     uint32_t GetFill() const { return fill; }
     uint32_t GetBlocksThisCall() const { return blocksThisCall; }
     bool IsFixedMode() const { return fixedMode; }
+    // How many samples the output lags the input: one engine block, none
+    // while a promised fixed host block is a whole number of engine blocks.
+    uint32_t GetLag() const;
     uint32_t GetFixedHostBlockSize() const { return fixedHostBlockSize; }
     const ProcessDataWithBuffers& GetEngineData() const { return engineData; }
     const ProcessDataWithBuffers& GetCarry() const { return carry; }

@@ -185,6 +185,8 @@ TEST(RebufferizerTest, UnalignedHostBlocksHearTheEngineExactlyOneEngineBlockLate
     ASSERT_EQ(host.heard.size(), 32u * 64u);
     for (size_t n = 0; n < host.heard.size(); ++n)
         ASSERT_EQ(host.heard[n], n < 44 ? 0.0f : static_cast<float>(n - 44 + 1)) << "sample " << n;
+    // The lag it reports is the lag just heard.
+    EXPECT_EQ(rig.rebufferizer.GetLag(), 44u);
 }
 
 TEST(RebufferizerTest, FixedHostBlocksOfWholeEngineBlocksHaveNoLag)
@@ -200,10 +202,15 @@ TEST(RebufferizerTest, FixedHostBlocksOfWholeEngineBlocksHaveNoLag)
     }
     for (size_t n = 0; n < host.heard.size(); ++n)
         ASSERT_EQ(host.heard[n], static_cast<float>(n + 1)) << "sample " << n;
+    EXPECT_EQ(rig.rebufferizer.GetLag(), 0u);
 
+    // A promise that is no whole number of engine blocks keeps the lag.
+    ASSERT_TRUE(rig.rebufferizer.SetFixedHostBlockSize(100, true));
+    EXPECT_EQ(rig.rebufferizer.GetLag(), 44u);
     // A promise of 4096 or more is refused and ends fixed mode.
     EXPECT_FALSE(rig.rebufferizer.SetFixedHostBlockSize(4096, true));
     EXPECT_FALSE(rig.rebufferizer.IsFixedMode());
+    EXPECT_EQ(rig.rebufferizer.GetLag(), 44u);
     EXPECT_TRUE(rig.rebufferizer.SetFixedHostBlockSize(4096, false));
 }
 

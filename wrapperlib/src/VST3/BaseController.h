@@ -482,6 +482,23 @@ public:
     void SetListParamFromText(const std::string& text);
     // The restore-state message: applies what setState stored.
     void ApplyRestoredState();
+    // Held while a whole state is applied: engine blocks wait, values reach
+    // the engine without performEdit, and the host hears one
+    // values-changed restart when the outermost scope ends. Message thread.
+    class StateApplyScope
+    {
+    public:
+        explicit StateApplyScope(BaseController& controller);
+        ~StateApplyScope();
+        StateApplyScope(const StateApplyScope&) = delete;
+        StateApplyScope& operator=(const StateApplyScope&) = delete;
+
+    private:
+        BaseController& mController;
+    };
+    bool IsApplyingState() const { return mStateApplyDepth > 0; }
+    // The one values-changed restart that ends the application of a state.
+    void AnnounceRestoredValues() noexcept;
     // Called at the end of a successful setState.
     virtual void OnStateRestored() {}
     bool IsStateRestored() const { return mStateRestored; }
@@ -638,6 +655,8 @@ public:
     // Hands a value to the engine outside the host's automation. Failures
     // are logged; the value is dropped.
     virtual void PushParamDataToProcessor(uint32_t id, const ParamValue& value);
+    // The same, when the slot's engine exists and is bound.
+    void PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value);
 
     // Host parameter edits (IEditController).
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
@@ -751,6 +770,8 @@ protected:
     // Asks the host to restart the component with flags, when it gave a
     // component handler.
     void RestartComponent(Steinberg::int32 flags);
+    // Asks the host to read the latency again when it is no longer before.
+    void RestartIfLatencyChanged(Steinberg::uint32 before);
     // The wrapper hosts run initialize again on an initialised controller.
     bool IsWrapperHost() const;
     // The bodies of initialize and terminate, which may throw.
@@ -776,6 +797,13 @@ protected:
     std::string mGUIXML;
     std::string mAccessibilityStatePath;
     bool mPresetLoading = false;
+    // Nesting depth of the application of a whole state (a host state, a
+    // default preset): its values go to the engine directly, not as edits.
+    int32_t mStateApplyDepth = 0;
+    // While setState runs: the values-changed restart waits for the host's
+    // own thread, where setState returns.
+    std::atomic<bool> mStateRestartDeferred{false};
+    std::atomic<bool> mStateRestartPending{false};
     bool mDefaultAssignmentsReset = false;
     int32_t mParamIdAutomation = -1;
     int32_t mParamIdAutomationCompanion = -1;
@@ -933,6 +961,9 @@ public:
     // Starts or stops the slot mixer's worker.
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    // The samples slot 0's engine lags its input, as its handler reports
+    // them; 0 without an engine.
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
     // Only stereo first busses are accepted.
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
                                                      Steinberg::int32 inputCount,

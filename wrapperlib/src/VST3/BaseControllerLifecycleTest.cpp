@@ -340,7 +340,8 @@ TEST(BaseControllerLifecycleTest, SampleRateNoticeOncePerStretchOfUnsupportedRat
     setup.sampleRate = 500000.0;
     controller.setupProcessing(setup);
     Flush();
-    EXPECT_EQ(handler.mLatencyRestarts.load(), 2);
+    // The notice, and a new engine block (48 and 384 samples) each time.
+    EXPECT_EQ(handler.mLatencyRestarts.load(), 4);
 
     // A supported rate that comes in before the message is handled cancels it.
     setup.sampleRate = 48000.0;
@@ -351,7 +352,7 @@ TEST(BaseControllerLifecycleTest, SampleRateNoticeOncePerStretchOfUnsupportedRat
             controller.CheckSampleRate(48000.0);
         });
     Flush();
-    EXPECT_EQ(handler.mLatencyRestarts.load(), 2);
+    EXPECT_EQ(handler.mLatencyRestarts.load(), 4);
     controller.setComponentHandler(nullptr);
 }
 

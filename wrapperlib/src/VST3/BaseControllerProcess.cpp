@@ -198,6 +198,9 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
 Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::ProcessSetup& setup)
 {
     BRENVIK_LOG_AT("init", kLogNotice, " [", "setupProcessing", "] ");
+    // The rate sets the engine block, and a fixed-block promise may remove
+    // its lag: both move the latency.
+    const Steinberg::uint32 latencyBefore = getLatencySamples();
     Steinberg::tresult result = Steinberg::kResultOk;
     try
     {
@@ -238,6 +241,7 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         mTransition.slowStep = 0.5f / clamped;
         mAudioThreadBlock.mFadeStep = mTransition.fastStep;
         mAudioThreadBlock.mHalfRateStep = mTransition.slowStep;
+        RestartIfLatencyChanged(latencyBefore);
     }
     catch (const std::exception& error)
     {

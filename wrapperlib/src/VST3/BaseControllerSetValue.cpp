@@ -268,6 +268,13 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
             LogEditSentToProcessorDuringAutomation(id, descriptor.mName, static_cast<uint32_t>(mParamIdAutomation));
             PushParamDataToProcessor(id, stored);
         }
+        else if (IsApplyingState())
+        {
+            // A restored state is the host's own data: no host echoes edits
+            // made inside setState, so the engine takes the values here.
+            if (!IsSingleMappedSource(descriptor))
+                PushToSlotEngine(0, id, stored);
+        }
         else if (!IsSingleMappedSource(descriptor))
         {
             mPerformingEditId = id;
@@ -284,16 +291,22 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
 
     if (slot != 0 && source >= 11 && mParamMappingMgr.HasMappingFromSource(id))
         return true;
+    PushToSlotEngine(slot, id, stored);
+    return true;
+}
+
+void BaseController::PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value)
+{
+    // An engine still to be bound takes every value with its binding.
     if (mPlugInsManager != nullptr)
     {
         if (slot >= mPlugInsManager->GetSlotCount())
-            return true;
+            return;
         const SlotEngine& engine = mPlugInsManager->ActiveSlot(slot);
         if (engine.IsEmpty() || engine.needsBinding)
-            return true;
+            return;
     }
-    PushParamDataToProcessor(id, stored);
-    return true;
+    PushParamDataToProcessor(id, value);
 }
 
 void BaseController::MarkCurrentPresetModified()

@@ -140,11 +140,11 @@ void BaseController::StartUpAfterInitProcessing()
 
     // Default preset, or the engines of the slots as they are.
     if (!mDefaultPreset.id.name.empty() && !mDefaultPreset.id.pack.empty())
-    {
         mDefaultPresetApplied = setStateFromPresetData(mDefaultPreset, true) != 0;
-    }
-    else
     {
+        // Binding sends the engine the values the controller holds now, the
+        // default preset's included: before initialisation ends no value
+        // reaches it otherwise.
         mInitialising = true;
         const EngineLock lock(mPlugInsManager.get());
         SelectSlotEngine(GetSlotData(0));

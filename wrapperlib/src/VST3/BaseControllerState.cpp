@@ -366,6 +366,11 @@ Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
             }
             state.children = current.children;
             state.childrenParts = current.childrenParts;
+            // Written in the form a restore reads it in, so that a restored
+            // state saved again is the same record.
+            state.id.ApplyTypeUpdates();
+            for (JuceBrenvikLib::PresetDataId& child : state.children)
+                child.ApplyTypeUpdates();
             state.paramTexts[kModifiedKey] = presets.IsCurrentPresetModified() ? "1" : "0";
 
             JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
@@ -421,6 +426,18 @@ Steinberg::tresult PLUGIN_API BaseController::setState(IBStream* stream)
         return Steinberg::kResultOk;
     }
     Steinberg::tresult result = Steinberg::kResultFalse;
+    // The host takes restarts on the thread it called from.
+    struct DeferredRestart
+    {
+        BaseController& controller;
+        explicit DeferredRestart(BaseController& c) : controller(c) { controller.mStateRestartDeferred = true; }
+        ~DeferredRestart()
+        {
+            controller.mStateRestartDeferred = false;
+            if (controller.mStateRestartPending.exchange(false))
+                controller.AnnounceRestoredValues();
+        }
+    } deferredRestart(*this);
     try
     {
         RunOnMessageThread([&] {
@@ -496,8 +513,39 @@ std::string BaseController::GetStateMidiConfigName(bool& modified)
     return current.GetName();
 }
 
+BaseController::StateApplyScope::StateApplyScope(BaseController& controller) : mController(controller)
+{
+    if (mController.mStateApplyDepth++ == 0)
+        mController.SetStateRestoring(true);
+}
+
+BaseController::StateApplyScope::~StateApplyScope()
+{
+    if (--mController.mStateApplyDepth != 0)
+        return;
+    mController.SetStateRestoring(false);
+    if (mController.mStateRestartDeferred)
+        mController.mStateRestartPending = true;
+    else
+        mController.AnnounceRestoredValues();
+}
+
+void BaseController::AnnounceRestoredValues() noexcept
+{
+    // Called from destructors: nothing the host throws may leave.
+    try
+    {
+        RestartComponent(Steinberg::Vst::kParamValuesChanged);
+    }
+    catch (...)
+    {
+        LogStateFailure(__LINE__, "restartComponent failed");
+    }
+}
+
 void BaseController::ApplyRestoredState()
 {
+    const StateApplyScope applying(*this);
     setStateFromPresetData(mRestoredState, true);
 
     if (mHostName != kStandaloneHostName)
@@ -531,6 +579,7 @@ int32_t BaseController::setStateFromPresetData(PresetData& preset, bool applyMod
     if (mPresetManager == nullptr)
         return 0;
     PresetManager& presets = *mPresetManager;
+    const StateApplyScope applying(*this);
     const PresetLoadingScope loading(mPresetLoading);
     JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
     if (browser == nullptr)

@@ -9,6 +9,7 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/VST3/fixtures/EditRecorder.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -149,7 +150,14 @@ TEST(BaseControllerStateTest, SavedStateRestoresInAFreshInstance)
     EXPECT_EQ(written.paramTexts.count("__STATE__RESERVED__MIDICONFIG"), 1u);
 
     Product restored;
+    fixture::EditRecorder host;
+    restored.controller->setComponentHandler(&host);
     ASSERT_EQ(restored.SetState(saved), Steinberg::kResultOk);
+    restored.controller->setComponentHandler(nullptr);
+    // The values are the host's own data: no edit goes back to it, one
+    // restart tells it to read them again.
+    EXPECT_EQ(host.Kinds(), "r");
+    EXPECT_EQ(host.Restarts(), std::vector<Steinberg::int32>{Steinberg::Vst::kParamValuesChanged});
     EXPECT_FLOAT_EQ(restored.Value("Osc1Level"), 0.3f);
     EXPECT_FLOAT_EQ(restored.Value("Volume"), 0.7f);
     EXPECT_TRUE(restored.controller->IsStateRestored());
@@ -157,9 +165,9 @@ TEST(BaseControllerStateTest, SavedStateRestoresInAFreshInstance)
     EXPECT_FALSE(restored.controller->IsBusy());
     // The modified mark comes back, and a state read at once is the state just set.
     EXPECT_TRUE(restored.Presets().IsCurrentPresetModified());
-    const PresetData again = Parse(restored.GetState());
-    EXPECT_FLOAT_EQ(again.paramValues.at("Osc1Level"), 0.3f);
-    EXPECT_FLOAT_EQ(again.paramValues.at("Volume"), 0.7f);
+    const std::string again = restored.GetState();
+    EXPECT_EQ(again, saved);
+    EXPECT_FLOAT_EQ(Parse(again).paramValues.at("Osc1Level"), 0.3f);
 }
 
 TEST(BaseControllerStateTest, WrappedAndForeignStreamsRestore)

@@ -1,0 +1,70 @@
+#include "EditIgnoringHandler.h"
+
+namespace Brenvik::vst3host
+{
+
+Steinberg::tresult PLUGIN_API EditIgnoringHandler::beginEdit(Steinberg::Vst::ParamID)
+{
+    const std::lock_guard lock(mMutex);
+    ++mCounts.beginEdits;
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API EditIgnoringHandler::performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue)
+{
+    const std::lock_guard lock(mMutex);
+    ++mCounts.performEdits;
+    if (mInSetState.load(std::memory_order_acquire))
+        ++mCounts.performEditsInSetState;
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API EditIgnoringHandler::endEdit(Steinberg::Vst::ParamID)
+{
+    const std::lock_guard lock(mMutex);
+    ++mCounts.endEdits;
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API EditIgnoringHandler::restartComponent(Steinberg::int32 flags)
+{
+    const std::lock_guard lock(mMutex);
+    mCounts.restarts.push_back(flags);
+    return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API EditIgnoringHandler::queryInterface(const Steinberg::TUID iid, void** object)
+{
+    if (object == nullptr)
+        return Steinberg::kInvalidArgument;
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid) ||
+        Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IComponentHandler::iid))
+    {
+        addRef();
+        *object = static_cast<Steinberg::Vst::IComponentHandler*>(this);
+        return Steinberg::kResultOk;
+    }
+    *object = nullptr;
+    return Steinberg::kNoInterface;
+}
+
+Steinberg::uint32 PLUGIN_API EditIgnoringHandler::addRef()
+{
+    return ++mReferences;
+}
+
+Steinberg::uint32 PLUGIN_API EditIgnoringHandler::release()
+{
+    const Steinberg::uint32 left = --mReferences;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HostCallCounts EditIgnoringHandler::Counts() const
+{
+    const std::lock_guard lock(mMutex);
+    return mCounts;
+}
+
+} // namespace Brenvik::vst3host
