@@ -167,7 +167,7 @@ TEST(PlugInsManagerBindingTest, EngineValuesAreReadBackAndSwappedWhole)
 TEST(PlugInsManagerBindingTest, ProductContentsBindToTheEngine)
 {
     constexpr uint32_t kProductInstrument = 51;
-    const std::string resources = std::string(testing::kSourceRoot) + "/resources";
+    const std::string resources = std::string(::Brenvik::testing::kSourceRoot) + "/resources";
     testing::ProcessWideTables::Reset();
     ContentLoader loader(kProductInstrument, true, {});
     ASSERT_EQ(loader.Load(resources + "/Morv V.xml", "Test Host"), MultiThreadLoader::kLoaded);
