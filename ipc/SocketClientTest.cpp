@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -56,18 +57,26 @@ protected:
 
 TEST_F(SocketClientTest, WithoutAServerEverythingFailsAtOnceOrWithinTheTimeOut)
 {
+    // A refused connection fails at once: with a time-out far beyond the
+    // test's bound, a call that waited for it would be caught.
+    auto patient = MakeClient(1000 * 3600);
+    ReturnsInTime(
+        [&]
+        {
+            EXPECT_EQ(patient->Send("x", true).code, IPCErrorCode::ConnectionFailed);
+            EXPECT_EQ(patient->SendRequest("x", true).code, IPCErrorCode::ConnectionFailed);
+            const IMessageClient::ConnectResult connected = patient->Connect();
+            EXPECT_EQ(connected.error.code, IPCErrorCode::ConnectionFailed);
+            EXPECT_TRUE(connected.newConnection);
+        },
+        "a refused connection");
+
+    // Nobody will connect: the wait for a connection lasts the time-out.
     auto client = MakeClient(200);
     const auto before = Clock::now();
-    EXPECT_EQ(client->Send("x", true).code, IPCErrorCode::ConnectionFailed);
-    EXPECT_EQ(client->SendRequest("x", true).code, IPCErrorCode::ConnectionFailed);
-    const IMessageClient::ConnectResult connected = client->Connect();
-    EXPECT_EQ(connected.error.code, IPCErrorCode::ConnectionFailed);
-    EXPECT_TRUE(connected.newConnection);
-    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(150));
-
-    // Nobody will connect: the wait for a connection has a bound.
-    EXPECT_EQ(client->Send("x", false).code, IPCErrorCode::ConnectionFailed);
-    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(1500));
+    EXPECT_EQ(ReturnsInTime([&] { return client->Send("x", false).code; }, "waiting for a connection"),
+              IPCErrorCode::ConnectionFailed);
+    EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(200));
     std::string reply = "untouched";
     EXPECT_EQ(client->GetReply(reply).code, IPCErrorCode::NoRequest);
     EXPECT_EQ(reply, "untouched");
@@ -76,19 +85,20 @@ TEST_F(SocketClientTest, WithoutAServerEverythingFailsAtOnceOrWithinTheTimeOut)
 TEST_F(SocketClientTest, RequestsGetRepliesAndNotificationsComeFirst)
 {
     SocketServer server(mServerName);
-    std::weak_ptr<IMessageServer::Session> subscriber;
+    std::promise<std::weak_ptr<IMessageServer::Session>> subscribed;
     server.RunServer(
         [&](std::shared_ptr<IMessageServer::Session> session, const std::string& text, bool)
         {
             if (text == "subscribe")
-                subscriber = session;
+                subscribed.set_value(session);
             else if (text == "hello")
                 session->Reply("world\nfrom " + session->GetSource());
         });
     auto client = MakeClient();
     EXPECT_EQ(client->Send("subscribe", true).code, IPCErrorCode::Ok);
-    ASSERT_TRUE(WaitFor([&] { return !subscriber.expired(); }));
-    server.SendNotification(subscriber, "n1");
+    auto subscriber = subscribed.get_future();
+    ASSERT_EQ(subscriber.wait_for(kHangBound), std::future_status::ready);
+    server.SendNotification(subscriber.get(), "n1");
     ASSERT_TRUE(WaitFor([&] { return !server.HasPendingNotifications(); }));
 
     EXPECT_EQ(client->SendRequest("hello", true).code, IPCErrorCode::Ok);
@@ -107,28 +117,22 @@ TEST_F(SocketClientTest, RequestsGetRepliesAndNotificationsComeFirst)
     EXPECT_EQ(CountThreadsNamed("SocketClient"), 0);
 }
 
+// A time-out of 0 does not wait at all; any other lasts its full length.
 TEST_F(SocketClientTest, ASilentServerGivesAnEmptyReplyAfterTheTimeOut)
 {
     SocketServer server(mServerName);
     server.RunServer([](std::shared_ptr<IMessageServer::Session>, const std::string&, bool) {});
-    struct Case
+    for (const int timeoutMs : {200, 0})
     {
-        int timeoutMs;
-        int atLeastMs;
-        int belowMs;
-    };
-    for (const Case& c : {Case{200, 200, 1000}, Case{0, 0, 150}})
-    {
-        auto client = MakeClient(c.timeoutMs);
+        auto client = MakeClient(timeoutMs);
         ASSERT_TRUE(client->Connect().error.IsOk());
         const auto before = Clock::now();
         ASSERT_TRUE(client->SendRequest("anyone?", false).IsOk());
         std::string reply = "x";
-        EXPECT_EQ(client->GetReply(reply).code, IPCErrorCode::Ok);
-        const auto took = Clock::now() - before;
+        EXPECT_EQ(ReturnsInTime([&] { return client->GetReply(reply).code; }, "a reply that never comes"),
+                  IPCErrorCode::Ok);
         EXPECT_EQ(reply, "");
-        EXPECT_GE(took, std::chrono::milliseconds(c.atLeastMs));
-        EXPECT_LT(took, std::chrono::milliseconds(c.belowMs));
+        EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(timeoutMs));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/log/CLog.h"
 #include "basictools/perf/ThreadName.h"
 #include "ipc/SocketFrame.h"
 #include "ipc/SocketSession.h"
@@ -29,6 +31,7 @@ namespace
 constexpr const char* kDefaultThreadName = "SocketServer";
 constexpr int kCycleMs = 50;
 constexpr int kListenBacklog = 3;
+constexpr const char* kNameHeld = "the name is held by another server";
 } // namespace
 
 class SocketServer::Run
@@ -52,6 +55,15 @@ public:
 
     std::atomic<int> listenFd{-1};
     int lockFd = -1;
+    // Why the last attempt to open the endpoint failed; empty while listening.
+    mutable std::mutex listenErrorMutex;
+    std::string listenError;
+
+    std::string ListenError() const
+    {
+        std::lock_guard<std::mutex> lock(listenErrorMutex);
+        return listenError;
+    }
 
     mutable std::mutex sessionsMutex;
     std::vector<std::shared_ptr<SocketSession>> sessions;
@@ -66,6 +78,8 @@ public:
 
 private:
     void OpenListeningSocket();
+    // Returns why the endpoint could not be opened, or "" once it listens.
+    std::string TryOpenListeningSocket();
     void CloseListeningSocket();
     void Accept();
     void DeliverNotifications(bool blocking, std::chrono::steady_clock::time_point deadline);
@@ -73,11 +87,37 @@ private:
     void ServeCycle();
 };
 
+namespace
+{
+std::string SystemError(const char* what, int error)
+{
+    return std::string(what) + ": " + std::generic_category().message(error);
+}
+} // namespace
+
+// Retried every cycle, since another owner of the name may let go of it;
+// each new reason is logged once, not every cycle.
 void SocketServer::Run::OpenListeningSocket()
+{
+    std::string reason = TryOpenListeningSocket();
+    std::lock_guard<std::mutex> lock(listenErrorMutex);
+    if (reason == listenError)
+        return;
+    // A name held by another instance is a normal wait, anything else a fault.
+    const int32_t level = reason == kNameHeld ? kLogWarning : kLogError;
+    if (reason.empty())
+        BRENVIK_LOG("common", kLogNotice, "IPC server ", name, ": listening on ", socketPath);
+    else
+        BRENVIK_LOG("common", level, "IPC server ", name, ": cannot listen on ", socketPath, " (", reason,
+                    "); retrying");
+    listenError = std::move(reason);
+}
+
+std::string SocketServer::Run::TryOpenListeningSocket()
 {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return;
+        return SystemError("socket", errno);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 
     sockaddr_un address{};
@@ -87,32 +127,45 @@ void SocketServer::Run::OpenListeningSocket()
 
     // Never follow a link planted at the lock path, nor block on a FIFO.
     lockFd = open(lockPath.c_str(), O_CREAT | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    std::string refusal;
     struct stat lockStat
     {
     };
-    const bool locked = lockFd >= 0 && fstat(lockFd, &lockStat) == 0 && S_ISREG(lockStat.st_mode) &&
-                        flock(lockFd, LOCK_EX | LOCK_NB) == 0;
-    if (!locked)
+    if (lockFd < 0)
+        refusal = SystemError("lock file", errno);
+    else if (fstat(lockFd, &lockStat) != 0 || !S_ISREG(lockStat.st_mode))
+        refusal = "lock file is not a regular file";
+    else if (flock(lockFd, LOCK_EX | LOCK_NB) != 0)
+        refusal = errno == EWOULDBLOCK ? std::string(kNameHeld) : SystemError("lock", errno);
+    if (!refusal.empty())
     {
         if (lockFd >= 0)
             ::close(lockFd);
         lockFd = -1;
         ::close(fd);
-        return;
+        return refusal;
     }
     // With the lock held, a socket file left here belongs to a dead owner.
     unlink(socketPath.c_str());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + pathLength);
     // The file takes its 0600 mode before listen, so no other user can ever
     // connect.
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        chmod(socketPath.c_str(), 0600) != 0 || listen(fd, kListenBacklog) != 0)
+    const char* step = nullptr;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0)
+        step = "bind";
+    else if (chmod(socketPath.c_str(), 0600) != 0)
+        step = "chmod";
+    else if (listen(fd, kListenBacklog) != 0)
+        step = "listen";
+    if (step != nullptr)
     {
+        const int error = errno;
         ::close(fd);
         CloseListeningSocket();
-        return;
+        return SystemError(step, error);
     }
     listenFd = fd;
+    return {};
 }
 
 void SocketServer::Run::CloseListeningSocket()
@@ -217,7 +270,10 @@ void SocketServer::Run::ServeCycle()
     if (descriptors[0].revents & POLLIN)
         Accept();
 
-    std::lock_guard<std::mutex> lock(sessionsMutex);
+    // Without sessionsMutex: the readers call the handler, which may ask the
+    // server for its sessions. The shared pointers in polled keep each
+    // session alive even if Accept reused its table slot; only this thread
+    // reads or writes a session.
     for (size_t i = 0; i < polled.size(); ++i)
     {
         if (descriptors[i + 1].revents == 0)
@@ -397,6 +453,12 @@ bool SocketServer::IsListening() const
 {
     const std::shared_ptr<Run> current = CurrentRun();
     return current && current->listenFd >= 0;
+}
+
+std::string SocketServer::GetListenError() const
+{
+    const std::shared_ptr<Run> current = CurrentRun();
+    return current ? current->ListenError() : std::string();
 }
 
 uint32_t SocketServer::GetSessionCount() const

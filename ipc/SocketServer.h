@@ -40,6 +40,10 @@ public:
     uint32_t GetSessionCount() const override;
     void PostMessage(const std::string& source, const std::string& text) override;
 
+    // Why the run's last attempt to open the socket failed (it is retried
+    // every cycle and logged once per reason); empty while listening or
+    // before a run.
+    std::string GetListenError() const;
     std::string GetSocketPath() const;
     std::string GetLockPath() const;
     const std::string& GetThreadName() const { return threadName; }

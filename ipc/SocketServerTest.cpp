@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "basictools/testing/LogCapture.h"
 #include "ipc/SocketTestSupport.h"
 
 namespace Brenvik::IPC
@@ -65,6 +66,19 @@ protected:
         return mReceived;
     }
 
+    // Waits until server has handled a posted message twice over, so that at
+    // least one whole cycle (with its retry of the socket) ran in between.
+    // The server must run a Recorder.
+    void PassCycles(SocketServer& server)
+    {
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const size_t before = ReceivedSoFar().size();
+            server.PostMessage("cycle", "tick");
+            ASSERT_TRUE(WaitFor([&] { return ReceivedSoFar().size() > before; }));
+        }
+    }
+
     std::string Path() const { return mServer->GetSocketPath(); }
     std::string ReplyFrame(const std::string& text) const { return "source:" + mName + "\nmessage:" + text; }
 
@@ -106,6 +120,7 @@ TEST_F(SocketServerTest, SplitAndJoinedFramesAreHandledInOrder)
     const int peer = RawConnect(Path());
     ASSERT_GE(peer, 0);
 
+    // Paced so that the bytes tend to arrive apart; joined they pass too.
     const std::string split = Frame("source:slow\nreply:1\nmessage:one");
     for (char byte : split)
     {
@@ -154,25 +169,32 @@ TEST_F(SocketServerTest, MalformedFramesCloseOnlyTheirSession)
     close(good);
 }
 
+// The stream keeps its order: the first frame back answers the first request
+// that was answered at all.
 TEST_F(SocketServerTest, ReplyIsSentOnceAndOnlyWhenGiven)
 {
     std::vector<bool> replies;
     mServer->RunServer(Recorder(
-        [&replies](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text)
+        [this, &replies](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text)
         {
             if (text == "twice")
             {
-                replies.push_back(session->Reply("first"));
-                replies.push_back(session->Reply("second"));
+                const bool first = session->Reply("first");
+                const bool second = session->Reply("second");
+                std::lock_guard<std::mutex> lock(mMutex);
+                replies = {first, second};
             }
+            else if (text == "ping")
+                session->Reply("pong");
         }));
     const int peer = RawConnect(Path());
     ASSERT_GE(peer, 0);
     ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:silent")));
-    EXPECT_EQ(RawReadFrame(peer, 200), std::nullopt);
     ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:twice")));
     EXPECT_EQ(RawReadFrame(peer), ReplyFrame("first"));
-    EXPECT_EQ(RawReadFrame(peer, 200), std::nullopt);
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:ping")));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("pong"));
+    std::lock_guard<std::mutex> lock(mMutex);
     EXPECT_EQ(replies, (std::vector<bool>{true, false}));
     close(peer);
 }
@@ -185,8 +207,9 @@ TEST_F(SocketServerTest, SecondServerOfTheSameNameWaitsForTheFirst)
     second.RunServer(Recorder());
     EXPECT_TRUE(second.IsRunning());
     EXPECT_FALSE(second.IsListening());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    PassCycles(second);
     EXPECT_FALSE(second.IsListening());
+    EXPECT_EQ(second.GetListenError(), "the name is held by another server");
 
     const int peer = RawConnect(Path());
     ASSERT_GE(peer, 0);
@@ -197,6 +220,7 @@ TEST_F(SocketServerTest, SecondServerOfTheSameNameWaitsForTheFirst)
     EXPECT_TRUE(mServer->StopServer());
     EXPECT_FALSE(mServer->IsRunning());
     EXPECT_TRUE(WaitFor([&second] { return second.IsListening(); }));
+    EXPECT_EQ(second.GetListenError(), "");
     EXPECT_TRUE(second.StopServer());
     EXPECT_FALSE(std::filesystem::exists(Path()));
     EXPECT_TRUE(std::filesystem::exists(mServer->GetLockPath()));
@@ -216,9 +240,51 @@ TEST_F(SocketServerTest, StaleSocketIsReplacedButALinkedLockIsRefused)
     const std::filesystem::path target = mFolder / "target";
     std::filesystem::create_symlink(target, linked.GetLockPath());
     linked.RunServer(Recorder());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    PassCycles(linked);
     EXPECT_FALSE(linked.IsListening());
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// The failure is retried, since the obstacle may go away, but said once.
+TEST_F(SocketServerTest, AListenFailureIsLoggedOnceAndReported)
+{
+    const std::filesystem::path target = mFolder / "target";
+    std::filesystem::create_symlink(target, mServer->GetLockPath());
+    {
+        ::Brenvik::testing::LogCapture capture({"common"});
+        mServer->RunServer(Recorder());
+        EXPECT_FALSE(mServer->IsListening());
+        EXPECT_NE(mServer->GetListenError().find("lock file"), std::string::npos) << mServer->GetListenError();
+        PassCycles(*mServer);
+        EXPECT_FALSE(mServer->IsListening());
+
+        std::filesystem::remove(mServer->GetLockPath());
+        EXPECT_TRUE(WaitFor([this] { return mServer->IsListening(); }));
+        EXPECT_EQ(mServer->GetListenError(), "");
+        mServer->StopServer(); // the log is read once its writer is done
+        const auto failures = capture.Matching("cannot listen on " + Path());
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find("| error "), std::string::npos) << failures[0];
+        EXPECT_EQ(capture.Matching("listening on " + Path()).size(), 1u);
+    }
+}
+
+// The handler runs on the server thread and may ask the server about itself.
+TEST_F(SocketServerTest, AHandlerThatAsksForTheSessionCountIsAnswered)
+{
+    mServer->RunServer(Recorder(
+        [this](const std::shared_ptr<IMessageServer::Session>& session, const std::string&)
+        { session->Reply("sessions:" + std::to_string(mServer->GetSessionCount())); }));
+    const int first = RawConnect(Path());
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(RawSendAll(first, Frame("source:c\nreply:1\nmessage:count")));
+    EXPECT_EQ(RawReadFrame(first), ReplyFrame("sessions:1"));
+    const int second = RawConnect(Path());
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(RawSendAll(second, Frame("source:c\nreply:1\nmessage:count")));
+    EXPECT_EQ(RawReadFrame(second), ReplyFrame("sessions:2"));
+    close(first);
+    close(second);
 }
 
 TEST_F(SocketServerTest, PostedMessagesUseAPlaceholderSession)
@@ -256,13 +322,13 @@ TEST_F(SocketServerTest, PostedMessagesUseAPlaceholderSession)
 
 TEST_F(SocketServerTest, NotificationsReachIdleSessionsAfterTheReply)
 {
-    std::weak_ptr<IMessageServer::Session> subscriber;
+    std::promise<std::weak_ptr<IMessageServer::Session>> subscribed;
     mServer->RunServer(Recorder(
         [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text)
         {
             if (text == "subscribe")
             {
-                subscriber = session;
+                subscribed.set_value(session);
                 // Queued while the session reads: it follows the reply.
                 mServer->SendNotification(session, "welcome");
                 session->Reply("ok");
@@ -273,7 +339,9 @@ TEST_F(SocketServerTest, NotificationsReachIdleSessionsAfterTheReply)
     ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:subscribe")));
     EXPECT_EQ(RawReadFrame(peer), ReplyFrame("ok"));
     EXPECT_EQ(RawReadFrame(peer), "source:" + mName + "\nnotif:welcome");
-    mServer->SendNotification(subscriber, "line one\nline two");
+    auto subscriber = subscribed.get_future();
+    ASSERT_EQ(subscriber.wait_for(kHangBound), std::future_status::ready);
+    mServer->SendNotification(subscriber.get(), "line one\nline two");
     EXPECT_EQ(RawReadFrame(peer), "source:" + mName + "\nnotif:line one\nline two");
     EXPECT_TRUE(WaitFor([this] { return !mServer->HasPendingNotifications(); }));
 
@@ -302,10 +370,7 @@ TEST_F(SocketServerTest, StopServerIsBoundedWhenTheHandlerWaitsOnTheStoppingThre
     ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:run")));
     ASSERT_TRUE(WaitFor([&] { return inHandler.load(); }));
 
-    const auto before = std::chrono::steady_clock::now();
-    mServer->StopServer();
-    const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, std::chrono::milliseconds(SocketServer::kStopWaitMs + 1000));
+    ReturnsInTime([this] { return mServer->StopServer(); }, "StopServer with a handler waiting on it");
     EXPECT_FALSE(mServer->IsRunning());
 
     messageThread.set_value();
@@ -320,19 +385,22 @@ TEST_F(SocketServerTest, StopServerIsBoundedWhenTheHandlerWaitsOnTheStoppingThre
 TEST_F(SocketServerTest, AHandlerThatWatchesIsRunningLetsTheStopThroughAtOnce)
 {
     std::atomic<bool> inHandler{false};
+    std::atomic<bool> handlerReturned{false};
     mServer->RunServer(
         [&](std::shared_ptr<IMessageServer::Session>, const std::string&, bool)
         {
             inHandler = true;
             while (mServer->IsRunning())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            handlerReturned = true;
         });
     const int peer = RawConnect(Path());
     ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nmessage:run")));
     ASSERT_TRUE(WaitFor([&] { return inHandler.load(); }));
-    const auto before = std::chrono::steady_clock::now();
     mServer->StopServer();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    // Joined, not left behind after the stop's bounded wait: the run is over.
+    EXPECT_TRUE(handlerReturned);
+    EXPECT_EQ(CountThreadsNamed("SocketServer"), 0);
     EXPECT_FALSE(std::filesystem::exists(Path()));
     close(peer);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers of the socket tests: a temporary TMPDIR per test, raw peers that
-// speak the frame format by hand, and waiting with a bound.
+// Helpers of the socket tests: a temporary TMPDIR per test, and raw peers
+// that speak the frame format by hand.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/WaitFor.h"
 #include "ipc/SocketFrame.h"
 
 namespace Brenvik::IPC::Testing
@@ -33,17 +34,10 @@ inline std::string UniqueName(const std::string& stem)
     return stem + "." + std::to_string(getpid()) + "." + std::to_string(counter++);
 }
 
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 2000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using ::Brenvik::testing::kHangBound;
+using ::Brenvik::testing::ReturnsInTime;
+using ::Brenvik::testing::WaitFor;
+constexpr int kEventWaitMs = static_cast<int>(::Brenvik::testing::kEventWait.count());
 
 inline int CountThreadsNamed(const std::string& name)
 {
@@ -142,7 +136,7 @@ inline bool RawReadExactly(int fd, char* data, size_t size, int timeoutMs)
 }
 
 // The body of the next frame, or nothing within timeoutMs.
-inline std::optional<std::string> RawReadFrame(int fd, int timeoutMs = 2000)
+inline std::optional<std::string> RawReadFrame(int fd, int timeoutMs = kEventWaitMs)
 {
     char prefix[4];
     if (!RawReadExactly(fd, prefix, 4, timeoutMs))
@@ -155,7 +149,7 @@ inline std::optional<std::string> RawReadFrame(int fd, int timeoutMs = 2000)
 }
 
 // True when the peer closes the connection within timeoutMs.
-inline bool PeerClosed(int fd, int timeoutMs = 2000)
+inline bool PeerClosed(int fd, int timeoutMs = kEventWaitMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline)

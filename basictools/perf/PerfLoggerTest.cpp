@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/WaitFor.h"
+
 namespace Brenvik
 {
 namespace
@@ -129,30 +131,34 @@ TEST_F(PerfLoggerTest, EnabledReportThreadPrintsLinesAndHistogram)
     close(file);
 
     bool namedThread = false;
+    bool firstPass = false;
     std::string text;
     {
         PerfLogger::SetHolder set = PerfLogger::Register({"process", "slot0"}, 1);
-        // The report thread's first pass runs as it starts; measure after it so
-        // that all three samples land in the next report.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The report thread's first pass runs as it starts and flips the
+        // buffers; measure after it so that all three samples land in the
+        // next report.
+        {
+            CRefCountedSingleton<PerfLogger>::Ref logger;
+            firstPass = testing::WaitFor([&] { return logger->GetCurrentBufferIndex() != 0; });
+        }
         for (int i = 0; i < 3; ++i)
         {
             set->Start(0);
             usleep(1000);
             set->Stop(0);
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-        while (std::chrono::steady_clock::now() < deadline)
+        // The next report comes one period later.
+        const auto reported = [&]
         {
             namedThread = namedThread || ThreadNamed("PerfLogger");
             std::ifstream input(outputPath);
             std::stringstream content;
             content << input.rdbuf();
             text = content.str();
-            if (text.find("process:\n") != std::string::npos)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return text.find("process:\n") != std::string::npos;
+        };
+        testing::WaitFor(reported, std::chrono::milliseconds(PerfLogger::kReportPeriodMs) + testing::kEventWait);
     }
     const bool threadGone = !ThreadNamed("PerfLogger");
 
@@ -161,6 +167,7 @@ TEST_F(PerfLoggerTest, EnabledReportThreadPrintsLinesAndHistogram)
     dup2(savedStdout, STDOUT_FILENO);
     close(savedStdout);
 
+    EXPECT_TRUE(firstPass) << "the report thread never ran";
     EXPECT_TRUE(namedThread);
     EXPECT_TRUE(threadGone);
     EXPECT_NE(text.find("process| Avg: "), std::string::npos) << text;

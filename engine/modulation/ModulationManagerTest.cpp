@@ -247,12 +247,45 @@ TEST_F(ModulationManagerTest, DispersionSpreadsEachVoicesDepths)
     EXPECT_EQ(manager.dispersers[3].lastSeed, 10);
 }
 
+// A voice past the tables would write into the next row (voice 16 of one row
+// is voice 0 of the next) or beyond: the listed voices must come out exactly
+// as without the strays.
 TEST_F(ModulationManagerTest, VoicesOutsideTheTablesAreSkipped)
 {
+    std::vector<uint32_t> listedOnly = voices;
+    ModulationManager reference{listedOnly};
+    reference.SetSampleRate(kRate, kBlock);
     voices.push_back(16);
     voices.push_back(1000);
-    Run(2);
-    SUCCEED();
+    for (ModulationManager* m : {&manager, &reference})
+    {
+        m->SetParameterValue(kLFOBase + LFO::kWaveform, LFO::kDroopSquare);
+        m->SetParameterValue(kLFOBase + LFO::kStereo, 1.0f);
+        m->SetParameter(ModulationManager::kOsc1FreqMod, 1.0f);
+        m->SetParameter(ModulationManager::kFilterFreqMod, 1.0f);
+        m->SetParameter(ModulationManager::kFrequencyDepth, 1.0f);
+        m->SetParameter(ModulationManager::kModDispersion, 1.0f);
+    }
+    for (int block = 0; block < 30; ++block)
+    {
+        Run();
+        dsp::ProcessContext context;
+        context.frameCount = kBlock;
+        context.tempo = 120.0f;
+        ASSERT_TRUE(dsp::ProcessSubModule(reference, context));
+    }
+    ASSERT_NE(reference.voiceModulation[ModulationManager::kOsc1FreqA][3], 0.0f) << "the rows carry values";
+    for (size_t row = 0; row < manager.voiceModulation.size(); ++row)
+    {
+        for (uint32_t voice = 0; voice < ModulationManager::kVoiceCount; ++voice)
+            EXPECT_EQ(manager.voiceModulation[row][voice], reference.voiceModulation[row][voice])
+                << "row " << row << ", voice " << voice;
+    }
+    for (uint32_t voice = 0; voice < ModulationManager::kVoiceCount; ++voice)
+        EXPECT_EQ(VoiceDestination(voice, ModulationManager::kFilterSpreadDestination),
+                  reference.Matrix().GetVoiceDestinationBuffer(voice, ModulationManager::kFilterSpreadDestination)
+                      .second[0])
+            << voice;
 }
 
 TEST_F(ModulationManagerTest, StaticRouteToTheFilterSpreadKeepsContributing)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/framework/AlignedBuffer.h"
@@ -289,7 +290,25 @@ public:
     std::array<float*, 8> fxInputs{};
 
 private:
+    // Audio thread: one block no longer than the prepared one, in the steps
+    // below.
     bool RenderChunk(const dsp::ProcessContext& context);
+    void ApplyChordMemory(EventList* input);
+    void RunArpeggiator(const dsp::ProcessContext& block);
+    void PlayArpeggiatorNotes();
+    void RunFunctionGenerators(const dsp::ProcessContext& block);
+    void ReportSelectedFunction();
+    void RunEnvelopesAndModulations(const dsp::ProcessContext& block);
+    // The enabled voices that sound, listed in rendered.
+    std::span<const uint32_t> SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const;
+    void RenderVoiceModules(const dsp::ProcessContext& block, std::span<const uint32_t> voices, bool copyBHeard);
+    void MixStereoSpread(const dsp::ProcessContext& block, bool copyBHeard, float spreadModulation);
+    void ApplySpreadWidth(float* left, float* right, uint32_t frames);
+    void CrossfadeSpread(const float* mono, const float* left, const float* right, uint32_t frames);
+    void ReportSpreadAmounts();
+    void MixPanned(const dsp::ProcessContext& block, float spreadModulation);
+    void RunEffectRack(const dsp::ProcessContext& block);
+    void UpdateGlides();
     void ApplyDispersionEdits();
     void ApplySpreads(bool osc, bool filter);
     void SetChannelPressure(uint32_t channel, float atouch);

@@ -16,20 +16,50 @@ namespace
 
 constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kStatusMask = 0xF0;
+constexpr uint8_t kChannelMask = 0x0F;
+constexpr uint8_t kDataMask = 0x7F;
+constexpr uint8_t kHighestNote = 127;
+// Blocks between two reports of the selected function's position.
 constexpr uint32_t kReportPeriod = 31;
 constexpr uint32_t kFunctionParamStride = MorvFunction::kParameterCount;
+// Where a function generator shows its position: the next point and the
+// position within the segment.
+constexpr uint32_t kFunctionNextPointParam = MorvFunction::Generator::kFeedbackNextPoint;
+constexpr uint32_t kFunctionSegmentPositionParam = MorvFunction::Generator::kFeedbackPositionInSegment;
+static_assert(kFunctionNextPointParam == 18 && kFunctionSegmentPositionParam == 19);
+// Modulation destinations the processor reads itself.
 constexpr uint32_t kSpreadModulation = 23;
 constexpr uint32_t kPortamentoModulation = 31;
+// A switch parameter is on from the middle of its range.
+constexpr float kSwitchThreshold = 0.5f;
+// Spread modes from this one up spread the voices in stereo.
+constexpr float kStereoSpreadMode = 1.0f;
+// The spread LFO runs at half amplitude; this offset makes it 0 to 1.
+constexpr float kSpreadLFOOffset = 0.5f;
+// From the modulated spread to the editor's oscillator and filter readouts.
+constexpr float kOscSpreadReadoutScale = 6.8493f;
+constexpr float kFilterSpreadReadoutScale = 6.4935f;
+// The engine's internal level to the host's.
 constexpr float kOutputScale = 238.86f;
+// A glide time of zero would divide by zero in the slew coefficients.
+constexpr float kShortestGlide = 1e-12f;
+// The block smoothers write whole groups of this many frames.
+constexpr uint32_t kSmootherGroup = 4;
 
 bool IsNoteEvent(uint8_t status)
 {
-    return status >= kNoteOff && status <= (kNoteOn | 0x0F);
+    return status >= kNoteOff && status <= (kNoteOn | kChannelMask);
 }
 
 bool IsNoteOn(const EventEntry& event)
 {
-    return (event.message[0] & 0xF0) == kNoteOn && event.message[2] > 0;
+    return (event.message[0] & kStatusMask) == kNoteOn && event.message[2] > 0;
+}
+
+uint32_t WholeSmootherGroups(uint32_t frames)
+{
+    return frames & ~(kSmootherGroup - 1);
 }
 
 bool Append(EventList* list, uint8_t status, uint8_t note, uint8_t velocity)
@@ -78,6 +108,41 @@ void RunClonesOf(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& bloc
     cloner.MarkParametersChanged(false);
 }
 
+// The same, with both spread copies of each listed voice deferring their
+// sample loops to one batch that renders them together. Audio thread.
+template <typename Batch, typename Cloner, typename Wiring>
+void RunClonesBatched(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block,
+                      std::span<const uint32_t> list, uint32_t voiceCount)
+{
+    Batch batch;
+    for (uint32_t v : list)
+    {
+        cloner.Clone(v).copyA.DeferTo(&batch);
+        cloner.Clone(v).copyB.DeferTo(&batch);
+    }
+    RunClonesOf(cloner, wiring, block, list, voiceCount);
+    batch.Render();
+    for (uint32_t v : list)
+    {
+        cloner.Clone(v).copyA.DeferTo(nullptr);
+        cloner.Clone(v).copyB.DeferTo(nullptr);
+    }
+}
+
+// One VCA over a block: in times level into out. Audio thread.
+void RunVCA(dsp::VCA& vca, const dsp::ProcessContext& block, float* in, float* level, float* out)
+{
+    float* inputs[2] = {in, level};
+    float* outputs[1] = {out};
+    dsp::ProcessContext context = block;
+    context.inputs = inputs;
+    context.inputCount = 2;
+    context.outputs = outputs;
+    context.outputCount = 1;
+    context.midiInput = context.midiOutput = nullptr;
+    dsp::ProcessSubModule(vca, context);
+}
+
 } // namespace
 
 template <typename Cloner, typename Wiring>
@@ -113,16 +178,52 @@ bool MorvProcessor::RenderBlock(const dsp::ProcessContext& context)
     return true;
 }
 
-// Audio thread.
+// Audio thread. Each step reads what the steps before it left in the work
+// buffers, so their order is the signal flow.
 bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
 {
     const uint32_t frames = block.frameCount;
-    ModulationMatrix& matrix = Modulations().Matrix();
-    EventList* input = block.midiInput;
-
     reportCounter = reportCounter >= kReportPeriod - 1 ? 0 : reportCounter + 1;
 
-    // Chord memory: every played key adds its intervals.
+    ApplyChordMemory(block.midiInput);
+    RunArpeggiator(block);
+    ++blockCounter;
+    PlayArpeggiatorNotes();
+
+    RunFunctionGenerators(block);
+    if (reportCounter == 0)
+        ReportSelectedFunction();
+    if (OwnNormalized(kSustainId) < kSwitchThreshold && !handOverArmed)
+        handOverArmed = true;
+    RunEnvelopesAndModulations(block);
+
+    std::array<uint32_t, kVoiceCount> rendered{};
+    const std::span<const uint32_t> renderedVoices = SelectRenderedVoices(rendered);
+    // The second spread copies reach the mix only as the right channel of the
+    // stereo spread; otherwise they are not rendered.
+    const bool stereoSpread = std::max(Own(kSpreadModeId), 0.0f) >= kStereoSpreadMode;
+    const bool copyBHeard = stereoSpread && (lastSpreadAmount != 0.0f || crossfadeActive);
+    RenderVoiceModules(block, renderedVoices, copyBHeard);
+
+    ClearFrames(mixL, frames);
+    ClearFrames(mixR, frames);
+    const float* spreadMod = Modulations().Matrix().GetDestinationBuffer(kSpreadModulation).second;
+    const float spreadModulation = spreadMod != nullptr ? spreadMod[0] : 0.0f;
+    if (stereoSpread)
+        MixStereoSpread(block, copyBHeard, spreadModulation);
+    else
+        MixPanned(block, spreadModulation);
+
+    EndVoices(frames);
+    RunEffectRack(block);
+    UpdateGlides();
+    return true;
+}
+
+// Audio thread. Chord memory: every played key adds its intervals; the keys
+// still held when the chord changed release their old intervals.
+void MorvProcessor::ApplyChordMemory(EventList* input)
+{
     if (chordActive && input != nullptr)
     {
         const uint32_t played = std::min(input->count, EventList::kCapacity);
@@ -131,9 +232,9 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
             const EventEntry event = input->entries[e];
             if (!IsNoteEvent(event.message[0]))
                 continue;
-            const uint8_t note = event.message[1] & 0x7F;
+            const uint8_t note = event.message[1] & kDataMask;
             const uint8_t velocity = event.message[2];
-            const uint8_t channel = event.message[0] & 0x0F;
+            const uint8_t channel = event.message[0] & kChannelMask;
             if (IsNoteOn(event))
                 heldInputNotes.Push(note, velocity, channel);
             else
@@ -141,7 +242,7 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
             const uint8_t status = static_cast<uint8_t>((IsNoteOn(event) ? kNoteOn : kNoteOff) | channel);
             for (uint8_t interval : chordIntervals)
             {
-                if (interval != 0 && note + interval <= 127)
+                if (interval != 0 && note + interval <= kHighestNote)
                     Append(input, status, static_cast<uint8_t>(note + interval), velocity);
             }
         }
@@ -153,27 +254,32 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
             const HeldNote& held = heldInputNotes.entries[h];
             for (uint8_t interval : chordReleases)
             {
-                if (held.note + interval <= 127)
+                if (held.note + interval <= kHighestNote)
                     Append(input, static_cast<uint8_t>(kNoteOff | held.channel),
                            static_cast<uint8_t>(held.note + interval), held.velocity);
             }
         }
     }
     chordReleases.Clear();
+}
 
-    // The arpeggiator turns the played keys into the block's notes.
+// Audio thread. The arpeggiator turns the played keys into the block's notes.
+void MorvProcessor::RunArpeggiator(const dsp::ProcessContext& block)
+{
     arpEvents.count = 0;
     dsp::ProcessContext arpContext = block;
     arpContext.inputs = arpInputs.data();
     arpContext.inputCount = static_cast<uint32_t>(arpInputs.size());
     arpContext.outputs = nullptr;
     arpContext.outputCount = 0;
-    arpContext.midiInput = input;
+    arpContext.midiInput = block.midiInput;
     arpContext.midiOutput = &arpEvents;
     dsp::ProcessSubModule(Arp(), arpContext);
+}
 
-    ++blockCounter;
-
+// Audio thread.
+void MorvProcessor::PlayArpeggiatorNotes()
+{
     const uint32_t noteEvents = std::min(arpEvents.count, EventList::kCapacity);
     for (uint32_t e = 0; e < noteEvents; ++e)
     {
@@ -183,7 +289,7 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
         const uint8_t note = event.message[1];
         if (IsNoteOn(event))
         {
-            const uint8_t channel = event.message[0] & 0x0F;
+            const uint8_t channel = event.message[0] & kChannelMask;
             heldNotes.Push(note, event.message[2], channel);
             NoteOn(note, event.message[2], channel);
         }
@@ -193,248 +299,250 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
             NoteOff(note, false, false);
         }
     }
+}
 
+// Audio thread. The global function sources read voice 0's first frame.
+void MorvProcessor::RunFunctionGenerators(const dsp::ProcessContext& block)
+{
     RunCloner(FunctionsModule(), functionWiring, block);
-    for (uint32_t k = 0; k < 4; ++k)
+    ModulationMatrix& matrix = Modulations().Matrix();
+    for (uint32_t k = 0; k < Functions::kFunctionCount; ++k)
     {
         float* global = matrix.GetSourceBuffer(k).second;
         const float* voice0 = matrix.GetVoiceSourceBuffer(0, k).second;
         if (global != nullptr && voice0 != nullptr)
             global[0] = voice0[0];
     }
+}
 
-    if (reportCounter == 0)
-    {
-        // Position of the selected function, for display.
-        const uint32_t k = std::min(static_cast<uint32_t>(std::max(Own(kSelectedFuncId), 0.0f)), 3u);
-        const uint32_t clone = OwnNormalized(kFunc1PolyId + k) >= 0.5f ? lastStartedVoice % kVoiceCount : 0u;
-        Functions& functions = FunctionsModule().Clone(clone);
-        const uint32_t base = kFunctionParamStride * k;
-        SetParameter(TreeIds::kFunctions + 18 + base, functions.GetParameter(18 + base));
-        SetParameter(TreeIds::kFunctions + 19 + base, functions.GetParameter(19 + base));
-    }
+// Audio thread. The position of the selected function, for display: taken
+// from the last started voice when that function is per voice.
+void MorvProcessor::ReportSelectedFunction()
+{
+    const uint32_t k = std::min(static_cast<uint32_t>(std::max(Own(kSelectedFuncId), 0.0f)),
+                                Functions::kFunctionCount - 1);
+    const uint32_t clone =
+        OwnNormalized(kFunc1PolyId + k) >= kSwitchThreshold ? lastStartedVoice % kVoiceCount : 0u;
+    Functions& functions = FunctionsModule().Clone(clone);
+    const uint32_t base = kFunctionParamStride * k;
+    for (const uint32_t position : {kFunctionNextPointParam, kFunctionSegmentPositionParam})
+        SetParameter(TreeIds::kFunctions + position + base, functions.GetParameter(position + base));
+}
 
-    if (OwnNormalized(kSustainId) < 0.5f && !handOverArmed)
-        handOverArmed = true;
-
+// Audio thread.
+void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
+{
     RunCloner(EnvelopesModule(), envelopeWiring, block);
-    {
-        dsp::ProcessContext context = block;
-        context.inputs = context.outputs = nullptr;
-        context.inputCount = context.outputCount = 0;
-        context.midiInput = context.midiOutput = nullptr;
-        dsp::ProcessSubModule(Modulations(), context);
-    }
-    // Oscillators, filters and killers of a silent voice are not heard and
-    // a fresh start resets them, so only the sounding voices pay for them.
-    // Function generators and envelopes run for every enabled voice: they
-    // free-run and feed the modulations.
-    std::array<uint32_t, kVoiceCount> rendered{};
+    dsp::ProcessContext context = block;
+    context.inputs = context.outputs = nullptr;
+    context.inputCount = context.outputCount = 0;
+    context.midiInput = context.midiOutput = nullptr;
+    dsp::ProcessSubModule(Modulations(), context);
+}
+
+// Audio thread. Oscillators, filters and killers of a silent voice are not
+// heard and a fresh start resets them, so only the sounding voices pay for
+// them. Function generators and envelopes run for every enabled voice: they
+// free-run and feed the modulations.
+std::span<const uint32_t> MorvProcessor::SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const
+{
     size_t renderedCount = 0;
     for (uint32_t v : enabledVoices)
     {
         if (v < kVoiceCount && IsSounding(v))
             rendered[renderedCount++] = v;
     }
-    const std::span<const uint32_t> renderedVoices(rendered.data(), renderedCount);
-    // The second spread copies reach the mix only as the right channel of the
-    // stereo spread; otherwise they are not rendered.
-    const bool stereoSpread = std::max(Own(kSpreadModeId), 0.0f) >= 1.0f;
-    const bool copyBHeard = stereoSpread && (lastSpreadAmount != 0.0f || crossfadeActive);
-    for (uint32_t v : renderedVoices)
+    return {rendered.data(), renderedCount};
+}
+
+// Audio thread. The oscillators' and the filters' sample loops run many
+// voices at a time.
+void MorvProcessor::RenderVoiceModules(const dsp::ProcessContext& block, std::span<const uint32_t> voices,
+                                       bool copyBHeard)
+{
+    for (uint32_t v : voices)
     {
         OscModule().Clone(v).SetCopyBHeard(copyBHeard);
         FilterModule().Clone(v).SetCopyBHeard(copyBHeard);
     }
-    {
-        // The free-running oscillators' sample loops run many at a time.
-        OscBatch oscillators;
-        Osc& oscCloner = OscModule();
-        for (uint32_t v : renderedVoices)
-        {
-            oscCloner.Clone(v).copyA.DeferTo(&oscillators);
-            oscCloner.Clone(v).copyB.DeferTo(&oscillators);
-        }
-        RunClonesOf(oscCloner, oscWiring, block, renderedVoices, kVoiceCount);
-        oscillators.Render();
-        for (uint32_t v : renderedVoices)
-        {
-            oscCloner.Clone(v).copyA.DeferTo(nullptr);
-            oscCloner.Clone(v).copyB.DeferTo(nullptr);
-        }
-    }
-    {
-        // The filters' sample loops run many at a time.
-        FilterBatch filters;
-        FilterCloner& filterCloner = FilterModule();
-        for (uint32_t v : renderedVoices)
-        {
-            filterCloner.Clone(v).copyA.DeferTo(&filters);
-            filterCloner.Clone(v).copyB.DeferTo(&filters);
-        }
-        RunClonesOf(filterCloner, filterWiring, block, renderedVoices, kVoiceCount);
-        filters.Render();
-        for (uint32_t v : renderedVoices)
-        {
-            filterCloner.Clone(v).copyA.DeferTo(nullptr);
-            filterCloner.Clone(v).copyB.DeferTo(nullptr);
-        }
-    }
-    RunClonesOf(VoiceKillerModule(), killerWiring, block, renderedVoices, kVoiceCount);
+    RunClonesBatched<OscBatch>(OscModule(), oscWiring, block, voices, kVoiceCount);
+    RunClonesBatched<FilterBatch>(FilterModule(), filterWiring, block, voices, kVoiceCount);
+    RunClonesOf(VoiceKillerModule(), killerWiring, block, voices, kVoiceCount);
+}
 
-    ClearFrames(mixL, frames);
-    ClearFrames(mixR, frames);
-    const float* spreadMod = matrix.GetDestinationBuffer(kSpreadModulation).second;
-    const float m = spreadMod != nullptr ? spreadMod[0] : 0.0f;
-
-    auto runVCA = [&block](dsp::VCA& vca, float* in, float* level, float* out)
-    {
-        float* inputs[2] = {in, level};
-        float* outputs[1] = {out};
-        dsp::ProcessContext context = block;
-        context.inputs = inputs;
-        context.inputCount = 2;
-        context.outputs = outputs;
-        context.outputCount = 1;
-        context.midiInput = context.midiOutput = nullptr;
-        dsp::ProcessSubModule(vca, context);
-    };
+// Audio thread. Copy A of every sounding voice on the left, copy B (when
+// heard) on the right, each through its VCA; the width ramp then blends the
+// two sides toward their middle, and a change of spread mode crossfades from
+// the left side alone.
+void MorvProcessor::MixStereoSpread(const dsp::ProcessContext& block, bool copyBHeard, float spreadModulation)
+{
+    const uint32_t frames = block.frameCount;
     ModulationManager& modulations = Modulations();
-
-    if (stereoSpread)
+    float* w0 = spreadWork[0];
+    float* w1 = spreadWork[1];
+    float* w2 = spreadWork[2];
+    if (copyBHeard)
     {
-        float* w0 = spreadWork[0];
-        float* w1 = spreadWork[1];
-        float* w2 = spreadWork[2];
-        if (copyBHeard)
+        for (uint32_t v : soundingVoices)
         {
-            for (uint32_t v : soundingVoices)
+            const float* amp = ampEnv[v];
+            const float* left = filterOut0[v];
+            const float* right = filterOut1[v];
+            for (uint32_t i = 0; i < frames; ++i)
             {
-                const float* amp = ampEnv[v];
-                const float* left = filterOut0[v];
-                const float* right = filterOut1[v];
-                for (uint32_t i = 0; i < frames; ++i)
-                {
-                    mixL[i] += amp[i] * left[i];
-                    mixR[i] += amp[i] * right[i];
-                }
+                mixL[i] += amp[i] * left[i];
+                mixR[i] += amp[i] * right[i];
             }
-            runVCA(VCALeft(), mixL, &modulations.volumeModulation[0], w1);
-            runVCA(VCARight(), mixR, &modulations.volumeModulation[1], w2);
-            std::memcpy(w0, w1, frames * sizeof(float));
-            const uint32_t grouped = frames & ~3u;
-            if (grouped > 0)
-                spreadWidthSmoother.ProcessBlock(widthRamp, grouped);
-            for (uint32_t i = 0; i < grouped; ++i)
-            {
-                const float s = widthRamp[i];
-                const float d = (w1[i] - w2[i]) * s;
-                const float c = (w1[i] + w2[i]) * (1.0f - s);
-                w1[i] = c + d;
-                w2[i] = c - d;
-            }
-            if (!crossfadeActive)
-            {
-                std::memcpy(outL, w1, frames * sizeof(float));
-                std::memcpy(outR, w2, frames * sizeof(float));
-            }
-            const float e = OwnNormalized(kSpreadWithModulationId);
-            const float c = (modulations.spreadLeft + 0.5f) * e;
-            const float p =
-                modulations.GetParameter(ModulationMatrix::kParameterCount + LFO::kStereoSpread);
-            MorvSynthProcessor::SetParameterValue(kOutOscSpreadId, 6.8493f * c * Own(kOscSpreadAmountId));
-            MorvSynthProcessor::SetParameterValue(
-                kOutFilterSpreadId,
-                6.4935f * c * Own(kFilterSpreadAmountId) * voiceSpreadFactor[lastStartedVoice % kVoiceCount]);
-            MorvSynthProcessor::SetParameterValue(kOutLFOSpreadId, (2.0f * p - 1.0f) * e);
         }
-        else
+        RunVCA(VCALeft(), block, mixL, &modulations.volumeModulation[0], w1);
+        RunVCA(VCARight(), block, mixR, &modulations.volumeModulation[1], w2);
+        std::memcpy(w0, w1, frames * sizeof(float));
+        ApplySpreadWidth(w1, w2, frames);
+        if (!crossfadeActive)
         {
-            for (uint32_t v : soundingVoices)
-            {
-                const float* amp = ampEnv[v];
-                const float* left = filterOut0[v];
-                for (uint32_t i = 0; i < frames; ++i)
-                    mixL[i] += amp[i] * left[i];
-            }
-            runVCA(VCALeft(), mixL, &modulations.volumeModulation[0], outL);
-            std::memcpy(outR, outL, frames * sizeof(float));
+            std::memcpy(outL, w1, frames * sizeof(float));
+            std::memcpy(outR, w2, frames * sizeof(float));
         }
-        if (crossfadeActive)
-        {
-            const uint32_t grouped = frames & ~3u;
-            if (grouped > 0)
-                stereoCrossfade.ProcessBlock(crossfadeRamp, grouped);
-            for (uint32_t i = 0; i < grouped; ++i)
-            {
-                const float x = crossfadeRamp[i];
-                outL[i] = w0[i] + (w1[i] - w0[i]) * x;
-                outR[i] = w0[i] + (w2[i] - w0[i]) * x;
-            }
-            if (stereoCrossfade.current == stereoCrossfade.target)
-                crossfadeActive = false;
-        }
-        const float before = OwnNormalized(kSpreadWithModulationId);
-        const float q = std::clamp(OwnNormalized(kSpreadGlobalAmountId) + m, 0.0f, 1.0f);
-        SetParameter(kSpreadWithModulationId, q);
-        if (q != before)
-            spreadChanged = true;
+        ReportSpreadAmounts();
     }
     else
     {
         for (uint32_t v : soundingVoices)
         {
-            dsp::SmootherSRL& pan = panSmoothers[v % kPanVoiceCount];
-            pan.Next();
-            const float g = 1.0f + pan.current * panSpreadSmoother.current;
             const float* amp = ampEnv[v];
             const float* left = filterOut0[v];
             for (uint32_t i = 0; i < frames; ++i)
-            {
-                const float x = amp[i] * left[i];
-                mixL[i] += x * (2.0f - g);
-                mixR[i] += x * g;
-            }
+                mixL[i] += amp[i] * left[i];
         }
-        runVCA(VCALeft(), mixL, &modulations.volumeModulation[0], outL);
-        runVCA(VCARight(), mixR, &modulations.volumeModulation[1], outR);
-        panSpreadSmoother.SetTarget(std::clamp(OwnNormalized(kSpreadGlobalAmountId) + m, 0.0f, 1.0f));
-        panSpreadSmoother.Next();
+        RunVCA(VCALeft(), block, mixL, &modulations.volumeModulation[0], outL);
+        std::memcpy(outR, outL, frames * sizeof(float));
     }
+    if (crossfadeActive)
+        CrossfadeSpread(w0, w1, w2, frames);
+    const float before = OwnNormalized(kSpreadWithModulationId);
+    const float amount = std::clamp(OwnNormalized(kSpreadGlobalAmountId) + spreadModulation, 0.0f, 1.0f);
+    SetParameter(kSpreadWithModulationId, amount);
+    if (amount != before)
+        spreadChanged = true;
+}
 
-    EndVoices(frames);
-
-    // The effect rack writes the host's outputs.
-    if (block.outputs != nullptr && block.outputCount >= 2 && block.outputs[0] != nullptr &&
-        block.outputs[1] != nullptr)
+// Audio thread. Mid and side of the two sides, the side scaled by the width
+// ramp and the mid by its complement. The smoother writes whole groups of
+// four; the frames past the last group are left as they are.
+void MorvProcessor::ApplySpreadWidth(float* left, float* right, uint32_t frames)
+{
+    const uint32_t grouped = WholeSmootherGroups(frames);
+    if (grouped > 0)
+        spreadWidthSmoother.ProcessBlock(widthRamp, grouped);
+    for (uint32_t i = 0; i < grouped; ++i)
     {
-        float* left = block.outputs[0];
-        float* right = block.outputs[1];
-        dsp::ProcessContext context = block;
-        context.inputs = fxInputs.data();
-        context.inputCount = static_cast<uint32_t>(fxInputs.size());
-        context.outputCount = 2;
-        context.midiInput = context.midiOutput = nullptr;
-        dsp::ProcessSubModule(FX(), context);
+        const float s = widthRamp[i];
+        const float d = (left[i] - right[i]) * s;
+        const float c = (left[i] + right[i]) * (1.0f - s);
+        left[i] = c + d;
+        right[i] = c - d;
+    }
+}
 
-        volumeSmoother.SetTarget(GainForDecibels(Own(kMasterVolumeId)));
+// Audio thread. From the left side alone (mono) to the two sides.
+void MorvProcessor::CrossfadeSpread(const float* mono, const float* left, const float* right, uint32_t frames)
+{
+    const uint32_t grouped = WholeSmootherGroups(frames);
+    if (grouped > 0)
+        stereoCrossfade.ProcessBlock(crossfadeRamp, grouped);
+    for (uint32_t i = 0; i < grouped; ++i)
+    {
+        const float x = crossfadeRamp[i];
+        outL[i] = mono[i] + (left[i] - mono[i]) * x;
+        outR[i] = mono[i] + (right[i] - mono[i]) * x;
+    }
+    if (stereoCrossfade.current == stereoCrossfade.target)
+        crossfadeActive = false;
+}
+
+// Audio thread. The spread amounts as the editor shows them.
+void MorvProcessor::ReportSpreadAmounts()
+{
+    ModulationManager& modulations = Modulations();
+    const float withModulation = OwnNormalized(kSpreadWithModulationId);
+    const float spread = (modulations.spreadLeft + kSpreadLFOOffset) * withModulation;
+    const float lfoSpread = modulations.GetParameter(ModulationMatrix::kParameterCount + LFO::kStereoSpread);
+    MorvSynthProcessor::SetParameterValue(kOutOscSpreadId,
+                                          kOscSpreadReadoutScale * spread * Own(kOscSpreadAmountId));
+    MorvSynthProcessor::SetParameterValue(kOutFilterSpreadId,
+                                          kFilterSpreadReadoutScale * spread * Own(kFilterSpreadAmountId) *
+                                              voiceSpreadFactor[lastStartedVoice % kVoiceCount]);
+    MorvSynthProcessor::SetParameterValue(kOutLFOSpreadId, (2.0f * lfoSpread - 1.0f) * withModulation);
+}
+
+// Audio thread. Copy A of each voice, panned by its pan position times the
+// smoothed spread amount: the gain g goes right and 2 - g left, so the sum
+// stays the same.
+void MorvProcessor::MixPanned(const dsp::ProcessContext& block, float spreadModulation)
+{
+    const uint32_t frames = block.frameCount;
+    for (uint32_t v : soundingVoices)
+    {
+        dsp::SmootherSRL& pan = panSmoothers[v % kPanVoiceCount];
+        pan.Next();
+        const float g = 1.0f + pan.current * panSpreadSmoother.current;
+        const float* amp = ampEnv[v];
+        const float* left = filterOut0[v];
         for (uint32_t i = 0; i < frames; ++i)
         {
-            const float gain = kOutputScale * volumeSmoother.Next();
-            left[i] *= gain;
-            right[i] *= gain;
+            const float x = amp[i] * left[i];
+            mixL[i] += x * (2.0f - g);
+            mixR[i] += x * g;
         }
     }
+    ModulationManager& modulations = Modulations();
+    RunVCA(VCALeft(), block, mixL, &modulations.volumeModulation[0], outL);
+    RunVCA(VCARight(), block, mixR, &modulations.volumeModulation[1], outR);
+    panSpreadSmoother.SetTarget(std::clamp(OwnNormalized(kSpreadGlobalAmountId) + spreadModulation, 0.0f, 1.0f));
+    panSpreadSmoother.Next();
+}
 
-    // Portamento, with its modulation.
-    const float* portamentoMod = matrix.GetDestinationBuffer(kPortamentoModulation).second;
+// Audio thread. The effect rack writes the host's outputs, then the master
+// volume scales them.
+void MorvProcessor::RunEffectRack(const dsp::ProcessContext& block)
+{
+    if (block.outputs == nullptr || block.outputCount < 2 || block.outputs[0] == nullptr ||
+        block.outputs[1] == nullptr)
+        return;
+    float* left = block.outputs[0];
+    float* right = block.outputs[1];
+    dsp::ProcessContext context = block;
+    context.inputs = fxInputs.data();
+    context.inputCount = static_cast<uint32_t>(fxInputs.size());
+    context.outputCount = 2;
+    context.midiInput = context.midiOutput = nullptr;
+    dsp::ProcessSubModule(FX(), context);
+
+    volumeSmoother.SetTarget(GainForDecibels(Own(kMasterVolumeId)));
+    for (uint32_t i = 0; i < block.frameCount; ++i)
+    {
+        const float gain = kOutputScale * volumeSmoother.Next();
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+}
+
+// Audio thread. Portamento, with its modulation: each enabled voice's glide
+// moves one step toward its note (retuned when micro-tuning follows the
+// glide), and a voice whose pitch moved is retuned.
+void MorvProcessor::UpdateGlides()
+{
+    const float* portamentoMod = Modulations().Matrix().GetDestinationBuffer(kPortamentoModulation).second;
+    // The matrix marks a destination that some route drives in the slot
+    // just before its buffer.
     const float pm = portamentoMod != nullptr && portamentoMod[-1] == ModulationMatrix::kActiveMarker
                          ? portamentoMod[0]
                          : 0.0f;
     const float t = std::max(
-        ProcessorParam(kPortamentoId).ToValue(std::clamp(OwnNormalized(kPortamentoId) + pm, 0.0f, 1.0f)), 1e-12f);
-    const bool quantized = OwnNormalized(kPortamentoQuantizedId) > 0.5f;
-    const bool retune = OwnNormalized(kMTSRetuningModeId) > 0.5f;
+        ProcessorParam(kPortamentoId).ToValue(std::clamp(OwnNormalized(kPortamentoId) + pm, 0.0f, 1.0f)),
+        kShortestGlide);
+    const bool quantized = OwnNormalized(kPortamentoQuantizedId) > kSwitchThreshold;
+    const bool retune = OwnNormalized(kMTSRetuningModeId) > kSwitchThreshold;
     for (uint32_t v : enabledVoices)
     {
         if (v >= kVoiceCount)
@@ -445,14 +553,14 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
         if (!quantized && retune && voices[v].note != 0)
         {
             const VoiceSlot& slot = voices[v];
-            glide.SetTarget(std::clamp(slot.note + Retuning(slot.note, slot.channel), 0.0f, 127.0f));
+            glide.SetTarget(std::clamp(slot.note + Retuning(slot.note, slot.channel), 0.0f,
+                                       static_cast<float>(kHighestNote)));
         }
         const float before = glide.current;
         glide.Next();
         if (glide.current != before)
             UpdateVoicePitch(v);
     }
-    return true;
 }
 
 } // namespace Brenvik::Processor

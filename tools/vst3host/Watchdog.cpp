@@ -44,6 +44,17 @@ void Watchdog::Disarm()
     mWhat = nullptr;
 }
 
+bool Watchdog::IsHung(std::chrono::steady_clock::time_point now)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return IsHungLocked(now);
+}
+
+bool Watchdog::IsHungLocked(std::chrono::steady_clock::time_point now) const
+{
+    return mWhat != nullptr && now >= mDeadline;
+}
+
 void Watchdog::Watch()
 {
     std::unique_lock<std::mutex> lock(mMutex);
@@ -54,11 +65,10 @@ void Watchdog::Watch()
             mChanged.wait(lock);
             continue;
         }
-        // A re-arm moves the deadline: only a call still armed with the same
-        // deadline has hung.
-        const auto deadline = mDeadline;
-        if (mChanged.wait_until(lock, deadline) == std::cv_status::timeout && !mStop && mWhat != nullptr &&
-            mDeadline == deadline)
+        // A re-arm moves the deadline on, and a disarm clears the call: the
+        // check after the wait sees either.
+        mChanged.wait_until(lock, mDeadline);
+        if (!mStop && IsHungLocked(std::chrono::steady_clock::now()))
             ExitOnHang(mWhat, mLimit);
     }
 }

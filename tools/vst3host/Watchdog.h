@@ -42,7 +42,12 @@ public:
         Watchdog& mWatchdog;
     };
 
+    // Whether the call armed now has hung by the given instant: armed, and
+    // its deadline reached. The watch thread asks it when its wait ends.
+    bool IsHung(std::chrono::steady_clock::time_point now);
+
 private:
+    bool IsHungLocked(std::chrono::steady_clock::time_point now) const;
     void Arm(const char* what);
     void Disarm();
     void Watch();

@@ -16,12 +16,17 @@ namespace Brenvik::JuceBrenvikLib::Performance
 class ScopedTimer : public CTiming
 {
 public:
-    ScopedTimer(const char* name, IPerformanceManager* manager, int32_t level);
+    // Where the reported time is read; tests give their own.
+    using Clock = std::chrono::steady_clock::time_point (*)();
+
+    ScopedTimer(const char* name, IPerformanceManager* manager, int32_t level,
+                Clock now = &std::chrono::steady_clock::now);
     ~ScopedTimer();
 
 private:
     std::string mName;
     IPerformanceManager* mManager;
+    Clock mNow;
     std::chrono::steady_clock::time_point mStart;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "basictools/testing/WaitFor.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixerTestRig.h"
 
 namespace Brenvik::WrapperLib
@@ -19,13 +20,12 @@ using testing::HostBlock;
 using testing::MixerRig;
 
 // Hands the lane to the worker and waits until it is done, as the audio
-// thread does.
-void HandOver(MixerLane& lane)
+// thread does, but with a bound: false when the worker never answered.
+[[nodiscard]] bool HandOver(MixerLane& lane)
 {
     lane.done.store(0, std::memory_order_release);
     WakeLaneWorker(lane);
-    while (lane.done.load(std::memory_order_acquire) != 1)
-        std::this_thread::yield();
+    return ::Brenvik::testing::WaitFor([&lane] { return lane.done.load(std::memory_order_acquire) == 1; });
 }
 
 bool ThreadNamed(const std::string& name)
@@ -79,7 +79,7 @@ TEST(LaneWorkerTest, AnInactiveLaneOrASpuriousWakeUpRendersNothing)
     lane.active = 0;
     lane.nsPerSample = 77;
     lane.load = 0.25f;
-    HandOver(lane);
+    ASSERT_TRUE(HandOver(lane)) << "the worker never answered";
     EXPECT_EQ(lane.nsPerSample, 77);
     EXPECT_EQ(lane.load, 0.25f);
 
@@ -92,7 +92,7 @@ TEST(LaneWorkerTest, AnInactiveLaneOrASpuriousWakeUpRendersNothing)
         }
         lane.wake.notify_all();
     }
-    HandOver(lane);
+    ASSERT_TRUE(HandOver(lane)) << "a spurious wake-up lost the next hand-over";
     EXPECT_EQ(lane.nsPerSample, 77);
     rig.mixer->SetThreadCount(false);
 }

@@ -381,19 +381,13 @@ TEST(PlugInHandlerProcessingTest, TheRealEngineRendersANote)
     ASSERT_TRUE(engine.handler);
     EXPECT_EQ(engine.handler->GetName(), "Morv V");
     ASSERT_TRUE(engine.handler->HasProcessor());
-    bool initialized = false;
     {
         ::Brenvik::testing::LogCapture capture({"process"});
-        initialized = engine.handler->Initialize(false);
-        // Until the engine's module tree names its parameters, the handler
-        // refuses it at the first unnamed one, as it must.
-        if (!initialized)
-        {
-            ASSERT_EQ(
-                capture.Matching("ERROR : Processor Parameters info can not be accessed for idx 0").size(),
-                1u);
-            GTEST_SKIP() << "the engine's module tree does not name its parameters yet";
-        }
+        const bool initialized = engine.handler->Initialize(false);
+        std::string log;
+        for (const std::string& line : capture.Lines())
+            log += line;
+        ASSERT_TRUE(initialized) << "the handler refused the engine:\n" << log;
     }
     EXPECT_EQ(engine.handler->GetInfo().mVersion, 9);
     EXPECT_EQ(engine.handler->GetInfo().mParameterNumber, 2492);
@@ -412,11 +406,18 @@ TEST(PlugInHandlerProcessingTest, TheRealEngineRendersANote)
         block.Begin(64);
         ASSERT_TRUE(block.Run(*engine.handler));
     }
-    // Silence first, one engine block long; then whatever the engine plays.
+    // Silence first, one engine block long; then the note.
     for (size_t n = 0; n < 44; ++n)
         ASSERT_EQ(block.heard[n], 0.0f) << n;
+    float loudest = 0.0f;
     for (float sample : block.heard)
+    {
         ASSERT_TRUE(std::isfinite(sample));
+        loudest = std::max(loudest, std::fabs(sample));
+    }
+    // The engine's initial patch is quiet, but a note that was dropped
+    // would leave exact silence.
+    EXPECT_GT(loudest, 0.0f) << "the note is heard";
 }
 
 } // namespace

@@ -306,6 +306,14 @@ bool UrlAudioPlayer::ReleaseStreams()
     return mAliveStreams == 0;
 }
 
+bool UrlAudioPlayer::IsOpenedStreamDecoded() const
+{
+    // Only the message thread frees a stream, so the pending one stays
+    // valid here even if the audio thread takes it meanwhile.
+    const Stream* opened = pendingSource.load(std::memory_order_acquire);
+    return opened != nullptr && opened->ended.load(std::memory_order_acquire);
+}
+
 void UrlAudioPlayer::FreeStream(Stream* stream)
 {
     if (stream == nullptr)

@@ -46,6 +46,11 @@ public:
     // once no stream is left (the preview faded out, or never opened): the
     // caller's release timer may stop.
     bool ReleaseStreams();
+    // Message thread: whether the stream opened last, not yet taken over by
+    // the audio thread, is decoded to its end; false without one. A test
+    // that reads a whole preview waits for it instead of guessing the
+    // decoder's pace.
+    bool IsOpenedStreamDecoded() const;
 
     // Audio-thread state, for the thread that calls Process.
     float GetGain() const { return gain.current; }

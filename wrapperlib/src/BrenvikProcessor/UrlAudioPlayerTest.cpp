@@ -10,6 +10,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/AllocationCounter.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/Mp3Writer.h"
 
@@ -219,8 +220,9 @@ TEST_F(UrlAudioPlayerTest, PlaysAtThePitchOfTheFileWhateverTheHostsRate)
         player.Prepare(kBlock, item.hostRate);
         player.SetUrl(Url(name));
         player.Open(true);
-        // The half second is decoded well before it is read.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The half second is decoded before it is read.
+        ASSERT_TRUE(::Brenvik::testing::WaitFor([&] { return player.IsOpenedStreamDecoded(); }))
+            << "the stream was never decoded to its end";
         int crossings = 0;
         int counted = 0;
         float previous = 0.0f;
@@ -281,12 +283,7 @@ TEST_F(UrlAudioPlayerTest, StreamsChangeHandsWhileTheAudioThreadRenders)
         mPlayer.ReleaseStreams();
     }
     mPlayer.Open(false);
-    bool released = false;
-    for (int k = 0; k < 1000 && !released; ++k)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        released = mPlayer.ReleaseStreams();
-    }
+    const bool released = ::Brenvik::testing::WaitFor([this] { return mPlayer.ReleaseStreams(); });
     running = false;
     audio.join();
     EXPECT_TRUE(released) << "the last stop fades out and every stream comes back";

@@ -950,6 +950,9 @@ protected:
     // Retires the engines of finished swaps; true while one is still open.
     bool FinishEngineSwaps();
     void WaitForEngineSwaps();
+    // The bound of that wait; tests that run an audio thread lengthen it, so
+    // that a slow machine is not taken for a host that stopped processing.
+    std::chrono::milliseconds mEngineSwapWait = kEngineSwapWait;
     // The missing-files task.
     void ShowMissingFilesPopup();
     // Message thread only.

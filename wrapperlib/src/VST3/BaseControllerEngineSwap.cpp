@@ -87,8 +87,8 @@ void BaseController::WaitForEngineSwaps()
             return slot.mEngineSwapState.load(std::memory_order_acquire) == 1;
         });
     };
-    const auto deadline = std::chrono::system_clock::now() + kEngineSwapWait;
-    while (anyRequested() && std::chrono::system_clock::now() < deadline)
+    const auto deadline = std::chrono::steady_clock::now() + mEngineSwapWait;
+    while (anyRequested() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (anyRequested())
         BRENVIK_LOG("internal", kLogError, "Timeout before end of engine swap");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/ProcessDataRig.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -38,6 +39,7 @@ public:
     using BaseController::mTransition;
     using BaseController::mPlugInsManager;
     using BaseController::mProcessingStarted;
+    using BaseController::mEngineSwapWait;
     using BaseController::mSlots;
     using BaseController::SetParamValueFromSource;
 
@@ -404,6 +406,9 @@ TEST(BaseControllerProcessTest, EngineSwapHandshakeWithARunningAudioThread)
     SwapProduct product;
     ASSERT_TRUE(product.ready);
     Brenvik::testing::LogCapture log({"internal"});
+    // Only an audio thread that never comes may time the wait out.
+    product.controller->mEngineSwapWait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        Brenvik::testing::kHangBound);
     std::atomic<bool> stop{false};
     std::thread audio([&] {
         HostBlock block;
@@ -413,8 +418,8 @@ TEST(BaseControllerProcessTest, EngineSwapHandshakeWithARunningAudioThread)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    while (product.controller->mProcessingStarted == 0)
-        std::this_thread::yield();
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return product.controller->mProcessingStarted != 0; }))
+        << "the audio thread never processed";
     MessageThread::CallSync([&] { product.controller->SwapSlotEngine(0, 12, 0); });
     stop = true;
     audio.join();
@@ -460,6 +465,8 @@ TEST(BaseControllerProcessTest, EngineSwapTimesOutWhenTheHostStopsAndTheTimerFin
     SwapProduct product;
     ASSERT_TRUE(product.ready);
     product.controller->mProcessingStarted = 1;
+    // No block will come: the length of the wait changes nothing.
+    product.controller->mEngineSwapWait = std::chrono::milliseconds(1);
     Brenvik::testing::LogCapture log({"internal"});
     MessageThread::CallSync([&] { product.controller->SwapEnginesForAllSlots({3, 0, 0}, 0); });
     EXPECT_EQ(log.Matching("Timeout before end of engine swap").size(), 1u);
@@ -559,6 +566,8 @@ TEST(BaseControllerProcessTest, TransitionWithARunningAudioThreadIsFinishedByThe
     TransitionProduct product(1);
     ASSERT_TRUE(product.ready);
     Brenvik::testing::LogCapture log({"internal"});
+    product.controller->mEngineSwapWait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        Brenvik::testing::kHangBound);
     std::atomic<bool> stop{false};
     std::atomic<bool> playNote{false};
     std::thread audio([&] {
@@ -568,16 +577,14 @@ TEST(BaseControllerProcessTest, TransitionWithARunningAudioThreadIsFinishedByThe
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    while (product.controller->mProcessingStarted == 0)
-        std::this_thread::yield();
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return product.controller->mProcessingStarted != 0; }))
+        << "the audio thread never processed";
     // The request is served at once; the change itself waits for a note.
     MessageThread::CallSync([&] { product.controller->SwapSlotEngine(0, 12, 0); });
     EXPECT_TRUE(log.Matching("Timeout before end of engine swap").empty());
     EXPECT_NE(product.SwapState(), 1);
     playNote = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (product.SwapState() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Brenvik::testing::WaitFor([&] { return product.SwapState() == 0; });
     stop = true;
     audio.join();
     EXPECT_EQ(product.SwapState(), 0);
