@@ -39,10 +39,18 @@ protected:
         mRig.processData->SetUp(mRig.controller.get(), mRig.mixer.get());
         ASSERT_EQ(mRig.processData->GetNoteParamBase(0), fixture::Standard::kKeyboardNote);
         // The tests run the drain themselves: the periodic one would race them.
-        if (MessageThread::IsRunning())
-            MessageThread::CallSync([this] { Manager().stopTimer(); });
-        else
+        // A tick may already have come while the rig was set up (the message
+        // thread outlives earlier tests of the process): forget what it did.
+        const auto stop = [this]
+        {
             Manager().stopTimer();
+            mRig.host.received.clear();
+            mRig.host.resends = 0;
+        };
+        if (MessageThread::IsRunning())
+            MessageThread::CallSync(stop);
+        else
+            stop();
     }
 
     bool Push(uint32_t id, float value) { return Manager().PushParamDataToProcessorFromUIThread(id, &value, 4); }
