@@ -116,6 +116,18 @@ std::vector<double> WindowLevels(const juce::AudioBuffer<float>& audio)
     return levels;
 }
 
+// The same pitch, and the same level window by window within what the
+// analogue drift lets two instances differ.
+void ExpectSameSound(const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+{
+    EXPECT_NEAR(Frequency(actual, 0.5, 1.5), Frequency(expected, 0.5, 1.5), 0.5);
+    const std::vector<double> expectedLevels = WindowLevels(expected);
+    const std::vector<double> actualLevels = WindowLevels(actual);
+    ASSERT_EQ(actualLevels.size(), expectedLevels.size());
+    for (size_t k = 0; k < expectedLevels.size(); ++k)
+        EXPECT_NEAR(actualLevels[k], expectedLevels[k], 0.02 * expectedLevels[k] + 1e-7) << "window " << k;
+}
+
 TEST(MorvVst3HostTest, StateRestoresWithoutTheHostEchoingEdits)
 {
     Brenvik::Morv::testing::TestHome home;
@@ -144,16 +156,39 @@ TEST(MorvVst3HostTest, StateRestoresWithoutTheHostEchoingEdits)
         // Saved again at once, the state is the same record.
         EXPECT_EQ(host.SaveState(), state);
 
-        const juce::AudioBuffer<float> restored = RenderA4(host);
-        EXPECT_NEAR(Frequency(restored, 0.5, 1.5), Frequency(saved, 0.5, 1.5), 0.5);
-        // The same level window by window, within what the analogue drift
-        // lets two instances differ.
-        const std::vector<double> expected = WindowLevels(saved);
-        const std::vector<double> actual = WindowLevels(restored);
-        ASSERT_EQ(actual.size(), expected.size());
-        for (size_t k = 0; k < expected.size(); ++k)
-            EXPECT_NEAR(actual[k], expected[k], 0.02 * expected[k] + 1e-7) << "window " << k;
+        ExpectSameSound(RenderA4(host), saved);
     }
+}
+
+// Known fault, kept off until it is mended: the state holds the
+// controller's defaults (0) for the dispersion amounts and seeds the engine
+// derives from its condition; written into an engine that has already run,
+// they replace what it derived, and it plays about 15 % quieter. A fresh
+// engine plays right.
+TEST(MorvVst3HostTest, DISABLED_StateRestoresIntoAnInstanceThatHasProcessed)
+{
+    Brenvik::Morv::testing::TestHome home;
+    std::vector<uint8_t> state;
+    juce::AudioBuffer<float> saved;
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        SetPatch(host);
+        host.SetParameter("Filter Freq", 0.4f);
+        host.SetParameter("Osc Level1", 0.7f);
+        state = host.SaveState();
+        saved = RenderA4(host);
+    }
+
+    // Once audio has run, the restored values travel with the engine's
+    // blocks instead of being set on an idle engine.
+    Brenvik::vst3host::Vst3Host host(kBundle, {}, Brenvik::vst3host::EditEcho::Ignore);
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = kRate;
+    settings.seconds = 0.05;
+    host.Render(juce::MidiMessageSequence(), settings);
+    host.LoadState(state);
+    EXPECT_EQ(host.HostCalls().performEdits, 0);
+    ExpectSameSound(RenderA4(host), saved);
 }
 
 TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)
