@@ -128,19 +128,22 @@ void ExpectSameSound(const juce::AudioBuffer<float>& actual, const juce::AudioBu
         EXPECT_NEAR(actualLevels[k], expectedLevels[k], 0.02 * expectedLevels[k] + 1e-7) << "window " << k;
 }
 
+// The playable patch with two values edited, saved in an instance that then
+// plays A4: the state and what it sounded like.
+std::pair<std::vector<uint8_t>, juce::AudioBuffer<float>> SaveEditedPatch()
+{
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    SetPatch(host);
+    host.SetParameter("Filter Freq", 0.4f);
+    host.SetParameter("Osc Level1", 0.7f);
+    std::vector<uint8_t> state = host.SaveState();
+    return {std::move(state), RenderA4(host)};
+}
+
 TEST(MorvVst3HostTest, StateRestoresWithoutTheHostEchoingEdits)
 {
     Brenvik::Morv::testing::TestHome home;
-    std::vector<uint8_t> state;
-    juce::AudioBuffer<float> saved;
-    {
-        Brenvik::vst3host::Vst3Host host(kBundle);
-        SetPatch(host);
-        host.SetParameter("Filter Freq", 0.4f);
-        host.SetParameter("Osc Level1", 0.7f);
-        state = host.SaveState();
-        saved = RenderA4(host);
-    }
+    const auto [state, saved] = SaveEditedPatch();
 
     // A host that takes no performEdit back: the restored sound can only
     // come from the plug-in itself. Without its state the fresh instance is
@@ -168,16 +171,7 @@ TEST(MorvVst3HostTest, StateRestoresWithoutTheHostEchoingEdits)
 TEST(MorvVst3HostTest, DISABLED_StateRestoresIntoAnInstanceThatHasProcessed)
 {
     Brenvik::Morv::testing::TestHome home;
-    std::vector<uint8_t> state;
-    juce::AudioBuffer<float> saved;
-    {
-        Brenvik::vst3host::Vst3Host host(kBundle);
-        SetPatch(host);
-        host.SetParameter("Filter Freq", 0.4f);
-        host.SetParameter("Osc Level1", 0.7f);
-        state = host.SaveState();
-        saved = RenderA4(host);
-    }
+    const auto [state, saved] = SaveEditedPatch();
 
     // Once audio has run, the restored values travel with the engine's
     // blocks instead of being set on an idle engine.
@@ -263,16 +257,7 @@ TEST(MorvVst3HostTest, NoteOnsetMatchesTheReportedLatency)
 TEST(MorvVst3HostTest, StateSavedInOneInstanceRestoresInAnother)
 {
     Brenvik::Morv::testing::TestHome home;
-    std::vector<uint8_t> state;
-    juce::AudioBuffer<float> saved;
-    {
-        Brenvik::vst3host::Vst3Host host(kBundle);
-        SetPatch(host);
-        host.SetParameter("Filter Freq", 0.4f);
-        host.SetParameter("Osc Level1", 0.7f);
-        state = host.SaveState();
-        saved = RenderA4(host);
-    }
+    const auto [state, saved] = SaveEditedPatch();
     ASSERT_FALSE(state.empty());
 
     Brenvik::vst3host::Vst3Host host(kBundle);
