@@ -1,0 +1,610 @@
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "basictools/CException.h"
+#include "basictools/log/CLog.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+namespace
+{
+
+// Relayout results are rounded by adding a half and truncating; a value that
+// is not finite or does not fit an int (a child recorded in an empty parent)
+// gives nothing, and the child keeps its bounds.
+std::optional<int> ToPixel(double value)
+{
+    const double rounded = value + 0.5;
+    if (!std::isfinite(rounded) || rounded <= static_cast<double>(std::numeric_limits<int>::min()) - 1.0 ||
+        rounded >= static_cast<double>(std::numeric_limits<int>::max()) + 1.0)
+        return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+const juce::Image& NullImage()
+{
+    static const juce::Image image;
+    return image;
+}
+
+void LogException(const char* where, const std::exception& error)
+{
+    BRENVIK_LOG("gui", kLogError, "[", where, "] ", error.what());
+}
+
+} // namespace
+
+// Stands in for the toolkit's own painting of the component wherever a parent
+// paints it, so that the painting hooks apply.
+class SmartComponent::PaintLayer : public juce::CachedComponentImage
+{
+public:
+    explicit PaintLayer(SmartComponent& owner) : mOwner(owner) {}
+
+    void paint(juce::Graphics& g) override
+    {
+        try
+        {
+            mOwner.PaintEntireComponent(g);
+        }
+        catch (const std::exception& error)
+        {
+            LogException("paint", error);
+        }
+    }
+    // Nothing is cached: every repaint goes on to the toolkit.
+    bool invalidateAll() override { return true; }
+    bool invalidate(const juce::Rectangle<int>&) override { return true; }
+    void releaseResources() override {}
+
+private:
+    SmartComponent& mOwner;
+};
+
+SmartComponent::SmartComponentAH::SmartComponentAH(SmartComponent& component, juce::AccessibilityRole role)
+    : juce::AccessibilityHandler(component, role,
+                                 juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
+                                                                        [this] {
+                                                                            try
+                                                                            {
+                                                                                OnPress();
+                                                                            }
+                                                                            catch (const std::exception& error)
+                                                                            {
+                                                                                LogException("OnPress", error);
+                                                                            }
+                                                                        })),
+      mComponent(&component)
+{
+}
+
+void SmartComponent::SmartComponentAH::OnPress()
+{
+    if (mComponent != nullptr)
+        mComponent->keyPressed(juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys(), 0));
+}
+
+SmartComponent::SmartComponent(const std::string& name) : juce::Component(name)
+{
+    setRepaintsOnMouseActivity(false);
+    // The parent leaves the clipping to the component itself (to its paint
+    // bounds), so that it may paint outside its bounds.
+    setPaintingIsUnclipped(true);
+    setCachedComponentImage(new PaintLayer(*this));
+}
+
+// The built-in signals go first (members are destroyed in reverse order),
+// then the recorded children.
+SmartComponent::~SmartComponent() = default;
+
+void SmartComponent::resized()
+{
+    try
+    {
+        UpdateChildrenBounds();
+    }
+    catch (const std::exception& error)
+    {
+        LogException("resized", error);
+    }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityHandler()
+{
+    return std::make_unique<SmartComponentAH>(*this, juce::AccessibilityRole::unspecified);
+}
+
+bool SmartComponent::IsPaintedFromSnapshot() const
+{
+    return mPaintFromSnapshot || mAncestorPaintsFromSnapshot;
+}
+
+juce::Rectangle<int> SmartComponent::GetPaintBounds() const
+{
+    return getBounds();
+}
+
+std::optional<juce::Path> SmartComponent::GetChildrenClipPath() const
+{
+    return std::nullopt;
+}
+
+void SmartComponent::RefreshSnapshot()
+{
+    for (juce::Component* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child); smart != nullptr && smart->isVisible())
+            smart->RefreshSnapshot();
+}
+
+void SmartComponent::PaintEntireComponent(juce::Graphics& g)
+{
+    // Toolkit image effects keep the toolkit's own walk.
+    if (getComponentEffect() != nullptr)
+    {
+        paintEntireComponent(g, false);
+        return;
+    }
+    const float alpha = getAlpha();
+    if (alpha <= 0.0f)
+        return;
+
+    juce::Graphics::ScopedSaveState state(g);
+    if (!g.reduceClipRegion(GetPaintBounds() - getPosition()))
+        return;
+    const bool layered = alpha < 1.0f;
+    if (layered)
+        g.beginTransparencyLayer(alpha);
+    {
+        juce::Graphics::ScopedSaveState ownState(g);
+        paint(g);
+    }
+    {
+        juce::Graphics::ScopedSaveState childrenState(g);
+        PaintChildren(g);
+    }
+    {
+        juce::Graphics::ScopedSaveState overState(g);
+        paintOverChildren(g);
+    }
+    if (layered)
+        g.endTransparencyLayer();
+}
+
+void SmartComponent::PaintChildren(juce::Graphics& g)
+{
+    if (const std::optional<juce::Path> clip = GetChildrenClipPath(); clip && !g.reduceClipRegion(*clip))
+        return;
+
+    for (juce::Component* child : getChildren())
+    {
+        if (!child->isVisible())
+            continue;
+        auto* smart = dynamic_cast<SmartComponent*>(child);
+        juce::Graphics::ScopedSaveState childState(g);
+        if (child->isTransformed())
+            g.addTransform(child->getTransform());
+        else if (!g.getClipBounds().intersects(smart != nullptr ? smart->GetPaintBounds() : child->getBounds()))
+            continue;
+        if (!child->isPaintingUnclipped() && !g.reduceClipRegion(child->getBounds()))
+            continue;
+        g.setOrigin(child->getPosition());
+        if (juce::CachedComponentImage* cached = child->getCachedComponentImage())
+            cached->paint(g);
+        else
+            child->paintEntireComponent(g, false);
+    }
+}
+
+void SmartComponent::RepaintPaintBounds()
+{
+    juce::Component* parent = getParentComponent();
+    if (parent == nullptr)
+    {
+        repaint();
+        return;
+    }
+    juce::Rectangle<int> area = GetPaintBounds();
+    if (isTransformed())
+        area = area.toFloat().transformedBy(getTransform()).getSmallestIntegerContainer();
+    parent->repaint(area);
+}
+
+void SmartComponent::OpenGLContextCreated()
+{
+    for (juce::Component* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            smart->OpenGLContextCreated();
+}
+
+void SmartComponent::OpenGLContextClosing()
+{
+    for (juce::Component* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            smart->OpenGLContextClosing();
+}
+
+SmartComponent* SmartComponent::FindSmartParent() const
+{
+    return findParentComponentOfClass<SmartComponent>();
+}
+
+void SmartComponent::InheritRenderContext()
+{
+    SmartComponent* parent = FindSmartParent();
+    if (parent == nullptr)
+        return;
+    SetRenderContext(parent->mRenderContext);
+    UpdateRenderContextFlag();
+}
+
+void SmartComponent::UpdateRenderContextFlag()
+{
+    if (mRenderContext != nullptr && IsRenderedWithOpenGL())
+        mRenderContext->hasOpenGLContent = true;
+}
+
+void SmartComponent::SetRenderContext(RenderContext* context)
+{
+    mRenderContext = context;
+}
+
+bool SmartComponent::HasOpenGLContent() const
+{
+    if (IsRenderedWithOpenGL())
+        return true;
+    for (const RecordedChild& record : mRecordedChildren)
+        if (record.child != nullptr && record.child->isVisible() && record.child->HasOpenGLContent())
+            return true;
+    return false;
+}
+
+void SmartComponent::UpdateChildrenBounds()
+{
+    const double width = getWidth();
+    const double height = getHeight();
+    for (RecordedChild& record : mRecordedChildren)
+    {
+        SmartComponent* child = record.child.get();
+        if (child == nullptr)
+            continue;
+        double x = 0.0;
+        double y = 0.0;
+        double w = 0.0;
+        double h = 0.0;
+        switch (child->mPositionMode)
+        {
+        case kPositionRelative:
+            x = width * record.relX;
+            y = height * record.relY;
+            w = width * record.relW;
+            h = height * record.relH;
+            break;
+        case kPositionScaled:
+        case kPositionDesktopScaled:
+        {
+            double factor = 0.0;
+            if (child->mPositionMode == kPositionScaled)
+                factor = GetScale();
+            else
+                factor = 0.5 * (mRenderContext != nullptr ? mRenderContext->displayScale : 1.0);
+            x = record.absX * factor;
+            y = record.absY * factor;
+            w = record.absW * factor;
+            h = record.absH * factor;
+            break;
+        }
+        default:
+            continue;
+        }
+        const std::optional<int> px = ToPixel(x);
+        const std::optional<int> py = ToPixel(y);
+        const std::optional<int> pw = ToPixel(w);
+        const std::optional<int> ph = ToPixel(h);
+        if (!px || !py || !pw || !ph)
+        {
+            BRENVIK_LOG("gui", kLogInfo, "Child ", record.name, " of ", getName().toStdString(),
+                        " keeps its bounds: its recorded place does not scale to this size");
+            continue;
+        }
+        child->setBounds(*px, *py, *pw, *ph);
+    }
+    UpdateDrawableBounds();
+    SetRotation(mRotation);
+    if (mHeightChangedSignal != nullptr)
+        (*mHeightChangedSignal)(getHeight());
+    if (mWidthChangedSignal != nullptr)
+        (*mWidthChangedSignal)(getWidth());
+}
+
+void SmartComponent::RefreshTree()
+{
+    for (RecordedChild& record : mRecordedChildren)
+        if (record.child != nullptr)
+            record.child->RefreshTree();
+}
+
+int SmartComponent::GetAvailableHeightOnDisplay() const
+{
+    const juce::Point<int> origin = localPointToGlobal(juce::Point<int>());
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(origin);
+    if (display == nullptr)
+        return std::numeric_limits<int>::max();
+    return display->userArea.getHeight() - getY();
+}
+
+float SmartComponent::GetScale() const
+{
+    return mRenderContext != nullptr ? mRenderContext->uiScale : 1.0f;
+}
+
+juce::Rectangle<int> SmartComponent::GetScaledBounds() const
+{
+    return (getBounds().toFloat() * GetScale()).getSmallestIntegerContainer();
+}
+
+void SmartComponent::SaveBoundsToParentRecord()
+{
+    SmartComponent* parent = FindSmartParent();
+    if (parent == nullptr || parent->mRecordedChildren.empty())
+        return;
+    const float scale = parent->GetScale();
+    const float parentWidth = static_cast<float>(parent->getWidth());
+    const float parentHeight = static_cast<float>(parent->getHeight());
+    const juce::Rectangle<float> bounds = getBounds().toFloat();
+    for (RecordedChild& record : parent->mRecordedChildren)
+    {
+        if (record.child.get() != this)
+            continue;
+        record.relX = bounds.getX() / parentWidth;
+        record.relY = bounds.getY() / parentHeight;
+        record.relW = bounds.getWidth() / parentWidth;
+        record.relH = bounds.getHeight() / parentHeight;
+        record.absX = bounds.getX() / scale;
+        record.absY = bounds.getY() / scale;
+        record.absW = bounds.getWidth() / scale;
+        record.absH = bounds.getHeight() / scale;
+    }
+}
+
+void SmartComponent::SetRotation(float degrees)
+{
+    mRotation = degrees;
+    if (degrees == 0.0f && !isTransformed())
+        return;
+    if (degrees == 0.0f)
+    {
+        setTransform(juce::AffineTransform());
+        return;
+    }
+    const int centreX = getX() + getWidth() / 2;
+    const int centreY = getY() + getHeight() / 2;
+    setTransform(juce::AffineTransform::rotation(degrees * 0.017453294f, static_cast<float>(centreX),
+                                                 static_cast<float>(centreY)));
+}
+
+void SmartComponent::OpenOrClose(int value)
+{
+    if (value >= 1)
+        OpenComponent();
+    else
+        CloseComponent();
+}
+
+void SmartComponent::CloseOrOpen(int value)
+{
+    if (value > 0)
+        CloseComponent();
+    else
+        OpenComponent();
+}
+
+void SmartComponent::SetAlpha(bool recursive, float alpha)
+{
+    // The toolkit rounds halves to even and runs alphaChanged only on a change.
+    setAlpha(alpha);
+    if (!recursive)
+        return;
+    for (RecordedChild& record : mRecordedChildren)
+        if (record.child != nullptr)
+            record.child->SetAlpha(true, alpha);
+}
+
+bool SmartComponent::IsHovered() const
+{
+    return isMouseOver(false) || mSimulatedPress;
+}
+
+void SmartComponent::RegisterChild(SmartComponent* child)
+{
+    if (child == nullptr)
+    {
+        BRENVIK_LOG("internal", kLogError, "[RegisterChild] null child for component ", getName().toStdString());
+        return;
+    }
+    // An empty parent gives fractions that are not finite; the relayout
+    // leaves such a child where it is.
+    const float inverseWidth = 1.0f / static_cast<float>(getWidth());
+    const float inverseHeight = 1.0f / static_cast<float>(getHeight());
+    RecordedChild record;
+    record.name = child->getName().toStdString();
+    record.relX = static_cast<float>(child->getX()) * inverseWidth;
+    record.relY = static_cast<float>(child->getY()) * inverseHeight;
+    record.relW = static_cast<float>(child->getWidth()) * inverseWidth;
+    record.relH = static_cast<float>(child->getHeight()) * inverseHeight;
+    record.absX = child->getX();
+    record.absY = child->getY();
+    record.absW = child->getWidth();
+    record.absH = child->getHeight();
+    record.child.reset(child);
+    mLastChildName = record.name;
+    mRecordedChildren.push_back(std::move(record));
+}
+
+SmartComponent* SmartComponent::ReleaseChildByName(const std::string& name)
+{
+    for (auto record = mRecordedChildren.begin(); record != mRecordedChildren.end(); ++record)
+    {
+        if (record->name != name)
+            continue;
+        SmartComponent* child = record->child.release();
+        mRecordedChildren.erase(record);
+        return child;
+    }
+    return nullptr;
+}
+
+void SmartComponent::UnregisterChild(SmartComponent* child)
+{
+    for (auto record = mRecordedChildren.begin(); record != mRecordedChildren.end(); ++record)
+    {
+        if (record->child.get() != child)
+            continue;
+        record->child.release();
+        mRecordedChildren.erase(record);
+        return;
+    }
+}
+
+void SmartComponent::DeleteChild(SmartComponent* child)
+{
+    for (auto record = mRecordedChildren.begin(); record != mRecordedChildren.end(); ++record)
+    {
+        if (record->child.get() != child)
+            continue;
+        // The record goes first: the child's destruction may call back here.
+        std::unique_ptr<SmartComponent> owned = std::move(record->child);
+        mRecordedChildren.erase(record);
+        return;
+    }
+}
+
+void SmartComponent::ClearRecordedChildren()
+{
+    std::vector<RecordedChild> records = std::move(mRecordedChildren);
+    mRecordedChildren.clear();
+    records.clear();
+}
+
+SmartComponent* SmartComponent::GetChild(const std::string& name, bool recursive, int depth)
+{
+    for (RecordedChild& record : mRecordedChildren)
+        if (record.name == name)
+            return record.child.get();
+    if (recursive)
+    {
+        for (RecordedChild& record : mRecordedChildren)
+            if (record.child != nullptr)
+                if (SmartComponent* found = record.child->GetChild(name, true, depth + 1))
+                    return found;
+    }
+    if (depth == 0)
+        BRENVIK_LOG("gui", kLogInfo, "Child ", name, " not found for component ", getName().toStdString(),
+                    " - recursive search : ", recursive ? 1 : 0);
+    return nullptr;
+}
+
+SmartComponent* SmartComponent::GetRequiredChild(const std::string& name, bool recursive, const std::string& message)
+{
+    SmartComponent* child = GetChild(name, recursive, 0);
+    if (child == nullptr)
+        throw CException(message.empty() ? "[SmartComponent] Mandatory child " + name + " not found" : message,
+                         "GetRequiredChild", __LINE__);
+    return child;
+}
+
+std::unique_ptr<SmartComponent> SmartComponent::RemoveChild(const std::string& name, bool recursive, int depth)
+{
+    for (auto record = mRecordedChildren.begin(); record != mRecordedChildren.end(); ++record)
+    {
+        if (record->name != name)
+            continue;
+        std::unique_ptr<SmartComponent> child = std::move(record->child);
+        mRecordedChildren.erase(record);
+        if (child != nullptr)
+            removeChildComponent(child.get());
+        return child;
+    }
+    if (recursive)
+    {
+        for (RecordedChild& record : mRecordedChildren)
+            if (record.child != nullptr)
+                if (std::unique_ptr<SmartComponent> found = record.child->RemoveChild(name, true, depth + 1))
+                    return found;
+    }
+    if (depth == 0)
+        BRENVIK_LOG("gui", kLogInfo, "Child ", name, " not found for component ", getName().toStdString(),
+                    " - recursive search : ", recursive ? 1 : 0);
+    return nullptr;
+}
+
+bool SmartComponent::SetImagePath(const std::string& key, const std::string& path, bool)
+{
+    if (path.empty())
+        return false;
+    if (path == kNoImage)
+    {
+        mImagePaths[key] = kNoImage;
+        return true;
+    }
+    // No image folder can resolve a path yet: the key keeps its value.
+    BRENVIK_LOG("gui", kLogWarning, "image was not found : ", path, " (", key, ")");
+    return false;
+}
+
+bool SmartComponent::LoadImage(const std::string& key, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    BRENVIK_LOG("gui", kLogWarning, "image was not found : ", path, " (", key, ")");
+    return false;
+}
+
+const juce::Image& SmartComponent::GetImage(const std::string&)
+{
+    // Only "NO_IMAGE" can be recorded so far.
+    return NullImage();
+}
+
+bool SmartComponent::GetImageSize(const std::string&, int&, int&)
+{
+    return false;
+}
+
+std::string SmartComponent::GetImagePath() const
+{
+    const auto path = mImagePaths.find("bg-image");
+    return path != mImagePaths.end() ? path->second : std::string();
+}
+
+void SmartComponent::FitSizeToImage(const std::string& key)
+{
+    int width = 0;
+    int height = 0;
+    if (!GetImageSize(key, width, height))
+        return;
+    setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : width, getHeight() > 0 ? getHeight() : height);
+}
+
+void SmartComponent::SetUrl(const std::string& url)
+{
+    mUrl = url;
+    setMouseCursor(juce::MouseCursor::PointingHandCursor);
+}
+
+void SmartComponent::SetAccessibilityTexts(const std::string& title, const std::string& description,
+                                           const std::string& helpText, bool notify)
+{
+    setTitle(title);
+    setDescription(description);
+    setHelpText(helpText);
+    if (!notify)
+        return;
+    if (juce::AccessibilityHandler* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
