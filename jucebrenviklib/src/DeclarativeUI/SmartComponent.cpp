@@ -346,6 +346,21 @@ juce::Rectangle<int> SmartComponent::GetScaledBounds() const
     return (getBounds().toFloat() * GetScale()).getSmallestIntegerContainer();
 }
 
+void SmartComponent::SetSize(int width, int height)
+{
+    setBounds(getX(), getY(), width, height);
+}
+
+void SmartComponent::SetHeight(int height)
+{
+    setBounds(getX(), getY(), getWidth(), height);
+}
+
+void SmartComponent::SetWidth(int width)
+{
+    setBounds(getX(), getY(), width, getHeight());
+}
+
 void SmartComponent::SaveBoundsToParentRecord()
 {
     SmartComponent* parent = FindSmartParent();

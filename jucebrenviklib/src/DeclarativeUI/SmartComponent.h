@@ -105,6 +105,17 @@ public:
     // Repaints the whole paint area, which may reach outside the bounds.
     void RepaintPaintBounds();
 
+    // Hooks of the component's drawing: paint calls UpdateBeforePaint just
+    // before DrawBackground; widgets call the overlay and highlight.
+    virtual void UpdateBeforePaint() {}
+    virtual void DrawBackground(juce::Graphics&) {}
+    virtual void PaintDisabledOverlay(juce::Graphics&) {}
+    virtual void PaintBorderHighlight(juce::Graphics&) {}
+    // The OpenGL walk of the tree, offset in the frame buffer; and the
+    // component's own OpenGL drawing. Render thread, context current.
+    virtual void RenderOpenGL(juce::Point<int>) {}
+    virtual void RenderOpenGLContent() {}
+
     // ---- Life-cycle hooks of the builder ----
     // Run after the component's own children are built.
     virtual void UpdateAfterChildrenLoading() {}
@@ -144,6 +155,12 @@ public:
     // Makes the current bounds the ones the parent keeps on relayout; widgets
     // call it after moving or resizing themselves.
     void SaveBoundsToParentRecord();
+    // New size, position kept.
+    virtual void SetSize(int width, int height);
+    virtual void SetHeight(int height);
+    virtual void SetWidth(int width);
+    // Run by a colour change; nothing to do in the base.
+    virtual void UpdateOnColorChanged() {}
     // Rotates the component about its centre.
     void SetRotation(float degrees);
     float GetRotation() const { return mRotation; }

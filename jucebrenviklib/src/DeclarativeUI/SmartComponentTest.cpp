@@ -375,6 +375,11 @@ TEST_F(SmartComponentTest, ChildrenPaintInTheirPaintBoundsAndInTheParentsClipPat
     Probe* inner = AddChild(*panel, "inner", {12, 12, 6, 6});
     inner->fill = juce::Colours::lime;
     inner->extraPaint = 2;
+    // A rotated child of a nested component.
+    Probe* frame = AddChild(root, "frame", {0, 30, 30, 30});
+    Probe* bar = AddChild(*frame, "bar", {5, 12, 20, 6});
+    bar->fill = juce::Colours::yellow;
+    bar->SetRotation(90.0f);
 
     const juce::Image snapshot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
     if (juce::FileOutputStream out(juce::File("/tmp/SmartComponentTest_paint.png")); out.openedOk())
@@ -390,6 +395,8 @@ TEST_F(SmartComponentTest, ChildrenPaintInTheirPaintBoundsAndInTheParentsClipPat
     EXPECT_EQ(snapshot.getPixelAt(45, 36), juce::Colours::blue);
     EXPECT_EQ(snapshot.getPixelAt(31, 31), juce::Colours::white) << "outside the panel's clip path";
     EXPECT_EQ(snapshot.getPixelAt(58, 58), juce::Colours::white);
+    EXPECT_EQ(snapshot.getPixelAt(14, 37), juce::Colours::yellow) << "the rotated bar";
+    EXPECT_EQ(snapshot.getPixelAt(6, 44), juce::Colours::white) << "where the bar was before rotating";
 
     // Hidden and transparent components paint nothing.
     glow->setAlpha(0.0f);

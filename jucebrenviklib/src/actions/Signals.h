@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -134,7 +135,7 @@ protected:
 class Slots
 {
 public:
-    Slots() = default;
+    Slots() : mLifetime(std::make_shared<char>()) {}
     virtual ~Slots();
     Slots(const Slots&) = delete;
     Slots& operator=(const Slots&) = delete;
@@ -157,10 +158,18 @@ public:
     // Throws CException when the name cannot be found.
     SignalType GetSlotType(const std::string& name);
 
+    // Expires when this object is destroyed. A connection to one of its
+    // slots tracks it, so that a signal that outlives the object never calls
+    // into it.
+    std::weak_ptr<void> GetLifetime() const { return mLifetime; }
+
     detail::NameTable mSlots;
 
 protected:
     virtual bool RegisterSlotImpl(const std::string& name);
+
+private:
+    std::shared_ptr<void> mLifetime;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -178,6 +178,25 @@ TEST(SignalsTest, DestroyingASourceLeavesOthersAndCallsNothing)
     EXPECT_EQ(received, 3);
 }
 
+TEST(SignalsTest, ConnectionsTrackingATargetEndWithIt)
+{
+    IntSignal signal;
+    int received = 0;
+    auto target = std::make_unique<Widget>();
+    target->RegisterSlot<void(int)>("add", e_void_int, std::function<void(int)>([&](int v) { received += v; }));
+    SignalInfo info;
+    ASSERT_TRUE(target->GetSlot("add", info));
+    const boost::signals2::connection connection = signal.connect(
+        IntSignal::slot_type(boost::any_cast<std::function<void(int)>>(info.object)).track_foreign(target->GetLifetime()));
+    signal(2);
+    EXPECT_EQ(received, 2);
+
+    target.reset();
+    signal(5);
+    EXPECT_EQ(received, 2);
+    EXPECT_FALSE(connection.connected());
+}
+
 TEST(SignalsTest, ConnectionKeysOrderFieldByField)
 {
     Signals a;
