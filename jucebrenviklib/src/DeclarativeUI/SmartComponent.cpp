@@ -105,12 +105,26 @@ void SmartComponent::resized()
 {
     try
     {
+        RepaintBeyondBounds();
         UpdateChildrenBounds();
     }
     catch (const std::exception& error)
     {
         LogException("resized", error);
     }
+}
+
+void SmartComponent::moved()
+{
+    RepaintBeyondBounds();
+}
+
+void SmartComponent::setVisible(bool shouldBeVisible)
+{
+    const bool wasVisible = isVisible();
+    juce::Component::setVisible(shouldBeVisible);
+    if (wasVisible != isVisible())
+        RepaintBeyondBounds();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityHandler()
@@ -152,8 +166,10 @@ void SmartComponent::PaintEntireComponent(juce::Graphics& g)
     if (alpha <= 0.0f)
         return;
 
+    const juce::Rectangle<int> paintBounds = GetPaintBounds();
+    mPaintedBeyondBounds = paintBounds == getBounds() ? juce::Rectangle<int>() : GetPaintAreaInParent();
     juce::Graphics::ScopedSaveState state(g);
-    if (!g.reduceClipRegion(GetPaintBounds() - getPosition()))
+    if (!g.reduceClipRegion(paintBounds - getPosition()))
         return;
     const bool layered = alpha < 1.0f;
     if (layered)
@@ -199,18 +215,34 @@ void SmartComponent::PaintChildren(juce::Graphics& g)
     }
 }
 
+juce::Rectangle<int> SmartComponent::GetPaintAreaInParent() const
+{
+    const juce::Rectangle<int> area = GetPaintBounds();
+    if (!isTransformed())
+        return area;
+    return area.toFloat().transformedBy(getTransform()).getSmallestIntegerContainer();
+}
+
 void SmartComponent::RepaintPaintBounds()
+{
+    if (juce::Component* parent = getParentComponent())
+        parent->repaint(GetPaintAreaInParent());
+    else
+        repaint();
+}
+
+void SmartComponent::RepaintBeyondBounds()
 {
     juce::Component* parent = getParentComponent();
     if (parent == nullptr)
-    {
-        repaint();
         return;
+    if (!mPaintedBeyondBounds.isEmpty())
+    {
+        parent->repaint(mPaintedBeyondBounds);
+        mPaintedBeyondBounds = {};
     }
-    juce::Rectangle<int> area = GetPaintBounds();
-    if (isTransformed())
-        area = area.toFloat().transformedBy(getTransform()).getSmallestIntegerContainer();
-    parent->repaint(area);
+    if (isVisible() && GetPaintBounds() != getBounds())
+        parent->repaint(GetPaintAreaInParent());
 }
 
 void SmartComponent::OpenGLContextCreated()

@@ -85,6 +85,8 @@ public:
 
     // ---- Toolkit operations ----
     void resized() override;
+    void moved() override;
+    void setVisible(bool shouldBeVisible) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // ---- Painting hooks over the toolkit ----
@@ -262,6 +264,15 @@ private:
     // The nearest toolkit ancestor that is a SmartComponent.
     SmartComponent* FindSmartParent() const;
     void PaintChildren(juce::Graphics& g);
+    // GetPaintBounds in the parent's coordinates, transform included.
+    juce::Rectangle<int> GetPaintAreaInParent() const;
+    // The toolkit repaints only the bounds when a component moves, resizes
+    // or hides: this repaints what was painted beyond them, and what will be.
+    void RepaintBeyondBounds();
+
+    // The area last painted, in the parent's coordinates, when it reached
+    // beyond the bounds; else empty.
+    juce::Rectangle<int> mPaintedBeyondBounds;
 };
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

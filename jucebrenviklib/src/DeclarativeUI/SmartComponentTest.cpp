@@ -406,5 +406,56 @@ TEST_F(SmartComponentTest, ChildrenPaintInTheirPaintBoundsAndInTheParentsClipPat
     EXPECT_EQ(hidden.getPixelAt(45, 45), juce::Colours::white);
 }
 
+// Records the areas a component is asked to repaint.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override { return true; }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+};
+
+TEST_F(SmartComponentTest, MovingOrHidingRepaintsWhatWasPaintedBeyondTheBounds)
+{
+    juce::Component parent;
+    auto* recorder = new RepaintRecorder;
+    parent.setCachedComponentImage(recorder);
+    parent.setBounds(0, 0, 100, 100);
+    parent.setVisible(true);
+    Probe glow("glow");
+    glow.extraPaint = 5;
+    glow.fill = juce::Colours::red;
+    glow.setBounds(20, 20, 10, 10);
+    parent.addAndMakeVisible(glow);
+    parent.createComponentSnapshot(parent.getLocalBounds());
+
+    recorder->areas.clear();
+    glow.setTopLeftPosition(50, 50);
+    EXPECT_TRUE(recorder->areas.containsRectangle({15, 15, 20, 20})) << "the old glow";
+    EXPECT_TRUE(recorder->areas.containsRectangle({45, 45, 20, 20})) << "the new glow";
+
+    parent.createComponentSnapshot(parent.getLocalBounds());
+    recorder->areas.clear();
+    glow.setVisible(false);
+    EXPECT_TRUE(recorder->areas.containsRectangle({45, 45, 20, 20}));
+
+    // A component that paints within its bounds adds nothing to the toolkit's
+    // own repaints.
+    Probe plain("plain");
+    plain.setBounds(0, 0, 10, 10);
+    parent.addAndMakeVisible(plain);
+    parent.createComponentSnapshot(parent.getLocalBounds());
+    recorder->areas.clear();
+    plain.setTopLeftPosition(30, 0);
+    EXPECT_TRUE(juce::Rectangle<int>(0, 0, 40, 10).contains(recorder->areas.getBounds()));
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
