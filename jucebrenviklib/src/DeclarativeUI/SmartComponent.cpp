@@ -68,18 +68,21 @@ private:
 SmartComponent::SmartComponentAH::SmartComponentAH(SmartComponent& component, juce::AccessibilityRole role)
     : juce::AccessibilityHandler(component, role,
                                  juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
-                                                                        [this] {
-                                                                            try
-                                                                            {
-                                                                                OnPress();
-                                                                            }
-                                                                            catch (const std::exception& error)
-                                                                            {
-                                                                                LogException("OnPress", error);
-                                                                            }
-                                                                        })),
+                                                                        [this] { PressFromToolkit(); })),
       mComponent(&component)
 {
+}
+
+void SmartComponent::SmartComponentAH::PressFromToolkit()
+{
+    try
+    {
+        OnPress();
+    }
+    catch (const std::exception& error)
+    {
+        LogException("OnPress", error);
+    }
 }
 
 void SmartComponent::SmartComponentAH::OnPress()
@@ -203,7 +206,8 @@ void SmartComponent::PaintChildren(juce::Graphics& g)
         juce::Graphics::ScopedSaveState childState(g);
         if (child->isTransformed())
             g.addTransform(child->getTransform());
-        else if (!g.getClipBounds().intersects(smart != nullptr ? smart->GetPaintBounds() : child->getBounds()))
+        else if (!g.getClipBounds().intersects(smart != nullptr ? smart->GetPaintBounds()
+                                                                : child->getBounds()))
             continue;
         if (!child->isPaintingUnclipped() && !g.reduceClipRegion(child->getBounds()))
             continue;
@@ -362,7 +366,8 @@ void SmartComponent::RefreshTree()
 int SmartComponent::GetAvailableHeightOnDisplay() const
 {
     const juce::Point<int> origin = localPointToGlobal(juce::Point<int>());
-    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(origin);
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(origin);
     if (display == nullptr)
         return std::numeric_limits<int>::max();
     return display->userArea.getHeight() - getY();
@@ -469,7 +474,8 @@ void SmartComponent::RegisterChild(SmartComponent* child)
 {
     if (child == nullptr)
     {
-        BRENVIK_LOG("internal", kLogError, "[RegisterChild] null child for component ", getName().toStdString());
+        BRENVIK_LOG("internal", kLogError, "[RegisterChild] null child for component ",
+                    getName().toStdString());
         return;
     }
     // An empty parent gives fractions that are not finite; the relayout
@@ -554,16 +560,19 @@ SmartComponent* SmartComponent::GetChild(const std::string& name, bool recursive
     return nullptr;
 }
 
-SmartComponent* SmartComponent::GetRequiredChild(const std::string& name, bool recursive, const std::string& message)
+SmartComponent* SmartComponent::GetRequiredChild(const std::string& name, bool recursive,
+                                                 const std::string& message)
 {
     SmartComponent* child = GetChild(name, recursive, 0);
     if (child == nullptr)
-        throw CException(message.empty() ? "[SmartComponent] Mandatory child " + name + " not found" : message,
+        throw CException(message.empty() ? "[SmartComponent] Mandatory child " + name + " not found"
+                                         : message,
                          "GetRequiredChild", __LINE__);
     return child;
 }
 
-std::unique_ptr<SmartComponent> SmartComponent::RemoveChild(const std::string& name, bool recursive, int depth)
+std::unique_ptr<SmartComponent> SmartComponent::RemoveChild(const std::string& name, bool recursive,
+                                                            int depth)
 {
     for (auto record = mRecordedChildren.begin(); record != mRecordedChildren.end(); ++record)
     {

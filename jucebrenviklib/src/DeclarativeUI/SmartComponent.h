@@ -73,6 +73,10 @@ public:
 
     protected:
         SmartComponent* mComponent;
+
+    private:
+        // The toolkit's callback: nothing may escape from it.
+        void PressFromToolkit();
     };
 
     // The key under which an image is recorded as absent.
@@ -202,7 +206,8 @@ public:
     // once and gives null.
     SmartComponent* GetChild(const std::string& name, bool recursive, int depth = 0);
     // As GetChild, but a miss throws CException (message, or a default).
-    SmartComponent* GetRequiredChild(const std::string& name, bool recursive, const std::string& message = "");
+    SmartComponent* GetRequiredChild(const std::string& name, bool recursive,
+                                     const std::string& message = "");
     // Takes the child out of its parent's records and toolkit child list.
     std::unique_ptr<SmartComponent> RemoveChild(const std::string& name, bool recursive, int depth = 0);
 

@@ -15,7 +15,8 @@ namespace
 class Probe : public SmartComponent
 {
 public:
-    explicit Probe(const std::string& name, bool* destroyed = nullptr) : SmartComponent(name), mDestroyed(destroyed)
+    explicit Probe(const std::string& name, bool* destroyed = nullptr)
+        : SmartComponent(name), mDestroyed(destroyed)
     {
     }
     ~Probe() override
@@ -141,15 +142,18 @@ TEST_F(SmartComponentTest, LookupSearchesRecordsThenDescendantsAndLogsOneMiss)
         testing::LogCapture log({"gui"});
         EXPECT_EQ(root.GetChild("missing", true), nullptr);
         ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_EQ(log.Matching("Child missing not found for component root - recursive search : 1").size(), 1u);
+        EXPECT_EQ(log.Matching("Child missing not found for component root - recursive search : 1").size(),
+                  1u);
         log.Clear();
         Probe empty("empty");
         EXPECT_EQ(empty.GetChild("missing", false), nullptr);
-        EXPECT_EQ(log.Matching("Child missing not found for component empty - recursive search : 0").size(), 1u);
+        EXPECT_EQ(log.Matching("Child missing not found for component empty - recursive search : 0").size(),
+                  1u);
         EXPECT_EQ(log.Lines().size(), 1u);
     }
 
-    const auto requiredError = [&](const std::string& message) {
+    const auto requiredError = [&](const std::string& message)
+    {
         try
         {
             root.GetRequiredChild("missing", true, message);
@@ -160,7 +164,9 @@ TEST_F(SmartComponentTest, LookupSearchesRecordsThenDescendantsAndLogsOneMiss)
         }
         return std::string("no exception");
     };
-    EXPECT_EQ(requiredError("").rfind("[SmartComponent] Mandatory child missing not found(GetRequiredChild:", 0), 0u);
+    EXPECT_EQ(
+        requiredError("").rfind("[SmartComponent] Mandatory child missing not found(GetRequiredChild:", 0),
+        0u);
     EXPECT_EQ(requiredError("no knob here").rfind("no knob here(GetRequiredChild:", 0), 0u);
     EXPECT_EQ(root.GetRequiredChild("knob", true), deep);
 
@@ -196,7 +202,12 @@ TEST_F(SmartComponentTest, RelayoutFollowsEachChildsPositionMode)
         {"scaled", kPositionScaled, true, 1.5f, 1.0f, {0, 0, 100, 200}, {15, 30, 45, 60}},
         {"scaled without context", kPositionScaled, false, 1.0f, 1.0f, {0, 0, 100, 200}, recorded},
         {"desktop scaled", kPositionDesktopScaled, true, 1.0f, 3.0f, {0, 0, 100, 200}, {15, 30, 45, 60}},
-        {"desktop scaled without context", kPositionDesktopScaled, false, 1.0f, 1.0f, {0, 0, 100, 200},
+        {"desktop scaled without context",
+         kPositionDesktopScaled,
+         false,
+         1.0f,
+         1.0f,
+         {0, 0, 100, 200},
          {5, 10, 15, 20}},
         // Fractions of an empty parent are not finite: the child stays put.
         {"relative in an empty parent", kPositionRelative, false, 1.0f, 1.0f, {0, 0, 0, 200}, recorded},
@@ -261,7 +272,7 @@ TEST_F(SmartComponentTest, VisibilityAndOpacitySwitches)
         int value;
         bool visible;
     };
-    const Case cases[] = {{true, 0, false}, {true, 1, true}, {true, 2, true}, {true, -1, false},
+    const Case cases[] = {{true, 0, false}, {true, 1, true},   {true, 2, true},  {true, -1, false},
                           {false, 0, true}, {false, 1, false}, {false, -3, true}};
     for (const Case& c : cases)
     {

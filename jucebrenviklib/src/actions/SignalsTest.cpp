@@ -183,11 +183,13 @@ TEST(SignalsTest, ConnectionsTrackingATargetEndWithIt)
     IntSignal signal;
     int received = 0;
     auto target = std::make_unique<Widget>();
-    target->RegisterSlot<void(int)>("add", e_void_int, std::function<void(int)>([&](int v) { received += v; }));
+    target->RegisterSlot<void(int)>("add", e_void_int,
+                                    std::function<void(int)>([&](int v) { received += v; }));
     SignalInfo info;
     ASSERT_TRUE(target->GetSlot("add", info));
-    const boost::signals2::connection connection = signal.connect(
-        IntSignal::slot_type(boost::any_cast<std::function<void(int)>>(info.object)).track_foreign(target->GetLifetime()));
+    const auto slot = boost::any_cast<std::function<void(int)>>(info.object);
+    const boost::signals2::connection connection =
+        signal.connect(IntSignal::slot_type(slot).track_foreign(target->GetLifetime()));
     signal(2);
     EXPECT_EQ(received, 2);
 
