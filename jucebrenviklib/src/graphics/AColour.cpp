@@ -70,7 +70,15 @@ std::string ExpandConstants(const ISharedConstants& context, std::string_view te
     return ReplaceStringConstants(text, context.GetStringConstants());
 }
 
-juce::Colour ParseMix(const ISharedConstants& context, std::string_view text)
+// One "mix(A,B,amount)" level: B and the amount, with A left to read.
+struct MixLevel
+{
+    std::string_view first;
+    juce::Colour second;
+    float amount = 0.0f;
+};
+
+MixLevel ParseMixLevel(const ISharedConstants& context, std::string_view text)
 {
     if (text.size() <= kMixOpening.size() || text.substr(0, kMixOpening.size()) != kMixOpening ||
         text.back() != ')')
@@ -86,11 +94,32 @@ juce::Colour ParseMix(const ISharedConstants& context, std::string_view text)
     if (middleComma == std::string_view::npos || !IsMixAmount(amountText))
         ThrowMalformedMix(text);
 
-    const juce::Colour second =
+    MixLevel level;
+    level.first = inside.substr(0, middleComma);
+    level.second =
         AColour::GetColourFromString(context, inside.substr(middleComma + 1, lastComma - middleComma - 1));
-    const juce::Colour first = AColour::GetColourFromString(context, inside.substr(0, middleComma));
-    const float amount = std::clamp(std::stof(std::string(amountText)), 0.0f, 1.0f);
-    return first.interpolatedWith(second, amount);
+    level.amount = std::clamp(std::stof(std::string(amountText)), 0.0f, 1.0f);
+    return level;
+}
+
+// Mixes nest through their first colour; the levels are peeled in a loop,
+// so that no nesting depth can exhaust the stack.
+juce::Colour ParseMix(const ISharedConstants& context, std::string_view text)
+{
+    std::vector<MixLevel> levels;
+    std::string_view first = text;
+    do
+    {
+        levels.push_back(ParseMixLevel(context, first));
+        first = levels.back().first;
+        if (first.empty())
+            BRENVIK_THROW("Attribute color empty");
+    } while (first.find("mix") != std::string_view::npos);
+
+    juce::Colour colour = AColour::GetColourFromString(context, first);
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        colour = colour.interpolatedWith(level->second, level->amount);
+    return colour;
 }
 
 juce::Colour ParseAlphaPercentage(const ISharedConstants& context, std::string_view text)
@@ -259,7 +288,8 @@ std::optional<juce::Colour> AColour::GetOptionalColourAttribute(std::string_view
     return GetColourFromAttribute(attribute, context);
 }
 
-std::optional<juce::Colour> AColour::FindColourConstant(const ISharedConstants& context, std::string_view name)
+std::optional<juce::Colour> AColour::FindColourConstant(const ISharedConstants& context,
+                                                        std::string_view name)
 {
     const ColourConstantMap& colours = context.GetColourConstants();
     if (const auto found = colours.find(StripReference(name)); found != colours.end())

@@ -42,10 +42,12 @@ public:
     // A toolkit colour name or a hexadecimal colour, else throws.
     static juce::Colour GetColourFromHex(std::string_view text);
     // The colour text of attribute; a null attribute throws.
-    static juce::Colour GetColourFromAttribute(const XmlAttribute* attribute, const ISharedConstants& context);
+    static juce::Colour GetColourFromAttribute(const XmlAttribute* attribute,
+                                               const ISharedConstants& context);
     // The required attribute name of node, else of its style node.
-    static juce::Colour GetColourAttribute(std::string_view name, const XmlNode* node, const XmlNode* styleNode,
-                                           const ISharedConstants& context, std::string_view contextText);
+    static juce::Colour GetColourAttribute(std::string_view name, const XmlNode* node,
+                                           const XmlNode* styleNode, const ISharedConstants& context,
+                                           std::string_view contextText);
     // None when neither node has the attribute.
     static std::optional<juce::Colour> GetOptionalColourAttribute(std::string_view name, const XmlNode* node,
                                                                   const XmlNode* styleNode,
@@ -53,7 +55,8 @@ public:
 
     // The colour constant that name refers to, directly, as "{NAME}" or
     // "${NAME}", or after its string constants are expanded.
-    static std::optional<juce::Colour> FindColourConstant(const ISharedConstants& context, std::string_view name);
+    static std::optional<juce::Colour> FindColourConstant(const ISharedConstants& context,
+                                                          std::string_view name);
     // A toolkit colour name, or hexadecimal "RRGGBB" / "AARRGGBB" after an
     // optional "#" or "0x".
     static std::optional<juce::Colour> ParseColourLiteral(std::string_view text);

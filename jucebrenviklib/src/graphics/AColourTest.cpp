@@ -146,22 +146,25 @@ TEST_F(AColourTextTest, MalformedTextsThrowTheirMessages)
         {"${NOPE}", "Attribute color malformed ${NOPE}"},
         {"${broken", "Brackets mismatch in string: ${broken"},
         // Alpha percentages.
-        {"accent/50/2", "Attribute color malformed accent/50/2. Expecting color formated as COLOR_NAME/alpha_value."},
+        {"accent/50/2",
+         "Attribute color malformed accent/50/2. Expecting color formated as COLOR_NAME/alpha_value."},
         {"accent/", "Attribute color malformed accent/. Expecting color formated as COLOR_NAME/alpha_value."},
-        {"accent/nan", "Attribute color malformed accent/nan. Expecting color formated as COLOR_NAME/alpha_value."},
+        {"accent/nan",
+         "Attribute color malformed accent/nan. Expecting color formated as COLOR_NAME/alpha_value."},
         {"blue/50", "blue is not a valid color constant name."},
         {"#FF0000/50", "#FF0000 is not a valid color constant name."},
         // Mixes: the form, then errors of the arguments unchanged, the second
         // colour first.
-        {"mix(red,blue, 0.5)",
-         "Attribute color malformed mix(red,blue, 0.5). Expecting color formated as mix(colorA,colorB,amountOfB)."},
-        {"mix(red,blue)",
-         "Attribute color malformed mix(red,blue). Expecting color formated as mix(colorA,colorB,amountOfB)."},
-        {"mix(red,blue,1e-1)",
-         "Attribute color malformed mix(red,blue,1e-1). Expecting color formated as mix(colorA,colorB,amountOfB)."},
-        {"mix(red,blue,0.5) ",
-         "Attribute color malformed mix(red,blue,0.5) . Expecting color formated as mix(colorA,colorB,amountOfB)."},
-        {"mixer", "Attribute color malformed mixer. Expecting color formated as mix(colorA,colorB,amountOfB)."},
+        {"mix(red,blue, 0.5)", "Attribute color malformed mix(red,blue, 0.5). Expecting color formated as "
+                               "mix(colorA,colorB,amountOfB)."},
+        {"mix(red,blue)", "Attribute color malformed mix(red,blue). Expecting color formated as "
+                          "mix(colorA,colorB,amountOfB)."},
+        {"mix(red,blue,1e-1)", "Attribute color malformed mix(red,blue,1e-1). Expecting color formated as "
+                               "mix(colorA,colorB,amountOfB)."},
+        {"mix(red,blue,0.5) ", "Attribute color malformed mix(red,blue,0.5) . Expecting color formated as "
+                               "mix(colorA,colorB,amountOfB)."},
+        {"mixer",
+         "Attribute color malformed mixer. Expecting color formated as mix(colorA,colorB,amountOfB)."},
         {"mix(red,mix(blue,green,0.5),0.5)", "Attribute color malformed 0.5)"},
         {"mix(red,,0.5)", "Attribute color empty"},
         {"mix(,red,0.5)", "Attribute color empty"},
@@ -171,6 +174,22 @@ TEST_F(AColourTextTest, MalformedTextsThrowTheirMessages)
 
     // A percentage that is no number fails in the number conversion.
     EXPECT_THROW(Parse("accent/half"), std::invalid_argument);
+}
+
+TEST_F(AColourTextTest, DeeplyNestedMixesAreRead)
+{
+    constexpr int kDepth = 20000;
+    std::string text;
+    for (int level = 0; level < kDepth; ++level)
+        text += "mix(";
+    text += "#000000";
+    juce::Colour expected(0xFF000000u);
+    for (int level = 0; level < kDepth; ++level)
+    {
+        text += ",#FFFFFF,0.0001)";
+        expected = expected.interpolatedWith(juce::Colours::white, 0.0001f);
+    }
+    EXPECT_EQ(Parse(text).getARGB(), expected.getARGB());
 }
 
 TEST_F(AColourTextTest, PlainNameSyntaxReplacesBareConstantNames)

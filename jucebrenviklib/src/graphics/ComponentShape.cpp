@@ -7,16 +7,16 @@ juce::Path ComponentShape::ToPath(const ComponentShape& shape)
 {
     switch (shape.kind)
     {
-        case Kind::Path:
-            return shape.path;
-        case Kind::Ellipse:
-        {
-            juce::Path ellipse;
-            ellipse.addEllipse(shape.bounds);
-            return ellipse;
-        }
-        case Kind::Rectangle:
-            break;
+    case Kind::Path:
+        return shape.path;
+    case Kind::Ellipse:
+    {
+        juce::Path ellipse;
+        ellipse.addEllipse(shape.bounds);
+        return ellipse;
+    }
+    case Kind::Rectangle:
+        break;
     }
     // The toolkit's rectangle swaps the edges of a negative width or height.
     juce::Path rectangle;

@@ -7,13 +7,17 @@ namespace Brenvik::JuceBrenvikLib
 
 IDrawable::~IDrawable() = default;
 
-void IDrawable::InitBoundsFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,
-                                  std::string_view prefix)
+void IDrawable::InitBoundsFromXML(const XmlNode* node, const XmlNode* styleNode,
+                                  const ISharedConstants& context, std::string_view prefix)
 {
-    const std::optional<float> x = XMLUtils::GetOptionalPrefixedAttribute<float>("x", prefix, node, styleNode, context);
-    const std::optional<float> y = XMLUtils::GetOptionalPrefixedAttribute<float>("y", prefix, node, styleNode, context);
-    const std::optional<float> w = XMLUtils::GetOptionalPrefixedAttribute<float>("w", prefix, node, styleNode, context);
-    const std::optional<float> h = XMLUtils::GetOptionalPrefixedAttribute<float>("h", prefix, node, styleNode, context);
+    const std::optional<float> x =
+        XMLUtils::GetOptionalPrefixedAttribute<float>("x", prefix, node, styleNode, context);
+    const std::optional<float> y =
+        XMLUtils::GetOptionalPrefixedAttribute<float>("y", prefix, node, styleNode, context);
+    const std::optional<float> w =
+        XMLUtils::GetOptionalPrefixedAttribute<float>("w", prefix, node, styleNode, context);
+    const std::optional<float> h =
+        XMLUtils::GetOptionalPrefixedAttribute<float>("h", prefix, node, styleNode, context);
     if (!x && !y && !w && !h)
         return;
 
@@ -47,8 +51,8 @@ void IDrawable::SetBounds(juce::Rectangle<float> bounds)
     {
         const float width = holder->mReference->getWidth();
         const float height = holder->mReference->getHeight();
-        mRelative = juce::Rectangle<float>(bounds.getX() / width, bounds.getY() / height, bounds.getWidth() / width,
-                                           bounds.getHeight() / height);
+        mRelative = juce::Rectangle<float>(bounds.getX() / width, bounds.getY() / height,
+                                           bounds.getWidth() / width, bounds.getHeight() / height);
         mAbsolute.reset();
     }
     else
@@ -90,14 +94,16 @@ float IDrawable::GetScaleFactor() const
 
 juce::Rectangle<float> IDrawable::GetReferenceBounds() const
 {
-    return Resolve([](const IDrawable& drawable) -> const auto& { return drawable.mReference; },
-                   juce::Rectangle<float>());
+    return Resolve(
+        [](const IDrawable& drawable) -> const auto& { return drawable.mReference; },
+        juce::Rectangle<float>());
 }
 
 juce::Rectangle<float> IDrawable::GetRelativeBounds() const
 {
-    return Resolve([](const IDrawable& drawable) -> const auto& { return drawable.mRelative; },
-                   juce::Rectangle<float>(0.0f, 0.0f, 1.0f, 1.0f));
+    return Resolve(
+        [](const IDrawable& drawable) -> const auto& { return drawable.mRelative; },
+        juce::Rectangle<float>(0.0f, 0.0f, 1.0f, 1.0f));
 }
 
 juce::Rectangle<float> IDrawable::GetBounds() const

@@ -7,8 +7,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/graphics/ISharedConstants.h"
 #include "jucebrenviklib/src/graphics/IScaleSource.h"
+#include "jucebrenviklib/src/graphics/ISharedConstants.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -40,8 +40,8 @@ public:
     // Reads prefix + "x", "y", "w" and "h"; nothing changes when none is
     // given. A missing x or y is 0, a missing w or h reaches the far edge of
     // the reference.
-    virtual void InitBoundsFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,
-                                   std::string_view prefix);
+    virtual void InitBoundsFromXML(const XmlNode* node, const XmlNode* styleNode,
+                                   const ISharedConstants& context, std::string_view prefix);
     // A rectangle kept in pixels, for want of a usable reference, becomes
     // relative to this one; its width or height of 0 or less means the
     // reference's.
@@ -75,8 +75,7 @@ protected:
 
     // The value of the first drawable along the chain (itself first) that
     // sets the property; own(drawable) gives a drawable's optional value.
-    template <typename T, typename Own>
-    T Resolve(Own own, T fallback) const
+    template <typename T, typename Own> T Resolve(Own own, T fallback) const
     {
         for (const IDrawable* drawable = this; drawable != nullptr; drawable = drawable->GetParent())
         {
@@ -88,8 +87,7 @@ protected:
 
     // The same for a length that follows the GUI scale: multiplied by the
     // scale seen from the drawable that holds it.
-    template <typename Own>
-    float ResolveScaled(Own own, float fallback) const
+    template <typename Own> float ResolveScaled(Own own, float fallback) const
     {
         for (const IDrawable* drawable = this; drawable != nullptr; drawable = drawable->GetParent())
         {
@@ -100,8 +98,7 @@ protected:
     }
 
     // Stores value in own and notifies, unless own already holds it.
-    template <typename T>
-    bool SetProperty(std::optional<T>& own, const T& value)
+    template <typename T> bool SetProperty(std::optional<T>& own, const T& value)
     {
         if (own.has_value() && *own == value)
             return false;

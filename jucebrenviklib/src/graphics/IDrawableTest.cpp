@@ -29,14 +29,16 @@ public:
 
     juce::Colour GetColour() const
     {
-        return Resolve([](const IDrawable& d) -> const auto& { return static_cast<const TestDrawable&>(d).mColour; },
-                       juce::Colour());
+        return Resolve(
+            [](const IDrawable& d) -> const auto& { return static_cast<const TestDrawable&>(d).mColour; },
+            juce::Colour());
     }
     void SetColour(juce::Colour colour) { SetProperty(mColour, colour); }
     float GetThickness() const
     {
         return ResolveScaled(
-            [](const IDrawable& d) -> const auto& { return static_cast<const TestDrawable&>(d).mThickness; }, 1.0f);
+            [](const IDrawable& d) -> const auto& { return static_cast<const TestDrawable&>(d).mThickness; },
+            1.0f);
     }
     void SetThickness(float pixels) { SetScaledProperty(mThickness, pixels); }
     std::optional<float> GetOwnThickness() const { return mThickness; }
@@ -242,10 +244,12 @@ TEST(IDrawableTest, BoundsFromXml)
         }
         return "(nothing thrown)";
     };
-    EXPECT_EQ(errorOf("big"),
-              "attribute x too big: inf (max 340282346638528859811704183484516925440.000000)(Utils/XMLUtils:525)");
-    EXPECT_EQ(errorOf("small"),
-              "attribute y too big: -inf (max 340282346638528859811704183484516925440.000000)(Utils/XMLUtils:525)");
+    EXPECT_EQ(
+        errorOf("big"),
+        "attribute x too big: inf (max 340282346638528859811704183484516925440.000000)(Utils/XMLUtils:525)");
+    EXPECT_EQ(
+        errorOf("small"),
+        "attribute y too big: -inf (max 340282346638528859811704183484516925440.000000)(Utils/XMLUtils:525)");
     EXPECT_NE(errorOf("bad").find("Unknown character or missing operator"), std::string::npos);
 
     TestDrawable drawable;
@@ -267,7 +271,8 @@ TEST(ComponentShapeTest, IsSetAndPaths)
     EXPECT_TRUE(ComponentShape::IsSet(shape(ComponentShape::Kind::Path, {})));
 
     // A negative width swaps the edges.
-    const juce::Path rectangle = ComponentShape::ToPath(shape(ComponentShape::Kind::Rectangle, {10, 0, -4, 2}));
+    const juce::Path rectangle =
+        ComponentShape::ToPath(shape(ComponentShape::Kind::Rectangle, {10, 0, -4, 2}));
     EXPECT_EQ(rectangle.getBounds(), Rect(6, 0, 4, 2));
     EXPECT_TRUE(rectangle.contains(8, 1));
 

@@ -65,7 +65,8 @@ std::optional<float> GetOptionalPrefixedAttribute<float>(std::string_view word, 
     const XmlAttribute* attribute = FindPrefixedAttribute(word, prefix, node, styleNode);
     if (attribute == nullptr)
         return std::nullopt;
-    const float value = ToFloat(ArithmeticExpression::Evaluate(ValueOf(attribute), context.GetNumericConstants()));
+    const float value =
+        ToFloat(ArithmeticExpression::Evaluate(ValueOf(attribute), context.GetNumericConstants()));
     if (std::isinf(value))
         throw CException("attribute " + std::string(word) + " too big: " + std::to_string(value) + " (max " +
                              std::to_string(std::numeric_limits<float>::max()) + ")",

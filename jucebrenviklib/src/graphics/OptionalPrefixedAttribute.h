@@ -14,8 +14,8 @@ namespace Brenvik::XMLUtils
 // neither node has it. A null node, a malformed expression and a value
 // beyond the range of T throw CException.
 template <typename T>
-std::optional<T> GetOptionalPrefixedAttribute(std::string_view word, std::string_view prefix, const XmlNode* node,
-                                              const XmlNode* styleNode,
+std::optional<T> GetOptionalPrefixedAttribute(std::string_view word, std::string_view prefix,
+                                              const XmlNode* node, const XmlNode* styleNode,
                                               const JuceBrenvikLib::ISharedConstants& context);
 
 template <>
