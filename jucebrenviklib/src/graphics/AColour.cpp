@@ -1,8 +1,10 @@
 #include "AColour.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,11 +65,31 @@ std::string_view StripReference(std::string_view name)
 
 std::string ExpandConstants(const ISharedConstants& context, std::string_view text)
 {
-    // Colour texts may hold references to names that only other readers know,
-    // so an unknown name stays as written.
+    // An unknown name stays as written, so that the error shows the reference.
     if (context.UsesBracketReferences())
         return stlutils::ReplaceVariablesLenient(text, context.GetStringConstants());
     return ReplaceStringConstants(text, context.GetStringConstants());
+}
+
+// The number at the start of text as std::stof reads it (blanks, a sign,
+// anything after the number ignored, the same standard errors), but with a
+// "." whatever locale the host has set.
+float ReadLeadingFloat(std::string_view text)
+{
+    const char* first = text.data();
+    const char* const last = text.data() + text.size();
+    while (first != last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
+        ++first;
+    // from_chars takes "-" but not "+".
+    if (first != last && *first == '+' && first + 1 != last && first[1] != '-')
+        ++first;
+    float value = 0.0f;
+    const std::errc error = std::from_chars(first, last, value, std::chars_format::general).ec;
+    if (error == std::errc::invalid_argument)
+        throw std::invalid_argument("stof");
+    if (error == std::errc::result_out_of_range)
+        throw std::out_of_range("stof");
+    return value;
 }
 
 // One "mix(A,B,amount)" level: B and the amount, with A left to read.
@@ -98,7 +120,7 @@ MixLevel ParseMixLevel(const ISharedConstants& context, std::string_view text)
     level.first = inside.substr(0, middleComma);
     level.second =
         AColour::GetColourFromString(context, inside.substr(middleComma + 1, lastComma - middleComma - 1));
-    level.amount = std::clamp(std::stof(std::string(amountText)), 0.0f, 1.0f);
+    level.amount = std::clamp(ReadLeadingFloat(amountText), 0.0f, 1.0f);
     return level;
 }
 
@@ -132,9 +154,8 @@ juce::Colour ParseAlphaPercentage(const ISharedConstants& context, std::string_v
     if (!constant)
         BRENVIK_THROW(std::string(pieces[0]) + " is not a valid color constant name.");
 
-    // Like the number conversion it stands for, anything after the number is
-    // ignored ("50%" reads 50).
-    const float percentage = std::stof(std::string(pieces[1]));
+    // Anything after the number is ignored ("50%" reads 50).
+    const float percentage = ReadLeadingFloat(pieces[1]);
     if (std::isnan(percentage))
         ThrowMalformedAlpha(text);
     const float clamped = std::clamp(percentage, 0.0f, 100.0f);

@@ -105,6 +105,8 @@ TEST_F(AColourTextTest, TextsGiveTheirColours)
         {"accent//50", juce::Colour(0x66112233u)},
         {"/accent/50/", juce::Colour(0x66112233u)},
         {"accent/50%", juce::Colour(0x66112233u)},
+        {"accent/ +50.0", juce::Colour(0x66112233u)},
+        {"accent/inf", juce::Colour(0xCC112233u)},
         {"{accent}/50", juce::Colour(0x66112233u)},
         {"${THEME}/50", juce::Colour(0x66112233u)},
         {"faint/50", juce::Colour(0x02102030u)},
@@ -174,6 +176,8 @@ TEST_F(AColourTextTest, MalformedTextsThrowTheirMessages)
 
     // A percentage that is no number fails in the number conversion.
     EXPECT_THROW(Parse("accent/half"), std::invalid_argument);
+    EXPECT_THROW(Parse("accent/+-5"), std::invalid_argument);
+    EXPECT_THROW(Parse("accent/1e99"), std::out_of_range);
 }
 
 TEST_F(AColourTextTest, DeeplyNestedMixesAreRead)
