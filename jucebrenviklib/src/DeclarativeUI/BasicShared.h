@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "basictools/stlutils/ReplaceVariables.h"
+#include "jucebrenviklib/src/graphics/ISharedConstants.h"
 #include "wrapperlib/src/Params/ArithmeticConstants.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -16,8 +17,6 @@ class Slots;
 
 // Numeric constants by name; expressions look names up by view.
 using NumericConstants = WrapperLib::ArithmeticConstants;
-// Packed ARGB colours by name.
-using ColourConstantMap = std::map<std::string, uint32_t>;
 
 // text with the string constants replaced: "${NAME}" references in bracket
 // mode, bare names otherwise.
@@ -26,11 +25,11 @@ std::string ReplaceConstantsInMode(std::string_view text, const StringConstantMa
 // What every reader of a view file needs while one build runs: the constant
 // tables and the way constants are written. Builders of other views derive
 // their own contexts from it.
-class BasicShared
+class BasicShared : public ISharedConstants
 {
 public:
     BasicShared() = default;
-    virtual ~BasicShared() = default;
+    ~BasicShared() override = default;
     BasicShared(const BasicShared&) = delete;
     BasicShared& operator=(const BasicShared&) = delete;
 
@@ -39,6 +38,11 @@ public:
     virtual Slots* GetSlots(const std::string& name) = 0;
     // text with the string constants replaced in this context's mode.
     virtual std::string ReplaceConstants(std::string_view text) const;
+
+    const ColourConstantMap& GetColourConstants() const override { return mColourConstants; }
+    const StringConstantMap& GetStringConstants() const override { return mStringConstants; }
+    const NumericConstants& GetNumericConstants() const override { return mNumericConstants; }
+    bool UsesBracketReferences() const override { return mBracketMode; }
 
     // Sets the syntax version and the substitution mode it selects.
     void SetSyntaxVersion(int32_t version)

@@ -94,11 +94,21 @@ T CheckedConvert(double value, T maximum, std::string_view name, std::string_vie
     static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
     if constexpr (std::is_floating_point_v<T>)
     {
-        // Out of the type's range the cast is undefined: such values are
-        // infinite for the comparison.
-        const T converted = std::isfinite(value) && std::fabs(value) > std::numeric_limits<T>::max()
-                                ? std::copysign(std::numeric_limits<T>::infinity(), static_cast<T>(value > 0 ? 1 : -1))
-                                : static_cast<T>(value);
+        // Converting a double that rounds beyond the type's range is
+        // undefined: such values become infinite, as rounding would make them.
+        T converted = static_cast<T>(0);
+        if constexpr (sizeof(T) < sizeof(double))
+        {
+            const double max = static_cast<double>(std::numeric_limits<T>::max());
+            const double overflow = max + (max - static_cast<double>(std::nextafter(std::numeric_limits<T>::max(), T{0}))) / 2;
+            converted = std::fabs(value) >= overflow
+                            ? (value > 0 ? std::numeric_limits<T>::infinity() : -std::numeric_limits<T>::infinity())
+                            : static_cast<T>(value);
+        }
+        else
+        {
+            converted = static_cast<T>(value);
+        }
         if (std::isnan(converted) || converted > maximum)
             ThrowTooBig(context, name, ToDecimal(converted), ToDecimal(maximum));
         return converted;

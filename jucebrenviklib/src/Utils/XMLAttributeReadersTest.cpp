@@ -122,6 +122,9 @@ TEST(XMLAttributeReadersTest, NumericReadsEvaluateTruncateAndCheckTheMaximum)
               std::string::npos);
     EXPECT_NE(ErrorOf([&] { GetAttributeDouble("f", node, nullptr); }).find("Unknown constant: WIDTH"),
               std::string::npos);
+    // The largest float itself is no overflow.
+    const Fragment largest(R"(<n v="340282346638528859811704183484516925440"/>)");
+    EXPECT_EQ(GetOptionalAttributeWithMax<float>("v", largest.Node("n"), nullptr, 0.f, FLT_MAX), FLT_MAX);
     // 0/0 never reaches a conversion.
     EXPECT_NE(ErrorOf([&] { GetOptionalAttributeWithMax<int32_t>("g", node, nullptr, 0, INT_MAX); }), "");
 }
@@ -250,6 +253,23 @@ TEST(XMLAttributeReadersTest, TextReadsReplaceStringConstantsInTheContextMode)
 
     shared.SetSyntaxVersion(1);
     EXPECT_EQ(GetAttributeList(shared, "old", node, nullptr, ";"), (List{"20", "b"}));
+}
+
+TEST(XMLAttributeReadersTest, ColourListsReadEveryItemAsAColour)
+{
+    JuceBrenvikLib::DeclarativeUI::SShared shared;
+    shared.SetSyntaxVersion(2);
+    shared.mColourConstants = {{"accent", juce::Colour(0xCC112233u)}};
+    shared.mStringConstants = {{"HEX", "#102030"}};
+    const Fragment xml(R"(<n src-colors="accent,${HEX},, blue" bad="accent,nothing,blue"/>)");
+    using JuceBrenvikLib::DeclarativeUI::UIBuilderUtils::GetAttributeColourList;
+
+    EXPECT_EQ(GetAttributeColourList(shared, "src-colors", xml.Node("n"), nullptr, ","),
+              (std::vector<juce::Colour>{juce::Colour(0xCC112233u), juce::Colour(0xFF102030u), juce::Colours::blue}));
+    EXPECT_TRUE(GetAttributeColourList(shared, "none", xml.Node("n"), nullptr, ",").empty());
+    EXPECT_NE(ErrorOf([&] { GetAttributeColourList(shared, "bad", xml.Node("n"), nullptr, ","); })
+                  .find("Attribute color malformed nothing"),
+              std::string::npos);
 }
 
 } // namespace
