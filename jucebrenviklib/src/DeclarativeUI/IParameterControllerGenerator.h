@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace Brenvik::JuceBrenvikLib
 {
 class IParameterController;
+class IViewControlled;
 }
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -16,8 +18,10 @@ class IParameterControllerGenerator
 public:
     virtual ~IParameterControllerGenerator() = default;
 
-    // A new controller of paramId, owned by the caller.
-    virtual IParameterController* CreateParameterController(uint32_t paramId, int32_t first, int32_t second) = 0;
+    // A new controller of paramId for widget (opaque here) and its binding;
+    // either may be null.
+    virtual std::unique_ptr<IParameterController> CreateParameterController(uint32_t paramId, void* widget,
+                                                                            IViewControlled* binding) = 0;
     // Points controller at paramId instead.
     virtual void RebindParameterController(IParameterController& controller, uint32_t paramId) = 0;
 };

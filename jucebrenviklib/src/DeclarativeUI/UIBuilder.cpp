@@ -16,6 +16,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
@@ -109,7 +110,7 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, MidiConfigManager
 
 UIBuilder::~UIBuilder() = default;
 
-IParameterController* UIBuilder::CreateParameterController(uint32_t paramId, int32_t, int32_t)
+std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(uint32_t paramId, void*, IViewControlled*)
 {
     BRENVIK_THROW("No parameter controller for parameter " + std::to_string(paramId) + " in this builder");
 }

@@ -67,7 +67,8 @@ public:
     UIBuilder& operator=(const UIBuilder&) = delete;
 
     // This builder knows no parameters: both throw.
-    IParameterController* CreateParameterController(uint32_t paramId, int32_t first, int32_t second) override;
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t paramId, void* widget,
+                                                                    IViewControlled* binding) override;
     void RebindParameterController(IParameterController& controller, uint32_t paramId) override;
     virtual void WriteParameterInfos(int32_t) {}
 

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "basictools/files/Resources.h"
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
@@ -19,36 +16,11 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-namespace fs = std::filesystem;
-
 // A folder of view files that is also the resources folder.
-class ViewFolder
+class ViewFolder : public testing::TempFolder
 {
 public:
-    ViewFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "uibuilder-XXXXXX").string();
-        mPath = ::mkdtemp(pattern.data());
-        Resources::GetInstance()->AddNewResourcesPath(mPath);
-    }
-    ~ViewFolder()
-    {
-        std::error_code error;
-        fs::remove_all(mPath, error);
-    }
-    ViewFolder(const ViewFolder&) = delete;
-    ViewFolder& operator=(const ViewFolder&) = delete;
-
-    std::string Write(const std::string& name, const std::string& content) const
-    {
-        const std::string path = mPath + "/" + name;
-        std::ofstream(path) << content;
-        return path;
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
+    ViewFolder() { Resources::GetInstance()->AddNewResourcesPath(Path()); }
 };
 
 // The "id" of an element, or "-" for none.
@@ -283,9 +255,7 @@ TEST(UIBuilderTest, TheRecordOfUsedComponentsIsWrittenAfterEveryBuild)
 {
     ViewFolder folder;
     const std::string main = folder.Write("main.xml", "<rootnode/>");
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", (folder.Path() + "/config").c_str(), 1);
+    const testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
 
     UIBuilder builder(nullptr, nullptr, nullptr, 0);
     builder.GetShared().mRecord = true;
@@ -294,14 +264,8 @@ TEST(UIBuilderTest, TheRecordOfUsedComponentsIsWrittenAfterEveryBuild)
 
     const std::string path = WrapperLib::Preferences::GetUserFolder(Resources::GetInstance()->GetProductName()) +
                              "usedcomponents_main.csv";
-    std::stringstream content;
-    content << std::ifstream(path).rdbuf();
-    EXPECT_EQ(content.str(), "button,knob,");
-
-    if (saved != nullptr)
-        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(path.rfind(folder / "config/Brenvik/", 0), 0u);
+    EXPECT_EQ(testing::ReadWhole(path), "button,knob,");
 }
 
 TEST(UIBuilderTest, NextAndPreviousSizeStopAtTheEnds)
