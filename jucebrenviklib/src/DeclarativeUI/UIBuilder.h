@@ -78,6 +78,13 @@ public:
     // 0 for the product's own editor.
     int32_t GetSlotIndex() const { return mShared.mSlotIndex; }
 
+    // The built component of that name, or null.
+    SmartComponent* FindComponent(const std::string& name) const
+    {
+        const auto found = mShared.mComponents.find(name);
+        return found != mShared.mComponents.end() ? found->second : nullptr;
+    }
+
     SShared& GetShared() { return mShared; }
     const SShared& GetShared() const { return mShared; }
 
