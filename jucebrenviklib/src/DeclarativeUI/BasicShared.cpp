@@ -3,9 +3,11 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-std::string ReplaceConstantsInMode(std::string_view text, const StringConstantMap& constants, bool bracketMode)
+std::string ReplaceConstantsInMode(std::string_view text, const StringConstantMap& constants,
+                                   bool bracketMode)
 {
-    return bracketMode ? stlutils::ReplaceVariables(text, constants) : ReplaceStringConstants(text, constants);
+    return bracketMode ? stlutils::ReplaceVariables(text, constants)
+                       : ReplaceStringConstants(text, constants);
 }
 
 std::string BasicShared::ReplaceConstants(std::string_view text) const

@@ -20,7 +20,8 @@ using NumericConstants = WrapperLib::ArithmeticConstants;
 
 // text with the string constants replaced: "${NAME}" references in bracket
 // mode, bare names otherwise.
-std::string ReplaceConstantsInMode(std::string_view text, const StringConstantMap& constants, bool bracketMode);
+std::string ReplaceConstantsInMode(std::string_view text, const StringConstantMap& constants,
+                                   bool bracketMode);
 
 // What every reader of a view file needs while one build runs: the constant
 // tables and the way constants are written. Builders of other views derive

@@ -7,7 +7,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 class IParameterController;
 class IViewControlled;
-}
+} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

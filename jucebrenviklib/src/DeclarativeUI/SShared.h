@@ -43,7 +43,8 @@ struct SkinEntry
 class SShared : public BasicShared
 {
 public:
-    using ComponentTable = tsl::robin_map<std::string, SmartComponent*, WrapperLib::ConstantNameHash, std::equal_to<>>;
+    using ComponentTable =
+        tsl::robin_map<std::string, SmartComponent*, WrapperLib::ConstantNameHash, std::equal_to<>>;
     // component name, parameter name, internal flag (in and out).
     using ParameterNameResolver = std::function<uint32_t(const std::string&, const std::string&, bool&)>;
 

@@ -33,7 +33,8 @@ using Performance::ScopedTimer;
 
 // The editor's MIDI learn addresses 16 channels of 130 controllers; widgets
 // and the controller must agree on the layout of the assignment table.
-static_assert(MidiAssignmentConfig::kNbChannels == 16 && MidiAssignmentConfig::kNbControllersPerChannel == 130,
+static_assert(MidiAssignmentConfig::kNbChannels == 16 &&
+                  MidiAssignmentConfig::kNbControllersPerChannel == 130,
               "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
 
 constexpr const char* kPositionConstants[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
@@ -103,14 +104,16 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, MidiConfigManager
     mShared.mSlotIndex = slotIndex;
     mShared.mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     mShared.mGenerator = this;
-    mShared.mResolveParameterId = [this](const std::string& component, const std::string& parameter,
-                                         bool& internal) { return ResolveParameterId(component, parameter, internal); };
+    mShared.mResolveParameterId =
+        [this](const std::string& component, const std::string& parameter, bool& internal)
+    { return ResolveParameterId(component, parameter, internal); };
     mShared.mStrict = (mBuildFlags & 2u) != 0;
 }
 
 UIBuilder::~UIBuilder() = default;
 
-std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(uint32_t paramId, void*, IViewControlled*)
+std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(uint32_t paramId, void*,
+                                                                           IViewControlled*)
 {
     BRENVIK_THROW("No parameter controller for parameter " + std::to_string(paramId) + " in this builder");
 }
@@ -128,7 +131,8 @@ uint32_t UIBuilder::ResolveParameterId(const std::string&, const std::string& pa
 }
 
 bool UIBuilder::BuildUI(const std::string& viewFile, const std::string& instrumentName,
-                        const std::string& alternateFile, bool addResourceFolders, const XmlNode* componentsNode)
+                        const std::string& alternateFile, bool addResourceFolders,
+                        const XmlNode* componentsNode)
 {
     ScopedTimer timer("UIBuilder::BuildUI", mPerformanceListener, kLogNotice);
     mMainViewFile = viewFile;
@@ -158,8 +162,8 @@ bool UIBuilder::BuildUI(const std::string& viewFile, const std::string& instrume
                     GetFileName(GetParentFolder(base)) == "data"
                         ? direct
                         : GetParentFolder(GetParentFolder(base)) + "/" + instrumentName + "/resources";
-                BRENVIK_LOG("init", kLogNotice, "[BuildUI Slot] Halvec : instrument_resources_path : ",
-                            instrumentFolder);
+                BRENVIK_LOG("init", kLogNotice,
+                            "[BuildUI Slot] Halvec : instrument_resources_path : ", instrumentFolder);
                 resources.AddNewResourcesPath(instrumentFolder);
                 resources.AddNewResourcesPath(direct);
             }
@@ -213,7 +217,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             BuildTemplatesNode(templates);
         {
             ScopedTimer phase("BuildComponentsNode", mPerformanceListener, kLogInfo);
-            const XmlNode* components = componentsNode != nullptr ? componentsNode : FirstChild(root, "components");
+            const XmlNode* components =
+                componentsNode != nullptr ? componentsNode : FirstChild(root, "components");
             CheckRequiredNode(components, "UIBuilder", __LINE__, "components");
             juce::Component* rootComponent = mShared.mRootComponent;
             if (rootComponent != nullptr && rootComponent->getParentComponent() == nullptr)
@@ -298,7 +303,8 @@ void UIBuilder::ReportBuildTimes()
     {
         for (const auto& [name, microseconds] : *times)
         {
-            BRENVIK_LOG("timing", kLogDebug, "[", name, "] BuildUI Loading time : ", microseconds / 1000, " ms.");
+            BRENVIK_LOG("timing", kLogDebug, "[", name, "] BuildUI Loading time : ", microseconds / 1000,
+                        " ms.");
             total += microseconds;
         }
     }
@@ -316,7 +322,8 @@ void UIBuilder::WriteUsedComponents() const
     std::string folder = WrapperLib::Preferences::GetUserFolder(Resources::GetInstance()->GetProductName());
     if (folder.empty())
         folder = GetParentFolder(mMainViewFile) + "/";
-    const std::string path = folder + "usedcomponents_" + RemoveExtension(GetFileName(mMainViewFile)) + ".csv";
+    const std::string path =
+        folder + "usedcomponents_" + RemoveExtension(GetFileName(mMainViewFile)) + ".csv";
     BRENVIK_LOG("description", kLogNotice, "Record all used components on file ", path);
     std::string content;
     for (const std::string& name : mShared.mUsedComponents)
@@ -348,8 +355,8 @@ ViewDocumentPtr UIBuilder::LoadViewDocument(const std::string& path)
     document->root = document->document.first_node();
     if (document->root == nullptr)
         BRENVIK_THROW("File " + path + " has no root node.");
-    document->syntaxVersion =
-        XMLUtils::GetOptionalAttributeWithMax<int32_t>("syntax_version", document->root, nullptr, 1, INT32_MAX);
+    document->syntaxVersion = XMLUtils::GetOptionalAttributeWithMax<int32_t>("syntax_version", document->root,
+                                                                             nullptr, 1, INT32_MAX);
     return document;
 }
 
@@ -357,10 +364,10 @@ ViewDocumentPtr UIBuilder::LoadViewDocumentChecked(const std::string& path)
 {
     ViewDocumentPtr document = LoadViewDocument(path);
     if (document->syntaxVersion != mShared.mSyntaxVersion)
-        BRENVIK_THROW("The file has an incompatible syntax version.\n  " + RelativeToResources(mMainViewFile) +
-                      " uses version " + std::to_string(mShared.mSyntaxVersion) + ".\n  " +
-                      RelativeToResources(path) + " uses version " + std::to_string(document->syntaxVersion) +
-                      ".\n");
+        BRENVIK_THROW("The file has an incompatible syntax version.\n  " +
+                      RelativeToResources(mMainViewFile) + " uses version " +
+                      std::to_string(mShared.mSyntaxVersion) + ".\n  " + RelativeToResources(path) +
+                      " uses version " + std::to_string(document->syntaxVersion) + ".\n");
     return document;
 }
 
@@ -372,7 +379,8 @@ ViewDocumentPtr UIBuilder::FindAndLoadViewDocument(const std::string& name)
     return LoadViewDocumentChecked(path);
 }
 
-void UIBuilder::ProcessViewDocument(const std::string& name, const std::function<void(const XmlNode* root)>& callback)
+void UIBuilder::ProcessViewDocument(const std::string& name,
+                                    const std::function<void(const XmlNode* root)>& callback)
 {
     std::string path;
     if (!Resources::GetInstance()->FindFile(name, path))

@@ -109,11 +109,17 @@ public:
 
     void SetBuildFlags(uint32_t flags) { mBuildFlags = flags; }
     uint32_t GetBuildFlags() const { return mBuildFlags; }
-    void SetPerformanceListener(Performance::IPerformanceManager* listener) { mPerformanceListener = listener; }
+    void SetPerformanceListener(Performance::IPerformanceManager* listener)
+    {
+        mPerformanceListener = listener;
+    }
 
     // The sizes in document order; the last is the reference.
     const std::vector<Resolution>& GetResolutions() const { return mShared.mResolutions; }
-    void SetResolutions(std::vector<Resolution> resolutions) { mShared.mResolutions = std::move(resolutions); }
+    void SetResolutions(std::vector<Resolution> resolutions)
+    {
+        mShared.mResolutions = std::move(resolutions);
+    }
     const std::string& GetCurrentResolution() const { return mShared.mCurrentResolution; }
     // Makes the named size current (the name may match no entry).
     virtual void SetResolution(const std::string& name);
@@ -150,7 +156,8 @@ public:
     ViewDocumentPtr FindAndLoadViewDocument(const std::string& name);
     // Reads the named view file through callback with the current file set
     // to it; the document lives while the callback runs.
-    void ProcessViewDocument(const std::string& name, const std::function<void(const XmlNode* root)>& callback);
+    void ProcessViewDocument(const std::string& name,
+                             const std::function<void(const XmlNode* root)>& callback);
     // Reads a template file named by a "template-xml-file" element: its
     // constants, then its required "templates". The file is kept until
     // BuildUI ends, for the templates refer into it.

@@ -50,10 +50,19 @@ protected:
         steps.push_back("lookandfeel " + IdOf(element));
         return true;
     }
-    void BuildResolutionsNode(const XmlNode* element) override { steps.push_back("resolutions " + IdOf(element)); }
-    void BuildPredefinedStylesNode(const XmlNode* element) override { steps.push_back("styles " + IdOf(element)); }
+    void BuildResolutionsNode(const XmlNode* element) override
+    {
+        steps.push_back("resolutions " + IdOf(element));
+    }
+    void BuildPredefinedStylesNode(const XmlNode* element) override
+    {
+        steps.push_back("styles " + IdOf(element));
+    }
     void ReleaseSharedComponents() override { steps.push_back("release shared"); }
-    void BuildSharedComponentNode(const XmlNode* element) override { steps.push_back("shared " + IdOf(element)); }
+    void BuildSharedComponentNode(const XmlNode* element) override
+    {
+        steps.push_back("shared " + IdOf(element));
+    }
     void BuildTemplateNode(const XmlNode* element) override { steps.push_back("template " + IdOf(element)); }
     void InitRootFromXML(const XmlNode* element) override { steps.push_back("root " + IdOf(element)); }
     bool BuildComponentsNode(const XmlNode* element, SmartComponent*, int32_t) override
@@ -99,9 +108,9 @@ TEST(UIBuilderTest, AMinimalDocumentBuildsAndReportsItsTimes)
         EXPECT_EQ(builder.GetShared().mNumericConstants.at(name), 0.0) << name;
     EXPECT_EQ(log.Matching("[XML] Parse file " + main).size(), 1u);
     EXPECT_EQ(log.Matching("[XML] Parse file OK. (0 Components)").size(), 1u);
-    for (const char* phase : {"UIBuilder::BuildUI : ", "UIBuilder::BuildSharedComponentsNode : ",
-                              "BuildComponentsNode : ", "InitAfterAllGUILoaded : ",
-                              "InitAsynchronouslyAtTheEnd (not asynchronous for now) : "})
+    for (const char* phase :
+         {"UIBuilder::BuildUI : ", "UIBuilder::BuildSharedComponentsNode : ", "BuildComponentsNode : ",
+          "InitAfterAllGUILoaded : ", "InitAsynchronouslyAtTheEnd (not asynchronous for now) : "})
         EXPECT_EQ(log.Matching(phase).size(), 1u) << phase;
 
     RecordingBuilder recording;
@@ -133,10 +142,11 @@ TEST(UIBuilderTest, PhasesRunInTheirOwnOrderWhateverTheDocumentOrder)
     EXPECT_TRUE(builder.BuildUI(main));
     EXPECT_EQ(builder.GetShared().mSyntaxVersion, 2);
     EXPECT_TRUE(builder.GetShared().mBracketMode);
-    EXPECT_EQ(Joined(builder.steps), "skins\nconstants k predefined\nlookandfeel l\nresolutions r\nstyles p\n"
-                                     "release shared\nshared s1\nshared s2\ntemplate t1\nroot c\ncomponents c\n"
-                                     "actions a\nclear templates\nattach message manager\nlate init\n"
-                                     "init at the end\n");
+    EXPECT_EQ(Joined(builder.steps),
+              "skins\nconstants k predefined\nlookandfeel l\nresolutions r\nstyles p\n"
+              "release shared\nshared s1\nshared s2\ntemplate t1\nroot c\ncomponents c\n"
+              "actions a\nclear templates\nattach message manager\nlate init\n"
+              "init at the end\n");
 
     // Other slots keep the main editor's look and feel; a phase that fails
     // without an exception fails the build but the build goes on.
@@ -173,9 +183,11 @@ TEST(UIBuilderTest, FailuresStopTheBuildWithALastErrorNamingTheFile)
     const std::string v2Constants = R"(<rootnode syntax_version="2"><constants/><templates>
         <template-xml-file filename="templates.xml"/></templates><components/></rootnode>)";
     const Case cases[] = {
-        {{{"main.xml", ""}}, "[XML] Error on parse file main.xml : Node (rootnode) required not defined ",
+        {{{"main.xml", ""}},
+         "[XML] Error on parse file main.xml : Node (rootnode) required not defined ",
          " Error on opening XML document "},
-        {{{"main.xml", "<rootnode/>"}}, "[XML] Error on parse file main.xml : Node (components) required not defined ",
+        {{{"main.xml", "<rootnode/>"}},
+         "[XML] Error on parse file main.xml : Node (components) required not defined ",
          nullptr},
         {{{"main.xml", "<rootnode><components/></rootnode></rootnode>"}},
          "[XML] Error on parse file main.xml : Failed to parse file: ",
@@ -187,16 +199,23 @@ TEST(UIBuilderTest, FailuresStopTheBuildWithALastErrorNamingTheFile)
          "[XML] Error on parse file templates.xml : The file has an incompatible syntax version.\n"
          "  main.xml uses version 2.\n  templates.xml uses version 1.\n",
          nullptr},
-        {{{"main.xml", R"(<rootnode><templates><template-xml-file filename="nope.xml"/></templates></rootnode>)"}},
-         "[XML] Error on parse file nope.xml : template-xml-file: File nope.xml not found", nullptr},
+        {{{"main.xml",
+           R"(<rootnode><templates><template-xml-file filename="nope.xml"/></templates></rootnode>)"}},
+         "[XML] Error on parse file nope.xml : template-xml-file: File nope.xml not found",
+         nullptr},
         {{{"main.xml", R"(<rootnode><templates><template-xml-file/></templates></rootnode>)"}},
-         "[XML] Error on parse file main.xml : Attribute (filename) required not defined", nullptr},
-        {{{"main.xml", R"(<rootnode><templates><template-xml-file filename="t.xml"/></templates></rootnode>)"},
+         "[XML] Error on parse file main.xml : Attribute (filename) required not defined",
+         nullptr},
+        {{{"main.xml",
+           R"(<rootnode><templates><template-xml-file filename="t.xml"/></templates></rootnode>)"},
           {"t.xml", "<rootnode><constants/></rootnode>"}},
-         "[XML] Error on parse file t.xml : template-xml-file: No node templates found", nullptr},
-        {{{"main.xml", R"(<rootnode><templates><template-xml-file filename="t.xml"/></templates></rootnode>)"},
+         "[XML] Error on parse file t.xml : template-xml-file: No node templates found",
+         nullptr},
+        {{{"main.xml",
+           R"(<rootnode><templates><template-xml-file filename="t.xml"/></templates></rootnode>)"},
           {"t.xml", R"(<rootnode><templates><template-xml-file filename="t.xml"/></templates></rootnode>)"}},
-         "[XML] Error on parse file t.xml : View file names itself through the files it names: ", nullptr},
+         "[XML] Error on parse file t.xml : View file names itself through the files it names: ",
+         nullptr},
     };
     for (const Case& c : cases)
     {
@@ -226,7 +245,8 @@ TEST(UIBuilderTest, FailuresStopTheBuildWithALastErrorNamingTheFile)
 TEST(UIBuilderTest, NestedFilesAreReadWithTheirOwnCurrentFile)
 {
     ViewFolder folder;
-    const std::string included = folder.Write("inc.xml", R"(<rootnode><lookandfeel id="l"/><resolutions id="r"/>
+    const std::string included =
+        folder.Write("inc.xml", R"(<rootnode><lookandfeel id="l"/><resolutions id="r"/>
         <constants id="k"/></rootnode>)");
     std::string text = R"(<xmlfile filename="inc.xml"/>)";
     XmlDocument element;
@@ -236,17 +256,19 @@ TEST(UIBuilderTest, NestedFilesAreReadWithTheirOwnCurrentFile)
     {
         RecordingBuilder builder(slot);
         builder.LoadResolutionsXmlFile(element.first_node());
-        EXPECT_EQ(Joined(builder.steps), slot == 0 ? "constants k\nresolutions r\nlookandfeel l\n"
-                                                   : "constants k\nresolutions r\n");
+        EXPECT_EQ(Joined(builder.steps),
+                  slot == 0 ? "constants k\nresolutions r\nlookandfeel l\n" : "constants k\nresolutions r\n");
         EXPECT_EQ(builder.GetCurrentFile(), "");
     }
 
     RecordingBuilder builder;
     std::string seen;
-    builder.ProcessViewDocument("inc.xml", [&](const XmlNode* root) {
-        seen = builder.GetCurrentFile();
-        EXPECT_EQ(NameOf(root), "rootnode");
-    });
+    builder.ProcessViewDocument("inc.xml",
+                                [&](const XmlNode* root)
+                                {
+                                    seen = builder.GetCurrentFile();
+                                    EXPECT_EQ(NameOf(root), "rootnode");
+                                });
     EXPECT_EQ(seen, included);
     EXPECT_EQ(builder.GetCurrentFile(), "");
 }
@@ -262,8 +284,9 @@ TEST(UIBuilderTest, TheRecordOfUsedComponentsIsWrittenAfterEveryBuild)
     builder.GetShared().mUsedComponents = {"knob", "button", "knob"};
     EXPECT_FALSE(builder.BuildUI(main));
 
-    const std::string path = WrapperLib::Preferences::GetUserFolder(Resources::GetInstance()->GetProductName()) +
-                             "usedcomponents_main.csv";
+    const std::string path =
+        WrapperLib::Preferences::GetUserFolder(Resources::GetInstance()->GetProductName()) +
+        "usedcomponents_main.csv";
     EXPECT_EQ(path.rfind(folder / "config/Brenvik/", 0), 0u);
     EXPECT_EQ(testing::ReadWhole(path), "button,knob,");
 }
@@ -278,13 +301,14 @@ TEST(UIBuilderTest, NextAndPreviousSizeStopAtTheEnds)
         const char* after;
     };
     const Case cases[] = {
-        {"80%", true, true, "90%"},   {"100%", true, false, "100%"}, {"150%", true, false, "150%"},
-        {"90%", false, true, "80%"},  {"80%", false, false, "80%"},  {"150%", false, true, "100%"},
+        {"80%", true, true, "90%"},  {"100%", true, false, "100%"}, {"150%", true, false, "150%"},
+        {"90%", false, true, "80%"}, {"80%", false, false, "80%"},  {"150%", false, true, "100%"},
     };
     for (const Case& c : cases)
     {
         UIBuilder builder(nullptr, nullptr, nullptr, 0);
-        builder.SetResolutions({{"80%", "80/", 800, 480}, {"90%", "90/", 900, 540}, {"100%", "100/", 1000, 600}});
+        builder.SetResolutions(
+            {{"80%", "80/", 800, 480}, {"90%", "90/", 900, 540}, {"100%", "100/", 1000, 600}});
         builder.SetResolution(c.current);
         EXPECT_EQ(c.next ? builder.SelectNextResolution() : builder.SelectPreviousResolution(), c.applied)
             << c.current << (c.next ? " next" : " previous");

@@ -7,8 +7,9 @@
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI::UIBuilderUtils
 {
 
-std::vector<std::string> GetAttributeList(const BasicShared& shared, std::string_view name, const XmlNode* node,
-                                          const XmlNode* style, std::string_view separators)
+std::vector<std::string> GetAttributeList(const BasicShared& shared, std::string_view name,
+                                          const XmlNode* node, const XmlNode* style,
+                                          std::string_view separators)
 {
     std::vector<std::string> items;
     const XmlAttribute* attribute = XMLUtils::GetAttribute(name, node, style);
@@ -19,8 +20,9 @@ std::vector<std::string> GetAttributeList(const BasicShared& shared, std::string
     return items;
 }
 
-std::vector<juce::Colour> GetAttributeColourList(const BasicShared& shared, std::string_view name, const XmlNode* node,
-                                                 const XmlNode* style, std::string_view separators)
+std::vector<juce::Colour> GetAttributeColourList(const BasicShared& shared, std::string_view name,
+                                                 const XmlNode* node, const XmlNode* style,
+                                                 std::string_view separators)
 {
     std::vector<juce::Colour> colours;
     for (const std::string& item : GetAttributeList(shared, name, node, style, separators))

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -73,8 +73,7 @@ double EvaluateAttribute(const XmlAttribute* attribute, const NumericConstants& 
 
 const NumericConstants& EmptyConstants();
 
-template <typename T>
-std::string ToDecimal(T value)
+template <typename T> std::string ToDecimal(T value)
 {
     if constexpr (std::is_floating_point_v<T>)
         return std::to_string(value);
@@ -100,10 +99,11 @@ T CheckedConvert(double value, T maximum, std::string_view name, std::string_vie
         if constexpr (sizeof(T) < sizeof(double))
         {
             const double max = static_cast<double>(std::numeric_limits<T>::max());
-            const double overflow = max + (max - static_cast<double>(std::nextafter(std::numeric_limits<T>::max(), T{0}))) / 2;
-            converted = std::fabs(value) >= overflow
-                            ? (value > 0 ? std::numeric_limits<T>::infinity() : -std::numeric_limits<T>::infinity())
-                            : static_cast<T>(value);
+            const double overflow =
+                max + (max - static_cast<double>(std::nextafter(std::numeric_limits<T>::max(), T{0}))) / 2;
+            converted = std::fabs(value) >= overflow ? (value > 0 ? std::numeric_limits<T>::infinity()
+                                                                  : -std::numeric_limits<T>::infinity())
+                                                     : static_cast<T>(value);
         }
         else
         {
@@ -159,8 +159,8 @@ std::optional<T> GetAttributeWithMax(std::string_view name, const XmlNode* node,
 
 // The default, as given and unchecked, when the attribute is absent.
 template <typename T>
-T GetOptionalAttributeWithMax(std::string_view name, const XmlNode* node, const XmlNode* style, T defaultValue,
-                              const NumericConstants& constants, T maximum)
+T GetOptionalAttributeWithMax(std::string_view name, const XmlNode* node, const XmlNode* style,
+                              T defaultValue, const NumericConstants& constants, T maximum)
 {
     const XmlAttribute* attribute = GetAttribute(name, node, style);
     if (attribute == nullptr)
@@ -170,8 +170,8 @@ T GetOptionalAttributeWithMax(std::string_view name, const XmlNode* node, const 
 
 // The same where any name in the value is an error.
 template <typename T>
-T GetOptionalAttributeWithMax(std::string_view name, const XmlNode* node, const XmlNode* style, T defaultValue,
-                              T maximum)
+T GetOptionalAttributeWithMax(std::string_view name, const XmlNode* node, const XmlNode* style,
+                              T defaultValue, T maximum)
 {
     return GetOptionalAttributeWithMax<T>(name, node, style, defaultValue, detail::EmptyConstants(), maximum);
 }

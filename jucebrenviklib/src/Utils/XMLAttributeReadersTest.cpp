@@ -28,8 +28,7 @@ struct Fragment
 };
 
 // The message of the CException that call throws; empty when none.
-template <typename Call>
-std::string ErrorOf(Call&& call)
+template <typename Call> std::string ErrorOf(Call&& call)
 {
     try
     {
@@ -62,7 +61,8 @@ TEST(XMLAttributeReadersTest, LookupFallsBackToTheStyleOneLevelDeep)
     EXPECT_EQ(GetAttributeString("b", node, style, "x"), "style");
     EXPECT_EQ(GetAttributeString("z", node, style, "x"), "x");
 
-    EXPECT_EQ(ErrorOf([&] { GetAttribute("a", nullptr, style); }).rfind("Node null when accessing to attribute a(", 0),
+    EXPECT_EQ(ErrorOf([&] { GetAttribute("a", nullptr, style); })
+                  .rfind("Node null when accessing to attribute a(", 0),
               0u);
     EXPECT_EQ(ErrorOf([&] { GetPrefixedAttribute("color", "hover-", nullptr, style); })
                   .rfind("Node null when accessing to attribute hover-color(", 0),
@@ -139,35 +139,34 @@ TEST(XMLAttributeReadersTest, ValuesATypeCannotHoldAreTooBig)
     };
     const Case cases[] = {
         {"1.5", "attribute v too big: 1.500000 (max 1.000000)",
-         [](const XmlNode* n) { return std::to_string(GetOptionalAttributeWithMax<float>("v", n, nullptr, 0.f, 1.f)); }},
+         [](const XmlNode* n)
+         { return std::to_string(GetOptionalAttributeWithMax<float>("v", n, nullptr, 0.f, 1.f)); }},
         // Beyond the range of float: infinity, above even the largest float.
-        {"1000000000000000000000000000000000000000", "attribute v too big: inf (max 340282346638528859811704183484516925440.000000)",
-         [](const XmlNode* n) {
-             return std::to_string(GetOptionalAttributeWithMax<float>("v", n, nullptr, 0.f, FLT_MAX));
-         }},
+        {"1000000000000000000000000000000000000000",
+         "attribute v too big: inf (max 340282346638528859811704183484516925440.000000)",
+         [](const XmlNode* n)
+         { return std::to_string(GetOptionalAttributeWithMax<float>("v", n, nullptr, 0.f, FLT_MAX)); }},
         {"12.5", "attribute v too big: 12.500000 (max 12.000000)",
-         [](const XmlNode* n) {
-             return std::to_string(GetOptionalAttributeWithMax<double>("v", n, nullptr, 0.0, 12.0));
-         }},
+         [](const XmlNode* n)
+         { return std::to_string(GetOptionalAttributeWithMax<double>("v", n, nullptr, 0.0, 12.0)); }},
         {"-1", "attribute v too big: -1 (max 4294967295)",
-         [](const XmlNode* n) {
-             return std::to_string(GetOptionalAttributeWithMax<uint32_t>("v", n, nullptr, 0u, UINT_MAX));
-         }},
+         [](const XmlNode* n)
+         { return std::to_string(GetOptionalAttributeWithMax<uint32_t>("v", n, nullptr, 0u, UINT_MAX)); }},
         {"300", "attribute v too big: 300 (max 255)",
          [](const XmlNode* n) {
-             return std::to_string(GetOptionalAttributeWithMax<uint8_t>("v", n, nullptr, uint8_t{0}, uint8_t{255}));
+             return std::to_string(
+                 GetOptionalAttributeWithMax<uint8_t>("v", n, nullptr, uint8_t{0}, uint8_t{255}));
          }},
         {"3000000000", "attribute v too big: 3000000000 (max 2147483647)",
-         [](const XmlNode* n) {
-             return std::to_string(GetOptionalAttributeWithMax<int32_t>("v", n, nullptr, 0, INT_MAX));
-         }},
+         [](const XmlNode* n)
+         { return std::to_string(GetOptionalAttributeWithMax<int32_t>("v", n, nullptr, 0, INT_MAX)); }},
         {"-3000000000", "attribute v too big: -3000000000 (max 2147483647)",
-         [](const XmlNode* n) {
-             return std::to_string(GetOptionalAttributeWithMax<int32_t>("v", n, nullptr, 0, INT_MAX));
-         }},
+         [](const XmlNode* n)
+         { return std::to_string(GetOptionalAttributeWithMax<int32_t>("v", n, nullptr, 0, INT_MAX)); }},
         {"100000000000000000000", "attribute v too big: 100000000000000000000 (max 18446744073709551615)",
          [](const XmlNode* n) {
-             return std::to_string(GetOptionalAttributeWithMax<uint64_t>("v", n, nullptr, uint64_t{0}, UINT64_MAX));
+             return std::to_string(
+                 GetOptionalAttributeWithMax<uint64_t>("v", n, nullptr, uint64_t{0}, UINT64_MAX));
          }},
     };
     for (const Case& c : cases)
@@ -191,9 +190,10 @@ TEST(XMLAttributeReadersTest, RequiredReadsNameTheAttributeAfterTheirContext)
     EXPECT_EQ(ErrorOf([&] { GetAttributeWithMax<double>("constant", node, nullptr, constants, 1.0, ""); })
                   .rfind("Attribute (constant) required not defined(", 0),
               0u);
-    EXPECT_EQ(ErrorOf([&] { GetAttributeWithMax<uint64_t>("value", node, nullptr, constants, uint64_t{5}, "if"); })
-                  .rfind("if: attribute value too big: 12 (max 5)(", 0),
-              0u);
+    EXPECT_EQ(
+        ErrorOf([&] { GetAttributeWithMax<uint64_t>("value", node, nullptr, constants, uint64_t{5}, "if"); })
+            .rfind("if: attribute value too big: 12 (max 5)(", 0),
+        0u);
 }
 
 TEST(XMLAttributeReadersTest, BooleansReadStrictTextsOrNumericConstants)
@@ -209,18 +209,23 @@ TEST(XMLAttributeReadersTest, BooleansReadStrictTextsOrNumericConstants)
         const char* attribute;
         bool expected;
     };
-    for (const Case& c : {Case{"a", true}, Case{"b", true}, Case{"c", false}, Case{"d", false}, Case{"e", true},
-                          Case{"g", false}})
-        EXPECT_EQ(xml_tools::GetMappedAttribute(node->first_attribute(c.attribute), "knob", numeric, strings, true),
-                  c.expected)
+    for (const Case& c : {Case{"a", true}, Case{"b", true}, Case{"c", false}, Case{"d", false},
+                          Case{"e", true}, Case{"g", false}})
+        EXPECT_EQ(
+            xml_tools::GetMappedAttribute(node->first_attribute(c.attribute), "knob", numeric, strings, true),
+            c.expected)
             << c.attribute;
     EXPECT_EQ(ErrorOf([&] { xml_tools::GetMappedAttribute(nullptr, "knob", numeric, strings, true); })
                   .rfind("Attribute empty for node knob(", 0),
               0u);
-    EXPECT_NE(ErrorOf([&] { xml_tools::GetMappedAttribute(node->first_attribute("f"), "knob", numeric, strings, true); })
-                  .find("Invalid argument for attribute f in node knob: required one of 0, false, 1, true instead of : "
-                        "yes"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf(
+            [&]
+            { xml_tools::GetMappedAttribute(node->first_attribute("f"), "knob", numeric, strings, true); })
+            .find("Invalid argument for attribute f in node knob: required one of 0, false, 1, true instead "
+                  "of : "
+                  "yes"),
+        std::string::npos);
 
     EXPECT_TRUE(GetAttributeBool("z", node, nullptr, true, numeric));
     EXPECT_FALSE(GetAttributeBool("g", node, nullptr, true, numeric));
@@ -265,7 +270,8 @@ TEST(XMLAttributeReadersTest, ColourListsReadEveryItemAsAColour)
     using JuceBrenvikLib::DeclarativeUI::UIBuilderUtils::GetAttributeColourList;
 
     EXPECT_EQ(GetAttributeColourList(shared, "src-colors", xml.Node("n"), nullptr, ","),
-              (std::vector<juce::Colour>{juce::Colour(0xCC112233u), juce::Colour(0xFF102030u), juce::Colours::blue}));
+              (std::vector<juce::Colour>{juce::Colour(0xCC112233u), juce::Colour(0xFF102030u),
+                                         juce::Colours::blue}));
     EXPECT_TRUE(GetAttributeColourList(shared, "none", xml.Node("n"), nullptr, ",").empty());
     EXPECT_NE(ErrorOf([&] { GetAttributeColourList(shared, "bad", xml.Node("n"), nullptr, ","); })
                   .find("Attribute color malformed nothing"),

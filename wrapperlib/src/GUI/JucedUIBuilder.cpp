@@ -14,7 +14,8 @@ JucedUIBuilder::JucedUIBuilder(PresetManager* presetManager,
                                juce::Component* rootComponent, uint32_t slot, BaseController* controller,
                                InstrumentParamDescArray* paramDescriptors, ParamMappingMgr* paramMappingMgr)
     : UIBuilder(presetManager, midiAssignmentManager, rootComponent, static_cast<int32_t>(slot)),
-      mController(controller), mParamDescriptors(paramDescriptors), mParamMappingMgr(paramMappingMgr), mSlot(slot)
+      mController(controller), mParamDescriptors(paramDescriptors), mParamMappingMgr(paramMappingMgr),
+      mSlot(slot)
 {
 }
 
@@ -28,14 +29,16 @@ BaseController& JucedUIBuilder::Controller() const
 }
 
 std::unique_ptr<JuceBrenvikLib::IParameterController>
-JucedUIBuilder::CreateParameterController(uint32_t paramId, void* widget, JuceBrenvikLib::IViewControlled* binding)
+JucedUIBuilder::CreateParameterController(uint32_t paramId, void* widget,
+                                          JuceBrenvikLib::IViewControlled* binding)
 {
     BaseController& controller = Controller();
-    return std::make_unique<JucedGuiParamController>(&controller, paramId, widget, binding,
-                                                     &controller.GetParamDescriptorById(paramId), mParamMappingMgr);
+    return std::make_unique<JucedGuiParamController>(
+        &controller, paramId, widget, binding, &controller.GetParamDescriptorById(paramId), mParamMappingMgr);
 }
 
-void JucedUIBuilder::RebindParameterController(JuceBrenvikLib::IParameterController& controller, uint32_t paramId)
+void JucedUIBuilder::RebindParameterController(JuceBrenvikLib::IParameterController& controller,
+                                               uint32_t paramId)
 {
     auto* juced = dynamic_cast<JucedGuiParamController*>(&controller);
     if (juced == nullptr)
@@ -44,13 +47,14 @@ void JucedUIBuilder::RebindParameterController(JuceBrenvikLib::IParameterControl
     juced->Retarget(paramId, &Controller().GetParamDescriptorById(paramId));
 }
 
-uint32_t JucedUIBuilder::ResolveParameterId(const std::string& componentName, const std::string& parameterName,
-                                            bool& internal) const
+uint32_t JucedUIBuilder::ResolveParameterId(const std::string& componentName,
+                                            const std::string& parameterName, bool& internal) const
 {
     const int32_t instrument = Controller().GetSlotInstrumentId(mSlot);
     const std::optional<uint32_t> index =
-        instrument >= 0 ? ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), parameterName)
-                        : std::nullopt;
+        instrument >= 0
+            ? ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), parameterName)
+            : std::nullopt;
     if (index)
     {
         internal = (*index & kInternalParamFlag) != 0;

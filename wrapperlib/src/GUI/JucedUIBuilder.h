@@ -34,9 +34,11 @@ public:
     uint32_t GetSlot() const { return mSlot; }
 
     std::unique_ptr<JuceBrenvikLib::IParameterController>
-    CreateParameterController(uint32_t paramId, void* widget, JuceBrenvikLib::IViewControlled* binding) override;
+    CreateParameterController(uint32_t paramId, void* widget,
+                              JuceBrenvikLib::IViewControlled* binding) override;
     // Moves a controller of this builder, with its listener registration.
-    void RebindParameterController(JuceBrenvikLib::IParameterController& controller, uint32_t paramId) override;
+    void RebindParameterController(JuceBrenvikLib::IParameterController& controller,
+                                   uint32_t paramId) override;
     // The identifier of the named parameter of this slot; internal tells
     // (out) whether it is an internal one. An unknown name gives
     // kInvalidParamId, or throws under kStrictParameterNames.

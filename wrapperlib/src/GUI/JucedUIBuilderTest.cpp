@@ -27,12 +27,14 @@ protected:
 
 TEST_F(JucedUIBuilderTest, NamesResolveToTheParametersOfTheBuildersSlot)
 {
-    JucedUIBuilder builder(nullptr, nullptr, nullptr, 1, mController.get(), InstrumentParamDescArray::GetInstance(),
-                           nullptr);
+    JucedUIBuilder builder(nullptr, nullptr, nullptr, 1, mController.get(),
+                           InstrumentParamDescArray::GetInstance(), nullptr);
     bool internal = true;
-    EXPECT_EQ(builder.ResolveParameterId("knob", "Resonance", internal), MakeParamId(1, Standard::kResonance));
+    EXPECT_EQ(builder.ResolveParameterId("knob", "Resonance", internal),
+              MakeParamId(1, Standard::kResonance));
     EXPECT_FALSE(internal);
-    EXPECT_EQ(builder.ResolveParameterId("led", "MPE_Enabled", internal), MakeParamId(1, Standard::kMpeEnabled));
+    EXPECT_EQ(builder.ResolveParameterId("led", "MPE_Enabled", internal),
+              MakeParamId(1, Standard::kMpeEnabled));
     EXPECT_TRUE(internal);
     EXPECT_EQ(builder.ResolveParameterId("knob", "Nope", internal), kInvalidParamId);
 
@@ -47,9 +49,10 @@ TEST_F(JucedUIBuilderTest, NamesResolveToTheParametersOfTheBuildersSlot)
         }
         catch (const CException& error)
         {
-            EXPECT_EQ(std::string(error.what()).rfind(std::string(asked ? "Internal" : "Vst") +
-                                                          " Parameter (name:Nope,idx:-1) not defined for component knob",
-                                                      0),
+            EXPECT_EQ(std::string(error.what())
+                          .rfind(std::string(asked ? "Internal" : "Vst") +
+                                     " Parameter (name:Nope,idx:-1) not defined for component knob",
+                                 0),
                       0u);
         }
     }
@@ -57,8 +60,8 @@ TEST_F(JucedUIBuilderTest, NamesResolveToTheParametersOfTheBuildersSlot)
 
 TEST_F(JucedUIBuilderTest, ControllersAreMadeAndMovedForTheSlotsParameters)
 {
-    JucedUIBuilder builder(nullptr, nullptr, nullptr, 1, mController.get(), InstrumentParamDescArray::GetInstance(),
-                           nullptr);
+    JucedUIBuilder builder(nullptr, nullptr, nullptr, 1, mController.get(),
+                           InstrumentParamDescArray::GetInstance(), nullptr);
     MessageThread::CallSync(
         [&]
         {
