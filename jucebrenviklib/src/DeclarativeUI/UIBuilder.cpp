@@ -19,9 +19,11 @@
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/VST3/IParametersModifier.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -128,6 +130,28 @@ uint32_t UIBuilder::ResolveParameterId(const std::string&, const std::string& pa
     uint32_t id = 0;
     std::from_chars(parameterName.data(), parameterName.data() + parameterName.size(), id);
     return id;
+}
+
+std::string UIBuilder::GetProductName() const
+{
+    constexpr auto kProduct = static_cast<int32_t>(WrapperLib::ControllerDescriptors::kProductInstrumentId);
+    return JuceBrenvikLib::GetInstrumentName(kProduct, false);
+}
+
+SmartComponent* UIBuilder::GetComponentFromAttribute(const XmlAttribute* attribute, std::string_view name,
+                                                     std::string_view context, bool required) const
+{
+    if (attribute == nullptr)
+    {
+        if (required)
+            XMLUtils::ThrowAttributeRequired(__FILE__, __LINE__, name, {});
+        return nullptr;
+    }
+    const std::string componentName = mShared.ReplaceConstants(ValueOf(attribute));
+    SmartComponent* component = FindComponent(componentName);
+    if (component == nullptr)
+        BRENVIK_THROW("Widget (" + componentName + ") not found on node " + std::string(context));
+    return component;
 }
 
 bool UIBuilder::BuildUI(const std::string& viewFile, const std::string& instrumentName,

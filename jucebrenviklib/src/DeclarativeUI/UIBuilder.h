@@ -147,6 +147,14 @@ public:
                                         bool& internal) const;
     // Called just before the main view file is read.
     virtual void PrepareBuild() {}
+    // The product's display name ("PRODUCT_NAME" of the view files).
+    virtual std::string GetProductName() const;
+
+    // The component that attribute names (after constant substitution);
+    // null for an absent optional attribute. A required attribute that is
+    // absent, or a name no component bears, throws naming context.
+    SmartComponent* GetComponentFromAttribute(const XmlAttribute* attribute, std::string_view name,
+                                              std::string_view context, bool required) const;
 
     // Loads a view file and reads its "syntax_version" (default 1).
     ViewDocumentPtr LoadViewDocument(const std::string& path);

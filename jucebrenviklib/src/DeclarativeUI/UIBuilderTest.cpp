@@ -291,6 +291,44 @@ TEST(UIBuilderTest, TheRecordOfUsedComponentsIsWrittenAfterEveryBuild)
     EXPECT_EQ(testing::ReadWhole(path), "button,knob,");
 }
 
+TEST(UIBuilderTest, AttributesNameBuiltComponents)
+{
+    UIBuilder builder(nullptr, nullptr, nullptr, 0);
+    // Only the address matters to the table.
+    int stand = 0;
+    auto* knob = reinterpret_cast<SmartComponent*>(&stand);
+    builder.GetShared().mComponents["Cutoff Knob"] = knob;
+    builder.GetShared().mStringConstants = {{"KNOB", "Cutoff Knob"}};
+    builder.GetShared().SetSyntaxVersion(2);
+    std::string text = R"(<connect dest="${KNOB}" src="Other"/>)";
+    XmlDocument element;
+    element.parse<0>(text.data());
+    const XmlNode* connect = element.first_node();
+
+    EXPECT_EQ(builder.FindComponent("Cutoff Knob"), knob);
+    EXPECT_EQ(builder.FindComponent("Other"), nullptr);
+    EXPECT_EQ(builder.GetComponentFromAttribute(connect->first_attribute("dest"), "dest", "connect", true),
+              knob);
+    EXPECT_EQ(builder.GetComponentFromAttribute(nullptr, "dest", "connect", false), nullptr);
+    const auto errorOf = [&](const XmlAttribute* attribute) -> std::string
+    {
+        try
+        {
+            builder.GetComponentFromAttribute(attribute, "src", "connect", true);
+        }
+        catch (const std::exception& exception)
+        {
+            return exception.what();
+        }
+        return {};
+    };
+    EXPECT_EQ(errorOf(nullptr).rfind("Attribute (src) required not defined(", 0), 0u);
+    EXPECT_EQ(errorOf(connect->first_attribute("src")).rfind("Widget (Other) not found on node connect(", 0),
+              0u);
+
+    EXPECT_EQ(builder.GetProductName(), "Morv V");
+}
+
 TEST(UIBuilderTest, NextAndPreviousSizeStopAtTheEnds)
 {
     struct Case
