@@ -163,12 +163,10 @@ TEST(MorvVst3HostTest, StateRestoresWithoutTheHostEchoingEdits)
     }
 }
 
-// Known fault, kept off until it is mended: the state holds the
-// controller's defaults (0) for the dispersion amounts and seeds the engine
-// derives from its condition; written into an engine that has already run,
-// they replace what it derived, and it plays about 15 % quieter. A fresh
-// engine plays right.
-TEST(MorvVst3HostTest, DISABLED_StateRestoresIntoAnInstanceThatHasProcessed)
+// The engine derives its dispersion amounts and seeds from its condition:
+// a state neither holds nor writes them, so an engine that has already run
+// keeps what it derived, as a fresh one derives it again.
+TEST(MorvVst3HostTest, StateRestoresIntoAnInstanceThatHasProcessed)
 {
     Brenvik::Morv::testing::TestHome home;
     const auto [state, saved] = SaveEditedPatch();

@@ -113,8 +113,15 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
             ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), name);
         if (!index)
             continue;
+        const uint32_t id = MakeParamId(slot, *index);
+        // Older records hold values the engine derives itself: written into
+        // a running engine they would replace what it derived.
+        const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
+        if (descriptor.HasStorageFlag(kIgnoredOnLoad) &&
+            !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset))
+            continue;
         ParamValue parameterValue(value);
-        mController->SetParamValueFromSource(kPresetSource, MakeParamId(slot, *index), parameterValue);
+        mController->SetParamValueFromSource(kPresetSource, id, parameterValue);
     }
     if (&preset != &mCurrentPreset)
     {
