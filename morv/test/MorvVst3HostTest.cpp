@@ -1,6 +1,10 @@
 // The built bundle in the project's VST 3 test host, which loads it through
 // JUCE's own VST 3 hosting.
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <thread>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -181,6 +185,71 @@ TEST(MorvVst3HostTest, StateRestoresIntoAnInstanceThatHasProcessed)
     host.LoadState(state);
     EXPECT_EQ(host.HostCalls().performEdits, 0);
     ExpectSameSound(RenderA4(host), saved);
+}
+
+// A value of the plug-in's own record inside a saved state, as written.
+float StateValue(const std::vector<uint8_t>& state, const std::string& name)
+{
+    const std::unique_ptr<juce::XmlElement> record =
+        juce::AudioProcessor::getXmlFromBinary(state.data(), static_cast<int>(state.size()));
+    const juce::XmlElement* component = record != nullptr ? record->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock bytes;
+    if (component == nullptr || !bytes.fromBase64Encoding(component->getAllSubText()))
+        return NAN;
+    // The archive's text: each name is followed by its value.
+    const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    const size_t at = text.find(" " + name + " ");
+    return at == std::string::npos ? NAN : std::strtof(text.c_str() + at + name.size() + 2, nullptr);
+}
+
+// Saves the state once the controller holds a value the engine reports.
+std::vector<uint8_t> SaveStateOnceItHolds(Brenvik::vst3host::Vst3Host& host, const std::string& name, float value)
+{
+    // The reports reach the controller on its message thread's timer; only
+    // a hang reaches the bound.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<uint8_t> state = host.SaveState();
+    while (!(std::abs(StateValue(state, name) - value) < 1e-5f) && std::chrono::steady_clock::now() < limit)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        state = host.SaveState();
+    }
+    return state;
+}
+
+TEST(MorvVst3HostTest, RestoredConditionIsNotTakenForAnEditOfItsAmounts)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = kRate;
+    settings.seconds = 0.05;
+    constexpr float kConditionOne = 1.0f / 3.0f;
+    constexpr float kPitchOfConditionOne = 0.57325f;
+    std::vector<uint8_t> state;
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        SetPatch(host);
+        host.SetParameter("Condition", kConditionOne);
+        host.Render(juce::MidiMessageSequence(), settings);
+        // The saved state holds the amounts the engine took from the condition.
+        state = SaveStateOnceItHolds(host, "PitchDispersionAmount", kPitchOfConditionOne);
+        ASSERT_FLOAT_EQ(StateValue(state, "PitchDispersionAmount"), kPitchOfConditionOne);
+    }
+    // Restored into an instance that has run at another condition, the
+    // condition and its amounts arrive together: the engine keeps the
+    // condition instead of switching to the user's own amounts.
+    Brenvik::vst3host::Vst3Host host(kBundle, {}, Brenvik::vst3host::EditEcho::Ignore);
+    host.Render(juce::MidiMessageSequence(), settings);
+    host.LoadState(state);
+    // A polyphony below the unison count comes back from the engine raised
+    // to it, in the same block as any report of the restore.
+    host.SetParameter("UnisonNb", 1.0f);
+    host.SetParameter("Polyphony", 1.0f / 9.0f);
+    host.Render(juce::MidiMessageSequence(), settings);
+    const std::vector<uint8_t> again = SaveStateOnceItHolds(host, "Polyphony", 7.0f / 9.0f);
+    ASSERT_NEAR(StateValue(again, "Polyphony"), 7.0f / 9.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(StateValue(again, "Condition"), kConditionOne);
+    EXPECT_FLOAT_EQ(StateValue(again, "PitchDispersionAmount"), kPitchOfConditionOne);
 }
 
 TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)
