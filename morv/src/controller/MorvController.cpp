@@ -27,7 +27,7 @@ bool MorvController::IsDerivedByEngine(uint32_t id)
                        static_cast<uint32_t>(GetSlotInstrumentId(0)), 0, static_cast<int32_t>(Processor::kConditionId),
                        condition))
         return false;
-    // A state's values are applied by name, so its condition is already in
+    // A record's values are applied by name, so its condition is already in
     // place when its amounts come.
     const float step = GetParamFloatValue(condition) * static_cast<float>(Processor::kCustomCondition);
     return std::lround(step) < static_cast<long>(Processor::kCustomCondition);

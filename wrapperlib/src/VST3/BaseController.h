@@ -498,9 +498,8 @@ public:
     };
     bool IsApplyingState() const { return mStateApplyDepth > 0; }
     // While a state is applied: whether the engine derives the value of id
-    // itself from others of the state, so that it is stored but not written
-    // into the engine, where it would replace what the engine derived and be
-    // taken for an edit. None in the base.
+    // itself from others the state holds, so that the state's value is
+    // left out. None in the base.
     virtual bool IsDerivedByEngine(uint32_t /*id*/) { return false; }
     // The one values-changed restart that ends the application of a state.
     void AnnounceRestoredValues() noexcept;

@@ -272,7 +272,7 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
         {
             // A restored state is the host's own data: no host echoes edits
             // made inside setState, so the engine takes the values here.
-            if (!IsSingleMappedSource(descriptor) && !IsDerivedByEngine(id))
+            if (!IsSingleMappedSource(descriptor))
                 PushToSlotEngine(0, id, stored);
         }
         else if (!IsSingleMappedSource(descriptor))

@@ -114,11 +114,13 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         if (!index)
             continue;
         const uint32_t id = MakeParamId(slot, *index);
-        // Older records hold values the engine derives itself: written into
-        // a running engine they would replace what it derived.
+        // Values the engine derives itself (older records hold some): written
+        // into a running engine they would replace what it derived, and be
+        // taken for an edit. The plug-in keeps the engine's.
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
-        if (descriptor.HasStorageFlag(kIgnoredOnLoad) &&
-            !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset))
+        if ((descriptor.HasStorageFlag(kIgnoredOnLoad) &&
+             !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset)) ||
+            mController->IsDerivedByEngine(id))
             continue;
         ParamValue parameterValue(value);
         mController->SetParamValueFromSource(kPresetSource, id, parameterValue);
