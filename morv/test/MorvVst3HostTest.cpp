@@ -1,6 +1,10 @@
 // The built bundle in the project's VST 3 test host, which loads it through
 // JUCE's own VST 3 hosting.
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <thread>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -163,12 +167,57 @@ TEST(MorvVst3HostTest, StateRestoresWithoutTheHostEchoingEdits)
     }
 }
 
-// Known fault, kept off until it is mended: the state holds the
-// controller's defaults (0) for the dispersion amounts and seeds the engine
-// derives from its condition; written into an engine that has already run,
-// they replace what it derived, and it plays about 15 % quieter. A fresh
-// engine plays right.
-TEST(MorvVst3HostTest, DISABLED_StateRestoresIntoAnInstanceThatHasProcessed)
+// A value of the plug-in's own record inside a saved state, as written.
+float StateValue(const std::vector<uint8_t>& state, const std::string& name)
+{
+    const std::unique_ptr<juce::XmlElement> record =
+        juce::AudioProcessor::getXmlFromBinary(state.data(), static_cast<int>(state.size()));
+    const juce::XmlElement* component = record != nullptr ? record->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock bytes;
+    if (component == nullptr || !bytes.fromBase64Encoding(component->getAllSubText()))
+        return NAN;
+    // The archive's text: each name is followed by its value.
+    const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    const size_t at = text.find(" " + name + " ");
+    return at == std::string::npos ? NAN : std::strtof(text.c_str() + at + name.size() + 2, nullptr);
+}
+
+// The state with the values of names replaced in each of the plug-in's
+// records, as another build could have written them.
+std::vector<uint8_t> WithValues(const std::vector<uint8_t>& state, const std::vector<std::string>& names,
+                                const std::string& value)
+{
+    const std::unique_ptr<juce::XmlElement> record =
+        juce::AudioProcessor::getXmlFromBinary(state.data(), static_cast<int>(state.size()));
+    if (record == nullptr)
+        return {};
+    for (juce::XmlElement* chunk : record->getChildIterator())
+    {
+        juce::MemoryBlock bytes;
+        if (!bytes.fromBase64Encoding(chunk->getAllSubText()))
+            continue;
+        std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+        for (const std::string& name : names)
+        {
+            const size_t at = text.find(" " + name + " ");
+            if (at == std::string::npos)
+                continue;
+            const size_t from = at + name.size() + 2;
+            text.replace(from, text.find(' ', from) - from, value);
+        }
+        chunk->deleteAllTextElements();
+        chunk->addTextElement(juce::MemoryBlock(text.data(), text.size()).toBase64Encoding());
+    }
+    juce::MemoryBlock binary;
+    juce::AudioProcessor::copyXmlToBinary(*record, binary);
+    const auto* begin = static_cast<const uint8_t*>(binary.getData());
+    return std::vector<uint8_t>(begin, begin + binary.getSize());
+}
+
+// The engine derives its dispersion amounts and seeds from its condition:
+// a state neither holds nor writes them, so an engine that has already run
+// keeps what it derived, as a fresh one derives it again.
+TEST(MorvVst3HostTest, StateRestoresIntoAnInstanceThatHasProcessed)
 {
     Brenvik::Morv::testing::TestHome home;
     const auto [state, saved] = SaveEditedPatch();
@@ -183,6 +232,75 @@ TEST(MorvVst3HostTest, DISABLED_StateRestoresIntoAnInstanceThatHasProcessed)
     host.LoadState(state);
     EXPECT_EQ(host.HostCalls().performEdits, 0);
     ExpectSameSound(RenderA4(host), saved);
+}
+
+// Saves the state once the controller holds a value the engine reports.
+std::vector<uint8_t> SaveStateOnceItHolds(Brenvik::vst3host::Vst3Host& host, const std::string& name, float value)
+{
+    // The reports reach the controller on its message thread's timer; only
+    // a hang reaches the bound.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<uint8_t> state = host.SaveState();
+    while (!(std::abs(StateValue(state, name) - value) < 1e-5f) && std::chrono::steady_clock::now() < limit)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        state = host.SaveState();
+    }
+    return state;
+}
+
+TEST(MorvVst3HostTest, RestoredConditionIsNotTakenForAnEditOfItsAmounts)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = kRate;
+    settings.seconds = 0.05;
+    constexpr float kConditionOne = 1.0f / 3.0f;
+    const std::vector<std::string> kAmounts = {"PitchDispersionAmount", "PWDispersionAmount",
+                                               "CutoffDispersionAmount", "ResoDispersionAmount",
+                                               "EnvDispersionAmount", "ModDispersionAmount"};
+    std::vector<uint8_t> conditionOne;
+    std::vector<uint8_t> older;
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        SetPatch(host);
+        // Earlier builds saved the condition's amounts as 0 until the
+        // engine had reported them.
+        older = WithValues(host.SaveState(), kAmounts, "0");
+        ASSERT_EQ(StateValue(older, "ModDispersionAmount"), 0.0f);
+        host.SetParameter("Condition", kConditionOne);
+        host.Render(juce::MidiMessageSequence(), settings);
+        // The saved state holds the amounts the engine took from the condition.
+        conditionOne = SaveStateOnceItHolds(host, "PitchDispersionAmount", 0.57325f);
+        ASSERT_FLOAT_EQ(StateValue(conditionOne, "PitchDispersionAmount"), 0.57325f);
+    }
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>* record;
+        float condition;
+        float pitchAmount; // what the engine takes from the condition
+    };
+    for (const Case& c : {Case{"another condition", &conditionOne, kConditionOne, 0.57325f},
+                          Case{"amounts of an earlier build", &older, 0.0f, 0.23675f}})
+    {
+        SCOPED_TRACE(c.what);
+        // Restored into an instance that has run at condition 0, the
+        // record's amounts must not reach the engine as an edit, which
+        // would switch it to the user's own amounts.
+        Brenvik::vst3host::Vst3Host host(kBundle, {}, Brenvik::vst3host::EditEcho::Ignore);
+        host.Render(juce::MidiMessageSequence(), settings);
+        host.LoadState(*c.record);
+        // A polyphony below the unison count comes back from the engine
+        // raised to it, in the same block as any report of the restore.
+        host.SetParameter("UnisonNb", 1.0f);
+        host.SetParameter("Polyphony", 1.0f / 9.0f);
+        host.Render(juce::MidiMessageSequence(), settings);
+        const std::vector<uint8_t> again = SaveStateOnceItHolds(host, "Polyphony", 7.0f / 9.0f);
+        ASSERT_NEAR(StateValue(again, "Polyphony"), 7.0f / 9.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(StateValue(again, "Condition"), c.condition);
+        EXPECT_FLOAT_EQ(StateValue(again, "PitchDispersionAmount"), c.pitchAmount);
+    }
 }
 
 TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)

@@ -10,6 +10,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLTypes.h"
+#include "engine/processor/DispersionConditions.h"
 
 namespace Brenvik::ContentsGen
 {
@@ -74,6 +75,24 @@ const std::set<std::string_view> kProcessorStateNames = {
     "ToolTipText",
     "Spread_Global_Amount_WithModulation",
 };
+
+// Module values the processor derives from its dispersion condition and
+// envelope seeds: the envelope pair's amount reaches both envelopes, and the
+// envelope cloner's six seeds follow the two envelope seeds.
+const std::set<std::string_view> kDerivedDispersionNames = {
+    "Env1_DispersionAmount", "Env2_DispersionAmount", "DispersionSeed1", "DispersionSeed2",
+    "DispersionSeed3",       "DispersionSeed4",       "DispersionSeed5", "DispersionSeed6",
+};
+
+bool IsDerivedDispersion(const EngineParameter& parameter)
+{
+    for (const Processor::DispersionAmount& amount : Processor::kDispersionAmounts)
+    {
+        if (amount.treeId == parameter.id)
+            return true;
+    }
+    return kDerivedDispersionNames.count(parameter.name) != 0;
+}
 
 // MPE is switched per plug-in instance, not automated.
 const std::set<std::string_view> kSettingNames = {"MPE_Enabled", "MPE_SlideMode"};
@@ -181,6 +200,13 @@ public:
             Attribute(param, "notsetmodified", "1");
             Attribute(param, "ignoreonload", "1");
         }
+        else if (role == Role::kEngineDerived)
+        {
+            // A saved value would overwrite what a running engine derived.
+            Attribute(param, "savedinstate", "0");
+            Attribute(param, "savedinpreset", "0");
+            Attribute(param, "ignoreonload", "1");
+        }
 
         switch (parameter.kind)
         {
@@ -253,6 +279,8 @@ Role ClassifyParameter(const EngineParameter& parameter)
         name.find("___") != std::string_view::npos || kVoiceStateLeaves.count(LeafName(name)) != 0 ||
         kVoiceStateFamilies.count(WithoutNumber(LeafName(name))) != 0)
         return Role::kEngineState;
+    if (IsDerivedDispersion(parameter))
+        return Role::kEngineDerived;
     return Role::kHostVisible;
 }
 
@@ -263,7 +291,7 @@ ParameterFiles WriteParameterFiles(const std::vector<EngineParameter>& parameter
     for (const EngineParameter& parameter : parameters)
     {
         const Role role = ClassifyParameter(parameter);
-        if (role == Role::kHostVisible)
+        if (role == Role::kHostVisible || role == Role::kEngineDerived)
             vst.AddParam(parameter, role);
         else if (role != Role::kAddedByLoader)
             internal.AddParam(parameter, role);

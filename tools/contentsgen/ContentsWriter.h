@@ -18,6 +18,7 @@ enum class Role
     kHostVisible,   // a sound setting the host may automate
     kSetting,       // a setting of the plug-in's own, kept with the sound
     kEngineState,   // written by the engine or its processor: neither saved nor sent at start
+    kEngineDerived, // a sound value the processor sets from others: visible, neither saved nor loaded
     kAddedByLoader, // declared by the contents loader itself
 };
 

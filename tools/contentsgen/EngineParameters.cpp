@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/framework/ModuleParam.h"
+#include "engine/processor/DispersionConditions.h"
 #include "engine/processor/DsplibProcessor.h"
 #include "engine/processor/MorvProcessor.h"
 
@@ -46,6 +47,21 @@ void DescribeRecord(dsp::ModuleParam& record, EngineParameter& parameter)
     parameter.flipped = record.mapping.flipped;
 }
 
+// The condition amounts read 0 until the processor's first block puts the
+// default condition's row in them: that row is what a sound starts with.
+void UseDefaultConditionAmount(Processor::MorvProcessor& product, EngineParameter& parameter)
+{
+    dsp::ModuleParam* condition = product.ParameterRecord(Processor::kConditionId);
+    if (condition == nullptr)
+        return;
+    const float row = condition->GetValue();
+    for (const Processor::DispersionAmount& amount : Processor::kDispersionAmounts)
+    {
+        if (amount.processorId == parameter.id && row >= 0.0f && row < static_cast<float>(Processor::kCustomCondition))
+            parameter.defaultNormalized = amount.conditions[static_cast<size_t>(row)];
+    }
+}
+
 } // namespace
 
 std::vector<EngineParameter> ReadEngineParameters()
@@ -77,6 +93,7 @@ std::vector<EngineParameter> ReadEngineParameters()
                      id < Engine::kToolTipUpdateId ? product->ParameterRecord(id) : nullptr)
         {
             DescribeRecord(*record, parameter);
+            UseDefaultConditionAmount(*product, parameter);
         }
         parameters.push_back(std::move(parameter));
     }

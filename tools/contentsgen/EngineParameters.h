@@ -35,7 +35,8 @@ struct EngineParameter
     bool flipped = false;
     // Text: its buffer size.
     uint64_t textSize = 0;
-    // The normalized value right after construction.
+    // The normalized value right after construction; for the dispersion
+    // condition's amounts, the default condition's.
     float defaultNormalized = 0.0f;
 };
 

@@ -173,8 +173,7 @@ TEST_F(ProductContentsTest, DescriptorsFollowTheEnginesRecords)
                             1e-5f * std::max(1.0f, std::fabs(record->ToValue(x))))
                     << parameter.name << " at " << x;
         }
-        EXPECT_NEAR(descriptor.mDefaultValue.GetFloat(), record->GetNormalizedValue(), 1e-6f)
-            << parameter.name;
+        EXPECT_NEAR(descriptor.mDefaultValue.GetFloat(), parameter.defaultNormalized, 1e-6f) << parameter.name;
     }
 }
 
@@ -196,6 +195,38 @@ TEST_F(ProductContentsTest, EngineStateIsNeitherSavedNorSentAtStart)
     EXPECT_FALSE(WrapperLib::IsInternalParamId(*Descriptors().FindParamIndex("Filter_Freq")));
     EXPECT_TRUE(cutoff.HasStorageFlag(WrapperLib::kSavedInPreset));
     EXPECT_EQ(cutoff.mVstFlags, WrapperLib::kVstCanAutomate);
+}
+
+TEST_F(ProductContentsTest, DispersionValuesTheEngineDerivesAreNeitherSavedNorLoaded)
+{
+    ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
+    const auto bound = BoundDescriptors();
+    // Set by the processor from the condition's amounts and the two envelope
+    // seeds; the host may still see them.
+    for (const char* name : {"Osc_PitchDispersionAmount", "Osc_PWDispersionAmount", "Filter_CutoffDispersionAmount",
+                             "Filter_ResonanceDispersionAmount", "Env_DispersionAmount", "Env1_DispersionAmount",
+                             "Env2_DispersionAmount", "ModDispersion", "DispersionSeed1", "DispersionSeed6"})
+    {
+        const ParamDescriptor& descriptor = *bound.find(name)->second;
+        EXPECT_FALSE(descriptor.HasStorageFlag(WrapperLib::kSavedInState | WrapperLib::kSavedInPreset)) << name;
+        EXPECT_TRUE(descriptor.HasStorageFlag(WrapperLib::kIgnoredOnLoad)) << name;
+        EXPECT_FALSE(WrapperLib::IsInternalParamId(*Descriptors().FindParamIndex(name))) << name;
+    }
+    // What the sound chooses stays in it: the condition, its amounts (the
+    // user's own under the custom condition) and the seeds nothing derives.
+    for (const char* name : {"Condition", "PitchDispersionAmount", "ModDispersionAmount", "Envelope1_Dispersion_Seed",
+                             "Osc_DispersionSeed1", "Filter_DispersionSeed2", "ModDispersionSeed"})
+    {
+        const ParamDescriptor& descriptor = *bound.find(name)->second;
+        EXPECT_TRUE(descriptor.HasStorageFlag(WrapperLib::kSavedInState)) << name;
+        EXPECT_TRUE(descriptor.HasStorageFlag(WrapperLib::kSavedInPreset)) << name;
+        EXPECT_FALSE(descriptor.HasStorageFlag(WrapperLib::kIgnoredOnLoad)) << name;
+    }
+    // The amounts start where the engine's first block puts them: the
+    // default condition's row.
+    for (const auto& [name, row] : std::vector<std::pair<const char*, float>>{
+             {"PitchDispersionAmount", 0.23675f}, {"ResoDispersionAmount", 0.09f}, {"ModDispersionAmount", 0.102f}})
+        EXPECT_FLOAT_EQ(bound.find(name)->second->mDefaultValue.GetFloat(), row) << name;
 }
 
 TEST_F(ProductContentsTest, GeneratedFilesMatchTheEngine)

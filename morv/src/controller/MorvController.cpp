@@ -1,8 +1,12 @@
 #include "morv/src/controller/MorvController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "basictools/log/CLog.h"
+#include "engine/processor/DispersionConditions.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 
 namespace Brenvik::Morv
 {
@@ -10,6 +14,24 @@ namespace Brenvik::Morv
 MorvController::MorvController() = default;
 
 MorvController::~MorvController() = default;
+
+bool MorvController::IsDerivedByEngine(uint32_t id)
+{
+    const WrapperLib::ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    const bool amount = std::any_of(Processor::kDispersionAmounts.begin(), Processor::kDispersionAmounts.end(),
+                                    [&](const Processor::DispersionAmount& entry) {
+                                        return static_cast<int32_t>(entry.processorId) == descriptor.mEngineParamIndex;
+                                    });
+    uint32_t condition = 0;
+    if (!amount || !WrapperLib::ParameterDescriptors::GetParamIdFromEngineIndex(
+                       static_cast<uint32_t>(GetSlotInstrumentId(0)), 0, static_cast<int32_t>(Processor::kConditionId),
+                       condition))
+        return false;
+    // A record's values are applied by name, so its condition is already in
+    // place when its amounts come.
+    const float step = GetParamFloatValue(condition) * static_cast<float>(Processor::kCustomCondition);
+    return std::lround(step) < static_cast<long>(Processor::kCustomCondition);
+}
 
 Steinberg::FUnknown* MorvController::CreateInstance(void*)
 {

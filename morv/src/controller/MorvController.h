@@ -19,6 +19,10 @@ public:
 
     MorvController();
     ~MorvController() override;
+
+    // The dispersion amounts are the engine's own while a preset condition
+    // is selected: it takes them from the condition's row.
+    bool IsDerivedByEngine(uint32_t id) override;
 };
 
 } // namespace Brenvik::Morv

@@ -497,6 +497,10 @@ public:
         BaseController& mController;
     };
     bool IsApplyingState() const { return mStateApplyDepth > 0; }
+    // While a state is applied: whether the engine derives the value of id
+    // itself from others the state holds, so that the state's value is
+    // left out. None in the base.
+    virtual bool IsDerivedByEngine(uint32_t /*id*/) { return false; }
     // The one values-changed restart that ends the application of a state.
     void AnnounceRestoredValues() noexcept;
     // Called at the end of a successful setState.

@@ -32,6 +32,7 @@ std::string StateContents()
     <param name="Volume" display_name="Volume" transmittedtoprocessor="0"/>
     <param name="VST3_CtrlAllSoundsOff" display_name="All Sounds Off" transmittedtoprocessor="0"/>
     <param name="VST3_CtrlAllNotesOff" display_name="All Notes Off" transmittedtoprocessor="0"/>
+    <param name="Derived" savedinstate="0" savedinpreset="0" ignoreonload="1" transmittedtoprocessor="0"/>
   </vst>
   <internal>
     <param name="SlotActive1" transmittedtoprocessor="0"/>
@@ -168,6 +169,20 @@ TEST(BaseControllerStateTest, SavedStateRestoresInAFreshInstance)
     const std::string again = restored.GetState();
     EXPECT_EQ(again, saved);
     EXPECT_FLOAT_EQ(Parse(again).paramValues.at("Osc1Level"), 0.3f);
+}
+
+TEST(BaseControllerStateTest, ValuesTheEngineDerivesAreNeitherSavedNorRestored)
+{
+    Product product;
+    product.Set("Derived", 0.25f);
+    EXPECT_EQ(Parse(product.GetState()).paramValues.count("Derived"), 0u);
+
+    // An older record that holds one: the running value stays.
+    PresetData older = StateWith(0.3f, 0.7f);
+    older.paramValues["Derived"] = 0.9f;
+    ASSERT_EQ(product.SetState(Archive(older)), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.3f);
+    EXPECT_FLOAT_EQ(product.Value("Derived"), 0.25f);
 }
 
 TEST(BaseControllerStateTest, WrappedAndForeignStreamsRestore)

@@ -113,8 +113,17 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
             ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), name);
         if (!index)
             continue;
+        const uint32_t id = MakeParamId(slot, *index);
+        // Values the engine derives itself (older records hold some): written
+        // into a running engine they would replace what it derived, and be
+        // taken for an edit. The plug-in keeps the engine's.
+        const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
+        if ((descriptor.HasStorageFlag(kIgnoredOnLoad) &&
+             !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset)) ||
+            mController->IsDerivedByEngine(id))
+            continue;
         ParamValue parameterValue(value);
-        mController->SetParamValueFromSource(kPresetSource, MakeParamId(slot, *index), parameterValue);
+        mController->SetParamValueFromSource(kPresetSource, id, parameterValue);
     }
     if (&preset != &mCurrentPreset)
     {
