@@ -1,5 +1,13 @@
 #include "AFont.h"
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "basictools/CException.h"
+#include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -18,5 +26,51 @@ AFont::AFont()
 }
 
 AFont::~AFont() = default;
+
+juce::Font AFont::GetFont(const std::string& name)
+{
+    if (const auto found = mFonts.find(name); found != mFonts.end())
+        return found->second;
+
+    juce::Font font(14.0f);
+    const juce::String family = juce::String::fromUTF8(name.data(), static_cast<int>(name.size()));
+    if (mFamilyNames.contains(family))
+        font.setTypefaceName(family);
+    else
+    {
+        BRENVIK_LOG("gui", kLogInfo, "Font ", name, " not available on the system");
+        font = juce::Font(LoadFont(name));
+    }
+
+    mNames.emplace(font.getTypefaceName().toStdString(), name);
+    return mFonts.insert_or_assign(name, font).first->second;
+}
+
+juce::Typeface::Ptr AFont::LoadFont(const std::string& fileName)
+{
+    std::string path;
+    if (!CSingleton<Resources>::GetInstance()->FindFile("fonts/" + fileName, path))
+        throw CException("Font " + fileName + " not existing on folder fonts/", "LoadFont", 122);
+    Check(path);
+
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw CException("Failed to open file " + path, "LoadFont", 128);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    file.close();
+
+    juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
+    // The toolkit makes a nameless, glyphless typeface of bytes that are not
+    // a font; drawing with it would show nothing at all.
+    if (typeface == nullptr || typeface->getName().isEmpty())
+        BRENVIK_THROW("Failed to load font " + path);
+    return typeface;
+}
+
+std::string AFont::GetRegisteredFontName(const std::string& typefaceName) const
+{
+    const auto found = mNames.find(typefaceName);
+    return found != mNames.end() ? found->second : typefaceName;
+}
 
 } // namespace Brenvik::JuceBrenvikLib
