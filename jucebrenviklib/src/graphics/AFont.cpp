@@ -8,8 +8,31 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 namespace Brenvik::JuceBrenvikLib
 {
+namespace
+{
+
+// Whether the font engine can open bytes as a font. The toolkit itself does
+// not check: it crashes on bytes that are not a font.
+bool IsLoadableFont(const std::vector<char>& bytes)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    const bool loadable = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                             static_cast<FT_Long>(bytes.size()), 0, &face) == 0;
+    if (face != nullptr)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return loadable;
+}
+
+} // namespace
 
 AFont::AFont()
 {
@@ -59,12 +82,9 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& fileName)
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     file.close();
 
-    juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
-    // The toolkit makes a nameless, glyphless typeface of bytes that are not
-    // a font; drawing with it would show nothing at all.
-    if (typeface == nullptr || typeface->getName().isEmpty())
+    if (!IsLoadableFont(bytes))
         BRENVIK_THROW("Failed to load font " + path);
-    return typeface;
+    return juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
 }
 
 std::string AFont::GetRegisteredFontName(const std::string& typefaceName) const

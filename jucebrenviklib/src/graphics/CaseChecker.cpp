@@ -47,10 +47,10 @@ void CaseChecker::CheckPathCase(const std::string& path)
         BRENVIK_THROW("Internal error: path doesn't exist: " + path);
 
     fs::path accumulated = canonical.root_path();
-    for (auto component = canonical.relative_path().begin(); component != canonical.relative_path().end();
-         ++component)
+    const fs::path components = canonical.relative_path();
+    for (const fs::path& component : components)
     {
-        const std::string wanted = component->string();
+        const std::string wanted = component.string();
         if (wanted.empty())
             continue;
         // An exact entry wins over one that differs in case only.

@@ -54,6 +54,8 @@ private:
     XmlDocument mDocument;
 };
 
+inline const std::string kNothingThrown = "nothing thrown";
+
 // The whole text of the CException that call throws: message, then
 // "(location:line)".
 inline std::string WhatOf(const std::function<void()>& call)
@@ -66,14 +68,14 @@ inline std::string WhatOf(const std::function<void()>& call)
     {
         return error.what();
     }
-    return "(nothing thrown)";
+    return kNothingThrown;
 }
 
 // The message alone.
 inline std::string ErrorOf(const std::function<void()>& call)
 {
     const std::string text = WhatOf(call);
-    return text.substr(0, text.rfind('('));
+    return text == kNothingThrown ? text : text.substr(0, text.rfind('('));
 }
 
 // An image of width x height, transparent, painted by paint. The toolkit's

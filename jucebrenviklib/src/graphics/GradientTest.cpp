@@ -63,7 +63,7 @@ TEST(GradientTest, ColourStops)
         EXPECT_EQ(ErrorOf([&] { Gradient::ParseColours(e.text, &constants); }), e.error) << e.text;
     // Without a context neither constants nor named colours are known.
     EXPECT_NE(ErrorOf([] { Gradient::ParseColours("0,FF000000;HALF,FF000000;1,FF000000", nullptr); }),
-              "(nothing thrown)");
+              kNothingThrown);
     EXPECT_EQ(ErrorOf([] { Gradient::ParseColours("accent", nullptr); }), "Attribute color malformed accent");
 }
 
