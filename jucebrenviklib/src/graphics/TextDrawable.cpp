@@ -16,8 +16,9 @@ namespace
 {
 
 constexpr float kDefaultFontSize = 14.0f;
-// Single precision, as views were designed with.
-constexpr float kRadiansPerDegree = 0.0174532942f;
+// pi / 180 in single precision, as views were designed with: 90 degrees
+// are 1.5707964 radians.
+constexpr float kRadiansPerDegree = juce::MathConstants<float>::pi / 180.0f;
 
 const TextDrawable& Text(const IDrawable& drawable)
 {
