@@ -89,16 +89,21 @@ inline juce::Image Render(int width, int height, const std::function<void(juce::
     return image;
 }
 
-// Writes image to /tmp/<name>.png for a person to look at when
-// MORV_SNAPSHOTS is set.
+// Writes image over a grey background, four times enlarged, to
+// /tmp/<name>.png for a person to look at when MORV_SNAPSHOTS is set.
 inline void SaveSnapshot(const juce::Image& image, const std::string& name)
 {
     if (std::getenv("MORV_SNAPSHOTS") == nullptr)
         return;
+    const juce::Image shown = Render(image.getWidth() * 4, image.getHeight() * 4, [&](juce::Graphics& g) {
+        g.fillAll(juce::Colour(0xFF404040u));
+        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed(image, juce::AffineTransform::scale(4.0f));
+    });
     juce::File file("/tmp/" + name + ".png");
     file.deleteFile();
     juce::FileOutputStream stream(file);
-    juce::PNGImageFormat().writeImageToStream(image, stream);
+    juce::PNGImageFormat().writeImageToStream(shown, stream);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::testing
