@@ -17,11 +17,11 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-using ::testing::HasSubstr;
 using Brenvik::testing::LogCapture;
 using Brenvik::testing::TempFolder;
 using JuceBrenvikLib::testing::ErrorOf;
 using JuceBrenvikLib::testing::WhatOf;
+using ::testing::HasSubstr;
 
 // Debian's fonts-dejavu-core.
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -113,8 +113,10 @@ TEST_F(AFontFileTest, UnknownAndBrokenFonts)
     EXPECT_EQ(WhatOf([&] { Fonts().GetFont("Missing.ttf"); }),
               "Font Missing.ttf not existing on folder fonts/(LoadFont:122)");
     // Family names are exact: another case is looked for as a file.
-    EXPECT_EQ(ErrorOf([&] { Fonts().GetFont("dejavu serif"); }), "Font dejavu serif not existing on folder fonts/");
-    EXPECT_EQ(ErrorOf([&] { Fonts().GetFont("Broken.ttf"); }), "Failed to load font " + mTemp / "fonts/Broken.ttf");
+    EXPECT_EQ(ErrorOf([&] { Fonts().GetFont("dejavu serif"); }),
+              "Font dejavu serif not existing on folder fonts/");
+    EXPECT_EQ(ErrorOf([&] { Fonts().GetFont("Broken.ttf"); }),
+              "Failed to load font " + mTemp / "fonts/Broken.ttf");
 
     // A failed name is tried again.
     std::filesystem::copy_file(kDejaVuSans, mTemp / "fonts/Missing.ttf");

@@ -14,11 +14,11 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-using ::testing::HasSubstr;
 using Brenvik::testing::LogCapture;
 using Brenvik::testing::TempFolder;
 using JuceBrenvikLib::testing::ErrorOf;
 using JuceBrenvikLib::testing::kNothingThrown;
+using ::testing::HasSubstr;
 
 TEST(CaseCheckerTest, ReportsTheFirstComponentInTheWrongCase)
 {

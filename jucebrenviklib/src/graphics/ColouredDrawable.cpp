@@ -27,27 +27,29 @@ template <typename T, typename Own> const T* FindAlongChain(const IDrawable* dra
 
 juce::Colour ColouredDrawable::GetColour() const
 {
-    return Resolve([](const IDrawable& d) -> const auto& { return Coloured(d).mColour; }, juce::Colour());
+    return Resolve(
+        [](const IDrawable& d) -> const auto& { return Coloured(d).mColour; }, juce::Colour());
 }
 
 bool ColouredDrawable::GetUseGradient() const
 {
-    return Resolve([](const IDrawable& d) -> const auto& { return Coloured(d).mUseGradient; }, false);
+    return Resolve(
+        [](const IDrawable& d) -> const auto& { return Coloured(d).mUseGradient; }, false);
 }
 
 const Gradient& ColouredDrawable::GetGradient() const
 {
     static const Gradient kDefault;
-    const Gradient* found =
-        FindAlongChain<Gradient>(this, [](const ColouredDrawable& d) -> const auto& { return d.mGradient; });
+    const Gradient* found = FindAlongChain<Gradient>(
+        this, [](const ColouredDrawable& d) -> const auto& { return d.mGradient; });
     return found != nullptr ? *found : kDefault;
 }
 
 const ComponentShape& ColouredDrawable::GetOutline() const
 {
     static const ComponentShape kEmpty;
-    const ComponentShape* found =
-        FindAlongChain<ComponentShape>(this, [](const ColouredDrawable& d) -> const auto& { return d.mOutline; });
+    const ComponentShape* found = FindAlongChain<ComponentShape>(
+        this, [](const ColouredDrawable& d) -> const auto& { return d.mOutline; });
     return found != nullptr ? *found : kEmpty;
 }
 
@@ -87,7 +89,8 @@ bool ColouredDrawable::ApplyFill(juce::Graphics& g, juce::Rectangle<float> box,
     const juce::Colour colour = GetColour();
     if (GetUseGradient())
     {
-        Gradient::ToColourGradient(GetGradient(), box.getX(), box.getY(), box.getWidth(), box.getHeight(), colour)
+        Gradient::ToColourGradient(GetGradient(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                                   colour)
             .Apply(g, area);
         return true;
     }

@@ -95,11 +95,13 @@ inline void SaveSnapshot(const juce::Image& image, const std::string& name)
 {
     if (std::getenv("MORV_SNAPSHOTS") == nullptr)
         return;
-    const juce::Image shown = Render(image.getWidth() * 4, image.getHeight() * 4, [&](juce::Graphics& g) {
-        g.fillAll(juce::Colour(0xFF404040u));
-        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed(image, juce::AffineTransform::scale(4.0f));
-    });
+    const juce::Image shown = Render(image.getWidth() * 4, image.getHeight() * 4,
+                                     [&](juce::Graphics& g)
+                                     {
+                                         g.fillAll(juce::Colour(0xFF404040u));
+                                         g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+                                         g.drawImageTransformed(image, juce::AffineTransform::scale(4.0f));
+                                     });
     juce::File file("/tmp/" + name + ".png");
     file.deleteFile();
     juce::FileOutputStream stream(file);

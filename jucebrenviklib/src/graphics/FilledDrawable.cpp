@@ -5,8 +5,8 @@ namespace Brenvik::JuceBrenvikLib
 
 FilledDrawable::~FilledDrawable() = default;
 
-void FilledDrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,
-                                 std::string_view prefix, bool withBounds)
+void FilledDrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode,
+                                 const ISharedConstants& context, std::string_view prefix, bool withBounds)
 {
     ReadColourFromXML(node, styleNode, context, prefix);
     if (withBounds)
@@ -19,8 +19,8 @@ void FilledDrawable::PaintInBounds(juce::Graphics& g, const ComponentShape& outl
     if (!(box.getWidth() > 0.0f && box.getHeight() > 0.0f))
         return;
     const juce::Graphics::ScopedSaveState state(g);
-    const juce::Path path = outline.kind == ComponentShape::Kind::Rectangle ? juce::Path()
-                                                                             : ComponentShape::ToPath(outline);
+    const juce::Path path =
+        outline.kind == ComponentShape::Kind::Rectangle ? juce::Path() : ComponentShape::ToPath(outline);
     const juce::Rectangle<float> area = path.isEmpty() ? box : path.getBounds();
     if (!ApplyFill(g, box, area))
         return;

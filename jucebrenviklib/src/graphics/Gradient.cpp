@@ -23,7 +23,8 @@ constexpr int kAngularTableSize = 1024;
 
 juce::Colour ReadStopColour(std::string_view text, const ISharedConstants* context)
 {
-    return context != nullptr ? AColour::GetColourFromString(*context, text) : AColour::GetColourFromHex(text);
+    return context != nullptr ? AColour::GetColourFromString(*context, text)
+                              : AColour::GetColourFromHex(text);
 }
 
 std::string ToHex(juce::Colour colour)
@@ -64,10 +65,10 @@ void Gradient::InitFromXML(Gradient& gradient, const XmlNode* node, const XmlNod
         DrawableXml::GetText("gradient-color", prefix, node, styleNode, context).value_or(std::string());
     gradient.stops = ParseColours(colours, &context);
 
-    gradient.size = XMLUtils::GetOptionalAttributeWithMax<float>(std::string(prefix) + "gradient-size", node,
-                                                                 styleNode, 1.0f, context.GetNumericConstants(),
-                                                                 FLT_MAX);
-    gradient.mirror = DrawableXml::GetBool("mirror-gradient", prefix, node, styleNode, context).value_or(false);
+    gradient.size = XMLUtils::GetOptionalAttributeWithMax<float>(
+        std::string(prefix) + "gradient-size", node, styleNode, 1.0f, context.GetNumericConstants(), FLT_MAX);
+    gradient.mirror =
+        DrawableXml::GetBool("mirror-gradient", prefix, node, styleNode, context).value_or(false);
 
     const std::string direction =
         DrawableXml::GetText("gradient-direction", prefix, node, styleNode, context).value_or("down");
@@ -84,7 +85,8 @@ void Gradient::InitFromXML(Gradient& gradient, const XmlNode* node, const XmlNod
     else if (type.empty())
     {
         // The older switch, from before the angular kind.
-        const std::optional<bool> radial = DrawableXml::GetBool("radial-gradient", prefix, node, styleNode, context);
+        const std::optional<bool> radial =
+            DrawableXml::GetBool("radial-gradient", prefix, node, styleNode, context);
         gradient.kind = radial.value_or(false) ? Kind::Radial : Kind::Linear;
     }
     else
@@ -106,8 +108,9 @@ std::pair<juce::Point<float>, juce::Point<float>> Gradient::ParseDirection(std::
     std::vector<std::string_view> parts;
     SplitStringView(text, parts, ",");
     if (parts.size() != 4)
-        BRENVIK_THROW("[Gradient] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component " +
-                      std::string(componentName));
+        BRENVIK_THROW(
+            "[Gradient] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component " +
+            std::string(componentName));
     const auto& none = XMLUtils::detail::EmptyConstants();
     float values[4];
     for (size_t i = 0; i < 4; ++i)
@@ -134,13 +137,16 @@ std::vector<GradientStop> Gradient::ParseColours(std::string_view text, const IS
     {
         const size_t comma = part.find(',');
         if (part.empty() || comma == std::string_view::npos)
-            BRENVIK_THROW("Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"");
-        const float position = static_cast<float>(ArithmeticExpression::Evaluate(part.substr(0, comma), constants));
+            BRENVIK_THROW(
+                "Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"");
+        const float position =
+            static_cast<float>(ArithmeticExpression::Evaluate(part.substr(0, comma), constants));
         stops.push_back({position, ReadStopColour(part.substr(comma + 1), context)});
     }
     if (stops.size() < 2 || stops.front().position != 0.0f || stops.back().position != 1.0f)
-        BRENVIK_THROW("gradient-color attribute malformed. You must define at least 2 positions & colors. First "
-                      "position must be 0.0 and last one must be 1.0.");
+        BRENVIK_THROW(
+            "gradient-color attribute malformed. You must define at least 2 positions & colors. First "
+            "position must be 0.0 and last one must be 1.0.");
     return stops;
 }
 
@@ -191,9 +197,10 @@ GradientFill Gradient::ToColourGradient(const Gradient& gradient, float x, float
     if (gradient.stops.empty())
     {
         const float brightness = base.getBrightness();
-        const auto shade = [&](float factor) {
-            return juce::Colour::fromHSV(base.getHue(), base.getSaturation(), std::min(1.0f, brightness * factor),
-                                         base.getFloatAlpha());
+        const auto shade = [&](float factor)
+        {
+            return juce::Colour::fromHSV(base.getHue(), base.getSaturation(),
+                                         std::min(1.0f, brightness * factor), base.getFloatAlpha());
         };
         stops = {{0.0f, shade(0.9f)}, {1.0f, shade(1.1f)}};
     }
@@ -285,14 +292,15 @@ juce::FillType GradientFill::ToFillType(juce::Rectangle<float> area, float pixel
             {
                 const juce::Point<float> point(static_cast<float>(cover.getX()) + (column + 0.5f) / scale,
                                                static_cast<float>(cover.getY()) + (row + 0.5f) / scale);
-                const int index = std::min(kAngularTableSize - 1,
-                                           static_cast<int>(PositionAt(point) * kAngularTableSize));
+                const int index =
+                    std::min(kAngularTableSize - 1, static_cast<int>(PositionAt(point) * kAngularTableSize));
                 *reinterpret_cast<juce::PixelARGB*>(pixels.getPixelPointer(column, row)) = table[index];
             }
         }
     }
-    const auto transform = juce::AffineTransform::scale(1.0f / scale)
-                               .translated(static_cast<float>(cover.getX()), static_cast<float>(cover.getY()));
+    const auto transform =
+        juce::AffineTransform::scale(1.0f / scale)
+            .translated(static_cast<float>(cover.getX()), static_cast<float>(cover.getY()));
     return juce::FillType(image, transform);
 }
 

@@ -11,9 +11,11 @@ namespace
 
 using namespace testing;
 
-const char* const kMalformed = "gradient-color attribute malformed. You must define at least 2 positions & colors. "
-                               "First position must be 0.0 and last one must be 1.0.";
-const char* const kBadSyntax = "Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"";
+const char* const kMalformed =
+    "gradient-color attribute malformed. You must define at least 2 positions & colors. "
+    "First position must be 0.0 and last one must be 1.0.";
+const char* const kBadSyntax =
+    "Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"";
 
 TEST(GradientTest, ColourStops)
 {
@@ -32,10 +34,14 @@ TEST(GradientTest, ColourStops)
         {"FF0000FF", {{1.0f, juce::Colour(0xFF0000FFu)}}},
         {"0,FF000000;1,FFFFFFFF", {{0.0f, juce::Colour(0xFF000000u)}, {1.0f, juce::Colour(0xFFFFFFFFu)}}},
         {"0,FF000000;0.5,FF808080;1,FFFFFFFF",
-         {{0.0f, juce::Colour(0xFF000000u)}, {0.5f, juce::Colour(0xFF808080u)}, {1.0f, juce::Colour(0xFFFFFFFFu)}}},
+         {{0.0f, juce::Colour(0xFF000000u)},
+          {0.5f, juce::Colour(0xFF808080u)},
+          {1.0f, juce::Colour(0xFFFFFFFFu)}}},
         // Positions are expressions; colours may be constants.
         {"1-1,FF000000;HALF,accent;2/2,FFFFFFFF",
-         {{0.0f, juce::Colour(0xFF000000u)}, {0.5f, juce::Colour(0xFF112233u)}, {1.0f, juce::Colour(0xFFFFFFFFu)}}},
+         {{0.0f, juce::Colour(0xFF000000u)},
+          {0.5f, juce::Colour(0xFF112233u)},
+          {1.0f, juce::Colour(0xFFFFFFFFu)}}},
     };
     for (const Case& c : cases)
     {
@@ -98,7 +104,8 @@ TEST(GradientTest, ReadFromXml)
         <styled predefined-style="s"/>
         <s bg-gradient-size="2"/>
     </root>)");
-    const auto read = [&](const char* name, const XmlNode* style = nullptr) {
+    const auto read = [&](const char* name, const XmlNode* style = nullptr)
+    {
         Gradient gradient;
         Gradient::InitFromXML(gradient, xml.Node(name), style, constants, name, "bg-");
         return gradient;
@@ -206,10 +213,12 @@ TEST(GradientTest, AngularSweepsClockwiseFromTheSecondPoint)
     EXPECT_NEAR(fill.PositionAt({50, 90}), 0.5f, 1e-5f);
     EXPECT_NEAR(fill.PositionAt({10, 50}), 0.75f, 1e-5f);
 
-    const juce::Image image = Render(100, 100, [&](juce::Graphics& g) {
-        fill.Apply(g, {0, 0, 100, 100});
-        g.fillRect(0, 0, 100, 100);
-    });
+    const juce::Image image = Render(100, 100,
+                                     [&](juce::Graphics& g)
+                                     {
+                                         fill.Apply(g, {0, 0, 100, 100});
+                                         g.fillRect(0, 0, 100, 100);
+                                     });
     SaveSnapshot(image, "gradient_angular");
     // Red just clockwise of straight up, the midpoint colour below.
     const juce::Colour above = image.getPixelAt(51, 10);

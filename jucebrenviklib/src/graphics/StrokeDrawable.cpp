@@ -23,12 +23,14 @@ StrokeDrawable::~StrokeDrawable() = default;
 
 float StrokeDrawable::GetThickness() const
 {
-    return ResolveScaled([](const IDrawable& d) -> const auto& { return Stroke(d).mThickness; }, 0.0f);
+    return ResolveScaled(
+        [](const IDrawable& d) -> const auto& { return Stroke(d).mThickness; }, 0.0f);
 }
 
 float StrokeDrawable::GetDashLength() const
 {
-    return ResolveScaled([](const IDrawable& d) -> const auto& { return Stroke(d).mDashLength; }, 0.0f);
+    return ResolveScaled(
+        [](const IDrawable& d) -> const auto& { return Stroke(d).mDashLength; }, 0.0f);
 }
 
 void StrokeDrawable::SetThickness(float thickness)
@@ -50,17 +52,19 @@ bool StrokeDrawable::IsInvisible() const
         return colour.getAlpha() == 0;
     // A single stop is drawn against the colour, so the colour counts too.
     const Gradient& gradient = GetGradient();
-    const bool stopsTransparent = std::all_of(gradient.stops.begin(), gradient.stops.end(),
-                                              [](const GradientStop& stop) { return stop.colour.getAlpha() == 0; });
+    const bool stopsTransparent =
+        std::all_of(gradient.stops.begin(), gradient.stops.end(),
+                    [](const GradientStop& stop) { return stop.colour.getAlpha() == 0; });
     return stopsTransparent && (gradient.stops.size() != 1 || colour.getAlpha() == 0);
 }
 
-void StrokeDrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,
-                                 std::string_view prefix, bool withBounds)
+void StrokeDrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode,
+                                 const ISharedConstants& context, std::string_view prefix, bool withBounds)
 {
     mThickness = XMLUtils::GetOptionalPrefixedAttribute<float>("thickness", prefix, node, styleNode, context);
     ReadColourFromXML(node, styleNode, context, prefix);
-    mDashLength = XMLUtils::GetOptionalPrefixedAttribute<float>("dash-length", prefix, node, styleNode, context);
+    mDashLength =
+        XMLUtils::GetOptionalPrefixedAttribute<float>("dash-length", prefix, node, styleNode, context);
     if (withBounds)
         InitBoundsFromXML(node, styleNode, context, prefix);
 }

@@ -108,7 +108,8 @@ TEST(StrokeDrawableTest, Invisibility)
         stroke.SetColour(juce::Colour(c.colour));
         stroke.SetUseGradient(c.gradient);
         stroke.EditGradient().stops = c.stops;
-        EXPECT_EQ(stroke.IsInvisible(), c.invisible) << c.thickness << " " << c.colour << " " << c.stops.size();
+        EXPECT_EQ(stroke.IsInvisible(), c.invisible)
+            << c.thickness << " " << c.colour << " " << c.stops.size();
     }
 }
 

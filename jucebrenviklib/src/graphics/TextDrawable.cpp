@@ -25,10 +25,14 @@ const TextDrawable& Text(const IDrawable& drawable)
     return static_cast<const TextDrawable&>(drawable);
 }
 
-#define TEXT_PROPERTY(member) [](const IDrawable& d) -> const auto& { return Text(d).member; }
+#define TEXT_PROPERTY(member)                                                                                \
+    [](const IDrawable& d) -> const auto&                                                                    \
+    {                                                                                                        \
+        return Text(d).member;                                                                               \
+    }
 
-[[noreturn]] void ThrowJustification(const std::string& beginning, std::string_view name, std::string_view value,
-                                     int line)
+[[noreturn]] void ThrowJustification(const std::string& beginning, std::string_view name,
+                                     std::string_view value, int line)
 {
     throw CException(beginning + std::string(name) + ": \"" + std::string(value) + "\".",
                      "GetJustificationFromAttribute", line);
@@ -49,26 +53,62 @@ const std::string& TextDrawable::GetText() const
     return kEmpty;
 }
 
-bool TextDrawable::GetEllipsize() const { return Resolve(TEXT_PROPERTY(mEllipsize), false); }
-float TextDrawable::GetCharSpacing() const { return Resolve(TEXT_PROPERTY(mCharSpacing), 0.0f); }
-bool TextDrawable::GetUnderline() const { return Resolve(TEXT_PROPERTY(mUnderline), false); }
-juce::Colour TextDrawable::GetColour() const { return Resolve(TEXT_PROPERTY(mColour), juce::Colour()); }
+bool TextDrawable::GetEllipsize() const
+{
+    return Resolve(TEXT_PROPERTY(mEllipsize), false);
+}
+float TextDrawable::GetCharSpacing() const
+{
+    return Resolve(TEXT_PROPERTY(mCharSpacing), 0.0f);
+}
+bool TextDrawable::GetUnderline() const
+{
+    return Resolve(TEXT_PROPERTY(mUnderline), false);
+}
+juce::Colour TextDrawable::GetColour() const
+{
+    return Resolve(TEXT_PROPERTY(mColour), juce::Colour());
+}
 int32_t TextDrawable::GetJustification() const
 {
     return Resolve(TEXT_PROPERTY(mJustification), static_cast<int32_t>(juce::Justification::centred));
 }
-int32_t TextDrawable::GetTextCase() const { return Resolve(TEXT_PROPERTY(mTextCase), int32_t{kAsWritten}); }
-float TextDrawable::GetRotation() const { return Resolve(TEXT_PROPERTY(mRotation), 0.0f); }
+int32_t TextDrawable::GetTextCase() const
+{
+    return Resolve(TEXT_PROPERTY(mTextCase), int32_t{kAsWritten});
+}
+float TextDrawable::GetRotation() const
+{
+    return Resolve(TEXT_PROPERTY(mRotation), 0.0f);
+}
 TextDrawable::Rotation TextDrawable::GetRotationPivot() const
 {
     return Resolve(TEXT_PROPERTY(mRotationPivot), Rotation::Centre);
 }
-int32_t TextDrawable::GetLayoutMode() const { return Resolve(TEXT_PROPERTY(mLayoutMode), int32_t{kSingleLine}); }
-int32_t TextDrawable::GetFittedMaxLines() const { return Resolve(TEXT_PROPERTY(mFittedMaxLines), int32_t{1000}); }
-float TextDrawable::GetFittedMaxAmount() const { return Resolve(TEXT_PROPERTY(mFittedMaxAmount), 0.0f); }
-bool TextDrawable::GetAutoReduceFontSize() const { return Resolve(TEXT_PROPERTY(mAutoReduceFontSize), false); }
-bool TextDrawable::GetFlipHorizontally() const { return Resolve(TEXT_PROPERTY(mFlipHorizontally), false); }
-bool TextDrawable::GetGlow() const { return Resolve(TEXT_PROPERTY(mGlow), false); }
+int32_t TextDrawable::GetLayoutMode() const
+{
+    return Resolve(TEXT_PROPERTY(mLayoutMode), int32_t{kSingleLine});
+}
+int32_t TextDrawable::GetFittedMaxLines() const
+{
+    return Resolve(TEXT_PROPERTY(mFittedMaxLines), int32_t{1000});
+}
+float TextDrawable::GetFittedMaxAmount() const
+{
+    return Resolve(TEXT_PROPERTY(mFittedMaxAmount), 0.0f);
+}
+bool TextDrawable::GetAutoReduceFontSize() const
+{
+    return Resolve(TEXT_PROPERTY(mAutoReduceFontSize), false);
+}
+bool TextDrawable::GetFlipHorizontally() const
+{
+    return Resolve(TEXT_PROPERTY(mFlipHorizontally), false);
+}
+bool TextDrawable::GetGlow() const
+{
+    return Resolve(TEXT_PROPERTY(mGlow), false);
+}
 
 float TextDrawable::GetFontSize() const
 {
@@ -82,23 +122,74 @@ float TextDrawable::GetFontSize() const
     return kDefaultFontSize * top->GetScaleFactor();
 }
 
-void TextDrawable::SetText(std::string_view text) { SetProperty(mText, std::string(text)); }
-void TextDrawable::SetEllipsize(bool ellipsize) { SetProperty(mEllipsize, ellipsize); }
-void TextDrawable::SetFontSize(float size) { SetScaledProperty(mFontSize, size); }
-void TextDrawable::SetFont(const juce::Font& font) { SetProperty(mFont, font); }
-void TextDrawable::SetColour(juce::Colour colour) { SetProperty(mColour, colour); }
-void TextDrawable::SetJustification(int32_t justification) { SetProperty(mJustification, justification); }
-void TextDrawable::SetTextCase(int32_t textCase) { SetProperty(mTextCase, textCase); }
-void TextDrawable::SetRotation(float radians) { SetProperty(mRotation, radians); }
-void TextDrawable::SetRotationPivot(Rotation pivot) { SetProperty(mRotationPivot, pivot); }
-void TextDrawable::SetLayoutMode(int32_t mode) { SetProperty(mLayoutMode, mode); }
-void TextDrawable::SetFittedMaxLines(int32_t lines) { SetProperty(mFittedMaxLines, lines); }
-void TextDrawable::SetFittedMaxAmount(float amount) { SetProperty(mFittedMaxAmount, amount); }
-void TextDrawable::SetAutoReduceFontSize(bool reduce) { SetProperty(mAutoReduceFontSize, reduce); }
-void TextDrawable::SetCharSpacing(float spacing) { SetProperty(mCharSpacing, spacing); }
-void TextDrawable::SetGlow(bool glow) { SetProperty(mGlow, glow); }
-void TextDrawable::SetUnderline(bool underline) { SetProperty(mUnderline, underline); }
-void TextDrawable::SetFlipHorizontally(bool flip) { SetProperty(mFlipHorizontally, flip); }
+void TextDrawable::SetText(std::string_view text)
+{
+    SetProperty(mText, std::string(text));
+}
+void TextDrawable::SetEllipsize(bool ellipsize)
+{
+    SetProperty(mEllipsize, ellipsize);
+}
+void TextDrawable::SetFontSize(float size)
+{
+    SetScaledProperty(mFontSize, size);
+}
+void TextDrawable::SetFont(const juce::Font& font)
+{
+    SetProperty(mFont, font);
+}
+void TextDrawable::SetColour(juce::Colour colour)
+{
+    SetProperty(mColour, colour);
+}
+void TextDrawable::SetJustification(int32_t justification)
+{
+    SetProperty(mJustification, justification);
+}
+void TextDrawable::SetTextCase(int32_t textCase)
+{
+    SetProperty(mTextCase, textCase);
+}
+void TextDrawable::SetRotation(float radians)
+{
+    SetProperty(mRotation, radians);
+}
+void TextDrawable::SetRotationPivot(Rotation pivot)
+{
+    SetProperty(mRotationPivot, pivot);
+}
+void TextDrawable::SetLayoutMode(int32_t mode)
+{
+    SetProperty(mLayoutMode, mode);
+}
+void TextDrawable::SetFittedMaxLines(int32_t lines)
+{
+    SetProperty(mFittedMaxLines, lines);
+}
+void TextDrawable::SetFittedMaxAmount(float amount)
+{
+    SetProperty(mFittedMaxAmount, amount);
+}
+void TextDrawable::SetAutoReduceFontSize(bool reduce)
+{
+    SetProperty(mAutoReduceFontSize, reduce);
+}
+void TextDrawable::SetCharSpacing(float spacing)
+{
+    SetProperty(mCharSpacing, spacing);
+}
+void TextDrawable::SetGlow(bool glow)
+{
+    SetProperty(mGlow, glow);
+}
+void TextDrawable::SetUnderline(bool underline)
+{
+    SetProperty(mUnderline, underline);
+}
+void TextDrawable::SetFlipHorizontally(bool flip)
+{
+    SetProperty(mFlipHorizontally, flip);
+}
 
 juce::Font TextDrawable::GetFont() const
 {
@@ -121,11 +212,13 @@ std::string TextDrawable::ConvertCase(std::string text, int32_t textCase)
 {
     // Byte-wise in the C locale: only ASCII letters change, UTF-8 sequences
     // pass untouched.
-    const auto upper = [](char c) {
+    const auto upper = [](char c)
+    {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x80 ? static_cast<char>(std::toupper(byte)) : c;
     };
-    const auto lower = [](char c) {
+    const auto lower = [](char c)
+    {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x80 ? static_cast<char>(std::tolower(byte)) : c;
     };
@@ -163,11 +256,12 @@ std::string TextDrawable::ConvertCase(std::string text, int32_t textCase)
 void TextDrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,
                                std::string_view prefix, bool withBounds)
 {
-    const auto text = [&](const char* word) { return DrawableXml::GetText(word, prefix, node, styleNode, context); };
-    const auto flag = [&](const char* word) { return DrawableXml::GetBool(word, prefix, node, styleNode, context); };
-    const auto number = [&](const char* word) {
-        return XMLUtils::GetOptionalPrefixedAttribute<float>(word, prefix, node, styleNode, context);
-    };
+    const auto text = [&](const char* word)
+    { return DrawableXml::GetText(word, prefix, node, styleNode, context); };
+    const auto flag = [&](const char* word)
+    { return DrawableXml::GetBool(word, prefix, node, styleNode, context); };
+    const auto number = [&](const char* word)
+    { return XMLUtils::GetOptionalPrefixedAttribute<float>(word, prefix, node, styleNode, context); };
 
     mText = text("text");
     mEllipsize = flag("text-ellipsize");
@@ -192,26 +286,30 @@ void TextDrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode, co
     const std::optional<bool> multiline = flag("text-multiline");
     const std::optional<bool> fitted = flag("text-fitted");
     if (multiline.value_or(false) && fitted.value_or(false))
-        throw CException("[TextDrawable] Attributes text-multiline and text-fitted are exclusive.", "InitFromXML",
-                         814);
+        throw CException("[TextDrawable] Attributes text-multiline and text-fitted are exclusive.",
+                         "InitFromXML", 814);
     if (multiline || fitted)
-        mLayoutMode = fitted.value_or(false) ? kFitted : (multiline.value_or(false) ? kMultiLine : kSingleLine);
+        mLayoutMode =
+            fitted.value_or(false) ? kFitted : (multiline.value_or(false) ? kMultiLine : kSingleLine);
 
     // Truncated to an integer; a value no int holds is refused, not wrapped.
-    mFittedMaxLines = XMLUtils::GetAttributeWithMax<int32_t>(std::string(prefix) + "text-fitted-max-lines", node,
-                                                             styleNode, context.GetNumericConstants(), INT32_MAX);
+    mFittedMaxLines =
+        XMLUtils::GetAttributeWithMax<int32_t>(std::string(prefix) + "text-fitted-max-lines", node, styleNode,
+                                               context.GetNumericConstants(), INT32_MAX);
     mFittedMaxAmount = number("text-fitted-max-amount");
     mAutoReduceFontSize = flag("text-auto-reduce-fontsize");
 
     const std::optional<bool> upper = flag("text-uppercase");
     const std::optional<bool> lower = flag("text-lowercase");
     const std::optional<bool> title = flag("text-titlecase");
-    const int trueCount = int{upper.value_or(false)} + int{lower.value_or(false)} + int{title.value_or(false)};
+    const int trueCount =
+        int{upper.value_or(false)} + int{lower.value_or(false)} + int{title.value_or(false)};
     if (trueCount > 1)
-        throw CException("[TextDrawable] Attributes text-uppercase and text-lowercase and text-titlecase are exclusive.",
-                         "InitFromXML", 844);
+        throw CException(
+            "[TextDrawable] Attributes text-uppercase and text-lowercase and text-titlecase are exclusive.",
+            "InitFromXML", 844);
     if (upper || lower || title)
-        mTextCase = upper.value_or(false) ? kUpperCase
+        mTextCase = upper.value_or(false)   ? kUpperCase
                     : lower.value_or(false) ? kLowerCase
                     : title.value_or(false) ? kTitleCase
                                             : kAsWritten;
@@ -246,20 +344,35 @@ int32_t TextDrawable::GetJustificationFromAttribute(std::string_view value, std:
         bool isHorizontal = false;
         switch (std::tolower(static_cast<unsigned char>(c)))
         {
-        case 'l': flag = juce::Justification::left; isHorizontal = true; break;
-        case 'r': flag = juce::Justification::right; isHorizontal = true; break;
-        case 'j': flag = juce::Justification::horizontallyJustified; isHorizontal = true; break;
-        case 't': flag = juce::Justification::top; break;
-        case 'b': flag = juce::Justification::bottom; break;
-        case 'c': continue;
+        case 'l':
+            flag = juce::Justification::left;
+            isHorizontal = true;
+            break;
+        case 'r':
+            flag = juce::Justification::right;
+            isHorizontal = true;
+            break;
+        case 'j':
+            flag = juce::Justification::horizontallyJustified;
+            isHorizontal = true;
+            break;
+        case 't':
+            flag = juce::Justification::top;
+            break;
+        case 'b':
+            flag = juce::Justification::bottom;
+            break;
+        case 'c':
+            continue;
         default:
-            ThrowJustification("Unknown justification flag '" + std::string(1, c) + "' for drawable ", name, value,
-                               923);
+            ThrowJustification("Unknown justification flag '" + std::string(1, c) + "' for drawable ", name,
+                               value, 923);
         }
         if (isHorizontal)
         {
             if (horizontal)
-                ThrowJustification("2 horizontal flags in justification type for drawable ", name, value, 928);
+                ThrowJustification("2 horizontal flags in justification type for drawable ", name, value,
+                                   928);
             horizontal = true;
         }
         else

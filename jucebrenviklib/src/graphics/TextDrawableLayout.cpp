@@ -69,7 +69,8 @@ void CutWithEllipsis(juce::GlyphArrangement& glyphs, const juce::Font& font, juc
 
 } // namespace
 
-void TextDrawable::LayoutText(juce::GlyphArrangement& glyphs, const std::string& text, bool allowEllipsis) const
+void TextDrawable::LayoutText(juce::GlyphArrangement& glyphs, const std::string& text,
+                              bool allowEllipsis) const
 {
     const juce::Font font = GetFont();
     const juce::Rectangle<float> box = GetBounds();
@@ -91,8 +92,8 @@ void TextDrawable::LayoutText(juce::GlyphArrangement& glyphs, const std::string&
                 lineFont.setHeight(font.getHeight() * box.getWidth() / width);
         }
         glyphs.addCurtailedLineOfText(lineFont, display, 0.0f, 0.0f, box.getWidth(), useEllipsis);
-        glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
-                             justification);
+        glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(),
+                             box.getHeight(), justification);
         break;
     }
     case kMultiLine:
@@ -115,7 +116,8 @@ void TextDrawable::LayoutText(juce::GlyphArrangement& glyphs, const std::string&
         const int maxLines = GetFittedMaxLines();
         const float minScale = GetFittedMaxAmount();
         juce::Font fitting = font;
-        const auto add = [&] {
+        const auto add = [&]
+        {
             glyphs.addFittedText(fitting, display, box.getX(), box.getY(), box.getWidth(), box.getHeight(),
                                  justification, maxLines, minScale);
         };
@@ -164,7 +166,8 @@ void TextDrawable::Paint(juce::Graphics& g)
     }
     // Mirrored about the box's own vertical axis, so the text stays in it.
     if (GetFlipHorizontally())
-        g.addTransform(juce::AffineTransform(-1.0f, 0.0f, 2.0f * box.getX() + box.getWidth(), 0.0f, 1.0f, 0.0f));
+        g.addTransform(
+            juce::AffineTransform(-1.0f, 0.0f, 2.0f * box.getX() + box.getWidth(), 0.0f, 1.0f, 0.0f));
 
     juce::GlyphArrangement glyphs;
     LayoutText(glyphs, GetText(), true);

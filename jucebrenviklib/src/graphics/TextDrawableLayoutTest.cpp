@@ -272,10 +272,12 @@ TEST_F(TextDrawableLayoutTest, Snapshot)
     text.SetFontSize(13.0f);
     text.SetJustification(TextDrawable::GetJustificationFromAttribute("l", "t"));
     text.SetReferenceBounds({0, 0, 120, 34});
-    const juce::Image image = Render(120, 34, [&](juce::Graphics& g) {
-        g.fillAll(juce::Colour(0xFF27272Du));
-        text.Paint(g);
-    });
+    const juce::Image image = Render(120, 34,
+                                     [&](juce::Graphics& g)
+                                     {
+                                         g.fillAll(juce::Colour(0xFF27272Du));
+                                         text.Paint(g);
+                                     });
     SaveSnapshot(image, "text_multiline_ellipsis");
     EXPECT_FALSE(PaintedArea(image).isEmpty());
 }

@@ -20,8 +20,8 @@ TEST(TextDrawableTest, JustificationTexts)
         const char* text;
         int32_t flags;
     } values[] = {
-        {"0x12", 18}, {"0", 0}, {"36", 36}, {"tr", 10}, {"TL", 9}, {"c", 36}, {"cc", 36},
-        {"b", 20},    {"r", 34}, {"j", 96}, {"bc", 20},
+        {"0x12", 18}, {"0", 0},  {"36", 36}, {"tr", 10}, {"TL", 9},  {"c", 36},
+        {"cc", 36},   {"b", 20}, {"r", 34},  {"j", 96},  {"bc", 20},
     };
     for (const auto& v : values)
         EXPECT_EQ(TextDrawable::GetJustificationFromAttribute(v.text, "knob"), v.flags) << v.text;
@@ -34,12 +34,16 @@ TEST(TextDrawableTest, JustificationTexts)
         {"top", "Bad justification type for drawable knob: \"top\".(GetJustificationFromAttribute:892)"},
         {"", "Bad justification type for drawable knob: \"\".(GetJustificationFromAttribute:892)"},
         {"x", "Unknown justification flag 'x' for drawable knob: \"x\".(GetJustificationFromAttribute:923)"},
-        {"lr", "2 horizontal flags in justification type for drawable knob: \"lr\".(GetJustificationFromAttribute:928)"},
-        {"jj", "2 horizontal flags in justification type for drawable knob: \"jj\".(GetJustificationFromAttribute:928)"},
-        {"Tb", "2 vertical flags in justification type for drawable knob: \"Tb\".(GetJustificationFromAttribute:933)"},
+        {"lr", "2 horizontal flags in justification type for drawable knob: "
+               "\"lr\".(GetJustificationFromAttribute:928)"},
+        {"jj", "2 horizontal flags in justification type for drawable knob: "
+               "\"jj\".(GetJustificationFromAttribute:928)"},
+        {"Tb", "2 vertical flags in justification type for drawable knob: "
+               "\"Tb\".(GetJustificationFromAttribute:933)"},
     };
     for (const auto& e : errors)
-        EXPECT_EQ(WhatOf([&] { TextDrawable::GetJustificationFromAttribute(e.text, "knob"); }), e.what) << e.text;
+        EXPECT_EQ(WhatOf([&] { TextDrawable::GetJustificationFromAttribute(e.text, "knob"); }), e.what)
+            << e.text;
 }
 
 TEST(TextDrawableTest, LetterCase)
@@ -160,14 +164,16 @@ TEST(TextDrawableTest, ReadFromXml)
     text.InitFromXML(xml.Node("off"), nullptr, constants, "lbl-", false);
     EXPECT_EQ(text.GetLayoutMode(), TextDrawable::kSingleLine);
 
-    const auto whatOf = [&](const char* node) {
-        return WhatOf([&] { text.InitFromXML(xml.Node(node), nullptr, constants, "lbl-", false); });
-    };
+    const auto whatOf = [&](const char* node)
+    { return WhatOf([&] { text.InitFromXML(xml.Node(node), nullptr, constants, "lbl-", false); }); };
     EXPECT_EQ(whatOf("rotate"), "[TextDrawable] Invalid rotation type attribute: right(InitFromXML:804)");
-    EXPECT_EQ(whatOf("both"), "[TextDrawable] Attributes text-multiline and text-fitted are exclusive.(InitFromXML:814)");
-    EXPECT_EQ(whatOf("cases"), "[TextDrawable] Attributes text-uppercase and text-lowercase and text-titlecase are "
-                               "exclusive.(InitFromXML:844)");
-    EXPECT_EQ(whatOf("bad"), "Bad justification type for drawable : \"middle\".(GetJustificationFromAttribute:892)");
+    EXPECT_EQ(whatOf("both"),
+              "[TextDrawable] Attributes text-multiline and text-fitted are exclusive.(InitFromXML:814)");
+    EXPECT_EQ(whatOf("cases"),
+              "[TextDrawable] Attributes text-uppercase and text-lowercase and text-titlecase are "
+              "exclusive.(InitFromXML:844)");
+    EXPECT_EQ(whatOf("bad"),
+              "Bad justification type for drawable : \"middle\".(GetJustificationFromAttribute:892)");
     AFont::DestroyInstance();
 }
 
