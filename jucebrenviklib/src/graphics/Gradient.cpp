@@ -306,6 +306,9 @@ juce::FillType GradientFill::ToFillType(juce::Rectangle<float> area, float pixel
 
 void GradientFill::Apply(juce::Graphics& g, juce::Rectangle<float> area) const
 {
+    // Only what can show is rendered, however large the shape.
+    if (kind == Gradient::Kind::Angular)
+        area = area.getIntersection(g.getClipBounds().toFloat());
     g.setFillType(ToFillType(area, g.getInternalContext().getPhysicalPixelScaleFactor()));
 }
 

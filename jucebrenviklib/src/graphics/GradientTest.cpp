@@ -229,6 +229,17 @@ TEST(GradientTest, AngularSweepsClockwiseFromTheSecondPoint)
     EXPECT_NEAR(below.getBlue(), 128, 4);
     // And blue just before coming round again.
     EXPECT_GT(image.getPixelAt(48, 10).getBlue(), 240);
+
+    // A huge shape renders only the visible part of its colours.
+    const GradientFill huge = Gradient::ToColourGradient(angular, 0, 0, 200000, 200000, juce::Colours::white);
+    const juce::Image corner = Render(20, 20,
+                                      [&](juce::Graphics& g)
+                                      {
+                                          huge.Apply(g, {0, 0, 200000, 200000});
+                                          g.fillRect(0, 0, 200000, 200000);
+                                      });
+    // Up and to the left of the centre: towards the end of the sweep.
+    EXPECT_GT(corner.getPixelAt(10, 10).getBlue(), 150);
 }
 
 } // namespace
