@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+
+#include "jucebrenviklib/src/graphics/ComponentShape.h"
+#include "jucebrenviklib/src/graphics/Gradient.h"
+#include "jucebrenviklib/src/graphics/IDrawable.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// What fills and strokes share: a plain colour or a gradient, and an outline
+// that replaces the drawable's rectangle when painting. A drawable's parent is
+// of its own class. Message thread only.
+class ColouredDrawable : public IDrawable
+{
+public:
+    // Transparent black when no drawable of the chain sets a colour.
+    juce::Colour GetColour() const;
+    bool GetUseGradient() const;
+    // The default gradient when no drawable of the chain has one.
+    const Gradient& GetGradient() const;
+    // The first outline along the chain; the empty shape without one.
+    const ComponentShape& GetOutline() const;
+
+    void SetColour(juce::Colour colour);
+    void SetUseGradient(bool useGradient);
+    // The drawable's own gradient, first copied from the resolved one when it
+    // has none. Changes through it are not notified.
+    Gradient& EditGradient();
+    void SetOutline(std::optional<ComponentShape> outline) { mOutline = std::move(outline); }
+
+    // Paints the first outline along the chain when it is set, else the
+    // drawable's rectangle.
+    void Paint(juce::Graphics& g) override;
+    virtual void PaintInBounds(juce::Graphics& g, const ComponentShape& outline) = 0;
+
+protected:
+    ColouredDrawable() = default;
+    ColouredDrawable(const ColouredDrawable&) = default;
+    ColouredDrawable& operator=(const ColouredDrawable&) = default;
+
+    // Makes the gradient (spread over box) or the colour the fill of g for
+    // drawing over area; false when a plain colour is transparent and nothing
+    // is to be drawn.
+    bool ApplyFill(juce::Graphics& g, juce::Rectangle<float> box, juce::Rectangle<float> area) const;
+    // Reads "color", "gradient" and the gradient attributes under prefix.
+    void ReadColourFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,
+                           std::string_view prefix);
+
+private:
+    std::optional<juce::Colour> mColour;
+    std::optional<Gradient> mGradient;
+    std::optional<bool> mUseGradient;
+    std::optional<ComponentShape> mOutline;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

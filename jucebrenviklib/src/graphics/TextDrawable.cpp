@@ -1,0 +1,395 @@
+#include "TextDrawable.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+#include "basictools/CException.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/graphics/AFont.h"
+#include "jucebrenviklib/src/graphics/DrawableXml.h"
+#include "jucebrenviklib/src/graphics/OptionalPrefixedAttribute.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+constexpr float kDefaultFontSize = 14.0f;
+// pi / 180 in single precision, as views were designed with: 90 degrees
+// are 1.5707964 radians.
+constexpr float kRadiansPerDegree = juce::MathConstants<float>::pi / 180.0f;
+
+const TextDrawable& Text(const IDrawable& drawable)
+{
+    return static_cast<const TextDrawable&>(drawable);
+}
+
+#define TEXT_PROPERTY(member)                                                                                \
+    [](const IDrawable& d) -> const auto&                                                                    \
+    {                                                                                                        \
+        return Text(d).member;                                                                               \
+    }
+
+[[noreturn]] void ThrowJustification(const std::string& beginning, std::string_view name,
+                                     std::string_view value, int line)
+{
+    throw CException(beginning + std::string(name) + ": \"" + std::string(value) + "\".",
+                     "GetJustificationFromAttribute", line);
+}
+
+} // namespace
+
+TextDrawable::~TextDrawable() = default;
+
+const std::string& TextDrawable::GetText() const
+{
+    static const std::string kEmpty;
+    for (const IDrawable* drawable = this; drawable != nullptr; drawable = drawable->GetParent())
+    {
+        if (Text(*drawable).mText.has_value())
+            return *Text(*drawable).mText;
+    }
+    return kEmpty;
+}
+
+bool TextDrawable::GetEllipsize() const
+{
+    return Resolve(TEXT_PROPERTY(mEllipsize), false);
+}
+float TextDrawable::GetCharSpacing() const
+{
+    return Resolve(TEXT_PROPERTY(mCharSpacing), 0.0f);
+}
+bool TextDrawable::GetUnderline() const
+{
+    return Resolve(TEXT_PROPERTY(mUnderline), false);
+}
+juce::Colour TextDrawable::GetColour() const
+{
+    return Resolve(TEXT_PROPERTY(mColour), juce::Colour());
+}
+int32_t TextDrawable::GetJustification() const
+{
+    return Resolve(TEXT_PROPERTY(mJustification), static_cast<int32_t>(juce::Justification::centred));
+}
+int32_t TextDrawable::GetTextCase() const
+{
+    return Resolve(TEXT_PROPERTY(mTextCase), int32_t{kAsWritten});
+}
+float TextDrawable::GetRotation() const
+{
+    return Resolve(TEXT_PROPERTY(mRotation), 0.0f);
+}
+TextDrawable::Rotation TextDrawable::GetRotationPivot() const
+{
+    return Resolve(TEXT_PROPERTY(mRotationPivot), Rotation::Centre);
+}
+int32_t TextDrawable::GetLayoutMode() const
+{
+    return Resolve(TEXT_PROPERTY(mLayoutMode), int32_t{kSingleLine});
+}
+int32_t TextDrawable::GetFittedMaxLines() const
+{
+    return Resolve(TEXT_PROPERTY(mFittedMaxLines), int32_t{1000});
+}
+float TextDrawable::GetFittedMaxAmount() const
+{
+    return Resolve(TEXT_PROPERTY(mFittedMaxAmount), 0.0f);
+}
+bool TextDrawable::GetAutoReduceFontSize() const
+{
+    return Resolve(TEXT_PROPERTY(mAutoReduceFontSize), false);
+}
+bool TextDrawable::GetFlipHorizontally() const
+{
+    return Resolve(TEXT_PROPERTY(mFlipHorizontally), false);
+}
+bool TextDrawable::GetGlow() const
+{
+    return Resolve(TEXT_PROPERTY(mGlow), false);
+}
+
+float TextDrawable::GetFontSize() const
+{
+    const IDrawable* top = this;
+    for (const IDrawable* drawable = this; drawable != nullptr; drawable = drawable->GetParent())
+    {
+        if (Text(*drawable).mFontSize.has_value())
+            return *Text(*drawable).mFontSize * drawable->GetScaleFactor();
+        top = drawable;
+    }
+    return kDefaultFontSize * top->GetScaleFactor();
+}
+
+void TextDrawable::SetText(std::string_view text)
+{
+    SetProperty(mText, std::string(text));
+}
+void TextDrawable::SetEllipsize(bool ellipsize)
+{
+    SetProperty(mEllipsize, ellipsize);
+}
+void TextDrawable::SetFontSize(float size)
+{
+    SetScaledProperty(mFontSize, size);
+}
+void TextDrawable::SetFont(const juce::Font& font)
+{
+    SetProperty(mFont, font);
+}
+void TextDrawable::SetColour(juce::Colour colour)
+{
+    SetProperty(mColour, colour);
+}
+void TextDrawable::SetJustification(int32_t justification)
+{
+    SetProperty(mJustification, justification);
+}
+void TextDrawable::SetTextCase(int32_t textCase)
+{
+    SetProperty(mTextCase, textCase);
+}
+void TextDrawable::SetRotation(float radians)
+{
+    SetProperty(mRotation, radians);
+}
+void TextDrawable::SetRotationPivot(Rotation pivot)
+{
+    SetProperty(mRotationPivot, pivot);
+}
+void TextDrawable::SetLayoutMode(int32_t mode)
+{
+    SetProperty(mLayoutMode, mode);
+}
+void TextDrawable::SetFittedMaxLines(int32_t lines)
+{
+    SetProperty(mFittedMaxLines, lines);
+}
+void TextDrawable::SetFittedMaxAmount(float amount)
+{
+    SetProperty(mFittedMaxAmount, amount);
+}
+void TextDrawable::SetAutoReduceFontSize(bool reduce)
+{
+    SetProperty(mAutoReduceFontSize, reduce);
+}
+void TextDrawable::SetCharSpacing(float spacing)
+{
+    SetProperty(mCharSpacing, spacing);
+}
+void TextDrawable::SetGlow(bool glow)
+{
+    SetProperty(mGlow, glow);
+}
+void TextDrawable::SetUnderline(bool underline)
+{
+    SetProperty(mUnderline, underline);
+}
+void TextDrawable::SetFlipHorizontally(bool flip)
+{
+    SetProperty(mFlipHorizontally, flip);
+}
+
+juce::Font TextDrawable::GetFont() const
+{
+    juce::Font font = Resolve(TEXT_PROPERTY(mFont), juce::Font(kDefaultFontSize));
+    font.setHeight(GetFontSize());
+    const float spacing = GetCharSpacing();
+    if (spacing != 0.0f)
+        font.setExtraKerningFactor(spacing);
+    if (GetUnderline())
+        font.setUnderline(true);
+    return font;
+}
+
+std::string TextDrawable::GetDisplayText() const
+{
+    return ConvertCase(GetText(), GetTextCase());
+}
+
+std::string TextDrawable::ConvertCase(std::string text, int32_t textCase)
+{
+    // Byte-wise in the C locale: only ASCII letters change, UTF-8 sequences
+    // pass untouched.
+    const auto upper = [](char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x80 ? static_cast<char>(std::toupper(byte)) : c;
+    };
+    const auto lower = [](char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x80 ? static_cast<char>(std::tolower(byte)) : c;
+    };
+    switch (textCase)
+    {
+    case kUpperCase:
+        for (char& c : text)
+            c = upper(c);
+        break;
+    case kLowerCase:
+        for (char& c : text)
+            c = lower(c);
+        break;
+    case kTitleCase:
+    {
+        bool wordStart = true;
+        for (char& c : text)
+        {
+            if (std::isspace(static_cast<unsigned char>(c)))
+                wordStart = true;
+            else
+            {
+                c = wordStart ? upper(c) : lower(c);
+                wordStart = false;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return text;
+}
+
+void TextDrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,
+                               std::string_view prefix, bool withBounds)
+{
+    const auto text = [&](const char* word)
+    { return DrawableXml::GetText(word, prefix, node, styleNode, context); };
+    const auto flag = [&](const char* word)
+    { return DrawableXml::GetBool(word, prefix, node, styleNode, context); };
+    const auto number = [&](const char* word)
+    { return XMLUtils::GetOptionalPrefixedAttribute<float>(word, prefix, node, styleNode, context); };
+
+    mText = text("text");
+    mEllipsize = flag("text-ellipsize");
+    if (const std::optional<std::string> font = text("text-font"); font && !font->empty())
+        mFont = CSingleton<AFont>::GetInstance()->GetFont(*font);
+    mFontSize = number("text-fontsize");
+    mColour = DrawableXml::GetColour("text-color", prefix, node, styleNode, context);
+    if (const std::optional<std::string> justify = text("text-justify"); justify && !justify->empty())
+        mJustification = GetJustificationFromAttribute(*justify, {});
+
+    mRotation = number("text-rotate");
+    if (mRotation)
+        *mRotation *= kRadiansPerDegree;
+    const std::string style = text("text-rotate-style").value_or(std::string());
+    if (style == "center")
+        mRotationPivot = Rotation::Centre;
+    else if (style == "left")
+        mRotationPivot = Rotation::Left;
+    else if (!style.empty())
+        throw CException("[TextDrawable] Invalid rotation type attribute: " + style, "InitFromXML", 804);
+
+    const std::optional<bool> multiline = flag("text-multiline");
+    const std::optional<bool> fitted = flag("text-fitted");
+    if (multiline.value_or(false) && fitted.value_or(false))
+        throw CException("[TextDrawable] Attributes text-multiline and text-fitted are exclusive.",
+                         "InitFromXML", 814);
+    if (multiline || fitted)
+        mLayoutMode =
+            fitted.value_or(false) ? kFitted : (multiline.value_or(false) ? kMultiLine : kSingleLine);
+
+    // Truncated to an integer; a value no int holds is refused, not wrapped.
+    mFittedMaxLines =
+        XMLUtils::GetAttributeWithMax<int32_t>(std::string(prefix) + "text-fitted-max-lines", node, styleNode,
+                                               context.GetNumericConstants(), INT32_MAX);
+    mFittedMaxAmount = number("text-fitted-max-amount");
+    mAutoReduceFontSize = flag("text-auto-reduce-fontsize");
+
+    const std::optional<bool> upper = flag("text-uppercase");
+    const std::optional<bool> lower = flag("text-lowercase");
+    const std::optional<bool> title = flag("text-titlecase");
+    const int trueCount =
+        int{upper.value_or(false)} + int{lower.value_or(false)} + int{title.value_or(false)};
+    if (trueCount > 1)
+        throw CException(
+            "[TextDrawable] Attributes text-uppercase and text-lowercase and text-titlecase are exclusive.",
+            "InitFromXML", 844);
+    if (upper || lower || title)
+        mTextCase = upper.value_or(false)   ? kUpperCase
+                    : lower.value_or(false) ? kLowerCase
+                    : title.value_or(false) ? kTitleCase
+                                            : kAsWritten;
+
+    mCharSpacing = number("text-char-spacing");
+    mGlow = flag("text-glow");
+    mUnderline = flag("text-underline");
+    mFlipHorizontally = flag("text-flip-horizontally");
+
+    if (withBounds)
+        InitBoundsFromXML(node, styleNode, context, std::string(prefix) + "text-");
+}
+
+int32_t TextDrawable::GetJustificationFromAttribute(std::string_view value, std::string_view name)
+{
+    const std::string text(value);
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 0);
+    if (number != 0 && number >= INT32_MIN && number <= INT32_MAX)
+        return static_cast<int32_t>(number);
+    if (end != text.c_str() && number == 0)
+        return 0;
+
+    if (text.empty() || text.size() > 2)
+        ThrowJustification("Bad justification type for drawable ", name, value, 892);
+    int32_t flags = 0;
+    bool horizontal = false;
+    bool vertical = false;
+    for (const char c : text)
+    {
+        int32_t flag = 0;
+        bool isHorizontal = false;
+        switch (std::tolower(static_cast<unsigned char>(c)))
+        {
+        case 'l':
+            flag = juce::Justification::left;
+            isHorizontal = true;
+            break;
+        case 'r':
+            flag = juce::Justification::right;
+            isHorizontal = true;
+            break;
+        case 'j':
+            flag = juce::Justification::horizontallyJustified;
+            isHorizontal = true;
+            break;
+        case 't':
+            flag = juce::Justification::top;
+            break;
+        case 'b':
+            flag = juce::Justification::bottom;
+            break;
+        case 'c':
+            continue;
+        default:
+            ThrowJustification("Unknown justification flag '" + std::string(1, c) + "' for drawable ", name,
+                               value, 923);
+        }
+        if (isHorizontal)
+        {
+            if (horizontal)
+                ThrowJustification("2 horizontal flags in justification type for drawable ", name, value,
+                                   928);
+            horizontal = true;
+        }
+        else
+        {
+            if (vertical)
+                ThrowJustification("2 vertical flags in justification type for drawable ", name, value, 933);
+            vertical = true;
+        }
+        flags |= flag;
+    }
+    if (!horizontal)
+        flags |= juce::Justification::horizontallyCentred;
+    if (!vertical)
+        flags |= juce::Justification::verticallyCentred;
+    return flags;
+}
+
+#undef TEXT_PROPERTY
+
+} // namespace Brenvik::JuceBrenvikLib
