@@ -1,8 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 
 namespace juce
 {
@@ -19,45 +26,101 @@ namespace Brenvik::JuceBrenvikLib
 class MidiConfigManager;
 }
 
+namespace Brenvik::JuceBrenvikLib::Performance
+{
+class IPerformanceManager;
+}
+
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
-// Builds a slot's editor from its view description. So far it keeps what the
-// editor and the controller read of it: the error text of its last failed
-// build and the editor sizes with the current one.
-class UIBuilder
+class ISmartComponentListener;
+
+// A parsed view file. The DOM points into text, so both live and go
+// together.
+struct ViewDocument
+{
+    std::string path;
+    std::string text;
+    XmlDocument document;
+    // The first top-level element.
+    XmlNode* root = nullptr;
+    int32_t syntaxVersion = 1;
+};
+
+using ViewDocumentPtr = std::unique_ptr<ViewDocument>;
+
+// Builds a slot's editor from its view files: reads the main view file and
+// the files it names, and runs the build phases in a fixed order, timing and
+// logging each. A failed build keeps an error text that the base view shows.
+// Message thread only.
+class UIBuilder : public IParameterControllerGenerator
 {
 public:
-    // One editor size, named by its percentage ("90%").
-    struct Resolution
-    {
-        std::string name;
-        std::string imageFolder;
-        int32_t width = 0;
-        int32_t height = 0;
-    };
+    using Resolution = ResolutionEntry;
 
     // None of the pointers is owned.
     UIBuilder(WrapperLib::PresetManager* presetManager, MidiConfigManager* midiAssignmentManager,
               juce::Component* rootComponent, int32_t slotIndex);
-    virtual ~UIBuilder();
+    ~UIBuilder() override;
     UIBuilder(const UIBuilder&) = delete;
     UIBuilder& operator=(const UIBuilder&) = delete;
 
+    // This builder knows no parameters: both throw.
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t paramId, void* widget,
+                                                                    IViewControlled* binding) override;
+    void RebindParameterController(IParameterController& controller, uint32_t paramId) override;
+    virtual void WriteParameterInfos(int32_t) {}
+
     virtual WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }
     MidiConfigManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
-    juce::Component* GetRootComponent() const { return mRootComponent; }
+    juce::Component* GetRootComponent() const { return mShared.mRootComponent; }
     // 0 for the product's own editor.
-    int32_t GetSlotIndex() const { return mSlotIndex; }
+    int32_t GetSlotIndex() const { return mShared.mSlotIndex; }
+
+    // The built component of that name, or null.
+    SmartComponent* FindComponent(const std::string& name) const
+    {
+        const auto found = mShared.mComponents.find(name);
+        return found != mShared.mComponents.end() ? found->second : nullptr;
+    }
+
+    SShared& GetShared() { return mShared; }
+    const SShared& GetShared() const { return mShared; }
+
+    // Builds the editor from viewFile (or, when alternateFile is given, from
+    // that file). addResourceFolders makes the view file's folder (and an
+    // instrument's resources) searchable. With a components element only
+    // that subtree is rebuilt. True when every phase succeeded.
+    virtual bool BuildUI(const std::string& viewFile, const std::string& instrumentName = {},
+                         const std::string& alternateFile = {}, bool addResourceFolders = false,
+                         const XmlNode* componentsNode = nullptr);
+    // Reads one main view file and runs the phases; every failure is caught
+    // here and becomes the last error.
+    virtual bool BuildUIFromXML(const std::string& file, const XmlNode* componentsNode);
 
     // Empty until a build fails; the base view paints it in place of the GUI.
     const std::string& GetLastError() const { return mLastError; }
     void SetLastError(std::string error) { mLastError = std::move(error); }
+    const std::string& GetMainViewFile() const { return mMainViewFile; }
+    const std::string& GetInstrumentName() const { return mInstrumentName; }
+    // The view file being read; empty outside a build.
+    const std::string& GetCurrentFile() const { return mCurrentFile; }
+
+    void SetBuildFlags(uint32_t flags) { mBuildFlags = flags; }
+    uint32_t GetBuildFlags() const { return mBuildFlags; }
+    void SetPerformanceListener(Performance::IPerformanceManager* listener)
+    {
+        mPerformanceListener = listener;
+    }
 
     // The sizes in document order; the last is the reference.
-    const std::vector<Resolution>& GetResolutions() const { return mResolutions; }
-    void SetResolutions(std::vector<Resolution> resolutions) { mResolutions = std::move(resolutions); }
-    const std::string& GetCurrentResolution() const { return mCurrentResolution; }
+    const std::vector<Resolution>& GetResolutions() const { return mShared.mResolutions; }
+    void SetResolutions(std::vector<Resolution> resolutions)
+    {
+        mShared.mResolutions = std::move(resolutions);
+    }
+    const std::string& GetCurrentResolution() const { return mShared.mCurrentResolution; }
     // Makes the named size current (the name may match no entry).
     virtual void SetResolution(const std::string& name);
     // The size after the current one; false, with nothing changed, at the
@@ -67,18 +130,105 @@ public:
     // name that is not in the list applies the last entry.
     bool SelectPreviousResolution();
 
+    virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
+
+    // Hooks through which derived builders add their own widgets and
+    // actions; the elements are RapidXml nodes.
+    virtual bool AcceptSharedComponentNode(const void*) { return true; }
+    virtual SmartComponent* CreateProductComponent(const void*, const std::string&) { return nullptr; }
+    virtual SmartComponent* CreateInstrumentComponent(const void*, const std::string&, bool& handled)
+    {
+        handled = true;
+        return nullptr;
+    }
+    virtual ISmartComponentListener* CreateProductAction(const void*, const std::string&) { return nullptr; }
+    // The parameter name read as a decimal number.
+    virtual uint32_t ResolveParameterId(const std::string& componentName, const std::string& parameterName,
+                                        bool& internal) const;
+    // Called just before the main view file is read.
+    virtual void PrepareBuild() {}
+    // The product's display name ("PRODUCT_NAME" of the view files).
+    virtual std::string GetProductName() const;
+
+    // The component that attribute names (after constant substitution);
+    // null for an absent optional attribute. A required attribute that is
+    // absent, or a name no component bears, throws naming context.
+    SmartComponent* GetComponentFromAttribute(const XmlAttribute* attribute, std::string_view name,
+                                              std::string_view context, bool required) const;
+
+    // Loads a view file and reads its "syntax_version" (default 1).
+    ViewDocumentPtr LoadViewDocument(const std::string& path);
+    // The same; a version other than this build's is an error naming both.
+    ViewDocumentPtr LoadViewDocumentChecked(const std::string& path);
+    // Looks name up through the resource folders, then loads it checked.
+    ViewDocumentPtr FindAndLoadViewDocument(const std::string& name);
+    // Reads the named view file through callback with the current file set
+    // to it; the document lives while the callback runs.
+    void ProcessViewDocument(const std::string& name,
+                             const std::function<void(const XmlNode* root)>& callback);
+    // Reads a template file named by a "template-xml-file" element: its
+    // constants, then its required "templates". The file is kept until
+    // BuildUI ends, for the templates refer into it.
+    void LoadTemplateXmlFile(const XmlNode* element);
+    // Reads a file named by an "xmlfile" element of "resolutions".
+    void LoadResolutionsXmlFile(const XmlNode* element);
+
+    // Component build times by element name, in microseconds.
+    std::map<std::string, int32_t>& GetComponentBuildTimes() { return mComponentBuildTimes; }
+    std::map<std::string, int32_t>& GetActionBuildTimes() { return mActionBuildTimes; }
+    void AddConstantsTime(int64_t microseconds) { mConstantsTime += microseconds; }
+
+protected:
+    // The phases in build order. Each is a step of its own so that the
+    // vocabulary of every phase can grow apart; those not filled in yet read
+    // nothing. Elements may be null where the file has none.
+    virtual void BuildSkins() {}
+    // predefined sets the builder's own constants first.
+    virtual bool BuildConstantsAndMacrosNode(const XmlNode*, bool /*predefined*/) { return true; }
+    virtual bool InitLookAndFeel(const XmlNode*) { return true; }
+    virtual void BuildResolutionsNode(const XmlNode*) {}
+    virtual void BuildPredefinedStylesNode(const XmlNode*) {}
+    // Drops the message manager, tooltip managers and colour selector of a
+    // previous build.
+    virtual void ReleaseSharedComponents() {}
+    virtual void BuildSharedComponentNode(const XmlNode*) {}
+    // One definition of "templates"; the files that "template-xml-file"
+    // names are loaded by the templates phase itself.
+    virtual void BuildTemplateNode(const XmlNode*) {}
+    // The root's own attributes, from the components element.
+    virtual void InitRootFromXML(const XmlNode*) {}
+    virtual bool BuildComponentsNode(const XmlNode*, SmartComponent* /*parent*/, int32_t) { return true; }
+    virtual bool BuildActionsNode(const XmlNode*) { return true; }
+    virtual void ClearComponentTemplates() {}
+    virtual void AttachMessageManager() {}
+    virtual void InitAfterAllGUILoaded() {}
+    virtual void InitAsynchronouslyAtTheEnd() {}
+
 private:
+    void BuildTemplatesNode(const XmlNode* templates);
+    void ReportBuildTimes();
+    void WriteUsedComponents() const;
+    std::string RelativeToResources(const std::string& path) const;
     // The index of the current size, or -1.
     int32_t FindCurrentResolution() const;
 
+    uint32_t mBuildFlags = 0;
+    std::string mMainViewFile;
+    std::string mInstrumentName;
     std::string mLastError;
-    juce::Component* mRootComponent;
-    std::vector<Resolution> mResolutions;
-    std::string mCurrentResolution;
+    std::string mCurrentFile;
+    std::map<std::string, int32_t> mComponentBuildTimes;
+    std::map<std::string, int32_t> mActionBuildTimes;
+    int64_t mConstantsTime = 0;
+    Performance::IPerformanceManager* mPerformanceListener = nullptr;
+    // Template files, kept until BuildUI ends.
+    std::vector<ViewDocumentPtr> mTemplateDocuments;
+    // The nested view files being read, outermost first.
+    std::vector<std::string> mOpenFiles;
     bool mSettingResolution = false;
-    int32_t mSlotIndex;
     WrapperLib::PresetManager* mPresetManager;
     MidiConfigManager* mMidiAssignmentManager;
+    SShared mShared;
 };
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

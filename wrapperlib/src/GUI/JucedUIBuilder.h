@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 
@@ -12,10 +14,14 @@ class InstrumentParamDescArray;
 class ParamMappingMgr;
 
 // The plug-in's UI builder of one slot editor: the builder that knows the
-// controller, its parameter descriptors and its mapping manager.
+// controller, its parameter descriptors and its mapping manager, and binds
+// widgets to the parameters of its slot.
 class JucedUIBuilder : public JuceBrenvikLib::DeclarativeUI::UIBuilder
 {
 public:
+    // Build flag: a parameter name that the slot does not know is an error.
+    static constexpr uint32_t kStrictParameterNames = 2;
+
     // None of the pointers is owned.
     JucedUIBuilder(PresetManager* presetManager, JuceBrenvikLib::MidiConfigManager* midiAssignmentManager,
                    juce::Component* rootComponent, uint32_t slot, BaseController* controller,
@@ -27,7 +33,21 @@ public:
     ParamMappingMgr* GetParamMappingMgr() const { return mParamMappingMgr; }
     uint32_t GetSlot() const { return mSlot; }
 
+    std::unique_ptr<JuceBrenvikLib::IParameterController>
+    CreateParameterController(uint32_t paramId, void* widget,
+                              JuceBrenvikLib::IViewControlled* binding) override;
+    // Moves a controller of this builder, with its listener registration.
+    void RebindParameterController(JuceBrenvikLib::IParameterController& controller,
+                                   uint32_t paramId) override;
+    // The identifier of the named parameter of this slot; internal tells
+    // (out) whether it is an internal one. An unknown name gives
+    // kInvalidParamId, or throws under kStrictParameterNames.
+    uint32_t ResolveParameterId(const std::string& componentName, const std::string& parameterName,
+                                bool& internal) const override;
+
 private:
+    BaseController& Controller() const;
+
     BaseController* mController;
     InstrumentParamDescArray* mParamDescriptors;
     ParamMappingMgr* mParamMappingMgr;

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <tsl/robin_map.h>
+
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
+
+namespace juce
+{
+class Component;
+}
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+class IParameterControllerGenerator;
+class SmartComponent;
+
+// One editor size, named by its percentage ("90%").
+struct ResolutionEntry
+{
+    std::string name;
+    std::string imageFolder;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+struct SkinEntry
+{
+    std::string name;
+    std::string displayName;
+    std::string subSkinFile;
+};
+
+// The context of one editor build, handed to every phase, widget creator and
+// attribute reader. Message thread only; one build at a time.
+class SShared : public BasicShared
+{
+public:
+    using ComponentTable =
+        tsl::robin_map<std::string, SmartComponent*, WrapperLib::ConstantNameHash, std::equal_to<>>;
+    // component name, parameter name, internal flag (in and out).
+    using ParameterNameResolver = std::function<uint32_t(const std::string&, const std::string&, bool&)>;
+
+    Signals* GetSignals(const std::string& name) override;
+    Slots* GetSlots(const std::string& name) override;
+
+    std::vector<ResolutionEntry> mResolutions;
+    std::string mCurrentResolution;
+    float mScale = 1.0f;
+    // Sorted by name.
+    std::vector<SkinEntry> mSkins;
+    // The processor slot built for; 0 is the main editor.
+    int32_t mSlotIndex = 0;
+    std::string mResourcesFolder;
+    std::string mSkin;
+    std::string mSizeText;
+    int32_t mSizeParameter = -1;
+    juce::Component* mRootComponent = nullptr;
+    // Style name to its element.
+    std::map<std::string, const void*> mPredefinedStyles;
+    // Not owned: the tree owns its widgets.
+    ComponentTable mComponents;
+    // True while a template body is walked.
+    bool mTemplateExpansion = false;
+    IParameterControllerGenerator* mGenerator = nullptr;
+    // Records every element name built into mUsedComponents.
+    bool mRecord = false;
+    std::set<std::string> mUsedComponents;
+    ParameterNameResolver mResolveParameterId;
+    // Unknown parameter names are errors.
+    bool mStrict = false;
+    bool mHosted = false;
+    bool mNksHost = false;
+    bool mStandalone = false;
+    int32_t mHostFamily = 0;
+    // Components may not lie at a negative position in their parent.
+    bool mPositionCheck = true;
+};
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
