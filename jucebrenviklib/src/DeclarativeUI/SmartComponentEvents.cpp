@@ -66,7 +66,7 @@ void SmartComponent::mouseDown(const juce::MouseEvent& e)
                 if (!MouseGatePasses())
                     return;
                 if (!mUrl.empty())
-                    juce::URL(juce::String(mUrl)).launchInDefaultBrowser();
+                    juce::URL(juce::String::fromUTF8(mUrl.c_str())).launchInDefaultBrowser();
                 if (mClickOnMouseDown)
                     NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentClicked(this, e); });
                 if (self != nullptr)

@@ -385,7 +385,9 @@ float SmartComponent::MeasureTextHeight(const std::string& text) const
 void SmartComponent::FitWidthToText()
 {
     const juce::Font font = GetTextFont();
-    const juce::String padded = " " + juce::String(GetDrawableText()) + " ";
+    const std::string text = GetDrawableText();
+    const juce::String padded =
+        " " + juce::String::fromUTF8(text.data(), static_cast<int>(text.size())) + " ";
     const int width =
         static_cast<int>(std::ceil(font.getStringWidthFloat(padded))) + 2 * mPaddingForFitToText;
     SaveBoundsToParentRecord(getBounds().withWidth(width));
