@@ -105,6 +105,7 @@ void SmartComponent::paint(juce::Graphics& g)
                 UpdateAncestorPaintsFromSnapshot();
                 if (mPaintFromSnapshot)
                 {
+                    g.setOpacity(1.0f);
                     if (mSnapshot.isValid())
                         g.drawImage(mSnapshot, getLocalBounds().toFloat());
                     return;
@@ -151,6 +152,7 @@ void SmartComponent::DrawBackground(juce::Graphics& g)
 {
     if (mBackgroundImage.isValid())
     {
+        g.setOpacity(1.0f);
         g.drawImage(mBackgroundImage, getLocalBounds().toFloat());
         return;
     }

@@ -284,6 +284,44 @@ TEST_F(SmartComponentPaintTest, EffectsLayersPaintBoundsAndExcludedRegion)
     EXPECT_EQ(plain.GetPaintBounds(), plain.getBounds());
 }
 
+// Counts how often it renders itself.
+class Counted : public IComponentFX
+{
+public:
+    Counted() : IComponentFX(kLayerAfterBackground, true) {}
+    juce::Rectangle<int> GetBounds() const override { return {0, 0, 10, 10}; }
+    int drawn = 0;
+
+protected:
+    void DrawEffect(juce::Graphics& g, juce::Rectangle<int> area) override
+    {
+        ++drawn;
+        g.setColour(kRed);
+        g.fillRect(area);
+    }
+};
+
+TEST_F(SmartComponentPaintTest, CachedEffectsRenderOnceUntilSwitchedOnAgain)
+{
+    Painted widget("widget");
+    widget.setBounds(0, 0, 10, 10);
+    auto effect = std::make_unique<Counted>();
+    Counted& counted = *effect;
+    widget.AddComponentFX(std::move(effect));
+    EXPECT_EQ(Snapshot(widget, "SmartComponentPaintTest_cached.png").getPixelAt(5, 5), kRed) << counted.drawn;
+    Snapshot(widget, "SmartComponentPaintTest_cached.png");
+    EXPECT_EQ(counted.drawn, 1);
+
+    SignalInfo info;
+    ASSERT_TRUE(widget.GetSlot("ActivateComponentFX_1", info));
+    const auto activate = boost::any_cast<std::function<void(int)>>(info.object);
+    activate(0);
+    EXPECT_EQ(Snapshot(widget, "SmartComponentPaintTest_cached.png").getPixelAt(5, 5), juce::Colour());
+    activate(1);
+    Snapshot(widget, "SmartComponentPaintTest_cached.png");
+    EXPECT_EQ(counted.drawn, 2);
+}
+
 TEST_F(SmartComponentPaintTest, SnapshotsReplaceTheSubtreesPainting)
 {
     Painted root("root");

@@ -98,19 +98,25 @@ bool SmartComponent::RegisterFixedSlot(const std::string& name)
     using IntSlot = std::function<void(int)>;
     using VoidSlot = std::function<void()>;
     SmartComponent* self = this;
+    // A slot runs inside whatever emitted the signal, often a toolkit
+    // callback: what it throws is logged here.
     const auto stringSlot = [&](StringSlot slot)
     {
-        RegisterSlot(name, e_void_string, slot);
+        RegisterSlot(name, e_void_string,
+                     StringSlot([self, name, slot](const std::string& value)
+                                { self->Guarded(name.c_str(), [&] { slot(value); }); }));
         return true;
     };
     const auto intSlot = [&](IntSlot slot)
     {
-        RegisterSlot(name, e_void_int, slot);
+        RegisterSlot(name, e_void_int,
+                     IntSlot([self, name, slot](int value) { self->Guarded(name.c_str(), [&] { slot(value); }); }));
         return true;
     };
     const auto voidSlot = [&](VoidSlot slot)
     {
-        RegisterSlot(name, e_void_void, slot);
+        RegisterSlot(name, e_void_void,
+                     VoidSlot([self, name, slot] { self->Guarded(name.c_str(), [&] { slot(); }); }));
         return true;
     };
     const auto colourSlot = [&](DrawableColour which)
@@ -346,8 +352,12 @@ bool SmartComponent::RegisterSetAttributeSlot(std::string_view name)
 
 bool SmartComponent::RegisterAttributeSlot(const std::string& slotName, const std::string& attributeName)
 {
-    BRENVIK_LOG("gui", kLogWarning, "Slot ", slotName, ": attribute '", attributeName,
-                "' not found in component '", getName().toStdString(), "'");
+    if (attributeName.empty())
+        BRENVIK_LOG("gui", kLogWarning, "Slot ", slotName, ": no attribute map in component '",
+                    getName().toStdString(), "'");
+    else
+        BRENVIK_LOG("gui", kLogWarning, "Slot ", slotName, ": attribute '", attributeName,
+                    "' not found in component '", getName().toStdString(), "'");
     return false;
 }
 

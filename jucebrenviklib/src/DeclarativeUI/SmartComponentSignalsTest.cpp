@@ -246,6 +246,25 @@ TEST_F(SmartComponentSignalsTest, TextSignalsAndFitting)
     EXPECT_EQ(widget->getHeight(), static_cast<int>(std::ceil(2.0f * font.getHeight())) + 2);
 }
 
+// What a slot throws stays in the slot: its emitter may be a toolkit
+// callback.
+class Throwing : public Widget
+{
+public:
+    Throwing() : Widget("throwing") {}
+
+protected:
+    void SetDrawableText(std::string_view) override { throw std::runtime_error("no text part"); }
+};
+
+TEST_F(SmartComponentSignalsTest, SlotsLogWhatTheyThrow)
+{
+    Throwing widget;
+    testing::LogCapture log({"gui"});
+    EXPECT_NO_THROW(Slot<void(const std::string&)>(widget, "SetText")("x"));
+    EXPECT_EQ(log.Matching("[SetText] no text part").size(), 1u);
+}
+
 TEST_F(SmartComponentSignalsTest, SetNamesBecomeAttributeNames)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -21,6 +21,9 @@ void IComponentFX::Draw(juce::Graphics& g, juce::Rectangle<int> area)
         cacheGraphics.setOrigin(-area.getPosition());
         DrawEffect(cacheGraphics, area);
     }
+    // Images are drawn at the graphics' current opacity.
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOpacity(1.0f);
     g.drawImageAt(mCache, area.getX(), area.getY());
 }
 
