@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/actions/Signals.h"
 #include "jucebrenviklib/src/graphics/IComponentFX.h"
+#include "jucebrenviklib/src/graphics/IDrawable.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -65,14 +66,15 @@ enum PositionMode : int32_t
 
 // The base of every widget that view XML can name. It owns the children it
 // records, finds them by name, lays them out again on each resize, keeps
-// its image keys and its named signals and slots. Message thread only.
+// its image keys and its named signals and slots, tells its listeners of its
+// events and paints itself. Message thread only.
 //
 // The toolkit clips a child's painting to the child's bounds and gives a
 // parent no say over how its children are clipped. A SmartComponent takes
 // over the painting of its children (PaintEntireComponent), so that a child
 // may paint anywhere inside its GetPaintBounds and a parent may clip its
 // children to GetChildrenClipPath.
-class SmartComponent : public juce::Component, public Signals, public Slots
+class SmartComponent : public juce::Component, public IDrawable::RepaintHandler, public Signals, public Slots
 {
 public:
     // One child owned by this component, with its bounds at registration.
@@ -224,6 +226,10 @@ public:
     virtual void DrawBackground(juce::Graphics& g);
     virtual void PaintDisabledOverlay(juce::Graphics& g);
     virtual void PaintBorderHighlight(juce::Graphics& g);
+    // A drawable of the component changed: repaints its area, as far as it
+    // lies in the paint bounds.
+    void DrawableChanged(IDrawable& drawable) override { RepaintDrawable(drawable); }
+    void RepaintDrawable(IDrawable& drawable);
     // The image key the background shows in the current state.
     std::string GetCurrentBackgroundImageKey() const;
     // The OpenGL walk of the tree, offset in the frame buffer; and the
@@ -434,6 +440,9 @@ protected:
         Border,
         Foreground,
     };
+    // Whether the component paints drawable now (its current state drawable,
+    // one of its parts or an extra drawable).
+    virtual bool PaintsDrawable(const IDrawable&) const { return true; }
     // Paints one part of the current (state) drawable.
     virtual void PaintDrawablePart(juce::Graphics&, DrawablePart) {}
     virtual void SetDrawableColour(DrawableColour, juce::Colour) {}

@@ -70,7 +70,8 @@ void SmartComponent::mouseDown(const juce::MouseEvent& e)
                 if (mClickOnMouseDown)
                     NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentClicked(this, e); });
                 if (self != nullptr)
-                    NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentMouseDown(this, e); });
+                    NotifyListeners([&](ISmartComponentListener& l)
+                                    { l.onSmartComponentMouseDown(this, e); });
             });
 }
 
@@ -103,7 +104,8 @@ void SmartComponent::mouseMove(const juce::MouseEvent& e)
             {
                 LogMouseEvent("Move", e);
                 if (MouseGatePasses())
-                    NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentMouseMove(this, e); });
+                    NotifyListeners([&](ISmartComponentListener& l)
+                                    { l.onSmartComponentMouseMove(this, e); });
             });
 }
 
@@ -115,7 +117,8 @@ void SmartComponent::mouseDrag(const juce::MouseEvent& e)
                 const juce::Component::SafePointer<SmartComponent> self(this);
                 LogMouseEvent("Drag", e);
                 if (MouseGatePasses())
-                    NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentMouseDrag(this, e); });
+                    NotifyListeners([&](ISmartComponentListener& l)
+                                    { l.onSmartComponentMouseDrag(this, e); });
                 if (self != nullptr && mComponentDraggedYSignal != nullptr)
                     (*mComponentDraggedYSignal)(e.y);
             });
@@ -162,7 +165,8 @@ void SmartComponent::mouseDoubleClick(const juce::MouseEvent& e)
                 if (self == nullptr)
                     return;
                 LogMouseEvent("Double Click", e);
-                NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentDoubleClicked(this, e); });
+                NotifyListeners([&](ISmartComponentListener& l)
+                                { l.onSmartComponentDoubleClicked(this, e); });
             });
 }
 
@@ -259,8 +263,8 @@ void SmartComponent::enablementChanged()
 
 void SmartComponent::focusGained(FocusChangeType)
 {
-    Guarded("focusGained",
-            [&] { NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentFocusGained(this); }); });
+    Guarded("focusGained", [&]
+            { NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentFocusGained(this); }); });
 }
 
 void SmartComponent::focusLost(FocusChangeType)
@@ -322,8 +326,8 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
                     if (manager != nullptr)
                     {
                         const std::string shortcut = manager->GetShortcutText(code, key.getModifiers());
-                        if (SmartComponent* target = shortcut.empty() ? nullptr
-                                                                      : manager->FindShortcutComponent(shortcut))
+                        if (SmartComponent* target =
+                                shortcut.empty() ? nullptr : manager->FindShortcutComponent(shortcut))
                         {
                             MoveKeyboardFocusTo(*target);
                             used = true;
@@ -395,9 +399,9 @@ void SmartComponent::EndUnboundedMouseDrag(const juce::MouseEvent& e, juce::Poin
                 // The desktop has no way to dissociate cursor and mouse here:
                 // parking is a plain move away from the screen.
                 if (sParkCursorOnUnboundedDrag)
-                    juce::Desktop::setMousePosition(scale != 1.0f ? juce::Point<int>(static_cast<int>(-scale),
-                                                                                      static_cast<int>(-scale))
-                                                                  : juce::Point<int>(-1, -1));
+                    juce::Desktop::setMousePosition(
+                        scale != 1.0f ? juce::Point<int>(static_cast<int>(-scale), static_cast<int>(-scale))
+                                      : juce::Point<int>(-1, -1));
                 juce::Point<int> target = point;
                 if (!usePoint)
                     target = localPointToGlobal(e.mouseDownPosition).roundToInt();

@@ -17,7 +17,9 @@ using Journal = std::vector<std::string>;
 class Recorder : public ISmartComponentListener
 {
 public:
-    Recorder(std::string name, Journal& journal) : ISmartComponentListener(std::move(name)), mJournal(journal) {}
+    Recorder(std::string name, Journal& journal) : ISmartComponentListener(std::move(name)), mJournal(journal)
+    {
+    }
 
     void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { Note("click"); }
     void onSmartComponentDoubleClicked(SmartComponent*, const juce::MouseEvent&) override { Note("double"); }
@@ -108,16 +110,18 @@ void Watch(SmartComponent& component, const std::string& name, Journal& journal)
     switch (info.type)
     {
     case e_void_void:
-        boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&journal, name]
-                                                                                { journal.push_back(name); });
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+            ->connect([&journal, name] { journal.push_back(name); });
         break;
     case e_void_int:
         boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
-            ->connect([&journal, name](int value) { journal.push_back(name + "(" + std::to_string(value) + ")"); });
+            ->connect([&journal, name](int value)
+                      { journal.push_back(name + "(" + std::to_string(value) + ")"); });
         break;
     case e_void_string:
         boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
-            ->connect([&journal, name](const std::string& value) { journal.push_back(name + "(" + value + ")"); });
+            ->connect([&journal, name](const std::string& value)
+                      { journal.push_back(name + "(" + value + ")"); });
         break;
     default:
         FAIL() << name;
@@ -129,8 +133,9 @@ class SmartComponentEventsTest : public ::testing::Test
 protected:
     juce::MouseEvent Event(SmartComponent& component, float x, float y)
     {
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, {}, 0.0f, 0.0f, 0.0f,
-                                0.0f, 0.0f, &component, &component, juce::Time(), {x, y}, juce::Time(), 1, false);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, {}, 0.0f, 0.0f,
+                                0.0f, 0.0f, 0.0f, &component, &component, juce::Time(), {x, y}, juce::Time(),
+                                1, false);
     }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
@@ -183,12 +188,12 @@ TEST_F(SmartComponentEventsTest, MouseSignalsComeFirstAndDisabledComponentsKeepL
     };
     const Case cases[] = {
         {true, false, false,
-         Journal{"MouseHover(1)", "l:enter", "MouseDown(w)", "MouseDownVoid", "MouseClick(1)", "l:down", "l:drag",
-                 "ComponentDraggedY(6)", "MouseUpVoid", "MouseClick(0)", "l:click", "l:up", "l:move",
-                 "MouseDoubleClickVoid", "l:double", "MouseHover(0)", "l:exit"}},
+         Journal{"MouseHover(1)", "l:enter", "MouseDown(w)", "MouseDownVoid", "MouseClick(1)", "l:down",
+                 "l:drag", "ComponentDraggedY(6)", "MouseUpVoid", "MouseClick(0)", "l:click", "l:up",
+                 "l:move", "MouseDoubleClickVoid", "l:double", "MouseHover(0)", "l:exit"}},
         {true, false, true,
-         Journal{"MouseHover(1)", "l:enter", "MouseDown(w)", "MouseDownVoid", "MouseClick(1)", "l:click", "l:down",
-                 "l:drag", "ComponentDraggedY(6)", "MouseUpVoid", "MouseClick(0)", "l:up", "l:move",
+         Journal{"MouseHover(1)", "l:enter", "MouseDown(w)", "MouseDownVoid", "MouseClick(1)", "l:click",
+                 "l:down", "l:drag", "ComponentDraggedY(6)", "MouseUpVoid", "MouseClick(0)", "l:up", "l:move",
                  "MouseDoubleClickVoid", "l:double", "MouseHover(0)", "l:exit"}},
         // Signals still fire; down, up, click, move and drag do not reach
         // listeners; enter, exit and double click do.
@@ -197,9 +202,9 @@ TEST_F(SmartComponentEventsTest, MouseSignalsComeFirstAndDisabledComponentsKeepL
                  "ComponentDraggedY(6)", "MouseUpVoid", "MouseClick(0)", "MouseDoubleClickVoid", "l:double",
                  "MouseHover(0)", "l:exit"}},
         {false, true, false,
-         Journal{"MouseHover(1)", "l:enter", "MouseDown(w)", "MouseDownVoid", "MouseClick(1)", "l:down", "l:drag",
-                 "ComponentDraggedY(6)", "MouseUpVoid", "MouseClick(0)", "l:click", "l:up", "l:move",
-                 "MouseDoubleClickVoid", "l:double", "MouseHover(0)", "l:exit"}},
+         Journal{"MouseHover(1)", "l:enter", "MouseDown(w)", "MouseDownVoid", "MouseClick(1)", "l:down",
+                 "l:drag", "ComponentDraggedY(6)", "MouseUpVoid", "MouseClick(0)", "l:click", "l:up",
+                 "l:move", "MouseDoubleClickVoid", "l:double", "MouseHover(0)", "l:exit"}},
     };
     for (const Case& c : cases)
     {
@@ -210,8 +215,8 @@ TEST_F(SmartComponentEventsTest, MouseSignalsComeFirstAndDisabledComponentsKeepL
         widget.setEnabled(c.enabled);
         widget.SetReactToMouseWhenDisabled(c.reactWhenDisabled);
         widget.SetClickOnMouseDown(c.clickOnMouseDown);
-        for (const char* name : {"MouseHover", "MouseDown", "MouseDownVoid", "MouseClick", "ComponentDraggedY",
-                                 "MouseUpVoid", "MouseDoubleClickVoid"})
+        for (const char* name : {"MouseHover", "MouseDown", "MouseDownVoid", "MouseClick",
+                                 "ComponentDraggedY", "MouseUpVoid", "MouseDoubleClickVoid"})
             Watch(widget, name, journal);
         widget.AddListener(&listener);
         journal.clear();
@@ -240,7 +245,8 @@ TEST_F(SmartComponentEventsTest, MouseEventsAreDescribedWithTheirParent)
     child.setBounds(10, 10, 100, 20);
     EXPECT_EQ(child.DescribeMouseEvent(5, 6), "Component knob (x:5,y:6)(w:100,h:20)");
     parent.addAndMakeVisible(child);
-    EXPECT_EQ(child.DescribeMouseEvent(5, 6), "Component knob (x:5,y:6)(w:100,h:20) Parent panel (w:300,h:200)");
+    EXPECT_EQ(child.DescribeMouseEvent(5, 6),
+              "Component knob (x:5,y:6)(w:100,h:20) Parent panel (w:300,h:200)");
 }
 
 TEST_F(SmartComponentEventsTest, VisibilityVetoStillAnnouncesTheRequestedState)
@@ -253,8 +259,8 @@ TEST_F(SmartComponentEventsTest, VisibilityVetoStillAnnouncesTheRequestedState)
     Widget* child = new Widget("child");
     widget.addAndMakeVisible(child);
     widget.RegisterChild(child);
-    for (const char* name :
-         {"VisibilityChanged", "IsVisible", "IsNotVisible", "SwitchToVisible", "SwitchToNotVisible", "IsShown"})
+    for (const char* name : {"VisibilityChanged", "IsVisible", "IsNotVisible", "SwitchToVisible",
+                             "SwitchToNotVisible", "IsShown"})
         Watch(widget, name, journal);
     widget.setVisible(true);
     widget.AddListener(&yes);
@@ -358,7 +364,8 @@ TEST_F(SmartComponentEventsTest, AThrowingSlotIsLogged)
     Widget widget("w");
     SignalInfo info;
     ASSERT_TRUE(widget.GetSignal("MouseDownVoid", info));
-    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([] { throw std::runtime_error("bad"); });
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+        ->connect([] { throw std::runtime_error("bad"); });
     testing::LogCapture log({"gui"});
     EXPECT_NO_THROW(widget.mouseDown(Event(widget, 0.0f, 0.0f)));
     EXPECT_EQ(log.Matching("[mouseDown] bad").size(), 1u);

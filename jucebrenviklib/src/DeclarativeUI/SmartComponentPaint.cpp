@@ -77,7 +77,8 @@ juce::Rectangle<int> SmartComponent::GetExcludedArea() const
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     return {static_cast<int>(mExcludedRegion.getX() * w), static_cast<int>(mExcludedRegion.getY() * h),
-            static_cast<int>(mExcludedRegion.getWidth() * w), static_cast<int>(mExcludedRegion.getHeight() * h)};
+            static_cast<int>(mExcludedRegion.getWidth() * w),
+            static_cast<int>(mExcludedRegion.getHeight() * h)};
 }
 
 void SmartComponent::UpdateAncestorPaintsFromSnapshot()
@@ -250,6 +251,27 @@ void SmartComponent::PaintBorderHighlight(juce::Graphics& g)
     }
 }
 
+void SmartComponent::RepaintDrawable(IDrawable& drawable)
+{
+    if (!PaintsDrawable(drawable))
+        return;
+    const juce::Rectangle<int> area = drawable.GetBounds().getSmallestIntegerContainer();
+    const juce::Rectangle<int> visible = area.getIntersection(GetPaintBounds() - getPosition());
+    if (visible.isEmpty())
+        return;
+    juce::Component* parent = getParentComponent();
+    if (parent == nullptr)
+    {
+        repaint(visible);
+        return;
+    }
+    // The parent repaints: the area may reach beyond the bounds.
+    juce::Rectangle<int> inParent = visible + getPosition();
+    if (isTransformed())
+        inParent = inParent.toFloat().transformedBy(getTransform()).getSmallestIntegerContainer();
+    parent->repaint(inParent);
+}
+
 void SmartComponent::RefreshSnapshot()
 {
     if (mPaintFromSnapshot && mSnapshotDirty)
@@ -332,7 +354,8 @@ void SmartComponent::RenderOpenGL(juce::Point<int> offset)
     for (SmartComponent* child : visibleSmartChildren())
     {
         juce::Rectangle<int> area =
-            child->getBounds().toFloat().transformedBy(context->transform).getSmallestIntegerContainer() + offset;
+            child->getBounds().toFloat().transformedBy(context->transform).getSmallestIntegerContainer() +
+            offset;
         area.setY(rootHeight - area.getBottom());
         context->PushClip(area);
 

@@ -57,8 +57,8 @@ protected:
 bool Near(juce::Colour a, juce::Colour b)
 {
     const auto close = [](juce::uint8 x, juce::uint8 y) { return std::abs(int(x) - int(y)) <= 1; };
-    return close(a.getRed(), b.getRed()) && close(a.getGreen(), b.getGreen()) && close(a.getBlue(), b.getBlue()) &&
-           close(a.getAlpha(), b.getAlpha());
+    return close(a.getRed(), b.getRed()) && close(a.getGreen(), b.getGreen()) &&
+           close(a.getBlue(), b.getBlue()) && close(a.getAlpha(), b.getAlpha());
 }
 
 juce::Image Plain(juce::Colour colour, int w, int h)
@@ -96,7 +96,10 @@ private:
 class RecordingGL : public IOpenGLCalls
 {
 public:
-    void SetScissor(juce::Rectangle<int> area) override { calls.push_back("scissor " + area.toString().toStdString()); }
+    void SetScissor(juce::Rectangle<int> area) override
+    {
+        calls.push_back("scissor " + area.toString().toStdString());
+    }
     void SetViewport(juce::Rectangle<int> area) override
     {
         calls.push_back("viewport " + area.toString().toStdString());
@@ -104,12 +107,14 @@ public:
     void PrepareComponentDrawing() override { calls.push_back("prepare"); }
     void PushRotation(float degrees, juce::Point<float> centre) override
     {
-        calls.push_back("rotate " + juce::String(degrees).toStdString() + " " + centre.toString().toStdString());
+        calls.push_back("rotate " + juce::String(degrees).toStdString() + " " +
+                        centre.toString().toStdString());
     }
     void PopModelView() override { calls.push_back("pop"); }
     void FillRectangle(juce::Rectangle<int> area, juce::Point<int>, juce::Colour colour) override
     {
-        calls.push_back("fill " + area.toString().toStdString() + " " + colour.toDisplayString(true).toStdString());
+        calls.push_back("fill " + area.toString().toStdString() + " " +
+                        colour.toDisplayString(true).toStdString());
     }
     void TriggerRepaint() override { calls.push_back("trigger"); }
     void ClearFrame() override { calls.push_back("clear"); }
@@ -374,7 +379,7 @@ TEST_F(SmartComponentPaintTest, OpenGLWalkClipsEachOpenGLWidgetInTheFrameBuffer)
     // The scope at (15, 25) in the root, 20 high: its frame-buffer rows start
     // at 100 - 45; nothing is called for components without OpenGL.
     EXPECT_EQ(gl.calls, (std::vector<std::string>{"scissor 15 55 30 20", "viewport 15 55 30 20", "prepare",
-                                                   "scissor 10 20 100 60", "viewport 10 20 100 60"}));
+                                                  "scissor 10 20 100 60", "viewport 10 20 100 60"}));
     EXPECT_EQ(scope->openGLFrames, 1);
     EXPECT_TRUE(context.scissorStack.empty());
     EXPECT_TRUE(context.viewportStack.empty());

@@ -136,7 +136,8 @@ XmlPlacement SmartComponent::ComputeXmlPlacement(const XmlNode* node, const XmlN
     const auto requireReference = [&]
     {
         if (!(reference.x > 0.0 && reference.y > 0.0))
-            Fail(name + ": '" + std::string(kScale) + "' is available only when using an image to deduce the size.",
+            Fail(name + ": '" + std::string(kScale) +
+                     "' is available only when using an image to deduce the size.",
                  __LINE__);
     };
     const auto heightMessage = [&](double value)
@@ -205,10 +206,11 @@ void SmartComponent::ApplyXmlPlacement(const XmlPlacement& placement, SShared& s
     // Values an int cannot hold would make the conversion undefined.
     if (!Fits(left) || !Fits(top) || !Fits(width) || !Fits(height) || !Fits(left + width) ||
         !Fits(top + height))
-        Fail("Position or size out of range for component " + name + " (x=" + Fixed(left) + ",y=" + Fixed(top) +
-                 ",w=" + Fixed(width) + ",h=" + Fixed(height) + ")",
+        Fail("Position or size out of range for component " + name + " (x=" + Fixed(left) +
+                 ",y=" + Fixed(top) + ",w=" + Fixed(width) + ",h=" + Fixed(height) + ")",
              __LINE__);
-    mXmlBounds = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height)};
+    mXmlBounds = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
+                  static_cast<int>(height)};
     setBounds(mXmlBounds);
     shared.mNumericConstants.insert_or_assign("THIS_W", getWidth());
     shared.mNumericConstants.insert_or_assign("THIS_H", getHeight());

@@ -56,7 +56,8 @@ protected:
         Fragment fragment("<w " + attributes + "/>");
         try
         {
-            const XmlPlacement placement = widget->ComputeXmlPlacement(fragment.Node(), nullptr, shared, reference);
+            const XmlPlacement placement =
+                widget->ComputeXmlPlacement(fragment.Node(), nullptr, shared, reference);
             widget->ApplyXmlPlacement(placement, shared);
         }
         catch (const CException& error)
@@ -94,14 +95,20 @@ TEST_F(SmartComponentPositionTest, ExpressionsPlaceTheWidgetInItsParent)
         {R"(x="1" y="2")", {30.0, 40.0}, true, "1 2 30 40"},
         {R"(x="0" y="0" w="50" h="scale")", {200.0, 100.0}, true, "0 0 50 25"},
         {R"(x="0" y="0" w="scale" h="50")", {200.0, 100.0}, true, "0 0 100 50"},
-        {R"(x="0" y="0" w="scale" h="scale")", {200.0, 100.0}, true, "w: can't use 'scale' for both w and h."},
-        {R"(x="0" y="0" w="5" h="scale")", {0.0, 0.0}, true,
+        {R"(x="0" y="0" w="scale" h="scale")",
+         {200.0, 100.0},
+         true,
+         "w: can't use 'scale' for both w and h."},
+        {R"(x="0" y="0" w="5" h="scale")",
+         {0.0, 0.0},
+         true,
          "w: 'scale' is available only when using an image to deduce the size."},
         {R"(y="0" w="5" h="5")", none, true, "w: Attribute (x) required not defined"},
         {R"(x="0" w="5" h="5")", none, true, "w: Attribute (y) required not defined"},
         {R"(x="0" y="0" h="5")", none, true, "w: Attribute (w) required not defined"},
         {R"(x="0" y="0" w="5" h="0")", none, true, "Height is negative or null for component w (h=0.000000)"},
-        {R"(x="0" y="0" w="-12" h="5")", none, true, "Width is negative or null for component w (w=-12.000000)"},
+        {R"(x="0" y="0" w="-12" h="5")", none, true,
+         "Width is negative or null for component w (w=-12.000000)"},
         {R"(x="-0.5" y="0" w="5" h="5")", none, true, "Position X is negative for component w (x=-0.500000)"},
         {R"(x="-0.5" y="0" w="5" h="5")", none, false, "0 0 5 5"},
         {R"(x="0" y="-1" w="5" h="5")", none, true, "Position Y is negative for component w (y=-1.000000)"},
@@ -110,7 +117,8 @@ TEST_F(SmartComponentPositionTest, ExpressionsPlaceTheWidgetInItsParent)
          "Horizontal Bounds Failure: w (x:0.000000,w:401.000000,right:401.000000) Parent : parent (w:400)\n"},
         {R"(x="0" y="10" w="5" h="PH")", none, true,
          "Vertical Bounds Failure: w (y:10.000000,h:300.000000,bot:310.000000) Parent : parent (h:300)\n"},
-        {R"(x="0" y="0" w="1000000*1000000" h="5")", none, false, "Position or size out of range for component w"},
+        {R"(x="0" y="0" w="1000000*1000000" h="5")", none, false,
+         "Position or size out of range for component w"},
         {R"(x="NOPE" y="0" w="5" h="5")", none, true, "Unknown constant: NOPE"},
     };
     for (const Case& c : cases)

@@ -16,8 +16,8 @@ namespace
 {
 
 template <typename Sig>
-bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
-                SignalType type)
+bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member,
+                const std::string& name, SignalType type)
 {
     if (member == nullptr)
         member = std::make_unique<boost::signals2::signal<Sig>>();
@@ -38,18 +38,22 @@ bool SmartComponent::RegisterSignalImpl(const std::string& name)
     static const Entry entries[] = {
         {"ComponentChanged", [](SmartComponent& c)
          { return MakeSignal(c, c.mComponentChangedSignal, "ComponentChanged", e_void_string); }},
-        {"MouseDown", [](SmartComponent& c) { return MakeSignal(c, c.mMouseDownSignal, "MouseDown", e_void_string); }},
+        {"MouseDown",
+         [](SmartComponent& c) { return MakeSignal(c, c.mMouseDownSignal, "MouseDown", e_void_string); }},
         {"MouseDownVoid", [](SmartComponent& c)
          { return MakeSignal(c, c.mMouseDownVoidSignal, "MouseDownVoid", e_void_void); }},
-        {"MouseUpVoid", [](SmartComponent& c)
-         { return MakeSignal(c, c.mMouseUpVoidSignal, "MouseUpVoid", e_void_void); }},
-        {"MouseClick", [](SmartComponent& c) { return MakeSignal(c, c.mMouseClickSignal, "MouseClick", e_void_int); }},
+        {"MouseUpVoid",
+         [](SmartComponent& c) { return MakeSignal(c, c.mMouseUpVoidSignal, "MouseUpVoid", e_void_void); }},
+        {"MouseClick",
+         [](SmartComponent& c) { return MakeSignal(c, c.mMouseClickSignal, "MouseClick", e_void_int); }},
         {"MouseDoubleClickVoid", [](SmartComponent& c)
          { return MakeSignal(c, c.mMouseDoubleClickVoidSignal, "MouseDoubleClickVoid", e_void_void); }},
-        {"MouseHover", [](SmartComponent& c) { return MakeSignal(c, c.mMouseHoverSignal, "MouseHover", e_void_int); }},
-        {"IsVisible", [](SmartComponent& c) { return MakeSignal(c, c.mIsVisibleSignal, "IsVisible", e_void_void); }},
-        {"IsNotVisible", [](SmartComponent& c)
-         { return MakeSignal(c, c.mIsNotVisibleSignal, "IsNotVisible", e_void_void); }},
+        {"MouseHover",
+         [](SmartComponent& c) { return MakeSignal(c, c.mMouseHoverSignal, "MouseHover", e_void_int); }},
+        {"IsVisible",
+         [](SmartComponent& c) { return MakeSignal(c, c.mIsVisibleSignal, "IsVisible", e_void_void); }},
+        {"IsNotVisible",
+         [](SmartComponent& c) { return MakeSignal(c, c.mIsNotVisibleSignal, "IsNotVisible", e_void_void); }},
         {"VisibilityChanged", [](SmartComponent& c)
          { return MakeSignal(c, c.mVisibilityChangedSignal, "VisibilityChanged", e_void_int); }},
         {"SwitchToVisible", [](SmartComponent& c)
@@ -61,12 +65,12 @@ bool SmartComponent::RegisterSignalImpl(const std::string& name)
          { return MakeSignal(c, c.mEnablementChangedSignal, "EnablementChanged", e_void_int); }},
         {"HeightChanged", [](SmartComponent& c)
          { return MakeSignal(c, c.mHeightChangedSignal, "HeightChanged", e_void_int); }},
-        {"WidthChanged", [](SmartComponent& c)
-         { return MakeSignal(c, c.mWidthChangedSignal, "WidthChanged", e_void_int); }},
+        {"WidthChanged",
+         [](SmartComponent& c) { return MakeSignal(c, c.mWidthChangedSignal, "WidthChanged", e_void_int); }},
         {"ComponentDraggedY", [](SmartComponent& c)
          { return MakeSignal(c, c.mComponentDraggedYSignal, "ComponentDraggedY", e_void_int); }},
-        {"TextChanged", [](SmartComponent& c)
-         { return MakeSignal(c, c.mTextChangedSignal, "TextChanged", e_void_string); }},
+        {"TextChanged",
+         [](SmartComponent& c) { return MakeSignal(c, c.mTextChangedSignal, "TextChanged", e_void_string); }},
         {"TextChangedVoid", [](SmartComponent& c)
          { return MakeSignal(c, c.mTextChangedVoidSignal, "TextChangedVoid", e_void_void); }},
         {"NewTooltipMessage", [](SmartComponent& c)
@@ -109,8 +113,9 @@ bool SmartComponent::RegisterFixedSlot(const std::string& name)
     };
     const auto intSlot = [&](IntSlot slot)
     {
-        RegisterSlot(name, e_void_int,
-                     IntSlot([self, name, slot](int value) { self->Guarded(name.c_str(), [&] { slot(value); }); }));
+        RegisterSlot(
+            name, e_void_int,
+            IntSlot([self, name, slot](int value) { self->Guarded(name.c_str(), [&] { slot(value); }); }));
         return true;
     };
     const auto voidSlot = [&](VoidSlot slot)
@@ -298,8 +303,9 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
     if (name == "TooltipDisplayOnlyParamName")
     {
         SmartComponent* self = this;
-        RegisterSlot(name, e_void_int,
-                     std::function<void(int)>([self](int value) { self->mTooltipDisplayOnlyParamName = value > 0; }));
+        RegisterSlot(
+            name, e_void_int,
+            std::function<void(int)>([self](int value) { self->mTooltipDisplayOnlyParamName = value > 0; }));
         return true;
     }
     if (mRegistrationListener != nullptr && mRegistrationListener->onSmartComponentSlotRegistered(this, name))

@@ -78,16 +78,18 @@ TEST_F(SmartComponentSignalsTest, BuiltInNamesAreMadeOnRequestWithTheirTags)
     EXPECT_TRUE(widget.mSlots.empty());
 
     const std::pair<const char*, SignalType> signals[] = {
-        {"ComponentChanged", e_void_string}, {"MouseClick", e_void_int},    {"MouseUpVoid", e_void_void},
-        {"IsShown", e_void_int},             {"TextChanged", e_void_string}, {"NewTooltipMessage", e_void_string}};
+        {"ComponentChanged", e_void_string}, {"MouseClick", e_void_int},
+        {"MouseUpVoid", e_void_void},        {"IsShown", e_void_int},
+        {"TextChanged", e_void_string},      {"NewTooltipMessage", e_void_string}};
     for (const auto& [name, type] : signals)
         EXPECT_EQ(widget.GetSignalType(name), type) << name;
-    const std::pair<const char*, SignalType> slots[] = {{"SetImage", e_void_string},
-                                                        {"OpenOrCloseVoid", e_void_void},
-                                                        {"SetAlpha", e_void_int},
-                                                        {"SimulateMouseClick", e_void_void},
-                                                        {"SetNotInterceptMouseClickAllowClickOnChildren", e_void_int},
-                                                        {"TooltipDisplayOnlyParamName", e_void_int}};
+    const std::pair<const char*, SignalType> slots[] = {
+        {"SetImage", e_void_string},
+        {"OpenOrCloseVoid", e_void_void},
+        {"SetAlpha", e_void_int},
+        {"SimulateMouseClick", e_void_void},
+        {"SetNotInterceptMouseClickAllowClickOnChildren", e_void_int},
+        {"TooltipDisplayOnlyParamName", e_void_int}};
     for (const auto& [name, type] : slots)
         EXPECT_EQ(widget.GetSlotType(name), type) << name;
     // The table answers from then on.
@@ -132,8 +134,12 @@ TEST_F(SmartComponentSignalsTest, ColourTextsAndSwitches)
         const char* text;
         uint32_t argb;
     };
-    const Case cases[] = {{"FF00FF00", 0xFF00FF00u}, {"00FF00", 0x0000FF00u},     {"zz", 0x00FFFFFFu},
-                          {"  0x80ff0000", 0x80FF0000u}, {"12abc", 0x00012ABCu}, {"", 0x00FFFFFFu},
+    const Case cases[] = {{"FF00FF00", 0xFF00FF00u},
+                          {"00FF00", 0x0000FF00u},
+                          {"zz", 0x00FFFFFFu},
+                          {"  0x80ff0000", 0x80FF0000u},
+                          {"12abc", 0x00012ABCu},
+                          {"", 0x00FFFFFFu},
                           {"123456789012345678901234567890", 0x00FFFFFFu}};
     for (const Case& c : cases)
         EXPECT_EQ(SmartComponent::ColourFromText(c.text).getARGB(), c.argb) << c.text;
@@ -215,14 +221,16 @@ TEST_F(SmartComponentSignalsTest, TextSignalsAndFitting)
     boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
         ->connect([&](const std::string& text) { emitted.push_back(text); });
     ASSERT_TRUE(widget->GetSignal("TextChangedVoid", info));
-    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { emitted.push_back("void"); });
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+        ->connect([&] { emitted.push_back("void"); });
 
     widget->SetFitToText(true, false, 3);
     Slot<void(const std::string&)>(*widget, "SetTextUpperCase")("ab\xc3\xa9");
     EXPECT_EQ(widget->GetText(), "AB\xc3\xa9");
     EXPECT_EQ(emitted, (std::vector<std::string>{"AB\xc3\xa9", "void"}));
     const juce::Font font(14.0f);
-    const int expected = static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(" AB\xc3\xa9 ")))) + 6;
+    const int expected =
+        static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(" AB\xc3\xa9 ")))) + 6;
     EXPECT_EQ(widget->getWidth(), expected);
     // The parent keeps the fitted width through a relayout.
     parent.setSize(200, 100);
@@ -267,10 +275,16 @@ TEST_F(SmartComponentSignalsTest, SlotsLogWhatTheyThrow)
 
 TEST_F(SmartComponentSignalsTest, SetNamesBecomeAttributeNames)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"SetBgColor", "bg-color"}, {"SetURLText", "url-text"},  {"SetX", "x"},       {"SetW", "w"},
-        {"SetHoverBGColor", "hover-bg-color"},                   {"Set2Knobs", "2-knobs"},
-        {"Set", ""},                {"Se", ""},                  {"setBgColor", ""},  {"SetAB", "ab"}};
+    const std::pair<const char*, const char*> cases[] = {{"SetBgColor", "bg-color"},
+                                                         {"SetURLText", "url-text"},
+                                                         {"SetX", "x"},
+                                                         {"SetW", "w"},
+                                                         {"SetHoverBGColor", "hover-bg-color"},
+                                                         {"Set2Knobs", "2-knobs"},
+                                                         {"Set", ""},
+                                                         {"Se", ""},
+                                                         {"setBgColor", ""},
+                                                         {"SetAB", "ab"}};
     for (const auto& [slot, attribute] : cases)
         EXPECT_EQ(SmartComponent::SlotNameToAttributeName(slot), attribute) << slot;
 }
