@@ -254,6 +254,23 @@ TEST_F(SmartComponentSignalsTest, TextSignalsAndFitting)
     EXPECT_EQ(widget->getHeight(), static_cast<int>(std::ceil(2.0f * font.getHeight())) + 2);
 }
 
+TEST_F(SmartComponentSignalsTest, ImageSlotsKeepKeysThatCannotBeResolved)
+{
+    testing::LogCapture log({"gui"});
+    Widget widget("w");
+    Slot<void(const std::string&)>(widget, "SetBackgroundImage")("NO_IMAGE");
+    Slot<void(const std::string&)>(widget, "SetBackgroundImageHover")("NO_IMAGE");
+    // A path the image folders do not hold changes neither key.
+    Slot<void(const std::string&)>(widget, "SetBackgroundAndHoverImages")("missing.png");
+    EXPECT_EQ(widget.GetImagePath(), "NO_IMAGE");
+    widget.SetSimulatedHover(true);
+    EXPECT_EQ(widget.GetCurrentBackgroundImageKey(), "bg-image-hover");
+    // An empty path removes both.
+    Slot<void(const std::string&)>(widget, "SetBackgroundAndHoverImages")("");
+    EXPECT_EQ(widget.GetImagePath(), "");
+    EXPECT_EQ(widget.GetCurrentBackgroundImageKey(), "bg-image");
+}
+
 // What a slot throws stays in the slot: its emitter may be a toolkit
 // callback.
 class Throwing : public Widget
