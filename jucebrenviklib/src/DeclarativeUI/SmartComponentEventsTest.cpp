@@ -358,6 +358,37 @@ TEST_F(SmartComponentEventsTest, KeysClickNotifyOrMoveTheFocus)
     EXPECT_EQ(widget.focusTarget, &shortcut);
 }
 
+// A click that closes the widget: nothing runs on it afterwards.
+class Closer : public ISmartComponentListener
+{
+public:
+    explicit Closer(std::unique_ptr<Widget>& owned) : mOwned(owned) {}
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { mOwned.reset(); }
+
+private:
+    std::unique_ptr<Widget>& mOwned;
+};
+
+TEST_F(SmartComponentEventsTest, AWidgetClosedByItsListenerIsLeftAlone)
+{
+    Journal journal;
+    auto widget = std::make_unique<Widget>("w");
+    Closer closer(widget);
+    Recorder other("other", journal);
+    widget->AddListener(&closer);
+    widget->AddListener(&other);
+    Watch(*widget, "MouseClick", journal);
+    const juce::MouseEvent e = Event(*widget, 1.0f, 1.0f);
+    widget->mouseUp(e);
+    EXPECT_EQ(widget, nullptr);
+    // The other listener hears of the click only if it comes first; then
+    // only of the deletion.
+    for (const std::string& line : journal)
+        EXPECT_TRUE(line == "MouseClick(0)" || line == "other:click" || line == "other:deleted w") << line;
+    EXPECT_EQ(journal.back(), "other:deleted w");
+    EXPECT_TRUE(other.GetListenedComponents().empty());
+}
+
 // Exceptions from slots and listeners stay out of the toolkit.
 TEST_F(SmartComponentEventsTest, AThrowingSlotIsLogged)
 {
