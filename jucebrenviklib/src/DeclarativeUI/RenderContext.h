@@ -1,21 +1,92 @@
 #pragma once
 
+#include <deque>
+
+#include <juce_graphics/juce_graphics.h>
+
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
 class SmartComponent;
 
+// The OpenGL calls of the render walk, on the render thread with the context
+// current. The root view implements them over the toolkit's OpenGL context;
+// without them (software painting) the walk keeps its clip stacks and draws
+// nothing, so pixel tests stay deterministic.
+class IOpenGLCalls
+{
+public:
+    virtual ~IOpenGLCalls() = default;
+
+    // Scissor test on, with this rectangle of frame-buffer pixels.
+    virtual void SetScissor(juce::Rectangle<int> area) = 0;
+    virtual void SetViewport(juce::Rectangle<int> area) = 0;
+    // Line smoothing and blending on, projection reset: before a component
+    // draws with OpenGL.
+    virtual void PrepareComponentDrawing() = 0;
+    // Pushes the model-view matrix and rotates by degrees about centre.
+    virtual void PushRotation(float degrees, juce::Point<float> centre) = 0;
+    virtual void PopModelView() = 0;
+    // Fills area with colour under an orthographic projection of size,
+    // blending on; the projection is restored afterwards.
+    virtual void FillRectangle(juce::Rectangle<int> area, juce::Point<int> size, juce::Colour colour) = 0;
+    // Asks the render thread for a new frame; callable from any thread.
+    virtual void TriggerRepaint() = 0;
+    // Clears colour and depth to transparent black, projection reset and
+    // blending on, before a snapshot's OpenGL content is rendered.
+    virtual void ClearFrame() = 0;
+    // The frame-buffer pixels of area, rows bottom-up as OpenGL keeps them.
+    virtual juce::Image ReadBackFrame(juce::Rectangle<int> area) = 0;
+};
+
 // The editor-wide rendering state, owned by the root view and shared by
-// every component of its tree. Message thread only.
+// every component of its tree. Message thread, and the render thread while
+// it renders a frame.
 struct RenderContext
 {
     SmartComponent* root = nullptr;
+    // The root view's OpenGL context; null when the editor paints in
+    // software.
+    IOpenGLCalls* openGL = nullptr;
+    // The transform of the component being rendered, composed on the way
+    // down the tree.
+    juce::AffineTransform transform;
+    // Frame-buffer pixels read back.
+    juce::Image readBackImage;
+    // Frame-buffer rectangles of the components on the way down the tree.
+    std::deque<juce::Rectangle<int>> scissorStack;
+    std::deque<juce::Rectangle<int>> viewportStack;
     // The editor's scale against its reference size.
     float uiScale = 1.0f;
     // Physical pixels per logical pixel of the screen the editor is on.
     float displayScale = 1.0f;
+    // Component coordinates to frame-buffer pixels.
+    float pixelScale = 1.0f;
     // Some component of the tree draws with OpenGL.
     bool hasOpenGLContent = false;
+
+    // Pushes area (component coordinates) on both clip stacks: the viewport
+    // as it is, the scissor cut to the scissor on top.
+    void PushClip(juce::Rectangle<int> area)
+    {
+        const juce::Rectangle<int> scaled = (area.toFloat() * pixelScale).getSmallestIntegerContainer();
+        viewportStack.push_back(scaled);
+        if (scissorStack.empty())
+        {
+            scissorStack.push_back(scaled);
+            return;
+        }
+        const juce::Rectangle<int> cut = scaled.getIntersection(scissorStack.back());
+        scissorStack.push_back(cut.isEmpty() ? juce::Rectangle<int>() : cut);
+    }
+
+    void PopClip()
+    {
+        if (!viewportStack.empty())
+            viewportStack.pop_back();
+        if (!scissorStack.empty())
+            scissorStack.pop_back();
+    }
 };
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

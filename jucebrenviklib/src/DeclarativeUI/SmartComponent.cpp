@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -33,7 +34,7 @@ const juce::Image& NullImage()
 
 void LogException(const char* where, const std::exception& error)
 {
-    BRENVIK_LOG("gui", kLogError, "[", where, "] ", error.what());
+    LogCallbackException(where, error.what());
 }
 
 } // namespace
@@ -100,34 +101,19 @@ SmartComponent::SmartComponent(const std::string& name) : juce::Component(name)
     setCachedComponentImage(new PaintLayer(*this));
 }
 
-// The built-in signals go first (members are destroyed in reverse order),
-// then the recorded children.
-SmartComponent::~SmartComponent() = default;
-
-void SmartComponent::resized()
+// The listeners hear of it first; then the built-in signals go (members are
+// destroyed in reverse order), then the recorded children.
+SmartComponent::~SmartComponent()
 {
-    try
+    const std::set<ISmartComponentListener*> listeners = std::move(mListeners);
+    mListeners.clear();
+    for (ISmartComponentListener* listener : listeners)
     {
-        RepaintBeyondBounds();
-        UpdateChildrenBounds();
+        Guarded("~SmartComponent", [&] { listener->onSmartComponentDeleted(this); });
+        if (!listener->IsBeingDestroyed())
+            listener->mListenedComponents.erase(this);
     }
-    catch (const std::exception& error)
-    {
-        LogException("resized", error);
-    }
-}
-
-void SmartComponent::moved()
-{
-    RepaintBeyondBounds();
-}
-
-void SmartComponent::setVisible(bool shouldBeVisible)
-{
-    const bool wasVisible = isVisible();
-    juce::Component::setVisible(shouldBeVisible);
-    if (wasVisible != isVisible())
-        RepaintBeyondBounds();
+    mRegistrationListener = nullptr;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityHandler()
@@ -138,23 +124,6 @@ std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityH
 bool SmartComponent::IsPaintedFromSnapshot() const
 {
     return mPaintFromSnapshot || mAncestorPaintsFromSnapshot;
-}
-
-juce::Rectangle<int> SmartComponent::GetPaintBounds() const
-{
-    return getBounds();
-}
-
-std::optional<juce::Path> SmartComponent::GetChildrenClipPath() const
-{
-    return std::nullopt;
-}
-
-void SmartComponent::RefreshSnapshot()
-{
-    for (juce::Component* child : getChildren())
-        if (auto* smart = dynamic_cast<SmartComponent*>(child); smart != nullptr && smart->isVisible())
-            smart->RefreshSnapshot();
 }
 
 void SmartComponent::PaintEntireComponent(juce::Graphics& g)
@@ -181,6 +150,8 @@ void SmartComponent::PaintEntireComponent(juce::Graphics& g)
         juce::Graphics::ScopedSaveState ownState(g);
         paint(g);
     }
+    // A snapshot holds the children already.
+    if (!mPaintFromSnapshot)
     {
         juce::Graphics::ScopedSaveState childrenState(g);
         PaintChildren(g);
@@ -400,13 +371,18 @@ void SmartComponent::SetWidth(int width)
 
 void SmartComponent::SaveBoundsToParentRecord()
 {
+    SaveBoundsToParentRecord(getBounds());
+}
+
+void SmartComponent::SaveBoundsToParentRecord(juce::Rectangle<int> newBounds)
+{
     SmartComponent* parent = FindSmartParent();
     if (parent == nullptr || parent->mRecordedChildren.empty())
         return;
     const float scale = parent->GetScale();
     const float parentWidth = static_cast<float>(parent->getWidth());
     const float parentHeight = static_cast<float>(parent->getHeight());
-    const juce::Rectangle<float> bounds = getBounds().toFloat();
+    const juce::Rectangle<float> bounds = newBounds.toFloat();
     for (RecordedChild& record : parent->mRecordedChildren)
     {
         if (record.child.get() != this)

@@ -3,20 +3,53 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/actions/Signals.h"
+#include "jucebrenviklib/src/graphics/IComponentFX.h"
+#include "jucebrenviklib/src/graphics/IDrawable.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+class IAccessibilityLayer;
+}
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
 class SShared;
+class ISmartComponentListener;
+
+// Answers the signal and slot names a component does not know itself (the
+// parameter binding installs itself here).
+class IRegisterSignalSlotListener
+{
+public:
+    virtual ~IRegisterSignalSlotListener() = default;
+    // Creates and registers a signal (slot) of that name on component; true
+    // when done.
+    virtual bool onSmartComponentSignalRegistered(SmartComponent* component, const std::string& name) = 0;
+    virtual bool onSmartComponentSlotRegistered(SmartComponent* component, const std::string& name) = 0;
+};
+
+// Where the position attributes of a view node put a widget, before it is
+// checked against its parent.
+struct XmlPlacement
+{
+    double left = 0.0;
+    double top = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
 
 // How a parent places a recorded child again when the parent is resized.
 enum PositionMode : int32_t
@@ -33,14 +66,15 @@ enum PositionMode : int32_t
 
 // The base of every widget that view XML can name. It owns the children it
 // records, finds them by name, lays them out again on each resize, keeps
-// its image keys and its named signals and slots. Message thread only.
+// its image keys and its named signals and slots, tells its listeners of its
+// events and paints itself. Message thread only.
 //
 // The toolkit clips a child's painting to the child's bounds and gives a
 // parent no say over how its children are clipped. A SmartComponent takes
 // over the painting of its children (PaintEntireComponent), so that a child
 // may paint anywhere inside its GetPaintBounds and a parent may clip its
 // children to GetChildrenClipPath.
-class SmartComponent : public juce::Component, public Signals, public Slots
+class SmartComponent : public juce::Component, public IDrawable::RepaintHandler, public Signals, public Slots
 {
 public:
     // One child owned by this component, with its bounds at registration.
@@ -88,10 +122,85 @@ public:
     SmartComponent& operator=(const SmartComponent&) = delete;
 
     // ---- Toolkit operations ----
+    // Each turns the event into signals, a log line and listener calls;
+    // nothing thrown by a slot or a listener reaches the toolkit.
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    // Listeners may veto the change; the signals announce the requested
+    // state either way.
+    void setVisible(bool shouldBeVisible) override;
+    void enablementChanged() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
     void resized() override;
     void moved() override;
-    void setVisible(bool shouldBeVisible) override;
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // ---- Listeners ----
+    // A listener is kept once; notifications follow ascending pointer order.
+    void AddListener(ISmartComponentListener* listener);
+    void RemoveListener(ISmartComponentListener* listener);
+    const std::set<ISmartComponentListener*>& GetListeners() const { return mListeners; }
+    void SetRegistrationListener(IRegisterSignalSlotListener* listener) { mRegistrationListener = listener; }
+    // The showing state of the component was re-evaluated.
+    virtual void ShowingChanged(bool showing);
+    // Logs a mouse event in "gui_event" when that category logs at level 1.
+    void LogMouseEvent(const std::string& kind, const juce::MouseEvent& e) const;
+    std::string DescribeMouseEvent(int x, int y) const;
+    // Ends a drag that hid and freed the cursor: puts the cursor back at
+    // point, or where the drag started.
+    void EndUnboundedMouseDrag(const juce::MouseEvent& e, juce::Point<int> point, bool usePoint);
+    // Shows the hover look as if the mouse were over the component.
+    void SetSimulatedHover(bool pressed, const juce::MouseEvent* e = nullptr);
+    // Whether the cursor is parked away during an unbounded drag; fixed once
+    // by the first component read from a view.
+    static void SetParkCursorOnUnboundedDrag(bool park);
+    // A mouse event with every field 0, from the desktop's main mouse source.
+    juce::MouseEvent MakeSyntheticMouseEvent();
+    void SetAccessibilityLayer(IAccessibilityLayer* layer) { mAccessibilityLayer = layer; }
+    IAccessibilityLayer* GetAccessibilityLayer() const { return mAccessibilityLayer; }
+    void SetClickOnMouseDown(bool click) { mClickOnMouseDown = click; }
+    // The toolkit's repaint on mouse activity, which it does not let read.
+    void SetRepaintsOnMouseActivity(bool repaint)
+    {
+        mRepaintsOnMouseActivity = repaint;
+        setRepaintsOnMouseActivity(repaint);
+    }
+    bool RepaintsOnMouseActivity() const { return mRepaintsOnMouseActivity; }
+    void SetReactToMouseWhenDisabled(bool react) { mReactToMouseWhenDisabled = react; }
+    bool GetRequestedVisible() const { return mRequestedVisible; }
+
+    // ---- Built-in signals and slots ----
+    // Text of the component; the signals follow and the size may follow it.
+    virtual void SetText(std::string_view text);
+    std::string GetText() const { return GetDrawableText(); }
+    void FitWidthToText();
+    void FitHeightToText(const std::string& text, int extra);
+    void SetFitToText(bool width, bool height, int padding)
+    {
+        mFitWidthToText = width;
+        mFitHeightToText = height;
+        mPaddingForFitToText = padding;
+    }
+    // The colour of a colour text: hexadecimal 0xAARRGGBB, anything
+    // unreadable gives 0x00FFFFFF (no colour).
+    static juce::Colour ColourFromText(const std::string& text);
+    // "SetBgColor" gives "bg-color"; empty when the name is not a "Set" name.
+    static std::string SlotNameToAttributeName(std::string_view slotName);
+    // The last resort of a slot request: the slots that write an attribute
+    // of the component's attribute map.
+    bool RegisterSetAttributeSlot(std::string_view name);
+    bool GetTooltipDisplayOnlyParamName() const { return mTooltipDisplayOnlyParamName; }
+    ComponentFXStack& GetComponentFX() { return mComponentFX; }
+    void AddComponentFX(std::unique_ptr<IComponentFX> effect) { mComponentFX.push_back(std::move(effect)); }
 
     // ---- Painting hooks over the toolkit ----
     // Whether the component shows a snapshot instead of painting live.
@@ -114,13 +223,62 @@ public:
     // Hooks of the component's drawing: paint calls UpdateBeforePaint just
     // before DrawBackground; widgets call the overlay and highlight.
     virtual void UpdateBeforePaint() {}
-    virtual void DrawBackground(juce::Graphics&) {}
-    virtual void PaintDisabledOverlay(juce::Graphics&) {}
-    virtual void PaintBorderHighlight(juce::Graphics&) {}
+    virtual void DrawBackground(juce::Graphics& g);
+    virtual void PaintDisabledOverlay(juce::Graphics& g);
+    virtual void PaintBorderHighlight(juce::Graphics& g);
+    // A drawable of the component changed: repaints its area, as far as it
+    // lies in the paint bounds.
+    void DrawableChanged(IDrawable& drawable) override { RepaintDrawable(drawable); }
+    void RepaintDrawable(IDrawable& drawable);
+    // The image key the background shows in the current state.
+    std::string GetCurrentBackgroundImageKey() const;
     // The OpenGL walk of the tree, offset in the frame buffer; and the
     // component's own OpenGL drawing. Render thread, context current.
-    virtual void RenderOpenGL(juce::Point<int>) {}
+    virtual void RenderOpenGL(juce::Point<int> offset);
     virtual void RenderOpenGLContent() {}
+    // The component with its children, and the OpenGL content under it when
+    // the editor renders with OpenGL; the null image without a display.
+    juce::Image CreateSnapshot();
+    // Asks for a new OpenGL frame when the component is showing.
+    void TriggerOpenGLRepaint();
+    // Shows the cached snapshot instead of painting live; dirty makes the
+    // next OpenGL frame (or RefreshSnapshot) render it again.
+    void SetPaintFromSnapshot(bool fromSnapshot, bool dirty)
+    {
+        mPaintFromSnapshot = fromSnapshot;
+        mSnapshotDirty = dirty;
+    }
+    const juce::Image& GetSnapshot() const { return mSnapshot; }
+    // The outline of the component's base drawable, and its inside of the
+    // border; the local bounds until the drawable base joins the component.
+    virtual juce::Path GetShapePath() const;
+    virtual juce::Path GetInnerShapePath() const;
+
+    // ---- Painting settings ----
+    void SetHighlighted(bool highlighted) { mHighlighted = highlighted; }
+    void SetContrastBorder(bool contrast) { mContrastBorder = contrast; }
+    // Fractions of the size; excluded from painting when w and h are > 0.
+    void SetExcludedRegion(juce::Rectangle<float> region) { mExcludedRegion = region; }
+    // Fractions of the size; replaces the bounds in GetPaintBounds.
+    void SetPaintBoundsRect(juce::Rectangle<double> rect) { mPaintBoundsRect = rect; }
+    void SetDisabledOverlayColour(juce::Colour colour) { mDisabledOverlayColour = colour; }
+    void SetOpenGLOverlayColour(juce::Colour colour) { mOpenGLOverlayColour = colour; }
+    void SetNoise(bool noise, float alpha)
+    {
+        mNoise = noise;
+        mNoiseAlpha = alpha;
+    }
+    void SetBackgroundImageLayout(float marginX, float marginY, bool clipToCorners)
+    {
+        mBgImageMarginX = marginX;
+        mBgImageMarginY = marginY;
+        mBgImageCorners = clipToCorners;
+    }
+    void SetClipChildren(bool clip, bool insideBorders)
+    {
+        mClipChildren = clip;
+        mClipInsideBorders = insideBorders;
+    }
 
     // ---- Life-cycle hooks of the builder ----
     // Run after the component's own children are built.
@@ -211,6 +369,24 @@ public:
     // Takes the child out of its parent's records and toolkit child list.
     std::unique_ptr<SmartComponent> RemoveChild(const std::string& name, bool recursive, int depth = 0);
 
+    // ---- Position from the view description ----
+    // Where the position attributes of node (else its style) place the
+    // widget: reads the parent and previous sibling into the variables and
+    // evaluates the expressions. reference is the size an image gives the
+    // widget ((-1, -1) for an image of unknown size). Throws CException.
+    XmlPlacement ComputeXmlPlacement(const XmlNode* node, const XmlNode* style, SShared& shared,
+                                     juce::Point<double> reference);
+    // Checks placement against the parent (when the build and the widget
+    // check bounds), applies it and sets "THIS_W" and "THIS_H".
+    void ApplyXmlPlacement(const XmlPlacement& placement, SShared& shared);
+    // The end of the widget's reading: "THIS_W" and "THIS_H" go, and with
+    // graphics to read the variables describe the widget itself.
+    void EndXmlPlacement(SShared& shared, const XmlPlacement& placement, bool hasGraphics);
+    // The size node's "bg-image" gives, else the current size.
+    juce::Point<double> GetXmlReferenceSize(const XmlNode* node, const XmlNode* style);
+    void SetCheckBounds(bool check) { mCheckBounds = check; }
+    juce::Rectangle<int> GetXmlBounds() const { return mXmlBounds; }
+
     // ---- Images ----
     // Records the image of path under key; "NO_IMAGE" records that the key
     // has none. False, with the key unchanged, when path is empty or cannot
@@ -218,7 +394,7 @@ public:
     bool SetImagePath(const std::string& key, const std::string& path, bool flag);
     bool LoadImage(const std::string& key, const std::string& path);
     // The null image for a key without an image.
-    const juce::Image& GetImage(const std::string& key);
+    virtual const juce::Image& GetImage(const std::string& key);
     bool GetImageSize(const std::string& key, int& width, int& height);
     // The path of "bg-image", or an empty text.
     std::string GetImagePath() const;
@@ -240,6 +416,59 @@ protected:
     // Gives the component's drawables its current area; no drawables yet.
     virtual void UpdateDrawableBounds() {}
 
+    bool RegisterSignalImpl(const std::string& name) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+
+    // ---- Hooks of the drawable base ----
+    // The component's look lives in its drawables (base, hover, disabled).
+    // Until the drawable base joins the component, these hooks are where
+    // painting and the built-in slots reach it; the base versions paint
+    // nothing and keep only the text.
+    enum class DrawablePart
+    {
+        BackgroundFill,
+        Border,
+        Text,
+        ExtraDrawables,
+        OverlayFill,
+    };
+    enum class DrawableColour
+    {
+        Text,
+        DisabledText,
+        Background,
+        Border,
+        Foreground,
+    };
+    // Whether the component paints drawable now (its current state drawable,
+    // one of its parts or an extra drawable).
+    virtual bool PaintsDrawable(const IDrawable&) const { return true; }
+    // Paints one part of the current (state) drawable.
+    virtual void PaintDrawablePart(juce::Graphics&, DrawablePart) {}
+    virtual void SetDrawableColour(DrawableColour, juce::Colour) {}
+    virtual void SetDrawableBorderShown(bool) {}
+    virtual void SetDrawableUnderlined(bool) {}
+    // The background fill colour of the base drawable, inherited.
+    virtual juce::Colour GetBackgroundFillColour() const { return juce::Colour(); }
+    // The text colour of the current drawable, inherited.
+    virtual juce::Colour GetCurrentTextColour() const { return juce::Colours::black; }
+    virtual float GetCornerSize() const { return 0.0f; }
+    virtual std::string GetDrawableText() const { return mText; }
+    virtual void SetDrawableText(std::string_view text) { mText = text; }
+    virtual juce::Font GetTextFont() const { return juce::Font(14.0f * GetScale()); }
+    // The height of text as the text part lays it out.
+    virtual float MeasureTextHeight(const std::string& text) const;
+    // The text part lays its text out on several lines.
+    virtual bool IsTextMultiLine() const { return false; }
+    // The vector image of an ".svg" path; null until the image manager
+    // serves vector images.
+    virtual juce::Drawable* GetSvgDrawable(const std::string&) { return nullptr; }
+    // Writes an attribute of the component's attribute map by a slot; the
+    // attribute maps do not exist yet, so no such slot is made.
+    virtual bool RegisterAttributeSlot(const std::string& slotName, const std::string& attributeName);
+    // Moves the keyboard focus to target (Tab and shortcuts).
+    virtual void MoveKeyboardFocusTo(SmartComponent& target);
+
     bool mPaintFromSnapshot = false;
     bool mSnapshotDirty = false;
     bool mAncestorPaintsFromSnapshot = false;
@@ -259,12 +488,79 @@ protected:
     PositionMode mPositionMode = kPositionRelative;
     std::string mLastChildName;
     RenderContext* mRenderContext = nullptr;
+    bool mHighlighted = false;
+    bool mContrastBorder = false;
+    IAccessibilityLayer* mAccessibilityLayer = nullptr;
+    ComponentFXStack mComponentFX;
+    juce::Rectangle<float> mExcludedRegion;
+    juce::Rectangle<double> mPaintBoundsRect;
+    bool mCheckBounds = true;
+    juce::Image mSnapshot;
+    juce::Colour mDisabledOverlayColour{juce::uint8(0x55), juce::uint8(0x55), juce::uint8(0x55),
+                                        juce::uint8(0xd4)};
+    juce::Colour mOpenGLOverlayColour{0x00ffffffu};
+    bool mNoise = false;
+    float mNoiseAlpha = 1.0f;
+    bool mRequestedVisible = true;
+    bool mReactToMouseWhenDisabled = false;
+    bool mBgImageCorners = false;
+    float mBgImageMarginX = 0.0f;
+    float mBgImageMarginY = 0.0f;
+    bool mClipChildren = false;
+    bool mClipInsideBorders = false;
+    bool mFitHeightToText = false;
+    bool mFitWidthToText = false;
+    int mPaddingForFitToText = 0;
+    bool mTooltipDisplayOnlyParamName = false;
+    bool mClickOnMouseDown = false;
+    bool mRepaintsOnMouseActivity = false;
+    std::set<ISmartComponentListener*> mListeners;
+    IRegisterSignalSlotListener* mRegistrationListener = nullptr;
+
     // Built-in signals, made on their first request by name.
-    std::unique_ptr<boost::signals2::signal<void(int)>> mHeightChangedSignal;
-    std::unique_ptr<boost::signals2::signal<void(int)>> mWidthChangedSignal;
+    using VoidSignal = boost::signals2::signal<void()>;
+    using IntSignal = boost::signals2::signal<void(int)>;
+    using StringSignal = boost::signals2::signal<void(const std::string&)>;
+    std::unique_ptr<StringSignal> mComponentChangedSignal;
+    std::unique_ptr<StringSignal> mMouseDownSignal;
+    std::unique_ptr<VoidSignal> mMouseDownVoidSignal;
+    std::unique_ptr<VoidSignal> mMouseUpVoidSignal;
+    std::unique_ptr<IntSignal> mMouseClickSignal;
+    std::unique_ptr<VoidSignal> mMouseDoubleClickVoidSignal;
+    std::unique_ptr<IntSignal> mMouseHoverSignal;
+    std::unique_ptr<VoidSignal> mIsVisibleSignal;
+    std::unique_ptr<VoidSignal> mIsNotVisibleSignal;
+    std::unique_ptr<IntSignal> mVisibilityChangedSignal;
+    std::unique_ptr<VoidSignal> mSwitchToVisibleSignal;
+    std::unique_ptr<VoidSignal> mSwitchToNotVisibleSignal;
+    std::unique_ptr<IntSignal> mIsShownSignal;
+    std::unique_ptr<IntSignal> mEnablementChangedSignal;
+    std::unique_ptr<IntSignal> mHeightChangedSignal;
+    std::unique_ptr<IntSignal> mWidthChangedSignal;
+    std::unique_ptr<IntSignal> mComponentDraggedYSignal;
+    std::unique_ptr<StringSignal> mTextChangedSignal;
+    std::unique_ptr<VoidSignal> mTextChangedVoidSignal;
+    std::unique_ptr<StringSignal> mNewTooltipMessageSignal;
 
 private:
     class PaintLayer;
+
+    // Calls f for each listener in set order.
+    template <typename F> void NotifyListeners(F&& f);
+    // The listeners hear of the mouse: the component and its ancestors are
+    // enabled, or it reacts to the mouse when disabled.
+    bool MouseGatePasses() const;
+    bool RegisterFixedSlot(const std::string& name);
+    // The excluded region in own pixels; empty when none.
+    juce::Rectangle<int> GetExcludedArea() const;
+    // Refreshes mAncestorPaintsFromSnapshot from the nearest SmartComponent
+    // ancestor.
+    void UpdateAncestorPaintsFromSnapshot();
+    void DrawEffects(juce::Graphics& g, IComponentFX::Layer layer);
+    // Writes bounds into the records of the nearest SmartComponent ancestor.
+    void SaveBoundsToParentRecord(juce::Rectangle<int> bounds);
+    // A toolkit callback body: exceptions are logged, never passed on.
+    template <typename F> void Guarded(const char* where, F&& f);
 
     // The nearest toolkit ancestor that is a SmartComponent.
     SmartComponent* FindSmartParent() const;
@@ -278,6 +574,43 @@ private:
     // The area last painted, in the parent's coordinates, when it reached
     // beyond the bounds; else empty.
     juce::Rectangle<int> mPaintedBeyondBounds;
+    // The text, until the drawable base keeps it.
+    std::string mText;
 };
+
+// Logs what a guarded toolkit callback caught.
+void LogCallbackException(const char* where, const char* what);
+
+template <typename F> void SmartComponent::Guarded(const char* where, F&& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const std::exception& error)
+    {
+        LogCallbackException(where, error.what());
+    }
+    catch (...)
+    {
+        LogCallbackException(where, "unknown exception");
+    }
+}
+
+template <typename F> void SmartComponent::NotifyListeners(F&& f)
+{
+    if (mListeners.empty())
+        return;
+    // A listener may leave, or close the component, from its callback.
+    const std::vector<ISmartComponentListener*> listeners(mListeners.begin(), mListeners.end());
+    const juce::Component::SafePointer<SmartComponent> self(this);
+    for (ISmartComponentListener* listener : listeners)
+    {
+        if (self == nullptr)
+            return;
+        if (mListeners.count(listener) != 0)
+            f(*listener);
+    }
+}
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

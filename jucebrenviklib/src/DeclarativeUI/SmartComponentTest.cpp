@@ -468,5 +468,45 @@ TEST_F(SmartComponentTest, MovingOrHidingRepaintsWhatWasPaintedBeyondTheBounds)
     EXPECT_TRUE(juce::Rectangle<int>(0, 0, 40, 10).contains(recorder->areas.getBounds()));
 }
 
+// A drawable that only has bounds.
+class Area : public IDrawable
+{
+public:
+    void Paint(juce::Graphics&) override {}
+    void InitFromXML(const XmlNode*, const XmlNode*, const ISharedConstants&, std::string_view, bool) override
+    {
+    }
+};
+
+TEST_F(SmartComponentTest, AChangedDrawableRepaintsItsAreaWithinThePaintBounds)
+{
+    juce::Component parent;
+    auto* recorder = new RepaintRecorder;
+    parent.setCachedComponentImage(recorder);
+    parent.setBounds(0, 0, 100, 100);
+    parent.setVisible(true);
+    Probe glow("glow");
+    glow.extraPaint = 5;
+    glow.setBounds(20, 20, 10, 10);
+    parent.addAndMakeVisible(glow);
+    Area area;
+    parent.createComponentSnapshot(parent.getLocalBounds());
+
+    recorder->areas.clear();
+    area.SetBounds({-10.0f, -10.0f, 40.0f, 40.0f});
+    glow.RepaintDrawable(area);
+    EXPECT_EQ(recorder->areas.getBounds(), juce::Rectangle<int>(15, 15, 20, 20));
+
+    // Edges round outward; a drawable outside the paint area repaints nothing.
+    recorder->areas.clear();
+    area.SetBounds({1.5f, 2.5f, 2.0f, 2.0f});
+    glow.RepaintDrawable(area);
+    EXPECT_EQ(recorder->areas.getBounds(), juce::Rectangle<int>(21, 22, 3, 3));
+    recorder->areas.clear();
+    area.SetBounds({50.0f, 50.0f, 5.0f, 5.0f});
+    glow.RepaintDrawable(area);
+    EXPECT_TRUE(recorder->areas.isEmpty());
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
