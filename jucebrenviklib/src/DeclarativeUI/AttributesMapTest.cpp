@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/CException.h"
+#include "basictools/testing/AllocationCounter.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -164,6 +165,22 @@ TEST(AttributesMapTest, LookupByName)
     {
         EXPECT_STREQ(error.what(), "attribute nope not found.");
     }
+}
+
+// Animations and slots read attributes by name while the editor runs.
+TEST(AttributesMapTest, ReadingByNameDoesNotAllocate)
+{
+    // Names longer than a short-string buffer, so that a key built for the
+    // lookup would show.
+    AttributesMap map("long");
+    map.DefSubMap("pressed-and-hovered-", &Panel::hover, Look().GetAttributesMap());
+    Panel panel;
+    testing::StartCountingAllocations();
+    const AttributeValue style = map.GetEntry("pressed-and-hovered-style").getter(panel);
+    map.GetEntry("pressed-and-hovered-thickness").setter(panel, 1.0);
+    const long allocations = testing::StopCountingAllocations();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(&static_cast<const std::string&>(style), &panel.hover.style);
 }
 
 TEST(AttributesMapTest, ADerivedMapReplacesWhatItDefinesAgain)
