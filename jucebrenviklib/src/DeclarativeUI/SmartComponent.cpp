@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -606,9 +607,114 @@ bool SmartComponent::GetImageSize(const std::string&, int&, int&)
     return false;
 }
 
-std::string SmartComponent::GetImagePath() const
+const AttributesMap& SmartComponent::GetAttributesMap() const
 {
-    const auto path = mImagePaths.find("bg-image");
+    static const AttributesMap map = []
+    {
+        constexpr member_function_pointer_tag method;
+        constexpr classic_function_tag own;
+        // The resize mode is the position mode: each query is one mode, and
+        // setting a query false leaves the mode unless it is "is-resizing".
+        const auto modeQuery = [](PositionMode mode)
+        {
+            return WrapGetter([mode](const SmartComponent& c) { return c.GetPositionMode() == mode; },
+                              classic_function_tag());
+        };
+        const auto modeSetter = [](PositionMode mode, std::optional<PositionMode> whenFalse)
+        {
+            return WrapSetter(
+                [mode, whenFalse](SmartComponent& c, bool value)
+                {
+                    if (value)
+                        c.SetPositionMode(mode);
+                    else if (whenFalse)
+                        c.SetPositionMode(*whenFalse);
+                },
+                classic_function_tag());
+        };
+
+        // The component's two mouse-click switches, its own clicks and its
+        // children's, each set without touching the other.
+        const auto clickQuery = [](bool children)
+        {
+            return WrapGetter(
+                [children](const juce::Component& c)
+                {
+                    bool self = false, ofChildren = false;
+                    c.getInterceptsMouseClicks(self, ofChildren);
+                    return children ? ofChildren : self;
+                },
+                classic_function_tag());
+        };
+        const auto clickSetter = [](bool children)
+        {
+            return WrapSetter(
+                [children](juce::Component& c, bool value)
+                {
+                    bool self = false, ofChildren = false;
+                    c.getInterceptsMouseClicks(self, ofChildren);
+                    c.setInterceptsMouseClicks(children ? self : value, children ? value : ofChildren);
+                },
+                classic_function_tag());
+        };
+
+        AttributesMap attributes("smartcomponent");
+        attributes
+            .DefAccessors(
+                "title", WrapGetter([](const SmartComponent& c) { return c.getName().toStdString(); }, own),
+                WrapSetter(
+                    [](SmartComponent& c, const std::string& title)
+                    { c.setName(juce::String::fromUTF8(title.data(), static_cast<int>(title.size()))); },
+                    own),
+                "", AttributesMap::NotCopied)
+            .DefAccessors("x", WrapGetter(&juce::Component::getX, method),
+                          WrapSetter([](juce::Component& c, int x)
+                                     { c.setBounds(x, c.getY(), c.getWidth(), c.getHeight()); },
+                                     own),
+                          0)
+            .DefAccessors("y", WrapGetter(&juce::Component::getY, method),
+                          WrapSetter([](juce::Component& c, int y)
+                                     { c.setBounds(c.getX(), y, c.getWidth(), c.getHeight()); },
+                                     own),
+                          0)
+            .DefAccessors("w", WrapGetter(&juce::Component::getWidth, method),
+                          WrapSetter(&SmartComponent::SetWidth, method), 0)
+            .DefAccessors("h", WrapGetter(&juce::Component::getHeight, method),
+                          WrapSetter(&SmartComponent::SetHeight, method), 0)
+            .DefImage("bg-image")
+            .DefImage("bg-image-hover")
+            .DefImage("disable-bg-image")
+            .DefAccessors("disable", WrapGetter([](const juce::Component& c) { return !c.isEnabled(); }, own),
+                          WrapSetter([](juce::Component& c, bool disable) { c.setEnabled(!disable); }, own),
+                          false)
+            .DefAccessors("url", WrapGetter(&SmartComponent::GetUrl, method),
+                          WrapSetter(&SmartComponent::SetUrl, method), "")
+            .DefAccessors("should-save-bounds", WrapGetter(&SmartComponent::GetShouldSaveBounds, method),
+                          WrapSetter(&SmartComponent::SetShouldSaveBounds, method), true)
+            .DefAccessors("intercept-mouse", clickQuery(false), clickSetter(false), true)
+            .DefAccessors("allow-click-on-children", clickQuery(true), clickSetter(true), false)
+            // Only the component's own flag: a hidden ancestor does not count.
+            .DefAccessors("hide", WrapGetter([](const juce::Component& c) { return !c.isVisible(); }, own),
+                          WrapSetter(&SmartComponent::CloseOrOpen, method), false)
+            .DefAccessors("is-resizing", modeQuery(kPositionRelative),
+                          modeSetter(kPositionRelative, kPositionFixed), true)
+            .DefAccessors("using-scale", modeQuery(kPositionScaled),
+                          modeSetter(kPositionScaled, std::nullopt), false)
+            .DefAccessors("using-desktop-scale", modeQuery(kPositionDesktopScaled),
+                          modeSetter(kPositionDesktopScaled, std::nullopt), false)
+            .DefAccessors("is-opaque", WrapGetter(&juce::Component::isOpaque, method),
+                          WrapSetter(&juce::Component::setOpaque, method), false)
+            .DefAccessors("bring-to-front-on-click",
+                          WrapGetter(&juce::Component::isBroughtToFrontOnMouseClick, method),
+                          WrapSetter(&juce::Component::setBroughtToFrontOnMouseClick, method), false);
+        return attributes;
+    }();
+    return map;
+}
+
+std::string SmartComponent::GetImagePath(const std::string& key) const
+{
+    const auto path = mImagePaths.find(key);
     return path != mImagePaths.end() ? path->second : std::string();
 }
 

@@ -12,6 +12,7 @@
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucebrenviklib/src/DeclarativeUI/AttributesHolder.h"
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/actions/Signals.h"
@@ -74,7 +75,11 @@ enum PositionMode : int32_t
 // over the painting of its children (PaintEntireComponent), so that a child
 // may paint anywhere inside its GetPaintBounds and a parent may clip its
 // children to GetChildrenClipPath.
-class SmartComponent : public juce::Component, public IDrawable::RepaintHandler, public Signals, public Slots
+class SmartComponent : public juce::Component,
+                       public IDrawable::RepaintHandler,
+                       public Signals,
+                       public Slots,
+                       public AttributesHolder
 {
 public:
     // One child owned by this component, with its bounds at registration.
@@ -120,6 +125,9 @@ public:
     ~SmartComponent() override;
     SmartComponent(const SmartComponent&) = delete;
     SmartComponent& operator=(const SmartComponent&) = delete;
+
+    // The attributes of every widget by name (tag "smartcomponent").
+    const AttributesMap& GetAttributesMap() const override;
 
     // ---- Toolkit operations ----
     // Each turns the event into signals, a log line and listener calls;
@@ -396,8 +404,8 @@ public:
     // The null image for a key without an image.
     virtual const juce::Image& GetImage(const std::string& key);
     bool GetImageSize(const std::string& key, int& width, int& height);
-    // The path of "bg-image", or an empty text.
-    std::string GetImagePath() const;
+    // The path recorded under key, or an empty text.
+    std::string GetImagePath(const std::string& key = "bg-image") const;
     // A non-positive width or height takes the image's.
     void FitSizeToImage(const std::string& key);
     void SetBackgroundImage(const juce::Image& image) { mBackgroundImage = image; }

@@ -1,11 +1,19 @@
 #include "IDrawable.h"
 
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/graphics/OptionalPrefixedAttribute.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 IDrawable::~IDrawable() = default;
+
+const DeclarativeUI::AttributesMap& IDrawable::GetAttributesMap() const
+{
+    static const DeclarativeUI::AttributesMap map =
+        DeclarativeUI::AttributesMap("drawable").DefReadWrite("title", &IDrawable::mName, "");
+    return map;
+}
 
 void IDrawable::InitBoundsFromXML(const XmlNode* node, const XmlNode* styleNode,
                                   const ISharedConstants& context, std::string_view prefix)

@@ -7,6 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesHolder.h"
 #include "jucebrenviklib/src/graphics/IScaleSource.h"
 #include "jucebrenviklib/src/graphics/ISharedConstants.h"
 
@@ -19,7 +20,7 @@ namespace Brenvik::JuceBrenvikLib
 // fixed default. Its rectangle is kept relative to a reference area (the
 // owner's local bounds), so it follows the owner's size. The parent, the
 // repaint handler and the scale source are not owned. Message thread only.
-class IDrawable
+class IDrawable : public DeclarativeUI::AttributesHolder
 {
 public:
     // Told when a property of a drawable changes (the component that paints
@@ -33,6 +34,9 @@ public:
 
     IDrawable() = default;
     virtual ~IDrawable();
+
+    // The drawable's attributes by name (tag "drawable").
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
     virtual void Paint(juce::Graphics& g) = 0;
     virtual void InitFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,

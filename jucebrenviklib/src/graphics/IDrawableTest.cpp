@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/CException.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/graphics/ComponentShape.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -254,6 +255,19 @@ TEST(IDrawableTest, BoundsFromXml)
 
     TestDrawable drawable;
     EXPECT_THROW(drawable.InitBoundsFromXML(nullptr, nullptr, constants, ""), CException);
+}
+
+TEST(IDrawableTest, TitleIsTheNameByAttribute)
+{
+    TestDrawable source;
+    source.SetName("knob");
+    TestDrawable target;
+    const DeclarativeUI::AttributesMap& map = target.GetAttributesMap();
+    EXPECT_EQ(map.GetTag(), "drawable");
+    // Read in place, not copied.
+    EXPECT_EQ(&static_cast<const std::string&>(map.GetEntry("title").getter(source)), &source.GetName());
+    target.CopyAttributesFrom(source);
+    EXPECT_EQ(target.GetName(), "knob");
 }
 
 TEST(ComponentShapeTest, IsSetAndPaths)
