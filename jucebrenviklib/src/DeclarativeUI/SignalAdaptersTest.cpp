@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "basictools/testing/AllocationCounter.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/SignalConnector.h"
 #include "jucebrenviklib/src/DeclarativeUI/SignalConnectorTestNode.h"
@@ -182,6 +183,30 @@ TEST(SignalAdaptersTest, TextsReachTheSlotWithoutCopies)
     // The constant is the adapter's own text, the same at every call.
     EXPECT_EQ(*received[1], "constant");
     EXPECT_EQ(received[1], received[3]);
+}
+
+TEST(SignalAdaptersTest, EmittingThroughAdaptersAllocatesNothing)
+{
+    Calls calls;
+    TestNode source(calls);
+    int32_t received = 0;
+    source.RegisterSlot<void(const std::string&, int)>("sum", e_void_string_int,
+                                                       std::function<void(const std::string&, int)>(
+                                                           [&](const std::string& text, int value) {
+                                                               received +=
+                                                                   static_cast<int32_t>(text.size()) + value;
+                                                           }));
+    SignalConnector connector(source, source);
+    ASSERT_TRUE(
+        connector.Connect("e_void_int_int", "sum('a long text that no small-string buffer holds', $2)"));
+    ASSERT_TRUE(connector.Connect("e_void_string", "sum($1, 3)"));
+
+    const std::string text = "another text longer than a small-string buffer";
+    Brenvik::testing::StartCountingAllocations();
+    source.Signal<e_void_int_int>()(1, 2);
+    source.Signal<e_void_string>()(text);
+    EXPECT_EQ(Brenvik::testing::StopCountingAllocations(), 0);
+    EXPECT_EQ(received, 45 + 2 + static_cast<int32_t>(text.size()) + 3);
 }
 
 } // namespace

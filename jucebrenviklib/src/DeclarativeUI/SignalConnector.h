@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -58,20 +59,31 @@ private:
 // must never see an exception.
 void LogSlotFailure(const std::string& signalName, const std::string& slotName, const char* what);
 
-// What a connection holds in place of the bare callable: the depth bound
-// and the exception barrier around it.
+// What a connection holds in place of the bare callable: the target's
+// lifetime, the depth bound and the exception barrier around it. A call
+// after the target has gone ends the connection instead. Checked here rather
+// than tracked by the signal, whose tracking of a foreign pointer allocates
+// at every emission.
 template <typename Sig> class GuardedSlot;
 
 template <typename... Args> class GuardedSlot<void(Args...)>
 {
 public:
-    GuardedSlot(std::function<void(Args...)> callable, std::string signalName, std::string slotName)
-        : mCallable(std::move(callable)), mSignalName(std::move(signalName)), mSlotName(std::move(slotName))
+    GuardedSlot(std::function<void(Args...)> callable, std::weak_ptr<void> targetLifetime,
+                std::string signalName, std::string slotName)
+        : mCallable(std::move(callable)), mTargetLifetime(std::move(targetLifetime)),
+          mSignalName(std::move(signalName)), mSlotName(std::move(slotName))
     {
     }
 
-    void operator()(Args... args) const
+    void operator()(const boost::signals2::connection& self, Args... args) const
     {
+        const std::shared_ptr<void> target = mTargetLifetime.lock();
+        if (target == nullptr)
+        {
+            self.disconnect();
+            return;
+        }
         const EmissionDepthGuard depth(mSignalName, mSlotName);
         if (!depth.Entered())
             return;
@@ -91,6 +103,7 @@ public:
 
 private:
     std::function<void(Args...)> mCallable;
+    std::weak_ptr<void> mTargetLifetime;
     std::string mSignalName;
     std::string mSlotName;
 };
@@ -129,7 +142,8 @@ public:
     // Connects callable to the signal of signalInfo and records it in the
     // source. A second live connection of the same signal to the same slot
     // name of the same target is refused, whatever the argument lists. The
-    // connection tracks the target's lifetime, so it ends with the target.
+    // connection never calls a target that has gone: it ends at the first
+    // emission after that.
     template <typename Sig>
     static bool Connect(Signals& source, Slots& target, const SignalInfo& signalInfo,
                         const SignalInfo& slotInfo, std::function<Sig> callable)
@@ -148,10 +162,10 @@ public:
             detail::LogConnectionExists(signalInfo.name);
             return false;
         }
-        typename Signal::slot_type slot(
-            detail::GuardedSlot<Sig>(std::move(callable), signalInfo.name, slotInfo.name));
-        slot.track_foreign(target.GetLifetime());
-        record = (*held)->connect(slot, boost::signals2::at_back);
+        record = (*held)->connect_extended(
+            typename Signal::extended_slot_type(detail::GuardedSlot<Sig>(
+                std::move(callable), target.GetLifetime(), signalInfo.name, slotInfo.name)),
+            boost::signals2::at_back);
         return true;
     }
 

@@ -168,10 +168,13 @@ TEST(SignalConnectorTest, AConnectionEndsWithItsTarget)
     source.Signal<e_void_string>()("b");
     source.Signal<e_void_int>()(1);
     EXPECT_EQ(calls.size(), 1u);
+    // Ended by that first call: the signals hold nothing of the old target.
     for (const auto& record : source.mConnections)
         EXPECT_FALSE(record.second.connected());
+    EXPECT_EQ(source.Signal<e_void_string>().num_slots(), 0u);
+    EXPECT_EQ(source.Signal<e_void_int>().num_slots(), 0u);
 
-    // A new target, even at the old address, can be connected again.
+    // A new target can be connected again; an ended record is reused.
     target = std::make_unique<TestNode>(calls);
     EXPECT_TRUE(SignalConnector(source, *target).Connect("e_void_string", "e_void_string"));
     source.Signal<e_void_string>()("c");
