@@ -108,8 +108,10 @@ TEST(SignalAdaptersTest, BadArgumentListsAreRefusedWithOneMessage)
          "[ParseAdapterArgs] Bad number of arguments for slot e_void_int. Expected 1, got 0."},
         {"e_void_int", "e_void_void(1)", "Bad number of arguments for slot e_void_void. Expected 0, got 1."},
         {"e_void_int", "e_void_int_int(1, 2, 3)", "Expected 2, got 3."},
+        // Messages about single arguments carry no location.
         {"e_void_int", "e_void_double($1)",
-         "Can't connect argument $1 of signal e_void_int to argument 1 of slot e_void_double: not the same "
+         "| error   | Can't connect argument $1 of signal e_void_int to argument 1 of slot e_void_double: "
+         "not the same "
          "type"},
         {"e_void_string_int", "e_void_int($1)",
          "Can't connect argument $1 of signal e_void_string_int to argument 1 of slot e_void_int: not the "
