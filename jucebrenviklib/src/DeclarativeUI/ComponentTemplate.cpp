@@ -28,7 +28,8 @@ TemplateParameter::Type ParseType(const std::string& type)
         return TemplateParameter::Type::Colour;
     if (type == "index")
         return TemplateParameter::Type::Index;
-    BRENVIK_THROW("<attribute>: type " + type + " is not supported. Supported types: 'double', 'string', 'color'");
+    BRENVIK_THROW("<attribute>: type " + type +
+                  " is not supported. Supported types: 'double', 'string', 'color'");
 }
 
 std::string RequiredSubstituted(const XmlNode* element, std::string_view name, const SShared& shared)
@@ -62,7 +63,8 @@ void ComponentTemplate::BuildTemplateNode(const XmlNode* element, const XmlNode*
             ApplyAttributeDefaults(entry.parameters, UIBuilderUtils::GetStyleNode(shared, style));
         ApplyAttributeDefaults(entry.parameters, element);
         if (element->first_node() != nullptr)
-            BRENVIK_THROW("Template: defining extra XML nodes is not supported when inheriting from a base template.");
+            BRENVIK_THROW(
+                "Template: defining extra XML nodes is not supported when inheriting from a base template.");
         RegisterTemplate(shared.mComponentTemplates, id, std::move(entry));
         return;
     }
@@ -139,14 +141,17 @@ void ComponentTemplate::PushParameters(TemplateParameterScope& scope, SShared& s
     for (const TemplateParameter& parameter : parameters)
     {
         const auto given = scope.attributes.find(parameter.name);
-        const std::string text = given != scope.attributes.end() ? std::string(given->second) : parameter.defaultValue;
-        if (given == scope.attributes.end() && text.empty() && parameter.type != TemplateParameter::Type::String)
+        const std::string text =
+            given != scope.attributes.end() ? std::string(given->second) : parameter.defaultValue;
+        if (given == scope.attributes.end() && text.empty() &&
+            parameter.type != TemplateParameter::Type::String)
             BRENVIK_THROW(std::string(kInstance) + ": attribute " + parameter.name +
                           " must be defined or have a default value");
         switch (parameter.type)
         {
         case TemplateParameter::Type::Double:
-            PushNumericParameter(scope, shared, parameter.name, XMLUtils::EvaluateWithConstants(shared, text));
+            PushNumericParameter(scope, shared, parameter.name,
+                                 XMLUtils::EvaluateWithConstants(shared, text));
             break;
         case TemplateParameter::Type::String:
             PushStringParameter(scope, shared, parameter.name, shared.BasicShared::ReplaceConstants(text));

@@ -42,20 +42,20 @@ struct Context
     {
         const Fragment fragment(instances);
         std::string handed;
-        UIBuilderUtils::ForEachChildNode(fragment.Node("parent"), shared, {},
-                                         [&](const XmlNode* node)
-                                         {
-                                             handed += std::string(NameOf(node)) + "{";
-                                             for (const XmlAttribute* a = node->first_attribute(); a != nullptr;
-                                                  a = a->next_attribute())
-                                                 handed += (NameOf(a) == "w"
-                                                                ? XMLUtils::TruncatedText(
-                                                                      XMLUtils::EvaluateWithConstants(shared, ValueOf(a)))
-                                                                : shared.ReplaceConstants(ValueOf(a))) +
-                                                           ",";
-                                             handed += shared.mTemplateExpansion ? "expanding} " : "} ";
-                                         },
-                                         1);
+        UIBuilderUtils::ForEachChildNode(
+            fragment.Node("parent"), shared, {},
+            [&](const XmlNode* node)
+            {
+                handed += std::string(NameOf(node)) + "{";
+                for (const XmlAttribute* a = node->first_attribute(); a != nullptr; a = a->next_attribute())
+                    handed +=
+                        (NameOf(a) == "w"
+                             ? XMLUtils::TruncatedText(XMLUtils::EvaluateWithConstants(shared, ValueOf(a)))
+                             : shared.ReplaceConstants(ValueOf(a))) +
+                        ",";
+                handed += shared.mTemplateExpansion ? "expanding} " : "} ";
+            },
+            1);
         return handed;
     }
 
@@ -76,8 +76,9 @@ TEST(ComponentTemplateTest, InstancesBindTheirParametersWhileTheBodyIsWalked)
     Context plain(kKnob, 1);
     std::string key;
     const Fragment instance(R"(<parent><template:knob label="Cut"/></parent>)");
-    UIBuilderUtils::ForEachChildNode(instance.Node("parent"), plain.shared, {},
-                                     [&](const XmlNode*) { key = plain.shared.mStringConstants.begin()->first; }, 0);
+    UIBuilderUtils::ForEachChildNode(
+        instance.Node("parent"), plain.shared, {},
+        [&](const XmlNode*) { key = plain.shared.mStringConstants.begin()->first; }, 0);
     EXPECT_EQ(key, "${label}");
     EXPECT_TRUE(plain.shared.mStringConstants.empty());
 }
@@ -100,10 +101,11 @@ TEST(ComponentTemplateTest, TemplatesInheritDefaults)
                                                   <template id="knob"><other/></template></templates>)"));
     EXPECT_EQ(context.Walk(R"(<parent><template:big label="L"/><template:knob/></parent>)"),
               "knob{40,L,expanding} knob{10,,expanding} ");
-    EXPECT_EQ(log.Matching("Inherited template defines an attribute \"colour\" but this attribute is not defined "
-                           "in the base template.")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        log.Matching("Inherited template defines an attribute \"colour\" but this attribute is not defined "
+                     "in the base template.")
+            .size(),
+        1u);
 }
 
 TEST(ComponentTemplateTest, ParametersOfEveryTypeBecomeConstants)
@@ -115,16 +117,16 @@ TEST(ComponentTemplateTest, ParametersOfEveryTypeBecomeConstants)
     context.shared.mStringConstants["OUTER"] = "o";
     std::string seen;
     const Fragment instance(R"(<parent><template:t n="2.7" s="${OUTER}x"/></parent>)");
-    UIBuilderUtils::ForEachChildNode(instance.Node("parent"), context.shared, {},
-                                     [&](const XmlNode*)
-                                     {
-                                         const SShared& shared = context.shared;
-                                         seen = std::to_string(shared.mNumericConstants.at("n")) + " " +
-                                                shared.mStringConstants.at("n") + " " +
-                                                shared.mColourConstants.at("c").toDisplayString(true).toStdString() +
-                                                " " + shared.mStringConstants.at("s");
-                                     },
-                                     0);
+    UIBuilderUtils::ForEachChildNode(
+        instance.Node("parent"), context.shared, {},
+        [&](const XmlNode*)
+        {
+            const SShared& shared = context.shared;
+            seen = std::to_string(shared.mNumericConstants.at("n")) + " " + shared.mStringConstants.at("n") +
+                   " " + shared.mColourConstants.at("c").toDisplayString(true).toStdString() + " " +
+                   shared.mStringConstants.at("s");
+        },
+        0);
     EXPECT_EQ(seen, "2.000000 2 FF00FF00 ox");
     EXPECT_EQ(context.shared.mStringConstants.size(), 1u);
     EXPECT_TRUE(context.shared.mColourConstants.empty());
@@ -138,11 +140,12 @@ TEST(ComponentTemplateTest, ParametersHideConstantsOnlyInsideAnotherTemplate)
     context.shared.mNumericConstants["size"] = 99.0;
     EXPECT_EQ(context.Walk("<parent><template:panel/></parent>"), "knob{7,,expanding} panel{99,expanding} ");
     EXPECT_EQ(context.shared.mNumericConstants.at("size"), 99.0);
-    EXPECT_EQ(ErrorOf([&] { context.Walk("<parent><template:knob/></parent>"); })
-                  .rfind("template:: attribute size is already defined in the map, probably declared twice in the "
-                         "definition node(",
-                         0),
-              0u);
+    EXPECT_EQ(
+        ErrorOf([&] { context.Walk("<parent><template:knob/></parent>"); })
+            .rfind("template:: attribute size is already defined in the map, probably declared twice in the "
+                   "definition node(",
+                   0),
+        0u);
 }
 
 TEST(ComponentTemplateTest, MalformedTemplatesAndInstancesAreRefused)
@@ -155,7 +158,8 @@ TEST(ComponentTemplateTest, MalformedTemplatesAndInstancesAreRefused)
         {R"(<template id="big:none"/>)", "template: trying to inherit from undefined template \"none\"("},
         {R"(<template id="t"/><template id="big:t"><extra/></template>)",
          "Template: defining extra XML nodes is not supported when inheriting from a base template.("},
-        {R"(<template><attribute name="a" type="double"/></template>)", "Attribute (id) required not defined("},
+        {R"(<template><attribute name="a" type="double"/></template>)",
+         "Attribute (id) required not defined("},
     };
     for (const auto& [xml, message] : definitions)
     {
@@ -173,8 +177,9 @@ TEST(ComponentTemplateTest, MalformedTemplatesAndInstancesAreRefused)
     };
     for (const auto& [xml, message] : instances)
     {
-        Context context(std::string(kKnob).replace(std::string(kKnob).rfind("</templates>"), 12,
-                                                   R"(<template id="strict"><attribute name="d" type="double"/></template>
+        Context context(
+            std::string(kKnob).replace(std::string(kKnob).rfind("</templates>"), 12,
+                                       R"(<template id="strict"><attribute name="d" type="double"/></template>
                                                       <template id="loop"><if constant="1"><template:loop/></if></template>
                                                       <template id="ping"><template:pong/></template>
                                                       <template id="pong"><template:ping/></template></templates>)"));
@@ -185,7 +190,8 @@ TEST(ComponentTemplateTest, MalformedTemplatesAndInstancesAreRefused)
 
 TEST(ComponentTemplateTest, TheFirstDeclarationOfAnIdStays)
 {
-    Context context(R"(<templates><template id="t"><first/></template><template id="t"><second/></template></templates>)");
+    Context context(
+        R"(<templates><template id="t"><first/></template><template id="t"><second/></template></templates>)");
     EXPECT_EQ(context.Walk("<parent><template:t/></parent>"), "first{expanding} ");
 }
 

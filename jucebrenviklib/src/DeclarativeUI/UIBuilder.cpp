@@ -17,9 +17,9 @@
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "basictools/math/ArithmeticExpression.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
-#include "basictools/math/ArithmeticExpression.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
@@ -32,8 +32,8 @@
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "wrapperlib/src/Params/Preferences.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -356,10 +356,11 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* element, bool predefi
     bool result = true;
     if (element != nullptr)
         UIBuilderUtils::ForEachChildNode(
-            element, mShared, {}, [this, &result](const XmlNode* child) { result = BuildConstantNode(child) && result; },
-            0);
+            element, mShared, {},
+            [this, &result](const XmlNode* child) { result = BuildConstantNode(child) && result; }, 0);
     AddConstantsTime(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count());
     return result;
 }
 
@@ -419,7 +420,8 @@ bool UIBuilder::BuildConstantNode(const XmlNode* element)
     {
         const XmlAttribute* text = XMLUtils::GetAttribute("value", element, nullptr);
         XMLUtils::RequireAttribute(text, __FILE__, __LINE__, "value");
-        XMLUtils::AddColourConstant(mShared, name, AColour::GetColourFromString(mShared, ValueOf(text)), tolerate);
+        XMLUtils::AddColourConstant(mShared, name, AColour::GetColourFromString(mShared, ValueOf(text)),
+                                    tolerate);
     }
     else if (kind == "string")
     {
@@ -436,7 +438,8 @@ bool UIBuilder::BuildConstantNode(const XmlNode* element)
 void UIBuilder::BuildStringConstant(const XmlNode* element, const std::string& name, bool tolerate)
 {
     const std::string_view reserved = kBlockIndexConstant;
-    if (!mShared.mBracketMode && (name.find(reserved) != std::string::npos || reserved.find(name) != std::string::npos))
+    if (!mShared.mBracketMode &&
+        (name.find(reserved) != std::string::npos || reserved.find(name) != std::string::npos))
         BRENVIK_THROW("Constant " + name + " conflicts with macro " + kBlockIndexConstant +
                       " reserved by ParamBlockSelector.");
     if (mShared.mBracketMode && name == reserved)
@@ -447,8 +450,9 @@ void UIBuilder::BuildStringConstant(const XmlNode* element, const std::string& n
     {
         if (mShared.mSkins.empty())
         {
-            BRENVIK_LOG("gui", kLogNotice,
-                        "[UIBuilder] Found __SKIN__ macro definition but no skins are available. Let's ignore it.");
+            BRENVIK_LOG(
+                "gui", kLogNotice,
+                "[UIBuilder] Found __SKIN__ macro definition but no skins are available. Let's ignore it.");
             return;
         }
         if (!mShared.mSkin.empty())
@@ -497,7 +501,8 @@ void UIBuilder::BuildStringConstant(const XmlNode* element, const std::string& n
     XMLUtils::AddStringConstant(mShared, name, value, tolerate);
 }
 
-std::optional<std::string> UIBuilder::SelectParameterValue(const XmlNode* element, const std::string& constant)
+std::optional<std::string> UIBuilder::SelectParameterValue(const XmlNode* element,
+                                                           const std::string& constant)
 {
     const XmlAttribute* parameter = XMLUtils::GetAttribute("param", element, nullptr);
     const std::string parameterName = mShared.BasicShared::ReplaceConstants(ValueOf(parameter));
@@ -554,12 +559,13 @@ void UIBuilder::ReadPredefinedStyles(const XmlNode* element)
         {
             for (const XMLUtils::SAliasMap& record : XMLUtils::ReplaceNodeGetListOfAliasMap(child, mShared))
             {
-                XMLUtils::OverrideStringConstants(record.aliases, mShared.mStringConstants, mShared.mBracketMode);
+                XMLUtils::OverrideStringConstants(record.aliases, mShared.mStringConstants,
+                                                  mShared.mBracketMode);
                 const XmlNode* styles = FirstChild(record.node, "predefined-styles");
                 CheckRequiredNode(styles, __FILE__, __LINE__, "predefined-styles");
-                ReadPredefinedStyles(UIBuilderUtils::CopyNodeWithConstants(StyleCopies(), NameOf(styles), nullptr,
-                                                                           styles, mShared.mStringConstants,
-                                                                           mShared.mBracketMode));
+                ReadPredefinedStyles(
+                    UIBuilderUtils::CopyNodeWithConstants(StyleCopies(), NameOf(styles), nullptr, styles,
+                                                          mShared.mStringConstants, mShared.mBracketMode));
             }
         }
         else if (kind == "for")
@@ -578,7 +584,8 @@ void UIBuilder::ReadPredefinedStyles(const XmlNode* element)
             XMLUtils::RequireAttribute(constant, __FILE__, __LINE__, "constant", "if");
             const int32_t value = XMLUtils::detail::CheckedConvert<int32_t>(
                 XMLUtils::EvaluateWithConstants(mShared, ValueOf(constant)), INT32_MAX, "constant", "if");
-            const bool anyPositive = XMLUtils::GetAttribute("positive_or_negative", child, nullptr) != nullptr;
+            const bool anyPositive =
+                XMLUtils::GetAttribute("positive_or_negative", child, nullptr) != nullptr;
             if ((anyPositive && value > 0) || value == 1)
                 ReadPredefinedStyles(child);
             else if (value != 0)
@@ -604,7 +611,8 @@ void UIBuilder::AddPredefinedStyle(const XmlNode* element)
         const std::string baseName = title.substr(colon + 1);
         const auto base = mShared.mPredefinedStyles.find(baseName);
         if (base == mShared.mPredefinedStyles.end())
-            BRENVIK_THROW("Style    " + baseName + " not found in predefined styles so " + name + " can't inherits from");
+            BRENVIK_THROW("Style    " + baseName + " not found in predefined styles so " + name +
+                          " can't inherits from");
         // Inheritance is resolved once, here: the new style is the base with
         // the declaration's attributes laid over it and its children after
         // the base's. Both are copied; the documents stay as they were read.
@@ -612,8 +620,8 @@ void UIBuilder::AddPredefinedStyle(const XmlNode* element)
         XmlDocument& copies = StyleCopies();
         XmlNode* inherited = UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(base->second), nullptr,
                                                                    base->second, kAsWritten, false);
-        XmlNode* ownCopy =
-            UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(element), nullptr, element, kAsWritten, false);
+        XmlNode* ownCopy = UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(element), nullptr, element,
+                                                                 kAsWritten, false);
         while (XmlAttribute* attribute = ownCopy->first_attribute())
         {
             ownCopy->remove_attribute(attribute);

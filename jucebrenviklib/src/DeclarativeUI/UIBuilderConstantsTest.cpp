@@ -47,7 +47,8 @@ TEST(UIBuilderConstantsTest, MalformedDefinitionsAreRefused)
         {R"(<string name="" value="x"/>)", "Constants can't begin with a '-' or a number: ("},
         {R"(<double value="1"/>)", "Attribute (name) required not defined("},
         {R"(<color name="C"/>)", "Attribute (value) required not defined("},
-        {R"(<double name="W" value="1"/><double name="W" value="2"/>)", "Double constant W already exists !("},
+        {R"(<double name="W" value="1"/><double name="W" value="2"/>)",
+         "Double constant W already exists !("},
         {R"(<double name="W" value="1"/><double name="W" value="2" ignore-if-exists="true"/>)",
          "Double constant W already exists !("},
         {R"(<string name="BLOCK" value="x"/>)",
@@ -55,17 +56,20 @@ TEST(UIBuilderConstantsTest, MalformedDefinitionsAreRefused)
         {R"x(<string name="Pa" value="item_list(Cutoff)"/>)x",
          "item_list(param) needs a discrete parameter. Cutoff is not discrete.("},
         {R"(<double name="D" param="Mode"><v val="10"/><v val="20"/></double>)",
-         "Number of values node of constant D doesn't match with nb of discrete values of param Mode : 2 vs 3 ("},
+         "Number of values node of constant D doesn't match with nb of discrete values of param Mode : 2 vs "
+         "3 ("},
     };
     for (const auto& [definitions, message] : cases)
     {
         const Fragment xml("<constants>" + definitions + "</constants>");
         WalkingBuilder builder;
         EXPECT_TRUE(StartsWith(ErrorOf([&] { builder.ReadConstants(xml.Node("constants")); }), message))
-            << definitions << " gives " << ErrorOf([&] { WalkingBuilder().ReadConstants(xml.Node("constants")); });
+            << definitions << " gives "
+            << ErrorOf([&] { WalkingBuilder().ReadConstants(xml.Node("constants")); });
     }
 
-    const Fragment bracket(R"(<constants><string name="BLOCK" value="x"/><string name="BLOCK_IDX" value="x"/></constants>)");
+    const Fragment bracket(
+        R"(<constants><string name="BLOCK" value="x"/><string name="BLOCK_IDX" value="x"/></constants>)");
     WalkingBuilder builder;
     builder.GetShared().SetSyntaxVersion(2);
     EXPECT_TRUE(StartsWith(ErrorOf([&] { builder.ReadConstants(bracket.Node("constants")); }),
@@ -106,8 +110,8 @@ TEST(UIBuilderConstantsTest, ToleratedDefinitionsKeepTheFirstValue)
 TEST(UIBuilderConstantsTest, InstrumentCountsComeFromThePresetBrowserOfSlotZero)
 {
     WrapperLib::PresetManager presetManager(nullptr);
-    presetManager.SetBrowserController(
-        std::make_unique<PresetBrowserController>("", &presetManager, std::vector<std::string>{"20", "26", "7"}));
+    presetManager.SetBrowserController(std::make_unique<PresetBrowserController>(
+        "", &presetManager, std::vector<std::string>{"20", "26", "7"}));
     struct Reader : UIBuilder
     {
         using UIBuilder::BuildConstantsAndMacrosNode;
@@ -167,8 +171,9 @@ TEST(UIBuilderConstantsTest, SkinAndSizeSteerTheBuild)
         WalkingBuilder builder;
         EXPECT_TRUE(builder.ReadConstants(xml.Node("constants")));
         EXPECT_EQ(builder.GetShared().mStringConstants.count("__SKIN__"), 0u);
-        EXPECT_EQ(log.Matching("[UIBuilder] Found __SKIN__ macro definition but no skins are available.").size(),
-                  1u);
+        EXPECT_EQ(
+            log.Matching("[UIBuilder] Found __SKIN__ macro definition but no skins are available.").size(),
+            1u);
         EXPECT_EQ(builder.GetShared().mStringConstants.count("__SIZE__"), 0u);
         EXPECT_EQ(builder.GetCurrentResolution(), "85%");
         EXPECT_EQ(builder.GetShared().mSizeParameter, 3);
@@ -193,16 +198,21 @@ TEST(UIBuilderConstantsTest, SkinAndSizeSteerTheBuild)
 TEST(UIBuilderConstantsTest, IncludedFilesThatIncludeEachOtherAreRefused)
 {
     testing::ViewFolder folder;
-    folder.Write("a.xml", R"(<rootnode><constants><double name="A" value="1"/><xmlfile filename="b.xml"/></constants></rootnode>)");
+    folder.Write(
+        "a.xml",
+        R"(<rootnode><constants><double name="A" value="1"/><xmlfile filename="b.xml"/></constants></rootnode>)");
     folder.Write("b.xml", R"(<rootnode><constants><xmlfile filename="a.xml"/></constants></rootnode>)");
-    const std::string main =
-        folder.Write("main.xml", R"(<rootnode><constants><xmlfile filename="a.xml"/></constants><components/></rootnode>)");
+    const std::string main = folder.Write(
+        "main.xml",
+        R"(<rootnode><constants><xmlfile filename="a.xml"/></constants><components/></rootnode>)");
     WalkingBuilder builder;
     EXPECT_FALSE(builder.BuildUI(main));
-    EXPECT_NE(builder.GetLastError().find("View file names itself through the files it names"), std::string::npos)
-        << builder.GetLastError();
-    EXPECT_NE(builder.GetLastError().find("a.xml -> " + folder.Path() + "/b.xml -> " + folder.Path() + "/a.xml"),
+    EXPECT_NE(builder.GetLastError().find("View file names itself through the files it names"),
               std::string::npos)
+        << builder.GetLastError();
+    EXPECT_NE(
+        builder.GetLastError().find("a.xml -> " + folder.Path() + "/b.xml -> " + folder.Path() + "/a.xml"),
+        std::string::npos)
         << builder.GetLastError();
 }
 

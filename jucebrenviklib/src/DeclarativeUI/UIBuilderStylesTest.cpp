@@ -35,7 +35,8 @@ std::string Describe(const XmlNode* element)
 TEST(UIBuilderStylesTest, ComponentsReadTheirStylesTemplatesAndLoops)
 {
     ViewFolder folder;
-    folder.Write("styles.xml", R"(<rootnode syntax_version="2"><constants><double name="FILEW" value="7"/></constants>
+    folder.Write("styles.xml",
+                 R"(<rootnode syntax_version="2"><constants><double name="FILEW" value="7"/></constants>
         <predefined-styles><predefined-style title="FromFile" width="FILEW"/></predefined-styles></rootnode>)");
     const std::string main = folder.Write("main.xml", R"(<rootnode syntax_version="2">
       <constants><string name="KIND" value="Knob"/><string name="N" value="0"/><double name="HOSTED" value="__HOSTED__"/></constants>
@@ -97,10 +98,14 @@ TEST(UIBuilderStylesTest, InheritedStylesLayTheirAttributesAndChildrenOverTheBas
     EXPECT_EQ(Describe(styles.at("Huge")), "width=30,colour=red,height=50,|shadow,glow,");
     EXPECT_EQ(Describe(styles.at("Knob")), "title=Knob,width=10,height=20,|shadow,");
     EXPECT_EQ(styles.count("Big:Knob"), 0u);
-    EXPECT_EQ(ErrorOf([&] { UIBuilderUtils::GetStyleNodeFromMap(
-                                XMLUtils::GetAttribute("title", xml.Node("predefined-styles")->first_node()->next_sibling(),
-                                                       nullptr),
-                                styles); })
+    EXPECT_EQ(ErrorOf(
+                  [&]
+                  {
+                      UIBuilderUtils::GetStyleNodeFromMap(
+                          XMLUtils::GetAttribute(
+                              "title", xml.Node("predefined-styles")->first_node()->next_sibling(), nullptr),
+                          styles);
+                  })
                   .rfind("Style Big:Knob not existing", 0),
               0u);
 }
@@ -112,21 +117,27 @@ TEST(UIBuilderStylesTest, MalformedDeclarationsAreRefused)
          "Style    Knob not found in predefined styles so Big can't inherits from("},
         {R"(<predefined-style title="Knob"/><predefined-style title="Knob"/>)",
          "Style    Knob already found    in predefined styles("},
-        {R"(<if constant="2"><predefined-style title="A"/></if>)", "<if>: constant must evaluate to 0 or 1.("},
+        {R"(<if constant="2"><predefined-style title="A"/></if>)",
+         "<if>: constant must evaluate to 0 or 1.("},
         {R"(<if constant="-1" positive_or_negative="1"/>)", "<if>: constant must evaluate to 0 or 1.("},
         {R"(<if/>)", "if: Attribute (constant) required not defined("},
         {R"(<with src="A" string="x"/>)", "predefined-styles    - Node not existing    with("},
         {R"(<template:knob/>)", "predefined-styles    - Node not existing    template:knob("},
         {R"(<predefined-style width="1"/>)", "Attribute (title) required not defined("},
-        {R"(<array><replace src="N" from="1"/><group/></array>)",
+        {R"(<array><replace src="Q1" from="1"/><group/></array>)",
          "Node (predefined-styles) required not defined"},
         {R"(<predef-xml-file filename="missing.xml"/>)", "template-xml-file: File missing.xml not found("},
+        {R"(<predef-xml-file filename="self.xml"/>)", "View file names itself through the files it names: "},
     };
+    ViewFolder folder;
+    folder.Write(
+        "self.xml",
+        R"(<rootnode><predefined-styles><predef-xml-file filename="self.xml"/></predefined-styles></rootnode>)");
     for (const auto& [xml, message] : cases)
     {
         const Fragment fragment("<predefined-styles>" + xml + "</predefined-styles>");
         WalkingBuilder builder;
-        builder.GetShared().mStringConstants["N"] = "";
+        builder.GetShared().mStringConstants["Q1"] = "";
         const std::string error =
             ErrorOf([&] { builder.BuildPredefinedStylesNode(fragment.Node("predefined-styles")); });
         EXPECT_NE(error.find(message), std::string::npos) << xml << " gives " << error;
@@ -136,7 +147,9 @@ TEST(UIBuilderStylesTest, MalformedDeclarationsAreRefused)
 TEST(UIBuilderStylesTest, CleaningRemovesWhatTheElementDeclaredButNotItsFiles)
 {
     ViewFolder folder;
-    folder.Write("shared.xml", R"(<rootnode><predefined-styles><predefined-style title="Shared"/></predefined-styles></rootnode>)");
+    folder.Write(
+        "shared.xml",
+        R"(<rootnode><predefined-styles><predefined-style title="Shared"/></predefined-styles></rootnode>)");
     const Fragment xml(R"(<early><predefined-style title="Knob"/></early>
       <predefined-styles>
         <predefined-style title="Local"/><predefined-style title="Big:Knob"/>

@@ -55,8 +55,8 @@ void StartArrayTimer(std::optional<CTiming>& timer, const XmlNode* element, cons
     const XmlAttribute* title = XMLUtils::GetAttribute("title", element, nullptr);
     if ((flags & LogArrayTiming) != 0 && title != nullptr)
         timer.emplace("timing", kLogInfo,
-                      "Build Array " + std::string(ValueOf(title)) + " - parent : " +
-                          XMLUtils::GetAttributeString("title", parent, nullptr));
+                      "Build Array " + std::string(ValueOf(title)) +
+                          " - parent : " + XMLUtils::GetAttributeString("title", parent, nullptr));
 }
 
 void ExpandIf(const XmlNode* element, SShared& shared, std::string_view name,
@@ -92,9 +92,10 @@ public:
             std::string chain;
             for (const std::string& name : open)
                 chain += name + " -> ";
-            BRENVIK_THROW(std::string(kTemplatePrefix) + id +
-                          (cycle ? ": a template may not produce itself (" : ": templates nested too deeply (") +
-                          chain + id + ")");
+            BRENVIK_THROW(
+                std::string(kTemplatePrefix) + id +
+                (cycle ? ": a template may not produce itself (" : ": templates nested too deeply (") +
+                chain + id + ")");
         }
         mOpen.push_back(id);
     }
@@ -136,12 +137,14 @@ bool LogMessage(const XmlNode* element, const SShared& shared)
     if (!Logger().ShouldLog("gui", kLogNotice))
         return false;
     const XmlAttribute* text = XMLUtils::GetAttribute("text", element, nullptr);
-    const std::string substituted = text != nullptr ? shared.BasicShared::ReplaceConstants(ValueOf(text)) : "";
-    std::string message = "[XML][DEBUG] Message node " + XMLUtils::GetAttributeString("title", element, nullptr) +
-                          ": " + substituted;
+    const std::string substituted =
+        text != nullptr ? shared.BasicShared::ReplaceConstants(ValueOf(text)) : "";
+    std::string message = "[XML][DEBUG] Message node " +
+                          XMLUtils::GetAttributeString("title", element, nullptr) + ": " + substituted;
     if (text != nullptr && XMLUtils::GetAttribute("eval", element, nullptr) != nullptr)
-        message += ". Evaluated to: " +
-                   XMLUtils::TruncatedText(ArithmeticExpression::Evaluate(substituted, shared.mNumericConstants));
+        message +=
+            ". Evaluated to: " +
+            XMLUtils::TruncatedText(ArithmeticExpression::Evaluate(substituted, shared.mNumericConstants));
     BRENVIK_LOG("gui", kLogNotice, message);
     return true;
 }
@@ -192,7 +195,8 @@ void ForEachChildNode(const XmlNode* parent, SShared& shared, std::string_view n
             ThrowArrayRejected();
         if (HasChildNamed(parent, "for"))
             BRENVIK_THROW("Can't mix <for> and <replace> inside the same node");
-        XMLUtils::ForEachReplacedChildNode(parent, shared, name, callback, (flags & PublishNumericConstants) != 0);
+        XMLUtils::ForEachReplacedChildNode(parent, shared, name, callback,
+                                           (flags & PublishNumericConstants) != 0);
         return;
     }
 
@@ -261,11 +265,14 @@ XMLUtils::WithBindings ReadWithBindings(const XmlNode* element, SShared& shared)
             BRENVIK_THROW("<with>: " + sourceName + " needs " + stringName + " or " + doubleName + " or " +
                           colourName + ".");
         if (text != nullptr && numberValue != nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + stringName + " and " + doubleName + ".");
+            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + stringName + " and " + doubleName +
+                          ".");
         if (colour != nullptr && text != nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + stringName + " and " + colourName + ".");
+            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + stringName + " and " + colourName +
+                          ".");
         if (colour != nullptr && numberValue != nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + doubleName + " and " + colourName + ".");
+            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + doubleName + " and " + colourName +
+                          ".");
 
         std::string bindingName(ValueOf(source));
         if (text != nullptr)
@@ -305,15 +312,15 @@ const XmlNode* GetStyleNodeFromMap(const XmlAttribute* attribute,
 XmlNode* CopyNodeWithConstants(XmlDocument& document, std::string_view name, XmlNode* parent,
                                const XmlNode* source, const StringConstantMap& constants, bool bracketMode)
 {
-    XmlNode* copy = document.allocate_node(rapidxml::node_element, CopyString(document, name), nullptr,
-                                           name.size(), 0);
+    XmlNode* copy =
+        document.allocate_node(rapidxml::node_element, CopyString(document, name), nullptr, name.size(), 0);
     for (const XmlAttribute* attribute = source->first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {
         const std::string value = ReplaceConstantsInMode(ValueOf(attribute), constants, bracketMode);
         copy->append_attribute(document.allocate_attribute(CopyString(document, NameOf(attribute)),
-                                                           CopyString(document, value), attribute->name_size(),
-                                                           value.size()));
+                                                           CopyString(document, value),
+                                                           attribute->name_size(), value.size()));
     }
     for (const XmlNode* child = source->first_node(); child != nullptr; child = child->next_sibling())
     {
@@ -324,7 +331,8 @@ XmlNode* CopyNodeWithConstants(XmlDocument& document, std::string_view name, Xml
         }
         const std::string_view value = ValueOf(child);
         copy->append_node(document.allocate_node(child->type(), CopyString(document, NameOf(child)),
-                                                 CopyString(document, value), child->name_size(), value.size()));
+                                                 CopyString(document, value), child->name_size(),
+                                                 value.size()));
     }
     if (parent != nullptr)
         parent->append_node(copy);

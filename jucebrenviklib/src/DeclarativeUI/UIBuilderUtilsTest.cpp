@@ -17,15 +17,16 @@ std::string Walk(const std::string& xml, SShared& shared, std::string_view name 
 {
     const Fragment fragment(xml);
     std::string handed;
-    UIBuilderUtils::ForEachChildNode(fragment.Node("parent"), shared, name,
-                                     [&](const XmlNode* node)
-                                     {
-                                         handed += std::string(NameOf(node));
-                                         if (const XmlAttribute* id = XMLUtils::GetAttribute("id", node, nullptr))
-                                             handed += ":" + shared.ReplaceConstants(ValueOf(id));
-                                         handed += " ";
-                                     },
-                                     flags);
+    UIBuilderUtils::ForEachChildNode(
+        fragment.Node("parent"), shared, name,
+        [&](const XmlNode* node)
+        {
+            handed += std::string(NameOf(node));
+            if (const XmlAttribute* id = XMLUtils::GetAttribute("id", node, nullptr))
+                handed += ":" + shared.ReplaceConstants(ValueOf(id));
+            handed += " ";
+        },
+        flags);
     return handed;
 }
 
@@ -70,17 +71,19 @@ TEST(UIBuilderUtilsTest, ScopedConstantsExistInsideTheirBodyOnly)
     const Fragment xml(R"(<parent><with src="W" double="2.7" src2="C" color2="ff0000ff">
         <for src="i" from="1" to="2"><c/></for></with></parent>)");
     std::vector<std::string> seen;
-    UIBuilderUtils::ForEachChildNode(xml.Node("parent"), shared, "c",
-                                     [&](const XmlNode*)
-                                     {
-                                         seen.push_back(shared.mStringConstants.at("W") + " " +
-                                                        std::to_string(shared.mNumericConstants.at("W")) + " " +
-                                                        shared.mStringConstants.at("i") + " " +
-                                                        std::to_string(shared.mNumericConstants.at("i")) + " " +
-                                                        shared.mColourConstants.at("C").toDisplayString(true).toStdString());
-                                     },
-                                     UIBuilderUtils::PublishNumericConstants);
-    EXPECT_EQ(seen, (std::vector<std::string>{"2 2.700000 1 1.000000 FF0000FF", "2 2.700000 2 2.000000 FF0000FF"}));
+    UIBuilderUtils::ForEachChildNode(
+        xml.Node("parent"), shared, "c",
+        [&](const XmlNode*)
+        {
+            seen.push_back(shared.mStringConstants.at("W") + " " +
+                           std::to_string(shared.mNumericConstants.at("W")) + " " +
+                           shared.mStringConstants.at("i") + " " +
+                           std::to_string(shared.mNumericConstants.at("i")) + " " +
+                           shared.mColourConstants.at("C").toDisplayString(true).toStdString());
+        },
+        UIBuilderUtils::PublishNumericConstants);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"2 2.700000 1 1.000000 FF0000FF", "2 2.700000 2 2.000000 FF0000FF"}));
     EXPECT_TRUE(shared.mStringConstants.empty());
     EXPECT_TRUE(shared.mNumericConstants.empty());
     EXPECT_TRUE(shared.mColourConstants.empty());
@@ -95,10 +98,14 @@ TEST(UIBuilderUtilsTest, MalformedControlElementsAreRefused)
          "<with>: src2 can't have both string2 and double2.("},
         {R"(<with src="W" string="a" color="red"/>)", 1, "<with>: src can't have both string and color.("},
         {R"(<with src="W" double="1" color="red"/>)", 1, "<with>: src can't have both double and color.("},
-        {R"(<with src="W" double="1"><with src="W" double="2"/></with>)", 1, "Double constant W already exists !("},
-        {R"(<replace src="A"/><for src="i" from="0" to="1"/>)", 1, "Can't mix <for> and <replace> inside the same node("},
-        {R"(<replace src="A"/>)", 5, "<array> and <replace> nodes are not supported in this context. Use <for> instead.("},
-        {R"(<array/>)", 5, "<array> and <replace> nodes are not supported in this context. Use <for> instead.("},
+        {R"(<with src="W" double="1"><with src="W" double="2"/></with>)", 1,
+         "Double constant W already exists !("},
+        {R"(<replace src="A"/><for src="i" from="0" to="1"/>)", 1,
+         "Can't mix <for> and <replace> inside the same node("},
+        {R"(<replace src="A"/>)", 5,
+         "<array> and <replace> nodes are not supported in this context. Use <for> instead.("},
+        {R"(<array/>)", 5,
+         "<array> and <replace> nodes are not supported in this context. Use <for> instead.("},
         {R"(<template:knob/>)", 1, "template: invalid id: 'knob' not found in the component template map("},
     };
     for (const auto& [xml, flags, message] : cases)
@@ -109,7 +116,8 @@ TEST(UIBuilderUtilsTest, MalformedControlElementsAreRefused)
     }
     SShared shared;
     const Fragment xml("<parent><c/></parent>");
-    EXPECT_THROW(UIBuilderUtils::ForEachChildNode(xml.Node("parent"), shared, {}, {}, 0), std::bad_function_call);
+    EXPECT_THROW(UIBuilderUtils::ForEachChildNode(xml.Node("parent"), shared, {}, {}, 0),
+                 std::bad_function_call);
 }
 
 TEST(UIBuilderUtilsTest, MessagesAreLoggedOnlyWhenNoticesAre)
@@ -120,7 +128,8 @@ TEST(UIBuilderUtilsTest, MessagesAreLoggedOnlyWhenNoticesAre)
     EXPECT_EQ(Walk(xml, shared), "message message ");
     {
         Brenvik::testing::LogCapture log({"gui"}, kLogNotice);
-        EXPECT_EQ(Walk(R"(<parent><message title="t" text="${W}*2.5" eval="1"/><message/></parent>)", shared), "");
+        EXPECT_EQ(Walk(R"(<parent><message title="t" text="${W}*2.5" eval="1"/><message/></parent>)", shared),
+                  "");
         EXPECT_EQ(log.Matching("[XML][DEBUG] Message node t: 3*2.5. Evaluated to: 7").size(), 1u);
         EXPECT_EQ(log.Matching("[XML][DEBUG] Message node : ").size(), 1u);
     }
@@ -138,9 +147,10 @@ TEST(UIBuilderUtilsTest, StylesAreFoundByTheirSubstitutedName)
     EXPECT_EQ(ErrorOf([&] { UIBuilderUtils::GetStyleNodeFromMap(reference, shared.mPredefinedStyles); })
                   .rfind("Style ${S} not existing", 0),
               0u);
-    EXPECT_EQ(UIBuilderUtils::GetStyleNodeFromMap(
-                  XMLUtils::GetAttribute("predefined-style", xml.Node("plain"), nullptr), shared.mPredefinedStyles),
-              xml.Node("style"));
+    EXPECT_EQ(
+        UIBuilderUtils::GetStyleNodeFromMap(
+            XMLUtils::GetAttribute("predefined-style", xml.Node("plain"), nullptr), shared.mPredefinedStyles),
+        xml.Node("style"));
 }
 
 TEST(UIBuilderUtilsTest, CopiesOwnTheirTextsAndSubstituteAttributes)
@@ -148,9 +158,10 @@ TEST(UIBuilderUtilsTest, CopiesOwnTheirTextsAndSubstituteAttributes)
     XmlDocument copies;
     XmlNode* copy = nullptr;
     {
-        const Fragment xml(R"(<for title="k${i}"><style a="${i}" b="x"><inner c="${i}${i}">text</inner></style></for>)");
-        copy = UIBuilderUtils::CopyNodeWithConstants(copies, "renamed", nullptr, xml.Node("for"), {{"i", "7"}},
-                                                     true);
+        const Fragment xml(
+            R"(<for title="k${i}"><style a="${i}" b="x"><inner c="${i}${i}">text</inner></style></for>)");
+        copy = UIBuilderUtils::CopyNodeWithConstants(copies, "renamed", nullptr, xml.Node("for"),
+                                                     {{"i", "7"}}, true);
     }
     // The source document is gone; the copy still reads.
     EXPECT_EQ(NameOf(copy), "renamed");

@@ -56,7 +56,8 @@ uint64_t RangeCount(uint64_t distance, int32_t step, bool inclusive)
     return count;
 }
 
-void RemoveConstants(const ForLoopVariable& variable, JuceBrenvikLib::BasicShared& shared, bool publishNumeric)
+void RemoveConstants(const ForLoopVariable& variable, JuceBrenvikLib::BasicShared& shared,
+                     bool publishNumeric)
 {
     shared.mStringConstants.erase(variable.name);
     if (variable.numeric && publishNumeric)
@@ -65,7 +66,8 @@ void RemoveConstants(const ForLoopVariable& variable, JuceBrenvikLib::BasicShare
 
 } // namespace
 
-std::vector<ForLoopVariable> BuildForLoopVariables(const XmlNode* element, JuceBrenvikLib::BasicShared& shared)
+std::vector<ForLoopVariable> BuildForLoopVariables(const XmlNode* element,
+                                                   JuceBrenvikLib::BasicShared& shared)
 {
     std::vector<ForLoopVariable> variables;
     uint64_t previousCount = 0;
@@ -90,7 +92,8 @@ std::vector<ForLoopVariable> BuildForLoopVariables(const XmlNode* element, JuceB
             if (from != nullptr || to != nullptr)
                 BRENVIK_THROW("<for>: " + sourceName + " can't have both '" + inName + "' and '" + fromName +
                               "'/'" + toName + "' for the same src.");
-            const std::string list = shared.ReplaceConstants(shared.BasicShared::ReplaceConstants(ValueOf(in)));
+            const std::string list =
+                shared.ReplaceConstants(shared.BasicShared::ReplaceConstants(ValueOf(in)));
             SplitString(list, variable.values, ",");
             if (!variable.values.empty())
             {
@@ -103,8 +106,8 @@ std::vector<ForLoopVariable> BuildForLoopVariables(const XmlNode* element, JuceB
         else if (from != nullptr && to != nullptr)
         {
             if (const XmlAttribute* inclusive = GetAttribute("inclusive", element, nullptr))
-                variable.inclusive = StringToBoolWithConstants(ValueOf(inclusive), "inclusive", NameOf(element),
-                                                               shared.mNumericConstants);
+                variable.inclusive = StringToBoolWithConstants(ValueOf(inclusive), "inclusive",
+                                                               NameOf(element), shared.mNumericConstants);
             variable.step = GetOptionalAttributeWithMax<int32_t>("inc" + suffix, element, nullptr, 1,
                                                                  shared.mNumericConstants, INT32_MAX);
             // A step that does not move toward the bound would never end.
@@ -129,9 +132,11 @@ std::vector<ForLoopVariable> BuildForLoopVariables(const XmlNode* element, JuceB
             else
             {
                 first = detail::CheckedConvert<int32_t>(
-                    ArithmeticExpression::Evaluate(fromText, shared.mNumericConstants), INT32_MAX, fromName, "<for>");
+                    ArithmeticExpression::Evaluate(fromText, shared.mNumericConstants), INT32_MAX, fromName,
+                    "<for>");
                 last = detail::CheckedConvert<int32_t>(
-                    ArithmeticExpression::Evaluate(toText, shared.mNumericConstants), INT32_MAX, toName, "<for>");
+                    ArithmeticExpression::Evaluate(toText, shared.mNumericConstants), INT32_MAX, toName,
+                    "<for>");
                 variable.from = std::to_string(first);
                 variable.to = std::to_string(last);
             }
@@ -149,9 +154,9 @@ std::vector<ForLoopVariable> BuildForLoopVariables(const XmlNode* element, JuceB
             BRENVIK_THROW("<for>: " + sourceName + " has " + std::to_string(variable.count) +
                           " values, more than the " + std::to_string(kMaxRepetitions) + " a loop may have.");
         if (previousCount >= 1 && variable.count != previousCount)
-            BRENVIK_THROW("<for>: All src must have the same number of values (" + std::to_string(variable.count) +
-                          " values for " + variable.name + " conflicts with " + std::to_string(previousCount) +
-                          " for previous srcs.");
+            BRENVIK_THROW("<for>: All src must have the same number of values (" +
+                          std::to_string(variable.count) + " values for " + variable.name +
+                          " conflicts with " + std::to_string(previousCount) + " for previous srcs.");
         if (variable.count >= 1)
             previousCount = variable.count;
         variables.push_back(std::move(variable));
@@ -171,7 +176,8 @@ std::vector<ForLoopVariable> BuildForLoopVariables(const XmlNode* element, JuceB
     return variables;
 }
 
-bool AdvanceForLoopVariable(ForLoopVariable& variable, JuceBrenvikLib::BasicShared& shared, bool publishNumeric)
+bool AdvanceForLoopVariable(ForLoopVariable& variable, JuceBrenvikLib::BasicShared& shared,
+                            bool publishNumeric)
 {
     const bool publishes = variable.numeric && publishNumeric;
     if (variable.current.empty())
@@ -200,8 +206,8 @@ bool AdvanceForLoopVariable(ForLoopVariable& variable, JuceBrenvikLib::BasicShar
     else
     {
         // Counted from the start, so the value never leaves the range.
-        const int64_t start = variable.numeric ? std::stoll(variable.from)
-                                               : static_cast<unsigned char>(variable.from.front());
+        const int64_t start =
+            variable.numeric ? std::stoll(variable.from) : static_cast<unsigned char>(variable.from.front());
         const int64_t moved = static_cast<int64_t>(variable.index) * variable.step;
         const int64_t value = variable.descending ? start - moved : start + moved;
         variable.current =

@@ -42,7 +42,8 @@ struct ForLoopVariable
 // The variables of a "for" element in source order, then "index". A source
 // with both a list and a range, without either, a step below 1, more values
 // than kMaxRepetitions or a count unlike the others' throws.
-std::vector<ForLoopVariable> BuildForLoopVariables(const XmlNode* element, JuceBrenvikLib::BasicShared& shared);
+std::vector<ForLoopVariable> BuildForLoopVariables(const XmlNode* element,
+                                                   JuceBrenvikLib::BasicShared& shared);
 
 // Moves the variable to its next value and publishes it; false, with its
 // constants removed, once it has no value left.

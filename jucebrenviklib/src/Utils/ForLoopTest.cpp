@@ -60,8 +60,9 @@ TEST(ForLoopTest, SourcesAdvanceTogetherWithTheIndex)
 {
     SShared shared;
     shared.SetSyntaxVersion(2);
-    EXPECT_EQ(Steps(R"(<for src="x" in="a,b,c" src2="y" from2="0" to2="2" index="n"/>)", {"x", "y", "n"}, shared),
-              "a,0,1;b,1,2;c,2,3;");
+    EXPECT_EQ(
+        Steps(R"(<for src="x" in="a,b,c" src2="y" from2="0" to2="2" index="n"/>)", {"x", "y", "n"}, shared),
+        "a,0,1;b,1,2;c,2,3;");
     // A source without values ends the loop at once, and leaves nothing.
     EXPECT_EQ(Steps(R"(<for src="x" in="," src2="y" from2="0" to2="2"/>)", {"x"}, shared), "");
     EXPECT_TRUE(shared.mStringConstants.empty());
@@ -71,15 +72,18 @@ TEST(ForLoopTest, NumericValuesArePublishedOnRequestOnly)
 {
     SShared shared;
     shared.SetSyntaxVersion(2);
-    const Fragment xml(R"(<for src="i" from="1" to="2"/><for src="w" in="ab,cd"/><for src="f" in="0.5,1.5"/>)");
+    const Fragment xml(
+        R"(<for src="i" from="1" to="2"/><for src="w" in="ab,cd"/><for src="f" in="0.5,1.5"/>)");
     std::vector<double> seen;
     ForEachLoopStep(xml.Node("for"), shared, true, [&] { seen.push_back(shared.mNumericConstants.at("i")); });
     EXPECT_EQ(seen, (std::vector<double>{1.0, 2.0}));
-    ForEachLoopStep(xml.Node("for"), shared, false, [&] { EXPECT_EQ(shared.mNumericConstants.count("i"), 0u); });
+    ForEachLoopStep(xml.Node("for"), shared, false,
+                    [&] { EXPECT_EQ(shared.mNumericConstants.count("i"), 0u); });
     const XmlNode* words = xml.Node("for")->next_sibling();
     ForEachLoopStep(words, shared, true, [&] { EXPECT_EQ(shared.mNumericConstants.count("w"), 0u); });
     seen.clear();
-    ForEachLoopStep(words->next_sibling(), shared, true, [&] { seen.push_back(shared.mNumericConstants.at("f")); });
+    ForEachLoopStep(words->next_sibling(), shared, true,
+                    [&] { seen.push_back(shared.mNumericConstants.at("f")); });
     EXPECT_EQ(seen, (std::vector<double>{0.5, 1.5}));
     EXPECT_TRUE(shared.mNumericConstants.empty());
     EXPECT_TRUE(shared.mStringConstants.empty());
@@ -89,8 +93,10 @@ TEST(ForLoopTest, MalformedLoopsAreRefused)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
         {R"(<for src="x" in="a,b" src2="y" from2="0" to2="2"/>)",
-         "<for>: All src must have the same number of values (3 values for y conflicts with 2 for previous srcs.("},
-        {R"(<for src="x" in="a" from="1"/>)", "<for>: src can't have both 'in' and 'from'/'to' for the same src.("},
+         "<for>: All src must have the same number of values (3 values for y conflicts with 2 for previous "
+         "srcs.("},
+        {R"(<for src="x" in="a" from="1"/>)",
+         "<for>: src can't have both 'in' and 'from'/'to' for the same src.("},
         {R"(<for src="x" from="1"/>)", "<for>: src needs 'from' and 'to', or 'in'.("},
         {R"(<for from="1" to="2"/>)", "<for>: requires at least one src.("},
         {R"(<for src="x" from="1" to="3" inc="0"/>)", "<for>: inc of src must be 1 or more, not 0.("},
@@ -98,7 +104,8 @@ TEST(ForLoopTest, MalformedLoopsAreRefused)
          "<for>: inc2 of src2 must be 1 or more, not -1.("},
         {R"(<for src="x" from="0" to="2000000000"/>)",
          "<for>: src has 2000000001 values, more than the 65536 a loop may have.("},
-        {R"(<for src="x" from="0" to="3000000000"/>)", "<for>: attribute to too big: 3000000000 (max 2147483647)("},
+        {R"(<for src="x" from="0" to="3000000000"/>)",
+         "<for>: attribute to too big: 3000000000 (max 2147483647)("},
         {R"(<for src="TAKEN" from="0" to="1"/>)", "String constant TAKEN already exists !("},
     };
     for (const auto& [xml, message] : cases)

@@ -51,8 +51,9 @@ int64_t ReadBound(const XmlAttribute* attribute, const JuceBrenvikLib::BasicShar
 {
     if (attribute == nullptr)
         return 0;
-    return detail::CheckedConvert<int32_t>(ArithmeticExpression::Evaluate(ValueOf(attribute), shared.mNumericConstants),
-                                           INT32_MAX, NameOf(attribute), "<replace>");
+    return detail::CheckedConvert<int32_t>(
+        ArithmeticExpression::Evaluate(ValueOf(attribute), shared.mNumericConstants), INT32_MAX,
+        NameOf(attribute), "<replace>");
 }
 
 std::string TextOf(int64_t value, bool letter, bool upper)
@@ -92,8 +93,8 @@ void ApplyItem(const XmlNode* item, std::map<std::string, std::string>& aliases,
     }
 }
 
-void AppendReplaceRecords(const XmlNode* replace, const XmlNode* block, const JuceBrenvikLib::BasicShared& shared,
-                          std::vector<SAliasMap>& records)
+void AppendReplaceRecords(const XmlNode* replace, const XmlNode* block,
+                          const JuceBrenvikLib::BasicShared& shared, std::vector<SAliasMap>& records)
 {
     const std::string mainName = GetAttributeString("src", replace, nullptr);
     const XmlAttribute* from = GetAttribute("from", replace, nullptr);
@@ -129,7 +130,8 @@ void AppendReplaceRecords(const XmlNode* replace, const XmlNode* block, const Ju
     const uint64_t perStep = std::max<uint64_t>(items.size(), 1);
     if (steps * perStep > kMaxRepetitions - std::min<uint64_t>(records.size(), kMaxRepetitions))
         BRENVIK_THROW("<replace>: src " + mainName + " makes " + std::to_string(steps * perStep) +
-                      " repetitions, more than the " + std::to_string(kMaxRepetitions) + " an array may have.");
+                      " repetitions, more than the " + std::to_string(kMaxRepetitions) +
+                      " an array may have.");
 
     for (int64_t i = std::min(first, last); i <= std::max(first, last); ++i)
     {
@@ -141,8 +143,9 @@ void AppendReplaceRecords(const XmlNode* replace, const XmlNode* block, const Ju
 
         if (items.empty())
         {
-            BRENVIK_LOG("gui", kLogNotice, "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ",
-                        mainName, " Dest = ", i);
+            BRENVIK_LOG("gui", kLogNotice,
+                        "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", mainName,
+                        " Dest = ", i);
             records.push_back({aliases, block});
             continue;
         }
@@ -150,8 +153,8 @@ void AppendReplaceRecords(const XmlNode* replace, const XmlNode* block, const Ju
         {
             ApplyItem(item, aliases, shared.mBracketMode);
             BRENVIK_LOG("gui", kLogNotice, "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",
-                        GetAttributeString("src", item, nullptr), " Dest = ",
-                        GetAttributeString("dest", item, nullptr));
+                        GetAttributeString("src", item, nullptr),
+                        " Dest = ", GetAttributeString("dest", item, nullptr));
             records.push_back({aliases, block});
         }
     }
@@ -170,10 +173,11 @@ std::vector<SAliasMap> ReplaceNodeGetListOfAliasMap(const XmlNode* container,
         if (NameOf(child) == "group")
             blocks.push_back(child);
         else if (blocks.size() > 1)
-            throw CException("Group failed in " + std::string(NameOf(container)) +
-                                 ": as soon as there is a group, we cant have different children - move it to "
-                                 "a group wihtout replace",
-                             "ReplaceNodeGetListOfAliasMap", __LINE__);
+            throw CException(
+                "Group failed in " + std::string(NameOf(container)) +
+                    ": as soon as there is a group, we cant have different children - move it to "
+                    "a group wihtout replace",
+                "ReplaceNodeGetListOfAliasMap", __LINE__);
     }
 
     std::vector<SAliasMap> records;
@@ -205,7 +209,8 @@ void ForEachReplacedChildNode(const XmlNode* container, JuceBrenvikLib::BasicSha
                     shared.mNumericConstants.insert_or_assign(alias, value);
             }
         }
-        for (const XmlNode* child = record.node->first_node(); child != nullptr; child = child->next_sibling())
+        for (const XmlNode* child = record.node->first_node(); child != nullptr;
+             child = child->next_sibling())
         {
             const std::string_view childName = NameOf(child);
             if (IsElement(child) && childName != "replace" && (name.empty() || childName == name))

@@ -43,7 +43,8 @@ TEST(XMLArrayNodesTest, ReplaceDefinitionsGiveOneRecordPerStep)
          "array:I=0,J=y;array:I=1,J=z;"},
         {R"(<array><replace src="I" from="N" to="N+1" src2="I" from2="5"/></array>)", "array:I=5;array:I=6;"},
         {R"(<array><replace src="I" from="1" to="2"/><replace src="K" from="7"/></array>)",
-         "array:I=1;array:I=2;array:K=7;array:K=6;array:K=5;array:K=4;array:K=3;array:K=2;array:K=1;array:K=0;"},
+         "array:I=1;array:I=2;array:K=7;array:K=6;array:K=5;array:K=4;array:K=3;array:K=2;array:K=1;array:K="
+         "0;"},
         // Items set aliases in turn; a later item keeps the earlier ones.
         {R"(<array><replace><item src="A" dest="x"/><item src="B" dest="y" src2="C" dest2="z"/></replace></array>)",
          "array:A=x;array:A=x,B=y,C=z;"},
@@ -84,7 +85,8 @@ TEST(XMLArrayNodesTest, MalformedDefinitionsAreRefused)
     {
         SShared shared;
         const Fragment fragment(xml);
-        const std::string error = ErrorOf([&] { ReplaceNodeGetListOfAliasMap(fragment.Node("array"), shared); });
+        const std::string error =
+            ErrorOf([&] { ReplaceNodeGetListOfAliasMap(fragment.Node("array"), shared); });
         EXPECT_NE(error.find(message), std::string::npos) << xml << " gives " << error;
     }
 }
@@ -100,25 +102,32 @@ TEST(XMLArrayNodesTest, ChildrenAreVisitedPerRecordWithTheAliasesAsConstants)
         <knob id="k${I}"/><label id="l${U}"/>
       </array>)");
     std::vector<std::string> visited;
-    ForEachReplacedChildNode(xml.Node("array"), shared, {},
-                             [&](const XmlNode* node)
-                             {
-                                 visited.push_back(shared.ReplaceConstants(ValueOf(node->first_attribute())) + "/" +
-                                                   std::to_string(shared.mNumericConstants.count("U")));
-                             },
-                             true);
+    ForEachReplacedChildNode(
+        xml.Node("array"), shared, {},
+        [&](const XmlNode* node)
+        {
+            visited.push_back(shared.ReplaceConstants(ValueOf(node->first_attribute())) + "/" +
+                              std::to_string(shared.mNumericConstants.count("U")));
+        },
+        true);
     EXPECT_EQ(visited, (std::vector<std::string>{"k11/0", "la/0", "k12/0", "lb/0"}));
     EXPECT_EQ(shared.mStringConstants.at("I"), "12");
     EXPECT_EQ(shared.mNumericConstants.at("I"), 12.0);
     EXPECT_EQ(log.Matching("[XML] Array - Duplicate node 2 times.").size(), 1u);
 
     visited.clear();
-    ForEachReplacedChildNode(xml.Node("array"), shared, "label",
-                             [&](const XmlNode* node) { visited.push_back(std::string(NameOf(node))); }, false);
+    ForEachReplacedChildNode(
+        xml.Node("array"), shared, "label",
+        [&](const XmlNode* node) { visited.push_back(std::string(NameOf(node))); }, false);
     EXPECT_EQ(visited, (std::vector<std::string>{"label", "label"}));
 
     SShared undeclared;
-    EXPECT_EQ(ErrorOf([&] { ForEachReplacedChildNode(xml.Node("array"), undeclared, {}, [](const XmlNode*) {}, false); })
+    EXPECT_EQ(ErrorOf(
+                  [&]
+                  {
+                      ForEachReplacedChildNode(
+                          xml.Node("array"), undeclared, {}, [](const XmlNode*) {}, false);
+                  })
                   .rfind("Constant I has not been defined in string constants", 0),
               0u);
 }

@@ -32,8 +32,8 @@ void AddStringConstant(JuceBrenvikLib::BasicShared& shared, const std::string& n
             if (!Overlaps(existing, name))
                 continue;
             if (existing != name)
-                BRENVIK_THROW("Conflict in constant names (one is a substring of the other): " + name + " vs " +
-                              existing + " ");
+                BRENVIK_THROW("Conflict in constant names (one is a substring of the other): " + name +
+                              " vs " + existing + " ");
             break;
         }
     }
@@ -64,15 +64,16 @@ void SetStringConstant(const std::string& name, std::string_view text, StringCon
     found->second = JuceBrenvikLib::ReplaceConstantsInMode(text, constants, bracketMode);
 }
 
-void OverrideStringConstants(const std::map<std::string, std::string>& overrides, StringConstantMap& constants,
-                             bool bracketMode)
+void OverrideStringConstants(const std::map<std::string, std::string>& overrides,
+                             StringConstantMap& constants, bool bracketMode)
 {
     for (const auto& [name, text] : overrides)
         SetStringConstant(name, text, constants, bracketMode);
 }
 
 bool StringToBoolWithConstants(std::string_view text, std::string_view attributeName,
-                               std::string_view elementName, const JuceBrenvikLib::NumericConstants& constants)
+                               std::string_view elementName,
+                               const JuceBrenvikLib::NumericConstants& constants)
 {
     return WrapperLib::ParseBoolOrConstant(text, elementName, attributeName, constants);
 }

@@ -34,14 +34,15 @@ void SetStringConstant(const std::string& name, std::string_view text, StringCon
                        bool bracketMode);
 // SetStringConstant for each entry in name order; stops at the first name
 // that is no constant, the entries before it applied.
-void OverrideStringConstants(const std::map<std::string, std::string>& overrides, StringConstantMap& constants,
-                             bool bracketMode);
+void OverrideStringConstants(const std::map<std::string, std::string>& overrides,
+                             StringConstantMap& constants, bool bracketMode);
 
 // "0", "1", "false", "true", or the name (bare or "${NAME}") of a numeric
 // constant that rounds to 0 or 1; anything else throws naming the attribute
 // and the element.
 bool StringToBoolWithConstants(std::string_view text, std::string_view attributeName,
-                               std::string_view elementName, const JuceBrenvikLib::NumericConstants& constants);
+                               std::string_view elementName,
+                               const JuceBrenvikLib::NumericConstants& constants);
 
 // True, with value set, when the whole text reads as one decimal number
 // (whatever the process locale).

@@ -16,14 +16,15 @@ TEST(XMLConstantsTest, PlainModeRefusesOverlappingNamesWhateverTolerateSays)
     SShared plain;
     AddStringConstant(plain, "WIDTH", "1", false);
     for (const bool tolerate : {false, true})
-        EXPECT_EQ(ErrorOf([&] { AddStringConstant(plain, "WIDTH2", "2", tolerate); }).rfind(
-                      "Conflict in constant names (one is a substring of the other): WIDTH2 vs WIDTH (", 0),
-                  0u);
-    EXPECT_EQ(ErrorOf([&] { AddStringConstant(plain, "ID", "2", true); }).rfind(
-                  "Conflict in constant names (one is a substring of the other): ID vs WIDTH (", 0),
+        EXPECT_EQ(
+            ErrorOf([&] { AddStringConstant(plain, "WIDTH2", "2", tolerate); })
+                .rfind("Conflict in constant names (one is a substring of the other): WIDTH2 vs WIDTH (", 0),
+            0u);
+    EXPECT_EQ(ErrorOf([&] { AddStringConstant(plain, "ID", "2", true); })
+                  .rfind("Conflict in constant names (one is a substring of the other): ID vs WIDTH (", 0),
               0u);
-    EXPECT_EQ(ErrorOf([&] { AddStringConstant(plain, "WIDTH", "3", false); }).rfind(
-                  "String constant WIDTH already exists !(", 0),
+    EXPECT_EQ(ErrorOf([&] { AddStringConstant(plain, "WIDTH", "3", false); })
+                  .rfind("String constant WIDTH already exists !(", 0),
               0u);
     AddStringConstant(plain, "WIDTH", "3", true);
     EXPECT_EQ(plain.mStringConstants.at("WIDTH"), "1");
@@ -41,7 +42,8 @@ TEST(XMLConstantsTest, ColourAndNumericConstantsAreWrittenOnce)
     AddDoubleConstant(shared, "W", false, 1.0);
     AddDoubleConstant(shared, "W", true, 2.0);
     EXPECT_EQ(shared.mNumericConstants.at("W"), 1.0);
-    EXPECT_EQ(ErrorOf([&] { AddDoubleConstant(shared, "W", false, 2.0); }).rfind("Double constant W already exists !", 0),
+    EXPECT_EQ(ErrorOf([&] { AddDoubleConstant(shared, "W", false, 2.0); })
+                  .rfind("Double constant W already exists !", 0),
               0u);
     AddColourConstant(shared, "C", juce::Colours::red, false);
     AddColourConstant(shared, "C", juce::Colours::blue, true);
@@ -68,17 +70,19 @@ TEST(XMLConstantsTest, OverridesSubstituteAgainstTheTableAsItChanges)
 
 TEST(XMLConstantsTest, BooleansReadNumericConstantsBareOrInBrackets)
 {
-    const JuceBrenvikLib::NumericConstants constants{{"__HOSTED__", 1.0}, {"LOW", 0.4}, {"HALF", 0.5}, {"BIG", 1.6}};
+    const JuceBrenvikLib::NumericConstants constants{
+        {"__HOSTED__", 1.0}, {"LOW", 0.4}, {"HALF", 0.5}, {"BIG", 1.6}};
     EXPECT_TRUE(StringToBoolWithConstants("__HOSTED__", "visible", "knob", constants));
     EXPECT_TRUE(StringToBoolWithConstants("${__HOSTED__}", "visible", "knob", constants));
     EXPECT_FALSE(StringToBoolWithConstants("LOW", "visible", "knob", constants));
     EXPECT_TRUE(StringToBoolWithConstants("HALF", "visible", "knob", constants));
     EXPECT_FALSE(StringToBoolWithConstants("false", "visible", "knob", constants));
-    EXPECT_EQ(ErrorOf([&] { StringToBoolWithConstants("BIG", "visible", "knob", constants); })
-                  .rfind("Invalid argument for attribute visible in node knob: required one of 0, false, 1, true "
-                         "instead of : 2",
-                         0),
-              0u);
+    EXPECT_EQ(
+        ErrorOf([&] { StringToBoolWithConstants("BIG", "visible", "knob", constants); })
+            .rfind("Invalid argument for attribute visible in node knob: required one of 0, false, 1, true "
+                   "instead of : 2",
+                   0),
+        0u);
 }
 
 } // namespace
