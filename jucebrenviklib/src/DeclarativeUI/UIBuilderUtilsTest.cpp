@@ -135,6 +135,20 @@ TEST(UIBuilderUtilsTest, MessagesAreLoggedOnlyWhenNoticesAre)
     }
 }
 
+TEST(UIBuilderUtilsTest, TitledLoopsAndArraysAreTimedOnRequest)
+{
+    const std::string xml = R"(<parent title="p"><for src="i" from="1" to="2" title="loop"/>
+        <array title="rows"/><for src="j" from="1" to="2"/></parent>)";
+    BracketContext shared;
+    Brenvik::testing::LogCapture log({"timing"});
+    Walk(xml, shared, {}, UIBuilderUtils::PublishNumericConstants);
+    EXPECT_TRUE(log.Matching("Build Array").empty());
+    Walk(xml, shared, {}, UIBuilderUtils::PublishNumericConstants | UIBuilderUtils::LogArrayTiming);
+    EXPECT_EQ(log.Matching("Build Array loop - parent : p : ").size(), 1u);
+    EXPECT_EQ(log.Matching("Build Array rows - parent : p : ").size(), 1u);
+    EXPECT_EQ(log.Matching("Build Array").size(), 2u);
+}
+
 TEST(UIBuilderUtilsTest, StylesAreFoundByTheirSubstitutedName)
 {
     BracketContext shared;
