@@ -59,7 +59,7 @@ struct TemplateParameterScope
     std::vector<SavedConstant> saved;
 };
 
-// A reusable piece of view XML with typed parameters, declared in a
+// A reusable fragment of view XML with typed parameters, declared in a
 // "templates" element and produced wherever an element "template:" + id is
 // walked. Message thread only.
 struct ComponentTemplate
