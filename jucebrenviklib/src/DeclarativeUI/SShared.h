@@ -9,7 +9,9 @@
 
 #include <tsl/robin_map.h>
 
+#include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/ComponentTemplate.h"
 
 namespace juce
 {
@@ -50,6 +52,9 @@ public:
 
     Signals* GetSignals(const std::string& name) override;
     Slots* GetSlots(const std::string& name) override;
+    // The substituted text; a whole text "item_list(PARAMETER)" becomes the
+    // item names of that discrete parameter joined by ",".
+    std::string ReplaceConstants(std::string_view text) const override;
 
     std::vector<ResolutionEntry> mResolutions;
     std::string mCurrentResolution;
@@ -63,12 +68,16 @@ public:
     std::string mSizeText;
     int32_t mSizeParameter = -1;
     juce::Component* mRootComponent = nullptr;
-    // Style name to its element.
-    std::map<std::string, const void*> mPredefinedStyles;
+    // Style name to its element; the elements live in documents the builder
+    // keeps until the build ends.
+    std::map<std::string, const XmlNode*, std::less<>> mPredefinedStyles;
     // Not owned: the tree owns its widgets.
     ComponentTable mComponents;
+    ComponentTemplate::Table mComponentTemplates;
     // True while a template body is walked.
     bool mTemplateExpansion = false;
+    // The ids of the template instances being walked, outermost first.
+    std::vector<std::string> mOpenTemplates;
     IParameterControllerGenerator* mGenerator = nullptr;
     // Records every element name built into mUsedComponents.
     bool mRecord = false;

@@ -1,11 +1,14 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,16 +17,23 @@
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "basictools/math/ArithmeticExpression.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/Preset/InstrumentsVariationCount.h"
+#include "jucebrenviklib/src/Utils/ForLoop.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
+#include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -41,6 +51,10 @@ static_assert(MidiAssignmentConfig::kNbChannels == 16 &&
 
 constexpr const char* kPositionConstants[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
 constexpr const char* kTemplateFileElement = "template-xml-file";
+constexpr const char* kSkinConstant = "__SKIN__";
+constexpr const char* kSizeConstant = "__SIZE__";
+// The parameter-block selector's own constant.
+constexpr const char* kBlockIndexConstant = "BLOCK_IDX";
 
 const XmlNode* FirstChild(const XmlNode* node, std::string_view name)
 {
@@ -199,7 +213,7 @@ bool UIBuilder::BuildUI(const std::string& viewFile, const std::string& instrume
 
     if (mShared.mRecord)
         WriteUsedComponents();
-    mTemplateDocuments.clear();
+    mKeptDocuments.clear();
     return result;
 }
 
@@ -305,6 +319,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             BRENVIK_LOG_AT("gui", kLogError, exception.what());
         }
     }
+    // The main document goes with this call; its styles must not outlive it.
+    ReleaseStyles();
     mCurrentFile.clear();
     return result;
 }
@@ -318,6 +334,352 @@ void UIBuilder::BuildTemplatesNode(const XmlNode* templates)
         else
             BuildTemplateNode(child.node);
     }
+}
+
+void UIBuilder::BuildTemplateNode(const XmlNode* element)
+{
+    if (NameOf(element) != "template")
+        BRENVIK_THROW("templates can only have template children");
+    ComponentTemplate::BuildTemplateNode(element, element->parent(), mShared);
+}
+
+void UIBuilder::ClearComponentTemplates()
+{
+    mShared.mComponentTemplates.clear();
+}
+
+bool UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* element, bool predefined)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (predefined)
+        SetPredefinedConstants();
+    bool result = true;
+    if (element != nullptr)
+        UIBuilderUtils::ForEachChildNode(
+            element, mShared, {},
+            [this, &result](const XmlNode* child) { result = BuildConstantNode(child) && result; }, 0);
+    AddConstantsTime(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+    return result;
+}
+
+void UIBuilder::SetPredefinedConstants()
+{
+    NumericConstants& numbers = mShared.mNumericConstants;
+    for (const char* name : kPositionConstants)
+        numbers.insert_or_assign(name, 0.0);
+    const WrapperLib::PresetManager* presetManager = GetPresetManager();
+    const PresetBrowserController* browser =
+        presetManager != nullptr ? presetManager->GetBrowserController() : nullptr;
+    if (browser != nullptr && mShared.mSlotIndex == 0)
+    {
+        const std::vector<std::string>& instruments = browser->GetInstrumentNames();
+        numbers.try_emplace("INSTRUMENTS_NB", static_cast<double>(instruments.size() + 1));
+        numbers.try_emplace("VARIATIONS_NB", GetInstrumentsVariationCount(instruments));
+    }
+    numbers.try_emplace("__HOSTED__", mShared.mHosted ? 1.0 : 0.0);
+    numbers.try_emplace("SOUND_DESIGN_MODE", IsSoundDesignMode() ? 1.0 : 0.0);
+    XMLUtils::AddStringConstant(mShared, "PRODUCT_NAME", GetProductName(), true);
+}
+
+bool UIBuilder::BuildConstantNode(const XmlNode* element)
+{
+    const std::string_view kind = NameOf(element);
+    if (kind == "xmlfile")
+    {
+        LoadResolutionsXmlFile(element);
+        return true;
+    }
+    const XmlAttribute* nameAttribute = XMLUtils::GetAttribute("name", element, nullptr);
+    XMLUtils::RequireAttribute(nameAttribute, __FILE__, __LINE__, "name");
+    const std::string name(ValueOf(nameAttribute));
+    if (name.empty() || name.front() == '-' || std::isdigit(static_cast<unsigned char>(name.front())) != 0)
+        BRENVIK_THROW("Constants can't begin with a '-' or a number: " + name);
+    const XmlAttribute* ignore = XMLUtils::GetAttribute("ignore-if-exists", element, nullptr);
+    const bool tolerate = name == kSkinConstant || (ignore != nullptr && ValueOf(ignore) == "1");
+    const bool withParameter = XMLUtils::GetAttribute("param", element, nullptr) != nullptr;
+
+    if (kind == "double")
+    {
+        double value = 0.0;
+        if (withParameter)
+        {
+            if (const std::optional<std::string> selected = SelectParameterValue(element, name))
+                value = ArithmeticExpression::Evaluate(*selected, mShared.mNumericConstants);
+        }
+        else
+        {
+            const XmlAttribute* text = XMLUtils::GetAttribute("value", element, nullptr);
+            XMLUtils::RequireAttribute(text, __FILE__, __LINE__, "value");
+            value = ArithmeticExpression::Evaluate(ValueOf(text), mShared.mNumericConstants);
+        }
+        XMLUtils::AddDoubleConstant(mShared, name, tolerate, value);
+    }
+    else if (kind == "color")
+    {
+        const XmlAttribute* text = XMLUtils::GetAttribute("value", element, nullptr);
+        XMLUtils::RequireAttribute(text, __FILE__, __LINE__, "value");
+        XMLUtils::AddColourConstant(mShared, name, AColour::GetColourFromString(mShared, ValueOf(text)),
+                                    tolerate);
+    }
+    else if (kind == "string")
+    {
+        BuildStringConstant(element, name, tolerate);
+    }
+    else
+    {
+        BRENVIK_LOG_AT("gui", kLogError, "[XML] Constants Node not existing ", kind, " title = ", name);
+        return false;
+    }
+    return true;
+}
+
+void UIBuilder::BuildStringConstant(const XmlNode* element, const std::string& name, bool tolerate)
+{
+    const std::string_view reserved = kBlockIndexConstant;
+    if (!mShared.mBracketMode &&
+        (name.find(reserved) != std::string::npos || reserved.find(name) != std::string::npos))
+        BRENVIK_THROW("Constant " + name + " conflicts with macro " + kBlockIndexConstant +
+                      " reserved by ParamBlockSelector.");
+    if (mShared.mBracketMode && name == reserved)
+        BRENVIK_THROW(std::string("Constant ") + kBlockIndexConstant + " is reserved by ParamBlockSelector.");
+
+    const XmlAttribute* text = XMLUtils::GetAttribute("value", element, nullptr);
+    if (name == kSkinConstant)
+    {
+        if (mShared.mSkins.empty())
+        {
+            BRENVIK_LOG(
+                "gui", kLogNotice,
+                "[UIBuilder] Found __SKIN__ macro definition but no skins are available. Let's ignore it.");
+            return;
+        }
+        if (!mShared.mSkin.empty())
+            return;
+        XMLUtils::RequireAttribute(text, __FILE__, __LINE__, "value");
+        const std::string skin = mShared.BasicShared::ReplaceConstants(ValueOf(text));
+        mShared.mSkin = skin;
+        XMLUtils::AddStringConstant(mShared, kSkinConstant, skin, true);
+        const bool known = std::any_of(mShared.mSkins.begin(), mShared.mSkins.end(),
+                                       [&skin](const SkinEntry& entry) { return entry.name == skin; });
+        if (!known)
+            BRENVIK_THROW("[UIBuilder] Default value for __SKIN__ macro is not a valid skin (" + skin + ")");
+        std::string stored;
+        if (mShared.mSlotIndex == 0 && !GetSlotPreference(kSkinConstant, stored, 0))
+            SetSlotPreference(kSkinConstant, skin, true, 0);
+        return;
+    }
+    if (name == kSizeConstant)
+    {
+        if (!mShared.mCurrentResolution.empty())
+            return;
+        const XmlAttribute* parameter = XMLUtils::GetAttribute("param", element, nullptr);
+        XMLUtils::RequireAttribute(parameter, __FILE__, __LINE__, "param");
+        bool internal = false;
+        const uint32_t id =
+            ResolveParameterId(name, mShared.BasicShared::ReplaceConstants(ValueOf(parameter)), internal);
+        mShared.mSizeParameter = static_cast<int32_t>(id);
+        if (mSizeController == nullptr)
+            mSizeController = CreateParameterController(id, nullptr, nullptr);
+        if (mSizeController != nullptr)
+            mShared.mCurrentResolution = mSizeController->GetValueText();
+        return;
+    }
+
+    std::string value;
+    if (XMLUtils::GetAttribute("param", element, nullptr) != nullptr)
+    {
+        if (const std::optional<std::string> selected = SelectParameterValue(element, name))
+            value = mShared.BasicShared::ReplaceConstants(*selected);
+    }
+    else
+    {
+        XMLUtils::RequireAttribute(text, __FILE__, __LINE__, "value");
+        value = mShared.ReplaceConstants(ValueOf(text));
+    }
+    XMLUtils::AddStringConstant(mShared, name, value, tolerate);
+}
+
+std::optional<std::string> UIBuilder::SelectParameterValue(const XmlNode* element,
+                                                           const std::string& constant)
+{
+    const XmlAttribute* parameter = XMLUtils::GetAttribute("param", element, nullptr);
+    const std::string parameterName = mShared.BasicShared::ReplaceConstants(ValueOf(parameter));
+    bool internal = false;
+    const uint32_t id = ResolveParameterId(constant, parameterName, internal);
+    const std::unique_ptr<IParameterController> controller = CreateParameterController(id, nullptr, nullptr);
+    if (controller == nullptr)
+        BRENVIK_THROW("No parameter " + parameterName + " for constant " + constant);
+    const int32_t index = controller->GetDiscreteIndex();
+    int32_t count = 0;
+    std::optional<std::string> selected;
+    for (const XmlNode* child = element->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const XmlAttribute* value = XMLUtils::GetAttribute("val", child, nullptr);
+        XMLUtils::RequireAttribute(value, __FILE__, __LINE__, "val");
+        if (count == index)
+            selected = std::string(ValueOf(value));
+        ++count;
+    }
+    if (count != controller->GetItemCount())
+        BRENVIK_THROW("Number of values node of constant " + constant +
+                      " doesn't match with nb of discrete values of param " + controller->GetName() + " : " +
+                      std::to_string(count) + " vs " + std::to_string(controller->GetItemCount()) + " ");
+    return selected;
+}
+
+void UIBuilder::BuildPredefinedStylesNode(const XmlNode* element)
+{
+    if (element == nullptr)
+        return;
+    const XmlNode* outer = std::exchange(mStylesContainer, element);
+    ReadPredefinedStyles(element);
+    mStylesContainer = outer;
+}
+
+void UIBuilder::ReadPredefinedStyles(const XmlNode* element)
+{
+    for (const XmlNode* child = element->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string_view kind = NameOf(child);
+        if (kind == "predef-xml-file")
+        {
+            LoadPredefinedStylesXmlFile(child);
+        }
+        else if (kind == "predefined-style")
+        {
+            AddPredefinedStyle(child);
+        }
+        else if (kind == "array")
+        {
+            for (const XMLUtils::SAliasMap& record : XMLUtils::ReplaceNodeGetListOfAliasMap(child, mShared))
+            {
+                XMLUtils::OverrideStringConstants(record.aliases, mShared.mStringConstants,
+                                                  mShared.mBracketMode);
+                const XmlNode* styles = FirstChild(record.node, "predefined-styles");
+                CheckRequiredNode(styles, __FILE__, __LINE__, "predefined-styles");
+                ReadPredefinedStyles(
+                    UIBuilderUtils::CopyNodeWithConstants(StyleCopies(), NameOf(styles), nullptr, styles,
+                                                          mShared.mStringConstants, mShared.mBracketMode));
+            }
+        }
+        else if (kind == "for")
+        {
+            XMLUtils::ForEachLoopStep(child, mShared, true,
+                                      [this, child]
+                                      {
+                                          ReadPredefinedStyles(UIBuilderUtils::CopyNodeWithConstants(
+                                              StyleCopies(), NameOf(child), nullptr, child,
+                                              mShared.mStringConstants, mShared.mBracketMode));
+                                      });
+        }
+        else if (kind == "if")
+        {
+            const XmlAttribute* constant = XMLUtils::GetAttribute("constant", child, nullptr);
+            XMLUtils::RequireAttribute(constant, __FILE__, __LINE__, "constant", "if");
+            const int32_t value = XMLUtils::detail::CheckedConvert<int32_t>(
+                XMLUtils::EvaluateWithConstants(mShared, ValueOf(constant)), INT32_MAX, "constant", "if");
+            const bool anyPositive =
+                XMLUtils::GetAttribute("positive_or_negative", child, nullptr) != nullptr;
+            if ((anyPositive && value > 0) || value == 1)
+                ReadPredefinedStyles(child);
+            else if (value != 0)
+                BRENVIK_THROW("<if>: constant must evaluate to 0 or 1.");
+        }
+        else
+        {
+            BRENVIK_THROW("predefined-styles    - Node not existing    " + std::string(kind));
+        }
+    }
+}
+
+void UIBuilder::AddPredefinedStyle(const XmlNode* element)
+{
+    const XmlAttribute* titleAttribute = XMLUtils::GetAttribute("title", element, nullptr);
+    XMLUtils::RequireAttribute(titleAttribute, __FILE__, __LINE__, "title");
+    const std::string title = mShared.BasicShared::ReplaceConstants(ValueOf(titleAttribute));
+    const size_t colon = title.find(':');
+    const std::string name = title.substr(0, colon);
+    const XmlNode* style = element;
+    if (colon != std::string::npos)
+    {
+        const std::string baseName = title.substr(colon + 1);
+        const auto base = mShared.mPredefinedStyles.find(baseName);
+        if (base == mShared.mPredefinedStyles.end())
+            BRENVIK_THROW("Style    " + baseName + " not found in predefined styles so " + name +
+                          " can't inherits from");
+        // Inheritance is resolved once, here: the new style is the base with
+        // the declaration's attributes laid over it and its children after
+        // the base's. Both are copied; the documents stay as they were read.
+        static const StringConstantMap kAsWritten;
+        XmlDocument& copies = StyleCopies();
+        XmlNode* inherited = UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(base->second), nullptr,
+                                                                   base->second, kAsWritten, false);
+        XmlNode* ownCopy = UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(element), nullptr, element,
+                                                                 kAsWritten, false);
+        while (XmlAttribute* attribute = ownCopy->first_attribute())
+        {
+            ownCopy->remove_attribute(attribute);
+            if (XmlAttribute* same = inherited->first_attribute(attribute->name(), attribute->name_size()))
+                inherited->remove_attribute(same);
+            inherited->append_attribute(attribute);
+        }
+        while (XmlNode* child = ownCopy->first_node())
+        {
+            ownCopy->remove_node(child);
+            inherited->append_node(child);
+        }
+        if (XmlAttribute* inheritedTitle = inherited->first_attribute("title", 5))
+            inherited->remove_attribute(inheritedTitle);
+        style = inherited;
+    }
+    if (!mShared.mPredefinedStyles.emplace(name, style).second)
+        BRENVIK_THROW("Style    " + name + " already found    in predefined styles");
+    if (mStylesContainer != nullptr)
+        mDeclaredStyles[mStylesContainer].push_back(name);
+}
+
+void UIBuilder::LoadPredefinedStylesXmlFile(const XmlNode* element)
+{
+    const XmlAttribute* filename = XMLUtils::GetAttribute("filename", element, nullptr);
+    XMLUtils::RequireAttribute(filename, __FILE__, __LINE__, "filename");
+    const std::string name = mShared.ReplaceConstants(ValueOf(filename));
+    CurrentFileScope current(mCurrentFile, name);
+    mKeptDocuments.push_back(FindAndLoadViewDocument(name));
+    const ViewDocument& document = *mKeptDocuments.back();
+    OpenFileScope open(mOpenFiles, document.path);
+    BuildConstantsAndMacrosNode(FirstChild(document.root, "constants"), true);
+    BuildPredefinedStylesNode(FirstChild(document.root, "predefined-styles"));
+}
+
+void UIBuilder::CleanPredefinedStylesFromNode(const XmlNode* element)
+{
+    const auto declared = mDeclaredStyles.find(element);
+    if (declared == mDeclaredStyles.end())
+        return;
+    for (const std::string& name : declared->second)
+        mShared.mPredefinedStyles.erase(name);
+    mDeclaredStyles.erase(declared);
+}
+
+XmlDocument& UIBuilder::StyleCopies()
+{
+    if (mStyleCopies == nullptr)
+        mStyleCopies = std::make_unique<XmlDocument>();
+    return *mStyleCopies;
+}
+
+void UIBuilder::ReleaseStyles()
+{
+    mShared.mPredefinedStyles.clear();
+    mDeclaredStyles.clear();
+    mStylesContainer = nullptr;
+    mStyleCopies.reset();
 }
 
 void UIBuilder::ReportBuildTimes()
@@ -421,8 +783,8 @@ void UIBuilder::LoadTemplateXmlFile(const XmlNode* element)
     XMLUtils::RequireAttribute(filename, __FILE__, __LINE__, "filename");
     const std::string name = mShared.ReplaceConstants(ValueOf(filename));
     CurrentFileScope current(mCurrentFile, name);
-    mTemplateDocuments.push_back(FindAndLoadViewDocument(name));
-    const ViewDocument& document = *mTemplateDocuments.back();
+    mKeptDocuments.push_back(FindAndLoadViewDocument(name));
+    const ViewDocument& document = *mKeptDocuments.back();
     OpenFileScope open(mOpenFiles, document.path);
     BuildConstantsAndMacrosNode(FirstChild(document.root, "constants"), true);
     const XmlNode* templates = FirstChild(document.root, "templates");

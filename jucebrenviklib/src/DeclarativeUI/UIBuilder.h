@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,8 +171,33 @@ public:
     // constants, then its required "templates". The file is kept until
     // BuildUI ends, for the templates refer into it.
     void LoadTemplateXmlFile(const XmlNode* element);
-    // Reads a file named by an "xmlfile" element of "resolutions".
+    // Reads a file named by an "xmlfile" element of "resolutions" or
+    // "constants": its constants, resolutions and look and feel.
     void LoadResolutionsXmlFile(const XmlNode* element);
+
+    // Declares the style of a "predefined-style" element; a title
+    // "name:base" inherits the attributes and children of base.
+    void AddPredefinedStyle(const XmlNode* element);
+    // Reads the constants and styles of the file a "predef-xml-file" element
+    // names; the file is kept until BuildUI ends.
+    void LoadPredefinedStylesXmlFile(const XmlNode* element);
+    // Removes the styles that this "predefined-styles" element declared
+    // (through loops, arrays and inheritance too), not those of the files it
+    // named.
+    void CleanPredefinedStylesFromNode(const XmlNode* element);
+
+    // What the view files read of the preset manager: its sound-design mode
+    // and a slot's stored preferences. This builder's preset manager offers
+    // neither.
+    virtual bool IsSoundDesignMode() const { return false; }
+    virtual bool GetSlotPreference(const std::string& /*key*/, std::string& /*value*/, int32_t /*slot*/) const
+    {
+        return false;
+    }
+    virtual void SetSlotPreference(const std::string& /*key*/, const std::string& /*value*/, bool /*flag*/,
+                                   int32_t /*slot*/)
+    {
+    }
 
     // Component build times by element name, in microseconds.
     std::map<std::string, int32_t>& GetComponentBuildTimes() { return mComponentBuildTimes; }
@@ -183,29 +209,41 @@ protected:
     // vocabulary of every phase can grow apart; those not filled in yet read
     // nothing. Elements may be null where the file has none.
     virtual void BuildSkins() {}
-    // predefined sets the builder's own constants first.
-    virtual bool BuildConstantsAndMacrosNode(const XmlNode*, bool /*predefined*/) { return true; }
+    // predefined sets the builder's own constants first. False when an
+    // element of an unknown kind was skipped.
+    virtual bool BuildConstantsAndMacrosNode(const XmlNode* element, bool predefined);
     virtual bool InitLookAndFeel(const XmlNode*) { return true; }
     virtual void BuildResolutionsNode(const XmlNode*) {}
-    virtual void BuildPredefinedStylesNode(const XmlNode*) {}
+    virtual void BuildPredefinedStylesNode(const XmlNode* element);
     // Drops the message manager, tooltip managers and colour selector of a
     // previous build.
     virtual void ReleaseSharedComponents() {}
     virtual void BuildSharedComponentNode(const XmlNode*) {}
     // One definition of "templates"; the files that "template-xml-file"
     // names are loaded by the templates phase itself.
-    virtual void BuildTemplateNode(const XmlNode*) {}
+    virtual void BuildTemplateNode(const XmlNode* element);
     // The root's own attributes, from the components element.
     virtual void InitRootFromXML(const XmlNode*) {}
     virtual bool BuildComponentsNode(const XmlNode*, SmartComponent* /*parent*/, int32_t) { return true; }
     virtual bool BuildActionsNode(const XmlNode*) { return true; }
-    virtual void ClearComponentTemplates() {}
+    virtual void ClearComponentTemplates();
     virtual void AttachMessageManager() {}
     virtual void InitAfterAllGUILoaded() {}
     virtual void InitAsynchronouslyAtTheEnd() {}
 
 private:
     void BuildTemplatesNode(const XmlNode* templates);
+    void SetPredefinedConstants();
+    bool BuildConstantNode(const XmlNode* element);
+    void BuildStringConstant(const XmlNode* element, const std::string& name, bool tolerate);
+    // The "val" of the child of element at the current value of the
+    // parameter "param" names; none when no child is at that position.
+    std::optional<std::string> SelectParameterValue(const XmlNode* element, const std::string& constant);
+    void ReadPredefinedStyles(const XmlNode* element);
+    // The document that owns the copies of style elements.
+    XmlDocument& StyleCopies();
+    // Styles point into these; emptied with the table.
+    void ReleaseStyles();
     void ReportBuildTimes();
     void WriteUsedComponents() const;
     std::string RelativeToResources(const std::string& path) const;
@@ -221,8 +259,15 @@ private:
     std::map<std::string, int32_t> mActionBuildTimes;
     int64_t mConstantsTime = 0;
     Performance::IPerformanceManager* mPerformanceListener = nullptr;
-    // Template files, kept until BuildUI ends.
-    std::vector<ViewDocumentPtr> mTemplateDocuments;
+    // Template and style files, kept until BuildUI ends.
+    std::vector<ViewDocumentPtr> mKeptDocuments;
+    std::unique_ptr<XmlDocument> mStyleCopies;
+    // The styles that each "predefined-styles" element declared.
+    std::map<const XmlNode*, std::vector<std::string>> mDeclaredStyles;
+    // The element whose styles are being read.
+    const XmlNode* mStylesContainer = nullptr;
+    // Kept once created: it tells the current size on every later build.
+    std::unique_ptr<IParameterController> mSizeController;
     // The nested view files being read, outermost first.
     std::vector<std::string> mOpenFiles;
     bool mSettingResolution = false;

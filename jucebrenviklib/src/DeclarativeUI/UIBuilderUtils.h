@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,13 @@
 
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
+#include "jucebrenviklib/src/Utils/XMLArrayNodes.h"
+#include "jucebrenviklib/src/Utils/XMLConstants.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+class SShared;
+}
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI::UIBuilderUtils
 {
@@ -23,5 +31,45 @@ std::vector<std::string> GetAttributeList(const BasicShared& shared, std::string
 std::vector<juce::Colour> GetAttributeColourList(const BasicShared& shared, std::string_view name,
                                                  const XmlNode* node, const XmlNode* style,
                                                  std::string_view separators);
+
+// Bits of the flags of ForEachChildNode.
+enum WalkFlags : uint32_t
+{
+    // Loop variables and array aliases that are numbers are also numeric
+    // constants, for the expressions inside.
+    PublishNumericConstants = 1,
+    // The expansion of a "for" or "array" with a "title" is timed.
+    LogArrayTiming = 2,
+    // "array", "replace" and "group" are refused.
+    RejectArrayAndReplace = 4,
+};
+
+// The one walk over the children of parent: hands every child element called
+// name (every element for an empty name) to callback in document order, and
+// expands the control elements in their place ("if", "for", "with",
+// "template:" instances, "message", "array", and the "replace" and "group"
+// children of parent) with their constants defined while their children are
+// walked. "attribute" elements are never handed over.
+void ForEachChildNode(const XmlNode* parent, SShared& shared, std::string_view name,
+                      const XMLUtils::NodeCallback& callback, uint32_t flags);
+
+// The local constants of a "with" element: "src" with one of "string",
+// "double" or "color", then "src2" with "string2" ... up to the first
+// missing source.
+XMLUtils::WithBindings ReadWithBindings(const XmlNode* element, SShared& shared);
+
+// The predefined style that attribute names after constant substitution;
+// none for no attribute. An unknown style throws.
+const XmlNode* GetStyleNode(const SShared& shared, const XmlAttribute* attribute);
+// The same with the name as written.
+const XmlNode* GetStyleNodeFromMap(const XmlAttribute* attribute,
+                                   const std::map<std::string, const XmlNode*, std::less<>>& styles);
+
+// Appends to parent (when not null) a deep copy of source called name, every
+// attribute value substituted with constants in the given mode. Names and
+// values are copied into document, so the copy lives as long as document
+// whatever becomes of source's.
+XmlNode* CopyNodeWithConstants(XmlDocument& document, std::string_view name, XmlNode* parent,
+                               const XmlNode* source, const StringConstantMap& constants, bool bracketMode);
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI::UIBuilderUtils
