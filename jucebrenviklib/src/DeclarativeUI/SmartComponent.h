@@ -12,8 +12,8 @@
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/AttributesHolder.h"
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesHolder.h"
 #include "jucebrenviklib/src/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/actions/Signals.h"
 #include "jucebrenviklib/src/graphics/IComponentFX.h"
