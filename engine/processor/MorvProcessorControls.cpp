@@ -151,6 +151,10 @@ void MorvProcessor::ApplyDispersionEdits()
         for (size_t k = 0; k < kDispersionAmounts.size(); ++k)
         {
             const DispersionAmount& amount = kDispersionAmounts[k];
+            // Amounts written with the custom condition (a restored state, an
+            // engine's first block) are the custom amounts themselves.
+            if (condition == kCustomCondition && OwnChanged(amount.processorId))
+                customDispersion[k] = OwnNormalized(amount.processorId);
             const float value = condition < kCustomCondition ? amount.conditions[condition] : customDispersion[k];
             SetParameter(amount.treeId, value);
             dsp::ModuleParam& record = ProcessorParam(amount.processorId);
