@@ -28,7 +28,7 @@ std::optional<int> ToPixel(double value)
 }
 
 // The colour that stands for "no colour set".
-constexpr juce::uint32 kUnsetColourArgb = 0x00ffffffu;
+constexpr juce::uint32 kSmartComponentUnsetArgb = 0x00ffffffu;
 
 const juce::Image& NullImage()
 {
@@ -678,7 +678,7 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
             return WrapSetter(
                 [which](SmartComponent& c, juce::Colour colour)
                 {
-                    const bool unset = colour.getARGB() == kUnsetColourArgb;
+                    const bool unset = colour.getARGB() == kSmartComponentUnsetArgb;
                     if (which == StateColour::HoverFill)
                         c.SetRepaintsOnMouseActivity(!unset);
                     const std::optional<juce::Colour> wanted =
@@ -688,7 +688,7 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
                 },
                 classic_function_tag());
         };
-        const juce::Colour unsetColour(kUnsetColourArgb);
+        const juce::Colour unsetColour(kSmartComponentUnsetArgb);
 
         AttributesMap attributes("smartcomponent");
         attributes
