@@ -183,7 +183,13 @@ const DeclarativeUI::AttributesMap& ADrawable::GetAttributesMap() const
                           WrapSetter([](ADrawable& d, float v) { d.mText.SetFontSize(v); }, own), 14.0f)
             .DefAccessors(
                 "font",
-                WrapGetter([](const ADrawable& d) { return d.mText.GetFont().getTypefaceName().toStdString(); }, own),
+                WrapGetter(
+                    [](const ADrawable& d)
+                    {
+                        return CSingleton<AFont>::GetInstance()->GetRegisteredFontName(
+                            d.mText.GetFont().getTypefaceName().toStdString());
+                    },
+                    own),
                 WrapSetter([](ADrawable& d, const std::string& name)
                            { d.SetFont(CSingleton<AFont>::GetInstance()->GetFont(name), false); },
                            own),

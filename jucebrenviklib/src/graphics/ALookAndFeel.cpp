@@ -17,4 +17,18 @@ ALookAndFeel::~ALookAndFeel()
     AFont::DestroyInstance();
 }
 
+bool ALookAndFeel::InitFromXML(const XmlNode* node, const ISharedConstants& shared)
+{
+    AColour& named = *CSingleton<AColour>::GetInstance();
+    ReadLookAndFeelNode(node, shared,
+                        [&named](const std::string& name, juce::Colour colour) { named.SetColour(name, colour); });
+    for (const auto& [name, ids] : GetCustomizableColours())
+    {
+        const juce::Colour colour = named.GetColour(name);
+        for (const int id : ids)
+            setColour(id, colour);
+    }
+    return true;
+}
+
 } // namespace Brenvik::JuceBrenvikLib
