@@ -50,7 +50,8 @@ struct ADrawableCornerFlags
 ADrawableCornerFlags ADrawableCornersOf(ADrawable::Sides c)
 {
     return {(c & (ADrawable::kTop | ADrawable::kLeft)) != 0, (c & (ADrawable::kTop | ADrawable::kRight)) != 0,
-            (c & (ADrawable::kBottom | ADrawable::kLeft)) != 0, (c & (ADrawable::kBottom | ADrawable::kRight)) != 0};
+            (c & (ADrawable::kBottom | ADrawable::kLeft)) != 0,
+            (c & (ADrawable::kBottom | ADrawable::kRight)) != 0};
 }
 
 ComponentShape ADrawablePathShape(juce::Path path, juce::Rectangle<float> r)
@@ -139,25 +140,31 @@ const DeclarativeUI::AttributesMap& ADrawable::GetAttributesMap() const
         DeclarativeUI::AttributesMap("drawable", IDrawable::GetAttributesMap())
             .DefAccessors("border", WrapGetter([](const ADrawable& d) { return d.GetBorderEnabled(); }, own),
                           WrapSetter([](ADrawable& d, bool on) { d.SetBorderEnabled(on); }, own), false)
-            .DefAccessors("border-style", WrapGetter([](const ADrawable& d) { return d.GetBorderStyle(); }, own),
+            .DefAccessors("border-style",
+                          WrapGetter([](const ADrawable& d) { return d.GetBorderStyle(); }, own),
                           WrapSetter([](ADrawable& d, uint32_t s) { d.SetBorderStyle(s); }, own),
                           static_cast<uint32_t>(kAllSides))
-            .DefAccessors("rounded-corners", WrapGetter([](const ADrawable& d) { return d.GetCorners(); }, own),
+            .DefAccessors("rounded-corners",
+                          WrapGetter([](const ADrawable& d) { return d.GetCorners(); }, own),
                           WrapSetter([](ADrawable& d, uint32_t s) { d.SetCorners(s); }, own),
                           static_cast<uint32_t>(kNoSide))
             .DefAccessors("rounded-corners-size",
                           WrapGetter([](const ADrawable& d) { return d.GetCornerSize(); }, own),
                           WrapSetter([](ADrawable& d, float v) { d.SetCornerSize(v); }, own), 0.0f)
-            .DefAccessors("border-offset", WrapGetter([](const ADrawable& d) { return d.GetBorderOffset(); }, own),
+            .DefAccessors("border-offset",
+                          WrapGetter([](const ADrawable& d) { return d.GetBorderOffset(); }, own),
                           WrapSetter([](ADrawable& d, float v) { d.SetBorderOffset(v); }, own), 0.0f)
             .DefAccessors(
                 "text", WrapGetter([](const ADrawable& d) -> const std::string& { return d.GetText(); }, own),
                 WrapSetter([](ADrawable& d, const std::string& t) { d.SetText(t); }, own), "")
-            .DefAccessors("ellipsize", WrapGetter([](const ADrawable& d) { return d.mText.GetEllipsize(); }, own),
+            .DefAccessors("ellipsize",
+                          WrapGetter([](const ADrawable& d) { return d.mText.GetEllipsize(); }, own),
                           WrapSetter([](ADrawable& d, bool on) { d.mText.SetEllipsize(on); }, own), false)
-            .DefAccessors("text-x", WrapGetter([](const ADrawable& d) { return d.mText.GetBounds().getX(); }, own),
+            .DefAccessors("text-x",
+                          WrapGetter([](const ADrawable& d) { return d.mText.GetBounds().getX(); }, own),
                           WrapSetter([](ADrawable& d, float v) { d.SetTextX(v); }, own), 0.0f)
-            .DefAccessors("text-y", WrapGetter([](const ADrawable& d) { return d.mText.GetBounds().getY(); }, own),
+            .DefAccessors("text-y",
+                          WrapGetter([](const ADrawable& d) { return d.mText.GetBounds().getY(); }, own),
                           WrapSetter([](ADrawable& d, float v) { d.SetTextY(v); }, own), 0.0f)
             .DefAccessors("text-w",
                           WrapGetter([](const ADrawable& d) { return d.mText.GetBounds().getWidth(); }, own),
@@ -171,34 +178,39 @@ const DeclarativeUI::AttributesMap& ADrawable::GetAttributesMap() const
             .DefAccessors("text-justify",
                           WrapGetter([](const ADrawable& d) { return d.mText.GetJustification(); }, own),
                           WrapSetter([](ADrawable& d, int32_t j) { d.mText.SetJustification(j); }, own), 36)
-            .DefAccessors("text-display", WrapGetter([](const ADrawable& d) { return d.GetTextDisplay(); }, own),
+            .DefAccessors("text-display",
+                          WrapGetter([](const ADrawable& d) { return d.GetTextDisplay(); }, own),
                           WrapSetter([](ADrawable& d, bool on) { d.SetTextDisplay(on); }, own), true)
             .DefAccessors("fitted-max-lines",
                           WrapGetter([](const ADrawable& d) { return d.mText.GetFittedMaxLines(); }, own),
-                          WrapSetter([](ADrawable& d, int32_t n) { d.mText.SetFittedMaxLines(n); }, own), 1000)
+                          WrapSetter([](ADrawable& d, int32_t n) { d.mText.SetFittedMaxLines(n); }, own),
+                          1000)
             .DefAccessors("fitted-horizontal-squeeze",
                           WrapGetter([](const ADrawable& d) { return d.mText.GetFittedMaxAmount(); }, own),
                           WrapSetter([](ADrawable& d, float v) { d.mText.SetFittedMaxAmount(v); }, own), 0.0f)
-            .DefAccessors("fontsize", WrapGetter([](const ADrawable& d) { return d.mText.GetFontSize(); }, own),
+            .DefAccessors("fontsize",
+                          WrapGetter([](const ADrawable& d) { return d.mText.GetFontSize(); }, own),
                           WrapSetter([](ADrawable& d, float v) { d.mText.SetFontSize(v); }, own), 14.0f)
-            .DefAccessors(
-                "font",
-                WrapGetter(
-                    [](const ADrawable& d)
-                    {
-                        return CSingleton<AFont>::GetInstance()->GetRegisteredFontName(
-                            d.mText.GetFont().getTypefaceName().toStdString());
-                    },
-                    own),
-                WrapSetter([](ADrawable& d, const std::string& name)
-                           { d.SetFont(CSingleton<AFont>::GetInstance()->GetFont(name), false); },
-                           own),
-                "<Sans-Serif>")
-            .DefAccessors("underline", WrapGetter([](const ADrawable& d) { return d.mText.GetUnderline(); }, own),
+            .DefAccessors("font",
+                          WrapGetter(
+                              [](const ADrawable& d)
+                              {
+                                  return CSingleton<AFont>::GetInstance()->GetRegisteredFontName(
+                                      d.mText.GetFont().getTypefaceName().toStdString());
+                              },
+                              own),
+                          WrapSetter([](ADrawable& d, const std::string& name)
+                                     { d.SetFont(CSingleton<AFont>::GetInstance()->GetFont(name), false); },
+                                     own),
+                          "<Sans-Serif>")
+            .DefAccessors("underline",
+                          WrapGetter([](const ADrawable& d) { return d.mText.GetUnderline(); }, own),
                           WrapSetter([](ADrawable& d, bool on) { d.mText.SetUnderline(on); }, own), false)
             .DefAccessors(
                 "uppercase",
-                WrapGetter([](const ADrawable& d) { return d.mText.GetTextCase() == TextDrawable::kUpperCase; }, own),
+                WrapGetter([](const ADrawable& d)
+                           { return d.mText.GetTextCase() == TextDrawable::kUpperCase; },
+                           own),
                 WrapSetter([](ADrawable& d, bool on)
                            { d.mText.SetTextCase(on ? TextDrawable::kUpperCase : TextDrawable::kAsWritten); },
                            own),
@@ -210,34 +222,38 @@ const DeclarativeUI::AttributesMap& ADrawable::GetAttributesMap() const
 
 float ADrawable::GetCornerSize() const
 {
-    return ResolveScaled([](const IDrawable& d) -> const auto& { return AsADrawable(d).mCornerSize; }, 0.0f);
+    return ResolveScaled(
+        [](const IDrawable& d) -> const auto& { return AsADrawable(d).mCornerSize; }, 0.0f);
 }
 
 ADrawable::Sides ADrawable::GetCorners() const
 {
-    return Resolve([](const IDrawable& d) -> const auto& { return AsADrawable(d).mCorners; }, Sides{kNoSide});
+    return Resolve(
+        [](const IDrawable& d) -> const auto& { return AsADrawable(d).mCorners; }, Sides{kNoSide});
 }
 
 bool ADrawable::GetBorderEnabled() const
 {
-    return Resolve([](const IDrawable& d) -> const auto& { return AsADrawable(d).mBorderEnabled; }, false);
+    return Resolve(
+        [](const IDrawable& d) -> const auto& { return AsADrawable(d).mBorderEnabled; }, false);
 }
 
 bool ADrawable::GetTextDisplay() const
 {
-    return Resolve([](const IDrawable& d) -> const auto& { return AsADrawable(d).mTextDisplay; }, true);
+    return Resolve(
+        [](const IDrawable& d) -> const auto& { return AsADrawable(d).mTextDisplay; }, true);
 }
 
 float ADrawable::GetBorderOffset() const
 {
-    return ResolveScaled([](const IDrawable& d) -> const auto& { return AsADrawable(d).mBorderOffset; },
-                         0.0f);
+    return ResolveScaled(
+        [](const IDrawable& d) -> const auto& { return AsADrawable(d).mBorderOffset; }, 0.0f);
 }
 
 ADrawable::Sides ADrawable::GetBorderStyle() const
 {
-    return Resolve([](const IDrawable& d) -> const auto& { return AsADrawable(d).mBorderStyle; },
-                   Sides{kAllSides});
+    return Resolve(
+        [](const IDrawable& d) -> const auto& { return AsADrawable(d).mBorderStyle; }, Sides{kAllSides});
 }
 
 void ADrawable::SetCornerSize(float size)
@@ -592,10 +608,12 @@ void ADrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode, const
     if (present(p + "fg-"))
         mForeground.InitFromXML(node, styleNode, context, p + "fg-", false);
 
-    if (const auto text = DrawableXml::GetText("rounded-corners", p, node, styleNode, context); text && !text->empty())
+    if (const auto text = DrawableXml::GetText("rounded-corners", p, node, styleNode, context);
+        text && !text->empty())
         SetCorners(GetSidesFromAttribute(*text, GetName(), 2));
 
-    mCornerSize = XMLUtils::GetOptionalPrefixedAttribute<float>("rounded-corners-size", p, node, styleNode, context);
+    mCornerSize =
+        XMLUtils::GetOptionalPrefixedAttribute<float>("rounded-corners-size", p, node, styleNode, context);
     if (mCornerSize.has_value() && *mCornerSize > 0.0f)
     {
         // A corner size alone rounds every corner.
@@ -605,9 +623,11 @@ void ADrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode, const
         if (holder == nullptr || *holder->mCorners == kNoSide)
             mCorners = kAllSides;
     }
-    mBorderOffset = XMLUtils::GetOptionalPrefixedAttribute<float>("border-offset", p, node, styleNode, context);
+    mBorderOffset =
+        XMLUtils::GetOptionalPrefixedAttribute<float>("border-offset", p, node, styleNode, context);
 
-    if (const auto text = DrawableXml::GetText("border-style", p, node, styleNode, context); text && !text->empty())
+    if (const auto text = DrawableXml::GetText("border-style", p, node, styleNode, context);
+        text && !text->empty())
         SetBorderStyle(GetSidesFromAttribute(*text, GetName(), 3));
 
     mBorderEnabled = DrawableXml::GetBool("border", p, node, styleNode, context);
@@ -623,7 +643,8 @@ void ADrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode, const
     NotifyChanged();
 }
 
-void ADrawable::ReadOlderVocabulary(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context)
+void ADrawable::ReadOlderVocabulary(const XmlNode* node, const XmlNode* styleNode,
+                                    const ISharedConstants& context)
 {
     if (Gradient::HasAttributes(node, styleNode, ""))
     {
@@ -634,29 +655,34 @@ void ADrawable::ReadOlderVocabulary(const XmlNode* node, const XmlNode* styleNod
     }
     if (const auto font = DrawableXml::GetText("font", "", node, styleNode, context); font && !font->empty())
         mText.SetFont(CSingleton<AFont>::GetInstance()->GetFont(*font));
-    if (const auto size = XMLUtils::GetOptionalPrefixedAttribute<float>("fontsize", "", node, styleNode, context))
+    if (const auto size =
+            XMLUtils::GetOptionalPrefixedAttribute<float>("fontsize", "", node, styleNode, context))
         mText.SetFontSize(*size);
     if (const auto ellipsize = DrawableXml::GetBool("ellipsize", "", node, styleNode, context))
         mText.SetEllipsize(*ellipsize);
     if (mText.GetLayoutMode() == TextDrawable::kFitted)
     {
-        if (const auto lines =
-                XMLUtils::GetOptionalPrefixedAttribute<float>("fitted-max-lines", "", node, styleNode, context))
+        if (const auto lines = XMLUtils::GetOptionalPrefixedAttribute<float>("fitted-max-lines", "", node,
+                                                                             styleNode, context))
         {
             if (*lines > static_cast<float>(std::numeric_limits<int32_t>::max()) ||
                 *lines < static_cast<float>(std::numeric_limits<int32_t>::min()))
-                throw CException("Value out of range for fitted-max-lines in " + GetName(), "InitFromXML", __LINE__);
+                throw CException("Value out of range for fitted-max-lines in " + GetName(), "InitFromXML",
+                                 __LINE__);
             mText.SetFittedMaxLines(static_cast<int32_t>(*lines));
         }
-        if (const auto squeeze = XMLUtils::GetOptionalPrefixedAttribute<float>("fitted-horizontal-squeeze", "",
-                                                                               node, styleNode, context))
+        if (const auto squeeze = XMLUtils::GetOptionalPrefixedAttribute<float>("fitted-horizontal-squeeze",
+                                                                               "", node, styleNode, context))
             mText.SetFittedMaxAmount(*squeeze);
     }
-    if (const auto underline = XMLUtils::GetOptionalPrefixedAttribute<float>("underline", "", node, styleNode, context))
+    if (const auto underline =
+            XMLUtils::GetOptionalPrefixedAttribute<float>("underline", "", node, styleNode, context))
         mText.SetUnderline(*underline != 0.0f);
-    if (const auto upper = XMLUtils::GetOptionalPrefixedAttribute<float>("uppercase", "", node, styleNode, context))
+    if (const auto upper =
+            XMLUtils::GetOptionalPrefixedAttribute<float>("uppercase", "", node, styleNode, context))
         mText.SetTextCase(*upper != 0.0f ? TextDrawable::kUpperCase : TextDrawable::kAsWritten);
-    if (const auto spacing = XMLUtils::GetOptionalPrefixedAttribute<float>("text-spacing", "", node, styleNode, context))
+    if (const auto spacing =
+            XMLUtils::GetOptionalPrefixedAttribute<float>("text-spacing", "", node, styleNode, context))
         mText.SetCharSpacing(*spacing);
 }
 

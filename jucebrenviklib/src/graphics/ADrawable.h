@@ -107,11 +107,13 @@ public:
     void FillShape(juce::Graphics& g, juce::Colour colour);
     // Strokes the border path in a colour and thickness (pixels) of the
     // caller's; an empty rectangle means the drawable's own.
-    void StrokeShape(juce::Graphics& g, juce::Colour colour, juce::Rectangle<float> rectangle, float thickness);
+    void StrokeShape(juce::Graphics& g, juce::Colour colour, juce::Rectangle<float> rectangle,
+                     float thickness);
 
     // A sides text of view XML: a number (1 all, other non-zero none, a
     // leading 0 none) or up to maxLetters of a, t, b, l, r.
-    static Sides GetSidesFromAttribute(std::string_view text, std::string_view drawableName, size_t maxLetters);
+    static Sides GetSidesFromAttribute(std::string_view text, std::string_view drawableName,
+                                       size_t maxLetters);
 
 private:
     ADrawable(const ADrawable&) = delete;

@@ -176,6 +176,32 @@ TEST(ADrawableTest, ReadsStatesFromViewXml)
               "Unknown Corner flag 'q' for drawable : \"q\".");
 }
 
+TEST(ADrawableTest, OlderVocabularyOnlyForTheBase)
+{
+    const Xml xml(
+        R"(<root><w fontsize="12" uppercase="1" underline="0" text="ab" gradient-color="0,FF000000;1,FFFFFFFF"
+        border-style="tbr" text-display="false"/></root>)");
+    const TestConstants constants;
+    FixedScale scale(1.5f);
+    ADrawable base("W");
+    base.SetScaleSource(&scale);
+    ADrawable hover;
+    hover.SetParent(&base);
+    hover.InitFromXML(xml.Node("w"), nullptr, constants, "hover-", false);
+    EXPECT_EQ(base.GetTextPart().GetTextCase(), TextDrawable::kAsWritten);
+
+    base.InitFromXML(xml.Node("w"), nullptr, constants, "", false);
+    EXPECT_FLOAT_EQ(base.GetTextPart().GetFontSize(), 12.0f);
+    EXPECT_EQ(base.GetTextPart().GetTextCase(), TextDrawable::kUpperCase);
+    EXPECT_EQ(base.GetText(), "ab");
+    EXPECT_EQ(base.GetBackground().GetGradient().stops.size(), 2u);
+    EXPECT_EQ(base.GetBorderStyle(), ADrawable::kTop | ADrawable::kBottom | ADrawable::kRight);
+    EXPECT_FALSE(base.GetTextDisplay());
+    // The hover state inherits all of it.
+    EXPECT_EQ(hover.GetText(), "ab");
+    EXPECT_FALSE(hover.GetTextDisplay());
+}
+
 TEST(ADrawableTest, TextSettersAndAttributesByName)
 {
     FixedScale scale(2.0f);
@@ -212,9 +238,11 @@ TEST(ADrawableTest, FillAndStrokeInCallerColours)
 {
     ADrawable drawable;
     drawable.SetReferenceBounds({0, 0, 20, 20});
-    const juce::Image none = Render(20, 20, [&](juce::Graphics& g) { drawable.FillShape(g, juce::Colour()); });
+    const juce::Image none =
+        Render(20, 20, [&](juce::Graphics& g) { drawable.FillShape(g, juce::Colour()); });
     EXPECT_EQ(none.getPixelAt(10, 10).getAlpha(), 0);
-    const juce::Image filled = Render(20, 20, [&](juce::Graphics& g) { drawable.FillShape(g, juce::Colours::red); });
+    const juce::Image filled =
+        Render(20, 20, [&](juce::Graphics& g) { drawable.FillShape(g, juce::Colours::red); });
     EXPECT_EQ(filled.getPixelAt(10, 10), juce::Colours::red);
 
     // An empty rectangle strokes the drawable's own border path.
@@ -242,8 +270,7 @@ TEST(ADrawableTest, TextFollowsTheDrawablePosition)
             for (int y = 0; y < image.getHeight(); ++y)
                 for (int x = 0; x < image.getWidth(); ++x)
                     if (image.getPixelAt(x, y).getAlpha() > 0)
-                        box = box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
-                                            : box.getUnion({x, y, 1, 1});
+                        box = box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : box.getUnion({x, y, 1, 1});
             return box;
         }());
     // Laid out in the drawable's own rectangle, shifted by its position.

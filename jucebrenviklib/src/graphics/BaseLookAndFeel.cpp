@@ -110,9 +110,12 @@ BaseLookAndFeel::BaseLookAndFeel(const juce::String& name) : mName(name)
 {
     setUsingNativeAlertWindows(true);
     BaseLookAndFeel::ApplyDefaultColours();
-    mConstants = {{"combo-roundedcorner", 5.0f},   {"combo-two-triangles", 0.0f},
-                  {"combo-txt-padding", 2.0f},     {"scrollbar-roundedcorner", 0.0f},
-                  {"scrollbar-thumbindent", 2.0f}, {"popupmenu-item-height", 32.0f},
+    mConstants = {{"combo-roundedcorner", 5.0f},
+                  {"combo-two-triangles", 0.0f},
+                  {"combo-txt-padding", 2.0f},
+                  {"scrollbar-roundedcorner", 0.0f},
+                  {"scrollbar-thumbindent", 2.0f},
+                  {"popupmenu-item-height", 32.0f},
                   {"popupmenu-rounded-corner-size", 0.0f}};
     mStrings = {{"popupmenu-submenu-icon", ""}, {"popupmenu-tick-icon", ""}};
 
@@ -217,8 +220,8 @@ void BaseLookAndFeel::ReadLookAndFeelNode(const XmlNode* node, const ISharedCons
     ReadNode(node, shared, handler, includes);
 }
 
-void BaseLookAndFeel::ReadNode(const XmlNode* node, const ISharedConstants& shared, const ColourHandler& handler,
-                               std::vector<std::string>& includes)
+void BaseLookAndFeel::ReadNode(const XmlNode* node, const ISharedConstants& shared,
+                               const ColourHandler& handler, std::vector<std::string>& includes)
 {
     if (node == nullptr)
         return;
@@ -247,7 +250,8 @@ void BaseLookAndFeel::ReadNode(const XmlNode* node, const ISharedConstants& shar
             XMLUtils::RequireAttribute(value, "ALookAndFeel", 185, "value");
             const auto found = mConstants.find(ValueOf(name));
             if (found == mConstants.end())
-                throw CException("Attribute " + std::string(ValueOf(name)) + " not initialized on lookandfeel CTOR",
+                throw CException("Attribute " + std::string(ValueOf(name)) +
+                                     " not initialized on lookandfeel CTOR",
                                  "InitFromXML", 188);
             found->second = static_cast<float>(std::strtod(std::string(ValueOf(value)).c_str(), nullptr));
         }
@@ -265,7 +269,8 @@ void BaseLookAndFeel::ReadNode(const XmlNode* node, const ISharedConstants& shar
             found->second = std::string(ValueOf(value));
         }
         else
-            throw CException("[XML] Invalid Node in LookAndFeel: " + std::string(element), "ALookAndFeel", 199);
+            throw CException("[XML] Invalid Node in LookAndFeel: " + std::string(element), "ALookAndFeel",
+                             199);
     }
 }
 
@@ -274,8 +279,8 @@ void BaseLookAndFeel::ReadIncludedFile(const XmlNode* element, const ISharedCons
 {
     const XmlAttribute* fileName = element->first_attribute("filename");
     XMLUtils::RequireAttribute(fileName, "ALookAndFeel", 144, "filename");
-    const std::string expanded =
-        ReplaceConstantsInMode(ValueOf(fileName), shared.GetStringConstants(), shared.UsesBracketReferences());
+    const std::string expanded = ReplaceConstantsInMode(ValueOf(fileName), shared.GetStringConstants(),
+                                                        shared.UsesBracketReferences());
     std::string path;
     const bool found = CSingleton<Resources>::GetInstance()->FindFile(expanded, path);
     BRENVIK_LOG("gui", kLogInfo, "Read xmlfilecomponent ", path);
@@ -330,9 +335,11 @@ void BaseLookAndFeel::SetScale(float scale)
 
 // Glows.
 
-void BaseLookAndFeel::DrawGlow(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float glowWidth)
+void BaseLookAndFeel::DrawGlow(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                               float glowWidth)
 {
-    static constexpr std::pair<float, float> kGlowLayers[] = {{0.02f, 1.0f}, {0.04f, 0.8f}, {0.06f, 0.65f}, {0.1f, 0.4f}};
+    static constexpr std::pair<float, float> kGlowLayers[] = {
+        {0.02f, 1.0f}, {0.04f, 0.8f}, {0.06f, 0.65f}, {0.1f, 0.4f}};
     for (const auto& [alpha, width] : kGlowLayers)
     {
         g.setColour(LookAndFeelScaledAlpha(colour, alpha));
@@ -341,8 +348,8 @@ void BaseLookAndFeel::DrawGlow(juce::Graphics& g, const juce::Path& path, juce::
     }
 }
 
-void BaseLookAndFeel::DrawGradientGlow(juce::Graphics& g, const juce::Path& path, juce::ColourGradient& gradient,
-                                       float glowWidth)
+void BaseLookAndFeel::DrawGradientGlow(juce::Graphics& g, const juce::Path& path,
+                                       juce::ColourGradient& gradient, float glowWidth)
 {
     static constexpr std::pair<float, float> kGradientGlowLayers[] = {
         {0.2f, 0.4f}, {0.5f, 0.65f}, {0.6f, 0.8f}, {0.8f, 1.0f}};
@@ -374,8 +381,9 @@ void BaseLookAndFeel::StrokeGlowingPathWithGradient(juce::Graphics& g, const juc
     g.strokePath(path, juce::PathStrokeType(lineWidth));
 }
 
-void BaseLookAndFeel::StrokeGlowingPathWithType(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
-                                                const juce::PathStrokeType& strokeType, float glowWidth)
+void BaseLookAndFeel::StrokeGlowingPathWithType(juce::Graphics& g, const juce::Path& path,
+                                                juce::Colour colour, const juce::PathStrokeType& strokeType,
+                                                float glowWidth)
 {
     DrawGlow(g, path, colour, glowWidth);
     g.setColour(colour);

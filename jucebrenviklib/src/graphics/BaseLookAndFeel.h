@@ -54,14 +54,15 @@ public:
 
     // Glow: the path stroked four times, wide and faint to narrow and
     // stronger, with curved joints and rounded ends.
-    virtual void StrokeGlowingPath(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float lineWidth,
-                                   float glowWidth);
+    virtual void StrokeGlowingPath(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                                   float lineWidth, float glowWidth);
     virtual void StrokeGlowingPathWithGradient(juce::Graphics& g, const juce::Path& path,
                                                const juce::ColourGradient& gradient, float lineWidth,
                                                float glowWidth);
     virtual void StrokeGlowingPathWithType(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
                                            const juce::PathStrokeType& strokeType, float glowWidth);
-    virtual void FillGlowingPath(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float glowWidth);
+    virtual void FillGlowingPath(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                                 float glowWidth);
     virtual void DrawGlow(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float glowWidth);
     // Alters the alphas of gradient's stops.
     virtual void DrawGradientGlow(juce::Graphics& g, const juce::Path& path, juce::ColourGradient& gradient,
@@ -85,8 +86,8 @@ public:
 private:
     void ReadNode(const XmlNode* node, const ISharedConstants& shared, const ColourHandler& handler,
                   std::vector<std::string>& includes);
-    void ReadIncludedFile(const XmlNode* element, const ISharedConstants& shared, const ColourHandler& handler,
-                          std::vector<std::string>& includes);
+    void ReadIncludedFile(const XmlNode* element, const ISharedConstants& shared,
+                          const ColourHandler& handler, std::vector<std::string>& includes);
 
     bool mUseDefaultToggleButtons = true;
     std::map<std::string, float, std::less<>> mConstants;

@@ -74,7 +74,8 @@ TEST_F(BaseLookAndFeelTest, ConfigurationFromXml)
     EXPECT_EQ(look.GetString("popupmenu-tick-icon"), "v");
     // A value that is not a number sets 0.
     EXPECT_EQ(look.GetConstant("combo-roundedcorner"), 0.0f);
-    for (const int id : {juce::ComboBox::textColourId, juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId})
+    for (const int id :
+         {juce::ComboBox::textColourId, juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId})
         EXPECT_EQ(look.findColour(id), juce::Colour(0xFF00FF00u));
     look.SetScale(1.0f);
     EXPECT_NEAR(look.GetCurrentMenuFont().getHeightInPoints(), 28.0f, 0.01f);
@@ -92,7 +93,8 @@ TEST_F(BaseLookAndFeelTest, ConfigurationFromXml)
     EXPECT_EQ(ErrorOf([&] { look.InitFromXML(xml.Node("str"), mConstants); }),
               "Attribute nope not initialized on lookandfeel <string>");
     EXPECT_EQ(WhatOf([&] { look.InitFromXML(xml.Node("named"), mConstants); }),
-              "Colour knob-bg is not a part of the colors available for look'n'feel customization.(operator():212)");
+              "Colour knob-bg is not a part of the colors available for look'n'feel "
+              "customization.(operator():212)");
     EXPECT_NE(ErrorOf([&] { look.InitFromXML(xml.Node("bare"), mConstants); }), kNothingThrown);
     EXPECT_TRUE(look.InitFromXML(nullptr, mConstants));
 }
@@ -102,7 +104,8 @@ TEST_F(BaseLookAndFeelTest, IncludedFiles)
     TempFolder folder;
     folder.Write("lnf/extra.xml", R"(<rootnode><lookandfeel><constants name="combo-two-triangles" value="1"/>
         </lookandfeel></rootnode>)");
-    folder.Write("lnf/self.xml", R"(<rootnode><lookandfeel><xmlfile filename="lnf/self.xml"/></lookandfeel></rootnode>)");
+    folder.Write("lnf/self.xml",
+                 R"(<rootnode><lookandfeel><xmlfile filename="lnf/self.xml"/></lookandfeel></rootnode>)");
     folder.Write("lnf/noroot.xml", R"(<other/>)");
     CSingleton<Resources>::GetInstance()->AddNewResourcesPath(folder.Path());
 
@@ -137,7 +140,8 @@ TEST_F(BaseLookAndFeelTest, ProcessWideColoursEditTheRegistry)
     CSingleton<AColour>::GetInstance()->SetColour("scrollbar-bg", juce::Colours::orange);
     look.InitFromXML(nullptr, mConstants);
     EXPECT_EQ(look.findColour(juce::ScrollBar::backgroundColourId), juce::Colours::orange);
-    EXPECT_EQ(ErrorOf([&] { look.InitFromXML(xml.Node("b"), mConstants); }), "Colour nothing-such not defined.");
+    EXPECT_EQ(ErrorOf([&] { look.InitFromXML(xml.Node("b"), mConstants); }),
+              "Colour nothing-such not defined.");
 }
 
 TEST_F(BaseLookAndFeelTest, GlowsFadeOutwards)
