@@ -272,7 +272,7 @@ void UIBuilder::BuildMultiConnect(const XmlNode* element)
 
 void UIBuilder::InitActionsAfterAllGUILoaded()
 {
-    // An action may add to the table while it starts.
+    // Collected first: an action that starts may reach the table itself.
     std::vector<ISmartComponentListener*> actions;
     actions.reserve(mShared.mActions.size());
     for (const auto& [title, action] : mShared.mActions)
