@@ -4,19 +4,46 @@
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
-// Connections are wired by the actions of a build, which look components and
-// actions up here; until a build registers them nothing is found.
+namespace
+{
+
+// The side (Signals or Slots) of the named component or action; what
+// answers "can't send" or "can't receive" for an action without it.
+template <typename Side>
+Side* FindConnectableSide(const SShared& shared, const std::string& name, const char* missingSide)
+{
+    const auto component = shared.mComponents.find(name);
+    if (component != shared.mComponents.end() && component->second != nullptr)
+        return component->second;
+    const auto action = shared.mActions.find(name);
+    if (action != shared.mActions.end() && action->second != nullptr)
+    {
+        // Whether an action takes part in connections is known only now.
+        if (auto* side = dynamic_cast<Side*>(action->second.get()))
+            return side;
+        BRENVIK_THROW("Action '" + name + "' " + missingSide);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Signals* SShared::GetSignals(const std::string& name)
 {
+    if (Signals* signals = FindConnectableSide<Signals>(*this, name, "can't send signals."))
+        return signals;
     BRENVIK_THROW("'" + name + "' not found in components and actions.");
 }
 
 Slots* SShared::GetSlots(const std::string& name)
 {
+    if (Slots* slots = FindConnectableSide<Slots>(*this, name, "can't receive signals."))
+        return slots;
     BRENVIK_THROW("'" + name + "' not found in components and actions.");
 }
 

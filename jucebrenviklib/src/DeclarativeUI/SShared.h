@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/ComponentTemplate.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 
 namespace juce
 {
@@ -47,9 +49,14 @@ class SShared : public BasicShared
 public:
     using ComponentTable =
         tsl::robin_map<std::string, SmartComponent*, WrapperLib::ConstantNameHash, std::equal_to<>>;
+    // Owns the actions; visited in hash order, not in order of creation.
+    using ActionTable = tsl::robin_map<std::string, std::unique_ptr<ISmartComponentListener>,
+                                       WrapperLib::ConstantNameHash, std::equal_to<>>;
     // component name, parameter name, internal flag (in and out).
     using ParameterNameResolver = std::function<uint32_t(const std::string&, const std::string&, bool&)>;
 
+    // The signals (slots) of the component, else of the action, of that
+    // name; an action without that side, or no such name, throws.
     Signals* GetSignals(const std::string& name) override;
     Slots* GetSlots(const std::string& name) override;
     // The substituted text; a whole text "item_list(PARAMETER)" becomes the
@@ -73,6 +80,8 @@ public:
     std::map<std::string, const XmlNode*, std::less<>> mPredefinedStyles;
     // Not owned: the tree owns its widgets.
     ComponentTable mComponents;
+    // Actions by title.
+    ActionTable mActions;
     ComponentTemplate::Table mComponentTemplates;
     // True while a template body is walked.
     bool mTemplateExpansion = false;

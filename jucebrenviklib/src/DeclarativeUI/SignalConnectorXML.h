@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/actions/Signals.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -30,6 +31,10 @@ DeclaredConnection
 ReadDeclaredConnection(const XmlNode& element,
                        const std::function<std::string(std::string_view)>& replaceConstants = {});
 
+// Throws CException "Cannot connect signal ... from component  (source) to
+// slot ... for component (destination)".
+[[noreturn]] void ThrowCannotConnect(const DeclaredConnection& connection);
+
 // Connects the declared signal of source to the declared slot of
 // destination. When the connector refuses (it has logged why), throws
 // CException "Cannot connect signal ...". SignalConnector::Disconnect with
@@ -37,3 +42,19 @@ ReadDeclaredConnection(const XmlNode& element,
 void ConnectDeclared(Signals& source, Slots& destination, const DeclaredConnection& connection);
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+
+namespace Brenvik::XMLUtils
+{
+
+// The source end of element: "signal" and "src", constants substituted,
+// into signalName and sourceName. Null when element names neither; the
+// source's signals otherwise, through context. One without the other, or a
+// source the context cannot find, throws CException.
+JuceBrenvikLib::Signals* GetSignalFromNode(JuceBrenvikLib::BasicShared& context, const XmlNode* element,
+                                           std::string& signalName, std::string& sourceName);
+
+// The same for the destination end, "dest" and "slot" (a slot description).
+JuceBrenvikLib::Slots* GetSlotFromNode(JuceBrenvikLib::BasicShared& context, const XmlNode* element,
+                                       std::string& slotDescription, std::string& destinationName);
+
+} // namespace Brenvik::XMLUtils

@@ -281,6 +281,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
         {
             ScopedTimer phase("InitAfterAllGUILoaded", mPerformanceListener, kLogInfo);
             InitAfterAllGUILoaded();
+            InitActionsAfterAllGUILoaded();
         }
         {
             ScopedTimer phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", mPerformanceListener,

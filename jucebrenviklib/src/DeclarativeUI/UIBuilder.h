@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basictools/xml/XMLTypes.h"
@@ -36,6 +37,10 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
 class ISmartComponentListener;
+
+// The components that only the main editor's view holds: a processor slot's
+// view skips the connections from them.
+bool IsMainViewOnlyComponent(std::string_view name);
 
 // A parsed view file. The DOM points into text, so both live and go
 // together.
@@ -142,6 +147,8 @@ public:
         handled = true;
         return nullptr;
     }
+    // Asked for an action element the vocabulary does not hold, with its
+    // title; the result is owned by the caller.
     virtual ISmartComponentListener* CreateProductAction(const void*, const std::string&) { return nullptr; }
     // The parameter name read as a decimal number.
     virtual uint32_t ResolveParameterId(const std::string& componentName, const std::string& parameterName,
@@ -202,6 +209,9 @@ public:
     // Component build times by element name, in microseconds.
     std::map<std::string, int32_t>& GetComponentBuildTimes() { return mComponentBuildTimes; }
     std::map<std::string, int32_t>& GetActionBuildTimes() { return mActionBuildTimes; }
+    // The layouts of the last actions element, in creation order; the
+    // actions table owns them.
+    const std::vector<ISmartComponentListener*>& GetLayouts() const { return mLayouts; }
     void AddConstantsTime(int64_t microseconds) { mConstantsTime += microseconds; }
 
 protected:
@@ -225,7 +235,13 @@ protected:
     // The root's own attributes, from the components element.
     virtual void InitRootFromXML(const XmlNode*) {}
     virtual bool BuildComponentsNode(const XmlNode*, SmartComponent* /*parent*/, int32_t) { return true; }
-    virtual bool BuildActionsNode(const XmlNode*) { return true; }
+    // Builds every child of an actions element; fails by exception only.
+    virtual bool BuildActionsNode(const XmlNode* element);
+    // One child of an actions element: a nested group, a connection or an
+    // action registered under its title.
+    void BuildAction(const XmlNode* element);
+    // Tells every action that the whole editor is built.
+    void InitActionsAfterAllGUILoaded();
     virtual void ClearComponentTemplates();
     virtual void AttachMessageManager() {}
     virtual void InitAfterAllGUILoaded() {}
@@ -247,6 +263,14 @@ private:
     void ReportBuildTimes();
     void WriteUsedComponents() const;
     std::string RelativeToResources(const std::string& path) const;
+    void BuildConnect(const XmlNode* element);
+    void BuildBroadcastConnect(Signals* source, const std::string& signal, const std::string& sourceName,
+                               const std::string& slot, const std::string& destination);
+    void BuildMultiConnect(const XmlNode* element);
+    // Creates the action an element declares; null when none was made.
+    std::unique_ptr<ISmartComponentListener> CreateAction(const XmlNode* element, std::string_view name,
+                                                          const std::string& title);
+    void RegisterAction(std::unique_ptr<ISmartComponentListener> action, const std::string& title);
     // The index of the current size, or -1.
     int32_t FindCurrentResolution() const;
 
@@ -257,6 +281,7 @@ private:
     std::string mCurrentFile;
     std::map<std::string, int32_t> mComponentBuildTimes;
     std::map<std::string, int32_t> mActionBuildTimes;
+    std::vector<ISmartComponentListener*> mLayouts;
     int64_t mConstantsTime = 0;
     Performance::IPerformanceManager* mPerformanceListener = nullptr;
     // Template and style files, kept until BuildUI ends.

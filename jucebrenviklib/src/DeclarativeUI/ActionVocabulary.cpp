@@ -1,0 +1,116 @@
+#include "jucebrenviklib/src/DeclarativeUI/ActionVocabulary.h"
+
+#include <algorithm>
+#include <array>
+
+#include "jucebrenviklib/src/DeclarativeUI/TagHash.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+namespace
+{
+
+using enum ActionHandling;
+
+constexpr ActionVocabularyEntry MakeActionEntry(std::string_view name, ActionHandling handling = Plain,
+                                                ActionCreator creator = nullptr)
+{
+    return {TagHash(name), name, handling, creator};
+}
+
+// In name order here; sorted by key below. Classes that later work adds get
+// their creator here.
+constexpr std::array kActionEntriesByName{
+    MakeActionEntry("abcomparison"),
+    MakeActionEntry("accessibilitylayer", AccessibilityLayer),
+    MakeActionEntry("animated-layout", Layout),
+    MakeActionEntry("animation", DrivesComponent),
+    MakeActionEntry("click_and_drag_selector"),
+    MakeActionEntry("component-animator"),
+    MakeActionEntry("component-flasher"),
+    MakeActionEntry("copyselector"),
+    MakeActionEntry("data_dispatcher"),
+    MakeActionEntry("discrete_constant_converter"),
+    MakeActionEntry("discrete_param_converter"),
+    MakeActionEntry("discrete_signal_converter"),
+    MakeActionEntry("env_tabbed_group"),
+    MakeActionEntry("envelopepanelmanager"),
+    MakeActionEntry("exclusive_combobox"),
+    MakeActionEntry("expression"),
+    MakeActionEntry("file-path-formatter"),
+    MakeActionEntry("function-generator"),
+    MakeActionEntry("group_dispatcher"),
+    MakeActionEntry("groupvoicemanager"),
+    MakeActionEntry("knob-mover", DrivesComponent),
+    MakeActionEntry("layout", Layout),
+    MakeActionEntry("linkedcompparamdispatcher"),
+    MakeActionEntry("localpresetmanager"),
+    MakeActionEntry("mini_preset_manager"),
+    MakeActionEntry("modulationmanager"),
+    MakeActionEntry("mouse_dispatcher"),
+    MakeActionEntry("mouseboundsscroll"),
+    MakeActionEntry("ms-component-animator"),
+    MakeActionEntry("msegpanelmanager"),
+    MakeActionEntry("multicomponentlistener"),
+    MakeActionEntry("multienvautozoom"),
+    MakeActionEntry("param_block_modifier"),
+    MakeActionEntry("param_block_selector"),
+    MakeActionEntry("param_changed_notifier"),
+    MakeActionEntry("param_copier"),
+    MakeActionEntry("positionner"),
+    MakeActionEntry("relative-positionner"),
+    MakeActionEntry("resizable_tabbed_group"),
+    MakeActionEntry("signal_dispatcher"),
+    MakeActionEntry("sliding_tabbed_group"),
+    MakeActionEntry("tabbed_group"),
+    MakeActionEntry("tuto_action", Tutorial),
+    MakeActionEntry("unisonpolyconstrainer"),
+    MakeActionEntry("view_linked"),
+    MakeActionEntry("view_linked_controlled"),
+    MakeActionEntry("view_linked_group"),
+};
+
+constexpr auto SortActionEntriesByKey()
+{
+    auto entries = kActionEntriesByName;
+    std::sort(entries.begin(), entries.end(),
+              [](const ActionVocabularyEntry& a, const ActionVocabularyEntry& b) { return a.key < b.key; });
+    return entries;
+}
+
+constexpr auto kActionEntries = SortActionEntriesByKey();
+
+constexpr bool ActionKeysAreUnique()
+{
+    for (size_t i = 1; i < kActionEntries.size(); ++i)
+    {
+        if (kActionEntries[i - 1].key == kActionEntries[i].key)
+            return false;
+    }
+    return true;
+}
+
+// Only keys are compared at look-up: two names of one key would build the
+// same action.
+static_assert(ActionKeysAreUnique(), "two action names share a tag hash");
+
+} // namespace
+
+std::span<const ActionVocabularyEntry> GetActionVocabulary()
+{
+    return kActionEntries;
+}
+
+const ActionVocabularyEntry* FindActionEntry(std::string_view name)
+{
+    if (name.empty())
+        return nullptr;
+    const uint64_t key = TagHash(name);
+    const auto found = std::lower_bound(kActionEntries.begin(), kActionEntries.end(), key,
+                                        [](const ActionVocabularyEntry& entry, uint64_t wanted)
+                                        { return entry.key < wanted; });
+    return found != kActionEntries.end() && found->key == key ? &*found : nullptr;
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
