@@ -18,6 +18,11 @@ namespace juce
 class Component;
 }
 
+namespace Brenvik::JuceBrenvikLib
+{
+class ParamTooltipManager;
+}
+
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
@@ -83,6 +88,8 @@ public:
     bool mRecord = false;
     std::set<std::string> mUsedComponents;
     ParameterNameResolver mResolveParameterId;
+    // Null when the view declares no message manager; not owned.
+    ParamTooltipManager* mParamTooltipManager = nullptr;
     // Unknown parameter names are errors.
     bool mStrict = false;
     bool mHosted = false;
