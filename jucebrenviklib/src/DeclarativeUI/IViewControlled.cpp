@@ -36,7 +36,8 @@ uint32_t ViewControlledCapabilitiesOf(const IParameterController& controller)
 } // namespace
 
 IViewControlled::IViewControlled(DeclarativeUI::IParameterControllerGenerator* generator,
-                                 const std::vector<uint32_t>& paramIds, DeclarativeUI::SmartComponent* component)
+                                 const std::vector<uint32_t>& paramIds,
+                                 DeclarativeUI::SmartComponent* component)
     : mGenerator(generator), mComponent(component)
 {
     // A throwing Init leaves nothing behind: the members destroy what it made.
@@ -46,7 +47,9 @@ IViewControlled::IViewControlled(DeclarativeUI::IParameterControllerGenerator* g
         mComponent->SetRegistrationListener(this);
 }
 
-IViewControlled::IViewControlled() : IViewControlled(nullptr, {}, nullptr) {}
+IViewControlled::IViewControlled() : IViewControlled(nullptr, {}, nullptr)
+{
+}
 
 IViewControlled::~IViewControlled()
 {
@@ -61,8 +64,9 @@ std::string IViewControlled::ComponentName() const
 
 void IViewControlled::RecomputeHasController()
 {
-    mHasController = std::any_of(mControllers.begin(), mControllers.end(),
-                                 [](const ParamControllerEntry& entry) { return entry.controller != nullptr; });
+    mHasController =
+        std::any_of(mControllers.begin(), mControllers.end(),
+                    [](const ParamControllerEntry& entry) { return entry.controller != nullptr; });
 }
 
 void IViewControlled::Init(const std::vector<uint32_t>& paramIds)
@@ -128,8 +132,8 @@ void IViewControlled::InitFromXML(const XmlNode* node, const std::string& compon
         ShowCurrentEntry();
     }
 
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
 
     if (const XmlAttribute* macro = XMLUtils::GetAttribute("macro-param-id", node, nullptr))
     {
@@ -139,7 +143,8 @@ void IViewControlled::InitFromXML(const XmlNode* node, const std::string& compon
         if (id == kNoParamId)
             BRENVIK_THROW("Macro parameter " + name + " not found for component " + componentName);
         if (mGenerator == nullptr)
-            BRENVIK_THROW("No ParameterController Generator for the macro parameter of component " + componentName);
+            BRENVIK_THROW("No ParameterController Generator for the macro parameter of component " +
+                          componentName);
         mMacroController = mGenerator->CreateParameterController(id, mComponent, this);
     }
 
@@ -183,14 +188,16 @@ IParameterController& IViewControlled::GetParameterController(int32_t paramId)
     }
     else
     {
-        const auto found = std::find_if(mControllers.begin(), mControllers.end(),
-                                        [paramId](const ParamControllerEntry& e) { return e.paramId == paramId; });
+        const auto found =
+            std::find_if(mControllers.begin(), mControllers.end(),
+                         [paramId](const ParamControllerEntry& e) { return e.paramId == paramId; });
         entry = found != mControllers.end() ? &*found : nullptr;
     }
     if (entry != nullptr && entry->controller != nullptr)
         return *entry->controller;
     const int32_t lookedUp = entry != nullptr ? entry->paramId : (mCurrentIdx != -1 ? -1 : paramId);
-    BRENVIK_THROW("An IViewControlled does not have its IParameterController param_id " + std::to_string(lookedUp));
+    BRENVIK_THROW("An IViewControlled does not have its IParameterController param_id " +
+                  std::to_string(lookedUp));
 }
 
 IParameterController& IViewControlled::GetParameterControllerAt(size_t index)
@@ -198,7 +205,8 @@ IParameterController& IViewControlled::GetParameterControllerAt(size_t index)
     if (index >= mControllers.size())
         BRENVIK_THROW("IViewControlled: out of range ParameterController index " + std::to_string(index));
     if (mControllers[index].controller == nullptr)
-        BRENVIK_THROW("IViewControlled: does not have a IParameterController at index " + std::to_string(index));
+        BRENVIK_THROW("IViewControlled: does not have a IParameterController at index " +
+                      std::to_string(index));
     return *mControllers[index].controller;
 }
 
@@ -206,8 +214,9 @@ int32_t IViewControlled::GetParamIdFromIdx(int32_t index) const
 {
     if (index >= 0 && static_cast<size_t>(index) < mControllers.size())
         return mControllers[static_cast<size_t>(index)].paramId;
-    BRENVIK_LOG_AT("gui", kLogError, "Cannot find index ", index, " on the parameter controller list (size:",
-                   static_cast<uint64_t>(mControllers.size()), ")");
+    BRENVIK_LOG_AT("gui", kLogError, "Cannot find index ", index,
+                   " on the parameter controller list (size:", static_cast<uint64_t>(mControllers.size()),
+                   ")");
     return -1;
 }
 
@@ -216,8 +225,9 @@ int32_t IViewControlled::GetParamIdxFromId(int32_t paramId) const
     for (size_t i = 0; i < mControllers.size(); ++i)
         if (mControllers[i].paramId == paramId)
             return static_cast<int32_t>(i);
-    BRENVIK_LOG_AT("gui", kLogError, "Cannot find param id ", paramId, " on the parameter controller list (size:",
-                   static_cast<uint64_t>(mControllers.size()), ")");
+    BRENVIK_LOG_AT("gui", kLogError, "Cannot find param id ", paramId,
+                   " on the parameter controller list (size:", static_cast<uint64_t>(mControllers.size()),
+                   ")");
     return -1;
 }
 
@@ -310,8 +320,9 @@ MidiAssignable& IViewControlled::GetMidiAssignable(int32_t paramId)
     if (mControllers.empty())
         BRENVIK_THROW("Calling GetMidiAssignable on IViewControlled \"" + ComponentName() +
                       "\" with no parameters.");
-    const auto found = std::find_if(mControllers.begin(), mControllers.end(),
-                                    [paramId](const ParamControllerEntry& e) { return e.paramId == paramId; });
+    const auto found =
+        std::find_if(mControllers.begin(), mControllers.end(),
+                     [paramId](const ParamControllerEntry& e) { return e.paramId == paramId; });
     return *(found != mControllers.end() ? found : mControllers.begin())->midiAssignable;
 }
 
@@ -320,9 +331,10 @@ void IViewControlled::CheckParameterIsDiscrete(int32_t paramId)
     IParameterController& controller = GetParameterController(paramId);
     if (controller.GetItemCount() != 0)
         return;
-    BRENVIK_THROW("IViewControlled - The parameter " + controller.GetDescriptorName() + "(attached to " +
-                  (mComponent != nullptr ? ComponentName() : std::string("None")) +
-                  ") should be discrete but isn't, maybe you forgot to assign an item list for this parameter.");
+    BRENVIK_THROW(
+        "IViewControlled - The parameter " + controller.GetDescriptorName() + "(attached to " +
+        (mComponent != nullptr ? ComponentName() : std::string("None")) +
+        ") should be discrete but isn't, maybe you forgot to assign an item list for this parameter.");
 }
 
 void IViewControlled::CheckDiscreteValuesCount(int32_t paramId, int32_t count)
@@ -332,15 +344,17 @@ void IViewControlled::CheckDiscreteValuesCount(int32_t paramId, int32_t count)
     const int32_t values = controller.GetItemCount();
     if (values == count)
         return;
-    BRENVIK_THROW("IViewControlled - The parameter " + controller.GetDescriptorName() + "(attached to " +
-                  (mComponent != nullptr ? ComponentName() : std::string("None")) + ") have " +
-                  std::to_string(values) + " discrete values but this not match to the component nb values (" +
-                  std::to_string(count) + ")");
+    BRENVIK_THROW(
+        "IViewControlled - The parameter " + controller.GetDescriptorName() + "(attached to " +
+        (mComponent != nullptr ? ComponentName() : std::string("None")) + ") have " + std::to_string(values) +
+        " discrete values but this not match to the component nb values (" + std::to_string(count) + ")");
 }
 
 // ---- Answers to the controllers ----
 
-void IViewControlled::ShowDisplayValue(uint32_t, float) {}
+void IViewControlled::ShowDisplayValue(uint32_t, float)
+{
+}
 
 std::string IViewControlled::GetWidgetValueText(uint32_t paramId)
 {
@@ -462,7 +476,9 @@ void IViewControlled::GetDescriptionTooltipLines(std::vector<TooltipLine>& lines
     line.colour = kDefaultTooltipColour;
 }
 
-void IViewControlled::OnParamIdSetAtIdx(size_t, int32_t) {}
+void IViewControlled::OnParamIdSetAtIdx(size_t, int32_t)
+{
+}
 
 // ---- Writes ----
 
@@ -495,8 +511,8 @@ void IViewControlled::SetParamString(int32_t paramId, const std::string& text, b
     IParameterController& controller = GetParameterController(paramId);
     const uint64_t size = controller.GetDataSize();
     if (size > UINT32_MAX)
-        BRENVIK_THROW("Data size " + std::to_string(size) + " of parameter " + controller.GetDescriptorName() +
-                      " is too large");
+        BRENVIK_THROW("Data size " + std::to_string(size) + " of parameter " +
+                      controller.GetDescriptorName() + " is too large");
     std::vector<char> buffer(static_cast<size_t>(size), '\0');
     std::memcpy(buffer.data(), text.data(), std::min<size_t>(buffer.size(), text.size()));
     controller.SetData(buffer.data(), static_cast<uint32_t>(size), notify);
@@ -519,7 +535,8 @@ void IViewControlled::ResetAllParams(bool notify)
 
 // ---- Signals and slots of the owning component ----
 
-bool IViewControlled::onSmartComponentSignalRegistered(DeclarativeUI::SmartComponent*, const std::string& name)
+bool IViewControlled::onSmartComponentSignalRegistered(DeclarativeUI::SmartComponent*,
+                                                       const std::string& name)
 {
     if (mComponent == nullptr)
         return false;
@@ -531,7 +548,8 @@ bool IViewControlled::onSmartComponentSignalRegistered(DeclarativeUI::SmartCompo
     }
     if (name == "ParameterValueChangedWithParamId")
     {
-        mParameterValueChangedWithParamIdSignal = std::make_unique<boost::signals2::signal<void(int, float)>>();
+        mParameterValueChangedWithParamIdSignal =
+            std::make_unique<boost::signals2::signal<void(int, float)>>();
         mComponent->RegisterSignal(name, e_void_int_float, mParameterValueChangedWithParamIdSignal.get());
         return true;
     }
@@ -556,43 +574,56 @@ bool IViewControlled::onSmartComponentSlotRegistered(DeclarativeUI::SmartCompone
                 entry.controller->OnAssignClick(first, second);
     };
     if (name == "SwitchParam")
-        mComponent->RegisterSlot(name, e_void_int, std::function<void(int)>([self](int index) {
-                                     self->SwitchParamIdx(index);
-                                 }));
+        mComponent->RegisterSlot(
+            name, e_void_int, std::function<void(int)>([self](int index) { self->SwitchParamIdx(index); }));
     else if (name == "ResetParam")
-        mComponent->RegisterSlot(name, e_void_string, std::function<void(const std::string&)>([self](const std::string&) {
-                                     self->SetNotifiedParamsValue(true, self->GetParamDefaultValue(-1));
-                                 }));
+        mComponent->RegisterSlot(name, e_void_string,
+                                 std::function<void(const std::string&)>(
+                                     [self](const std::string&) {
+                                         self->SetNotifiedParamsValue(true, self->GetParamDefaultValue(-1));
+                                     }));
     else if (name == "SetParamValue")
-        mComponent->RegisterSlot(name, e_void_double, std::function<void(double)>([self](double value) {
-                                     self->SetNotifiedParamsValue(true, static_cast<float>(value));
-                                 }));
+        mComponent->RegisterSlot(
+            name, e_void_double,
+            std::function<void(double)>([self](double value)
+                                        { self->SetNotifiedParamsValue(true, static_cast<float>(value)); }));
     else if (name == "Parameter_NotifyAll")
-        mComponent->RegisterSlot(name, e_void_void, std::function<void()>([self] {
-                                     for (ParamControllerEntry& entry : self->mControllers)
-                                         entry.notify = true;
-                                 }));
+        mComponent->RegisterSlot(name, e_void_void,
+                                 std::function<void()>(
+                                     [self]
+                                     {
+                                         for (ParamControllerEntry& entry : self->mControllers)
+                                             entry.notify = true;
+                                     }));
     else if (name == "Parameter_NotifyFirst")
-        mComponent->RegisterSlot(name, e_void_void, std::function<void()>([self] {
-                                     for (ParamControllerEntry& entry : self->mControllers)
-                                         entry.notify = false;
-                                     if (!self->mControllers.empty())
-                                         self->mControllers.front().notify = true;
-                                 }));
+        mComponent->RegisterSlot(name, e_void_void,
+                                 std::function<void()>(
+                                     [self]
+                                     {
+                                         for (ParamControllerEntry& entry : self->mControllers)
+                                             entry.notify = false;
+                                         if (!self->mControllers.empty())
+                                             self->mControllers.front().notify = true;
+                                     }));
     else if (name == "Parameter_NotifyIdx")
-        mComponent->RegisterSlot(name, e_void_int_int, std::function<void(int, int)>([self](int index, int on) {
-                                     self->SetNotifyAtIdx(index, on > 0);
-                                 }));
+        mComponent->RegisterSlot(name, e_void_int_int,
+                                 std::function<void(int, int)>([self](int index, int on)
+                                                               { self->SetNotifyAtIdx(index, on > 0); }));
     else if (name == "SetParamIdForIndex")
-        mComponent->RegisterSlot(name, e_void_int_int, std::function<void(int, int)>([self](int index, int paramId) {
-                                     // A negative index names no entry.
-                                     self->SetParamIdAtIdx(index < 0 ? SIZE_MAX : static_cast<size_t>(index),
-                                                           paramId, true);
-                                 }));
+        mComponent->RegisterSlot(
+            name, e_void_int_int,
+            std::function<void(int, int)>(
+                [self](int index, int paramId)
+                {
+                    // A negative index names no entry.
+                    self->SetParamIdAtIdx(index < 0 ? SIZE_MAX : static_cast<size_t>(index), paramId, true);
+                }));
     else if (name == "UnselectControllerForAssignment")
-        mComponent->RegisterSlot(name, e_void_void, std::function<void()>([selectAll] { selectAll(true, true); }));
+        mComponent->RegisterSlot(name, e_void_void,
+                                 std::function<void()>([selectAll] { selectAll(true, true); }));
     else if (name == "SelectControllerForAssignment")
-        mComponent->RegisterSlot(name, e_void_void, std::function<void()>([selectAll] { selectAll(false, true); }));
+        mComponent->RegisterSlot(name, e_void_void,
+                                 std::function<void()>([selectAll] { selectAll(false, true); }));
     else
         return false;
     return true;

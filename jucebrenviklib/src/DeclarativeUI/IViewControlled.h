@@ -67,8 +67,8 @@ public:
     // paramIds may be empty (the list is then built by InitFromXML);
     // otherwise Init runs and its exceptions pass on. generator and
     // component are not owned.
-    IViewControlled(DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds,
-                    DeclarativeUI::SmartComponent* component);
+    IViewControlled(DeclarativeUI::IParameterControllerGenerator* generator,
+                    const std::vector<uint32_t>& paramIds, DeclarativeUI::SmartComponent* component);
     // A binding without generator, list or component, for controllers' tests.
     IViewControlled();
     ~IViewControlled() override;
@@ -77,7 +77,8 @@ public:
 
     bool onSmartComponentSignalRegistered(DeclarativeUI::SmartComponent* component,
                                           const std::string& name) override;
-    bool onSmartComponentSlotRegistered(DeclarativeUI::SmartComponent* component, const std::string& name) override;
+    bool onSmartComponentSlotRegistered(DeclarativeUI::SmartComponent* component,
+                                        const std::string& name) override;
 
     // ---- Called by the parameter controllers ----
     // Updates the view from the model: paramId's value reached the view, or

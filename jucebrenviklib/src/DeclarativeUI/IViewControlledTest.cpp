@@ -24,7 +24,8 @@ using testing::Fragment;
 class BoundWidget : public SmartComponent, public IViewControlled
 {
 public:
-    BoundWidget(const std::string& name, IParameterControllerGenerator* generator, const std::vector<uint32_t>& ids)
+    BoundWidget(const std::string& name, IParameterControllerGenerator* generator,
+                const std::vector<uint32_t>& ids)
         : SmartComponent(name), IViewControlled(generator, ids, this)
     {
     }
@@ -126,7 +127,8 @@ TEST_F(IViewControlledTest, InitRefusesAMissingGeneratorOrAnEmptyList)
                   .rfind("Init failed, ParameterController Generator is null for component w", 0),
               0u);
     BoundWidget widget("knob", &generator, {});
-    EXPECT_EQ(ErrorOf([&] { widget.Init({}); }).rfind("Init failed, no param id defined for componentknob", 0), 0u);
+    EXPECT_EQ(
+        ErrorOf([&] { widget.Init({}); }).rfind("Init failed, no param id defined for componentknob", 0), 0u);
 }
 
 TEST_F(IViewControlledTest, TheControllersMidiLinkSurvivesTheListGrowing)
@@ -360,17 +362,19 @@ TEST_F(IViewControlledTest, DiscreteChecksNameTheParameterAndTheWidget)
 {
     BoundWidget widget("switch", &generator, {1, 2});
     widget.CheckDiscreteValuesCount(1, 3);
-    EXPECT_EQ(ErrorOf([&] { widget.CheckDiscreteValuesCount(1, 2); })
-                  .rfind("IViewControlled - The parameter Mode(attached to switch) have 3 discrete values but this "
-                         "not match to the component nb values (2)",
-                         0),
-              0u);
+    EXPECT_EQ(
+        ErrorOf([&] { widget.CheckDiscreteValuesCount(1, 2); })
+            .rfind("IViewControlled - The parameter Mode(attached to switch) have 3 discrete values but this "
+                   "not match to the component nb values (2)",
+                   0),
+        0u);
     BareBinding bare(&generator, {2});
-    EXPECT_EQ(ErrorOf([&] { bare.CheckParameterIsDiscrete(2); })
-                  .rfind("IViewControlled - The parameter Cutoff(attached to None) should be discrete but isn't, "
-                         "maybe you forgot to assign an item list for this parameter.",
-                         0),
-              0u);
+    EXPECT_EQ(
+        ErrorOf([&] { bare.CheckParameterIsDiscrete(2); })
+            .rfind("IViewControlled - The parameter Cutoff(attached to None) should be discrete but isn't, "
+                   "maybe you forgot to assign an item list for this parameter.",
+                   0),
+        0u);
 }
 
 TEST_F(IViewControlledTest, TooltipLinesDescribeTheCurrentParameter)
@@ -460,7 +464,8 @@ TEST_F(IViewControlledXmlTest, TheMacroParameterDrivesTheMarkedEntriesThroughThe
     EXPECT_EQ(list[0]->GetInterfaceParamId(), 2u);
 
     Fragment unknown(R"(<knob param="Cutoff" macro-param-id="Nope"/>)");
-    EXPECT_EQ(ErrorOf([&] { Build(unknown.Node("knob")); }).rfind("Macro parameter Nope not found for component knob", 0),
+    EXPECT_EQ(ErrorOf([&] { Build(unknown.Node("knob")); })
+                  .rfind("Macro parameter Nope not found for component knob", 0),
               0u);
 }
 

@@ -14,11 +14,12 @@ void IViewControlledWithParamList::OnParamIdSetAtIdx(size_t index, int32_t param
 }
 
 std::vector<uint32_t> IViewControlledWithParamList::GetParamIdsFromNames(
-    const DeclarativeUI::SmartComponent* component, size_t count, const std::vector<std::string>& supportedNames,
-    const std::vector<uint32_t>& ids, const std::vector<std::string>& names)
+    const DeclarativeUI::SmartComponent* component, size_t count,
+    const std::vector<std::string>& supportedNames, const std::vector<uint32_t>& ids,
+    const std::vector<std::string>& names)
 {
-    const std::string owner =
-        component != nullptr ? component->getName().toStdString() : std::string("IViewControlledWithParamList");
+    const std::string owner = component != nullptr ? component->getName().toStdString()
+                                                   : std::string("IViewControlledWithParamList");
     if (count != supportedNames.size())
         BRENVIK_THROW(owner + " : param count and param name incompatible");
     std::vector<uint32_t> result(count, IViewControlled::kNoParamId);

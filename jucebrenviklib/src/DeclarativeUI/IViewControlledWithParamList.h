@@ -28,7 +28,8 @@ class IViewControlledWithParamList : public ParamList, public IViewControlled
 public:
     // paramIds holds one id per position, as GetParamIdsFromNames gives it.
     IViewControlledWithParamList(DeclarativeUI::IParameterControllerGenerator* generator,
-                                 const std::vector<uint32_t>& paramIds, DeclarativeUI::SmartComponent* component)
+                                 const std::vector<uint32_t>& paramIds,
+                                 DeclarativeUI::SmartComponent* component)
         : ParamList(paramIds), IViewControlled(generator, paramIds, component)
     {
     }
@@ -39,7 +40,8 @@ public:
     // The ids of the titled entries (ids, names) placed at the positions
     // whose supportedNames match their titles; count positions, -1 where no
     // title names them. An unknown title throws.
-    static std::vector<uint32_t> GetParamIdsFromNames(const DeclarativeUI::SmartComponent* component, size_t count,
+    static std::vector<uint32_t> GetParamIdsFromNames(const DeclarativeUI::SmartComponent* component,
+                                                      size_t count,
                                                       const std::vector<std::string>& supportedNames,
                                                       const std::vector<uint32_t>& ids,
                                                       const std::vector<std::string>& names);

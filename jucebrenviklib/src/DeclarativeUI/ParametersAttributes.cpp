@@ -40,12 +40,13 @@ bool ParamsAttrInternalFlag(const XmlNode* node)
 // A boolean of the element or its style, read as the builder reads them.
 bool ParamsAttrBool(const XmlAttribute* attribute, const XmlNode* node, const DeclarativeUI::SShared& shared)
 {
-    return xml_tools::GetMappedAttribute(attribute, NameOf(node), shared.mNumericConstants, shared.mStringConstants,
-                                         shared.mBracketMode);
+    return xml_tools::GetMappedAttribute(attribute, NameOf(node), shared.mNumericConstants,
+                                         shared.mStringConstants, shared.mBracketMode);
 }
 
-void AddParameterNodesAtDepth(const XmlNode* node, const std::string& componentName, DeclarativeUI::SShared& shared,
-                              std::vector<uint32_t>& ids, std::vector<std::string>& names, int32_t depth)
+void AddParameterNodesAtDepth(const XmlNode* node, const std::string& componentName,
+                              DeclarativeUI::SShared& shared, std::vector<uint32_t>& ids,
+                              std::vector<std::string>& names, int32_t depth)
 {
     // A style may name itself through a group; the walk would never end.
     if (depth > kParamsGroupMaxDepth)
@@ -79,15 +80,18 @@ void AddParameterNodesAtDepth(const XmlNode* node, const std::string& componentN
                     ids.push_back(id);
                     return;
                 }
-                const std::string title = XMLUtils::GetAttributeWithConstants(shared, "title", {}, child, nullptr);
+                const std::string title =
+                    XMLUtils::GetAttributeWithConstants(shared, "title", {}, child, nullptr);
                 if (names.size() != ids.size())
-                    BRENVIK_THROW("Component " + componentName +
-                                  " : You cannot add multiple_params with a title after multiple_params without "
-                                  "title.");
+                    BRENVIK_THROW(
+                        "Component " + componentName +
+                        " : You cannot add multiple_params with a title after multiple_params without "
+                        "title.");
                 if (ownPass && !given.insert(title).second)
-                    BRENVIK_THROW("Component " + componentName +
-                                  " : There are multiple_params nodes sharing the same title, this seems to be a "
-                                  "typo.");
+                    BRENVIK_THROW(
+                        "Component " + componentName +
+                        " : There are multiple_params nodes sharing the same title, this seems to be a "
+                        "typo.");
                 const auto found = std::find(names.begin(), names.end(), title);
                 if (found != names.end())
                 {
@@ -109,16 +113,17 @@ void AddParameterNodesAtDepth(const XmlNode* node, const std::string& componentN
 // The entries of a "multi-param" range, one per index from "param-idx-min"
 // to "param-idx-max".
 void AddMultiParamRange(const XmlNode* node, const XmlAttribute* multiParam, const std::string& componentName,
-                        DeclarativeUI::SShared& shared, std::vector<uint32_t>& ids, std::vector<std::string>& names)
+                        DeclarativeUI::SShared& shared, std::vector<uint32_t>& ids,
+                        std::vector<std::string>& names)
 {
     const XmlAttribute* minimum = XMLUtils::GetAttribute("param-idx-min", node, nullptr);
     XMLUtils::RequireAttribute(minimum, __FILE__, __LINE__, "param-idx-min");
-    shared.mNumericConstants.insert_or_assign("PARAM_MIN",
-                                              static_cast<double>(ParamsAttrLeadingInteger(ValueOf(minimum))));
+    shared.mNumericConstants.insert_or_assign(
+        "PARAM_MIN", static_cast<double>(ParamsAttrLeadingInteger(ValueOf(minimum))));
     const XmlAttribute* maximum = XMLUtils::GetAttribute("param-idx-max", node, nullptr);
     XMLUtils::RequireAttribute(maximum, __FILE__, __LINE__, "param-idx-max");
-    shared.mNumericConstants.insert_or_assign("PARAM_MAX",
-                                              static_cast<double>(ParamsAttrLeadingInteger(ValueOf(maximum))));
+    shared.mNumericConstants.insert_or_assign(
+        "PARAM_MAX", static_cast<double>(ParamsAttrLeadingInteger(ValueOf(maximum))));
     if (shared.mStringConstants.find("PARAM_IDX") == shared.mStringConstants.end())
         BRENVIK_THROW(std::string("PARAM_IDX") + " need to be defined as string when using multi-param");
 
@@ -134,7 +139,8 @@ void AddMultiParamRange(const XmlNode* node, const XmlAttribute* multiParam, con
     names.reserve(names.size() + static_cast<size_t>(last - first + 1));
     for (int64_t i = first; i <= last; ++i)
     {
-        XMLUtils::SetStringConstant("PARAM_IDX", std::to_string(i), shared.mStringConstants, shared.mBracketMode);
+        XMLUtils::SetStringConstant("PARAM_IDX", std::to_string(i), shared.mStringConstants,
+                                    shared.mBracketMode);
         const ParameterRef ref = GetParameterIdFromNode(node, componentName, multiParam, shared);
         ids.push_back(static_cast<uint32_t>(ref.id));
         names.push_back(ref.name);
@@ -143,8 +149,8 @@ void AddMultiParamRange(const XmlNode* node, const XmlAttribute* multiParam, con
 
 } // namespace
 
-int32_t GetParameterId(const std::string& componentName, DeclarativeUI::SShared& shared, const std::string& name,
-                       bool& internal)
+int32_t GetParameterId(const std::string& componentName, DeclarativeUI::SShared& shared,
+                       const std::string& name, bool& internal)
 {
     const uint32_t id = shared.mResolveParameterId(componentName, name, internal);
     if (id != kParamsAttrUnresolved)
@@ -171,8 +177,9 @@ ParameterRef GetParameterIdFromNode(const XmlNode* node, const std::string& comp
     return ref;
 }
 
-void AddMultipleParameterNodes(const XmlNode* node, const std::string& componentName, DeclarativeUI::SShared& shared,
-                               std::vector<uint32_t>& ids, std::vector<std::string>& names)
+void AddMultipleParameterNodes(const XmlNode* node, const std::string& componentName,
+                               DeclarativeUI::SShared& shared, std::vector<uint32_t>& ids,
+                               std::vector<std::string>& names)
 {
     AddParameterNodesAtDepth(node, componentName, shared, ids, names, 0);
 }
@@ -204,8 +211,8 @@ ParametersAttributes GetParametersAttributes(const XmlNode* node, const std::str
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     if (XMLUtils::GetAttribute("param-tooltip", node, style) != nullptr)
-        attributes.paramTooltip =
-            ParamsAttrLeadingInteger(XMLUtils::GetAttributeWithConstants(shared, "param-tooltip", {}, node, style)) > 0;
+        attributes.paramTooltip = ParamsAttrLeadingInteger(XMLUtils::GetAttributeWithConstants(
+                                      shared, "param-tooltip", {}, node, style)) > 0;
     if (const XmlAttribute* popup = XMLUtils::GetAttribute("param-tooltip-popup", node, style))
         attributes.paramTooltipPopup = ParamsAttrBool(popup, node, shared) ? 1 : 0;
     if (const XmlAttribute* desc = XMLUtils::GetAttribute("param-tooltip-desc", node, style))

@@ -60,12 +60,13 @@ ParameterRef GetParameterIdFromNode(const XmlNode* node, const std::string& comp
 // The id of the named parameter through the build's resolver, which may set
 // internal. Without strict names a name the resolver does not know reads as
 // a decimal id (-1 when it is no number); with them it throws.
-int32_t GetParameterId(const std::string& componentName, DeclarativeUI::SShared& shared, const std::string& name,
-                       bool& internal);
+int32_t GetParameterId(const std::string& componentName, DeclarativeUI::SShared& shared,
+                       const std::string& name, bool& internal);
 
 // Appends (or, by title, replaces) the entries of the "multiple_params"
 // children of node, its predefined style's first, walking "params" groups.
-void AddMultipleParameterNodes(const XmlNode* node, const std::string& componentName, DeclarativeUI::SShared& shared,
-                               std::vector<uint32_t>& ids, std::vector<std::string>& names);
+void AddMultipleParameterNodes(const XmlNode* node, const std::string& componentName,
+                               DeclarativeUI::SShared& shared, std::vector<uint32_t>& ids,
+                               std::vector<std::string>& names);
 
 } // namespace Brenvik::JuceBrenvikLib

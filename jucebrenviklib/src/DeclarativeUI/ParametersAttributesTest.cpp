@@ -21,10 +21,15 @@ class ParametersAttributesTest : public ::testing::Test
 protected:
     ParametersAttributesTest()
     {
-        shared.mResolveParameterId = [](const std::string&, const std::string& name, bool& internal) -> uint32_t
+        shared.mResolveParameterId = [](const std::string&, const std::string& name,
+                                        bool& internal) -> uint32_t
         {
-            const std::map<std::string, uint32_t> ids{{"A", 1},        {"B", 2},         {"C", 3},
-                                                      {"Osc 2", 102}, {"Osc 3", 103},   {"Osc 4", 104},
+            const std::map<std::string, uint32_t> ids{{"A", 1},
+                                                      {"B", 2},
+                                                      {"C", 3},
+                                                      {"Osc 2", 102},
+                                                      {"Osc 3", 103},
+                                                      {"Osc 4", 104},
                                                       {"Hidden", 0x80000005u}};
             const auto found = ids.find(name);
             if (found == ids.end())
@@ -61,9 +66,9 @@ TEST_F(ParametersAttributesTest, AMultiParamRangeBindsOneEntryPerIndex)
 
     for (const char* maximum : {"4", "3", "-7"})
     {
-        const ParametersAttributes none = Read(Fragment(
-            std::string(R"(<knob multi-param="Osc PARAM_IDX" param-idx-min="5" param-idx-max=")") + maximum +
-            R"("/>)"));
+        const ParametersAttributes none = Read(
+            Fragment(std::string(R"(<knob multi-param="Osc PARAM_IDX" param-idx-min="5" param-idx-max=")") +
+                     maximum + R"("/>)"));
         EXPECT_TRUE(none.ids.empty()) << maximum;
     }
 }
@@ -72,12 +77,15 @@ TEST_F(ParametersAttributesTest, AMultiParamRangeNeedsItsBoundsAndConstant)
 {
     shared.mStringConstants["PARAM_IDX"] = "";
     const std::pair<const char*, const char*> cases[] = {
-        {R"(<knob multi-param="Osc PARAM_IDX" param-idx-min="2"/>)", "Attribute (param-idx-max) required not defined"},
-        {R"(<knob multi-param="Osc PARAM_IDX" param-idx-max="2"/>)", "Attribute (param-idx-min) required not defined"},
+        {R"(<knob multi-param="Osc PARAM_IDX" param-idx-min="2"/>)",
+         "Attribute (param-idx-max) required not defined"},
+        {R"(<knob multi-param="Osc PARAM_IDX" param-idx-max="2"/>)",
+         "Attribute (param-idx-min) required not defined"},
         // Refused before a single controller would be made.
         {R"(<knob multi-param="Osc PARAM_IDX" param-idx-min="0" param-idx-max="2147483647"/>)",
          "Component knob : multi-param range 0..2147483647 binds more than 4096 parameters"},
-        {R"(<knob multi-param="Osc PARAM_IDX" param-idx-min="2" param-idx-max="9"/>)", "Param id not found Osc 5"},
+        {R"(<knob multi-param="Osc PARAM_IDX" param-idx-min="2" param-idx-max="9"/>)",
+         "Param id not found Osc 5"},
     };
     for (const auto& [xml, error] : cases)
         EXPECT_EQ(ErrorReading(Fragment(xml)).rfind(error, 0), 0u) << xml;
@@ -90,14 +98,14 @@ TEST_F(ParametersAttributesTest, AMultiParamRangeNeedsItsBoundsAndConstant)
 
 TEST_F(ParametersAttributesTest, TheDefaultParameterIsTheNamedOneElseTheFirstEntry)
 {
-    const ParametersAttributes named = Read(Fragment(
-        R"(<knob param="C"><multiple_params param="A"/><multiple_params param="B"/></knob>)"));
+    const ParametersAttributes named =
+        Read(Fragment(R"(<knob param="C"><multiple_params param="A"/><multiple_params param="B"/></knob>)"));
     EXPECT_EQ(named.ids, (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(named.id, 3);
     EXPECT_EQ(named.name, "C");
 
-    const ParametersAttributes first =
-        Read(Fragment(R"(<knob><params><multiple_params param="B"/></params><multiple_params param="A"/></knob>)"));
+    const ParametersAttributes first = Read(Fragment(
+        R"(<knob><params><multiple_params param="B"/></params><multiple_params param="A"/></knob>)"));
     EXPECT_EQ(first.ids, (std::vector<uint32_t>{2, 1}));
     EXPECT_EQ(first.id, 2);
     EXPECT_TRUE(first.name.empty());
@@ -181,7 +189,9 @@ TEST_F(ParametersAttributesTest, WithoutStrictNamesANumberNamesItsId)
     EXPECT_EQ(GetParameterId("knob", shared, "99999999999", internal), -1);
 
     shared.mStrict = true;
-    EXPECT_EQ(ErrorOf([&] { GetParameterId("knob", shared, "42", internal); }).rfind("Param id not found 42", 0), 0u);
+    EXPECT_EQ(
+        ErrorOf([&] { GetParameterId("knob", shared, "42", internal); }).rfind("Param id not found 42", 0),
+        0u);
     EXPECT_EQ(ErrorOf([&] { GetParameterIdFromNode(nullptr, "knob", nullptr, shared); })
                   .rfind("No parameter attribute for node knob", 0),
               0u);
