@@ -20,6 +20,11 @@ namespace juce
 class Component;
 }
 
+namespace Brenvik::JuceBrenvikLib
+{
+class ParamTooltipManager;
+}
+
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
@@ -92,6 +97,8 @@ public:
     bool mRecord = false;
     std::set<std::string> mUsedComponents;
     ParameterNameResolver mResolveParameterId;
+    // Null when the view declares no message manager; not owned.
+    ParamTooltipManager* mParamTooltipManager = nullptr;
     // Unknown parameter names are errors.
     bool mStrict = false;
     bool mHosted = false;
