@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -40,6 +41,20 @@ Signals* FindActionSourceSignals(DeclarativeUI::SShared& shared, const std::stri
     if (signals == nullptr)
         BRENVIK_THROW("'" + name + "' has no signals.");
     return signals;
+}
+
+uint32_t ResolveActionParameter(DeclarativeUI::SShared& shared, const XmlNode* node, std::string_view attribute,
+                                const std::string& actionName)
+{
+    const XmlAttribute* parameter = node->first_attribute(attribute.data(), attribute.size());
+    if (parameter == nullptr)
+        BRENVIK_THROW("No parameter attribute for node " + std::string(NameOf(node)));
+    if (!shared.mResolveParameterId)
+        BRENVIK_THROW("No parameter model to resolve " + std::string(ValueOf(parameter)) + " for " + actionName);
+    bool internal = false;
+    if (const XmlAttribute* flag = node->first_attribute("internal"))
+        internal = XMLUtils::EvaluateWithConstants(shared, ValueOf(flag)) > 0.0;
+    return shared.mResolveParameterId(actionName, shared.ReplaceConstants(ValueOf(parameter)), internal);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

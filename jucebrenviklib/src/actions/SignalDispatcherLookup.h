@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "basictools/xml/XMLTypes.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -30,5 +34,12 @@ Slots* FindActionTargetSlots(DeclarativeUI::SShared& shared, const std::string& 
 // The signals of the built component or action called name; throws when
 // there is none.
 Signals* FindActionSourceSignals(DeclarativeUI::SShared& shared, const std::string& name);
+
+// The id of the parameter named by the attribute of node (constants
+// replaced), its "internal" attribute (an integer, > 0 for yes) choosing
+// the internal parameters. Throws "No parameter attribute for node " + the
+// element's name when the attribute is absent.
+uint32_t ResolveActionParameter(DeclarativeUI::SShared& shared, const XmlNode* node, std::string_view attribute,
+                                const std::string& actionName);
 
 } // namespace Brenvik::JuceBrenvikLib
