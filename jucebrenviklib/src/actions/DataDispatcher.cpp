@@ -21,17 +21,19 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-constexpr const char* kDataDispatcherShortData = "Data Dispatcher : there is more target blocks than available data !";
+constexpr const char* kDataDispatcherShortData =
+    "Data Dispatcher : there is more target blocks than available data !";
 
 } // namespace
 
-DataDispatcher::DataDispatcher(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                               int32_t mainParamId, bool hasDataBlocks, const std::vector<DataBlock>& blocks,
+DataDispatcher::DataDispatcher(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator, int32_t mainParamId,
+                               bool hasDataBlocks, const std::vector<DataBlock>& blocks,
                                const std::vector<uint8_t>& checkValues, const ForwardSettings& forward,
                                bool buildDataWhenChildrenChanged)
-    : ISmartComponentListener(name), mMainParamId(mainParamId), mHasDataBlocks(hasDataBlocks), mBlocks(blocks),
-      mCheckValues(checkValues), mIfDestEquals(forward.ifDestEquals), mDestOffset(forward.destOffset),
-      mBuildDataWhenChildrenChanged(buildDataWhenChildrenChanged)
+    : ISmartComponentListener(name), mMainParamId(mainParamId), mHasDataBlocks(hasDataBlocks),
+      mBlocks(blocks), mCheckValues(checkValues), mIfDestEquals(forward.ifDestEquals),
+      mDestOffset(forward.destOffset), mBuildDataWhenChildrenChanged(buildDataWhenChildrenChanged)
 {
     if (generator == nullptr)
         BRENVIK_THROW("DataDispatcher " + name + ": no parameter controllers");
@@ -79,8 +81,8 @@ DataDispatcher* DataDispatcher::Create(const void* opaqueNode, const std::string
     bool build = false;
     if (const XmlAttribute* attribute = node->first_attribute("build_data_when_children_changed"))
         build = GetBoolAttribute(attribute, NameOf(node));
-    return new DataDispatcher(name, shared.mGenerator, mainParamId, hasDataBlocks, blocks, checkValues, forward,
-                              build);
+    return new DataDispatcher(name, shared.mGenerator, mainParamId, hasDataBlocks, blocks, checkValues,
+                              forward, build);
 }
 
 void DataDispatcher::GetDispatchDataBlocks(const XmlNode* node, DeclarativeUI::SShared& shared,
@@ -196,8 +198,8 @@ void DataDispatcher::Rebuild()
         {
             if (position + size > count)
             {
-                BRENVIK_LOG("parameters", kLogError, "DataDispatcher:", __LINE__, " [UpdateViewWhenChildrenChange] ",
-                            kDataDispatcherShortData);
+                BRENVIK_LOG("parameters", kLogError, "DataDispatcher:", __LINE__,
+                            " [UpdateViewWhenChildrenChange] ", kDataDispatcherShortData);
                 break;
             }
             const IParameterController* destination = ControllerOf(block.paramId);
@@ -215,7 +217,8 @@ void DataDispatcher::Rebuild()
             {
                 const auto [bytes, length] = destination->GetData();
                 if (bytes != nullptr)
-                    std::memcpy(rebuilt.data() + position, bytes, static_cast<size_t>(std::min(length, size)));
+                    std::memcpy(rebuilt.data() + position, bytes,
+                                static_cast<size_t>(std::min(length, size)));
             }
         }
         position += size;
@@ -237,7 +240,8 @@ void DataDispatcher::Forward()
             return;
         const int32_t count = destination->GetItemCount();
         // One value (or none) leaves nothing to divide by.
-        destination->SetValue(false, count <= 1 ? 0.0f : static_cast<float>(source) / static_cast<float>(count - 1));
+        destination->SetValue(false,
+                              count <= 1 ? 0.0f : static_cast<float>(source) / static_cast<float>(count - 1));
         return;
     }
     const float value = destination->GetValue();

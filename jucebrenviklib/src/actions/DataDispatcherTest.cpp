@@ -35,7 +35,8 @@ struct DataModel
         std::vector<uint8_t> data;
         int32_t items = 0;
     };
-    std::map<uint32_t, Parameter> parameters{{1, {"M", 0.0f, {}, 0}}, {2, {"A", 0.0f, {}, 0}}, {3, {"B", 0.0f, {}, 0}}, {4, {"T", 0.0f, {}, 0}}};
+    std::map<uint32_t, Parameter> parameters{
+        {1, {"M", 0.0f, {}, 0}}, {2, {"A", 0.0f, {}, 0}}, {3, {"B", 0.0f, {}, 0}}, {4, {"T", 0.0f, {}, 0}}};
     Writes writes;
 };
 
@@ -85,7 +86,8 @@ class DataGenerator : public DeclarativeUI::IParameterControllerGenerator
 {
 public:
     explicit DataGenerator(DataModel& model) : mModel(model) {}
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void*, IViewControlled* binding) override
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void*,
+                                                                    IViewControlled* binding) override
     {
         return std::make_unique<DataController>(id, mModel, binding);
     }
@@ -108,9 +110,11 @@ protected:
     std::unique_ptr<DataDispatcher> Create(const std::string& xml)
     {
         const Fragment fragment(xml);
-        return std::unique_ptr<DataDispatcher>(DataDispatcher::Create(fragment.Node("data_dispatcher"), "DD", shared));
+        return std::unique_ptr<DataDispatcher>(
+            DataDispatcher::Create(fragment.Node("data_dispatcher"), "DD", shared));
     }
-    static std::vector<uint8_t> Bytes(std::initializer_list<float> floats, std::initializer_list<uint8_t> tail = {})
+    static std::vector<uint8_t> Bytes(std::initializer_list<float> floats,
+                                      std::initializer_list<uint8_t> tail = {})
     {
         std::vector<uint8_t> bytes;
         for (const float f : floats)
@@ -155,8 +159,10 @@ TEST_F(DataDispatcherTest, BlocksSplitTheMainDataAroundGaps)
     dispatcher->ParamChanged(1);
     EXPECT_EQ(model.writes, (Writes{"A=0.250000"}));
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("[UpdateViewFromModel] Data Dispatcher : there is more target blocks than available data !"),
-              std::string::npos);
+    EXPECT_NE(
+        log.Lines()[0].find(
+            "[UpdateViewFromModel] Data Dispatcher : there is more target blocks than available data !"),
+        std::string::npos);
 }
 
 TEST_F(DataDispatcherTest, CheckValuesAndByteAndDataBlocks)
@@ -226,7 +232,8 @@ TEST_F(DataDispatcherTest, ForwardCopiesOneWayWithOffsetAndCondition)
         Param("M").items = c.items;
         Param("M").value = c.main;
         Param("T").value = c.dest;
-        auto dispatcher = Create(std::string(R"(<data_dispatcher param="M" forward_to="T" )") + c.attributes + "/>");
+        auto dispatcher =
+            Create(std::string(R"(<data_dispatcher param="M" forward_to="T" )") + c.attributes + "/>");
         dispatcher->ParamChanged(1);
         dispatcher->ParamChanged(4);
         EXPECT_EQ(model.writes, c.expected) << c.attributes << " items " << c.items;
@@ -244,8 +251,10 @@ TEST_F(DataDispatcherTest, FaultyDescriptionsAreRefused)
         {R"(<data_dispatcher param="M"/>)", "No parameter attribute for node data_dispatcher"},
         {R"(<data_dispatcher forward_to="A"/>)", "No parameter attribute for node data_dispatcher"},
         {R"(<data_dispatcher param="M"><block/></data_dispatcher>)", "[DATA DISPATCHER] Unknown node block"},
-        {R"(<data_dispatcher param="M"><data_block/></data_dispatcher>)", "No parameter attribute for node data_block"},
-        {R"(<data_dispatcher param="M"><data_block forward_to="A" check_value="256"/></data_dispatcher>)", "too big"},
+        {R"(<data_dispatcher param="M"><data_block/></data_dispatcher>)",
+         "No parameter attribute for node data_block"},
+        {R"(<data_dispatcher param="M"><data_block forward_to="A" check_value="256"/></data_dispatcher>)",
+         "too big"},
         {R"(<data_dispatcher param="M"><data_block skip="0-3"/></data_dispatcher>)", "negative skip"},
         {R"(<data_dispatcher param="M"><data_block forward_to="A" block_size="0"/></data_dispatcher>)",
          "block_size must be at least 1"},

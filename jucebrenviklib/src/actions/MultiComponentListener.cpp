@@ -40,8 +40,8 @@ MultiComponentListener* MultiComponentListener::Create(const void* opaqueNode, c
         for (const XmlNode* child = item.node->first_node(); child != nullptr; child = child->next_sibling())
         {
             if (NameOf(child) != "smartcomponent")
-                throw CException("[MultiComponentListener] Unknown node " + std::string(NameOf(child)), "Create",
-                                 __LINE__);
+                throw CException("[MultiComponentListener] Unknown node " + std::string(NameOf(child)),
+                                 "Create", __LINE__);
             const XmlAttribute* title = child->first_attribute("title");
             XMLUtils::RequireAttribute(title, __FILE__, __LINE__, "title");
             const std::string componentName =

@@ -46,7 +46,8 @@ protected:
         const Fragment fragment(xml);
         std::unique_ptr<MultiComponentListener> listener(
             MultiComponentListener::Create(fragment.Node("multicomponentlistener"), "L", shared));
-        EXPECT_TRUE(DeclarativeUI::SignalConnector(*listener, recorder).Connect("sendfirstvisible", "e_void_int"));
+        EXPECT_TRUE(
+            DeclarativeUI::SignalConnector(*listener, recorder).Connect("sendfirstvisible", "e_void_int"));
         return listener;
     }
     SmartComponent& Child(const char* name) { return *shared.mComponents[name]; }
@@ -107,10 +108,12 @@ TEST_F(MultiComponentListenerTest, FaultyDescriptionsAreRefused)
     };
     for (const Case& c : cases)
     {
-        const std::string xml = std::string("<multicomponentlistener>") + c.children + "</multicomponentlistener>";
+        const std::string xml =
+            std::string("<multicomponentlistener>") + c.children + "</multicomponentlistener>";
         const Fragment fragment(xml);
         const std::string error = ErrorOf(
-            [&] { delete MultiComponentListener::Create(fragment.Node("multicomponentlistener"), "L", shared); });
+            [&]
+            { delete MultiComponentListener::Create(fragment.Node("multicomponentlistener"), "L", shared); });
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
     // Nothing stays registered after a refusal.

@@ -55,7 +55,8 @@ Positionner::~Positionner()
         mParent->RemoveListener(this);
 }
 
-Positionner* Positionner::Create(const void* opaqueNode, const std::string& name, DeclarativeUI::SShared& shared)
+Positionner* Positionner::Create(const void* opaqueNode, const std::string& name,
+                                 DeclarativeUI::SShared& shared)
 {
     const auto* node = static_cast<const XmlNode*>(opaqueNode);
     const XmlAttribute* parentAttribute = node->first_attribute("parent");
@@ -98,10 +99,10 @@ Positionner* Positionner::Create(const void* opaqueNode, const std::string& name
             item.component = FindBuiltComponent(shared, item.componentName);
             if (item.component == nullptr)
                 BRENVIK_THROW("Component " + item.componentName + " not found for Positionner " + name);
-            const double left = ReadPositionnerEdge(shared, itemNode, "x", "center-x", item.component->getWidth(),
-                                                    item.component->getX());
-            const double top = ReadPositionnerEdge(shared, itemNode, "y", "center-y", item.component->getHeight(),
-                                                   item.component->getY());
+            const double left = ReadPositionnerEdge(shared, itemNode, "x", "center-x",
+                                                    item.component->getWidth(), item.component->getX());
+            const double top = ReadPositionnerEdge(shared, itemNode, "y", "center-y",
+                                                   item.component->getHeight(), item.component->getY());
             item.relX = static_cast<float>(left) / static_cast<float>(parent->getWidth());
             item.relY = static_cast<float>(top) / static_cast<float>(parent->getHeight());
             if (const XmlAttribute* hide = itemNode->first_attribute("hide"))
@@ -115,7 +116,8 @@ Positionner* Positionner::Create(const void* opaqueNode, const std::string& name
     const XmlNode* orderNode = node->first_node("layouts");
     CheckRequiredNode(orderNode, __FILE__, __LINE__, "layouts");
     std::vector<std::string> order;
-    for (const XmlNode* item = orderNode->first_node("item"); item != nullptr; item = item->next_sibling("item"))
+    for (const XmlNode* item = orderNode->first_node("item"); item != nullptr;
+         item = item->next_sibling("item"))
     {
         const XmlAttribute* itemName = item->first_attribute("name");
         XMLUtils::RequireAttribute(itemName, __FILE__, __LINE__, "name");
@@ -135,8 +137,9 @@ void Positionner::UseLayout(int index)
     if (index < 0 || static_cast<size_t>(index) >= mLayoutOrder.size())
         return;
     const std::string& layoutName = mLayoutOrder[static_cast<size_t>(index)];
-    const auto layout = std::find_if(mLayouts.begin(), mLayouts.end(),
-                                     [&](const PositionnerLayout& candidate) { return candidate.name == layoutName; });
+    const auto layout =
+        std::find_if(mLayouts.begin(), mLayouts.end(),
+                     [&](const PositionnerLayout& candidate) { return candidate.name == layoutName; });
     if (layout == mLayouts.end())
         return;
     for (const PositionnerItem& item : layout->items)
@@ -162,7 +165,8 @@ bool Positionner::RegisterSlotImpl(const std::string& name)
 {
     if (name != "UseLayout")
         return false;
-    RegisterSlot<void(int)>("UseLayout", e_void_int, std::function<void(int)>([this](int index) { UseLayout(index); }));
+    RegisterSlot<void(int)>("UseLayout", e_void_int,
+                            std::function<void(int)>([this](int index) { UseLayout(index); }));
     return true;
 }
 

@@ -27,7 +27,8 @@ using DeclarativeUI::testing::Fragment;
 class PositionnerGenerator : public DeclarativeUI::IParameterControllerGenerator
 {
 public:
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void*, IViewControlled*) override
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void*,
+                                                                    IViewControlled*) override
     {
         std::vector<std::string> items;
         if (id == 1)
@@ -156,14 +157,16 @@ TEST_F(PositionnerTest, FaultyLayoutsAreRefused)
          "[Positionner] Pos - layout two not found"},
         {R"(<positionner parent="P"><layout name="one"/><layout name="one"/>)" + order + "</positionner>",
          "[Positionner] Pos - layout one already found"},
-        {R"(<positionner parent="P"><layout name="one"><component name="A"/><component name="A"/></layout>)" + order +
-             "</positionner>",
+        {R"(<positionner parent="P"><layout name="one"><component name="A"/><component name="A"/></layout>)" +
+             order + "</positionner>",
          "[Positionner] Pos - layout one - component A already found"},
-        {R"(<positionner parent="P"><layout name="one"><component name="Z"/></layout>)" + order + "</positionner>",
+        {R"(<positionner parent="P"><layout name="one"><component name="Z"/></layout>)" + order +
+             "</positionner>",
          "Component Z not found for Positionner Pos"},
         {R"(<positionner parent="Z"/>)", "Pos: Component Z not found."},
         {R"(<positionner/>)", "Attribute (parent) required not defined"},
-        {R"(<positionner parent="P"><layout name="one"/></positionner>)", "Node (layouts) required not defined"},
+        {R"(<positionner parent="P"><layout name="one"/></positionner>)",
+         "Node (layouts) required not defined"},
         {R"(<positionner parent="B"/>)", "has no size"},
     };
     Child("B").setSize(0, 40);
@@ -200,7 +203,8 @@ TEST_F(PositionnerTest, RelativePlacementsFollowTheReference)
 
     // It follows the reference without being asked.
     Child("A").setBounds(10, 20, 30, 40);
-    auto relative = CreateRelative(R"(<relative-positionner comp="A" reference_comp="R" direction="bottom"/>)");
+    auto relative =
+        CreateRelative(R"(<relative-positionner comp="A" reference_comp="R" direction="bottom"/>)");
     Child("R").setTopLeftPosition(200, 0);
     EXPECT_EQ(Child("A").getPosition(), juce::Point<int>(10, 20));
     // A hidden reference hides the placed component, which stays where it is.
@@ -241,10 +245,14 @@ TEST_F(PositionnerTest, FaultyPlacementsAreRefused)
     const Case cases[] = {
         {R"(<relative-positionner comp="A"><condition reference_comp="R" adapt_size="yes"/></relative-positionner>)",
          "adapt_size"},
-        {R"(<relative-positionner comp="A" reference_comp="R" direction="Top"/>)", "Direction Top unknown for Positionner Pos"},
-        {R"(<relative-positionner comp="A" direction="top"/>)", "reference_comp is mandatory for repositionner Pos"},
-        {R"(<relative-positionner comp="A" reference_comp="Z"/>)", "Component Z not found for Positionner Pos"},
-        {R"(<relative-positionner comp="Z" reference_comp="R"/>)", "Component Z not found for Positionner Pos"},
+        {R"(<relative-positionner comp="A" reference_comp="R" direction="Top"/>)",
+         "Direction Top unknown for Positionner Pos"},
+        {R"(<relative-positionner comp="A" direction="top"/>)",
+         "reference_comp is mandatory for repositionner Pos"},
+        {R"(<relative-positionner comp="A" reference_comp="Z"/>)",
+         "Component Z not found for Positionner Pos"},
+        {R"(<relative-positionner comp="Z" reference_comp="R"/>)",
+         "Component Z not found for Positionner Pos"},
         {R"(<relative-positionner reference_comp="R"/>)", "Attribute (comp) required not defined"},
     };
     for (const Case& c : cases)

@@ -145,14 +145,16 @@ bool RelativePositionner::ApplyInfo(const SRelativePositionnerInfo& info)
     {
     case 0:
     case 1:
-        bounds.setY(info.direction == 0 ? r.getY() - h + RoundRelativeOffset(static_cast<float>(h) * info.offset)
-                                        : r.getBottom() + RoundRelativeOffset(static_cast<float>(h) * info.offset));
+        bounds.setY(info.direction == 0
+                        ? r.getY() - h + RoundRelativeOffset(static_cast<float>(h) * info.offset)
+                        : r.getBottom() + RoundRelativeOffset(static_cast<float>(h) * info.offset));
         if (info.adaptSize)
             bounds = bounds.withX(r.getX()).withWidth(r.getWidth());
         break;
     default:
-        bounds.setX(info.direction == 2 ? r.getX() - w + RoundRelativeOffset(static_cast<float>(w) * info.offset)
-                                        : r.getRight() + RoundRelativeOffset(static_cast<float>(w) * info.offset));
+        bounds.setX(info.direction == 2
+                        ? r.getX() - w + RoundRelativeOffset(static_cast<float>(w) * info.offset)
+                        : r.getRight() + RoundRelativeOffset(static_cast<float>(w) * info.offset));
         if (info.adaptSize)
             bounds = bounds.withY(r.getY()).withHeight(r.getHeight());
         break;

@@ -46,7 +46,8 @@ public:
 
     // Builds one from its "relative-positionner" element (a const XmlNode*);
     // throws CException on any fault. The caller owns the result.
-    static RelativePositionner* Create(const void* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static RelativePositionner* Create(const void* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared);
     // The placement an element describes.
     static SRelativePositionnerInfo GetInfo(const void* node, const std::string& name,
                                             DeclarativeUI::SShared& shared);

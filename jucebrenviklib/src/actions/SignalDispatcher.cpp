@@ -71,8 +71,7 @@ bool IsDispatchReindexArgument(const std::string& item)
     return true;
 }
 
-void ReadDispatchTarget(const XmlNode* child, DeclarativeUI::SShared& shared,
-                        SignalDispatcher& dispatcher)
+void ReadDispatchTarget(const XmlNode* child, DeclarativeUI::SShared& shared, SignalDispatcher& dispatcher)
 {
     if (NameOf(child) != "target")
         throw CException("[SIGNAL DISPATCHER] Unknown node " + std::string(NameOf(child)), "operator()",
@@ -94,8 +93,8 @@ void ReadDispatchTarget(const XmlNode* child, DeclarativeUI::SShared& shared,
 
 } // namespace
 
-SignalDispatcher::SignalDispatcher(const std::string& name, const std::string& mode, unsigned int nbGeneratedSlots,
-                                   const std::vector<std::string>& arguments)
+SignalDispatcher::SignalDispatcher(const std::string& name, const std::string& mode,
+                                   unsigned int nbGeneratedSlots, const std::vector<std::string>& arguments)
     : ISmartComponentListener(name), mType(mode), mNbGeneratedSlots(nbGeneratedSlots), mArguments(arguments)
 {
     RegisterSlot<void(int)>("Enable", e_void_int, [this](int value) { mEnabled = value > 0; });
@@ -117,8 +116,8 @@ SignalDispatcher* SignalDispatcher::Create(const void* opaqueNode, const std::st
     {
         const double value = std::trunc(XMLUtils::EvaluateWithConstants(shared, ValueOf(count)));
         if (!(value >= 0.0 && value <= kSignalDispatcherMaxGeneratedSlots))
-            BRENVIK_THROW("SignalDispatcher " + name + ": 'nb-generated-slots' out of range: " +
-                          std::string(ValueOf(count)));
+            BRENVIK_THROW("SignalDispatcher " + name +
+                          ": 'nb-generated-slots' out of range: " + std::string(ValueOf(count)));
         generated = static_cast<unsigned int>(value);
     }
 
@@ -137,7 +136,8 @@ SignalDispatcher* SignalDispatcher::Create(const void* opaqueNode, const std::st
         }
     }
 
-    auto dispatcher = std::make_unique<SignalDispatcher>(shared.ReplaceConstants(name), mode, generated, arguments);
+    auto dispatcher =
+        std::make_unique<SignalDispatcher>(shared.ReplaceConstants(name), mode, generated, arguments);
     if (const XmlAttribute* always = node->first_attribute("always-evaluate-and-signal"))
         dispatcher->mAlwaysEvaluateAndSignal = XMLUtils::StringToBoolWithConstants(
             ValueOf(always), "always-evaluate-and-signal", NameOf(node), shared.mNumericConstants);
@@ -221,45 +221,53 @@ void SignalDispatcher::CheckAndRecordSlots()
     const auto atMostOneTarget = [&]
     {
         if (mTargets.size() > 1)
-            BRENVIK_THROW("The SignalDispatcher " + name + " cannot have more than one child for slot " + mType);
+            BRENVIK_THROW("The SignalDispatcher " + name + " cannot have more than one child for slot " +
+                          mType);
     };
 
     if (mType == "TransfertVoidToChildren")
     {
         noArguments();
         ConnectChildrenSignals<void()>(e_void_void);
-        RegisterSlot<void(int)>(mType, e_void_int, [this](int index) {
-            if (index >= 0 && static_cast<size_t>(index) < mTargets.size())
-                EmitOn<void()>(mTargets[static_cast<size_t>(index)]);
-            else
-                BRENVIK_LOG("gui", kLogError, "The SignalDispatcher ", GetListenerName(),
-                            " doesnt have children index ", index);
-        });
+        RegisterSlot<void(int)>(mType, e_void_int,
+                                [this](int index)
+                                {
+                                    if (index >= 0 && static_cast<size_t>(index) < mTargets.size())
+                                        EmitOn<void()>(mTargets[static_cast<size_t>(index)]);
+                                    else
+                                        BRENVIK_LOG("gui", kLogError, "The SignalDispatcher ",
+                                                    GetListenerName(), " doesnt have children index ", index);
+                                });
     }
     else if (mType == "TransfertIntToChildren")
     {
         noArguments();
         ConnectChildrenSignals<void(int)>(e_void_int);
-        RegisterSlot<void(int, int)>(mType, e_void_int_int, [this](int value, int index) {
-            if (index >= 0 && static_cast<size_t>(index) < mTargets.size())
-                EmitOn<void(int)>(mTargets[static_cast<size_t>(index)], value);
-            else
-                BRENVIK_LOG("gui", kLogError, "The SignalDispatcher ", GetListenerName(),
-                            " doesnt have children index ", index);
-        });
+        RegisterSlot<void(int, int)>(mType, e_void_int_int,
+                                     [this](int value, int index)
+                                     {
+                                         if (index >= 0 && static_cast<size_t>(index) < mTargets.size())
+                                             EmitOn<void(int)>(mTargets[static_cast<size_t>(index)], value);
+                                         else
+                                             BRENVIK_LOG("gui", kLogError, "The SignalDispatcher ",
+                                                         GetListenerName(), " doesnt have children index ",
+                                                         index);
+                                     });
     }
     else if (mType == "TransfertStringToChildren")
     {
         noArguments();
         ConnectChildrenSignals<void(const std::string&)>(e_void_string);
-        RegisterSlot<void(const std::string&, int)>(mType, e_void_string_int,
-                                                    [this](const std::string& text, int index) {
-            if (index >= 0 && static_cast<size_t>(index) < mTargets.size())
-                EmitOn<void(const std::string&)>(mTargets[static_cast<size_t>(index)], text);
-            else
-                BRENVIK_LOG("gui", kLogError, "The SignalDispatcher ", GetListenerName(),
-                            " doesnt have children index ", index);
-        });
+        RegisterSlot<void(const std::string&, int)>(
+            mType, e_void_string_int,
+            [this](const std::string& text, int index)
+            {
+                if (index >= 0 && static_cast<size_t>(index) < mTargets.size())
+                    EmitOn<void(const std::string&)>(mTargets[static_cast<size_t>(index)], text);
+                else
+                    BRENVIK_LOG("gui", kLogError, "The SignalDispatcher ", GetListenerName(),
+                                " doesnt have children index ", index);
+            });
     }
     else if (IsDispatchAddIdxMode(mType))
     {
@@ -286,7 +294,8 @@ void SignalDispatcher::CheckAndRecordSlots()
         else
             ConnectChildrenSignals<void(int)>(e_void_int);
         if (mNbGeneratedSlots == 0)
-            BRENVIK_THROW("SignalDispatcher " + name + ": slot " + mType + " requires a 'nb-generated-slots' attribute");
+            BRENVIK_THROW("SignalDispatcher " + name + ": slot " + mType +
+                          " requires a 'nb-generated-slots' attribute");
         if (mTargets.empty())
             BRENVIK_THROW("The SignalDispatcher " + name + " must have at least one child for slot " + mType);
         RegisterLogicSlots();
@@ -328,20 +337,27 @@ void SignalDispatcher::RegisterGeneratedSlots()
         const int index = static_cast<int>(i);
         // Without a target there is nothing to emit on.
         if (mType == "Void_AddIdx")
-            RegisterSlot<void()>(slotName, e_void_void, [this, index] {
-                if (!mTargets.empty())
-                    EmitOn<void(int)>(mTargets.front(), index);
-            });
+            RegisterSlot<void()>(slotName, e_void_void,
+                                 [this, index]
+                                 {
+                                     if (!mTargets.empty())
+                                         EmitOn<void(int)>(mTargets.front(), index);
+                                 });
         else if (mType == "String_AddIdx")
-            RegisterSlot<void(const std::string&)>(slotName, e_void_string, [this, index](const std::string& text) {
-                if (!mTargets.empty())
-                    EmitOn<void(const std::string&, int)>(mTargets.front(), text, index);
-            });
+            RegisterSlot<void(const std::string&)>(slotName, e_void_string,
+                                                   [this, index](const std::string& text)
+                                                   {
+                                                       if (!mTargets.empty())
+                                                           EmitOn<void(const std::string&, int)>(
+                                                               mTargets.front(), text, index);
+                                                   });
         else
-            RegisterSlot<void(double)>(slotName, e_void_double, [this, index](double x) {
-                if (!mTargets.empty())
-                    EmitOn<void(double, int)>(mTargets.front(), x, index);
-            });
+            RegisterSlot<void(double)>(slotName, e_void_double,
+                                       [this, index](double x)
+                                       {
+                                           if (!mTargets.empty())
+                                               EmitOn<void(double, int)>(mTargets.front(), x, index);
+                                       });
     }
 }
 
@@ -357,59 +373,73 @@ void SignalDispatcher::RegisterSignalAllSlots()
     if (mType == "SignalAllInt")
     {
         ConnectChildrenSignals<void(int)>(e_void_int);
-        RegisterSlot<void(int)>(mType, e_void_int, [this](int v) {
-            mLastInt = v;
-            mHasLastValue = true;
-            EmitOnAll<void(int)>(v);
-        });
+        RegisterSlot<void(int)>(mType, e_void_int,
+                                [this](int v)
+                                {
+                                    mLastInt = v;
+                                    mHasLastValue = true;
+                                    EmitOnAll<void(int)>(v);
+                                });
         reemit = [this] { EmitOnAll<void(int)>(mLastInt); };
     }
     else if (mType == "SignalAllString")
     {
         ConnectChildrenSignals<void(const std::string&)>(e_void_string);
-        RegisterSlot<void(const std::string&)>(mType, e_void_string, [this](const std::string& s) {
-            mLastString = s;
-            mHasLastValue = true;
-            EmitOnAll<void(const std::string&)>(mLastString);
-        });
+        RegisterSlot<void(const std::string&)>(mType, e_void_string,
+                                               [this](const std::string& s)
+                                               {
+                                                   mLastString = s;
+                                                   mHasLastValue = true;
+                                                   EmitOnAll<void(const std::string&)>(mLastString);
+                                               });
         reemit = [this] { EmitOnAll<void(const std::string&)>(mLastString); };
     }
     else if (mType == "SignalAllStringInt")
     {
         ConnectChildrenSignals<void(const std::string&, int)>(e_void_string_int);
-        RegisterSlot<void(const std::string&, int)>(mType, e_void_string_int, [this](const std::string& s, int v) {
-            mLastStringIntText = s;
-            mLastStringIntValue = v;
-            mHasLastValue = true;
-            EmitOnAll<void(const std::string&, int)>(mLastStringIntText, v);
-        });
-        reemit = [this] { EmitOnAll<void(const std::string&, int)>(mLastStringIntText, mLastStringIntValue); };
+        RegisterSlot<void(const std::string&, int)>(mType, e_void_string_int,
+                                                    [this](const std::string& s, int v)
+                                                    {
+                                                        mLastStringIntText = s;
+                                                        mLastStringIntValue = v;
+                                                        mHasLastValue = true;
+                                                        EmitOnAll<void(const std::string&, int)>(
+                                                            mLastStringIntText, v);
+                                                    });
+        reemit = [this]
+        { EmitOnAll<void(const std::string&, int)>(mLastStringIntText, mLastStringIntValue); };
     }
     else if (mType == "SignalAllDoubleDouble")
     {
         ConnectChildrenSignals<void(double, double)>(e_void_double_double);
-        RegisterSlot<void(double, double)>(mType, e_void_double_double, [this](double a, double b) {
-            mLastDoubleA = a;
-            mLastDoubleB = b;
-            mHasLastValue = true;
-            EmitOnAll<void(double, double)>(a, b);
-        });
+        RegisterSlot<void(double, double)>(mType, e_void_double_double,
+                                           [this](double a, double b)
+                                           {
+                                               mLastDoubleA = a;
+                                               mLastDoubleB = b;
+                                               mHasLastValue = true;
+                                               EmitOnAll<void(double, double)>(a, b);
+                                           });
         reemit = [this] { EmitOnAll<void(double, double)>(mLastDoubleA, mLastDoubleB); };
     }
     else
     {
         ConnectChildrenSignals<void(double)>(e_void_double);
-        RegisterSlot<void(double)>(mType, e_void_double, [this](double x) {
-            mLastDouble = x;
-            mHasLastValue = true;
-            EmitOnAll<void(double)>(x);
-        });
+        RegisterSlot<void(double)>(mType, e_void_double,
+                                   [this](double x)
+                                   {
+                                       mLastDouble = x;
+                                       mHasLastValue = true;
+                                       EmitOnAll<void(double)>(x);
+                                   });
         reemit = [this] { EmitOnAll<void(double)>(mLastDouble); };
     }
-    RegisterSlot<void()>("Reemit", e_void_void, [this, reemit] {
-        if (mHasLastValue)
-            reemit();
-    });
+    RegisterSlot<void()>("Reemit", e_void_void,
+                         [this, reemit]
+                         {
+                             if (mHasLastValue)
+                                 reemit();
+                         });
 }
 
 void SignalDispatcher::RegisterLogicSlots()
@@ -479,15 +509,15 @@ std::optional<int32_t> SignalDispatcher::ReindexValue(int index, const char* mod
 {
     if (index < 0 || static_cast<size_t>(index) >= mReindexValues.size())
     {
-        BRENVIK_LOG("gui", kLogError, "Index ", index, " out of range for SignalDispatcher ", GetListenerName(),
-                    " in ", modeText, " mode.");
+        BRENVIK_LOG("gui", kLogError, "Index ", index, " out of range for SignalDispatcher ",
+                    GetListenerName(), " in ", modeText, " mode.");
         return std::nullopt;
     }
     const std::optional<int32_t> value = mReindexValues[static_cast<size_t>(index)];
     if (value.has_value() && mTargets.empty())
     {
-        BRENVIK_LOG("gui", kLogError, "Index ", index, " out of range for SignalDispatcher ", GetListenerName(),
-                    " in ", modeText, " mode.");
+        BRENVIK_LOG("gui", kLogError, "Index ", index, " out of range for SignalDispatcher ",
+                    GetListenerName(), " in ", modeText, " mode.");
         return std::nullopt;
     }
     return value;
@@ -496,25 +526,34 @@ std::optional<int32_t> SignalDispatcher::ReindexValue(int index, const char* mod
 void SignalDispatcher::RegisterReindexSlots()
 {
     if (mType == "ReindexVoid")
-        RegisterSlot<void(int)>(mType, e_void_int, [this](int index) {
-            if (const auto m = ReindexValue(index, "Reindex"))
-                EmitOn<void(int)>(mTargets.front(), *m);
-        });
+        RegisterSlot<void(int)>(mType, e_void_int,
+                                [this](int index)
+                                {
+                                    if (const auto m = ReindexValue(index, "Reindex"))
+                                        EmitOn<void(int)>(mTargets.front(), *m);
+                                });
     else if (mType == "ReindexInt1")
-        RegisterSlot<void(int, int)>(mType, e_void_int_int, [this](int index, int value) {
-            if (const auto m = ReindexValue(index, "Reindex_IdxFirst"))
-                EmitOn<void(int, int)>(mTargets.front(), *m, value);
-        });
+        RegisterSlot<void(int, int)>(mType, e_void_int_int,
+                                     [this](int index, int value)
+                                     {
+                                         if (const auto m = ReindexValue(index, "Reindex_IdxFirst"))
+                                             EmitOn<void(int, int)>(mTargets.front(), *m, value);
+                                     });
     else if (mType == "ReindexInt2")
-        RegisterSlot<void(int, int)>(mType, e_void_int_int, [this](int value, int index) {
-            if (const auto m = ReindexValue(index, "Reindex"))
-                EmitOn<void(int, int)>(mTargets.front(), value, *m);
-        });
+        RegisterSlot<void(int, int)>(mType, e_void_int_int,
+                                     [this](int value, int index)
+                                     {
+                                         if (const auto m = ReindexValue(index, "Reindex"))
+                                             EmitOn<void(int, int)>(mTargets.front(), value, *m);
+                                     });
     else
-        RegisterSlot<void(const std::string&, int)>(mType, e_void_string_int, [this](const std::string& text, int index) {
-            if (const auto m = ReindexValue(index, "Reindex"))
-                EmitOn<void(const std::string&, int)>(mTargets.front(), text, *m);
-        });
+        RegisterSlot<void(const std::string&, int)>(mType, e_void_string_int,
+                                                    [this](const std::string& text, int index)
+                                                    {
+                                                        if (const auto m = ReindexValue(index, "Reindex"))
+                                                            EmitOn<void(const std::string&, int)>(
+                                                                mTargets.front(), text, *m);
+                                                    });
 }
 
 void SignalDispatcher::RegisterDropSlots()
@@ -522,10 +561,11 @@ void SignalDispatcher::RegisterDropSlots()
     if (mType == "DropInt")
         RegisterSlot<void(int)>(mType, e_void_int, [this](int) { EmitOn<void()>(mTargets.front()); });
     else if (mType == "DropIntInt")
-        RegisterSlot<void(int, int)>(mType, e_void_int_int, [this](int, int) { EmitOn<void()>(mTargets.front()); });
+        RegisterSlot<void(int, int)>(mType, e_void_int_int,
+                                     [this](int, int) { EmitOn<void()>(mTargets.front()); });
     else if (mType == "DropString")
-        RegisterSlot<void(const std::string&)>(mType, e_void_string,
-                                               [this](const std::string&) { EmitOn<void()>(mTargets.front()); });
+        RegisterSlot<void(const std::string&)>(
+            mType, e_void_string, [this](const std::string&) { EmitOn<void()>(mTargets.front()); });
     else
         RegisterSlot<void(const std::string&, int)>(
             mType, e_void_string_int, [this](const std::string&, int) { EmitOn<void()>(mTargets.front()); });

@@ -44,9 +44,11 @@ public:
     // Builds a dispatcher from its "signal_dispatcher" element (a const
     // XmlNode*); throws CException on any fault of the description. The
     // caller owns the result.
-    static SignalDispatcher* Create(const void* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static SignalDispatcher* Create(const void* node, const std::string& name,
+                                    DeclarativeUI::SShared& shared);
 
-    void AddDispatchTarget(Slots* slots, const std::string& componentName, const std::string& slotDescription);
+    void AddDispatchTarget(Slots* slots, const std::string& componentName,
+                           const std::string& slotDescription);
     // Checks the mode's constraints, creates and connects the target signals
     // and registers the mode's slots.
     void CheckAndRecordSlots();

@@ -43,14 +43,15 @@ Signals* FindActionSourceSignals(DeclarativeUI::SShared& shared, const std::stri
     return signals;
 }
 
-uint32_t ResolveActionParameter(DeclarativeUI::SShared& shared, const XmlNode* node, std::string_view attribute,
-                                const std::string& actionName)
+uint32_t ResolveActionParameter(DeclarativeUI::SShared& shared, const XmlNode* node,
+                                std::string_view attribute, const std::string& actionName)
 {
     const XmlAttribute* parameter = node->first_attribute(attribute.data(), attribute.size());
     if (parameter == nullptr)
         BRENVIK_THROW("No parameter attribute for node " + std::string(NameOf(node)));
     if (!shared.mResolveParameterId)
-        BRENVIK_THROW("No parameter model to resolve " + std::string(ValueOf(parameter)) + " for " + actionName);
+        BRENVIK_THROW("No parameter model to resolve " + std::string(ValueOf(parameter)) + " for " +
+                      actionName);
     bool internal = false;
     if (const XmlAttribute* flag = node->first_attribute("internal"))
         internal = XMLUtils::EvaluateWithConstants(shared, ValueOf(flag)) > 0.0;

@@ -39,7 +39,7 @@ Signals* FindActionSourceSignals(DeclarativeUI::SShared& shared, const std::stri
 // replaced), its "internal" attribute (an integer, > 0 for yes) choosing
 // the internal parameters. Throws "No parameter attribute for node " + the
 // element's name when the attribute is absent.
-uint32_t ResolveActionParameter(DeclarativeUI::SShared& shared, const XmlNode* node, std::string_view attribute,
-                                const std::string& actionName);
+uint32_t ResolveActionParameter(DeclarativeUI::SShared& shared, const XmlNode* node,
+                                std::string_view attribute, const std::string& actionName);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -40,7 +40,8 @@ struct DispatcherFixture
     }
 
     // Calls the dispatcher's slot of signature Sig with args.
-    template <typename Sig, typename... Args> static void Call(SignalDispatcher& d, const std::string& slot, Args... args)
+    template <typename Sig, typename... Args>
+    static void Call(SignalDispatcher& d, const std::string& slot, Args... args)
     {
         SignalInfo info;
         ASSERT_TRUE(d.GetSlot(slot, info)) << slot;
@@ -80,7 +81,8 @@ TEST(SignalDispatcherTest, TheWholeSlotTextConnectsTheSender)
 {
     DispatcherFixture f;
     // The mode is the text before '('; the bound index comes from the adapter.
-    auto d = f.Create(R"x(<signal_dispatcher slot_transfered="TransfertVoidToChildren(1)" signal="e_void_void" src="S">
+    auto d = f.Create(
+        R"x(<signal_dispatcher slot_transfered="TransfertVoidToChildren(1)" signal="e_void_void" src="S">
         <target title="A" slot="e_void_void"/><target title="B" slot="e_void_void"/></signal_dispatcher>)x");
     EXPECT_EQ(d->GetMode(), "TransfertVoidToChildren");
     f.sender.Signal<e_void_void>()();
@@ -103,16 +105,29 @@ TEST(SignalDispatcherTest, LogicGatesEmitOnChangeOrAlways)
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"Or", "0", {{"Or_0", 0, {"e_void_int(0)"}}, {"Or_1", 0, {}}, {"Or_1", 5, {"e_void_int(1)"}},
-                     {"OrNot_1", 5, {"e_void_int(0)"}}}},
+        {"Or",
+         "0",
+         {{"Or_0", 0, {"e_void_int(0)"}},
+          {"Or_1", 0, {}},
+          {"Or_1", 5, {"e_void_int(1)"}},
+          {"OrNot_1", 5, {"e_void_int(0)"}}}},
         {"Or", "1", {{"Or_0", 0, {"e_void_int(0)"}}, {"Or_1", 0, {"e_void_int(0)"}}}},
-        {"And", "0", {{"And_0", 1, {"e_void_int(0)"}}, {"And_1", 1, {"e_void_int(1)"}}, {"And_1", 1, {}},
-                      {"And_1", -3, {"e_void_int(0)"}}, {"AndNot_1", 0, {"e_void_int(1)"}}}},
-        {"And", "true", {{"And_0", 1, {"e_void_int(0)"}}, {"And_1", 1, {"e_void_int(1)"}},
-                         {"And_1", 1, {"e_void_int(1)"}}}},
-        {"OrVoid", "0", {{"Or_0", 1, {"e_void_void()"}}, {"Or_0", 0, {}}, {"Or_0", 1, {"e_void_void()"}},
-                         {"Or_1", 1, {}}}},
-        {"OrVoid", "1", {{"Or_0", 1, {"e_void_void()"}}, {"Or_1", 1, {"e_void_void()"}}, {"Or_0", 0, {"e_void_void()"}}}},
+        {"And",
+         "0",
+         {{"And_0", 1, {"e_void_int(0)"}},
+          {"And_1", 1, {"e_void_int(1)"}},
+          {"And_1", 1, {}},
+          {"And_1", -3, {"e_void_int(0)"}},
+          {"AndNot_1", 0, {"e_void_int(1)"}}}},
+        {"And",
+         "true",
+         {{"And_0", 1, {"e_void_int(0)"}}, {"And_1", 1, {"e_void_int(1)"}}, {"And_1", 1, {"e_void_int(1)"}}}},
+        {"OrVoid",
+         "0",
+         {{"Or_0", 1, {"e_void_void()"}}, {"Or_0", 0, {}}, {"Or_0", 1, {"e_void_void()"}}, {"Or_1", 1, {}}}},
+        {"OrVoid",
+         "1",
+         {{"Or_0", 1, {"e_void_void()"}}, {"Or_1", 1, {"e_void_void()"}}, {"Or_0", 0, {"e_void_void()"}}}},
         // AndVoid names its slots "And", like And.
         {"AndVoid", "0", {{"And_0", 0, {}}, {"And_1", 1, {}}, {"AndNot_0", 0, {"e_void_void()"}}}},
     };
@@ -128,8 +143,8 @@ TEST(SignalDispatcherTest, LogicGatesEmitOnChangeOrAlways)
         {
             f.aCalls.clear();
             DispatcherFixture::Call<void(int)>(*d, step.slot, step.value);
-            EXPECT_EQ(f.aCalls, step.expected) << c.mode << " always=" << c.always << " " << step.slot << "("
-                                               << step.value << ")";
+            EXPECT_EQ(f.aCalls, step.expected)
+                << c.mode << " always=" << c.always << " " << step.slot << "(" << step.value << ")";
         }
     }
 }
@@ -159,10 +174,12 @@ TEST(SignalDispatcherTest, ReindexMapsThroughTheArgumentTable)
     DispatcherFixture::Call<void(const std::string&, int)>(*orphan, "ReindexString", std::string("x"), 0);
 
     ASSERT_EQ(log.Lines().size(), 3u);
-    EXPECT_NE(log.Lines()[0].find("Index 3 out of range for SignalDispatcher D in Reindex mode."), std::string::npos);
+    EXPECT_NE(log.Lines()[0].find("Index 3 out of range for SignalDispatcher D in Reindex mode."),
+              std::string::npos);
     EXPECT_NE(log.Lines()[1].find("Index 3 out of range for SignalDispatcher D in Reindex_IdxFirst mode."),
               std::string::npos);
-    EXPECT_NE(log.Lines()[2].find("Index 0 out of range for SignalDispatcher D in Reindex mode."), std::string::npos);
+    EXPECT_NE(log.Lines()[2].find("Index 0 out of range for SignalDispatcher D in Reindex mode."),
+              std::string::npos);
 }
 
 TEST(SignalDispatcherTest, SignalAllStoresWhileDisabledAndReemits)
@@ -225,21 +242,28 @@ TEST(SignalDispatcherTest, FaultyDescriptionsAreRefused)
     const Case cases[] = {
         {R"(slot_transfered="SignalAllVoid" arguments="1")", one,
          R"(SignalDispatcher D: "arguments" are useless for slot SignalAllVoid)"},
-        {R"(slot_transfered="Void_AddIdx")", two, "The SignalDispatcher D cannot have more than one child for slot Void_AddIdx"},
-        {R"(slot_transfered="DropInt")", two, "The SignalDispatcher D must have exactly one child for slot DropInt"},
+        {R"(slot_transfered="Void_AddIdx")", two,
+         "The SignalDispatcher D cannot have more than one child for slot Void_AddIdx"},
+        {R"(slot_transfered="DropInt")", two,
+         "The SignalDispatcher D must have exactly one child for slot DropInt"},
         {R"(slot_transfered="DropInt" nb-generated-slots="1")", one,
          "SignalDispatcher D: slot DropInt doesn't use 'nb-generated-slots' attribute."},
-        {R"(slot_transfered="AndVoid")", one, "SignalDispatcher D: slot AndVoid requires a 'nb-generated-slots' attribute"},
-        {R"(slot_transfered="Or" nb-generated-slots="2")", "", "The SignalDispatcher D must have at least one child for slot Or"},
-        {R"(slot_transfered="ReindexVoid")", "", R"(SignalDispatcher D: must have an "arguments" attribute for slot ReindexVoid)"},
+        {R"(slot_transfered="AndVoid")", one,
+         "SignalDispatcher D: slot AndVoid requires a 'nb-generated-slots' attribute"},
+        {R"(slot_transfered="Or" nb-generated-slots="2")", "",
+         "The SignalDispatcher D must have at least one child for slot Or"},
+        {R"(slot_transfered="ReindexVoid")", "",
+         R"(SignalDispatcher D: must have an "arguments" attribute for slot ReindexVoid)"},
         {R"(slot_transfered="ReindexVoid" arguments="1, 2")", "",
          R"(SignalDispatcher D: bad argument " 2"  for ReindexVoid. Expected integer or "_".)"},
         {R"(slot_transfered="ReindexVoid" arguments="-1")", "", R"(bad argument "-1"  for)"},
         {R"(slot_transfered="ReindexVoid" arguments="1.5")", "", R"(bad argument "1.5"  for)"},
         {R"(slot_transfered="ReindexVoid" arguments="1,,2")", "", R"(bad argument ""  for)"},
-        {R"(slot_transfered="ReindexVoid" arguments="99999999999")", "", R"(bad argument "99999999999"  for)"},
+        {R"(slot_transfered="ReindexVoid" arguments="99999999999")", "",
+         R"(bad argument "99999999999"  for)"},
         {R"(slot_transfered="Nope")", "", "The SignalDispatcher D cannot handle slot Nope"},
-        {R"(slot_transfered="Void_AddIdx" nb-generated-slots="0-1")", "", "'nb-generated-slots' out of range"},
+        {R"(slot_transfered="Void_AddIdx" nb-generated-slots="0-1")", "",
+         "'nb-generated-slots' out of range"},
         {R"(slot_transfered="SignalAllVoid")", "<comment/>", "[SIGNAL DISPATCHER] Unknown node comment"},
         {R"(slot_transfered="SignalAllVoid")", R"(<target slot="e_void_void"/>)",
          "SignalDispatcher : a child with no title can't have any attributes"},
@@ -247,14 +271,16 @@ TEST(SignalDispatcherTest, FaultyDescriptionsAreRefused)
          R"(The SignalDispatcher target component "Z" has not been found.)"},
         {R"(slot_transfered="SignalAllVoid")", R"(<target title="NoSlots" slot="e_void_void"/>)",
          R"(The SignalDispatcher target component "NoSlots" has no slots.)"},
-        {R"(slot_transfered="SignalAllVoid")", R"(<target title="A"/>)", "Attribute (slot) required not defined"},
+        {R"(slot_transfered="SignalAllVoid")", R"(<target title="A"/>)",
+         "Attribute (slot) required not defined"},
         {"", "", "Attribute (slot_transfered) required not defined"},
     };
     for (const Case& c : cases)
     {
         DispatcherFixture f;
-        const std::string error =
-            ErrorOf([&] { f.Create("<signal_dispatcher " + c.attributes + ">" + c.children + "</signal_dispatcher>"); });
+        const std::string error = ErrorOf(
+            [&]
+            { f.Create("<signal_dispatcher " + c.attributes + ">" + c.children + "</signal_dispatcher>"); });
         EXPECT_NE(error.find(c.message), std::string::npos) << c.attributes << c.children << " -> " << error;
     }
 }
@@ -266,21 +292,24 @@ TEST(SignalDispatcherTest, AnUnconnectableTargetIsLoggedAndTheOthersStillConnect
     SignalDispatcher dispatcher("D", "SignalAllInt", 0, {});
     dispatcher.AddDispatchTarget(&f.a, "A", "nope");
     dispatcher.AddDispatchTarget(&f.b, "B", "e_void_int");
-    EXPECT_EQ(ErrorOf([&] { dispatcher.CheckAndRecordSlots(); }).find(
-                  "SignalDispatcher D: failed to connect to children slots."),
+    EXPECT_EQ(ErrorOf([&] { dispatcher.CheckAndRecordSlots(); })
+                  .find("SignalDispatcher D: failed to connect to children slots."),
               0u);
     EXPECT_EQ(dispatcher.GetTargets()[0].signal, nullptr);
     EXPECT_EQ(dispatcher.mSignals.count("__1"), 0u);
     ASSERT_NE(dispatcher.GetTargets()[1].signal, nullptr);
     bool logged = false;
     for (const std::string& line : log.Lines())
-        logged = logged || line.find("SignalDispatcher D: Can't connect SignalAllInt to slot nope of component A") !=
-                               std::string::npos;
+        logged = logged ||
+                 line.find("SignalDispatcher D: Can't connect SignalAllInt to slot nope of component A") !=
+                     std::string::npos;
     EXPECT_TRUE(logged);
-    const std::string error = ErrorOf([&] {
-        f.Create(R"(<signal_dispatcher slot_transfered="SignalAllInt">
+    const std::string error = ErrorOf(
+        [&]
+        {
+            f.Create(R"(<signal_dispatcher slot_transfered="SignalAllInt">
             <target title="A" slot="nope"/><target title="B" slot="e_void_int"/></signal_dispatcher>)");
-    });
+        });
     EXPECT_EQ(error.find("SignalDispatcher D: failed to connect"), 0u) << error;
 }
 
