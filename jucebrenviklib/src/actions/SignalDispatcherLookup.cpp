@@ -1,0 +1,61 @@
+#include "jucebrenviklib/src/actions/SignalDispatcherLookup.h"
+
+#include "basictools/CException.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+DeclarativeUI::SmartComponent* FindBuiltComponent(DeclarativeUI::SShared& shared, const std::string& name)
+{
+    const auto found = shared.mComponents.find(name);
+    return found == shared.mComponents.end() ? nullptr : found->second;
+}
+
+Slots* FindActionTargetSlots(DeclarativeUI::SShared& shared, const std::string& name,
+                             const std::string& messagePrefix)
+{
+    if (DeclarativeUI::SmartComponent* component = FindBuiltComponent(shared, name))
+        return component;
+    Slots* slots = nullptr;
+    try
+    {
+        slots = shared.GetSlots(name);
+    }
+    catch (const CException&)
+    {
+        BRENVIK_THROW(messagePrefix + "\"" + name + "\" has not been found.");
+    }
+    if (slots == nullptr)
+        BRENVIK_THROW(messagePrefix + "\"" + name + "\" has no slots.");
+    return slots;
+}
+
+Signals* FindActionSourceSignals(DeclarativeUI::SShared& shared, const std::string& name)
+{
+    if (DeclarativeUI::SmartComponent* component = FindBuiltComponent(shared, name))
+        return component;
+    Signals* signals = shared.GetSignals(name);
+    if (signals == nullptr)
+        BRENVIK_THROW("'" + name + "' has no signals.");
+    return signals;
+}
+
+uint32_t ResolveActionParameter(DeclarativeUI::SShared& shared, const XmlNode* node,
+                                std::string_view attribute, const std::string& actionName)
+{
+    const XmlAttribute* parameter = node->first_attribute(attribute.data(), attribute.size());
+    if (parameter == nullptr)
+        BRENVIK_THROW("No parameter attribute for node " + std::string(NameOf(node)));
+    if (!shared.mResolveParameterId)
+        BRENVIK_THROW("No parameter model to resolve " + std::string(ValueOf(parameter)) + " for " +
+                      actionName);
+    bool internal = false;
+    if (const XmlAttribute* flag = node->first_attribute("internal"))
+        internal = XMLUtils::EvaluateWithConstants(shared, ValueOf(flag)) > 0.0;
+    return shared.mResolveParameterId(actionName, shared.ReplaceConstants(ValueOf(parameter)), internal);
+}
+
+} // namespace Brenvik::JuceBrenvikLib
