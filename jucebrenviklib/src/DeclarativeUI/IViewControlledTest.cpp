@@ -422,7 +422,7 @@ protected:
         if (attributes.id != -1)
             ids.push_back(static_cast<uint32_t>(attributes.id));
         auto widget = std::make_unique<BoundWidget>("knob", &generator, ids);
-        widget->InitFromXML(node, "knob", shared, attributes, true);
+        widget->IViewControlled::InitFromXML(node, "knob", shared, attributes, true);
         return widget;
     }
 
