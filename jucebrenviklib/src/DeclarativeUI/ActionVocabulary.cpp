@@ -4,6 +4,11 @@
 #include <array>
 
 #include "jucebrenviklib/src/DeclarativeUI/TagHash.h"
+#include "jucebrenviklib/src/actions/DataDispatcher.h"
+#include "jucebrenviklib/src/actions/MultiComponentListener.h"
+#include "jucebrenviklib/src/actions/Positionner.h"
+#include "jucebrenviklib/src/actions/RelativePositionner.h"
+#include "jucebrenviklib/src/actions/SignalDispatcher.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -12,6 +17,11 @@ namespace
 {
 
 using enum ActionHandling;
+
+template <typename Action> std::unique_ptr<ISmartComponentListener> CreateAction(const ActionCreation& creation)
+{
+    return std::unique_ptr<ISmartComponentListener>(Action::Create(creation.element, creation.title, creation.shared));
+}
 
 constexpr ActionVocabularyEntry MakeActionEntry(std::string_view name, ActionHandling handling = Plain,
                                                 ActionCreator creator = nullptr)
@@ -30,7 +40,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("component-animator"),
     MakeActionEntry("component-flasher"),
     MakeActionEntry("copyselector"),
-    MakeActionEntry("data_dispatcher"),
+    MakeActionEntry("data_dispatcher", Plain, &CreateAction<DataDispatcher>),
     MakeActionEntry("discrete_constant_converter"),
     MakeActionEntry("discrete_param_converter"),
     MakeActionEntry("discrete_signal_converter"),
@@ -52,16 +62,16 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("mouseboundsscroll"),
     MakeActionEntry("ms-component-animator"),
     MakeActionEntry("msegpanelmanager"),
-    MakeActionEntry("multicomponentlistener"),
+    MakeActionEntry("multicomponentlistener", Plain, &CreateAction<MultiComponentListener>),
     MakeActionEntry("multienvautozoom"),
     MakeActionEntry("param_block_modifier"),
     MakeActionEntry("param_block_selector"),
     MakeActionEntry("param_changed_notifier"),
     MakeActionEntry("param_copier"),
-    MakeActionEntry("positionner"),
-    MakeActionEntry("relative-positionner"),
+    MakeActionEntry("positionner", Plain, &CreateAction<Positionner>),
+    MakeActionEntry("relative-positionner", Plain, &CreateAction<RelativePositionner>),
     MakeActionEntry("resizable_tabbed_group"),
-    MakeActionEntry("signal_dispatcher"),
+    MakeActionEntry("signal_dispatcher", Plain, &CreateAction<SignalDispatcher>),
     MakeActionEntry("sliding_tabbed_group"),
     MakeActionEntry("tabbed_group"),
     MakeActionEntry("tuto_action", Tutorial),

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SignalConnectorXML.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/actions/MultiComponentListener.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -208,21 +209,35 @@ TEST_F(UIBuilderActionsTest, ActionsWhoseClassIsNotBuiltAreLoggedAndSkipped)
     builder.GetShared().mRecord = true;
     Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
     EXPECT_EQ(builder.Build(R"x(<actions>
-        <signal_dispatcher title="d"/>
+        <mouse_dispatcher title="d"/>
         <actions><tuto_action title="t"/></actions>
         <accessibilitylayer title="al"/>
         <animation title="an" component="a"/>
     </actions>)x"),
               "");
     EXPECT_TRUE(builder.GetShared().mActions.empty());
-    EXPECT_EQ(log.Matching("Actions - Node not existing signal_dispatcher title = d").size(), 1u);
+    EXPECT_EQ(log.Matching("Actions - Node not existing mouse_dispatcher title = d").size(), 1u);
     // Nested groups are built; a layer is neither registered nor timed.
     std::set<std::string> timed;
     for (const auto& [name, microseconds] : builder.GetActionBuildTimes())
         timed.insert(name);
-    EXPECT_EQ(timed, (std::set<std::string>{"animation", "signal_dispatcher", "tuto_action"}));
+    EXPECT_EQ(timed, (std::set<std::string>{"animation", "mouse_dispatcher", "tuto_action"}));
     EXPECT_EQ(builder.GetShared().mUsedComponents,
-              (std::set<std::string>{"accessibilitylayer", "animation", "signal_dispatcher", "tuto_action"}));
+              (std::set<std::string>{"accessibilitylayer", "animation", "mouse_dispatcher", "tuto_action"}));
+}
+
+// Action classes that exist are made from their element and registered.
+TEST_F(UIBuilderActionsTest, BuiltActionClassesAreMadeFromTheirElements)
+{
+    ActionsBuilder builder;
+    builder.Add("a");
+    builder.Add("b");
+    EXPECT_EQ(builder.Build(R"x(<actions>
+        <multicomponentlistener title="m"><smartcomponent title="a"/><smartcomponent title="b"/></multicomponentlistener>
+    </actions>)x"),
+              "");
+    ASSERT_EQ(builder.GetShared().mActions.count("m"), 1u);
+    EXPECT_NE(dynamic_cast<JuceBrenvikLib::MultiComponentListener*>(builder.GetShared().mActions.at("m").get()), nullptr);
 }
 
 TEST_F(UIBuilderActionsTest, ARefusedConnectionNamesItsEnds)
