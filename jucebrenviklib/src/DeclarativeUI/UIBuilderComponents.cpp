@@ -40,6 +40,17 @@ bool IsComponentDataElement(std::string_view tag)
     return false;
 }
 
+void RemoveFileComponentTemplates(ComponentTemplate::Table& table, const XmlNode* container)
+{
+    for (auto entry = table.begin(); entry != table.end();)
+    {
+        if (entry->second.container == container)
+            entry = table.erase(entry);
+        else
+            ++entry;
+    }
+}
+
 } // namespace
 
 bool UIBuilder::BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth)
@@ -229,7 +240,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
                             BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node, false);
                             const XmlNode* styles = XMLUtils::FindChildNode(root, "predefined-styles").node;
                             BuildPredefinedStylesNode(styles);
-                            if (const XmlNode* templates = XMLUtils::FindChildNode(root, "templates").node)
+                            const XmlNode* templates = XMLUtils::FindChildNode(root, "templates").node;
+                            if (templates != nullptr)
                                 BuildTemplatesNode(templates);
                             if (const XmlNode* components = XMLUtils::FindChildNode(root, "components").node)
                             {
@@ -246,9 +258,11 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
                             }
                             if (const XmlNode* actions = XMLUtils::FindChildNode(root, "actions").node)
                                 BuildActionsNode(actions);
-                            // The file's styles point into its document.
+                            // The file's styles and templates point into its document.
                             if (styles != nullptr)
                                 CleanPredefinedStylesFromNode(styles);
+                            if (templates != nullptr)
+                                RemoveFileComponentTemplates(mShared.mComponentTemplates, templates);
                         });
     BRENVIK_LOG("timing", kLogInfo, "XML File component ", title, " : ",
                 ComponentsElapsedMicroseconds(start) / 1000, " ms");
@@ -271,6 +285,19 @@ void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
         BRENVIK_LOG("gui", kLogNotice, "sharedcomponent not built yet: ", tag);
     else if (tag != "dialog_midi_assign" && !AcceptSharedComponentNode(element))
         BRENVIK_THROW("sharedcomponent - Node not existing " + std::string(tag));
+}
+
+SmartComponent* UIBuilderUtils::GetRequiredComponent(const SShared& shared, const std::string& name,
+                                                     const std::string& location, const std::string& detail)
+{
+    const auto found = shared.mComponents.find(name);
+    if (found != shared.mComponents.end() && found->second != nullptr)
+        return found->second;
+    std::string message = location.empty() ? std::string() : "[" + location + "] ";
+    message += "Mandatory component " + name + " not found.";
+    if (!detail.empty())
+        message += " " + detail;
+    BRENVIK_THROW(message);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

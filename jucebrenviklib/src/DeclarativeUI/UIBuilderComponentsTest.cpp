@@ -161,7 +161,8 @@ TEST_F(UIBuilderComponentsTest, SlotAndHooksChooseWhatAnEntryBuilds)
 TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
 {
     folder.Write("boxed.xml", R"(<rootnode syntax_version="2"><constants><double name="SIDE" value="7"/></constants>
-        <components x="50" y="60" w="100" h="80"><button title="in-box" x="1" y="2" w="SIDE" h="SIDE"/></components>
+        <templates><template id="cell"><button title="in-box" x="1" y="2" w="SIDE" h="SIDE"/></template></templates>
+        <components x="50" y="60" w="100" h="80"><template:cell/></components>
       </rootnode>)");
     folder.Write("loose.xml", R"(<rootnode syntax_version="2"><predefined-styles><predefined-style title="Small" w="3" h="3"/>
         </predefined-styles><components><button title="loose" predefined-style="Small" x="PXE" y="0"/></components>
@@ -175,6 +176,11 @@ TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
     EXPECT_EQ(Tree(), "root(0 0 400 300){first(0 0 10 10),box(50 60 100 80){in-box(1 2 7 7)},loose(150 0 3 3)}");
     // The file's styles went with its document.
     EXPECT_EQ(builder->GetShared().mPredefinedStyles.count("Small"), 0u);
+    root.ClearRecordedChildren();
+    // So do its templates, whose elements died with it.
+    EXPECT_NE(Build(R"(<components><xmlfile_component title="box" filename="boxed.xml"/><template:cell/></components>)")
+                  .find("template: invalid id: 'cell' not found"),
+              std::string::npos);
     root.ClearRecordedChildren();
 
     // Generated views belong to the main editor only.
@@ -198,6 +204,23 @@ TEST_F(UIBuilderComponentsTest, SharedComponentsDeclareStylesForTheTree)
         <components><label title="bar" predefined-style="Wide" x="0" y="0"/></components>)");
     ASSERT_EQ(error, "");
     EXPECT_EQ(Tree(), "root(0 0 400 300){bar(0 0 400 20)}");
+}
+
+TEST_F(UIBuilderComponentsTest, RequiredComponentsAreFoundOrNamedInTheError)
+{
+    ASSERT_EQ(Build(R"(<components><label title="Bar" x="0" y="0" w="1" h="1"/></components>)"), "");
+    const SShared& shared = builder->GetShared();
+    EXPECT_EQ(UIBuilderUtils::GetRequiredComponent(shared, "Bar", "", ""), builder->FindComponent("Bar"));
+    const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
+        {{"Foo", ""}, "[Foo] Mandatory component Baz not found."},
+        {{"", "for the toolbar"}, "Mandatory component Baz not found. for the toolbar"},
+    };
+    for (const auto& [arguments, expected] : cases)
+    {
+        const std::string error = testing::ErrorOf(
+            [&] { UIBuilderUtils::GetRequiredComponent(shared, "Baz", arguments.first, arguments.second); });
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+    }
 }
 
 // Outlines of the built tree: the widgets themselves paint nothing yet.
