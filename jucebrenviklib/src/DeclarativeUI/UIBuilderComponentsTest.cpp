@@ -183,6 +183,14 @@ TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
               std::string::npos);
     root.ClearRecordedChildren();
 
+    // A file that splices itself in is refused, not read until the stack runs out.
+    folder.Write("self.xml", R"(<rootnode syntax_version="2"><components>
+        <xmlfile_component title="again" filename="self.xml"/></components></rootnode>)");
+    EXPECT_NE(Build(R"(<components><xmlfile_component title="s" filename="self.xml"/></components>)")
+                  .find("View file names itself"),
+              std::string::npos);
+    root.ClearRecordedChildren();
+
     // Generated views belong to the main editor only.
     ASSERT_EQ(Build(R"(<components><xmlfile_component title="macros" filename="gui_xml/gui-macro-generated.xml"/>
       </components>)",
