@@ -68,7 +68,10 @@ function(morv_add_juce_library name)
   # multiply its compile time (one module is a single large unit); the
   # programs linking it still run under them.
   target_compile_options(${name} PRIVATE -w $<$<BOOL:${MORV_SANITIZE}>:-fno-sanitize=all>)
+  # Each module is one large unit already, and modules are not written to
+  # share one.
   set_target_properties(${name} PROPERTIES
+    UNITY_BUILD OFF
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
@@ -102,7 +105,6 @@ morv_add_juce_library(morv_juce_host
 # morv_precompile_juce_gui(<target>)
 # The editor's sources all include JUCE's GUI modules, whose headers take a
 # third of each unit's compile time: parse them once per target.
-option(MORV_PCH "Precompile JUCE's GUI headers for the editor's targets" ON)
 function(morv_precompile_juce_gui target)
   if(MORV_PCH)
     target_precompile_headers(${target} PRIVATE

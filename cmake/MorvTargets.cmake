@@ -23,6 +23,16 @@ function(morv_add_tests name)
   if(MORV_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
+  # Test files define helpers and constants of the same names at file scope,
+  # so they compile one by one; the test framework and the standard library
+  # are parsed once per program instead.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(MORV_PCH)
+    target_precompile_headers(${name} PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint>
+      <cstring> <functional> <map> <memory> <mutex> <optional> <set> <string> <string_view>
+      <thread> <unordered_map> <utility> <vector>)
+  endif()
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DCTEST_FILE=${ctest_file}
@@ -46,6 +56,7 @@ function(morv_add_bench name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#else
+#if !defined(__x86_64__) && !defined(__i386__)
 #include <time.h>
 #endif
 
@@ -29,7 +27,9 @@ class PerfLogger;
 inline uint64_t ReadTimeStampCounter()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    return __rdtsc();
+    // The builtin, not <x86intrin.h>: that header is 60 000 lines and this
+    // one reaches nearly every file through the logger.
+    return __builtin_ia32_rdtsc();
 #else
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

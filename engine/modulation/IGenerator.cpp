@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/framework/SharedConstantTables.h"
+#include "engine/framework/DspConstants.h"
 
 namespace Brenvik::dsp
 {
@@ -15,7 +16,6 @@ namespace
 
 // Straight, triplet and dotted cycle lengths.
 constexpr float kSyncTypeMultipliers[3] = {1.0f, 0.6666667f, 1.5f};
-constexpr float kDegreesToCycles = 0.0027777778f;
 // 1 / 261.6256: key-tracking octaves are counted from middle C.
 constexpr double kMiddleCInverse = 0.003822256;
 // A phase held "just below" the start phase at the end of a one-shot.

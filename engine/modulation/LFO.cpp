@@ -1,4 +1,5 @@
 #include "engine/modulation/LFO.h"
+#include "engine/framework/DspConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace Brenvik::dsp
 namespace
 {
 
-constexpr float kDegreesToCycles = 0.0027777778f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr double kInitialSmoothingTime = 1.0;
 
 std::vector<ModuleParam> LFOParameters()

@@ -1,4 +1,5 @@
 #include "engine/modulation/MainLFO.h"
+#include "engine/framework/DspConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace Brenvik::Processor
 namespace
 {
 
-constexpr float kDegreesToCycles = 0.0027777778f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr double kInitialSmoothingTime = 0.0002;
 // The logarithmic ramp's bend.
 constexpr float kRampShape = 0.14698306f;
@@ -219,13 +218,13 @@ void LFO::Render(const dsp::ProcessContext& context)
         {
             // 0.5 to 1.5 cycles; the sample-and-hold shapes take the distance
             // to the nearest whole cycle.
-            const float spread = params[kStereoSpread].ToValue(spreadPosition) * kDegreesToCycles;
+            const float spread = params[kStereoSpread].ToValue(spreadPosition) * dsp::kDegreesToCycles;
             offset = !sampleAndHold ? spread : (spread < 1.0f ? 1.0f - spread : spread - 1.0f);
         }
         for (uint32_t j = 0; j < steps; ++j)
         {
             const float x = dsp::LFOFrac(phaseBuffer[j] + offset);
-            const float angle = kTwoPi * x;
+            const float angle = dsp::kTwoPi * x;
             float v = 0.0f;
             switch (waveform)
             {

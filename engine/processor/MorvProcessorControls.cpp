@@ -4,6 +4,7 @@
 
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/MorvProcessor.h"
+#include "engine/processor/MorvProcessorInputs.h"
 #include "engine/processor/MtsNoteTuning.h"
 
 namespace Brenvik::Processor
@@ -12,12 +13,6 @@ namespace Brenvik::Processor
 namespace
 {
 
-constexpr uint32_t kEnv1Gate = LoudnessEnvelope::kGateIn;
-constexpr uint32_t kEnv2Gate = LoudnessEnvelope::kParameterCount + LoudnessEnvelope::kGateIn;
-constexpr uint32_t kKeySource = 5;
-constexpr uint32_t kPressureSource = 6;
-constexpr uint32_t kModWheelSource = 7;
-constexpr uint32_t kBrightnessSource = 10;
 constexpr uint32_t kFirstEnvelopeSeed = Envelopes::kParameterCount;
 constexpr uint32_t kArpInternalMode = 15;
 constexpr std::array<float, 9> kBendRanges = {1, 2, 3, 4, 5, 7, 11, 12, 24};
@@ -156,6 +151,10 @@ void MorvProcessor::ApplyDispersionEdits()
         for (size_t k = 0; k < kDispersionAmounts.size(); ++k)
         {
             const DispersionAmount& amount = kDispersionAmounts[k];
+            // Amounts written with the custom condition (a restored state, an
+            // engine's first block) are the custom amounts themselves.
+            if (condition == kCustomCondition && OwnChanged(amount.processorId))
+                customDispersion[k] = OwnNormalized(amount.processorId);
             const float value = condition < kCustomCondition ? amount.conditions[condition] : customDispersion[k];
             SetParameter(amount.treeId, value);
             dsp::ModuleParam& record = ProcessorParam(amount.processorId);

@@ -2,17 +2,13 @@
 #include <cmath>
 
 #include "engine/processor/MorvProcessor.h"
+#include "engine/processor/MorvProcessorInputs.h"
 
 namespace Brenvik::Processor
 {
 
 namespace
 {
-
-constexpr uint32_t kEnv1Gate = LoudnessEnvelope::kGateIn;
-constexpr uint32_t kEnv2Gate = LoudnessEnvelope::kParameterCount + LoudnessEnvelope::kGateIn;
-constexpr uint32_t kVelocitySource = 4;
-constexpr uint32_t kPressureSource = 6;
 
 void MarkSourceChanged(ModulationMatrix& matrix, uint32_t source)
 {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/processor/DispersionConditions.h"
 #include "engine/processor/MorvProcessor.h"
 #include "engine/testing/ReferencePatch.h"
 #include "engine/testing/SignalAnalysis.h"
@@ -131,4 +132,36 @@ TEST(MorvProcessorRenderTest, OnlySoundingVoicesRenderOscillatorsAndFilters)
 }
 
 } // namespace
+// Custom dispersion amounts written together with the custom condition are
+// kept, in the first block of a new engine (every value reads as changed) as
+// in a running one; switching to a preset condition and back brings them back.
+TEST(MorvProcessorRenderTest, CustomDispersionAmountsWrittenWithTheConditionAreKept)
+{
+    const float amounts[6] = {0.11f, 0.22f, 0.33f, 0.44f, 0.55f, 0.66f};
+    const float custom = (static_cast<float>(kCustomCondition) + 0.5f) / 4.0f;
+    for (const bool fresh : {true, false})
+    {
+        Rig rig;
+        if (fresh)
+        {
+            rig.processor = std::make_unique<MorvProcessor>();
+            rig.processor->SetSampleRate(kRate, kBlock);
+            rig.processor->Reset(true);
+        }
+        rig.processor->SetParameter(kConditionId, custom);
+        for (uint32_t k = 0; k < 6; ++k)
+            rig.processor->SetParameter(kDispersionAmounts[k].processorId, amounts[k]);
+        rig.Render(1);
+        rig.processor->SetParameter(kConditionId, 0.5f / 4.0f);
+        rig.Render(1);
+        rig.processor->SetParameter(kConditionId, custom);
+        rig.Render(1);
+        for (uint32_t k = 0; k < 6; ++k)
+        {
+            EXPECT_FLOAT_EQ(rig.processor->customDispersion[k], amounts[k]) << fresh << " " << k;
+            EXPECT_FLOAT_EQ(rig.processor->GetParameter(kDispersionAmounts[k].treeId), amounts[k]) << fresh << " " << k;
+        }
+    }
+}
+
 } // namespace Brenvik::Processor

@@ -15,11 +15,6 @@ namespace Brenvik::Processor
 namespace
 {
 
-float Clamp(float x, float lo, float hi)
-{
-    return std::min(std::max(x, lo), hi);
-}
-
 const float* InputBuffer(const dsp::ProcessContext& context, uint32_t index)
 {
     if (index >= context.inputCount || context.inputs == nullptr)
@@ -364,9 +359,9 @@ bool Filter::Process(const dsp::ProcessContext& context)
         params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
     const float* offsetInput = InputBuffer(context, CutoffOffset);
     const float* resonanceInput = InputBuffer(context, ResonanceOffset);
-    const float offset = offsetInput != nullptr ? Clamp(offsetInput[0], -1.0f, 1.0f) : 0.0f;
-    const float cutoffTarget = Clamp(params[Freq].GetNormalizedValue() + cut + offset, 0.0f, 2.0f);
-    const float resonanceTarget = Clamp(
+    const float offset = offsetInput != nullptr ? std::clamp(offsetInput[0], -1.0f, 1.0f) : 0.0f;
+    const float cutoffTarget = std::clamp(params[Freq].GetNormalizedValue() + cut + offset, 0.0f, 2.0f);
+    const float resonanceTarget = std::clamp(
         params[Res].GetNormalizedValue() + (resonanceInput != nullptr ? resonanceInput[0] : 0.0f) + resOffset,
         0.0f, 1.0f);
     // One octave of cutoff per octave of key: 55.488274 x 0.018021828 = 1.

@@ -27,7 +27,7 @@ FilterSpreaded::Layout FilterLayout()
     return layout;
 }
 
-dsp::ModuleParam SpreadAmount(const std::string& name, float range)
+dsp::ModuleParam FilterSpreadAmount(const std::string& name, float range)
 {
     return dsp::ModuleParam(name, kMappingBipolarExp, false, -range, range, 1.0f, 0.0f);
 }
@@ -38,8 +38,8 @@ FilterSpreaded::FilterSpreaded()
     : ModuleSpreader("", kInputCount, kOutputCount, {{{Filter::Freq, Filter::CutoffOffset}}}, FilterLayout(),
                      std::string())
 {
-    params[kFirstAmountParam] = SpreadAmount("SpreadAmount1", 0.25f);
-    params[kGlobalAmountParam] = SpreadAmount("SpreadGlobalAmount", 0.25f);
+    params[kFirstAmountParam] = FilterSpreadAmount("SpreadAmount1", 0.25f);
+    params[kGlobalAmountParam] = FilterSpreadAmount("SpreadGlobalAmount", 0.25f);
 
     const dsp::ModuleParam key("KeyCV", kMappingLinear, false, -2.0f, 9.0f, 0.0f, 0.0f);
     for (Filter* copy : {&copyA, &copyB})
@@ -50,8 +50,8 @@ FilterSpreaded::FilterSpreaded()
     }
     params[Filter::KeyCV] = key;
 
-    params[kFirstAmountParam] = SpreadAmount("SpreadAmount1", 1.0f);
-    params[kGlobalAmountParam] = SpreadAmount("SpreadGlobalAmount", 1.0f);
+    params[kFirstAmountParam] = FilterSpreadAmount("SpreadAmount1", 1.0f);
+    params[kGlobalAmountParam] = FilterSpreadAmount("SpreadGlobalAmount", 1.0f);
     SetParameter(kFirstAmountParam, 1.0f);
 }
 

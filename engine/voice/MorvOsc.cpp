@@ -64,11 +64,6 @@ inline float Triangle(float phase)
     return 2.0f * std::min(phase, 1.0f - phase) - 0.5f;
 }
 
-float Clamp(float x, float lo, float hi)
-{
-    return std::min(std::max(x, lo), hi);
-}
-
 float InputValue(const dsp::ProcessContext* context, uint32_t index)
 {
     if (context == nullptr || index >= context->inputCount || context->inputs == nullptr)
@@ -247,7 +242,7 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
     if (params[Unison].GetNormalizedValue() >= 0.5f)
     {
         const float spread =
-            Clamp(params[UnisonSpread].GetValue() + InputValue(context, UnisonSpreadMod), 0.0f, 1.0f);
+            std::clamp(params[UnisonSpread].GetValue() + InputValue(context, UnisonSpreadMod), 0.0f, 1.0f);
         const float stackSpan = params[UnisonNb].maxValue - 1.0f;
         if (stackSpan > 0.0f)
             unisonOffset = spread *
@@ -256,7 +251,7 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
     }
 
     const float master =
-        Clamp(params[MasterTune].GetNormalizedValue() + InputValue(context, MasterTuneMod), 0.0f, 1.0f) *
+        std::clamp(params[MasterTune].GetNormalizedValue() + InputValue(context, MasterTuneMod), 0.0f, 1.0f) *
             12.0f -
         6.0f;
     const float tuning = (master + unisonOffset) / 6.0f;
@@ -266,7 +261,7 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
         4.0f * (params[Freq1].GetNormalizedValue() + 0.25f * InputValue(context, PitchMod1) + p1) - 2.0f +
         tuning;
     const float detune =
-        Clamp(params[Detune2].GetNormalizedValue() + InputValue(context, Detune2Mod), 0.0f, 1.0f) / 6.0f -
+        std::clamp(params[Detune2].GetNormalizedValue() + InputValue(context, Detune2Mod), 0.0f, 1.0f) / 6.0f -
         1.0f / 12.0f;
     const float pitch2 =
         params[KeyCV2].GetValue() +
@@ -276,7 +271,7 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
     increment2 = baseIncrement * FastExp2(pitch2);
 
     xmodDepth =
-        Clamp(params[Xmod].GetNormalizedValue() + InputValue(context, XmodMod), 0.0f, 1.0f) * 4.6826153f;
+        std::clamp(params[Xmod].GetNormalizedValue() + InputValue(context, XmodMod), 0.0f, 1.0f) * 4.6826153f;
 
     const float w = params[PW].GetNormalizedValue();
     pulseWidthTarget1 = 0.5f + d1 + w * (0.4f + d2 - d1);
@@ -515,7 +510,7 @@ float MorvOsc::Step(float base1, float base2, const Shape& s1, const Shape& s2, 
 float MorvOsc::NextNoise(float noiseMod)
 {
     noiseLevel = noiseTarget + levelPole * (noiseLevel - noiseTarget);
-    const float noiseGain = Clamp(noiseLevel + noiseMod, 0.0f, 1.0f) * noiseAmplitude;
+    const float noiseGain = std::clamp(noiseLevel + noiseMod, 0.0f, 1.0f) * noiseAmplitude;
     const float nx = static_cast<float>(Draw()) * noiseGain * noiseHpG;
     const float y = nx + noiseHp[0];
     noiseHp[0] = noiseHpA1 * y - 2.0f * nx + noiseHp[1];
@@ -574,10 +569,10 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
         level1 = levelTarget1 + levelPole * (level1 - levelTarget1);
         level2 = levelTarget2 + levelPole * (level2 - levelTarget2);
 
-        s1.width = Clamp(pulseWidth1 + widthMod1, 0.45f, 0.99f);
-        s2.width = Clamp(pulseWidth2 + widthMod2, 0.45f, 0.99f);
-        const float l1 = Clamp(level1 + levelMod1, 0.0f, 1.0f);
-        const float l2 = Clamp(level2 + levelMod2, 0.0f, 1.0f);
+        s1.width = std::clamp(pulseWidth1 + widthMod1, 0.45f, 0.99f);
+        s2.width = std::clamp(pulseWidth2 + widthMod2, 0.45f, 0.99f);
+        const float l1 = std::clamp(level1 + levelMod1, 0.0f, 1.0f);
+        const float l2 = std::clamp(level2 + levelMod2, 0.0f, 1.0f);
 
         float pitchFactor = 1.0f;
         if (envelope != nullptr && pitchEnvAmount != 0.0f)

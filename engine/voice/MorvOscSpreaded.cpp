@@ -35,7 +35,7 @@ void Redefine(MorvOsc& copy, uint32_t index, const dsp::ModuleParam& record)
     copy.anyParamChanged = true;
 }
 
-dsp::ModuleParam SpreadAmount(const std::string& name, float range)
+dsp::ModuleParam OscSpreadAmount(const std::string& name, float range)
 {
     return dsp::ModuleParam(name, kBipolarExponential, false, -range, range, 1.0f, 0.0f);
 }
@@ -47,9 +47,9 @@ MorvOscSpreaded::MorvOscSpreaded()
                      {{{MorvOsc::Freq1, MorvOsc::PitchMod1}, {MorvOsc::Freq2, MorvOsc::PitchMod2}}},
                      OscillatorLayout(), std::string())
 {
-    params[kFirstAmountParam] = SpreadAmount("SpreadAmount1", 0.25f);
-    params[kFirstAmountParam + 1] = SpreadAmount("SpreadAmount2", 0.25f);
-    params[kGlobalAmountParam] = SpreadAmount("SpreadGlobalAmount", 0.25f);
+    params[kFirstAmountParam] = OscSpreadAmount("SpreadAmount1", 0.25f);
+    params[kFirstAmountParam + 1] = OscSpreadAmount("SpreadAmount2", 0.25f);
+    params[kGlobalAmountParam] = OscSpreadAmount("SpreadGlobalAmount", 0.25f);
 
     // The keyboard pitch arrives in octaves above the oscillator's base
     // frequency.
@@ -74,8 +74,8 @@ MorvOscSpreaded::MorvOscSpreaded()
     SetParameter(MorvOsc::Fenv, 0.5f);
     SetParameter(MorvOsc::Unison, 1.0f);
 
-    params[kFirstAmountParam] = SpreadAmount("SpreadAmount1", kAmountRange);
-    params[kFirstAmountParam + 1] = SpreadAmount("SpreadAmount2", kAmountRange);
+    params[kFirstAmountParam] = OscSpreadAmount("SpreadAmount1", kAmountRange);
+    params[kFirstAmountParam + 1] = OscSpreadAmount("SpreadAmount2", kAmountRange);
 }
 
 void MorvOscSpreaded::AdoptRange(dsp::ModuleParam& record, const dsp::ModuleParam& range)

@@ -120,16 +120,26 @@ std::vector<double> WindowLevels(const juce::AudioBuffer<float>& audio)
     return levels;
 }
 
-// The same pitch, and the same level window by window within what the
-// analogue drift lets two instances differ.
+// The same pitch and level within what the analogue drift lets two
+// instances differ: each instance starts its oscillators at phases of its
+// own, so single windows beat apart by a few percent while the level over
+// the whole note stays within one. A restore that misses values moves it by
+// a quarter or more.
 void ExpectSameSound(const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
 {
     EXPECT_NEAR(Frequency(actual, 0.5, 1.5), Frequency(expected, 0.5, 1.5), 0.5);
     const std::vector<double> expectedLevels = WindowLevels(expected);
     const std::vector<double> actualLevels = WindowLevels(actual);
     ASSERT_EQ(actualLevels.size(), expectedLevels.size());
+    double expectedSum = 0.0;
+    double actualSum = 0.0;
     for (size_t k = 0; k < expectedLevels.size(); ++k)
-        EXPECT_NEAR(actualLevels[k], expectedLevels[k], 0.02 * expectedLevels[k] + 1e-7) << "window " << k;
+    {
+        EXPECT_NEAR(actualLevels[k], expectedLevels[k], 0.1 * expectedLevels[k] + 1e-7) << "window " << k;
+        expectedSum += expectedLevels[k];
+        actualSum += actualLevels[k];
+    }
+    EXPECT_NEAR(actualSum, expectedSum, 0.03 * expectedSum);
 }
 
 // The playable patch with two values edited, saved in an instance that then

@@ -5,7 +5,7 @@
 namespace Brenvik::MappingTools {
 namespace {
 
-constexpr float kTable[21] = {
+constexpr float kEnvelopeTimes[21] = {
     0.0f,         0.00027507564f, 0.0010502888f, 0.0021755984f, 0.0035509765f, 0.005501513f, 0.008077221f,
     0.01192828f,  0.017554827f,   0.025682062f,  0.037835404f,  0.049538624f,  0.07797144f,  0.09225037f,
     0.1501913f,   0.19727924f,    0.29808196f,   0.37982947f,   0.5333717f,    0.6857886f,   1.0f,
@@ -21,7 +21,7 @@ float EnveloppeTimeMapping::Map(float x) const
         return 0.0f;
     const float s = 20.0f * x;
     const int i = std::min(static_cast<int>(s), 19);
-    return kTable[i] + (kTable[i + 1] - kTable[i]) * (s - static_cast<float>(i));
+    return kEnvelopeTimes[i] + (kEnvelopeTimes[i + 1] - kEnvelopeTimes[i]) * (s - static_cast<float>(i));
 }
 
 float EnveloppeTimeMapping::Unmap(float y) const
@@ -32,9 +32,9 @@ float EnveloppeTimeMapping::Unmap(float y) const
         return 0.0f;
     int i = 0;
     for (int j = 1; j <= 19; ++j)
-        if (kTable[j] < y)
+        if (kEnvelopeTimes[j] < y)
             ++i;
-    return ((y - kTable[i]) / (kTable[i + 1] - kTable[i]) + static_cast<float>(i)) * 0.05f;
+    return ((y - kEnvelopeTimes[i]) / (kEnvelopeTimes[i + 1] - kEnvelopeTimes[i]) + static_cast<float>(i)) * 0.05f;
 }
 
 } // namespace Brenvik::MappingTools

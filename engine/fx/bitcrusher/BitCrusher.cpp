@@ -15,11 +15,11 @@ namespace {
 
 // The "Downsample" divisor and the anti-alias span refer to this rate,
 // whatever the engine runs at.
-constexpr float kReferenceRate = 44100.0f;
-constexpr float kWetSmoothingTime = 0.005f;
+constexpr float kCrusherReferenceRate = 44100.0f;
+constexpr float kCrusherWetSmoothingTime = 0.005f;
 constexpr float kSvfDamping = 1.4142071f;
 
-std::vector<ModuleParam> MakeParameters()
+std::vector<ModuleParam> MakeBitCrusherParameters()
 {
     std::vector<ModuleParam> records;
     records.emplace_back("Wet");
@@ -50,12 +50,12 @@ float Sign(float x)
 } // namespace
 
 BitCrusher::BitCrusher(std::string moduleName)
-    : UnitModule(std::move(moduleName), 10, 4, MakeParameters())
+    : UnitModule(std::move(moduleName), 10, 4, MakeBitCrusherParameters())
 {
     SetParameter(kStereoBC, 1.0f);
     SetParameterValue(kJitterRate, 100.0f);
     SetParameterValue(kInGainCompensated, 0.0f);
-    wetSmoother.smoothingTime = kWetSmoothingTime;
+    wetSmoother.smoothingTime = kCrusherWetSmoothingTime;
     // The jitter's random source starts from the clock (tests replace the
     // clock through its hook); xorshift never leaves a zero state.
     const uint32_t seed = ReadSeedClock(SeedClock::Count);
@@ -104,7 +104,7 @@ void BitCrusher::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
     fs = sampleRate;
     blockSize = newBlockSize;
     SizeBlockBuffers(wetBuffer, newBlockSize, 1);
-    ConfigureInterpolating(wetSmoother, kWetSmoothingTime, fs, newBlockSize);
+    ConfigureInterpolating(wetSmoother, kCrusherWetSmoothingTime, fs, newBlockSize);
 
     // First-order high-pass at 10 Hz keeps the held values centred.
     dcB = fs / (fs + 31.415928f);
@@ -128,7 +128,7 @@ void BitCrusher::ComputeAntiAlias()
     // cutoff that moves every block does not restart the filter. Below
     // 44.1 kHz the cutoff is held at the rate: past it the tangent turns
     // negative and the filter unstable.
-    const float fa = std::min(targetRate + (kReferenceRate - targetRate) * aliasing, fs);
+    const float fa = std::min(targetRate + (kCrusherReferenceRate - targetRate) * aliasing, fs);
     const float g = std::tan(1.5671835f * fa / fs);
     const float a1 = 1.0f / ((kSvfDamping + g) * g + 1.0f);
     const float a2 = a1 * g;
@@ -199,7 +199,7 @@ bool BitCrusher::PrepareProcess(const ProcessContext& context)
     if (useFrequency == 1)
         targetRate = params[kFrequency].GetModulatedValue(context, 4);
     else
-        targetRate = kReferenceRate / params[kDownsample].GetModulatedValue(context, 4);
+        targetRate = kCrusherReferenceRate / params[kDownsample].GetModulatedValue(context, 4);
 
     aliasing = params[kAliasing].GetModulatedValue(context, 6);
     jitter = params[kJitter].GetModulatedValue(context, 5);

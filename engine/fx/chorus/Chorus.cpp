@@ -8,6 +8,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/framework/SharedConstantTables.h"
 #include "engine/fx/common/SmootherSetup.h"
+#include "engine/framework/DspConstants.h"
 
 namespace Brenvik::dsp
 {
@@ -17,7 +18,6 @@ namespace
 
 using MappingTools::kMappingExponential;
 using MappingTools::kMappingLinear;
-constexpr float kPi = 3.1415927f;
 
 std::vector<ModuleParam> ChorusParams()
 {

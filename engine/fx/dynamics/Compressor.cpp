@@ -12,10 +12,10 @@ namespace {
 
 constexpr float kDbToLog2 = 0.1660964f;
 constexpr float kGainSmoothingTime = 0.05f;
-constexpr float kWetSmoothingTime = 0.01f;
+constexpr float kCompressorWetSmoothingTime = 0.01f;
 constexpr float kMaxLookaheadSeconds = 0.010000001f;
 
-std::vector<ModuleParam> MakeParameters()
+std::vector<ModuleParam> MakeCompressorParameters()
 {
     std::vector<ModuleParam> records;
     records.emplace_back("Wet");
@@ -46,7 +46,7 @@ std::vector<ModuleParam> MakeParameters()
 } // namespace
 
 Compressor::Compressor(std::string moduleName)
-    : DynamicsModuleInterface(std::move(moduleName), 8, 2, MakeParameters())
+    : DynamicsModuleInterface(std::move(moduleName), 8, 2, MakeCompressorParameters())
 {
     // The compressor writes finished audio, not a gain curve.
     PinOnlyComputeGain();
@@ -68,7 +68,7 @@ Compressor::Compressor(std::string moduleName)
     SetParameter(kSideChain, 0.0f);
     SetParameter(kGRLimitEnable, 0.0f);
 
-    wetSmoother.smoothingTime = kWetSmoothingTime;
+    wetSmoother.smoothingTime = kCompressorWetSmoothingTime;
 }
 
 float Compressor::gainReductionMeter(float reductionDb)
@@ -91,7 +91,7 @@ void Compressor::OnDynamicsSampleRateChanged(float newSampleRate, uint32_t block
 {
     sampleRate = newSampleRate;
     SizeBlockBuffers(wetBuffer, blockSize, 1);
-    ConfigureInterpolating(wetSmoother, kWetSmoothingTime, newSampleRate, blockSize);
+    ConfigureInterpolating(wetSmoother, kCompressorWetSmoothingTime, newSampleRate, blockSize);
     // The gain smoothers step once per block.
     for (SmootherLPF* smoother : {&inputGainSmoother, &outputGainSmoother, &ratioSmoother, &thresholdSmoother})
         ConfigureSmoother(*smoother, kGainSmoothingTime, newSampleRate, std::max(blockSize, 1u));

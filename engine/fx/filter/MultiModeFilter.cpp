@@ -6,6 +6,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/fx/common/ParamRedeclare.h"
 #include "engine/fx/common/SmootherSetup.h"
+#include "engine/framework/DspConstants.h"
 
 namespace Brenvik::dsp
 {
@@ -15,7 +16,6 @@ namespace
 
 using MappingTools::kMappingExponential;
 using MappingTools::kMappingLinear;
-constexpr float kPi = 3.1415927f;
 constexpr float kDecibelsToLog2 = 0.1660964f;
 
 // Level compensation in decibels over the resonance breakpoints, per family

@@ -16,7 +16,7 @@ constexpr float kSmoothingTime = 0.25f;
 constexpr float kDiodeSlope = 22.071781f;
 constexpr float kDiodeScale = 0.09061344f;
 
-std::vector<ModuleParam> MakeParameters()
+std::vector<ModuleParam> MakeTubeScreamerParameters()
 {
     std::vector<ModuleParam> records;
     records.emplace_back("DryWet");
@@ -32,7 +32,7 @@ std::vector<ModuleParam> MakeParameters()
 } // namespace
 
 TubeScreamer808::TubeScreamer808(std::string moduleName)
-    : UnitModule(std::move(moduleName), 6, 2, MakeParameters())
+    : UnitModule(std::move(moduleName), 6, 2, MakeTubeScreamerParameters())
 {
     SetParameter(kStereo, 1.0f);
     SetParameterValue(kInGainCompensated, 0.0f);

@@ -9,6 +9,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/fx/common/ParamRedeclare.h"
 #include "engine/fx/common/SmootherSetup.h"
+#include "engine/framework/DspConstants.h"
 
 namespace Brenvik::dsp
 {
@@ -18,7 +19,6 @@ namespace
 
 using MappingTools::kMappingExponential;
 using MappingTools::kMappingLinear;
-constexpr float kTwoPi = 6.2831855f;
 
 // Output level correction indexed by 100 x feedback: the more feedback, the
 // louder the resonance, the more the phased path is turned down.

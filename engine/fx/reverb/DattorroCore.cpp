@@ -7,20 +7,18 @@
 
 #include "engine/fx/common/SmootherSetup.h"
 #include "engine/fx/reverb/FastTrig.h"
+#include "engine/framework/DspConstants.h"
 
 namespace Brenvik::dsp {
 
 namespace {
 
-// Lengths of the published network are stated at this rate.
-constexpr float kReferenceRate = 29761.0f;
 constexpr float kInverseReferenceRate = 3.360102e-5f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kMaxPredelaySeconds = 0.2f;
 constexpr float kDecaySmoothingTime = 0.05f;
 constexpr float kExcursionSmoothingTime = 0.05f;
 
-std::vector<ModuleParam> MakeParameters()
+std::vector<ModuleParam> MakeDattorroCoreParameters()
 {
     std::vector<ModuleParam> records;
     records.emplace_back("Predelay", 4, false, 0.0f, kMaxPredelaySeconds, 3.0f, 0.5f);
@@ -55,7 +53,7 @@ void FillBlock(SmootherLPF& smoother, float* out, uint32_t count)
 } // namespace
 
 DattorroCore::DattorroCore(std::string moduleName)
-    : UnitModule(std::move(moduleName), 6, 2, MakeParameters())
+    : UnitModule(std::move(moduleName), 6, 2, MakeDattorroCoreParameters())
 {
     SetParameterValue(kId1, 0.75f);
     SetParameterValue(kId2, 0.625f);
@@ -100,7 +98,7 @@ DattorroCore::DattorroCore(std::string moduleName)
 
 void DattorroCore::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
 {
-    workingRate = sampleRate <= 10000.0f ? kReferenceRate : sampleRate;
+    workingRate = sampleRate <= 10000.0f ? kDattorroReferenceRate : sampleRate;
     rateRatio = workingRate * kInverseReferenceRate;
     blockSize = newBlockSize;
     sizeMin = params[kSize].minValue;

@@ -11,6 +11,9 @@
 
 namespace Brenvik::dsp {
 
+// Lengths of the published network are stated at this rate.
+inline constexpr float kDattorroReferenceRate = 29761.0f;
+
 // Plate reverb tank in the figure-eight topology of Dattorro (1997): a mono
 // input through a predelay and four diffusing all-passes into two
 // cross-coupled halves (modulated all-pass, delay, damping low-pass, all-pass,

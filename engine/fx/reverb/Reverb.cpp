@@ -6,13 +6,12 @@
 
 #include "engine/fx/common/SmootherSetup.h"
 #include "engine/fx/reverb/FastTrig.h"
+#include "engine/framework/DspConstants.h"
 
 namespace Brenvik::dsp {
 
 namespace {
 
-constexpr float kReferenceRate = 29761.0f;
-constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 // The core's tail is about 11 dB hotter than the dry input.
 constexpr float kWetLevel = 0.26801017f;
@@ -22,7 +21,7 @@ constexpr float kDbToLog2 = 0.1660964f;
 // at rates where the top band edge lies past the Nyquist frequency.
 constexpr float kHighestEdgeRatio = 0.49f;
 
-std::vector<ModuleParam> MakeParameters()
+std::vector<ModuleParam> MakeReverbParameters()
 {
     std::vector<ModuleParam> records;
     records.emplace_back("LPBandWith", 4, false, 100.0f, 20000.0f, 6.0f, 0.5f);
@@ -36,7 +35,7 @@ std::vector<ModuleParam> MakeParameters()
 } // namespace
 
 Reverb::Reverb(std::string moduleName)
-    : ModuleContainer(std::move(moduleName), 11, 2, MakeParameters(), "")
+    : ModuleContainer(std::move(moduleName), 11, 2, MakeReverbParameters(), "")
 {
     wetSmoother.smoothingTime = kMixSmoothingTime;
     widthSmoother.smoothingTime = kMixSmoothingTime;
@@ -74,7 +73,7 @@ void Reverb::ComputeHighPass()
 
 void Reverb::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
 {
-    workingRate = sampleRate <= 0.0f ? kReferenceRate : sampleRate;
+    workingRate = sampleRate <= 0.0f ? kDattorroReferenceRate : sampleRate;
     blockSize = newBlockSize;
     ConfigureInterpolating(wetSmoother, kMixSmoothingTime, workingRate, blockSize);
     ConfigureInterpolating(widthSmoother, kMixSmoothingTime, workingRate, blockSize);

@@ -27,6 +27,9 @@ std::optional<int> ToPixel(double value)
     return static_cast<int>(rounded);
 }
 
+// The colour that stands for "no colour set".
+constexpr juce::uint32 kSmartComponentUnsetArgb = 0x00ffffffu;
+
 const juce::Image& NullImage()
 {
     static const juce::Image image;
@@ -115,6 +118,9 @@ SmartComponent::~SmartComponent()
             listener->mListenedComponents.erase(this);
     }
     mRegistrationListener = nullptr;
+    // The toolkit must not keep pointing at a look and feel about to go.
+    if (mLookAndFeel != nullptr)
+        setLookAndFeel(nullptr);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityHandler()
@@ -658,6 +664,32 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
                 classic_function_tag());
         };
 
+        // A state colour: read as transparent black when none is set, and
+        // cleared by the unset colour; the hover colour also decides whether
+        // the widget repaints as the mouse comes and goes.
+        const auto stateColourGetter = [](StateColour which)
+        {
+            return WrapGetter([which](const SmartComponent& c)
+                              { return c.GetStateColour(which).value_or(juce::Colour()); },
+                              classic_function_tag());
+        };
+        const auto stateColourSetter = [](StateColour which)
+        {
+            return WrapSetter(
+                [which](SmartComponent& c, juce::Colour colour)
+                {
+                    const bool unset = colour.getARGB() == kSmartComponentUnsetArgb;
+                    if (which == StateColour::HoverFill)
+                        c.SetRepaintsOnMouseActivity(!unset);
+                    const std::optional<juce::Colour> wanted =
+                        unset ? std::nullopt : std::optional<juce::Colour>(colour);
+                    if (c.GetStateColour(which) != wanted)
+                        c.SetStateColour(which, wanted);
+                },
+                classic_function_tag());
+        };
+        const juce::Colour unsetColour(kSmartComponentUnsetArgb);
+
         AttributesMap attributes("smartcomponent");
         attributes
             .DefAccessors(
@@ -706,7 +738,69 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
                           WrapSetter(&juce::Component::setOpaque, method), false)
             .DefAccessors("bring-to-front-on-click",
                           WrapGetter(&juce::Component::isBroughtToFrontOnMouseClick, method),
-                          WrapSetter(&juce::Component::setBroughtToFrontOnMouseClick, method), false);
+                          WrapSetter(&juce::Component::setBroughtToFrontOnMouseClick, method), false)
+            .DefReadWrite("bg-image-margin-x", &SmartComponent::mBgImageMarginX, 0.0f)
+            .DefReadWrite("bg-image-margin-y", &SmartComponent::mBgImageMarginY, 0.0f)
+            .DefReadWrite("bg-image-corners", &SmartComponent::mBgImageCorners, false)
+            .DefAccessors("hover-color", stateColourGetter(StateColour::HoverFill),
+                          stateColourSetter(StateColour::HoverFill), unsetColour)
+            .DefReadWrite("tooltip", &SmartComponent::mTooltipText, "")
+            .DefReadWrite("react-to-mouse-when-disabled", &SmartComponent::mReactToMouseWhenDisabled, false)
+            .DefAccessors("bg-disable-color", stateColourGetter(StateColour::DisabledFill),
+                          stateColourSetter(StateColour::DisabledFill), unsetColour)
+            .DefAccessors("text-disable-color", stateColourGetter(StateColour::DisabledText),
+                          stateColourSetter(StateColour::DisabledText), unsetColour)
+            .DefAccessors("border-disable-color", stateColourGetter(StateColour::DisabledBorder),
+                          stateColourSetter(StateColour::DisabledBorder), unsetColour)
+            .DefReadWrite("tooltip-delay-ms", &SmartComponent::mTooltipDelayMs, 350)
+            .DefReadWrite("check-bounds", &SmartComponent::mCheckBounds, true)
+            .DefAccessors(
+                "alpha-hit-test", WrapGetter([](const SmartComponent& c) { return !c.mNoAlphaHitTest; }, own),
+                WrapSetter([](SmartComponent& c, bool test) { c.mNoAlphaHitTest = !test; }, own), true)
+            .DefReadWrite("alpha-hit-test-threshold", &SmartComponent::mAlphaHitTestThreshold, 64.0f / 255.0f)
+            .DefAccessors("save-buffer-to-image",
+                          WrapGetter([](const juce::Component& c)
+                                     { return c.getCachedComponentImage() != nullptr; },
+                                     own),
+                          WrapSetter(&juce::Component::setBufferedToImage, method), false)
+            .DefAccessors("fit-height-to-text",
+                          WrapGetter([](const SmartComponent& c) { return c.mFitHeightToText; }, own),
+                          WrapSetter(
+                              [](SmartComponent& c, bool fit)
+                              {
+                                  c.mFitHeightToText = fit;
+                                  if (fit)
+                                      c.mFitWidthToText = false;
+                              },
+                              own),
+                          false)
+            .DefAccessors("fit-width-to-text",
+                          WrapGetter([](const SmartComponent& c) { return c.mFitWidthToText; }, own),
+                          WrapSetter(
+                              [](SmartComponent& c, bool fit)
+                              {
+                                  c.mFitWidthToText = fit;
+                                  if (fit)
+                                      c.mFitHeightToText = false;
+                              },
+                              own),
+                          false)
+            .DefReadWrite("padding-for-fit-to-text", &SmartComponent::mPaddingForFitToText, 0)
+            .DefReadWrite("flex", &SmartComponent::mFlex, -1)
+            .DefReadWrite("flex-order", &SmartComponent::mFlexOrder, 0)
+            .DefReadWrite("flex-margin-left", &SmartComponent::mFlexMarginLeft, 0)
+            .DefReadWrite("flex-margin-right", &SmartComponent::mFlexMarginRight, 0)
+            .DefReadWrite("flex-margin-top", &SmartComponent::mFlexMarginTop, 0)
+            .DefReadWrite("flex-margin-bottom", &SmartComponent::mFlexMarginBottom, 0)
+            .DefReadWrite("min-width", &SmartComponent::mMinWidth, 0)
+            .DefReadWrite("max-width", &SmartComponent::mMaxWidth, -1)
+            .DefReadWrite("min-height", &SmartComponent::mMinHeight, 0)
+            .DefReadWrite("max-height", &SmartComponent::mMaxHeight, -1)
+            .DefReadWrite("align-self", &SmartComponent::mAlignSelf, 0)
+            .DefReadWrite("force-scale-resize", &SmartComponent::mForceScaleResize, true)
+            .DefAccessors("juceRepaintOnMouseActivity",
+                          WrapGetter(&SmartComponent::RepaintsOnMouseActivity, method),
+                          WrapSetter(&SmartComponent::SetRepaintsOnMouseActivity, method), false);
         return attributes;
     }();
     return map;

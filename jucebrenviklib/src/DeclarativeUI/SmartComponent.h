@@ -295,8 +295,22 @@ public:
     virtual void InitAfterAllGUILoaded(SShared&) {}
     // Run in the builder's last step.
     virtual void InitAsynchronouslyAtTheEnd() {}
-    // Called at the end of the XML initialisation.
-    virtual void PostInitFromXML() {}
+    // Called near the end of InitFromXML so that a widget class reads the
+    // further attributes of its element.
+    virtual void PostInitFromXML(const XmlNode* /*node*/, const XmlNode* /*style*/, SShared& /*shared*/) {}
+
+    // ---- Reading from view XML ----
+    // Reads the attributes every widget understands from node, else from its
+    // predefined style, into widget, which the builder has just created,
+    // added to its parent and whose position variables it has reset.
+    // Throws CException; the steps after a failing one are not run.
+    static void InitFromXML(const XmlNode* node, SmartComponent* widget, SShared& shared);
+    // Whether the widget lays its children out as flex items; the flex
+    // container says yes, and its children then read their flex attributes.
+    virtual bool IsFlexContainer() const { return false; }
+    juce::FlexItem::AlignSelf GetAlignSelf() const { return mAlignSelf; }
+    const std::string& GetTooltipText() const { return mTooltipText; }
+    const std::vector<std::unique_ptr<IDrawable>>& GetExtraDrawables() const { return mExtraDrawables; }
 
     // ---- OpenGL and render context ----
     virtual void OpenGLContextCreated();
@@ -384,6 +398,9 @@ public:
     // widget ((-1, -1) for an image of unknown size). Throws CException.
     XmlPlacement ComputeXmlPlacement(const XmlNode* node, const XmlNode* style, SShared& shared,
                                      juce::Point<double> reference);
+    // Sets "PW" and "PH" from the parent and the "PX*" and "PY*" variables
+    // from the previous recorded sibling. Throws CException.
+    void PublishParentVariables(SShared& shared);
     // Checks placement against the parent (when the build and the widget
     // check bounds), applies it and sets "THIS_W" and "THIS_H".
     void ApplyXmlPlacement(const XmlPlacement& placement, SShared& shared);
@@ -458,6 +475,42 @@ protected:
     virtual void SetDrawableUnderlined(bool) {}
     // The background fill colour of the base drawable, inherited.
     virtual juce::Colour GetBackgroundFillColour() const { return juce::Colour(); }
+    // The colours of the hover and disabled drawables. Until the state
+    // drawables join the component, the base keeps them itself; none means
+    // the state inherits the base drawable's.
+    enum class StateColour
+    {
+        HoverFill,
+        DisabledFill,
+        DisabledText,
+        DisabledBorder,
+    };
+    virtual std::optional<juce::Colour> GetStateColour(StateColour which) const;
+    virtual void SetStateColour(StateColour which, std::optional<juce::Colour> colour);
+    // The base drawable reads node with no prefix, and the hover (disabled)
+    // drawable with "hover-" ("disable-") when the element has such
+    // attributes. Nothing to read until the drawables join the component.
+    virtual void InitDrawablesFromXML(const XmlNode* /*node*/, const XmlNode* /*style*/, SShared& /*shared*/,
+                                      bool /*hover*/, bool /*disable*/)
+    {
+    }
+    // The drawable that a child element of "graphics" names ("drawable",
+    // "line" or "drawable-image"); null while that kind does not exist yet.
+    virtual std::unique_ptr<IDrawable> CreateGraphicsDrawable(std::string_view /*kind*/,
+                                                              const std::string& /*title*/)
+    {
+        return nullptr;
+    }
+    // The effects the element describes; none until the effects read XML.
+    virtual ComponentFXStack CreateComponentFXFromXML(const XmlNode* /*node*/, const XmlNode* /*style*/,
+                                                      SShared& /*shared*/)
+    {
+        return {};
+    }
+    // The component's own look and feel from a "lookandfeel" element.
+    virtual void InitLookAndFeelFromXML(const XmlNode* lookAndFeel, SShared& shared);
+    // The drawable's ellipsizing of its text, inherited.
+    virtual bool IsTextEllipsized() const { return false; }
     // The text colour of the current drawable, inherited.
     virtual juce::Colour GetCurrentTextColour() const { return juce::Colours::black; }
     virtual float GetCornerSize() const { return 0.0f; }
@@ -522,6 +575,30 @@ protected:
     bool mTooltipDisplayOnlyParamName = false;
     bool mClickOnMouseDown = false;
     bool mRepaintsOnMouseActivity = false;
+    bool mNoAlphaHitTest = false;
+    float mAlphaHitTestThreshold = 64.0f / 255.0f;
+    // Flex item settings, read when the parent is a flex container.
+    juce::FlexItem::AlignSelf mAlignSelf = juce::FlexItem::AlignSelf::autoAlign;
+    int mFlexOrder = 0;
+    int mFlex = -1;
+    int mMinWidth = 0;
+    int mMaxWidth = -1;
+    int mMinHeight = 0;
+    int mMaxHeight = -1;
+    int mFlexMarginLeft = 0;
+    int mFlexMarginRight = 0;
+    int mFlexMarginTop = 0;
+    int mFlexMarginBottom = 0;
+    bool mForceScaleResize = true;
+    std::string mTooltipText;
+    int mTooltipDelayMs = 350;
+    int mTooltipOffsetX = 1;
+    int mTooltipOffsetXLeft = 1;
+    int mTooltipOffsetY = 1;
+    bool mTooltipOnLeft = false;
+    std::unique_ptr<juce::LookAndFeel> mLookAndFeel;
+    // The drawables of the element's "graphics" child, painted in order.
+    std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;
     std::set<ISmartComponentListener*> mListeners;
     IRegisterSignalSlotListener* mRegistrationListener = nullptr;
 
@@ -570,6 +647,8 @@ private:
     // A toolkit callback body: exceptions are logged, never passed on.
     template <typename F> void Guarded(const char* where, F&& f);
 
+    // Each child element of a "graphics" element becomes an extra drawable.
+    void InitGraphicsFromXML(const XmlNode* graphics, SShared& shared);
     // The nearest toolkit ancestor that is a SmartComponent.
     SmartComponent* FindSmartParent() const;
     void PaintChildren(juce::Graphics& g);
@@ -584,7 +663,13 @@ private:
     juce::Rectangle<int> mPaintedBeyondBounds;
     // The text, until the drawable base keeps it.
     std::string mText;
+    // The state colours, until the state drawables keep them.
+    std::optional<juce::Colour> mStateColours[4];
 };
+
+// A new drawable of the dynamic type of drawable, null for null. Throws
+// CException for a type it cannot copy.
+std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* drawable);
 
 // Logs what a guarded toolkit callback caught.
 void LogCallbackException(const char* where, const char* what);

@@ -43,16 +43,10 @@ bool Fits(double value)
 
 } // namespace
 
-XmlPlacement SmartComponent::ComputeXmlPlacement(const XmlNode* node, const XmlNode* style, SShared& shared,
-                                                 juce::Point<double> reference)
+void SmartComponent::PublishParentVariables(SShared& shared)
 {
     NumericConstants& variables = shared.mNumericConstants;
     const std::string name = getName().toStdString();
-    const auto attribute = [&](std::string_view attributeName)
-    { return XMLUtils::GetAttribute(attributeName, node, style); };
-    const auto evaluate = [&](const XmlAttribute* value)
-    { return ArithmeticExpression::Evaluate(ValueOf(value), variables); };
-
     juce::Component* parent = getParentComponent();
     if (parent != nullptr)
     {
@@ -83,6 +77,19 @@ XmlPlacement SmartComponent::ComputeXmlPlacement(const XmlNode* node, const XmlN
         variables.insert_or_assign("PYE", b.getY() + b.getHeight());
         variables.insert_or_assign("PYC", b.getY() + b.getHeight() / 2);
     }
+}
+
+XmlPlacement SmartComponent::ComputeXmlPlacement(const XmlNode* node, const XmlNode* style, SShared& shared,
+                                                 juce::Point<double> reference)
+{
+    NumericConstants& variables = shared.mNumericConstants;
+    const std::string name = getName().toStdString();
+    const auto attribute = [&](std::string_view attributeName)
+    { return XMLUtils::GetAttribute(attributeName, node, style); };
+    const auto evaluate = [&](const XmlAttribute* value)
+    { return ArithmeticExpression::Evaluate(ValueOf(value), variables); };
+
+    PublishParentVariables(shared);
 
     // Offsets: relative to the previous sibling, whose size is the default.
     const XmlAttribute* offsetX = attribute("offset-x");

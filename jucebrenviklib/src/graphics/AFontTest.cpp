@@ -90,11 +90,12 @@ TEST_F(AFontFileTest, FileFontsAreLoadedOnceAndRegisteredUnderTheFirstName)
     EXPECT_EQ(Fonts().GetRegisteredFontName("DejaVu Sans"), "Plain.ttf");
     EXPECT_EQ(Fonts().GetRegisteredFontName("Never Asked"), "Never Asked");
 
-    // A fresh registry loads again.
+    // A fresh registry loads again (the look and feel asks for its own
+    // fonts too, hence the count of this name only).
     CSingleton<ALookAndFeel>::GetInstance();
     ALookAndFeel::DestroyInstance();
     Fonts().GetFont("Same.ttf");
-    EXPECT_EQ(log.Matching("not available on the system").size(), 3u);
+    EXPECT_EQ(log.Matching("Font Same.ttf not available on the system").size(), 2u);
 }
 
 TEST_F(AFontFileTest, SystemFamiliesLoadNoFile)

@@ -18,6 +18,11 @@ public:
 
     using CSingleton<ALookAndFeel>::DestroyInstance;
     using CSingleton<ALookAndFeel>::IsCreated;
+
+    // Its "colour" elements redefine any named colour of the colour registry;
+    // afterwards the customisable ones are applied to the controls, with or
+    // without a node.
+    bool InitFromXML(const XmlNode* node, const ISharedConstants& shared) override;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,23 +1,100 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/graphics/ISharedConstants.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
-// The UI library's look and feel over the toolkit's classic look. The name
-// identifies an instance (empty for the process-wide one); no drawing
-// reads it.
+// The UI library's look and feel over the toolkit's classic look: the
+// colours, fonts and metrics of the standard controls, configurable from a
+// "lookandfeel" element of view XML, and the glowing strokes widgets ask it
+// for. The name identifies an instance (empty for the process-wide one); no
+// drawing reads it. Configured on the message thread; the drawing
+// operations keep no state and only read it.
 class BaseLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
+    // The system's own colour identifier of popup menu separators.
+    static constexpr int kPopupMenuSeparatorColourId = 0x2000500;
+
+    // A "colour" element's (name, colour).
+    using ColourHandler = std::function<void(const std::string&, juce::Colour)>;
+    // The colour names a view may customise, with the identifiers each sets.
+    using CustomizableColours = std::vector<std::pair<std::string, std::vector<int>>>;
+
     explicit BaseLookAndFeel(const juce::String& name);
-    ~BaseLookAndFeel() override = default;
+    // The defaults, then the colours (but the separator's), switches,
+    // constants, strings and menu font of source.
+    BaseLookAndFeel(const juce::String& name, const juce::LookAndFeel& source);
+    ~BaseLookAndFeel() override;
 
     const juce::String& GetName() const { return mName; }
 
+    // Reads a "lookandfeel" element (null: nothing); a colour must be one of
+    // the customisable ones. Errors throw CException, keeping what was read
+    // before them.
+    virtual void ReadLookAndFeelNode(const XmlNode* node, const ISharedConstants& shared,
+                                     const ColourHandler& handler);
+    virtual bool InitFromXML(const XmlNode* node, const ISharedConstants& shared);
+    virtual juce::Font GetWebIconFont();
+    // The point height is the "popupmenu-item-height" constant.
+    virtual juce::Font GetMenuFont();
+    virtual juce::Font GetIconFont();
+    virtual void SetMenuFont(const juce::Font& font);
+
+    // Glow: the path stroked four times, wide and faint to narrow and
+    // stronger, with curved joints and rounded ends.
+    virtual void StrokeGlowingPath(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                                   float lineWidth, float glowWidth);
+    virtual void StrokeGlowingPathWithGradient(juce::Graphics& g, const juce::Path& path,
+                                               const juce::ColourGradient& gradient, float lineWidth,
+                                               float glowWidth);
+    virtual void StrokeGlowingPathWithType(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                                           const juce::PathStrokeType& strokeType, float glowWidth);
+    virtual void FillGlowingPath(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                                 float glowWidth);
+    virtual void DrawGlow(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float glowWidth);
+    // Alters the alphas of gradient's stops.
+    virtual void DrawGradientGlow(juce::Graphics& g, const juce::Path& path, juce::ColourGradient& gradient,
+                                  float glowWidth);
+    virtual void ApplyDefaultColours();
+
+    // The menu font at the point height of the constant times scale.
+    void SetScale(float scale);
+
+    bool UsesDefaultToggleButtons() const { return mUseDefaultToggleButtons; }
+    // The value of a metric; 0 for a name that is not one.
+    float GetConstant(const std::string& name) const;
+    // Empty for a name that is not one.
+    std::string GetString(const std::string& name) const;
+    const juce::Font& GetCurrentMenuFont() const { return mMenuFont; }
+    // Normal, mouse-over and pressed images of the window close button.
+    const juce::DrawableText& GetCloseButtonImage(size_t index) const { return mCloseButtonImages.at(index); }
+
+    static const CustomizableColours& GetCustomizableColours();
+
 private:
+    void ReadNode(const XmlNode* node, const ISharedConstants& shared, const ColourHandler& handler,
+                  std::vector<std::string>& includes);
+    void ReadIncludedFile(const XmlNode* element, const ISharedConstants& shared,
+                          const ColourHandler& handler, std::vector<std::string>& includes);
+
+    bool mUseDefaultToggleButtons = true;
+    std::map<std::string, float, std::less<>> mConstants;
+    std::map<std::string, std::string, std::less<>> mStrings;
+    juce::Font mMenuFont;
     juce::String mName;
+    std::array<juce::DrawableText, 3> mCloseButtonImages;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -13,7 +13,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr uint32_t kSlotIdStride = 1000000;
 
 PlugInHandler* PreProcessorHandlerOf(PlugInHandler& handler)
 {
@@ -201,7 +200,7 @@ bool PlugInsManager::SyncSlotParameters(SlotEngine& record, ParameterDescriptors
         return true;
     record.needsBinding = false;
     bool result = true;
-    const uint32_t base = slot * kSlotIdStride;
+    const uint32_t base = slot * kParamIdsPerSlot;
     const auto internalCount = static_cast<uint32_t>(registry.GetInternalParamDescriptors().size());
     for (uint32_t i = 0; i < internalCount; ++i)
         result = InitBindingParamId(record, base + kInternalParamFlag + i, slot, kInternalParamFlag | i,
@@ -230,7 +229,7 @@ bool PlugInsManager::BindParameters(SlotEngine& record, ParameterDescriptors& re
         if (FindProcessorParamId(*record.handler, descriptor.mProcessorParamName))
         {
             if (descriptor.mEngineParamIndex == -1)
-                allSoundsOff = InitBindingParamId(record, slot * kSlotIdStride + *allSoundsOffIndex, slot,
+                allSoundsOff = InitBindingParamId(record, slot * kParamIdsPerSlot + *allSoundsOffIndex, slot,
                                                   *allSoundsOffIndex, registry);
             const ParamDescriptor& bound = registry.GetDescriptor(*allSoundsOffIndex);
             record.handler->SetParameter(bound, 1.0f);
@@ -261,7 +260,7 @@ void PlugInsManager::SendListedValues(SlotEngine& record, ParameterDescriptors& 
         callback();
     PlugInHandler& handler = *record.handler;
     const bool current = mOwner != nullptr && mOwner->ProvidesCurrentValues();
-    const uint32_t base = slot * kSlotIdStride;
+    const uint32_t base = slot * kParamIdsPerSlot;
     std::vector<ListedFloat> floats;
     std::vector<ListedData> data;
 

@@ -2,13 +2,13 @@
 #include <thread>
 
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/Params/ParamIds.h"
 
 namespace Brenvik::WrapperLib
 {
 namespace
 {
 
-constexpr uint32_t kSlotIdStride = 1000000;
 // The smallest buffer of a data value read back.
 constexpr size_t kInlineDataSize = 16;
 
@@ -62,7 +62,7 @@ void PlugInsManager::BuildReadBackLists(SlotEngine& record, ParameterDescriptors
         if (descriptor.mProcessorParamName.empty() || descriptor.mEngineParamIndex <= 0)
             continue;
         ReadBackItem item;
-        item.paramId = slot * kSlotIdStride + index;
+        item.paramId = slot * kParamIdsPerSlot + index;
         item.engineId = static_cast<uint32_t>(descriptor.mEngineParamIndex);
         item.isData = !descriptor.mDefaultValue.IsFloat();
         if (record.handler != nullptr)

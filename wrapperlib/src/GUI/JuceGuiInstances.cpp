@@ -12,15 +12,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-template <typename Work>
-void RunOnMessageThread(const Work& work)
-{
-    if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
-        MessageThread::CallSync(work);
-    else
-        work();
-}
-
 // The toolkit's desktop exists only while JUCE runs; outside it there is no
 // default look and feel to change.
 bool ToolkitIsRunning()
@@ -38,7 +29,7 @@ juce::Array<const BaseController*>& JuceGuiInstances::LiveGuiInstances()
 
 void JuceGuiInstances::RegisterJuceGuiInstance(const BaseController* controller)
 {
-    RunOnMessageThread(
+    MessageThread::RunForHostCall(
         [controller]
         {
             juce::Array<const BaseController*>& instances = LiveGuiInstances();
@@ -60,7 +51,7 @@ void JuceGuiInstances::RegisterJuceGuiInstance(const BaseController* controller)
 
 void JuceGuiInstances::ReleaseJuceGuiInstance(const BaseController* controller)
 {
-    RunOnMessageThread(
+    MessageThread::RunForHostCall(
         [controller]
         {
             juce::Array<const BaseController*>& instances = LiveGuiInstances();

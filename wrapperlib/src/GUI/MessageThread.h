@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 namespace Brenvik::WrapperLib
 {
@@ -45,6 +46,25 @@ public:
     // CException when the thread is not running, or when it stopped before
     // the work could run.
     static void CallSync(const std::function<void()>& work);
+
+    // Work of a call from another thread (the host's): on the message thread
+    // when it runs, complete when this returns, with work's result. Without a
+    // running thread (tests, shut-down) work runs at once on the caller.
+    template <typename Work> static auto RunForHostCall(Work&& work) -> decltype(work())
+    {
+        if (!IsRunning() || IsMessageThread())
+            return work();
+        if constexpr (std::is_void_v<decltype(work())>)
+        {
+            CallSync(work);
+        }
+        else
+        {
+            decltype(work()) result{};
+            CallSync([&] { result = work(); });
+            return result;
+        }
+    }
 
     // Queues work for the message thread; false (and work dropped) when the
     // thread is not running. Exceptions from work are logged, never passed

@@ -21,7 +21,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr std::string_view kSourceName = "BaseController";
 constexpr std::string_view kLibPrefix = "lib";
 
 } // namespace

@@ -136,6 +136,11 @@ class BaseController : public BaseControllerInitFirst,
                        public INKSHostNotifierOwner
 {
 public:
+    // The source its logs and exceptions name, whichever file of the class
+    // raises them.
+    static constexpr const char* kSourceName = "BaseController";
+    static constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
+
     // Kinds of PostMessageToMessageQueue.
     enum MessageKind : int32_t
     {

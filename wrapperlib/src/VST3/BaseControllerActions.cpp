@@ -23,7 +23,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr const char* kSourceName = "BaseController";
 // Per-slot internal parameter "SlotActive1"; the three slots' are consecutive.
 constexpr int32_t kSlotActiveIndex = 2;
 constexpr size_t kEmptyDataSize = 8;

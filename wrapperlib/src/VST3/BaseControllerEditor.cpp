@@ -19,7 +19,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr std::string_view kSourceName = "BaseController";
 constexpr int32_t kReservedGuiVisible = 14;
 
 // JUCE components and timers belong to the message thread.

@@ -44,16 +44,6 @@ JuceBrenvikLib::PresetBrowserController& RequireBrowser(PresetManager* presetMan
     return *presetManager->GetBrowserController();
 }
 
-// Host calls complete on the message thread before they return.
-template <typename Work> auto RunOnMessageThread(Work&& work) -> decltype(work())
-{
-    if (!MessageThread::IsRunning() || MessageThread::IsMessageThread())
-        return work();
-    decltype(work()) result{};
-    MessageThread::CallSync([&] { result = work(); });
-    return result;
-}
-
 } // namespace
 
 VstParam* BaseController::GetVstParamObject(uint32_t id)
@@ -108,7 +98,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
 {
     try
     {
-        return RunOnMessageThread([&] { return SetParamNormalizedOnMessageThread(id, value); });
+        return MessageThread::RunForHostCall([&] { return SetParamNormalizedOnMessageThread(id, value); });
     }
     catch (const std::exception& error)
     {

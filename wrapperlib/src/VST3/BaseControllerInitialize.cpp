@@ -66,16 +66,6 @@ std::string ToUtf8(const Steinberg::Vst::String128 text)
     return result;
 }
 
-// Host calls arrive on the host's thread; the controller's work belongs to
-// the message thread and is complete when the call returns.
-template <typename Work> void RunOnMessageThread(Work&& work)
-{
-    if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
-        MessageThread::CallSync(work);
-    else
-        work();
-}
-
 } // namespace
 
 bool BaseController::IsWrapperHost() const
@@ -89,7 +79,7 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* co
     Steinberg::tresult result = Steinberg::kResultFalse;
     try
     {
-        RunOnMessageThread([&] { result = InitializeSteps(context); });
+        MessageThread::RunForHostCall([&] { result = InitializeSteps(context); });
     }
     catch (const std::exception& error)
     {

@@ -16,7 +16,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr const char* kSourceName = "BaseController";
 constexpr const char* kDatabaseFileName = "db.db3";
 constexpr const char* kWhiteSpace = " \t\n\v\f\r";
 

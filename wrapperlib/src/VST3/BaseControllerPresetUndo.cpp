@@ -11,13 +11,11 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
-
 // The browser's selected result; the browser has no result list yet.
 std::string SelectedResultText(PresetManager& presets)
 {
     if (presets.GetBrowserController() == nullptr)
-        throw std::runtime_error(kNoBrowser);
+        throw std::runtime_error(BaseController::kNoBrowser);
     return {};
 }
 

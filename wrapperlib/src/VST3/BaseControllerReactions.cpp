@@ -14,7 +14,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
 constexpr int32_t kNoteCount = 128;
 
 template <size_t N> int32_t IndexOf(const std::array<std::string_view, N>& names, std::string_view name)

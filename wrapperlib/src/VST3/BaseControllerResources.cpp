@@ -13,7 +13,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr std::string_view kSourceName = "BaseController";
 constexpr const char* kUnsupportedRateTitle = "Unsupported Sample Rate";
 
 // The name without its extension; a dot inside a folder name is none.

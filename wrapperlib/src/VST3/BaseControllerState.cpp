@@ -30,7 +30,6 @@ using Steinberg::IBStream;
 using Steinberg::int32;
 using Steinberg::int64;
 
-constexpr std::string_view kSourceName = "BaseController";
 constexpr std::string_view kArchiveSignature = "22 serialization::archive";
 // A host project holds presets of some kilobytes; anything near this is no
 // state of ours and is refused before a buffer is sized for it.
@@ -43,7 +42,6 @@ constexpr const char* kSongKey = "__STATE__RESERVED__PL__UUID";
 constexpr const char* kStageViewKey = "__STATE__RESERVED__STAGE_VIEW";
 constexpr const char* kMidiConfigKey = "__STATE__RESERVED__MIDICONFIG";
 constexpr const char* kStateName = "STATE";
-constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
 
 constexpr int32_t kReservedMidiControllerName = 8;
 
@@ -117,15 +115,6 @@ bool StartsWithSignature(IBStream* stream)
     return read == static_cast<int32>(head.size()) && head == kArchiveSignature;
 }
 
-// Message-thread work of a host call: complete when the call returns.
-template <typename Work> void RunOnMessageThread(Work&& work)
-{
-    if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
-        MessageThread::CallSync(work);
-    else
-        work();
-}
-
 bool TakeText(PresetData& preset, const char* key, std::string& value)
 {
     const auto entry = preset.paramTexts.find(key);
@@ -177,7 +166,7 @@ std::string NormaliseSavedControllerName(const std::string& name)
 
 void LogStateFailure(int32_t line, const std::string& message)
 {
-    LogConditionFailure("state", "false", kSourceName, line, message);
+    LogConditionFailure("state", "false", BaseController::kSourceName, line, message);
 }
 
 // Clears the preset-loading flag however the application ends: a flag left
@@ -351,7 +340,7 @@ Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
     Steinberg::tresult result = Steinberg::kResultFalse;
     try
     {
-        RunOnMessageThread([&] {
+        MessageThread::RunForHostCall([&] {
             if (mPresetManager == nullptr)
                 throw std::runtime_error(kNoBrowser);
             PresetManager& presets = *mPresetManager;
@@ -440,7 +429,7 @@ Steinberg::tresult PLUGIN_API BaseController::setState(IBStream* stream)
     } deferredRestart(*this);
     try
     {
-        RunOnMessageThread([&] {
+        MessageThread::RunForHostCall([&] {
             const int32_t dump = ++mStateDumpCounter;
             if (Logger().ShouldLog("state", kLogDebug))
             {
@@ -502,7 +491,7 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(IBStream* stream
     if (mHostName != kAuWrapperHostName || DetectHostApplication() != kHostFruityLoops)
         return Steinberg::kResultOk;
     int32_t code = 1;
-    RunOnMessageThread([&] { code = readState(stream, mComponentState); });
+    MessageThread::RunForHostCall([&] { code = readState(stream, mComponentState); });
     return code;
 }
 
