@@ -146,14 +146,9 @@ void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, 
         BRENVIK_THROW("No root component to attach " + component->getName().toStdString());
     for (const char* constant : {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"})
         mShared.mNumericConstants.insert_or_assign(constant, 0.0);
-    const XmlNode* style =
-        UIBuilderUtils::GetStyleNode(mShared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
     component->setVisible(true);
     target->addChildComponent(component);
-    const XmlPlacement placement =
-        component->ComputeXmlPlacement(element, style, mShared, component->GetXmlReferenceSize(element, style));
-    component->ApplyXmlPlacement(placement, mShared);
-    component->EndXmlPlacement(mShared, placement, false);
+    SmartComponent::InitFromXML(element, component, mShared);
     target->RegisterChild(owned.release());
     // A name built twice keeps its first component.
     mShared.mComponents.try_emplace(component->getName().toStdString(), component);
