@@ -228,13 +228,29 @@ protected:
     // Drops the message manager, tooltip managers and colour selector of a
     // previous build.
     virtual void ReleaseSharedComponents() {}
-    virtual void BuildSharedComponentNode(const XmlNode*) {}
+    virtual void BuildSharedComponentNode(const XmlNode* element);
     // One definition of "templates"; the files that "template-xml-file"
     // names are loaded by the templates phase itself.
     virtual void BuildTemplateNode(const XmlNode* element);
     // The root's own attributes, from the components element.
     virtual void InitRootFromXML(const XmlNode*) {}
-    virtual bool BuildComponentsNode(const XmlNode*, SmartComponent* /*parent*/, int32_t) { return true; }
+    // Builds every child of element into parent (null for the root).
+    virtual bool BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
+    virtual void BuildComponentNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
+    // Splices the view file an "xmlfile_component" names into parent.
+    virtual void BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth, const XmlNode* element);
+    // The widget of tag, owned by the caller; null when nothing makes one.
+    // buildChildren is cleared for widgets that read their children.
+    SmartComponent* CreateComponent(const XmlNode* element, const std::string& tag, const std::string& name,
+                                    bool& buildChildren);
+    virtual bool CreateSliderComponent(SmartComponent*& /*component*/, const XmlNode*, const std::string& /*tag*/,
+                                       const std::string& /*name*/)
+    {
+        return false;
+    }
+    // Shows component in parent, places it from element and enters it in
+    // the components table; parent takes ownership.
+    void AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element);
     // Builds every child of an actions element; fails by exception only.
     virtual bool BuildActionsNode(const XmlNode* element);
     // One child of an actions element: a nested group, a connection or an

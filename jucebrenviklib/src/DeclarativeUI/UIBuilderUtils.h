@@ -15,6 +15,7 @@
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 class SShared;
+class SmartComponent;
 }
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI::UIBuilderUtils
@@ -71,5 +72,10 @@ const XmlNode* GetStyleNodeFromMap(const XmlAttribute* attribute,
 // whatever becomes of source's.
 XmlNode* CopyNodeWithConstants(XmlDocument& document, std::string_view name, XmlNode* parent,
                                const XmlNode* source, const StringConstantMap& constants, bool bracketMode);
+
+// The built component of that name; widgets that cannot work without it
+// call this. location and detail, when not empty, frame the error.
+SmartComponent* GetRequiredComponent(const SShared& shared, const std::string& name, const std::string& location,
+                                     const std::string& detail);
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI::UIBuilderUtils

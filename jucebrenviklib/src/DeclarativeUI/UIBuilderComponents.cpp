@@ -1,0 +1,298 @@
+#include <chrono>
+#include <string>
+
+#include "basictools/CException.h"
+#include "basictools/log/CLog.h"
+#include "basictools/xml/XMLAttributes.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/WidgetVocabulary.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+namespace
+{
+
+// Elements that are data of their parent, read by the parent's widget.
+constexpr std::string_view kComponentDataElements[] = {
+    "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu",
+    "signals",  "point",           "content",       "lookandfeel",    "project-save-popup"};
+
+// Generated views that only the main editor shows.
+constexpr std::string_view kMainSlotOnlyFileComponents[] = {"gui_xml/gui-tuto-instrument-view-generated.xml",
+                                                            "gui_xml/gui-macro-generated.xml"};
+
+int32_t ComponentsElapsedMicroseconds(std::chrono::steady_clock::time_point start)
+{
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<int32_t>(static_cast<uint32_t>(elapsed));
+}
+
+bool IsComponentDataElement(std::string_view tag)
+{
+    for (const std::string_view name : kComponentDataElements)
+        if (tag == name)
+            return true;
+    return false;
+}
+
+void RemoveFileComponentTemplates(ComponentTemplate::Table& table, const XmlNode* container)
+{
+    for (auto entry = table.begin(); entry != table.end();)
+    {
+        if (entry->second.container == container)
+            entry = table.erase(entry);
+        else
+            ++entry;
+    }
+}
+
+} // namespace
+
+bool UIBuilder::BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth)
+{
+    SmartComponent* target = parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    NumericConstants& numbers = mShared.mNumericConstants;
+    const auto setParentSize = [&numbers, target]()
+    {
+        if (target == nullptr)
+            return;
+        numbers.insert_or_assign("PW", target->getWidth());
+        numbers.insert_or_assign("PH", target->getHeight());
+    };
+    setParentSize();
+    UIBuilderUtils::ForEachChildNode(
+        element, mShared, {},
+        [&](const XmlNode* child)
+        {
+            const std::string_view tag = NameOf(child);
+            if (tag == "components")
+                BuildComponentsNode(child, parent, depth);
+            else if (tag != "params")
+                BuildComponentNode(child, parent, depth);
+            setParentSize();
+            if (target == nullptr || target->GetLastChildName().empty())
+                return;
+            if (SmartComponent* previous = target->GetChild(target->GetLastChildName(), false))
+            {
+                const juce::Rectangle<int> bounds = previous->getBounds();
+                numbers.insert_or_assign("PXB", bounds.getX());
+                numbers.insert_or_assign("PXE", bounds.getRight());
+                numbers.insert_or_assign("PYB", bounds.getY());
+                numbers.insert_or_assign("PYE", bounds.getBottom());
+                numbers.insert_or_assign("PXC", bounds.getX() + bounds.getWidth() / 2);
+                numbers.insert_or_assign("PYC", bounds.getY() + bounds.getHeight() / 2);
+            }
+        },
+        UIBuilderUtils::PublishNumericConstants | UIBuilderUtils::LogArrayTiming);
+    return true;
+}
+
+void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* parent, int32_t depth)
+{
+    std::string tag(NameOf(element));
+    if (tag == "component")
+    {
+        const XmlNode* style =
+            UIBuilderUtils::GetStyleNode(mShared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
+        const XmlAttribute* generic = XMLUtils::GetAttribute("component", element, style);
+        tag = generic != nullptr ? mShared.ReplaceConstants(ValueOf(generic)) : std::string("smartcomponent");
+        if (tag.empty())
+            BRENVIK_THROW("Use of generic component tag <component/> but \" component\" attribute is left empty.");
+    }
+    if (mShared.mRecord)
+        mShared.mUsedComponents.insert(tag);
+    if (IsComponentDataElement(tag))
+        return;
+    if (tag == "xmlfile_component")
+    {
+        BuildXMLFileComponentNode(parent, depth, element);
+        return;
+    }
+
+    auto start = std::chrono::steady_clock::now();
+    const XmlAttribute* title = XMLUtils::GetAttribute("title", element, nullptr);
+    if (title == nullptr)
+        BRENVIK_THROW(tag + ": Attribute (title) required not defined. Parent: " +
+                             (parent != nullptr ? parent->getName().toStdString() : std::string("root")));
+    const std::string name = mShared.ReplaceConstants(ValueOf(title));
+
+    bool buildChildren = true;
+    SmartComponent* component = CreateComponent(element, tag, name, buildChildren);
+    if (component == nullptr)
+        BRENVIK_THROW("[XML] " + std::string(static_cast<size_t>(depth) * 4u, ' ') + "(" + std::to_string(depth) +
+                             ") Node not existing " + tag + " title = " + name);
+    AddComponent(component, parent, element);
+    int32_t& time = mComponentBuildTimes[tag];
+    time += ComponentsElapsedMicroseconds(start);
+
+    if (buildChildren && !BuildComponentsNode(element, component, depth + 1))
+        BRENVIK_THROW("[XML] Error to build children of node " + tag + " title = " + name);
+
+    start = std::chrono::steady_clock::now();
+    component->UpdateAfterChildrenLoading();
+    mComponentBuildTimes[tag] += ComponentsElapsedMicroseconds(start);
+}
+
+void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element)
+{
+    std::unique_ptr<SmartComponent> owned(component);
+    SmartComponent* target = parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    if (target == nullptr)
+        BRENVIK_THROW("No root component to attach " + component->getName().toStdString());
+    for (const char* constant : {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"})
+        mShared.mNumericConstants.insert_or_assign(constant, 0.0);
+    component->setVisible(true);
+    target->addChildComponent(component);
+    SmartComponent::InitFromXML(element, component, mShared);
+    target->RegisterChild(owned.release());
+    // A name built twice keeps its first component.
+    mShared.mComponents.try_emplace(component->getName().toStdString(), component);
+}
+
+SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::string& tag, const std::string& name,
+                                           bool& buildChildren)
+{
+    if (const WidgetEntry* entry = FindWidgetEntry(tag))
+    {
+        const bool mainSlot = mShared.mSlotIndex == 0;
+        if ((entry->flags & kWidgetProductFirst) != 0 && mainSlot)
+        {
+            if (SmartComponent* product = CreateProductComponent(element, name))
+                return product;
+        }
+        if ((entry->flags & kWidgetProductFirst) != 0 && !mainSlot && mInstrumentName == "Tivor V")
+            buildChildren = false;
+        const bool plainHere = (entry->flags & kWidgetMainSlotOnly) != 0 && !mainSlot;
+        const bool plainForInstrument =
+            (entry->flags & kWidgetPlainForKeldra) != 0 && !mainSlot && mInstrumentName == "Keldra V";
+        if (plainHere || plainForInstrument || (entry->flags & kWidgetOwnChildren) != 0)
+            buildChildren = false;
+        // Widgets whose class has yet to come stand as plain components, so
+        // that views naming them still build.
+        return new SmartComponent(name);
+    }
+    SmartComponent* slider = nullptr;
+    if (CreateSliderComponent(slider, element, tag, name))
+    {
+        buildChildren = false;
+        return slider;
+    }
+    if (!mInstrumentName.empty())
+    {
+        switch (JuceBrenvikLib::GetInstrumentIdFromName(mInstrumentName))
+        {
+        case 47:
+        case 71:
+        case 77:
+        case 78:
+        case 82:
+        case 84:
+        case 86:
+        case 96:
+        case 101:
+            return CreateInstrumentComponent(element, name, buildChildren);
+        default:
+            break;
+        }
+    }
+    return CreateProductComponent(element, name);
+}
+
+void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth, const XmlNode* element)
+{
+    const XmlAttribute* titleAttribute = XMLUtils::GetAttribute("title", element, nullptr);
+    XMLUtils::RequireAttribute(titleAttribute, __FILE__, __LINE__, "title");
+    const std::string title = mShared.ReplaceConstants(ValueOf(titleAttribute));
+    if (element->first_node() != nullptr)
+        BRENVIK_THROW("XML File component " + title + " Should not have children");
+    const auto start = std::chrono::steady_clock::now();
+    const XmlAttribute* fileAttribute = XMLUtils::GetAttribute("filename", element, nullptr);
+    XMLUtils::RequireAttribute(fileAttribute, __FILE__, __LINE__, "filename");
+    const std::string file = mShared.ReplaceConstants(ValueOf(fileAttribute));
+
+    SmartComponent* target = parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    if (mShared.mSlotIndex != 0)
+    {
+        for (const std::string_view skipped : kMainSlotOnlyFileComponents)
+        {
+            if (file == skipped)
+            {
+                if (target != nullptr)
+                    target->RegisterChild(new SmartComponent(title));
+                return;
+            }
+        }
+    }
+    BRENVIK_LOG("gui", kLogInfo, "Read xmlfilecomponent ", file);
+    ProcessViewDocument(file,
+                        [&](const XmlNode* root)
+                        {
+                            BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node, false);
+                            const XmlNode* styles = XMLUtils::FindChildNode(root, "predefined-styles").node;
+                            BuildPredefinedStylesNode(styles);
+                            const XmlNode* templates = XMLUtils::FindChildNode(root, "templates").node;
+                            if (templates != nullptr)
+                                BuildTemplatesNode(templates);
+                            if (const XmlNode* components = XMLUtils::FindChildNode(root, "components").node)
+                            {
+                                if (components->first_attribute() != nullptr)
+                                {
+                                    auto* container = new SmartComponent(title);
+                                    AddComponent(container, parent, components);
+                                    BuildComponentsNode(components, container, depth);
+                                }
+                                else
+                                {
+                                    BuildComponentsNode(components, parent, depth);
+                                }
+                            }
+                            if (const XmlNode* actions = XMLUtils::FindChildNode(root, "actions").node)
+                                BuildActionsNode(actions);
+                            // The file's styles and templates point into its document.
+                            if (styles != nullptr)
+                                CleanPredefinedStylesFromNode(styles);
+                            if (templates != nullptr)
+                                RemoveFileComponentTemplates(mShared.mComponentTemplates, templates);
+                        });
+    BRENVIK_LOG("timing", kLogInfo, "XML File component ", title, " : ",
+                ComponentsElapsedMicroseconds(start) / 1000, " ms");
+}
+
+void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
+{
+    const std::string_view tag = NameOf(element);
+    if (mShared.mRecord)
+        mShared.mUsedComponents.insert(std::string(tag));
+    if (tag == "predef-xml-file")
+        LoadPredefinedStylesXmlFile(element);
+    else if (tag == "predefined-style")
+        AddPredefinedStyle(element);
+    else if (tag == "template-xml-file")
+        LoadTemplateXmlFile(element);
+    else if (tag == "messagemanager" || tag == "text_tooltip" || tag == "color_selector" ||
+             tag == "swappable_sample_memory" || tag == "multi_sample_memory")
+        // Their classes come with the windows and sample views.
+        BRENVIK_LOG("gui", kLogNotice, "sharedcomponent not built yet: ", tag);
+    else if (tag != "dialog_midi_assign" && !AcceptSharedComponentNode(element))
+        BRENVIK_THROW("sharedcomponent - Node not existing " + std::string(tag));
+}
+
+SmartComponent* UIBuilderUtils::GetRequiredComponent(const SShared& shared, const std::string& name,
+                                                     const std::string& location, const std::string& detail)
+{
+    const auto found = shared.mComponents.find(name);
+    if (found != shared.mComponents.end() && found->second != nullptr)
+        return found->second;
+    std::string message = location.empty() ? std::string() : "[" + location + "] ";
+    message += "Mandatory component " + name + " not found.";
+    if (!detail.empty())
+        message += " " + detail;
+    BRENVIK_THROW(message);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

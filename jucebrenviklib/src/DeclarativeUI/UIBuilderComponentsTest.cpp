@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+namespace
+{
+
+using testing::ViewFolder;
+
+// A builder whose root is a 400 x 300 component and whose product hook
+// makes a widget for "product-widget" and, when asked, for the toolbar.
+class TreeBuilder : public UIBuilder
+{
+public:
+    explicit TreeBuilder(SmartComponent& root, int32_t slot = 0) : UIBuilder(nullptr, nullptr, &root, slot) {}
+
+    SmartComponent* CreateProductComponent(const void* element, const std::string& name) override
+    {
+        const std::string_view tag = NameOf(static_cast<const XmlNode*>(element));
+        if (tag == "product-widget" || (tag == "browser_toolbar_preset" && productToolbar))
+            return new SmartComponent("product:" + name);
+        return nullptr;
+    }
+
+    bool productToolbar = false;
+};
+
+// "name(x y w h)" and its recorded children in braces.
+std::string Describe(const SmartComponent& component)
+{
+    std::string text = component.getName().toStdString() + "(" + component.getBounds().toString().toStdString() + ")";
+    const auto& children = component.GetRecordedChildren();
+    if (children.empty())
+        return text;
+    text += "{";
+    for (const auto& record : children)
+        text += (record.child != nullptr ? Describe(*record.child) : record.name + "(-)") + ",";
+    text.back() = '}';
+    return text;
+}
+
+class UIBuilderComponentsTest : public ::testing::Test
+{
+protected:
+    UIBuilderComponentsTest() { root.setBounds(0, 0, 400, 300); }
+
+    // Builds main.xml (bracket references) holding body; the error text, empty on success.
+    std::string Build(const std::string& body, int32_t slot = 0, bool productToolbar = false)
+    {
+        builder = std::make_unique<TreeBuilder>(root, slot);
+        builder->productToolbar = productToolbar;
+        const std::string main = folder.Write("main.xml", "<rootnode syntax_version=\"2\">" + body + "</rootnode>");
+        builder->BuildUI(main);
+        return builder->GetLastError();
+    }
+
+    std::string Tree() const { return Describe(root); }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    ViewFolder folder;
+    SmartComponent root{"root"};
+    std::unique_ptr<TreeBuilder> builder;
+};
+
+TEST_F(UIBuilderComponentsTest, ElementsBecomeANamedPlacedTree)
+{
+    const std::string error = Build(R"(
+        <predefined-styles>
+          <predefined-style title="Box" component="button" w="30" h="10"/>
+        </predefined-styles>
+        <components>
+          <params/>
+          <button title="b" x="10" y="20" w="5" h="40"/>
+          <label title="next" x="PXE" y="PYB" w="PXC" h="PYC"/>
+          <components>
+            <smartcomponent title="group" x="100" y="100" w="200" h="100">
+              <graphics/>
+              <point/>
+              <knob title="k" x="0" y="0" w="PW/2" h="PH"><label title="ignored" x="0" y="0" w="1" h="1"/></knob>
+              <component title="generic" predefined-style="Box" x="PXE+1" y="0"/>
+              <component title="plain" x="0" y="PYE" w="PXC" h="5"/>
+            </smartcomponent>
+          </components>
+          <for src="i" from="1" to="2">
+            <button title="r${i}" x="i*20" y="250" w="10" h="10"/>
+          </for>
+        </components>)");
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(Tree(), "root(0 0 400 300){b(10 20 5 40),next(15 20 12 40),group(100 100 200 100){k(0 0 100 100),"
+                      "generic(101 0 30 10),plain(0 10 116 5)},r1(20 250 10 10),r2(40 250 10 10)}");
+    for (const char* name : {"b", "next", "group", "k", "generic", "plain"})
+        EXPECT_NE(builder->FindComponent(name), nullptr) << name;
+    EXPECT_EQ(builder->FindComponent("ignored"), nullptr);
+    EXPECT_TRUE(builder->FindComponent("b")->isVisible());
+    EXPECT_EQ(builder->FindComponent("k")->getParentComponent(), builder->FindComponent("group"));
+    EXPECT_EQ(builder->GetComponentBuildTimes().count("knob"), 1u);
+    EXPECT_EQ(builder->GetComponentBuildTimes().count("smartcomponent"), 1u);
+}
+
+TEST_F(UIBuilderComponentsTest, FaultyElementsStopTheBuildNamingTheElement)
+{
+    struct Case
+    {
+        const char* body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"(<button x="0" y="0" w="1" h="1"/>)", "button: Attribute (title) required not defined. Parent: root"},
+        {R"(<component title="c" component="" x="0" y="0" w="1" h="1"/>)",
+         "Use of generic component tag <component/> but \" component\" attribute is left empty."},
+        {R"(<label title="a" x="0" y="0" w="50" h="50"><label title="b" x="0" y="0" w="9" h="9">)"
+         R"(<foo title="t"/></label></label>)",
+         "[XML]         (2) Node not existing foo title = t"},
+        {R"(<xmlfile_component title="f" filename="part.xml"><label title="x"/></xmlfile_component>)",
+         "XML File component f Should not have children"},
+        {R"(<xmlfile_component title="f"/>)", "Attribute (filename) required not defined"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = Build(std::string("<components>") + c.body + "</components>");
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.body << " gave " << error;
+        root.ClearRecordedChildren();
+    }
+}
+
+TEST_F(UIBuilderComponentsTest, SlotAndHooksChooseWhatAnEntryBuilds)
+{
+    const std::string body = R"(<components>
+        <presetbrowser title="pb" x="0" y="0" w="100" h="100"><label title="inner" x="0" y="0" w="5" h="5"/></presetbrowser>
+        <browser_toolbar_preset title="tb" x="0" y="0" w="10" h="10"/>
+        <product-widget title="pw" x="0" y="0" w="10" h="10"/>
+      </components>)";
+    ASSERT_EQ(Build(body, 0, true), "");
+    EXPECT_NE(builder->FindComponent("inner"), nullptr);
+    EXPECT_NE(builder->FindComponent("product:tb"), nullptr);
+    EXPECT_NE(builder->FindComponent("product:pw"), nullptr);
+    root.ClearRecordedChildren();
+
+    ASSERT_EQ(Build(body, 1), "");
+    ASSERT_NE(builder->FindComponent("pb"), nullptr);
+    EXPECT_EQ(builder->FindComponent("inner"), nullptr);
+    EXPECT_NE(builder->FindComponent("tb"), nullptr);
+    root.ClearRecordedChildren();
+
+    EXPECT_NE(Build(R"(<components><nope title="n" x="0" y="0" w="1" h="1"/></components>)")
+                  .find("[XML] (0) Node not existing nope title = n"),
+              std::string::npos);
+}
+
+TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
+{
+    folder.Write("boxed.xml", R"(<rootnode syntax_version="2"><constants><double name="SIDE" value="7"/></constants>
+        <templates><template id="cell"><button title="in-box" x="1" y="2" w="SIDE" h="SIDE"/></template></templates>
+        <components x="50" y="60" w="100" h="80"><template:cell/></components>
+      </rootnode>)");
+    folder.Write("loose.xml", R"(<rootnode syntax_version="2"><predefined-styles><predefined-style title="Small" w="3" h="3"/>
+        </predefined-styles><components><button title="loose" predefined-style="Small" x="PXE" y="0"/></components>
+      </rootnode>)");
+    const std::string error = Build(R"(<components>
+        <label title="first" x="0" y="0" w="10" h="10"/>
+        <xmlfile_component title="box" filename="boxed.xml"/>
+        <xmlfile_component title="unused" filename="loose.xml"/>
+      </components>)");
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(Tree(), "root(0 0 400 300){first(0 0 10 10),box(50 60 100 80){in-box(1 2 7 7)},loose(150 0 3 3)}");
+    // The file's styles went with its document.
+    EXPECT_EQ(builder->GetShared().mPredefinedStyles.count("Small"), 0u);
+    root.ClearRecordedChildren();
+    // So do its templates, whose elements died with it.
+    EXPECT_NE(Build(R"(<components><xmlfile_component title="box" filename="boxed.xml"/><template:cell/></components>)")
+                  .find("template: invalid id: 'cell' not found"),
+              std::string::npos);
+    root.ClearRecordedChildren();
+
+    // A file that splices itself in is refused, not read until the stack runs out.
+    folder.Write("self.xml", R"(<rootnode syntax_version="2"><components>
+        <xmlfile_component title="again" filename="self.xml"/></components></rootnode>)");
+    EXPECT_NE(Build(R"(<components><xmlfile_component title="s" filename="self.xml"/></components>)")
+                  .find("View file names itself"),
+              std::string::npos);
+    root.ClearRecordedChildren();
+
+    // Generated views belong to the main editor only.
+    ASSERT_EQ(Build(R"(<components><xmlfile_component title="macros" filename="gui_xml/gui-macro-generated.xml"/>
+      </components>)",
+                    1),
+              "");
+    EXPECT_EQ(Tree(), "root(0 0 400 300){macros(0 0 0 0)}");
+    EXPECT_EQ(builder->FindComponent("macros"), nullptr);
+}
+
+TEST_F(UIBuilderComponentsTest, SharedComponentsDeclareStylesForTheTree)
+{
+    const std::string error = Build(R"(
+        <sharedcomponents>
+          <predefined-style title="Wide" w="PW" h="20"/>
+          <dialog_midi_assign/>
+          <messagemanager parent="root"/>
+          <anything-else/>
+        </sharedcomponents>
+        <components><label title="bar" predefined-style="Wide" x="0" y="0"/></components>)");
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(Tree(), "root(0 0 400 300){bar(0 0 400 20)}");
+}
+
+TEST_F(UIBuilderComponentsTest, RequiredComponentsAreFoundOrNamedInTheError)
+{
+    ASSERT_EQ(Build(R"(<components><label title="Bar" x="0" y="0" w="1" h="1"/></components>)"), "");
+    const SShared& shared = builder->GetShared();
+    EXPECT_EQ(UIBuilderUtils::GetRequiredComponent(shared, "Bar", "", ""), builder->FindComponent("Bar"));
+    const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
+        {{"Foo", ""}, "[Foo] Mandatory component Baz not found."},
+        {{"", "for the toolbar"}, "Mandatory component Baz not found. for the toolbar"},
+    };
+    for (const auto& [arguments, expected] : cases)
+    {
+        const std::string error = testing::ErrorOf(
+            [&] { UIBuilderUtils::GetRequiredComponent(shared, "Baz", arguments.first, arguments.second); });
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+    }
+}
+
+// Outlines of the built tree: the widgets themselves paint nothing yet.
+void OutlineTree(juce::Graphics& g, const juce::Component& component, juce::Point<int> origin, int depth)
+{
+    const juce::Rectangle<int> area = component.getBounds() + origin;
+    g.setColour(juce::Colour::fromHSV(0.15f * static_cast<float>(depth), 0.8f, 0.9f, 1.0f));
+    g.drawRect(area, 2);
+    g.setFont(12.0f);
+    g.drawText(component.getName(), area.reduced(3), juce::Justification::topLeft);
+    for (const juce::Component* child : component.getChildren())
+        OutlineTree(g, *child, area.getPosition(), depth + 1);
+}
+
+TEST_F(UIBuilderComponentsTest, SnapshotOfASmallView)
+{
+    ASSERT_EQ(Build(R"(<components>
+        <label title="header" x="10" y="10" w="PW-20" h="40"/>
+        <smartcomponent title="panel" x="10" y="PYE+10" w="PW-20" h="PH-PYE-20">
+          <for src="i" from="0" to="3">
+            <knob title="knob${i}" x="10+i*90" y="20" w="80" h="80"/>
+          </for>
+          <button title="ok" x="PW-90" y="PH-40" w="80" h="30"/>
+        </smartcomponent>
+      </components>)"),
+              "");
+    juce::Image image(juce::Image::ARGB, 400, 300, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::black);
+        OutlineTree(g, root, {}, 0);
+    }
+    juce::File file("/tmp/UIBuilderComponentsTest_tree.png");
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    ASSERT_TRUE(stream.openedOk());
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+    EXPECT_EQ(builder->FindComponent("ok")->getBounds(), juce::Rectangle<int>(290, 190, 80, 30));
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
