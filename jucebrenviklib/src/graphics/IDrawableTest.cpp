@@ -8,6 +8,7 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/graphics/ComponentShape.h"
+#include "jucebrenviklib/src/graphics/DrawableTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -55,24 +56,8 @@ struct RecordingHandler : IDrawable::RepaintHandler
     std::vector<IDrawable*> changed;
 };
 
-struct FixedScale : IScaleSource
-{
-    explicit FixedScale(float s) : scale(s) {}
-    float GetUIScale() const override { return scale; }
-    float scale;
-};
-
-struct TestConstants : ISharedConstants
-{
-    const ColourConstantMap& GetColourConstants() const override { return colours; }
-    const StringConstantMap& GetStringConstants() const override { return strings; }
-    const WrapperLib::ArithmeticConstants& GetNumericConstants() const override { return numbers; }
-    bool UsesBracketReferences() const override { return true; }
-
-    ColourConstantMap colours;
-    StringConstantMap strings;
-    WrapperLib::ArithmeticConstants numbers;
-};
+using testing::FixedScale;
+using testing::TestConstants;
 
 TEST(IDrawableTest, RectanglesResolveAgainstTheReference)
 {
