@@ -23,10 +23,13 @@ function(morv_add_tests name)
   if(MORV_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
-  # Test files define helpers and constants of the same names at file scope,
-  # so they compile one by one; the test framework and the standard library
-  # are parsed once per program instead.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # Test files compile in batches like the libraries (file-scope names are
+  # unique per program). In a batch a test file is an included file, where GCC
+  # takes a TEST_F class deriving from a fixture in an anonymous namespace for
+  # a header's class with internal-linkage parts: a false alarm here.
+  if(MORV_UNITY)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(MORV_PCH)
     target_precompile_headers(${name} PRIVATE
       <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint>

@@ -14,8 +14,8 @@ namespace Brenvik
 namespace
 {
 
-using testing::ReadWhole;
-using testing::TempFolder;
+using Brenvik::testing::ReadWhole;
+using Brenvik::testing::TempFolder;
 
 size_t EntryCount(const std::string& folder)
 {

@@ -11,7 +11,7 @@ namespace
 
 TEST(DynamicLibraryTest, MissingLibraryKeepsTheLoaderMessage)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     const std::string path = folder / "libmissing.so";
     DynamicLibrary library;
     EXPECT_FALSE(library.Load(path.c_str()));
@@ -34,7 +34,7 @@ TEST(DynamicLibraryTest, RefusesEmptyPathAndBundles)
     EXPECT_FALSE(empty.Load(nullptr));
     EXPECT_FALSE(empty.GetLastError().empty());
 
-    testing::BundleFixture bundle;
+    Brenvik::testing::BundleFixture bundle;
     DynamicLibrary asBundle;
     EXPECT_FALSE(asBundle.Load(bundle.BundleFolder().c_str(), true));
     EXPECT_TRUE(asBundle.IsBundle());
@@ -43,7 +43,7 @@ TEST(DynamicLibraryTest, RefusesEmptyPathAndBundles)
 
 TEST(DynamicLibraryTest, LooksUpFunctions)
 {
-    testing::BundleFixture bundle;
+    Brenvik::testing::BundleFixture bundle;
     ASSERT_TRUE(bundle.Load()) << bundle.Library().GetLastError();
     EXPECT_TRUE(bundle.Library().IsLoaded());
     EXPECT_TRUE(bundle.Library().GetLastError().empty());

@@ -23,14 +23,14 @@ TEST(ModulePathsTest, ProgramPaths)
 
 TEST(ModulePathsTest, ModulePathOfALoadedLibrary)
 {
-    testing::BundleFixture bundle;
+    Brenvik::testing::BundleFixture bundle;
     ASSERT_TRUE(bundle.Load(bundle.ModuleFolder() + "/./Morv V.so")) << bundle.Library().GetLastError();
     EXPECT_EQ(bundle.Query("module").second, bundle.ModulePath());
 }
 
 TEST(ModulePathsTest, RelativeModulePathBecomesAbsolute)
 {
-    testing::BundleFixture bundle;
+    Brenvik::testing::BundleFixture bundle;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(bundle.ContentsFolder());
     const bool loaded = bundle.Load("./x86_64-linux/Morv V.so");

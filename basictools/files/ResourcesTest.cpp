@@ -18,8 +18,8 @@ namespace
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::LogCapture;
-using testing::TempFolder;
+using Brenvik::testing::LogCapture;
+using Brenvik::testing::TempFolder;
 
 // Runs the scope inside folder as the working folder.
 class ScopedWorkingFolder
@@ -171,7 +171,7 @@ TEST(ResourcesTest, ContainingFolder)
 
 TEST(ResourcesTest, BundleSearchFolders)
 {
-    testing::BundleFixture bundle;
+    Brenvik::testing::BundleFixture bundle;
     ASSERT_TRUE(bundle.Load()) << bundle.Library().GetLastError();
     EXPECT_EQ(bundle.Query("product").second, "Morv V");
 
@@ -202,7 +202,7 @@ TEST(ResourcesTest, BundleSearchFolders)
 
 TEST(ResourcesTest, RenamedProductFolder)
 {
-    testing::BundleFixture bundle("Halvec 3");
+    Brenvik::testing::BundleFixture bundle("Halvec 3");
     ASSERT_TRUE(bundle.Load()) << bundle.Library().GetLastError();
     EXPECT_EQ(bundle.Query("product").second, "Halvec 4");
     EXPECT_THAT(bundle.Query("folders").second, HasSubstr("\n/usr/local/share/Brenvik/Halvec 4/\n"));
@@ -210,7 +210,7 @@ TEST(ResourcesTest, RenamedProductFolder)
 
 TEST(ResourcesTest, SharedLibraryAndSharedFolderSearch)
 {
-    testing::BundleFixture bundle;
+    Brenvik::testing::BundleFixture bundle;
     ASSERT_TRUE(bundle.Load()) << bundle.Library().GetLastError();
 
     auto missing = bundle.Query("dylib", "libsqlite");

@@ -9,8 +9,8 @@ namespace Brenvik
 namespace
 {
 
-using testing::ScopedEnvironment;
-using testing::TempFolder;
+using Brenvik::testing::ScopedEnvironment;
+using Brenvik::testing::TempFolder;
 
 class SystemFoldersTest : public ::testing::Test
 {

@@ -105,7 +105,7 @@ TEST(MultiThreadLoaderTest, ConcurrentLoadsOfOnePathRunTheJobOnceAndShareItsStat
 
 TEST(MultiThreadLoaderTest, ThrowingJobFailsEveryWaiterAndIsNotRetried)
 {
-    testing::LogCapture log({"description"});
+    Brenvik::testing::LogCapture log({"description"});
     const std::string path = UniquePath("bad.xml");
     std::atomic<int> runs{0};
     const auto statuses = LoadFromThreads(path, 8,
@@ -133,7 +133,7 @@ TEST(MultiThreadLoaderTest, ThrowingJobFailsEveryWaiterAndIsNotRetried)
 
 TEST(MultiThreadLoaderTest, JobThrowingANonStandardValueLogsTheShortLine)
 {
-    testing::LogCapture log({"description"});
+    Brenvik::testing::LogCapture log({"description"});
     const std::string path = UniquePath("odd.xml");
     FakeLoader loader([](FakeLoader&, const std::string&) -> int32_t { throw 42; });
     EXPECT_EQ(loader.Load(path, ""), MultiThreadLoader::kFailed);
@@ -212,7 +212,7 @@ TEST(MultiThreadLoaderTest, LoadsOfDifferentPathsRunInParallelWhileOthersWait)
 
 TEST(MultiThreadLoaderTest, JobLoadingItsOwnPathIsRefusedInsteadOfWaitingForever)
 {
-    testing::LogCapture log({"description"});
+    Brenvik::testing::LogCapture log({"description"});
     const std::string path = UniquePath("self.xml");
     int32_t innerStatus = -1;
     auto done = std::async(std::launch::async,

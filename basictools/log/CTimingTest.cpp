@@ -14,7 +14,7 @@ namespace
 
 TEST(CTimingTest, LogsNameAndElapsedTimeWhenTheScopeEnds)
 {
-    testing::LogCapture capture({"timing"});
+    Brenvik::testing::LogCapture capture({"timing"});
     {
         CTiming timing("timing", kLogNotice, "Read Parameter XML a.xml");
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -73,7 +73,7 @@ TEST(RealtimeLogTest, ALongLineIsCutAtTheRecordsEnd)
 // were logged from; a full ring drops lines and the drain says how many.
 TEST(RealtimeLogTest, DrainHandsQueuedLinesToTheLoggerAndReportsDrops)
 {
-    testing::LogCapture capture({"process", "midi"}, kLogNotice);
+    Brenvik::testing::LogCapture capture({"process", "midi"}, kLogNotice);
     auto owned = std::make_unique<RealtimeLog>();
     RealtimeLog& ring = *owned;
     BRENVIK_RT_LOG("midi", kLogInfo, "below the category's level");
@@ -106,7 +106,7 @@ TEST(RealtimeLogTest, DrainHandsQueuedLinesToTheLoggerAndReportsDrops)
 // order each producer logged it, or is counted as dropped.
 TEST(RealtimeLogTest, ConcurrentProducersLoseNothingUncounted)
 {
-    testing::LogCapture capture({"process"}, kLogWarning);
+    Brenvik::testing::LogCapture capture({"process"}, kLogWarning);
     auto owned = std::make_unique<RealtimeLog>();
     RealtimeLog& ring = *owned;
     constexpr int kProducers = 3;

@@ -10,14 +10,8 @@
 #include <tsl/robin_map.h>
 
 #include "basictools/CException.h"
+#include "basictools/testing/AllocationHooks.h"
 
-// Allocations are seen through the sanitizer's hooks rather than a global
-// operator new, which would change every other test linked with this one.
-#if defined(__SANITIZE_ADDRESS__)
-#define MORV_COUNTS_ALLOCATIONS 1
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                         void (*freeHook)(const volatile void*));
-#endif
 
 namespace Brenvik {
 namespace {
@@ -30,18 +24,6 @@ struct TextHash
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 using HashConstants = tsl::robin_map<std::string, double, TextHash, std::equal_to<>>;
-
-#if MORV_COUNTS_ALLOCATIONS
-thread_local bool tCountAllocations = false;
-thread_local int tAllocations = 0;
-
-void CountAllocation(const volatile void*, size_t)
-{
-    if (tCountAllocations)
-        ++tAllocations;
-}
-void IgnoreFree(const volatile void*) {}
-#endif
 
 const VariableMap kVariables = {{"x", 2.0}, {"PX{1}", 7.0}, {"W", 100.0}};
 
@@ -273,24 +255,25 @@ TEST(ArithmeticExpressionTest, DeepNestingIsRefusedBeforeTheStackRunsOut)
 
 TEST(ArithmeticExpressionTest, SuccessfulEvaluationAllocatesNothing)
 {
-#if MORV_COUNTS_ALLOCATIONS
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
-    ASSERT_TRUE(installed);
+#if MORV_HOOKS_COUNT_ALLOCATIONS
+    using testing::tHookAllocations;
+    using testing::tHookCounting;
+    ASSERT_TRUE(testing::InstallAllocationHooks());
     const std::string_view text = "(${x} + PX{1}) * W >= count(a,b) and !(x eq 3) or 1.5 M x";
     HashConstants hashConstants(kVariables.begin(), kVariables.end());
-    tAllocations = 0;
-    tCountAllocations = true;
+    tHookAllocations = 0;
+    tHookCounting = true;
     const double fromMap = ArithmeticExpression::Evaluate(text, kVariables);
     const double fromHash = ArithmeticExpression::Evaluate(text, hashConstants);
-    tCountAllocations = false;
+    tHookCounting = false;
     EXPECT_EQ(fromMap, 1);
     EXPECT_EQ(fromHash, 1);
-    EXPECT_EQ(tAllocations, 0);
+    EXPECT_EQ(tHookAllocations, 0);
     // The check is live: an error message is built on the heap.
-    tCountAllocations = true;
+    tHookCounting = true;
     EXPECT_THROW(ArithmeticExpression::Evaluate("1 +", kVariables), CException);
-    tCountAllocations = false;
-    EXPECT_GT(tAllocations, 0);
+    tHookCounting = false;
+    EXPECT_GT(tHookAllocations, 0);
 #else
     GTEST_SKIP() << "allocations are counted in the sanitizer build";
 #endif

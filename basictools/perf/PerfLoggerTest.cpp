@@ -140,7 +140,7 @@ TEST_F(PerfLoggerTest, EnabledReportThreadPrintsLinesAndHistogram)
         // next report.
         {
             CRefCountedSingleton<PerfLogger>::Ref logger;
-            firstPass = testing::WaitFor([&] { return logger->GetCurrentBufferIndex() != 0; });
+            firstPass = Brenvik::testing::WaitFor([&] { return logger->GetCurrentBufferIndex() != 0; });
         }
         for (int i = 0; i < 3; ++i)
         {
@@ -158,7 +158,7 @@ TEST_F(PerfLoggerTest, EnabledReportThreadPrintsLinesAndHistogram)
             text = content.str();
             return text.find("process:\n") != std::string::npos;
         };
-        testing::WaitFor(reported, std::chrono::milliseconds(PerfLogger::kReportPeriodMs) + testing::kEventWait);
+        Brenvik::testing::WaitFor(reported, std::chrono::milliseconds(PerfLogger::kReportPeriodMs) + Brenvik::testing::kEventWait);
     }
     const bool threadGone = !ThreadNamed("PerfLogger");
 

@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime calls these hooks on every allocation.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                         void (*freeHook)(const volatile void*));
-#endif
+#include "basictools/testing/AllocationHooks.h"
 
 namespace Brenvik
 {
@@ -213,24 +209,16 @@ TEST_F(PerfMeasureSetTest, HistogramLevelsOfARatioColumn)
                          "% |   0  100  |\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-thread_local bool tCounting = false;
-thread_local int tAllocations = 0;
-void CountAllocation(const volatile void*, size_t)
-{
-    if (tCounting)
-        ++tAllocations;
-}
-void IgnoreFree(const volatile void*)
-{
-}
+#if MORV_HOOKS_COUNT_ALLOCATIONS
 
 TEST_F(PerfMeasureSetTest, RecordingNeverAllocates)
 {
     auto set = MakeSet({"process", "slot0"});
     set->EnableHistogram(0, Histogram(10, 4, 0, 1000000));
-    __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
-    tCounting = true;
+    using testing::tHookAllocations;
+    using testing::tHookCounting;
+    ASSERT_TRUE(testing::InstallAllocationHooks());
+    tHookCounting = true;
     for (int i = 0; i < 1000; ++i)
     {
         set->Start(0);
@@ -239,13 +227,13 @@ TEST_F(PerfMeasureSetTest, RecordingNeverAllocates)
         set->SetReferenceDuration(1, i % 2 ? 1000 : 0);
         set->Stop(0);
     }
-    tCounting = false;
-    EXPECT_EQ(tAllocations, 0);
+    tHookCounting = false;
+    EXPECT_EQ(tHookAllocations, 0);
     // Proves the hook counts at all.
-    tCounting = true;
+    tHookCounting = true;
     auto probe = std::make_unique<int>(1);
-    tCounting = false;
-    EXPECT_GT(tAllocations, 0);
+    tHookCounting = false;
+    EXPECT_GT(tHookAllocations, 0);
 }
 #endif
 

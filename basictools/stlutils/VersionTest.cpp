@@ -15,7 +15,7 @@ namespace {
 class VersionTest : public ::testing::Test
 {
 protected:
-    testing::LogCapture mLog{{"common"}, kLogNotice};
+    Brenvik::testing::LogCapture mLog{{"common"}, kLogNotice};
 };
 
 TEST_F(VersionTest, ParsesUpToThreeNumbers)

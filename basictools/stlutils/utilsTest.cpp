@@ -15,7 +15,7 @@
 namespace Brenvik {
 namespace {
 
-using testing::LogCapture;
+using Brenvik::testing::LogCapture;
 
 TEST(StringReplaceTest, ReplaceAllCases)
 {

@@ -14,9 +14,9 @@ namespace
 {
 
 using ::testing::HasSubstr;
-using testing::ReadWhole;
+using Brenvik::testing::ReadWhole;
 using ::testing::StartsWith;
-using testing::TempFolder;
+using Brenvik::testing::TempFolder;
 
 TEST(XMLFileTest, ReadFileContent)
 {

@@ -13,8 +13,8 @@ namespace
 {
 
 using ::testing::HasSubstr;
-using testing::LogCapture;
-using testing::TempFolder;
+using Brenvik::testing::LogCapture;
+using Brenvik::testing::TempFolder;
 
 TEST(XMLReaderTest, OpensRootnode)
 {

@@ -10,8 +10,8 @@ namespace Brenvik
 namespace
 {
 
-using testing::ReadWhole;
-using testing::TempFolder;
+using Brenvik::testing::ReadWhole;
+using Brenvik::testing::TempFolder;
 
 TEST(XMLTextEditTest, AttributesInText)
 {

@@ -13,6 +13,7 @@
 #include "engine/framework/FrameworkTestModules.h"
 #include "engine/framework/GaussianDisperser.h"
 #include "engine/framework/SeedClock.h"
+#include "engine/testing/ParameterName.h"
 
 namespace Brenvik::dsp {
 namespace {
@@ -55,13 +56,7 @@ VoiceCloner::Dispersions TwoGaussians()
     return {MakeGaussianDispersion(kOffsetParam, 0.02f), MakeGaussianDispersion(1, 0.5f)};
 }
 
-std::string NameOf(Module& module, uint32_t index)
-{
-    char text[256] = {};
-    NameBuffer buffer{sizeof(text), text, 0, 1};
-    module.GetParameterName(index, buffer);
-    return text;
-}
+using Brenvik::dsp::testing::ParameterName;
 
 std::vector<float> OffsetsOf(VoiceCloner& cloner)
 {
@@ -108,14 +103,14 @@ TEST(ModuleClonerTest, OneParameterSetDrivesEveryClone)
 TEST(ModuleClonerTest, ClonesShareOneNamePerParameter)
 {
     VoiceCloner named("Osc", TwoGaussians(), "");
-    EXPECT_EQ(NameOf(named, 0), "Osc_Freq");
-    EXPECT_EQ(NameOf(named, 4), "Osc_DispersionSeed1");
-    EXPECT_EQ(NameOf(named, 5), "Osc_DispersionSeed2");
-    EXPECT_EQ(NameOf(named, 6), "");
+    EXPECT_EQ(ParameterName(named, 0), "Osc_Freq");
+    EXPECT_EQ(ParameterName(named, 4), "Osc_DispersionSeed1");
+    EXPECT_EQ(ParameterName(named, 5), "Osc_DispersionSeed2");
+    EXPECT_EQ(ParameterName(named, 6), "");
 
     VoiceCloner unnamed("", TwoGaussians(), "Voice");
-    EXPECT_EQ(NameOf(unnamed, 3), "Voice_Offset");
-    EXPECT_EQ(NameOf(unnamed, 5), "DispersionSeed2");
+    EXPECT_EQ(ParameterName(unnamed, 3), "Voice_Offset");
+    EXPECT_EQ(ParameterName(unnamed, 5), "DispersionSeed2");
 }
 
 TEST(ModuleClonerTest, SeedsGiveEachCloneItsOwnReproducibleOffset)

@@ -8,6 +8,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "engine/framework/FrameworkTestModules.h"
+#include "engine/testing/ParameterName.h"
 
 namespace Brenvik::dsp {
 namespace {
@@ -45,13 +46,7 @@ private:
     }
 };
 
-std::string NameOf(Module& module, uint32_t index)
-{
-    char text[256] = {};
-    NameBuffer buffer{sizeof(text), text, 0, 1};
-    module.GetParameterName(index, buffer);
-    return text;
-}
+using Brenvik::dsp::testing::ParameterName;
 
 TEST(ModuleContainerTest, IndexesAreContiguousInChildOrder)
 {
@@ -93,19 +88,19 @@ TEST(ModuleContainerTest, LinkedOwnParameterDrivesItsTargets)
 TEST(ModuleContainerTest, NamesComposeNonEmptyModuleNames)
 {
     EnvelopePair unnamed;
-    EXPECT_EQ(NameOf(unnamed, 0), "Env1_P0");
-    EXPECT_EQ(NameOf(unnamed, 35), "Env2_P17");
-    EXPECT_EQ(NameOf(unnamed, 38), "Env_DispersionAmount");
+    EXPECT_EQ(ParameterName(unnamed, 0), "Env1_P0");
+    EXPECT_EQ(ParameterName(unnamed, 35), "Env2_P17");
+    EXPECT_EQ(ParameterName(unnamed, 38), "Env_DispersionAmount");
 
     EnvelopePair named("A");
-    EXPECT_EQ(NameOf(named, 18), "A_Env2_P0");
-    EXPECT_EQ(NameOf(named, 36), "A_Env1_Volume");
+    EXPECT_EQ(ParameterName(named, 18), "A_Env2_P0");
+    EXPECT_EQ(ParameterName(named, 36), "A_Env1_Volume");
 
     // Containers nest: each level adds its prefix.
     RecordingContainer<EnvelopePair, RecordingUnit<2>> outer("Top", 0, 2, {}, std::make_tuple("Pair"),
                                                              "Unit");
-    EXPECT_EQ(NameOf(outer, 38), "Top_Pair_Env_DispersionAmount");
-    EXPECT_EQ(NameOf(outer, 40), "Top_Unit_P1");
+    EXPECT_EQ(ParameterName(outer, 38), "Top_Pair_Env_DispersionAmount");
+    EXPECT_EQ(ParameterName(outer, 40), "Top_Unit_P1");
 }
 
 TEST(ModuleContainerTest, NameBeyondTheOwnParametersIsLoggedAndLeftEmpty)

@@ -9,6 +9,7 @@
 #include "basictools/CException.h"
 #include "engine/framework/ModuleCloner.h"
 #include "engine/framework/UnitModule.h"
+#include "engine/testing/ParameterName.h"
 
 namespace Brenvik::dsp {
 namespace {
@@ -96,13 +97,7 @@ struct Buffers
     ProcessContext context;
 };
 
-std::string NameOf(Module& module, uint32_t index)
-{
-    char text[256] = {};
-    NameBuffer buffer{sizeof(text), text, 0, 1};
-    module.GetParameterName(index, buffer);
-    return text;
-}
+using Brenvik::dsp::testing::ParameterName;
 
 TEST(ModuleSpreaderTest, TargetIsPulledApartByAmountTimesGlobal)
 {
@@ -312,12 +307,12 @@ TEST(ModuleSpreaderTest, InactiveSpreaderRendersCopyAOnly)
 TEST(ModuleSpreaderTest, NamesAndLayoutChecks)
 {
     SpreadProbe unnamed;
-    EXPECT_EQ(NameOf(unnamed, 0), "Freq");
-    EXPECT_EQ(NameOf(unnamed, kAmount), "SpreadAmount1");
-    EXPECT_EQ(NameOf(unnamed, kGlobal), "SpreadGlobalAmount");
-    EXPECT_EQ(NameOf(unnamed, kActivation), "Spread_Activated");
+    EXPECT_EQ(ParameterName(unnamed, 0), "Freq");
+    EXPECT_EQ(ParameterName(unnamed, kAmount), "SpreadAmount1");
+    EXPECT_EQ(ParameterName(unnamed, kGlobal), "SpreadGlobalAmount");
+    EXPECT_EQ(ParameterName(unnamed, kActivation), "Spread_Activated");
     SpreadProbe named("Filter");
-    EXPECT_EQ(NameOf(named, 3), "Filter_KeyCV");
+    EXPECT_EQ(ParameterName(named, 3), "Filter_KeyCV");
     EXPECT_EQ(SpreadProbe::kParameterCount, 7u);
 
     SpreadProbe::Layout shortLayout = SpreadProbe::MakeLayout();

@@ -1,4 +1,6 @@
 #include "engine/framework/ModuleVariant.h"
+#include "engine/testing/TestRates.h"
+#include "engine/testing/ParameterName.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,8 @@ using dsp::ModuleParam;
 using dsp::NameBuffer;
 using dsp::ProcessContext;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 // An effect stand-in: multiplies its stereo input by Scale, counts what
 // happens to it and remembers the input entries it was given.
@@ -86,13 +88,7 @@ public:
     }
 };
 
-std::string NameOf(dsp::Module& module, uint32_t index)
-{
-    char text[256] = {};
-    NameBuffer buffer{sizeof(text), text, 0, 1};
-    module.GetParameterName(index, buffer);
-    return text;
-}
+using Brenvik::dsp::testing::ParameterName;
 
 // Runs the slot on a stereo input of constant 1 and collects the output.
 class SlotRig
@@ -167,7 +163,7 @@ TEST(ModuleVariantTest, LaysOutParametersAndInputsTypeAfterType)
                                                       {166, "FX1_FadeOnModuleChange"},
                                                       {167, "FX1_Dry_Wet"}};
     for (const auto& [index, name] : names)
-        EXPECT_EQ(NameOf(slot, index), name) << index;
+        EXPECT_EQ(ParameterName(slot, index), name) << index;
 
     // "ModuleType" has one step per type.
     slot.SetParameter(162, 1.0f);

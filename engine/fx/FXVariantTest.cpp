@@ -9,14 +9,15 @@
 
 #include "basictools/testing/AllocationCounter.h"
 #include "engine/testing/ParameterName.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor {
 namespace {
 
 using dsp::testing::ParameterName;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 constexpr uint32_t kSlotSize = FXVariant::kParameterCount;
 constexpr uint32_t kEnable = 3 * kSlotSize + 1;
 constexpr uint32_t kRouting = 3 * kSlotSize;

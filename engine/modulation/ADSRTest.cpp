@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "engine/modulation/FastApprox.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp
 {
 namespace
 {
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 // Renders whole blocks through the owner's block protocol.
 class EnvelopeRig

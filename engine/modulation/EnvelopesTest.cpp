@@ -12,6 +12,7 @@
 
 #include "engine/framework/ModuleCloner.h"
 #include "engine/testing/ParameterName.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {
@@ -22,8 +23,8 @@ using dsp::ADSR;
 using dsp::ProcessContext;
 using dsp::testing::ParameterName;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 // A modulation buffer: the activity marker, then one block of a constant.
 struct Modulation

@@ -8,14 +8,15 @@
 
 #include "engine/framework/Observable.h"
 #include "engine/framework/SharedConstantTables.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp
 {
 namespace
 {
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 // Keeps the step buffers of every block: phases, triggers and cycles.
 class RecordingGenerator : public IGenerator

@@ -8,6 +8,7 @@
 
 #include "engine/framework/SeedClock.h"
 #include "engine/modulation/LFOTestRig.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp
 {
@@ -16,8 +17,8 @@ namespace
 
 using testing::LFORig;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 void Configure(LFO& lfo, int32_t waveform, float hertz)
 {

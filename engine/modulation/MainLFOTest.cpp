@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/modulation/LFOTestRig.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {
@@ -16,11 +17,11 @@ namespace
 using dsp::IGenerator;
 using dsp::testing::LFORig;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 // One cycle per second without smoothing, unless a test asks for it.
-void Configure(LFO& lfo, int32_t waveform, float hertz = 1.0f)
+void ConfigureMainLfo(LFO& lfo, int32_t waveform, float hertz = 1.0f)
 {
     lfo.SetParameterValue(IGenerator::kRateUnSynced, hertz);
     lfo.SetParameterValue(LFO::kWaveform, static_cast<float>(waveform));
@@ -73,7 +74,7 @@ TEST(MainLFOTest, ShapesAtTheirKeyPhases)
     for (const Case& c : cases)
     {
         LFO lfo("LFO", 1);
-        Configure(lfo, c.waveform);
+        ConfigureMainLfo(lfo, c.waveform);
         LFORig rig(lfo, kRate, kBlock);
         rig.Run(48000 / kBlock);
         EXPECT_NEAR(rig.recorded[0][c.sample], c.value, c.tolerance)
@@ -86,7 +87,7 @@ TEST(MainLFOTest, RangesStayWithinTheShapesBounds)
     for (int32_t waveform = LFO::kSkewedSine; waveform <= LFO::kLogRamp; ++waveform)
     {
         LFO lfo("LFO", 1);
-        Configure(lfo, waveform);
+        ConfigureMainLfo(lfo, waveform);
         LFORig rig(lfo, kRate, kBlock);
         rig.Run(48000 / kBlock);
         const auto [low, high] = std::minmax_element(rig.recorded[0].begin(), rig.recorded[0].end());
@@ -100,7 +101,7 @@ TEST(MainLFOTest, SpreadOf180PutsTheSecondChannelHalfACycleBehind)
     for (int32_t waveform = LFO::kSkewedSine; waveform <= LFO::kDroopSquare; ++waveform)
     {
         LFO lfo("LFO", 1);
-        Configure(lfo, waveform, 2.0f);
+        ConfigureMainLfo(lfo, waveform, 2.0f);
         lfo.SetParameter(LFO::kStereo, 1.0f);
         LFORig rig(lfo, kRate, kBlock);
         rig.Run(48000 / kBlock);
@@ -119,7 +120,7 @@ TEST(MainLFOTest, GlideWithRatioOneTakesAWholeCycleAndZeroJumps)
     for (const Case c : {Case{1.0f, false}, Case{0.0f, true}})
     {
         LFO lfo("LFO", 1);
-        Configure(lfo, LFO::kGlide, 4.0f);
+        ConfigureMainLfo(lfo, LFO::kGlide, 4.0f);
         lfo.SetParameterValue(LFO::kSnHRatio, c.ratio);
         LFORig rig(lfo, kRate, kBlock);
         rig.Run(48000 / kBlock);
@@ -149,7 +150,7 @@ TEST(MainLFOTest, SampleAndHoldStereoAtHalfCycleOffset)
     // half a cycle after it was drawn. At one step per block the low spread
     // puts the drawn values on output 1.
     LFO lfo("LFO", 1);
-    Configure(lfo, LFO::kSampleAndHold, 4.0f);
+    ConfigureMainLfo(lfo, LFO::kSampleAndHold, 4.0f);
     lfo.SetParameter(IGenerator::kControlRate, 1.0f);
     lfo.SetParameter(LFO::kStereo, 1.0f);
     LFORig rig(lfo, kRate, kBlock);
@@ -174,7 +175,7 @@ TEST(MainLFOTest, SampleAndHoldStereoAtHalfCycleOffset)
 TEST(MainLFOTest, LowSpreadSwapsTheFirstValuesOfTheSampleAndHold)
 {
     LFO lfo("LFO", 1);
-    Configure(lfo, LFO::kSampleAndHold, 4.0f);
+    ConfigureMainLfo(lfo, LFO::kSampleAndHold, 4.0f);
     lfo.SetParameter(IGenerator::kControlRate, 1.0f);
     lfo.SetParameter(LFO::kStereo, 1.0f);
     lfo.SetParameterValue(LFO::kStereoSpread, 200.0f);
@@ -189,7 +190,7 @@ TEST(MainLFOTest, LowSpreadSwapsTheFirstValuesOfTheSampleAndHold)
 TEST(MainLFOTest, SelectingSampleAndHoldRestartsAndTheSquareIsNeverSmoothed)
 {
     LFO lfo("LFO", 1);
-    Configure(lfo, LFO::kSkewedSine);
+    ConfigureMainLfo(lfo, LFO::kSkewedSine);
     lfo.SetParameterValue(LFO::kSmooth, 0.05f);
     LFORig rig(lfo, kRate, kBlock);
     rig.Run(100);
@@ -210,7 +211,7 @@ TEST(MainLFOTest, SelectingSampleAndHoldRestartsAndTheSquareIsNeverSmoothed)
 TEST(MainLFOTest, KeyRetriggerRestartsThePhase)
 {
     LFO lfo("LFO", 1);
-    Configure(lfo, LFO::kRoundedSaw);
+    ConfigureMainLfo(lfo, LFO::kRoundedSaw);
     LFORig rig(lfo, kRate, kBlock);
     rig.Run(300);
     lfo.ResetState();
@@ -222,12 +223,12 @@ TEST(MainLFOTest, KeyRetriggerRestartsThePhase)
 TEST(MainLFOTest, FadeInAndAmpInput)
 {
     LFO plain("LFO", 1);
-    Configure(plain, LFO::kDroopSquare, 0.5f);
+    ConfigureMainLfo(plain, LFO::kDroopSquare, 0.5f);
     LFORig reference(plain, kRate, kBlock);
     reference.Run(20);
 
     LFO lfo("LFO", 1);
-    Configure(lfo, LFO::kDroopSquare, 0.5f);
+    ConfigureMainLfo(lfo, LFO::kDroopSquare, 0.5f);
     lfo.SetParameterValue(LFO::kFade, 0.01f);
     lfo.SetParameter(LFO::kAmp, 0.5f);
     LFORig rig(lfo, kRate, kBlock);

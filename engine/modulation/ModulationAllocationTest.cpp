@@ -6,6 +6,7 @@
 
 #include "basictools/testing/AllocationCounter.h"
 #include "engine/modulation/ModulationManager.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {
@@ -14,7 +15,7 @@ namespace
 
 using dsp::IGenerator;
 
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kBlock;
 
 TEST(ModulationAllocationTest, RenderingAndParameterChangesAllocateNothing)
 {

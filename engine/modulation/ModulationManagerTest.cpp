@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/testing/ParameterName.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {
@@ -17,8 +18,8 @@ namespace
 
 using dsp::IGenerator;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 constexpr float kMarker = 1.23456f;
 
 // Index of a child parameter in the manager's index space.

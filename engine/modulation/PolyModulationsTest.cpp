@@ -1,4 +1,6 @@
 #include "engine/modulation/PolyModulations.h"
+#include "engine/testing/TestRates.h"
+#include "engine/testing/ParameterName.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +12,10 @@ namespace
 {
 
 using Matrix = PolyModulations<11, 50, 16, false, DefaultModulationPolicy>;
-constexpr float kMarker = 1.23456f;
-constexpr uint32_t kBlock = 48;
+constexpr float kPolyMarker = 1.23456f;
+using Brenvik::dsp::testing::kBlock;
 
-std::string NameOf(Module& module, uint32_t index)
-{
-    char text[96] = {};
-    NameBuffer name{sizeof(text), text};
-    module.GetParameterName(index, name);
-    return text;
-}
+using Brenvik::dsp::testing::ParameterName;
 
 // Normalized value of an amount.
 float Amount(float amount)
@@ -75,7 +71,7 @@ TEST_F(PolyModulationsTest, NamesElevenHundredParametersDestinationMajor)
         {1100, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NameOf(matrix, c.index), c.name) << c.index;
+        EXPECT_EQ(ParameterName(matrix, c.index), c.name) << c.index;
     EXPECT_EQ(Matrix::kParameterCount, 1100u);
 }
 
@@ -98,8 +94,8 @@ TEST_F(PolyModulationsTest, RouteSetsValueAndMarkerAndTheSwitchClearsBoth)
     matrix.SetParameter(route, Amount(0.5f));
     Block();
     EXPECT_FLOAT_EQ(VoiceDestination(3, 4)[0], 0.4f);
-    EXPECT_EQ(VoiceDestination(3, 4)[-1], kMarker);
-    EXPECT_EQ(GlobalDestination(4)[-1], kMarker);
+    EXPECT_EQ(VoiceDestination(3, 4)[-1], kPolyMarker);
+    EXPECT_EQ(GlobalDestination(4)[-1], kPolyMarker);
     EXPECT_TRUE(matrix.IsDestinationModulated(4));
     EXPECT_FALSE(matrix.IsDestinationModulated(5));
 
@@ -112,7 +108,7 @@ TEST_F(PolyModulationsTest, RouteSetsValueAndMarkerAndTheSwitchClearsBoth)
     matrix.SetParameter(550 + route, 1.0f);
     Block();
     EXPECT_FLOAT_EQ(VoiceDestination(3, 4)[0], 0.4f);
-    EXPECT_EQ(VoiceDestination(3, 4)[-1], kMarker);
+    EXPECT_EQ(VoiceDestination(3, 4)[-1], kPolyMarker);
 }
 
 TEST_F(PolyModulationsTest, AmountsAddUpAndThePlainSetterTakesTheAmountAsIs)
@@ -241,7 +237,7 @@ TEST_F(PolyModulationsTest, ClearVoiceZeroesItsOwnValuesAndDropsIt)
     EXPECT_EQ(matrix.activeVoices, 0u);
     EXPECT_EQ(VoiceSource(7, 0), 0.0f);
     EXPECT_EQ(VoiceDestination(7, 9)[0], 0.0f);
-    EXPECT_EQ(VoiceDestination(7, 9)[-1], kMarker) << "the route still reaches the destination";
+    EXPECT_EQ(VoiceDestination(7, 9)[-1], kPolyMarker) << "the route still reaches the destination";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/processor/MtsClient.h"
 #include "engine/testing/EngineDriver.h"
 #include "engine/testing/SignalAnalysis.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {
@@ -17,7 +18,7 @@ using engine::testing::EngineDriver;
 
 constexpr uint32_t kHasMasterId = 2354;
 constexpr uint32_t kVoicePlaying1Id = 2469;
-constexpr float kRate = 48000.0f;
+using Brenvik::dsp::testing::kRate;
 
 // One saw through an open filter, full sustain, centred bend and tuning.
 const std::pair<uint32_t, float> kPlayablePatch[] = {

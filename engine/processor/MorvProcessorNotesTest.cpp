@@ -11,14 +11,15 @@
 #include "engine/testing/EngineDriver.h"
 #include "engine/testing/ReferencePatch.h"
 #include "engine/testing/SignalAnalysis.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {
 namespace
 {
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 
 float PolyphonyStep(uint32_t step)
@@ -27,9 +28,9 @@ float PolyphonyStep(uint32_t step)
 }
 
 // Drives the processor in-process, block by block, as the host adapter does.
-struct Rig
+struct NotesRig
 {
-    explicit Rig(uint32_t polyphonyStep = 3)
+    explicit NotesRig(uint32_t polyphonyStep = 3)
     {
         processor->SetSampleRate(kRate, kBlock);
         processor->Reset(true);
@@ -92,7 +93,7 @@ struct Rig
 
 TEST(MorvProcessorNotesTest, FreeVoicesRotateThenTheOldestHeldVoiceIsStolen)
 {
-    Rig rig;
+    NotesRig rig;
     MorvProcessor& p = *rig.processor;
     ASSERT_EQ(p.voiceCount, 4);
     rig.Play({60, 62, 64, 65});
@@ -112,7 +113,7 @@ TEST(MorvProcessorNotesTest, FreeVoicesRotateThenTheOldestHeldVoiceIsStolen)
 
 TEST(MorvProcessorNotesTest, ReleasedQuietVoiceIsStolenBeforeAHeldOne)
 {
-    Rig rig;
+    NotesRig rig;
     MorvProcessor& p = *rig.processor;
     rig.Play({60, 62, 64, 65});
     rig.Note(false, 62);
@@ -125,7 +126,7 @@ TEST(MorvProcessorNotesTest, ReleasedQuietVoiceIsStolenBeforeAHeldOne)
 
 TEST(MorvProcessorNotesTest, ReleasingTheNewestKeyHandsItsVoiceBackToAnOlderHeldKey)
 {
-    Rig rig(1);
+    NotesRig rig(1);
     MorvProcessor& p = *rig.processor;
     ASSERT_EQ(p.voiceCount, 2);
     rig.Play({60, 62, 64});
@@ -142,7 +143,7 @@ TEST(MorvProcessorNotesTest, ReleasingTheNewestKeyHandsItsVoiceBackToAnOlderHeld
 
 TEST(MorvProcessorNotesTest, SustainPedalStopsTheHandOver)
 {
-    Rig rig(1);
+    NotesRig rig(1);
     MorvProcessor& p = *rig.processor;
     rig.Play({60, 62, 64});
     p.handOverArmed = true;
@@ -152,7 +153,7 @@ TEST(MorvProcessorNotesTest, SustainPedalStopsTheHandOver)
 
 TEST(MorvProcessorNotesTest, ReleasedVoiceEndsAndItsPlayingFlagDrops)
 {
-    Rig rig;
+    NotesRig rig;
     MorvProcessor& p = *rig.processor;
     rig.Play({60});
     rig.Render(50);
@@ -173,7 +174,7 @@ TEST(MorvProcessorNotesTest, KillAndRestartStartsTheQueuedNoteOnlyWhileItsKeyIsH
 {
     for (bool keepHeld : {true, false})
     {
-        Rig rig(1);
+        NotesRig rig(1);
         MorvProcessor& p = *rig.processor;
         p.SetParameter(MorvProcessor::kEnvRetrigModeId, 1.0f);
         rig.Render(1);
@@ -200,7 +201,7 @@ TEST(MorvProcessorNotesTest, KillAndRestartStartsTheQueuedNoteOnlyWhileItsKeyIsH
 
 TEST(MorvProcessorNotesTest, UnisonGroupsStartTogetherAndLeftOverVoicesStayUnused)
 {
-    Rig rig(7);
+    NotesRig rig(7);
     MorvProcessor& p = *rig.processor;
     p.SetParameter(MorvProcessor::kUnisonNbId, 2.0f / 7.0f);
     p.SetParameter(MorvProcessor::kUnisonOnId, 1.0f);
@@ -219,7 +220,7 @@ TEST(MorvProcessorNotesTest, UnisonGroupsStartTogetherAndLeftOverVoicesStayUnuse
 
 TEST(MorvProcessorNotesTest, OneUnisonGroupMovesLegatoAndBackToTheHeldKey)
 {
-    Rig rig(3);
+    NotesRig rig(3);
     MorvProcessor& p = *rig.processor;
     p.SetParameter(MorvProcessor::kUnisonNbId, 3.0f / 7.0f);
     p.SetParameter(MorvProcessor::kUnisonOnId, 1.0f);
@@ -239,7 +240,7 @@ TEST(MorvProcessorNotesTest, OneUnisonGroupMovesLegatoAndBackToTheHeldKey)
 
 TEST(MorvProcessorNotesTest, StereoSpreadModeWithoutSpreadGivesEqualChannels)
 {
-    Rig rig;
+    NotesRig rig;
     rig.processor->SetParameter(MorvProcessor::kSpreadModeId, 1.0f);
     rig.processor->SetParameter(MorvProcessor::kSpreadGlobalAmountId, 0.0f);
     rig.Render(1);
@@ -251,7 +252,7 @@ TEST(MorvProcessorNotesTest, StereoSpreadModeWithoutSpreadGivesEqualChannels)
 
 TEST(MorvProcessorNotesTest, StereoSpreadModeStartsTheSecondOscillatorCopyATenthOfACycleLater)
 {
-    Rig rig;
+    NotesRig rig;
     MorvProcessor& p = *rig.processor;
     p.SetParameter(MorvProcessor::kSpreadModeId, 1.0f);
     // The second copies render only while some spread makes them heard; the
@@ -307,7 +308,7 @@ TEST(MorvProcessorNotesTest, SwitchingToStereoSpreadMidNoteNeitherClicksNorLeave
     } cases[] = {{0.5f, 0.6f}, {0.8f, 1.0f}, {0.2f, 0.3f}};
     for (const auto& c : cases)
     {
-        Rig rig;
+        NotesRig rig;
         MorvProcessor& p = *rig.processor;
         p.SetParameter(MorvProcessor::kOscSpreadAmountId, c.oscSpread);
         p.SetParameter(MorvProcessor::kSpreadGlobalAmountId, c.globalSpread);
@@ -366,7 +367,7 @@ TEST(MorvProcessorNotesTest, SwitchingToStereoSpreadMidNoteNeitherClicksNorLeave
 }
 
 // Collects the left output of blocks rendered one after the other.
-std::vector<float> RenderLeft(Rig& rig, uint32_t blocks)
+std::vector<float> RenderLeft(NotesRig& rig, uint32_t blocks)
 {
     std::vector<float> out;
     for (uint32_t b = 0; b < blocks; ++b)
@@ -389,7 +390,7 @@ TEST(MorvProcessorNotesTest, MpeChannelsBendPressAndBrightenOnlyTheirOwnVoices)
     constexpr uint32_t kAfterTouchId = 2345;
     constexpr uint32_t kSource6 = 6;
     constexpr uint32_t kSource10 = 10;
-    Rig rig;
+    NotesRig rig;
     MorvProcessor& p = *rig.processor;
     p.SetParameter(kMpeEnabledId, 1.0f);
     p.SetParameter(MorvProcessor::kMPEPitchRangeId, (48.0f - 2.0f) / 94.0f);
@@ -438,7 +439,7 @@ TEST(MorvProcessorNotesTest, MpeChannelsBendPressAndBrightenOnlyTheirOwnVoices)
 
 TEST(MorvProcessorNotesTest, SwitchingUnisonReRangesTheUnisonSpreadAndKeepsTheKnob)
 {
-    Rig rig;
+    NotesRig rig;
     MorvProcessor& p = *rig.processor;
     Osc& oscillators = p.OscModule();
     oscillators.SetParameter(MorvOsc::UnisonSpread, 0.5f);
@@ -464,7 +465,7 @@ TEST(MorvProcessorNotesTest, SwitchingUnisonReRangesTheUnisonSpreadAndKeepsTheKn
 TEST(MorvProcessorNotesTest, PolyphonyStepsGiveTheirVoiceCounts)
 {
     const std::pair<uint32_t, uint8_t> cases[] = {{0, 1}, {3, 4}, {7, 8}, {8, 12}, {9, 16}};
-    Rig rig;
+    NotesRig rig;
     for (const auto& [step, voices] : cases)
     {
         rig.processor->SetParameter(MorvProcessor::kPolyphonyId, PolyphonyStep(step));
@@ -478,7 +479,7 @@ TEST(MorvProcessorNotesTest, PolyphonyStepsGiveTheirVoiceCounts)
 // zero) or a count far past the 16 voices.
 TEST(MorvProcessorNotesTest, BadUnisonAndPolyphonyValuesStayWithinTheVoices)
 {
-    Rig rig(9);
+    NotesRig rig(9);
     MorvProcessor& p = *rig.processor;
     p.SetParameter(MorvProcessor::kUnisonOnId, 1.0f);
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), -0.3f, 7.0f})
@@ -500,7 +501,7 @@ TEST(MorvProcessorNotesTest, BadUnisonAndPolyphonyValuesStayWithinTheVoices)
 
 TEST(MorvProcessorNotesTest, ChordMemoryAddsItsIntervalsBelowNote128)
 {
-    Rig rig(9);
+    NotesRig rig(9);
     MorvProcessor& p = *rig.processor;
     p.SetParameter(MorvProcessor::kChordId, 1.0f);
     p.SetParameter(MorvProcessor::kChordKey1Id + 4, 1.0f);
@@ -523,7 +524,7 @@ TEST(MorvProcessorNotesTest, ChordMemoryAddsItsIntervalsBelowNote128)
 // The allocation count of rendering is DsplibProcessorAllocationTest's.
 TEST(MorvProcessorNotesTest, NoteStormsAndLongBlocksStayWithinTheBuffers)
 {
-    Rig rig(9);
+    NotesRig rig(9);
     for (int b = 0; b < 200; ++b)
     {
         const auto note = static_cast<uint8_t>(30 + (b * 7) % 60);

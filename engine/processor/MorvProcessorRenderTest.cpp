@@ -8,14 +8,15 @@
 #include "engine/processor/MorvProcessor.h"
 #include "engine/testing/ReferencePatch.h"
 #include "engine/testing/SignalAnalysis.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {
 namespace
 {
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 
 struct Rig

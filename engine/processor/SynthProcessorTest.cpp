@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "engine/processor/MorvProcessor.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor {
 namespace {
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 constexpr uint32_t kPanicId = 2346;
 constexpr uint32_t kPresetLoadingId = 2347;
 constexpr uint32_t kGuiVisibleId = 2348;

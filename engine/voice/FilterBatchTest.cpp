@@ -19,7 +19,7 @@ namespace
 
 using dsp::testing::ModuleRig;
 
-constexpr uint32_t kMaxBlock = 72;
+constexpr uint32_t kFilterMaxBlock = 72;
 // More than the widest kernel takes at once.
 constexpr uint32_t kFilters = 22;
 
@@ -41,7 +41,7 @@ struct Voice
             filter->SetParameter(Filter::OptimLevel, level);
             filter->SetParameter(Filter::KeyTrack, k == 3 ? 1.0f : 0.0f);
             filter->SetParameterValue(Filter::KeyCV, 2.5f);
-            filter->SetSampleRate(rate, kMaxBlock);
+            filter->SetSampleRate(rate, kFilterMaxBlock);
             filter->Reset(true);
         }
         for (ModuleRig* rig : {&referenceRig, &batchedRig})
@@ -79,8 +79,8 @@ struct Voice
 
     Filter reference{""};
     Filter batched{""};
-    ModuleRig referenceRig{Filter::kInputCount, Filter::kOutputCount, kMaxBlock};
-    ModuleRig batchedRig{Filter::kInputCount, Filter::kOutputCount, kMaxBlock};
+    ModuleRig referenceRig{Filter::kInputCount, Filter::kOutputCount, kFilterMaxBlock};
+    ModuleRig batchedRig{Filter::kInputCount, Filter::kOutputCount, kFilterMaxBlock};
     std::mt19937 random;
     float peak;
     bool sweep;
@@ -119,7 +119,7 @@ TEST_P(FilterBatchTest, RendersWhatEachFilterRendersAlone)
         float loudest = 0.0f;
         for (uint32_t b = 0; b < 120; ++b)
         {
-            const uint32_t frames = b % 3 == 2 ? kMaxBlock : 48;
+            const uint32_t frames = b % 3 == 2 ? kFilterMaxBlock : 48;
             for (auto& voice : voices)
             {
                 voice->Feed(frames);

@@ -17,7 +17,7 @@ namespace
 
 using dsp::testing::ModuleRig;
 
-constexpr uint32_t kBlock = 64;
+constexpr uint32_t kFilterBlock = 64;
 
 struct FilterSetup
 {
@@ -40,7 +40,7 @@ public:
         filter.SetParameter(Filter::OptimLevel, setup.level);
         filter.SetParameter(Filter::KeyTrack, setup.keyTrack ? 1.0f : 0.0f);
         filter.SetParameterValue(Filter::KeyCV, setup.keyCV);
-        filter.SetSampleRate(rate, kBlock);
+        filter.SetSampleRate(rate, kFilterBlock);
     }
 
     // Feeds white noise of the given peak into the first audio input and
@@ -50,23 +50,23 @@ public:
     {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> noise(-peak, peak);
-        std::fill(buffers.Input(Filter::CutoffEnvelope), buffers.Input(Filter::CutoffEnvelope) + kBlock,
+        std::fill(buffers.Input(Filter::CutoffEnvelope), buffers.Input(Filter::CutoffEnvelope) + kFilterBlock,
                   envelope);
-        const size_t blocks = static_cast<size_t>(seconds * sampleRate / kBlock);
+        const size_t blocks = static_cast<size_t>(seconds * sampleRate / kFilterBlock);
         for (size_t b = 0; b < blocks; ++b)
         {
             float* input = buffers.Input(Filter::AudioC);
-            for (uint32_t i = 0; i < kBlock; ++i)
+            for (uint32_t i = 0; i < kFilterBlock; ++i)
                 input[i] = noise(random);
-            in.insert(in.end(), input, input + kBlock);
-            dsp::ProcessSubModule(filter, buffers.Context(kBlock));
-            out.insert(out.end(), buffers.Output(0), buffers.Output(0) + kBlock);
+            in.insert(in.end(), input, input + kFilterBlock);
+            dsp::ProcessSubModule(filter, buffers.Context(kFilterBlock));
+            out.insert(out.end(), buffers.Output(0), buffers.Output(0) + kFilterBlock);
         }
     }
 
     float sampleRate;
     Filter filter{""};
-    ModuleRig buffers{Filter::kInputCount, Filter::kOutputCount, kBlock};
+    ModuleRig buffers{Filter::kInputCount, Filter::kOutputCount, kFilterBlock};
 };
 
 dsp::testing::Transfer NoiseTransfer(float rate, const FilterSetup& setup, float peak = 5.0f)
@@ -81,7 +81,7 @@ dsp::testing::Transfer NoiseTransfer(float rate, const FilterSetup& setup, float
 TEST(FilterTest, SampleRateCoefficientsMatchTheCircuit)
 {
     Filter filter("");
-    filter.SetSampleRate(44100.0f, kBlock);
+    filter.SetSampleRate(44100.0f, kFilterBlock);
     EXPECT_EQ(filter.OversamplingFactor(), 2);
     const Filter::Coefficients& k = filter.GetCoefficients();
     const struct
@@ -97,7 +97,7 @@ TEST(FilterTest, SampleRateCoefficientsMatchTheCircuit)
     for (const auto& c : cases)
         EXPECT_NEAR(c.value / c.expected, 1.0f, 2e-6f) << c.name;
 
-    filter.SetSampleRate(96000.0f, kBlock);
+    filter.SetSampleRate(96000.0f, kFilterBlock);
     EXPECT_EQ(filter.OversamplingFactor(), 1);
     EXPECT_EQ(filter.GetCoefficients().e2, 96000.0f);
 }
@@ -214,18 +214,18 @@ TEST(FilterTest, SwitchingModeRestartsTheCircuit)
 
     setup.fourPole = false;
     FilterRig fresh(rate, setup);
-    dsp::ProcessSubModule(fresh.filter, fresh.buffers.Context(kBlock)); // settles the changed flags alike
+    dsp::ProcessSubModule(fresh.filter, fresh.buffers.Context(kFilterBlock)); // settles the changed flags alike
     std::mt19937 random(3);
     std::uniform_real_distribution<float> noise(-5.0f, 5.0f);
     fresh.filter.Reset(false);
     for (int block = 0; block < 100; ++block)
     {
-        for (uint32_t i = 0; i < kBlock; ++i)
+        for (uint32_t i = 0; i < kFilterBlock; ++i)
             switched.buffers.Input(Filter::AudioC)[i] = fresh.buffers.Input(Filter::AudioC)[i] =
                 noise(random);
-        dsp::ProcessSubModule(switched.filter, switched.buffers.Context(kBlock));
-        dsp::ProcessSubModule(fresh.filter, fresh.buffers.Context(kBlock));
-        for (uint32_t i = 0; i < kBlock; ++i)
+        dsp::ProcessSubModule(switched.filter, switched.buffers.Context(kFilterBlock));
+        dsp::ProcessSubModule(fresh.filter, fresh.buffers.Context(kFilterBlock));
+        for (uint32_t i = 0; i < kFilterBlock; ++i)
             ASSERT_EQ(switched.buffers.Output(0)[i], fresh.buffers.Output(0)[i]) << block << " " << i;
     }
 }

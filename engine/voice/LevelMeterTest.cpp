@@ -1,4 +1,5 @@
 #include "engine/voice/LevelMeter.h"
+#include "engine/testing/TestRates.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@
 namespace Brenvik::dsp {
 namespace {
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 // Feeds a stereo signal to the meter in blocks, as the processor does.
 class MeterRig

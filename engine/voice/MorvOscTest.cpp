@@ -17,7 +17,7 @@ namespace
 
 using dsp::testing::ModuleRig;
 
-constexpr uint32_t kBlock = 64;
+constexpr uint32_t kOscBlock = 64;
 
 // One oscillator at a neutral patch: no coarse offset, no tuning, no detune,
 // no pitch envelope, oscillator 1 saw at full level, oscillator 2 silent.
@@ -34,19 +34,19 @@ public:
         osc.SetParameter(MorvOsc::Fenv, 0.5f);
         osc.SetParameter(MorvOsc::Saw1, 1.0f);
         osc.SetParameter(MorvOsc::Level1, 1.0f);
-        osc.SetSampleRate(rate, kBlock);
+        osc.SetSampleRate(rate, kOscBlock);
     }
 
     // Renders whole blocks and returns one output.
     std::vector<float> Render(double seconds, uint32_t output)
     {
-        const size_t blocks = static_cast<size_t>(std::ceil(seconds * sampleRate / kBlock));
+        const size_t blocks = static_cast<size_t>(std::ceil(seconds * sampleRate / kOscBlock));
         std::vector<float> signal;
-        signal.reserve(blocks * kBlock);
+        signal.reserve(blocks * kOscBlock);
         for (size_t b = 0; b < blocks; ++b)
         {
-            dsp::ProcessSubModule(osc, buffers.Context(kBlock));
-            signal.insert(signal.end(), buffers.Output(output), buffers.Output(output) + kBlock);
+            dsp::ProcessSubModule(osc, buffers.Context(kOscBlock));
+            signal.insert(signal.end(), buffers.Output(output), buffers.Output(output) + kOscBlock);
         }
         return signal;
     }
@@ -61,7 +61,7 @@ public:
 
     float sampleRate;
     MorvOsc osc{"Osc"};
-    ModuleRig buffers{MorvOsc::kInputCount, MorvOsc::kOutputCount, kBlock};
+    ModuleRig buffers{MorvOsc::kInputCount, MorvOsc::kOutputCount, kOscBlock};
 };
 
 std::vector<float> Tail(const std::vector<float>& signal, size_t skip)
@@ -81,7 +81,7 @@ TEST(MorvOscTest, OversamplingFactorReachesEightyEightKilohertz)
     {
         EXPECT_EQ(OversamplingFactor(c.rate), c.factor) << c.rate;
         MorvOsc osc("");
-        osc.SetSampleRate(c.rate, kBlock);
+        osc.SetSampleRate(c.rate, kOscBlock);
         EXPECT_EQ(osc.OversamplingFactor(), c.factor) << c.rate;
     }
 }
@@ -190,13 +190,13 @@ TEST(MorvOscTest, HardSyncGivesTheSlaveTheMastersPeriod)
             const uint32_t slaveOut = oneIsMaster ? 1 : 0;
             std::vector<float> master;
             std::vector<float> slave;
-            for (int block = 0; block < static_cast<int>(3.0 * rate / kBlock); ++block)
+            for (int block = 0; block < static_cast<int>(3.0 * rate / kOscBlock); ++block)
             {
-                dsp::ProcessSubModule(rig.osc, rig.buffers.Context(kBlock));
+                dsp::ProcessSubModule(rig.osc, rig.buffers.Context(kOscBlock));
                 master.insert(master.end(), rig.buffers.Output(masterOut),
-                              rig.buffers.Output(masterOut) + kBlock);
+                              rig.buffers.Output(masterOut) + kOscBlock);
                 slave.insert(slave.end(), rig.buffers.Output(slaveOut),
-                             rig.buffers.Output(slaveOut) + kBlock);
+                             rig.buffers.Output(slaveOut) + kOscBlock);
             }
             const double masterHz = dsp::testing::ZeroCrossingFrequency(Tail(master, 4096), rate);
             ASSERT_GT(masterHz, 200.0);
@@ -372,7 +372,7 @@ TEST(MorvOscTest, PitchEnvelopeScalesWithFenv)
         OscRig rig(rate);
         rig.osc.SetParameter(MorvOsc::Fenv, c.fenv);
         std::fill(rig.buffers.Input(MorvOsc::PitchEnvelope),
-                  rig.buffers.Input(MorvOsc::PitchEnvelope) + kBlock, 0.5f);
+                  rig.buffers.Input(MorvOsc::PitchEnvelope) + kOscBlock, 0.5f);
         const double measured = dsp::testing::ZeroCrossingFrequency(Tail(rig.Render(1.0, 0), 4096), rate);
         const double expected = rig.ExpectedFrequency(3.75f) * FastExp2(0.5f * (2.0f * c.fenv - 1.0f));
         EXPECT_NEAR(1200.0 * std::log2(measured / expected), 0.0, 0.2) << c.fenv;
@@ -415,7 +415,7 @@ TEST(MorvOscTest, OutputsStayFiniteUnderExtremeModulation)
         rig.osc.SetParameter(MorvOsc::Xmod, 1.0f);
         rig.osc.SetParameter(MorvOsc::Fenv, 1.0f);
         for (uint32_t i = 0; i < MorvOsc::kInputCount; ++i)
-            std::fill(rig.buffers.Input(i), rig.buffers.Input(i) + kBlock, 40.0f);
+            std::fill(rig.buffers.Input(i), rig.buffers.Input(i) + kOscBlock, 40.0f);
         for (uint32_t out = 0; out < MorvOsc::kOutputCount; ++out)
         {
             const std::vector<float> signal = rig.Render(2.0, out);

@@ -18,7 +18,7 @@ namespace
 
 using dsp::testing::ModuleRig;
 
-constexpr uint32_t kMaxBlock = 72;
+constexpr uint32_t kOscMaxBlock = 72;
 // Full groups and a part-filled one on every lane kernel, one pair synced.
 constexpr uint32_t kPairs = 19;
 constexpr uint32_t kSynced = 7;
@@ -48,7 +48,7 @@ struct Pair
             osc->SetParameter(MorvOsc::NoiseLevel, index % 2 == 0 ? 0.3f : 0.0f);
             osc->SetParameter(MorvOsc::Xmod, index % 3 == 1 ? 0.4f : 0.0f);
             osc->SetParameter(MorvOsc::Sync, index == kSynced ? 1.0f : 0.0f);
-            osc->SetSampleRate(rate, kMaxBlock);
+            osc->SetSampleRate(rate, kOscMaxBlock);
             osc->Reset(true);
         }
         for (ModuleRig* rig : {&referenceRig, &batchedRig})
@@ -74,8 +74,8 @@ struct Pair
 
     MorvOsc reference{"Osc"};
     MorvOsc batched{"Osc"};
-    ModuleRig referenceRig{MorvOsc::kInputCount, MorvOsc::kOutputCount, kMaxBlock};
-    ModuleRig batchedRig{MorvOsc::kInputCount, MorvOsc::kOutputCount, kMaxBlock};
+    ModuleRig referenceRig{MorvOsc::kInputCount, MorvOsc::kOutputCount, kOscMaxBlock};
+    ModuleRig batchedRig{MorvOsc::kInputCount, MorvOsc::kOutputCount, kOscMaxBlock};
     uint32_t time = 0;
 };
 
@@ -105,7 +105,7 @@ TEST_P(OscBatchTest, RendersWhatEachPairRendersAlone)
         float loudest = 0.0f;
         for (uint32_t b = 0; b < 150; ++b)
         {
-            const uint32_t frames = b % 3 == 2 ? kMaxBlock : 48;
+            const uint32_t frames = b % 3 == 2 ? kOscMaxBlock : 48;
             for (auto& pair : pairs)
             {
                 pair->Feed(frames);

@@ -24,7 +24,7 @@ namespace
 using dsp::testing::ModuleRig;
 using dsp::testing::ParameterName;
 
-constexpr uint32_t kBlock = 64;
+constexpr uint32_t kSpreadBlock = 64;
 
 TEST(SpreadWrappersTest, OscillatorWrapperStartsWithItsDefaults)
 {
@@ -98,7 +98,7 @@ TEST(SpreadWrappersTest, VoiceOscillatorsShareOneGenerator)
     reference.SetGeneratorState(&expected[0], &expected[1]);
     for (int draw = 0; draw < 16 * 2 * 2; ++draw)
         reference.Draw();
-    oscillators.SetSampleRate(48000.0f, kBlock);
+    oscillators.SetSampleRate(48000.0f, kSpreadBlock);
     EXPECT_EQ(oscillators.generatorState[0], expected[0]);
     EXPECT_EQ(oscillators.generatorState[1], expected[1]);
 }
@@ -113,18 +113,18 @@ std::pair<double, double> RenderSpreadSaw(MorvOscSpreaded& voice, float rate)
     voice.SetParameter(MorvOsc::Detune2, 0.5f);
     voice.SetParameter(MorvOsc::Saw1, 1.0f);
     voice.SetParameter(MorvOsc::Level1, 1.0f);
-    voice.SetSampleRate(rate, kBlock);
-    ModuleRig buffers(MorvOscSpreaded::kInputCount, MorvOscSpreaded::kOutputCount, kBlock);
-    std::fill(buffers.Output(3), buffers.Output(3) + kBlock, 123.0f);
+    voice.SetSampleRate(rate, kSpreadBlock);
+    ModuleRig buffers(MorvOscSpreaded::kInputCount, MorvOscSpreaded::kOutputCount, kSpreadBlock);
+    std::fill(buffers.Output(3), buffers.Output(3) + kSpreadBlock, 123.0f);
     std::vector<float> a;
     std::vector<float> b;
-    for (int block = 0; block < static_cast<int>(2.0 * rate / kBlock); ++block)
+    for (int block = 0; block < static_cast<int>(2.0 * rate / kSpreadBlock); ++block)
     {
-        dsp::ProcessSubModule(voice, buffers.Context(kBlock));
+        dsp::ProcessSubModule(voice, buffers.Context(kSpreadBlock));
         if (block >= 64)
         {
-            a.insert(a.end(), buffers.Output(0), buffers.Output(0) + kBlock);
-            b.insert(b.end(), buffers.Output(3), buffers.Output(3) + kBlock);
+            a.insert(a.end(), buffers.Output(0), buffers.Output(0) + kSpreadBlock);
+            b.insert(b.end(), buffers.Output(3), buffers.Output(3) + kSpreadBlock);
         }
     }
     const double fb = b.front() == 123.0f ? 0.0 : dsp::testing::ZeroCrossingFrequency(b, rate);
@@ -181,21 +181,21 @@ TEST(SpreadWrappersTest, FilterCopiesSitSymmetricallyAroundTheUnspreadCutoff)
         voice.SetParameter(Filter::FourPoleMode, 1.0f);
         voice.SetParameterValue(11, globalValue);
         voice.SetParameter(12, active ? 1.0f : 0.0f);
-        voice.SetSampleRate(rate, kBlock);
-        ModuleRig buffers(FilterSpreaded::kInputCount, FilterSpreaded::kOutputCount, kBlock);
+        voice.SetSampleRate(rate, kSpreadBlock);
+        ModuleRig buffers(FilterSpreaded::kInputCount, FilterSpreaded::kOutputCount, kSpreadBlock);
         std::mt19937 random(11);
         std::uniform_real_distribution<float> noise(-5.0f, 5.0f);
         std::vector<float> in;
         std::vector<float> a;
         std::vector<float> b;
-        for (int block = 0; block < static_cast<int>(6.0 * rate / kBlock); ++block)
+        for (int block = 0; block < static_cast<int>(6.0 * rate / kSpreadBlock); ++block)
         {
-            for (uint32_t i = 0; i < kBlock; ++i)
+            for (uint32_t i = 0; i < kSpreadBlock; ++i)
                 buffers.Input(0)[i] = buffers.Input(6)[i] = noise(random);
-            dsp::ProcessSubModule(voice, buffers.Context(kBlock));
-            in.insert(in.end(), buffers.Input(0), buffers.Input(0) + kBlock);
-            a.insert(a.end(), buffers.Output(0), buffers.Output(0) + kBlock);
-            b.insert(b.end(), buffers.Output(1), buffers.Output(1) + kBlock);
+            dsp::ProcessSubModule(voice, buffers.Context(kSpreadBlock));
+            in.insert(in.end(), buffers.Input(0), buffers.Input(0) + kSpreadBlock);
+            a.insert(a.end(), buffers.Output(0), buffers.Output(0) + kSpreadBlock);
+            b.insert(b.end(), buffers.Output(1), buffers.Output(1) + kSpreadBlock);
         }
         return std::make_pair(dsp::testing::Transfer(in, a, rate, 8192).FrequencyBelow(40.0, 12.0),
                               dsp::testing::Transfer(in, b, rate, 8192).FrequencyBelow(40.0, 12.0));
@@ -237,7 +237,7 @@ struct OscPair
         voice.SetParameter(MorvOsc::Sync, sync ? 1.0f : 0.0f);
         voice.SetParameter(MorvOscSpreaded::kFirstAmountParam, 1.0f);
         voice.SetParameter(MorvOscSpreaded::kGlobalAmountParam, 1.0f);
-        voice.SetSampleRate(48000.0f, kBlock);
+        voice.SetSampleRate(48000.0f, kSpreadBlock);
         voice.Reset(false);
     }
 
@@ -247,13 +247,13 @@ struct OscPair
         OscBatch batch;
         for (MorvOsc* copy : {&voice.copyA, &voice.copyB})
             copy->DeferTo(batched ? &batch : nullptr);
-        dsp::ProcessSubModule(voice, rig.Context(kBlock));
+        dsp::ProcessSubModule(voice, rig.Context(kSpreadBlock));
         batch.Render();
     }
 
     uint32_t words[2] = {MorvOsc::kGeneratorSeedA, MorvOsc::kGeneratorSeedB};
     MorvOscSpreaded voice;
-    ModuleRig rig{MorvOscSpreaded::kInputCount, MorvOscSpreaded::kOutputCount, kBlock};
+    ModuleRig rig{MorvOscSpreaded::kInputCount, MorvOscSpreaded::kOutputCount, kSpreadBlock};
 };
 
 // A voice filter pair fed a different noise on each copy's input.
@@ -265,13 +265,13 @@ struct FilterPair
         voice.SetParameter(Filter::Res, 0.4f);
         voice.SetParameter(Filter::FourPoleMode, fourPole ? 1.0f : 0.0f);
         voice.SetParameterValue(FilterSpreaded::kGlobalAmountParam, 0.05f);
-        voice.SetSampleRate(48000.0f, kBlock);
+        voice.SetSampleRate(48000.0f, kSpreadBlock);
         voice.Reset(false);
     }
 
     void Render(bool batched, float differenceB = 1.0f)
     {
-        for (uint32_t i = 0; i < kBlock; ++i)
+        for (uint32_t i = 0; i < kSpreadBlock; ++i)
         {
             rig.Input(0)[i] = noise(random);
             rig.Input(6)[i] = differenceB * rig.Input(0)[i];
@@ -279,12 +279,12 @@ struct FilterPair
         FilterBatch batch;
         for (Filter* copy : {&voice.copyA, &voice.copyB})
             copy->DeferTo(batched ? &batch : nullptr);
-        dsp::ProcessSubModule(voice, rig.Context(kBlock));
+        dsp::ProcessSubModule(voice, rig.Context(kSpreadBlock));
         batch.Render();
     }
 
     FilterSpreaded voice;
-    ModuleRig rig{FilterSpreaded::kInputCount, FilterSpreaded::kOutputCount, kBlock};
+    ModuleRig rig{FilterSpreaded::kInputCount, FilterSpreaded::kOutputCount, kSpreadBlock};
     std::mt19937 random{5};
     std::uniform_real_distribution<float> noise{-3.0f, 3.0f};
 };
@@ -315,7 +315,7 @@ TEST(SpreadWrappersTest, UnheardSecondCopyLeavesEveryHeardOutputUnchangedToTheBi
             skipped.Render(c.batched);
             // Copy A's two oscillators and the noise both copies write.
             for (uint32_t out : {0u, 1u, 2u})
-                ASSERT_EQ(Bits(skipped.rig.Output(out), kBlock), Bits(full.rig.Output(out), kBlock))
+                ASSERT_EQ(Bits(skipped.rig.Output(out), kSpreadBlock), Bits(full.rig.Output(out), kSpreadBlock))
                     << c.name << ", output " << out << ", block " << block;
         }
         EXPECT_EQ(skipped.words[0], full.words[0]) << c.name;
@@ -333,7 +333,7 @@ TEST(SpreadWrappersTest, UnheardSecondCopyLeavesEveryHeardOutputUnchangedToTheBi
             {
                 full.Render(batched);
                 skipped.Render(batched);
-                ASSERT_EQ(Bits(skipped.rig.Output(0), kBlock), Bits(full.rig.Output(0), kBlock))
+                ASSERT_EQ(Bits(skipped.rig.Output(0), kSpreadBlock), Bits(full.rig.Output(0), kSpreadBlock))
                     << "four-pole " << fourPole << ", batched " << batched << ", block " << block;
             }
         }
@@ -356,9 +356,9 @@ TEST(SpreadWrappersTest, HeardAgainSecondCopyContinuesFromTheFirstCopysState)
         for (int block = 0; block < 3; ++block)
         {
             pair.Render(batched);
-            EXPECT_EQ(Bits(pair.rig.Output(3), kBlock), Bits(pair.rig.Output(0), kBlock))
+            EXPECT_EQ(Bits(pair.rig.Output(3), kSpreadBlock), Bits(pair.rig.Output(0), kSpreadBlock))
                 << "batched " << batched << ", block " << block;
-            EXPECT_EQ(Bits(pair.rig.Output(4), kBlock), Bits(pair.rig.Output(1), kBlock))
+            EXPECT_EQ(Bits(pair.rig.Output(4), kSpreadBlock), Bits(pair.rig.Output(1), kSpreadBlock))
                 << "batched " << batched << ", block " << block;
         }
     }
@@ -391,7 +391,7 @@ TEST(SpreadWrappersTest, HeardAgainSecondCopyContinuesFromTheFirstCopysState)
         for (int block = 0; block < 3; ++block)
         {
             pair.Render(true);
-            EXPECT_EQ(Bits(pair.rig.Output(1), kBlock), Bits(pair.rig.Output(0), kBlock))
+            EXPECT_EQ(Bits(pair.rig.Output(1), kSpreadBlock), Bits(pair.rig.Output(0), kSpreadBlock))
                 << c.name << ", block " << block;
         }
     }

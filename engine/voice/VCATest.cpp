@@ -5,6 +5,7 @@
 
 #include "engine/testing/ModuleRig.h"
 #include "engine/voice/VCA.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp
 {
@@ -13,7 +14,7 @@ namespace
 
 using testing::ModuleRig;
 
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kBlock;
 
 class VcaRig
 {

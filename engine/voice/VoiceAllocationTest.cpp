@@ -11,6 +11,7 @@
 #include "engine/voice/Osc.h"
 #include "engine/voice/VCA.h"
 #include "engine/voice/VoiceKiller.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {
@@ -19,7 +20,7 @@ namespace
 
 using dsp::testing::ModuleRig;
 
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kBlock;
 
 TEST(VoiceAllocationTest, RenderingAllocatesNothing)
 {

@@ -12,37 +12,37 @@ namespace
 
 using dsp::testing::ModuleRig;
 
-constexpr uint32_t kBlock = 64;
+constexpr uint32_t kKillerBlock = 64;
 
 class KillerRig
 {
 public:
-    KillerRig() { killer.SetSampleRate(48000.0f, kBlock); }
+    KillerRig() { killer.SetSampleRate(48000.0f, kKillerBlock); }
 
     // One block of constant input, processed in place as the voice render
     // does; returns the left channel.
     std::vector<float> Block(float input)
     {
-        std::fill(buffers.Input(0), buffers.Input(0) + kBlock, input);
-        std::fill(buffers.Input(1), buffers.Input(1) + kBlock, -input);
-        dsp::ProcessContext context = buffers.Context(kBlock);
+        std::fill(buffers.Input(0), buffers.Input(0) + kKillerBlock, input);
+        std::fill(buffers.Input(1), buffers.Input(1) + kKillerBlock, -input);
+        dsp::ProcessContext context = buffers.Context(kKillerBlock);
         float* inPlace[2] = {buffers.Input(0), buffers.Input(1)};
         context.inputs = inPlace;
         context.outputs = inPlace;
         dsp::ProcessSubModule(killer, context);
-        for (uint32_t i = 0; i < kBlock; ++i)
+        for (uint32_t i = 0; i < kKillerBlock; ++i)
             EXPECT_EQ(buffers.Input(1)[i], -buffers.Input(0)[i]);
-        return std::vector<float>(buffers.Input(0), buffers.Input(0) + kBlock);
+        return std::vector<float>(buffers.Input(0), buffers.Input(0) + kKillerBlock);
     }
 
     VoiceKiller killer;
-    ModuleRig buffers{2, 2, kBlock};
+    ModuleRig buffers{2, 2, kKillerBlock};
 };
 
 TEST(VoiceKillerTest, FadesWithinThreeMillisecondsThenOutputsZeros)
 {
     KillerRig rig;
-    EXPECT_EQ(rig.Block(1.0f), std::vector<float>(kBlock, 1.0f)); // idle passes
+    EXPECT_EQ(rig.Block(1.0f), std::vector<float>(kKillerBlock, 1.0f)); // idle passes
     rig.killer.SetParameterValue(VoiceKiller::kStateParam, VoiceKiller::Fading);
 
     std::vector<float> gains;
@@ -57,7 +57,7 @@ TEST(VoiceKillerTest, FadesWithinThreeMillisecondsThenOutputsZeros)
     for (size_t i = 144; i < gains.size(); ++i)
         EXPECT_EQ(gains[i], 0.0f) << i;
     for (int block = 0; block < 3; ++block)
-        EXPECT_EQ(rig.Block(0.7f), std::vector<float>(kBlock, 0.0f));
+        EXPECT_EQ(rig.Block(0.7f), std::vector<float>(kKillerBlock, 0.0f));
 }
 
 TEST(VoiceKillerTest, NewKillDuringAFadeRestartsAtFullGain)
@@ -81,7 +81,7 @@ TEST(VoiceKillerTest, ResetLetsTheVoiceThroughAgain)
     ASSERT_EQ(rig.killer.GetState(), VoiceKiller::Silent);
     rig.killer.Reset(false);
     EXPECT_EQ(rig.killer.GetState(), VoiceKiller::Idle);
-    EXPECT_EQ(rig.Block(0.5f), std::vector<float>(kBlock, 0.5f));
+    EXPECT_EQ(rig.Block(0.5f), std::vector<float>(kKillerBlock, 0.5f));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace Brenvik::vst3host
 namespace
 {
 
-const std::string kBundle = MORV_TESTSYNTH_BUNDLE;
+const std::string kCommandLineBundle = MORV_TESTSYNTH_BUNDLE;
 
 struct Outcome
 {
@@ -32,7 +32,7 @@ Outcome RunWith(const std::vector<std::string>& args)
 
 TEST(HostCommandLineTest, ListsClassesAndParametersAfterTheSets)
 {
-    const Outcome run = RunWith({"--plugin", kBundle, "--set", "Gain=0.75", "--list"});
+    const Outcome run = RunWith({"--plugin", kCommandLineBundle, "--set", "Gain=0.75", "--list"});
     ASSERT_EQ(run.code, kExitOk) << run.err;
     EXPECT_EQ(run.out, "class\t0\tTestSynth\tBrenvik\tInstrument|Synth\t1.0.0\t0\t2\n"
                        "parameter\t0\tGain\t0.75\t0.5\t0.7500\t\n");
@@ -40,14 +40,14 @@ TEST(HostCommandLineTest, ListsClassesAndParametersAfterTheSets)
 
 TEST(HostCommandLineTest, SavedStateRendersTheSameInALaterRun)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     const std::string notes = "0:57:100:0.2;0.1:64:80:0.2";
-    Outcome run = RunWith({"--plugin", kBundle, "--set", "0=0.3", "--notes", notes, "--render",
+    Outcome run = RunWith({"--plugin", kCommandLineBundle, "--set", "0=0.3", "--notes", notes, "--render",
                            folder / "first.wav", "--seconds", "0.4", "--rate", "44100", "--block", "100",
                            "--save-state", folder / "synth.state"});
     ASSERT_EQ(run.code, kExitOk) << run.err;
 
-    run = RunWith({"--plugin", kBundle, "--load-state", folder / "synth.state", "--notes", notes, "--render",
+    run = RunWith({"--plugin", kCommandLineBundle, "--load-state", folder / "synth.state", "--notes", notes, "--render",
                    folder / "second.wav", "--seconds", "0.4", "--rate", "44100", "--block", "100"});
     ASSERT_EQ(run.code, kExitOk) << run.err;
 
@@ -64,8 +64,8 @@ TEST(HostCommandLineTest, SavedStateRendersTheSameInALaterRun)
 
 TEST(HostCommandLineTest, LengthDefaultsToTheMidiEndAndOneSecond)
 {
-    testing::TempFolder folder;
-    const Outcome run = RunWith({"--plugin", kBundle, "--notes", "0.25:60:100:0.25", "--render",
+    Brenvik::testing::TempFolder folder;
+    const Outcome run = RunWith({"--plugin", kCommandLineBundle, "--notes", "0.25:60:100:0.25", "--render",
                                  folder / "out.wav", "--rate", "8000"});
     ASSERT_EQ(run.code, kExitOk) << run.err;
     EXPECT_EQ(ReadWavFile(folder / "out.wav").audio.getNumSamples(), 12000);
@@ -77,14 +77,14 @@ TEST(HostCommandLineTest, BadOptionsAreUsageErrors)
         {},
         {"--list"},
         {"--plugin"},
-        {"--plugin", kBundle, "--bogus"},
-        {"--plugin", kBundle, "--set", "Gain"},
-        {"--plugin", kBundle, "--set", "=0.5"},
-        {"--plugin", kBundle, "--set", "Gain=1.5"},
-        {"--plugin", kBundle, "--set", "Gain=loud"},
-        {"--plugin", kBundle, "--rate", "48k", "--render", "x.wav"},
-        {"--plugin", kBundle, "--notes", "0:60:100:1"},
-        {"--plugin", kBundle, "--render", "x.wav", "--notes", "0:60:100:1", "--midi", "x.mid"},
+        {"--plugin", kCommandLineBundle, "--bogus"},
+        {"--plugin", kCommandLineBundle, "--set", "Gain"},
+        {"--plugin", kCommandLineBundle, "--set", "=0.5"},
+        {"--plugin", kCommandLineBundle, "--set", "Gain=1.5"},
+        {"--plugin", kCommandLineBundle, "--set", "Gain=loud"},
+        {"--plugin", kCommandLineBundle, "--rate", "48k", "--render", "x.wav"},
+        {"--plugin", kCommandLineBundle, "--notes", "0:60:100:1"},
+        {"--plugin", kCommandLineBundle, "--render", "x.wav", "--notes", "0:60:100:1", "--midi", "x.mid"},
     };
     for (const auto& args : cases)
     {
@@ -100,18 +100,18 @@ TEST(HostCommandLineTest, BadOptionsAreUsageErrors)
 
 TEST(HostCommandLineTest, FailuresLeaveNoOutputFile)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     const std::vector<std::vector<std::string>> cases = {
         {"--plugin", folder / "Missing.vst3", "--render", folder / "out.wav"},
-        {"--plugin", kBundle, "--set", "Volume=0.5", "--render", folder / "out.wav"},
-        {"--plugin", kBundle, "--notes", "0:60:100", "--render", folder / "out.wav"},
-        {"--plugin", kBundle, "--render", folder / "out.wav", "--seconds", "-1"},
-        {"--plugin", kBundle, "--render", folder / "out.wav", "--block", "0"},
-        {"--plugin", kBundle, "--load-state", folder.Write("bad.state", "junk"), "--render",
+        {"--plugin", kCommandLineBundle, "--set", "Volume=0.5", "--render", folder / "out.wav"},
+        {"--plugin", kCommandLineBundle, "--notes", "0:60:100", "--render", folder / "out.wav"},
+        {"--plugin", kCommandLineBundle, "--render", folder / "out.wav", "--seconds", "-1"},
+        {"--plugin", kCommandLineBundle, "--render", folder / "out.wav", "--block", "0"},
+        {"--plugin", kCommandLineBundle, "--load-state", folder.Write("bad.state", "junk"), "--render",
          folder / "out.wav"},
-        {"--plugin", kBundle, "--render", folder / "no/such/folder/out.wav"},
+        {"--plugin", kCommandLineBundle, "--render", folder / "no/such/folder/out.wav"},
         // Its controller is a separate object, out of the host's reach.
-        {"--plugin", kBundle, "--ignore-edits", "--render", folder / "out.wav"},
+        {"--plugin", kCommandLineBundle, "--ignore-edits", "--render", folder / "out.wav"},
     };
     for (const auto& args : cases)
     {

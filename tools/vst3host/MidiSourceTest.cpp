@@ -70,7 +70,7 @@ TEST(MidiSourceTest, MalformedNotesNameTheItem)
 
 TEST(MidiSourceTest, MidiFileTracksMergeWithTimesInSeconds)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     juce::MidiFile file;
     file.setTicksPerQuarterNote(480);
     juce::MidiMessageSequence tempo;
@@ -99,7 +99,7 @@ TEST(MidiSourceTest, MidiFileTracksMergeWithTimesInSeconds)
 
 TEST(MidiSourceTest, UnreadableMidiFilesAreErrors)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     EXPECT_THROW(ReadMidiFile(folder / "missing.mid"), CException);
     EXPECT_THROW(ReadMidiFile(folder.Write("bad.mid", "MThd garbage")), CException);
     EXPECT_THROW(ReadMidiFile(folder.Path()), CException);

@@ -14,7 +14,7 @@ namespace Brenvik::vst3host
 namespace
 {
 
-const std::string kBundle = MORV_TESTSYNTH_BUNDLE;
+const std::string kTestSynthBundle = MORV_TESTSYNTH_BUNDLE;
 constexpr double kRate = 48000.0;
 
 // The fixture plays a sine of amplitude velocity / 2 times the gain.
@@ -46,7 +46,7 @@ bool SameAudio(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
 
 TEST(Vst3HostTest, ListsTheBundlesClassAndTheLoadedClassesParameters)
 {
-    const std::vector<PluginClassInfo> classes = Vst3Host::ListClasses(kBundle);
+    const std::vector<PluginClassInfo> classes = Vst3Host::ListClasses(kTestSynthBundle);
     ASSERT_EQ(classes.size(), 1u); // the controller class is not a processor
     EXPECT_EQ(classes[0].name, "TestSynth");
     EXPECT_EQ(classes[0].vendor, "Brenvik");
@@ -56,7 +56,7 @@ TEST(Vst3HostTest, ListsTheBundlesClassAndTheLoadedClassesParameters)
     EXPECT_EQ(classes[0].inputChannels, 0);
     EXPECT_EQ(classes[0].outputChannels, 2);
 
-    Vst3Host host(kBundle, "TestSynth");
+    Vst3Host host(kTestSynthBundle, "TestSynth");
     EXPECT_EQ(host.ClassInfo().name, "TestSynth");
     const std::vector<ParameterInfo> parameters = host.Parameters();
     ASSERT_EQ(parameters.size(), 1u);
@@ -69,7 +69,7 @@ TEST(Vst3HostTest, ListsTheBundlesClassAndTheLoadedClassesParameters)
 
 TEST(Vst3HostTest, RendersANoteAtItsTimeAndPitch)
 {
-    Vst3Host host(kBundle);
+    Vst3Host host(kTestSynthBundle);
     // An odd block size puts the note on and off inside blocks.
     const juce::AudioBuffer<float> audio = RenderA4(host, 333);
     ASSERT_EQ(audio.getNumChannels(), 2);
@@ -95,7 +95,7 @@ TEST(Vst3HostTest, RendersANoteAtItsTimeAndPitch)
 
 TEST(Vst3HostTest, ParameterSetByIdOrNameReachesTheSound)
 {
-    Vst3Host host(kBundle);
+    Vst3Host host(kTestSynthBundle);
     host.SetParameter("Gain", 1.0f);
     EXPECT_FLOAT_EQ(host.GetParameter("0"), 1.0f);
     EXPECT_NEAR(Peak(RenderA4(host), 0.1, 0.35), 0.5f, 2e-3f);
@@ -107,10 +107,10 @@ TEST(Vst3HostTest, ParameterSetByIdOrNameReachesTheSound)
 
 TEST(Vst3HostTest, RestoredStateGivesTheSavedSound)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     juce::AudioBuffer<float> saved;
     {
-        Vst3Host host(kBundle);
+        Vst3Host host(kTestSynthBundle);
         host.SetParameter("Gain", 0.25f);
         const std::vector<uint8_t> state = host.SaveState();
         host.SaveStateFile(folder / "synth.state");
@@ -123,7 +123,7 @@ TEST(Vst3HostTest, RestoredStateGivesTheSavedSound)
         EXPECT_TRUE(SameAudio(RenderA4(host), saved));
     }
     // A new instance, as after reopening a project.
-    Vst3Host host(kBundle);
+    Vst3Host host(kTestSynthBundle);
     host.LoadStateFile(folder / "synth.state");
     EXPECT_FLOAT_EQ(host.GetParameter("Gain"), 0.25f);
     EXPECT_TRUE(SameAudio(RenderA4(host), saved));
@@ -131,8 +131,8 @@ TEST(Vst3HostTest, RestoredStateGivesTheSavedSound)
 
 TEST(Vst3HostTest, RenderWrittenToWavReadsBackUnchanged)
 {
-    testing::TempFolder folder;
-    Vst3Host host(kBundle);
+    Brenvik::testing::TempFolder folder;
+    Vst3Host host(kTestSynthBundle);
     const juce::AudioBuffer<float> expected = RenderA4(host);
 
     RenderSettings settings;
@@ -151,7 +151,7 @@ TEST(Vst3HostTest, RenderWrittenToWavReadsBackUnchanged)
 
 TEST(Vst3HostTest, BrokenBundlesAreReportedClearly)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     folder.Write("Empty.vst3/Contents/Resources/readme", "");
     folder.Write("Garbage.vst3/Contents/x86_64-linux/Garbage.so", "not a library");
     folder.Write("plain.txt", "");
@@ -179,12 +179,12 @@ TEST(Vst3HostTest, BrokenBundlesAreReportedClearly)
                 << test.path << ": " << error.what();
         }
     }
-    EXPECT_THROW(Vst3Host(kBundle, "NoSuchClass"), CException);
+    EXPECT_THROW(Vst3Host(kTestSynthBundle, "NoSuchClass"), CException);
 }
 
 TEST(Vst3HostTest, BadRequestsFailWithoutTouchingThePlugin)
 {
-    Vst3Host host(kBundle);
+    Vst3Host host(kTestSynthBundle);
     EXPECT_THROW(host.SetParameter("Volume", 0.5f), CException);
     EXPECT_THROW(host.SetParameter("Gain", 1.5f), CException);
     EXPECT_THROW(host.SetParameter("Gain", std::nanf("")), CException);

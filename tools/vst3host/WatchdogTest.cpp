@@ -42,7 +42,7 @@ TEST(WatchdogTest, AHungCallEndsTheProcessWithAMessage)
             for (;;)
                 std::this_thread::sleep_for(1s);
         },
-        testing::ExitedWithCode(kExitHung), "processing an audio block did not finish within 0.05 s");
+        ::testing::ExitedWithCode(kExitHung), "processing an audio block did not finish within 0.05 s");
 }
 
 } // namespace

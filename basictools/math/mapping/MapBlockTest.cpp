@@ -12,7 +12,7 @@
 namespace Brenvik::MappingTools {
 namespace {
 
-float ExpFactor(float k)
+float BlockExpFactor(float k)
 {
     return 1.0f / (std::exp(k) - 1.0f);
 }
@@ -32,11 +32,11 @@ std::vector<BlockCase> AllCurves(const TablePotardMapping& table)
         {"power 5", PotardMapping(PolynomialPotardMapping(5.0f)), true},
         {"inverse power 3", PotardMapping(InvPolynomialPotardMapping(3.0f)), true},
         {"inverse power 0.5", PotardMapping(InvPolynomialPotardMapping(0.5f)), true},
-        {"exponential 6", PotardMapping(ExponentialPotardMapping(6.0f, ExpFactor(6.0f))), true},
-        {"exponential -3", PotardMapping(ExponentialPotardMapping(-3.0f, ExpFactor(-3.0f))), true},
+        {"exponential 6", PotardMapping(ExponentialPotardMapping(6.0f, BlockExpFactor(6.0f))), true},
+        {"exponential -3", PotardMapping(ExponentialPotardMapping(-3.0f, BlockExpFactor(-3.0f))), true},
         {"PotA", PotardMapping(ExponentialPotardMapping(4.429489f, 0.012064393f)), true},
-        {"bipolar exponential 3", PotardMapping(BipolarExpPotardMapping(3.0f, ExpFactor(3.0f))), true},
-        {"bipolar exponential -4.5", PotardMapping(BipolarExpPotardMapping(-4.5f, ExpFactor(-4.5f))), true},
+        {"bipolar exponential 3", PotardMapping(BipolarExpPotardMapping(3.0f, BlockExpFactor(3.0f))), true},
+        {"bipolar exponential -4.5", PotardMapping(BipolarExpPotardMapping(-4.5f, BlockExpFactor(-4.5f))), true},
         {"centre 0.25 power 3", PotardMapping(BipolarVariableCenterInvPowPotardMapping(3.0f, 0.25f)), true},
         {"centre 0.7 power 0.5", PotardMapping(BipolarVariableCenterInvPowPotardMapping(0.5f, 0.7f)), true},
         {"harmonic 8", PotardMapping(HarmonicMapping(8.0f)), true},
@@ -94,7 +94,7 @@ TEST(MapBlockTest, EndPointsAreExact)
         {"inverse power at 0", PotardMapping(InvPolynomialPotardMapping(3.0f)), 0.0f, 0.0f},
         {"centre curve at 0", PotardMapping(BipolarVariableCenterInvPowPotardMapping(3.0f, 0.25f)), 0.0f, 0.0f},
         {"centre curve at 1", PotardMapping(BipolarVariableCenterInvPowPotardMapping(3.0f, 0.25f)), 1.0f, 1.0f},
-        {"bipolar exponential middle", PotardMapping(BipolarExpPotardMapping(3.0f, ExpFactor(3.0f))), 0.5f, 0.5f},
+        {"bipolar exponential middle", PotardMapping(BipolarExpPotardMapping(3.0f, BlockExpFactor(3.0f))), 0.5f, 0.5f},
         {"harmonic middle", PotardMapping(HarmonicMapping(8.0f)), 0.5f, 1.0f},
     };
     for (const Case& c : cases)

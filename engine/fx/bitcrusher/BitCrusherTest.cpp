@@ -17,13 +17,13 @@ namespace {
 using testing::Sine;
 using testing::ToneAmplitude;
 
-constexpr uint32_t kBlock = 64;
+constexpr uint32_t kCrusherBlock = 64;
 
 // Renders stereo signals block by block through a crusher; the feedback
 // channels are connected only when asked.
-struct Rig
+struct CrusherRig
 {
-    Rig(BitCrusher& module, float sampleRate, uint32_t blockSize = kBlock)
+    CrusherRig(BitCrusher& module, float sampleRate, uint32_t blockSize = kCrusherBlock)
         : fx(module)
         , block(blockSize)
     {
@@ -108,9 +108,9 @@ TEST(BitCrusherTest, QuantizerUsesOddMultiplesWithADeadZone)
         BitCrusher fx;
         Configure(fx, 1.0f);
         fx.SetParameterValue(BitCrusher::kBitdepth, c.bits);
-        Rig rig(fx, 44100.0f);
+        CrusherRig rig(fx, 44100.0f);
         // The hold stage takes its first sample one frame late at a period of 1.
-        std::vector<float> wanted(kBlock, c.in);
+        std::vector<float> wanted(kCrusherBlock, c.in);
         const auto out = rig.Run(ThroughDcBlocker(wanted, 44100.0f), ThroughDcBlocker(wanted, 44100.0f));
         EXPECT_FLOAT_EQ(out[0][5], c.out) << c.bits << " " << c.in;
     }
@@ -120,7 +120,7 @@ TEST(BitCrusherTest, DownsamplingHoldsRunsOfEqualSamples)
 {
     BitCrusher fx;
     Configure(fx, 4.0f);
-    Rig rig(fx, 44100.0f);
+    CrusherRig rig(fx, 44100.0f);
     const auto in = Sine(300.0f, 44100.0f, 1024, 0.8f);
     const auto out = rig.Run(in, in)[0];
     // Periods start at frame 4: 4 frames stay on the value taken there.
@@ -141,17 +141,17 @@ TEST(BitCrusherTest, DryPathIsExactAndWetRampsOverOneBlock)
     Configure(fx, 8.0f);
     fx.SetParameter(BitCrusher::kWet, 0.0f);
     fx.SetParameterValue(BitCrusher::kInGainCompensated, 36.0f);
-    Rig rig(fx, 48000.0f);
-    const auto in = Sine(1000.0f, 48000.0f, 4 * kBlock, 0.5f);
+    CrusherRig rig(fx, 48000.0f);
+    const auto in = Sine(1000.0f, 48000.0f, 4 * kCrusherBlock, 0.5f);
     EXPECT_EQ(rig.Run(in, in)[0], in);
 
     // The input gain pins the crushed constant at full scale, which the
     // output gain brings down to 10^(-36/20): the output glides from the
     // dry 0.25 to that level, starting within the first block.
     fx.SetParameter(BitCrusher::kWet, 1.0f);
-    const std::vector<float> constant(8 * kBlock, 0.25f);
+    const std::vector<float> constant(8 * kCrusherBlock, 0.25f);
     const auto out = rig.Run(constant, constant)[0];
-    EXPECT_LT(out[kBlock - 1], 0.2f);
+    EXPECT_LT(out[kCrusherBlock - 1], 0.2f);
     for (size_t i = 1; i < out.size(); ++i)
         ASSERT_LE(out[i], out[i - 1]) << i;
     EXPECT_NEAR(out.back(), std::pow(10.0f, -36.0f / 20.0f), 1e-4f);
@@ -162,7 +162,7 @@ TEST(BitCrusherTest, MonoCopiesTheLeftChannel)
     BitCrusher fx;
     Configure(fx, 3.0f);
     fx.SetParameter(BitCrusher::kStereoBC, 0.4f);
-    Rig rig(fx, 48000.0f);
+    CrusherRig rig(fx, 48000.0f);
     const auto left = Sine(440.0f, 48000.0f, 512, 0.5f);
     const auto right = Sine(880.0f, 48000.0f, 512, 0.5f);
     const auto out = rig.Run(left, right);
@@ -210,7 +210,7 @@ TEST(BitCrusherTest, JitterFollowsTheSeed)
             fx.SetParameterValue(BitCrusher::kJitter, 80.0f);
             fx.SetParameterValue(BitCrusher::kJitterMode, c.mode);
             fx.SetParameterValue(BitCrusher::kJitterRate, 1000.0f);
-            Rig rig(fx, 48000.0f);
+            CrusherRig rig(fx, 48000.0f);
             const auto in = Sine(200.0f, 48000.0f, 4800, 0.7f);
             const auto out = rig.Run(in, in);
             EXPECT_EQ(out[0] != out[1], c.channelsDiffer) << c.mode;
@@ -222,7 +222,7 @@ TEST(BitCrusherTest, JitterFollowsTheSeed)
             same.SetParameterValue(BitCrusher::kJitter, 80.0f);
             same.SetParameterValue(BitCrusher::kJitterMode, c.mode);
             same.SetParameterValue(BitCrusher::kJitterRate, 1000.0f);
-            Rig sameRig(same, 48000.0f);
+            CrusherRig sameRig(same, 48000.0f);
             EXPECT_EQ(sameRig.Run(in, in)[0], renders[k]) << "a seed reproduces the render";
         }
         EXPECT_NE(renders[0], renders[1]) << c.mode;
@@ -238,7 +238,7 @@ TEST(BitCrusherTest, CompanderRefinesSmallSignals)
         fx.SetParameterValue(BitCrusher::kBitdepth, 4.0f);
         fx.SetParameter(BitCrusher::kConfScale, on ? 1.0f : 0.0f);
         fx.SetParameterValue(BitCrusher::kScale, scale);
-        Rig rig(fx, 48000.0f);
+        CrusherRig rig(fx, 48000.0f);
         const auto out = rig.Run(in, in)[0];
         double sum = 0.0;
         for (size_t i = 4800; i < in.size(); ++i)
@@ -254,7 +254,7 @@ TEST(BitCrusherTest, FeedbackSendsTheCrushedSignalAndReadsTheReturn)
     BitCrusher fx;
     Configure(fx, 2.0f);
     fx.SetParameter(BitCrusher::kConfFeedbackOn, 1.0f);
-    Rig rig(fx, 48000.0f);
+    CrusherRig rig(fx, 48000.0f);
     const auto in = Sine(500.0f, 48000.0f, 1024, 0.5f);
     const std::vector<float> silence(1024, 0.0f);
 
@@ -281,7 +281,7 @@ TEST(BitCrusherTest, AntiAliasFilterRunsAcrossBlocks)
         Configure(fx, 40.0f);
         fx.SetParameter(BitCrusher::kConfAliasing, 1.0f);
         fx.SetParameterValue(BitCrusher::kAliasing, 0.0f);
-        Rig rig(fx, 48000.0f, blocks[k]);
+        CrusherRig rig(fx, 48000.0f, blocks[k]);
         renders[k] = rig.Run(in, in)[0];
     }
     ASSERT_EQ(renders[0].size(), renders[1].size());
@@ -297,7 +297,7 @@ TEST(BitCrusherTest, AntiAliasFilterStaysStableBelowTheReferenceRate)
         Configure(fx, 1.0f);
         fx.SetParameter(BitCrusher::kConfAliasing, 1.0f);
         fx.SetParameterValue(BitCrusher::kAliasing, 1.0f);
-        Rig rig(fx, rate);
+        CrusherRig rig(fx, rate);
         const auto in = Sine(1000.0f, rate, 8192, 0.9f);
         const auto out = rig.Run(in, in);
         // Held values are clamped, so an unstable filter shows as lost signal.

@@ -7,6 +7,7 @@
 #include "engine/fx/chorus/Chorus.h"
 #include "engine/fx/chorus/Flanger.h"
 #include "engine/fx/common/EffectTestRig.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp
 {
@@ -17,8 +18,8 @@ using testing::EffectRig;
 using testing::Impulse;
 using testing::ScopedFlushDenormals;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 constexpr float kHalfPower = 0.70710677f;
 
 // A still chorus: 5 ms (240 samples) per voice, no sweep.

@@ -5,6 +5,7 @@
 
 #include "engine/fx/common/EffectTestRig.h"
 #include "engine/fx/delay/Delay.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp
 {
@@ -15,8 +16,8 @@ using testing::EffectRig;
 using testing::Impulse;
 using testing::ScopedFlushDenormals;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 // Wide-open filters, the given time, feedback and wet.
 void OpenDelay(Delay& delay, float timeMs, float feedback, float wet)

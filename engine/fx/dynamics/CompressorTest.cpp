@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "engine/fx/common/EffectTestRig.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp {
 namespace {
 
 using testing::EffectRig;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 // Full wet, unity output, hard knee; the rest as the caller sets it before
 // the rate is given (so every value is in force without a glide).

@@ -4,6 +4,7 @@
 
 #include "engine/fx/common/EffectTestRig.h"
 #include "engine/fx/filter/MultiModeFilterPresetOlvaneFX.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp
 {
@@ -16,8 +17,8 @@ using testing::Sine;
 using testing::ToneAmplitude;
 using Effect = MultiModeFilterPresetOlvaneFX;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 void RunBlock(Effect& effect)
 {

@@ -6,6 +6,7 @@
 
 #include "engine/fx/common/EffectTestRig.h"
 #include "engine/fx/filter/MultiModeFilter.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp
 {
@@ -19,8 +20,8 @@ using testing::ScopedFlushDenormals;
 using testing::Sine;
 using testing::ToneAmplitude;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 std::vector<uint32_t> AllModes()
 {

@@ -7,6 +7,7 @@
 
 #include "engine/testing/SignalAnalysis.h"
 #include "engine/testing/TestSignals.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp {
 namespace {
@@ -15,14 +16,14 @@ using testing::Decibels;
 using testing::Sine;
 using testing::ToneAmplitude;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 // Stereo audio in, stereo out, and one modulation buffer (with its activity
 // marker in front) per modulated parameter.
-struct Rig
+struct ScreamerRig
 {
-    explicit Rig(TubeScreamer808& module)
+    explicit ScreamerRig(TubeScreamer808& module)
         : fx(module)
     {
         for (auto& buffer : modulation)
@@ -99,7 +100,7 @@ TEST(TubeScreamer808Test, DryOnlyPassesTheInputExactly)
 {
     TubeScreamer808 fx;
     Configure(fx, 0.0f, 1.0f, 0.5f, 1.0f);
-    Rig rig(fx);
+    ScreamerRig rig(fx);
     const auto left = Sine(440.0f, kRate, 4800, 0.7f);
     const auto right = Sine(220.0f, kRate, 4800, -0.3f);
     const auto out = rig.Run(left, right);
@@ -111,7 +112,7 @@ TEST(TubeScreamer808Test, FullDriveClipsSymmetrically)
 {
     TubeScreamer808 fx;
     Configure(fx, 1.0f, 1.0f, 1.0f, 1.0f);
-    Rig rig(fx);
+    ScreamerRig rig(fx);
     const auto in = Sine(1000.0f, kRate, 48000, 0.5f);
     const auto out = rig.Run(in, in);
     const double fundamental = Amplitude(out[0], 1000.0, 4800);
@@ -132,7 +133,7 @@ TEST(TubeScreamer808Test, GainCompensationDrivesTheClipperHarderButNotTheDryPath
         TubeScreamer808 fx;
         fx.SetParameterValue(TubeScreamer808::kInGainCompensated, gains[k]);
         Configure(fx, 1.0f, 0.0f, 0.5f, 1.0f);
-        Rig rig(fx);
+        ScreamerRig rig(fx);
         const auto out = rig.Run(in, in)[0];
         distortion[k] = Amplitude(out, 1500.0, 4800) / Amplitude(out, 500.0, 4800);
     }
@@ -141,7 +142,7 @@ TEST(TubeScreamer808Test, GainCompensationDrivesTheClipperHarderButNotTheDryPath
     TubeScreamer808 fx;
     fx.SetParameterValue(TubeScreamer808::kInGainCompensated, 16.0f);
     Configure(fx, 0.0f, 1.0f, 0.5f, 1.0f);
-    Rig rig(fx);
+    ScreamerRig rig(fx);
     EXPECT_EQ(rig.Run(in, in)[0], in);
 }
 
@@ -150,7 +151,7 @@ TEST(TubeScreamer808Test, MonoWritesTheLeftChannelToBothOutputs)
     TubeScreamer808 fx;
     fx.SetParameter(TubeScreamer808::kStereo, 0.0f);
     Configure(fx, 1.0f, 0.5f, 0.5f, 1.0f);
-    Rig rig(fx);
+    ScreamerRig rig(fx);
     const auto left = Sine(300.0f, kRate, 960, 0.5f);
     const auto right = Sine(700.0f, kRate, 960, 0.5f);
     const auto out = rig.Run(left, right);
@@ -162,7 +163,7 @@ TEST(TubeScreamer808Test, ModulationIsReadOnlyFromLiveInputs)
 {
     TubeScreamer808 fx;
     Configure(fx, 0.0f, 1.0f, 0.5f, 1.0f);
-    Rig rig(fx);
+    ScreamerRig rig(fx);
     const auto in = Sine(1000.0f, kRate, 480, 0.5f);
 
     // A driven buffer whose marker says "not driven" is ignored.
@@ -191,7 +192,7 @@ TEST(TubeScreamer808Test, ClippingLedFollowsDriveAndInput)
     {
         TubeScreamer808 fx;
         Configure(fx, 1.0f, c.drive, 0.5f, 1.0f);
-        Rig rig(fx);
+        ScreamerRig rig(fx);
         // Five time constants of the envelope follower.
         const auto in = Sine(1000.0f, kRate, 48000, c.amplitude);
         rig.Run(in, in);
@@ -210,14 +211,14 @@ TEST(TubeScreamer808Test, ResetRecomputesTheToneFilter)
     const auto in = Sine(2000.0f, kRate, 4800, 0.3f);
     TubeScreamer808 used;
     Configure(used, 1.0f, 0.3f, 0.9f, 1.0f);
-    Rig usedRig(used);
+    ScreamerRig usedRig(used);
     usedRig.Run(in, in);
     used.SetParameter(TubeScreamer808::kTone, 0.0f);
     used.Reset(false);
 
     TubeScreamer808 fresh;
     Configure(fresh, 1.0f, 0.3f, 0.0f, 1.0f);
-    Rig freshRig(fresh);
+    ScreamerRig freshRig(fresh);
     EXPECT_EQ(usedRig.Run(in, in)[0], freshRig.Run(in, in)[0]);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/fx/common/EffectTestRig.h"
 #include "engine/fx/phaser/Phaser.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp
 {
@@ -18,8 +19,8 @@ using testing::ScopedFlushDenormals;
 using testing::Sine;
 using testing::ToneAmplitude;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 // Output over input level of a steady sine, after one second of settling.
 double ToneGain(Phaser& phaser, float frequency)

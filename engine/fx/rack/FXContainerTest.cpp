@@ -8,6 +8,7 @@
 
 #include "engine/fx/rack/RackTestSlots.h"
 #include "engine/testing/ParameterName.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::Processor
 {
@@ -18,21 +19,21 @@ using dsp::testing::ParameterName;
 using testing::StubSlot;
 using Rack = FXContainerOf<StubSlot>;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
-constexpr uint32_t kSlotSize = StubSlot::kParameterCount;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
+constexpr uint32_t kStubSlotSize = StubSlot::kParameterCount;
 constexpr uint32_t kType = StubSlot::kChildParameterCount + StubSlot::kModuleType;
 constexpr uint32_t kBypass = StubSlot::kChildParameterCount + StubSlot::kBypass;
 constexpr uint32_t kCopy = StubSlot::kChildParameterCount + StubSlot::kCopyOnBypass;
-constexpr uint32_t kRouting = 3 * kSlotSize;
-constexpr uint32_t kEnable = kRouting + 1;
+constexpr uint32_t kStubRouting = 3 * kStubSlotSize;
+constexpr uint32_t kStubEnable = kStubRouting + 1;
 
 // The rack's eight inputs (audio and six modulation signals, each with its
 // activity marker) and two outputs.
-class RackRig
+class StubRackRig
 {
 public:
-    RackRig() : storage(8, std::vector<float>(1 + kBlock, 0.0f)), outLeft(kBlock), outRight(kBlock)
+    StubRackRig() : storage(8, std::vector<float>(1 + kBlock, 0.0f)), outLeft(kBlock), outRight(kBlock)
     {
         for (uint32_t k = 0; k < 8; ++k)
             inputs[k] = storage[k].data() + 1;
@@ -80,7 +81,7 @@ public:
 
 void SetSlot(Rack& rack, uint32_t slot, uint32_t slotIndex, float value)
 {
-    rack.SetParameterValue(slot * kSlotSize + slotIndex, value);
+    rack.SetParameterValue(slot * kStubSlotSize + slotIndex, value);
 }
 
 TEST(FXContainerTest, NamesItsFiveHundredAndSixParameters)
@@ -104,8 +105,8 @@ TEST(FXContainerTest, NamesItsFiveHundredAndSixParameters)
         EXPECT_EQ(ParameterName(rack, index), name) << index;
     EXPECT_EQ(ParameterName(rack, 506), "");
     // Serial and disabled after construction.
-    EXPECT_EQ(rack.GetParameter(kRouting), 0.0f);
-    EXPECT_EQ(rack.GetParameter(kEnable), 0.0f);
+    EXPECT_EQ(rack.GetParameter(kStubRouting), 0.0f);
+    EXPECT_EQ(rack.GetParameter(kStubEnable), 0.0f);
 }
 
 TEST(FXContainerTest, DisabledRackIsAnExactCopyAndRunsNoSlot)
@@ -114,7 +115,7 @@ TEST(FXContainerTest, DisabledRackIsAnExactCopyAndRunsNoSlot)
     SetSlot(rack, 0, kType, 2);
     SetSlot(rack, 1, kType, 1);
     rack.SetSampleRate(kRate, kBlock);
-    RackRig rig;
+    StubRackRig rig;
     ASSERT_TRUE(rig.Run(rack, 3));
     for (uint32_t i = 0; i < kBlock; ++i)
     {
@@ -143,12 +144,12 @@ TEST(FXContainerTest, RoutesSlotsInSeriesOrAveragesThemInParallel)
     for (const Case& c : cases)
     {
         Rack rack;
-        rack.SetParameterValue(kRouting, c.routing);
-        rack.SetParameterValue(kEnable, 1);
+        rack.SetParameterValue(kStubRouting, c.routing);
+        rack.SetParameterValue(kStubEnable, 1);
         for (uint32_t s = 0; s < 3; ++s)
             SetSlot(rack, s, kType, c.types[s]);
         rack.SetSampleRate(kRate, kBlock);
-        RackRig rig;
+        StubRackRig rig;
         ASSERT_TRUE(rig.Run(rack, 2));
         SCOPED_TRACE(c.routing);
         rig.ExpectOutputScaled(c.scale, c.tolerance);
@@ -160,19 +161,19 @@ TEST(FXContainerTest, BypassedSlotsCopyOrSilenceAsTheyAreSet)
     {
         // Serial with one slot bypassed without copying: silence.
         Rack rack;
-        rack.SetParameterValue(kEnable, 1);
+        rack.SetParameterValue(kStubEnable, 1);
         SetSlot(rack, 1, kCopy, 0);
         SetSlot(rack, 1, kBypass, 1);
         rack.SetSampleRate(kRate, kBlock);
-        RackRig rig;
+        StubRackRig rig;
         ASSERT_TRUE(rig.Run(rack));
         rig.ExpectOutputScaled(0.0f);
     }
     {
         // Parallel with all three bypassed and copying: the input.
         Rack rack;
-        rack.SetParameterValue(kRouting, 1);
-        rack.SetParameterValue(kEnable, 1);
+        rack.SetParameterValue(kStubRouting, 1);
+        rack.SetParameterValue(kStubEnable, 1);
         for (uint32_t s = 0; s < 3; ++s)
         {
             SetSlot(rack, s, kType, 2);
@@ -180,7 +181,7 @@ TEST(FXContainerTest, BypassedSlotsCopyOrSilenceAsTheyAreSet)
             SetSlot(rack, s, kBypass, 1);
         }
         rack.SetSampleRate(kRate, kBlock);
-        RackRig rig;
+        StubRackRig rig;
         ASSERT_TRUE(rig.Run(rack));
         rig.ExpectOutputScaled(1.0f, 1.2e-7f);
         EXPECT_EQ(rack.Child<2>().Child<2>().blocks, 0);
@@ -190,17 +191,17 @@ TEST(FXContainerTest, BypassedSlotsCopyOrSilenceAsTheyAreSet)
 TEST(FXContainerTest, DisablingTheRackDropsTheEffectTails)
 {
     Rack rack;
-    rack.SetParameterValue(kEnable, 1);
+    rack.SetParameterValue(kStubEnable, 1);
     SetSlot(rack, 0, kType, 1); // keeps the previous block's last sample
     rack.SetSampleRate(kRate, kBlock);
-    RackRig rig;
+    StubRackRig rig;
     ASSERT_TRUE(rig.Run(rack, 2));
     const float tail = rig.inputs[0][kBlock - 1];
     EXPECT_FLOAT_EQ(rig.outLeft[0], rig.inputs[0][0] + tail);
 
-    rack.SetParameterValue(kEnable, 0);
+    rack.SetParameterValue(kStubEnable, 0);
     ASSERT_TRUE(rig.Run(rack));
-    rack.SetParameterValue(kEnable, 1);
+    rack.SetParameterValue(kStubEnable, 1);
     ASSERT_TRUE(rig.Run(rack));
     EXPECT_EQ(rig.outLeft[0], rig.inputs[0][0]); // starts from silence
 }
@@ -208,13 +209,13 @@ TEST(FXContainerTest, DisablingTheRackDropsTheEffectTails)
 TEST(FXContainerTest, RoutingChangesTakeEffectAtTheNextBlockWithoutResets)
 {
     Rack rack;
-    rack.SetParameterValue(kEnable, 1);
+    rack.SetParameterValue(kStubEnable, 1);
     SetSlot(rack, 0, kType, 1);
     SetSlot(rack, 1, kType, 2);
     rack.SetSampleRate(kRate, kBlock);
-    RackRig rig;
+    StubRackRig rig;
     ASSERT_TRUE(rig.Run(rack));
-    rack.SetParameterValue(kRouting, 1);
+    rack.SetParameterValue(kStubRouting, 1);
     ASSERT_TRUE(rig.Run(rack));
     EXPECT_EQ(rack.routing, Rack::Parallel);
     // Slot 1 kept its tail; slots 2 and 3 scale by 3 and 1.
@@ -226,12 +227,12 @@ TEST(FXContainerTest, RoutingChangesTakeEffectAtTheNextBlockWithoutResets)
 TEST(FXContainerTest, HandsEachSlotItsSignalsAAndB)
 {
     Rack rack;
-    rack.SetParameterValue(kEnable, 1);
+    rack.SetParameterValue(kStubEnable, 1);
     SetSlot(rack, 0, kType, 1); // reverb shape: B on its input 5
     SetSlot(rack, 1, kType, 2); // delay shape: B on its input 3
     SetSlot(rack, 2, kType, 3); // chorus shape: B on its input 4
     rack.SetSampleRate(kRate, kBlock);
-    RackRig rig;
+    StubRackRig rig;
     ASSERT_TRUE(rig.Run(rack));
     const auto& reverb = rack.Child<0>().Child<1>().seenInputs;
     const auto& delay = rack.Child<1>().Child<2>().seenInputs;
@@ -251,10 +252,10 @@ TEST(FXContainerTest, HandsEachSlotItsSignalsAAndB)
 TEST(FXContainerTest, ABlockBeyondThePreparedSizeStaysDry)
 {
     Rack rack;
-    rack.SetParameterValue(kEnable, 1);
+    rack.SetParameterValue(kStubEnable, 1);
     SetSlot(rack, 0, kType, 2);
     rack.SetSampleRate(kRate, 16);
-    RackRig rig;
+    StubRackRig rig;
     ASSERT_TRUE(rig.Run(rack));
     rig.ExpectOutputScaled(1.0f);
 }

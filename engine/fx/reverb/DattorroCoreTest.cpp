@@ -16,7 +16,7 @@ using testing::EffectRig;
 using testing::Rms;
 using testing::UniformNoise;
 
-constexpr uint32_t kBlock = 64;
+constexpr uint32_t kDattorroBlock = 64;
 
 // The noise seed of every test that does not pick its own.
 constexpr uint32_t kNoiseSeed = 5;
@@ -35,8 +35,8 @@ TEST(DattorroCoreTest, ImpulseGivesADecayingStereoTail)
     testing::ScopedFlushDenormals flush;
     const float rate = 44100.0f;
     DattorroCore core;
-    core.SetSampleRate(rate, kBlock);
-    EffectRig rig(6, 2, kBlock);
+    core.SetSampleRate(rate, kDattorroBlock);
+    EffectRig rig(6, 2, kDattorroBlock);
     const auto out = rig.Render(core, testing::Impulse(static_cast<size_t>(2 * rate)));
     const size_t window = static_cast<size_t>(0.25f * rate);
     double previous[2] = {1e9, 1e9};
@@ -59,8 +59,8 @@ TEST(DattorroCoreTest, FreezeHoldsTheTailWhateverTheInput)
     const float rate = 48000.0f;
     DattorroCore core;
     core.SetParameterValue(DattorroCore::kDecay, 0.9f);
-    core.SetSampleRate(rate, kBlock);
-    EffectRig rig(6, 2, kBlock);
+    core.SetSampleRate(rate, kDattorroBlock);
+    EffectRig rig(6, 2, kDattorroBlock);
     rig.Render(core, UniformNoise(static_cast<size_t>(0.5f * rate), 0.5f, kNoiseSeed));
 
     // Freeze while loud noise keeps arriving: it must not get in.
@@ -90,9 +90,9 @@ TEST(DattorroCoreTest, LowRatesRunTheReferenceNetwork)
     for (int k = 0; k < 2; ++k)
     {
         DattorroCore core;
-        core.SetSampleRate(rates[k], kBlock);
+        core.SetSampleRate(rates[k], kDattorroBlock);
         EXPECT_EQ(core.WorkingRate(), 29761.0f);
-        EffectRig rig(6, 2, kBlock);
+        EffectRig rig(6, 2, kDattorroBlock);
         renders[k] = rig.Render(core, UniformNoise(4096, 0.5f, kNoiseSeed))[1];
     }
     EXPECT_EQ(renders[0], renders[1]);
@@ -107,8 +107,8 @@ TEST(DattorroCoreTest, PredelayShiftsTheTail)
     {
         DattorroCore core;
         core.SetParameterValue(DattorroCore::kPredelay, predelays[k]);
-        core.SetSampleRate(rate, kBlock);
-        EffectRig rig(6, 2, kBlock);
+        core.SetSampleRate(rate, kDattorroBlock);
+        EffectRig rig(6, 2, kDattorroBlock);
         onsets[k] = Onset(rig.Render(core, testing::Impulse(16384))[0]);
     }
     ASSERT_LT(onsets[0], 16384u);
@@ -142,8 +142,8 @@ TEST(DattorroCoreTest, SettingsThatMustNotChangeTheSound)
             else
                 core.SetParameterValue(c->param, c->value);
         }
-        core.SetSampleRate(48000.0f, kBlock);
-        EffectRig rig(6, 2, kBlock);
+        core.SetSampleRate(48000.0f, kDattorroBlock);
+        EffectRig rig(6, 2, kDattorroBlock);
         return rig.Render(core, in)[0];
     };
     const auto reference = render(nullptr);
@@ -171,12 +171,12 @@ TEST(DattorroCoreTest, SizeGlidesToItsTargetAndTheOffsetInputAddsToIt)
     {
         DattorroCore core;
         core.SetParameterValue(DattorroCore::kSmoothTimeDelay, 0.05f);
-        core.SetSampleRate(48000.0f, kBlock);
+        core.SetSampleRate(48000.0f, kDattorroBlock);
         core.SetParameterValue(DattorroCore::kSize, c.size);
-        EffectRig rig(6, 2, kBlock);
+        EffectRig rig(6, 2, kDattorroBlock);
         rig.SetModulation(5, c.offset);
         rig.SetActive(5, c.live);
-        const auto out = rig.Render(core, UniformNoise(kBlock, 0.5f, kNoiseSeed));
+        const auto out = rig.Render(core, UniformNoise(kDattorroBlock, 0.5f, kNoiseSeed));
         if (c.expected != 1.0f)
         {
             EXPECT_NE(core.Size(), 1.0f) << c.what;
@@ -192,10 +192,10 @@ TEST(DattorroCoreTest, SizeGlidesToItsTargetAndTheOffsetInputAddsToIt)
 TEST(DattorroCoreTest, EmptyBlockLeavesTheOutputsAlone)
 {
     DattorroCore core;
-    core.SetSampleRate(48000.0f, kBlock);
-    EffectRig rig(6, 2, kBlock);
+    core.SetSampleRate(48000.0f, kDattorroBlock);
+    EffectRig rig(6, 2, kDattorroBlock);
     rig.context.frameCount = 0;
-    std::fill(rig.outputPointers[0], rig.outputPointers[0] + kBlock, 3.0f);
+    std::fill(rig.outputPointers[0], rig.outputPointers[0] + kDattorroBlock, 3.0f);
     ProcessSubModule(core, rig.context);
     EXPECT_EQ(rig.outputPointers[0][0], 3.0f);
     core.SetParameter(DattorroCore::kFreeze, 1.0f);
@@ -206,8 +206,8 @@ TEST(DattorroCoreTest, EmptyBlockLeavesTheOutputsAlone)
 TEST(DattorroCoreTest, ResetDiscardsTheTail)
 {
     DattorroCore core;
-    core.SetSampleRate(48000.0f, kBlock);
-    EffectRig rig(6, 2, kBlock);
+    core.SetSampleRate(48000.0f, kDattorroBlock);
+    EffectRig rig(6, 2, kDattorroBlock);
     rig.Render(core, UniformNoise(9600, 0.5f, kNoiseSeed));
     core.Reset(false);
     const auto out = rig.Render(core, std::vector<float>(4800, 0.0f));

@@ -8,6 +8,7 @@
 
 #include "engine/fx/common/EffectTestRig.h"
 #include "engine/testing/ParameterName.h"
+#include "engine/testing/TestRates.h"
 
 namespace Brenvik::dsp {
 namespace {
@@ -16,8 +17,8 @@ using testing::EffectRig;
 using testing::ParameterName;
 using testing::UniformNoise;
 
-constexpr uint32_t kBlock = 48;
-constexpr float kRate = 48000.0f;
+using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 std::vector<std::vector<float>> RenderStereo(Reverb& reverb, EffectRig& rig, size_t length)
 {

@@ -1,4 +1,6 @@
 #include "engine/modulation/function/FunctionGenerator.h"
+#include "engine/testing/TestRates.h"
+#include "engine/testing/ParameterName.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,8 @@ namespace
 
 using Generator = FunctionGenerator<16u, false>;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 
 struct Point
 {
@@ -83,13 +85,7 @@ public:
     std::vector<std::pair<uint32_t, float>> calls;
 };
 
-std::string NameOf(Generator& g, uint32_t index)
-{
-    char text[96] = {};
-    NameBuffer name{sizeof(text), text};
-    g.GetParameterName(index, name);
-    return text;
-}
+using Brenvik::dsp::testing::ParameterName;
 
 TEST(FunctionGeneratorTest, DeclaresItsParametersAfterTheGeneratorOnes)
 {
@@ -114,7 +110,7 @@ TEST(FunctionGeneratorTest, DeclaresItsParametersAfterTheGeneratorOnes)
         {106, "Fn_ConfResetToLastAfterOneIsFinished"},
     };
     for (const auto& [index, name] : names)
-        EXPECT_EQ(NameOf(g, index), name) << index;
+        EXPECT_EQ(ParameterName(g, index), name) << index;
 
     const std::pair<uint32_t, float> defaults[] = {
         {Generator::kLastActivePointIndex, 2.0f},
@@ -128,7 +124,7 @@ TEST(FunctionGeneratorTest, DeclaresItsParametersAfterTheGeneratorOnes)
         {Generator::kPointX + 2, 0.0f},
     };
     for (const auto& [index, value] : defaults)
-        EXPECT_FLOAT_EQ(g.GetParameterValue(index), value) << NameOf(g, index);
+        EXPECT_FLOAT_EQ(g.GetParameterValue(index), value) << ParameterName(g, index);
     EXPECT_EQ(g.params[Generator::kLastActivePointIndex].stepCount, 16.0f);
     EXPECT_EQ(g.lastPoint, 2u);
     EXPECT_EQ(g.pointX[2], 1.0f) << "the last active point sits at the end of the cycle";

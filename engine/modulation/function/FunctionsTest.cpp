@@ -10,16 +10,18 @@
 
 #include "engine/framework/ModuleCloner.h"
 #include "engine/modulation/PolyModulations.h"
+#include "engine/testing/TestRates.h"
+#include "engine/testing/ParameterName.h"
 
 namespace Brenvik::Processor
 {
 namespace
 {
 
-using Generator = MorvFunction::Generator;
+using MorvGenerator = MorvFunction::Generator;
 
-constexpr float kRate = 48000.0f;
-constexpr uint32_t kBlock = 48;
+using Brenvik::dsp::testing::kRate;
+using Brenvik::dsp::testing::kBlock;
 constexpr float kLive = 1.23456f;
 
 uint32_t Index(uint32_t function, uint32_t local)
@@ -27,21 +29,15 @@ uint32_t Index(uint32_t function, uint32_t local)
     return function * MorvFunction::kParameterCount + local;
 }
 
-std::string NameOf(dsp::Module& module, uint32_t index)
-{
-    char text[96] = {};
-    dsp::NameBuffer name{sizeof(text), text};
-    module.GetParameterName(index, name);
-    return text;
-}
+using Brenvik::dsp::testing::ParameterName;
 
 // A rising ramp from 0 to 1 over the cycle, looping at the given rate.
 void SetRamp(Functions& functions, uint32_t k, float hertz)
 {
-    functions.SetParameterValue(Index(k, Generator::kLastActivePointIndex), 1.0f);
-    functions.SetParameterValue(Index(k, Generator::kPointY + 1), 1.0f);
-    functions.SetParameterValue(Index(k, Generator::kTension), 0.0f);
-    functions.SetParameterValue(Index(k, Generator::kRateUnSynced), hertz);
+    functions.SetParameterValue(Index(k, MorvGenerator::kLastActivePointIndex), 1.0f);
+    functions.SetParameterValue(Index(k, MorvGenerator::kPointY + 1), 1.0f);
+    functions.SetParameterValue(Index(k, MorvGenerator::kTension), 0.0f);
+    functions.SetParameterValue(Index(k, MorvGenerator::kRateUnSynced), hertz);
     functions.SetParameter(Index(k, MorvFunction::kEnable), 1.0f);
 }
 
@@ -102,16 +98,16 @@ TEST(FunctionsTest, FourFunctionsOf111ParametersEach)
         {443, "Func4_RealAmount"},
     };
     for (const auto& [index, name] : names)
-        EXPECT_EQ(NameOf(functions, index), name) << index;
-    EXPECT_EQ(NameOf(functions, 444), "");
+        EXPECT_EQ(ParameterName(functions, index), name) << index;
+    EXPECT_EQ(ParameterName(functions, 444), "");
     EXPECT_FLOAT_EQ(functions.Function(0).extraParams[3].GetValue(), -1.0f) << "RealAmount starts at -1";
 }
 
 TEST(FunctionsTest, FunctionRatesAndSyncList)
 {
     MorvFunction function(1);
-    Generator& g = function.GetGenerator();
-    EXPECT_FLOAT_EQ(g.GetParameterValue(Generator::kRateUnSynced), 0.05f);
+    MorvGenerator& g = function.GetGenerator();
+    EXPECT_FLOAT_EQ(g.GetParameterValue(MorvGenerator::kRateUnSynced), 0.05f);
     struct Case
     {
         float normalized;
@@ -119,15 +115,15 @@ TEST(FunctionsTest, FunctionRatesAndSyncList)
     };
     for (const Case c : {Case{0.0f, 200.0f}, Case{1.0f, 0.05f}, Case{0.5f, 1.0f / (19.995f * 0.5f + 0.005f)}})
     {
-        g.SetParameter(Generator::kRateUnSynced, c.normalized);
-        EXPECT_NEAR(g.GetParameterValue(Generator::kRateUnSynced), c.hertz, c.hertz * 1e-4f) << c.normalized;
+        g.SetParameter(MorvGenerator::kRateUnSynced, c.normalized);
+        EXPECT_NEAR(g.GetParameterValue(MorvGenerator::kRateUnSynced), c.hertz, c.hertz * 1e-4f) << c.normalized;
     }
     EXPECT_EQ(g.syncRates.size(), 12u);
     EXPECT_FLOAT_EQ(g.syncRates[4], 0.33333334f);
-    EXPECT_EQ(g.params[Generator::kRateSynced].stepCount, 12.0f);
+    EXPECT_EQ(g.params[MorvGenerator::kRateSynced].stepCount, 12.0f);
     EXPECT_EQ(g.allRates.size(), 36u);
-    EXPECT_EQ(g.GetParameter(Generator::kControlRate), 1.0f);
-    EXPECT_EQ(g.GetParameter(Generator::kConfResetToLastAfterOneIsFinished), 1.0f);
+    EXPECT_EQ(g.GetParameter(MorvGenerator::kControlRate), 1.0f);
+    EXPECT_EQ(g.GetParameter(MorvGenerator::kConfResetToLastAfterOneIsFinished), 1.0f);
 }
 
 TEST(FunctionsTest, KeyTrigAndLoopChooseTheGeneratorMode)
@@ -172,7 +168,7 @@ TEST(FunctionsTest, KeyTrigAndLoopChooseTheGeneratorMode)
             if (s.loop >= 0.0f)
                 voice.functions.SetParameter(Index(2, MorvFunction::kLoop), s.loop);
             voice.Run();
-            const Generator& g = voice.functions.Function(2).GetGenerator();
+            const MorvGenerator& g = voice.functions.Function(2).GetGenerator();
             EXPECT_EQ(g.mode, s.mode) << c.name << " step " << i;
             EXPECT_EQ(g.sppHardFollow, s.sppHardFollow) << c.name << " step " << i;
         }
@@ -213,7 +209,7 @@ TEST(FunctionsTest, RetriggerRestartsOnlyKeyTriggeredFunctions)
         ASSERT_NEAR(voice.sources[k], 0.3f, 0.011f) << k;
 
     const auto gateChanged = [&](uint32_t k)
-    { return voice.functions.Function(k).GetGenerator().paramChanged[Generator::kGateIn] != 0; };
+    { return voice.functions.Function(k).GetGenerator().paramChanged[MorvGenerator::kGateIn] != 0; };
     for (const int32_t ignored : {4, -2, 100})
     {
         voice.functions.Retrigger(ignored);
@@ -229,7 +225,7 @@ TEST(FunctionsTest, RetriggerRestartsOnlyKeyTriggeredFunctions)
     for (uint32_t k = 0; k < 4; ++k)
     {
         EXPECT_EQ(gateChanged(k), restarted[k]) << k;
-        EXPECT_EQ(voice.functions.GetParameter(Index(k, Generator::kGateIn)), restarted[k] ? 1.0f : 0.0f);
+        EXPECT_EQ(voice.functions.GetParameter(Index(k, MorvGenerator::kGateIn)), restarted[k] ? 1.0f : 0.0f);
     }
     voice.Run();
     for (uint32_t k = 0; k < 4; ++k)
@@ -243,8 +239,8 @@ TEST(FunctionsTest, AmountInputIsTheFourthAfterTheFunction)
         Voice voice;
         for (uint32_t j = 0; j < 4; ++j)
         {
-            voice.functions.SetParameterValue(Index(j, Generator::kPointY), 1.0f);
-            voice.functions.SetParameterValue(Index(j, Generator::kLastActivePointIndex), 0.0f);
+            voice.functions.SetParameterValue(Index(j, MorvGenerator::kPointY), 1.0f);
+            voice.functions.SetParameterValue(Index(j, MorvGenerator::kLastActivePointIndex), 0.0f);
             voice.functions.SetParameter(Index(j, MorvFunction::kEnable), 1.0f);
             voice.functions.SetParameter(Index(j, MorvFunction::kRealAmount), 0.5f);
         }
@@ -260,8 +256,8 @@ TEST(FunctionsTest, AmountInputIsTheFourthAfterTheFunction)
 TEST(FunctionsTest, DisabledFunctionOutputsZeroAndFreezesItsAmount)
 {
     Voice voice;
-    voice.functions.SetParameterValue(Index(0, Generator::kPointY), 1.0f);
-    voice.functions.SetParameterValue(Index(0, Generator::kLastActivePointIndex), 0.0f);
+    voice.functions.SetParameterValue(Index(0, MorvGenerator::kPointY), 1.0f);
+    voice.functions.SetParameterValue(Index(0, MorvGenerator::kLastActivePointIndex), 0.0f);
     voice.functions.SetParameter(Index(0, MorvFunction::kRealAmount), 1.0f);
     voice.Run(20);
     EXPECT_EQ(voice.sources[0], 0.0f);
@@ -316,11 +312,11 @@ TEST(FunctionsTest, VoiceClonesFeedTheirOwnSourceBuffers)
     // Function 2 rises with a note; function 4 holds 0.5. Both at amount 1.
     for (uint32_t k : {1u, 3u})
     {
-        cloner->SetParameterValue(Index(k, Generator::kLastActivePointIndex), 1.0f);
-        cloner->SetParameterValue(Index(k, Generator::kPointY), k == 3 ? 0.5f : 0.0f);
-        cloner->SetParameterValue(Index(k, Generator::kPointY + 1), k == 3 ? 0.5f : 1.0f);
-        cloner->SetParameterValue(Index(k, Generator::kTension), 0.0f);
-        cloner->SetParameterValue(Index(k, Generator::kRateUnSynced), 10.0f);
+        cloner->SetParameterValue(Index(k, MorvGenerator::kLastActivePointIndex), 1.0f);
+        cloner->SetParameterValue(Index(k, MorvGenerator::kPointY), k == 3 ? 0.5f : 0.0f);
+        cloner->SetParameterValue(Index(k, MorvGenerator::kPointY + 1), k == 3 ? 0.5f : 1.0f);
+        cloner->SetParameterValue(Index(k, MorvGenerator::kTension), 0.0f);
+        cloner->SetParameterValue(Index(k, MorvGenerator::kRateUnSynced), 10.0f);
         cloner->SetParameter(Index(k, MorvFunction::kEnable), 1.0f);
         cloner->SetParameter(Index(k, MorvFunction::kRealAmount), 1.0f);
         cloner->SetParameter(Index(k, MorvFunction::kKeyTrig), 1.0f);
@@ -386,8 +382,8 @@ TEST(FunctionsTest, OutputsAreTheVoiceMatrixSourcesAndDestinationsModulateTheAmo
     // 1's amount (its own amount 0) fully.
     for (uint32_t k : {0u, 1u})
     {
-        functions.SetParameterValue(Index(k, Generator::kLastActivePointIndex), 0.0f);
-        functions.SetParameterValue(Index(k, Generator::kPointY), k == 1 ? 0.5f : 1.0f);
+        functions.SetParameterValue(Index(k, MorvGenerator::kLastActivePointIndex), 0.0f);
+        functions.SetParameterValue(Index(k, MorvGenerator::kPointY), k == 1 ? 0.5f : 1.0f);
         functions.SetParameter(Index(k, MorvFunction::kEnable), 1.0f);
         functions.SetParameterValue(Index(k, MorvFunction::kRealAmount), k == 1 ? 1.0f : 0.0f);
     }

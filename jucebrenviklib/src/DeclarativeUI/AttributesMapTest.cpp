@@ -175,10 +175,10 @@ TEST(AttributesMapTest, ReadingByNameDoesNotAllocate)
     AttributesMap map("long");
     map.DefSubMap("pressed-and-hovered-", &Panel::hover, Look().GetAttributesMap());
     Panel panel;
-    testing::StartCountingAllocations();
+    Brenvik::testing::StartCountingAllocations();
     const AttributeValue style = map.GetEntry("pressed-and-hovered-style").getter(panel);
     map.GetEntry("pressed-and-hovered-thickness").setter(panel, 1.0);
-    const long allocations = testing::StopCountingAllocations();
+    const long allocations = Brenvik::testing::StopCountingAllocations();
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(&static_cast<const std::string&>(style), &panel.hover.style);
 }
@@ -365,15 +365,15 @@ TEST(AttributesMapTest, AccessorsOfAnotherClassRefuseTheHolder)
 }
 
 // A widget with a look member of its own, counting its repaint requests.
-class Probe : public SmartComponent
+class MapProbe : public SmartComponent
 {
 public:
-    Probe() : SmartComponent("probe") {}
+    MapProbe() : SmartComponent("probe") {}
 
     const AttributesMap& GetAttributesMap() const override
     {
         static const AttributesMap map = AttributesMap("probe", SmartComponent::GetAttributesMap())
-                                             .DefReadWrite("thickness", &Probe::thickness, 1.0f);
+                                             .DefReadWrite("thickness", &MapProbe::thickness, 1.0f);
         return map;
     }
     juce::Rectangle<int> GetPaintBounds() const override
@@ -405,7 +405,7 @@ TEST_F(SmartComponentAttributesTest, AMemberWriteRepaintsOnlyOnAChange)
 {
     SmartComponent parent("parent");
     parent.setBounds(0, 0, 100, 100);
-    Probe probe;
+    MapProbe probe;
     probe.setBounds(10, 10, 20, 20);
     parent.addAndMakeVisible(probe);
     probe.paintBoundsQueries = 0;
@@ -538,7 +538,7 @@ TEST_F(SmartComponentAttributesTest, CopyingALookKeepsTheTitle)
     source.SetUrl("u");
     source.SetPositionMode(kPositionScaled);
     source.setEnabled(false);
-    Probe target;
+    MapProbe target;
     target.setBounds(0, 0, 1, 1);
 
     // Different classes: every name of the target that the source shares.

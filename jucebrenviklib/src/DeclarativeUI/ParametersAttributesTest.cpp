@@ -14,7 +14,7 @@ namespace
 using testing::ErrorOf;
 using testing::Fragment;
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kNoParamIdx = 0xFFFFFFFFu;
 
 class ParametersAttributesTest : public ::testing::Test
 {
@@ -33,7 +33,7 @@ protected:
                                                       {"Hidden", 0x80000005u}};
             const auto found = ids.find(name);
             if (found == ids.end())
-                return kNone;
+                return kNoParamIdx;
             internal = (found->second & 0x80000000u) != 0;
             return found->second;
         };
@@ -202,10 +202,10 @@ TEST_F(ParametersAttributesTest, TitledEntriesFillTheNamedPositions)
     using List = IViewControlledWithParamList;
     const std::vector<std::string> supported{"X", "Y"};
     EXPECT_EQ(List::GetParamIdsFromNames(nullptr, 2, supported, {5, 6, 7}, {"Y"}),
-              (std::vector<uint32_t>{kNone, 5}));
+              (std::vector<uint32_t>{kNoParamIdx, 5}));
     // A later entry for the same position wins.
     EXPECT_EQ(List::GetParamIdsFromNames(nullptr, 2, supported, {5, 6}, {"X", "X"}),
-              (std::vector<uint32_t>{6, kNone}));
+              (std::vector<uint32_t>{6, kNoParamIdx}));
 
     SmartComponent pad("pad");
     EXPECT_EQ(ErrorOf([&] { List::GetParamIdsFromNames(&pad, 2, supported, {5}, {"Z"}); })

@@ -64,10 +64,10 @@ private:
     Journal& mJournal;
 };
 
-class Widget : public SmartComponent
+class EventsWidget : public SmartComponent
 {
 public:
-    explicit Widget(const std::string& name) : SmartComponent(name) {}
+    explicit EventsWidget(const std::string& name) : SmartComponent(name) {}
 
     void MoveKeyboardFocusTo(SmartComponent& target) override { focusTarget = &target; }
     SmartComponent* focusTarget = nullptr;
@@ -153,7 +153,7 @@ TEST_F(SmartComponentEventsTest, ListenersHearInPointerOrderOnceEach)
     listeners[0]->SetListenerName("low");
     listeners[1]->SetListenerName("high");
 
-    Widget widget("w");
+    EventsWidget widget("w");
     widget.AddListener(listeners[1].get());
     widget.AddListener(listeners[0].get());
     widget.AddListener(listeners[0].get());
@@ -170,7 +170,7 @@ TEST_F(SmartComponentEventsTest, ListenersHearInPointerOrderOnceEach)
     Recorder survivor("survivor", journal);
     journal.clear();
     {
-        Widget doomed("doomed");
+        EventsWidget doomed("doomed");
         doomed.AddListener(&survivor);
     }
     EXPECT_EQ(journal, (Journal{"survivor:deleted doomed"}));
@@ -210,7 +210,7 @@ TEST_F(SmartComponentEventsTest, MouseSignalsComeFirstAndDisabledComponentsKeepL
     {
         Journal journal;
         Recorder listener("l", journal);
-        Widget widget("w");
+        EventsWidget widget("w");
         widget.setBounds(0, 0, 100, 20);
         widget.setEnabled(c.enabled);
         widget.SetReactToMouseWhenDisabled(c.reactWhenDisabled);
@@ -221,7 +221,7 @@ TEST_F(SmartComponentEventsTest, MouseSignalsComeFirstAndDisabledComponentsKeepL
         widget.AddListener(&listener);
         journal.clear();
 
-        testing::LogCapture log({"gui_event"});
+        Brenvik::testing::LogCapture log({"gui_event"});
         const juce::MouseEvent e = Event(widget, 5.0f, 6.0f);
         widget.mouseEnter(e);
         widget.mouseDown(e);
@@ -239,9 +239,9 @@ TEST_F(SmartComponentEventsTest, MouseSignalsComeFirstAndDisabledComponentsKeepL
 
 TEST_F(SmartComponentEventsTest, MouseEventsAreDescribedWithTheirParent)
 {
-    Widget parent("panel");
+    EventsWidget parent("panel");
     parent.setBounds(0, 0, 300, 200);
-    Widget child("knob");
+    EventsWidget child("knob");
     child.setBounds(10, 10, 100, 20);
     EXPECT_EQ(child.DescribeMouseEvent(5, 6), "Component knob (x:5,y:6)(w:100,h:20)");
     parent.addAndMakeVisible(child);
@@ -255,8 +255,8 @@ TEST_F(SmartComponentEventsTest, VisibilityVetoStillAnnouncesTheRequestedState)
     Recorder yes("yes", journal);
     Recorder no("no", journal);
     no.allowVisibility = false;
-    Widget widget("w");
-    Widget* child = new Widget("child");
+    EventsWidget widget("w");
+    EventsWidget* child = new EventsWidget("child");
     widget.addAndMakeVisible(child);
     widget.RegisterChild(child);
     for (const char* name : {"VisibilityChanged", "IsVisible", "IsNotVisible", "SwitchToVisible",
@@ -298,8 +298,8 @@ TEST_F(SmartComponentEventsTest, EnablementAndMoves)
 {
     Journal journal;
     Recorder listener("l", journal);
-    Widget parent("parent");
-    Widget child("child");
+    EventsWidget parent("parent");
+    EventsWidget child("child");
     parent.addAndMakeVisible(child);
     Watch(child, "EnablementChanged", journal);
     child.AddListener(&listener);
@@ -313,7 +313,7 @@ TEST_F(SmartComponentEventsTest, KeysClickNotifyOrMoveTheFocus)
 {
     Journal journal;
     Recorder listener("l", journal);
-    Widget widget("w");
+    EventsWidget widget("w");
     widget.AddListener(&listener);
     Watch(widget, "MouseClick", journal);
 
@@ -335,9 +335,9 @@ TEST_F(SmartComponentEventsTest, KeysClickNotifyOrMoveTheFocus)
     EXPECT_EQ(journal, (Journal{"l:arrow up", "l:arrow down", "l:escape"}));
 
     // Tab walks the layer; at its end the manager's first component.
-    Widget first("first");
-    Widget next("next");
-    Widget shortcut("shortcut");
+    EventsWidget first("first");
+    EventsWidget next("next");
+    EventsWidget shortcut("shortcut");
     FakeLayersManager manager;
     FakeLayer layer;
     layer.next = &next;
@@ -362,17 +362,17 @@ TEST_F(SmartComponentEventsTest, KeysClickNotifyOrMoveTheFocus)
 class Closer : public ISmartComponentListener
 {
 public:
-    explicit Closer(std::unique_ptr<Widget>& owned) : mOwned(owned) {}
+    explicit Closer(std::unique_ptr<EventsWidget>& owned) : mOwned(owned) {}
     void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { mOwned.reset(); }
 
 private:
-    std::unique_ptr<Widget>& mOwned;
+    std::unique_ptr<EventsWidget>& mOwned;
 };
 
 TEST_F(SmartComponentEventsTest, AWidgetClosedByItsListenerIsLeftAlone)
 {
     Journal journal;
-    auto widget = std::make_unique<Widget>("w");
+    auto widget = std::make_unique<EventsWidget>("w");
     Closer closer(widget);
     Recorder other("other", journal);
     widget->AddListener(&closer);
@@ -392,12 +392,12 @@ TEST_F(SmartComponentEventsTest, AWidgetClosedByItsListenerIsLeftAlone)
 // Exceptions from slots and listeners stay out of the toolkit.
 TEST_F(SmartComponentEventsTest, AThrowingSlotIsLogged)
 {
-    Widget widget("w");
+    EventsWidget widget("w");
     SignalInfo info;
     ASSERT_TRUE(widget.GetSignal("MouseDownVoid", info));
     boost::any_cast<boost::signals2::signal<void()>*>(info.object)
         ->connect([] { throw std::runtime_error("bad"); });
-    testing::LogCapture log({"gui"});
+    Brenvik::testing::LogCapture log({"gui"});
     EXPECT_NO_THROW(widget.mouseDown(Event(widget, 0.0f, 0.0f)));
     EXPECT_EQ(log.Matching("[mouseDown] bad").size(), 1u);
 }

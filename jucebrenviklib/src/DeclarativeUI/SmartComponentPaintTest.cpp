@@ -123,7 +123,7 @@ public:
     std::vector<std::string> calls;
 };
 
-Painted* AddChild(SmartComponent& parent, const std::string& name, juce::Rectangle<int> bounds)
+Painted* AddPainted(SmartComponent& parent, const std::string& name, juce::Rectangle<int> bounds)
 {
     auto* child = new Painted(name);
     child->setBounds(bounds);
@@ -155,14 +155,14 @@ TEST_F(SmartComponentPaintTest, HighlightContrastBorderAndDisabledOverlay)
     Painted root("root");
     root.fill = kWhite;
     root.setBounds(0, 0, 100, 40);
-    Painted* highlighted = AddChild(root, "highlighted", {10, 10, 20, 20});
+    Painted* highlighted = AddPainted(root, "highlighted", {10, 10, 20, 20});
     highlighted->SetHighlighted(true);
     // Contrast borders on a white, a black and a transparent fill.
-    Painted* onWhite = AddChild(root, "onWhite", {40, 10, 10, 10});
+    Painted* onWhite = AddPainted(root, "onWhite", {40, 10, 10, 10});
     onWhite->fill = kWhite;
-    Painted* onBlack = AddChild(root, "onBlack", {55, 10, 10, 10});
+    Painted* onBlack = AddPainted(root, "onBlack", {55, 10, 10, 10});
     onBlack->fill = kBlack;
-    Painted* onNothing = AddChild(root, "onNothing", {70, 10, 10, 10});
+    Painted* onNothing = AddPainted(root, "onNothing", {70, 10, 10, 10});
     for (Painted* widget : {onWhite, onBlack, onNothing})
         widget->SetContrastBorder(true);
 
@@ -192,15 +192,15 @@ TEST_F(SmartComponentPaintTest, BackgroundImageMarginsStatesAndVectorImages)
     Painted root("root");
     root.fill = kWhite;
     root.setBounds(0, 0, 120, 40);
-    Painted* framed = AddChild(root, "framed", {0, 0, 60, 40});
+    Painted* framed = AddPainted(root, "framed", {0, 0, 60, 40});
     framed->images["bg-image"] = Plain(kBlue, 4, 4);
     framed->SetBackgroundImageLayout(5.0f, 5.0f, false);
     // Margins larger than the widget leave nothing to draw.
-    Painted* tooSmall = AddChild(root, "tooSmall", {60, 0, 10, 10});
+    Painted* tooSmall = AddPainted(root, "tooSmall", {60, 0, 10, 10});
     tooSmall->images["bg-image"] = Plain(kBlue, 4, 4);
     tooSmall->SetBackgroundImageLayout(30.0f, 30.0f, false);
     // Black in a vector image takes the text colour.
-    Painted* vector = AddChild(root, "vector", {80, 0, 40, 40});
+    Painted* vector = AddPainted(root, "vector", {80, 0, 40, 40});
     vector->mImagePaths["bg-image"] = "icon.svg";
     vector->textColour = kGreen;
     auto square = std::make_unique<juce::DrawablePath>();
@@ -251,7 +251,7 @@ TEST_F(SmartComponentPaintTest, EffectsLayersPaintBoundsAndExcludedRegion)
     Painted root("root");
     root.fill = kWhite;
     root.setBounds(0, 0, 100, 60);
-    Painted* widget = AddChild(root, "widget", {20, 20, 40, 20});
+    Painted* widget = AddPainted(root, "widget", {20, 20, 40, 20});
     widget->fill = kBlue;
     // A glow 5 px around it, under the background; a mark over the child.
     widget->AddComponentFX(std::make_unique<Fill>(IComponentFX::kLayerBeforeBackground,
@@ -259,7 +259,7 @@ TEST_F(SmartComponentPaintTest, EffectsLayersPaintBoundsAndExcludedRegion)
     widget->AddComponentFX(std::make_unique<Fill>(IComponentFX::kLayerOverChildren,
                                                   juce::Rectangle<int>(20, 20, 5, 5), kYellow,
                                                   juce::Rectangle<int>(0, 0, 5, 5)));
-    Painted* child = AddChild(*widget, "child", {0, 0, 10, 10});
+    Painted* child = AddPainted(*widget, "child", {0, 0, 10, 10});
     child->fill = kGreen;
     EXPECT_EQ(widget->GetPaintBounds(), juce::Rectangle<int>(15, 15, 50, 30));
 
@@ -332,9 +332,9 @@ TEST_F(SmartComponentPaintTest, SnapshotsReplaceTheSubtreesPainting)
     Painted root("root");
     root.fill = kWhite;
     root.setBounds(0, 0, 40, 40);
-    Painted* panel = AddChild(root, "panel", {0, 0, 40, 40});
+    Painted* panel = AddPainted(root, "panel", {0, 0, 40, 40});
     panel->fill = kBlue;
-    Painted* inner = AddChild(*panel, "inner", {0, 0, 20, 20});
+    Painted* inner = AddPainted(*panel, "inner", {0, 0, 20, 20});
     inner->fill = kGreen;
 
     // The snapshot is taken on the next refresh; without a display there is
@@ -368,10 +368,10 @@ TEST_F(SmartComponentPaintTest, OpenGLWalkClipsEachOpenGLWidgetInTheFrameBuffer)
     root.setBounds(0, 0, 200, 100);
     context.root = &root;
     root.SetRenderContext(&context);
-    Painted* panel = AddChild(root, "panel", {10, 20, 100, 60});
-    Painted* scope = AddChild(*panel, "scope", {5, 5, 30, 20});
+    Painted* panel = AddPainted(root, "panel", {10, 20, 100, 60});
+    Painted* scope = AddPainted(*panel, "scope", {5, 5, 30, 20});
     scope->SetOpenGL(true);
-    AddChild(*panel, "plain", {50, 5, 10, 10});
+    AddPainted(*panel, "plain", {50, 5, 10, 10});
     for (SmartComponent* c : std::initializer_list<SmartComponent*>{panel, scope})
         c->InheritRenderContext();
 

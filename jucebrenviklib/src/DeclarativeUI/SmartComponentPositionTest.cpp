@@ -4,20 +4,14 @@
 #include "basictools/xml/XMLParse.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 namespace
 {
 
-struct Fragment
-{
-    explicit Fragment(std::string xml) : text(std::move(xml)) { ParseXmlText(document, text, false, "test"); }
-    const XmlNode* Node() const { return document.first_node(); }
-
-    std::string text;
-    XmlDocument document;
-};
+using testing::Fragment;
 
 class SmartComponentPositionTest : public ::testing::Test
 {

@@ -9,10 +9,10 @@ namespace
 {
 
 // Keeps what the slots hand to the drawable hooks.
-class Widget : public SmartComponent
+class SignalsWidget : public SmartComponent
 {
 public:
-    explicit Widget(const std::string& name) : SmartComponent(name) {}
+    explicit SignalsWidget(const std::string& name) : SmartComponent(name) {}
     using SmartComponent::DrawableColour;
 
     std::vector<std::pair<DrawableColour, uint32_t>> colours;
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(SmartComponentSignalsTest, BuiltInNamesAreMadeOnRequestWithTheirTags)
 {
-    Widget widget("w");
+    SignalsWidget widget("w");
     Registration registration;
     widget.SetRegistrationListener(&registration);
     EXPECT_TRUE(widget.mSignals.empty());
@@ -99,7 +99,7 @@ TEST_F(SmartComponentSignalsTest, BuiltInNamesAreMadeOnRequestWithTheirTags)
     EXPECT_TRUE(registration.asked.empty());
 
     // Other names go to the registration listener, then the attribute step.
-    testing::LogCapture log({"gui"});
+    Brenvik::testing::LogCapture log({"gui"});
     EXPECT_FALSE(widget.GetSignal("Nope", info));
     EXPECT_FALSE(widget.GetSlot("SetBgColor", info));
     EXPECT_EQ(registration.asked, (std::vector<std::string>{"signal Nope", "slot SetBgColor"}));
@@ -108,7 +108,7 @@ TEST_F(SmartComponentSignalsTest, BuiltInNamesAreMadeOnRequestWithTheirTags)
 
 TEST_F(SmartComponentSignalsTest, EffectSlotsFollowTheEffectCount)
 {
-    Widget widget("w");
+    SignalsWidget widget("w");
     for (int i = 0; i < 3; ++i)
         widget.AddComponentFX(std::make_unique<Effect>());
     SignalInfo info;
@@ -144,21 +144,21 @@ TEST_F(SmartComponentSignalsTest, ColourTextsAndSwitches)
     for (const Case& c : cases)
         EXPECT_EQ(SmartComponent::ColourFromText(c.text).getARGB(), c.argb) << c.text;
 
-    Widget widget("w");
+    SignalsWidget widget("w");
     Slot<void(const std::string&)>(widget, "SetTextColor")("FF00FF00");
     Slot<void(const std::string&)>(widget, "SetBorderColor")("zz");
     Slot<void(int)>(widget, "DisplayBorder")(0);
     Slot<void(int)>(widget, "SetUnderlined")(3);
-    using Colour = std::pair<Widget::DrawableColour, uint32_t>;
-    EXPECT_EQ(widget.colours, (std::vector<Colour>{{Widget::DrawableColour::Text, 0xFF00FF00u},
-                                                   {Widget::DrawableColour::Border, 0x00FFFFFFu}}));
+    using Colour = std::pair<SignalsWidget::DrawableColour, uint32_t>;
+    EXPECT_EQ(widget.colours, (std::vector<Colour>{{SignalsWidget::DrawableColour::Text, 0xFF00FF00u},
+                                                   {SignalsWidget::DrawableColour::Border, 0x00FFFFFFu}}));
     EXPECT_EQ(widget.switches,
               (std::vector<std::pair<std::string, bool>>{{"border", false}, {"underline", true}}));
 }
 
 TEST_F(SmartComponentSignalsTest, VisibilityEnablementOpacityAndClickSlots)
 {
-    Widget widget("w");
+    SignalsWidget widget("w");
     widget.setVisible(true);
     Slot<void(int)>(widget, "OpenOrClose")(0);
     EXPECT_FALSE(widget.isVisible());
@@ -197,7 +197,7 @@ TEST_F(SmartComponentSignalsTest, VisibilityEnablementOpacityAndClickSlots)
                           {"SetInterceptMouseClick", 1, true, true}};
     for (const Case& c : cases)
     {
-        Widget target("t");
+        SignalsWidget target("t");
         Slot<void(int)>(target, c.slot)(c.value);
         bool self = false;
         bool children = false;
@@ -209,9 +209,9 @@ TEST_F(SmartComponentSignalsTest, VisibilityEnablementOpacityAndClickSlots)
 
 TEST_F(SmartComponentSignalsTest, TextSignalsAndFitting)
 {
-    Widget parent("parent");
+    SignalsWidget parent("parent");
     parent.setBounds(0, 0, 200, 100);
-    auto* widget = new Widget("w");
+    auto* widget = new SignalsWidget("w");
     widget->setBounds(10, 10, 50, 20);
     parent.addAndMakeVisible(widget);
     parent.RegisterChild(widget);
@@ -256,8 +256,8 @@ TEST_F(SmartComponentSignalsTest, TextSignalsAndFitting)
 
 TEST_F(SmartComponentSignalsTest, ImageSlotsKeepKeysThatCannotBeResolved)
 {
-    testing::LogCapture log({"gui"});
-    Widget widget("w");
+    Brenvik::testing::LogCapture log({"gui"});
+    SignalsWidget widget("w");
     Slot<void(const std::string&)>(widget, "SetBackgroundImage")("NO_IMAGE");
     Slot<void(const std::string&)>(widget, "SetBackgroundImageHover")("NO_IMAGE");
     // A path the image folders do not hold changes neither key.
@@ -273,10 +273,10 @@ TEST_F(SmartComponentSignalsTest, ImageSlotsKeepKeysThatCannotBeResolved)
 
 // What a slot throws stays in the slot: its emitter may be a toolkit
 // callback.
-class Throwing : public Widget
+class Throwing : public SignalsWidget
 {
 public:
-    Throwing() : Widget("throwing") {}
+    Throwing() : SignalsWidget("throwing") {}
 
 protected:
     void SetDrawableText(std::string_view) override { throw std::runtime_error("no text part"); }
@@ -285,7 +285,7 @@ protected:
 TEST_F(SmartComponentSignalsTest, SlotsLogWhatTheyThrow)
 {
     Throwing widget;
-    testing::LogCapture log({"gui"});
+    Brenvik::testing::LogCapture log({"gui"});
     EXPECT_NO_THROW(Slot<void(const std::string&)>(widget, "SetText")("x"));
     EXPECT_EQ(log.Matching("[SetText] no text part").size(), 1u);
 }

@@ -139,7 +139,7 @@ TEST_F(SmartComponentTest, LookupSearchesRecordsThenDescendantsAndLogsOneMiss)
     EXPECT_EQ(second->GetChild("knob", false), shallow);
 
     {
-        testing::LogCapture log({"gui"});
+        Brenvik::testing::LogCapture log({"gui"});
         EXPECT_EQ(root.GetChild("missing", true), nullptr);
         ASSERT_EQ(log.Lines().size(), 1u);
         EXPECT_EQ(log.Matching("Child missing not found for component root - recursive search : 1").size(),
@@ -177,7 +177,7 @@ TEST_F(SmartComponentTest, LookupSearchesRecordsThenDescendantsAndLogsOneMiss)
     EXPECT_EQ(deep->getParentComponent(), nullptr);
     EXPECT_TRUE(inner->GetRecordedChildren().empty());
     EXPECT_EQ(root.GetChild("knob", true), shallow);
-    testing::LogCapture log({"gui"});
+    Brenvik::testing::LogCapture log({"gui"});
     EXPECT_EQ(root.RemoveChild("nothing", true), nullptr);
     EXPECT_EQ(log.Matching("Child nothing not found for component root - recursive search : 1").size(), 1u);
 }
@@ -301,7 +301,7 @@ TEST_F(SmartComponentTest, VisibilityAndOpacitySwitches)
 
 TEST_F(SmartComponentTest, ImageKeysWithoutAnImage)
 {
-    testing::LogCapture log({"gui"});
+    Brenvik::testing::LogCapture log({"gui"});
     Probe widget("widget");
     EXPECT_FALSE(widget.SetImagePath("bg-image", "", false));
     EXPECT_EQ(widget.GetImagePath(), "");

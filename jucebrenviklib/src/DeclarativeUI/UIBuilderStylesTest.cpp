@@ -12,16 +12,10 @@ using testing::Fragment;
 using testing::ViewFolder;
 using testing::WalkingBuilder;
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
+using testing::Joined;
 
 // The attributes of element as "name=value,...", and its children's names.
-std::string Describe(const XmlNode* element)
+std::string DescribeElement(const XmlNode* element)
 {
     std::string text;
     for (const XmlAttribute* a = element->first_attribute(); a != nullptr; a = a->next_attribute())
@@ -94,9 +88,9 @@ TEST(UIBuilderStylesTest, InheritedStylesLayTheirAttributesAndChildrenOverTheBas
     WalkingBuilder builder;
     builder.BuildPredefinedStylesNode(xml.Node("predefined-styles"));
     const auto& styles = builder.GetShared().mPredefinedStyles;
-    EXPECT_EQ(Describe(styles.at("Big")), "height=20,width=30,colour=red,|shadow,glow,");
-    EXPECT_EQ(Describe(styles.at("Huge")), "width=30,colour=red,height=50,|shadow,glow,");
-    EXPECT_EQ(Describe(styles.at("Knob")), "title=Knob,width=10,height=20,|shadow,");
+    EXPECT_EQ(DescribeElement(styles.at("Big")), "height=20,width=30,colour=red,|shadow,glow,");
+    EXPECT_EQ(DescribeElement(styles.at("Huge")), "width=30,colour=red,height=50,|shadow,glow,");
+    EXPECT_EQ(DescribeElement(styles.at("Knob")), "title=Knob,width=10,height=20,|shadow,");
     EXPECT_EQ(styles.count("Big:Knob"), 0u);
     EXPECT_EQ(ErrorOf(
                   [&]

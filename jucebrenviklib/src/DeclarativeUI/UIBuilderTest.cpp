@@ -10,18 +10,14 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "wrapperlib/src/Params/Preferences.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 namespace
 {
 
-// A folder of view files that is also the resources folder.
-class ViewFolder : public testing::TempFolder
-{
-public:
-    ViewFolder() { Resources::GetInstance()->AddNewResourcesPath(Path()); }
-};
+using testing::ViewFolder;
 
 // The "id" of an element, or "-" for none.
 std::string IdOf(const XmlNode* element)
@@ -83,19 +79,13 @@ protected:
     void InitAsynchronouslyAtTheEnd() override { steps.push_back("init at the end"); }
 };
 
-std::string Joined(const std::vector<std::string>& steps)
-{
-    std::string text;
-    for (const std::string& step : steps)
-        text += step + "\n";
-    return text;
-}
+using testing::Joined;
 
 TEST(UIBuilderTest, AMinimalDocumentBuildsAndReportsItsTimes)
 {
     ViewFolder folder;
     const std::string main = folder.Write("main.xml", "<rootnode><components/></rootnode>");
-    testing::LogCapture log({"gui", "timing"});
+    Brenvik::testing::LogCapture log({"gui", "timing"});
     UIBuilder builder(nullptr, nullptr, nullptr, 0);
 
     EXPECT_TRUE(builder.BuildUI(main));
@@ -222,7 +212,7 @@ TEST(UIBuilderTest, FailuresStopTheBuildWithALastErrorNamingTheFile)
         ViewFolder folder;
         for (const auto& [name, content] : c.files)
             folder.Write(name, content);
-        testing::LogCapture log({"gui"});
+        Brenvik::testing::LogCapture log({"gui"});
         RecordingBuilder builder;
         EXPECT_FALSE(builder.BuildUI(folder.Path() + "/main.xml")) << c.error;
         EXPECT_EQ(builder.GetLastError().substr(0, c.error.size()), c.error);
@@ -277,7 +267,7 @@ TEST(UIBuilderTest, TheRecordOfUsedComponentsIsWrittenAfterEveryBuild)
 {
     ViewFolder folder;
     const std::string main = folder.Write("main.xml", "<rootnode/>");
-    const testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
+    const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
 
     UIBuilder builder(nullptr, nullptr, nullptr, 0);
     builder.GetShared().mRecord = true;
@@ -288,7 +278,7 @@ TEST(UIBuilderTest, TheRecordOfUsedComponentsIsWrittenAfterEveryBuild)
         WrapperLib::Preferences::GetUserFolder(Resources::GetInstance()->GetProductName()) +
         "usedcomponents_main.csv";
     EXPECT_EQ(path.rfind(folder / "config/Brenvik/", 0), 0u);
-    EXPECT_EQ(testing::ReadWhole(path), "button,knob,");
+    EXPECT_EQ(Brenvik::testing::ReadWhole(path), "button,knob,");
 }
 
 TEST(UIBuilderTest, AttributesNameBuiltComponents)

@@ -327,7 +327,7 @@ TEST(PresetCompatibility, MacroNamesOfOldPresetPlayerPresets)
 
 TEST(PresetCompatibility, MacroTargetsOfOnePartMultiPresets)
 {
-    testing::LogCapture log({"common"}, kLogNotice);
+    Brenvik::testing::LogCapture log({"common"}, kLogNotice);
     const auto withTargets = [](int32_t mode)
     {
         PresetData preset = HalvecMulti("5.0.0");

@@ -493,7 +493,7 @@ TEST(PresetArchive, CharacteristicsText)
 
 TEST(PresetComparison, ValuesTextsAndChildren)
 {
-    testing::LogCapture log({"preset"}, kLogInfo);
+    Brenvik::testing::LogCapture log({"preset"}, kLogInfo);
     PresetData a = Bass1();
     PresetData b = a;
     EXPECT_TRUE(a == b);

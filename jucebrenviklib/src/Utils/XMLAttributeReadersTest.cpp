@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
 namespace Brenvik::XMLUtils
 {
@@ -17,29 +18,8 @@ namespace
 
 using JuceBrenvikLib::NumericConstants;
 
-// A parsed fragment whose top-level elements the tests read.
-struct Fragment
-{
-    explicit Fragment(std::string xml) : text(std::move(xml)) { ParseXmlText(document, text, false, "test"); }
-    const XmlNode* Node(const char* name) const { return document.first_node(name); }
-
-    std::string text;
-    XmlDocument document;
-};
-
-// The message of the CException that call throws; empty when none.
-template <typename Call> std::string ErrorOf(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const CException& exception)
-    {
-        return exception.what();
-    }
-    return {};
-}
+using JuceBrenvikLib::DeclarativeUI::testing::ErrorOf;
+using JuceBrenvikLib::DeclarativeUI::testing::Fragment;
 
 TEST(XMLAttributeReadersTest, LookupFallsBackToTheStyleOneLevelDeep)
 {

@@ -48,7 +48,7 @@ protected:
 
 TEST(SignalsTest, DuplicateRegistrationKeepsTheFirstAndWarns)
 {
-    testing::LogCapture log({"internal"});
+    Brenvik::testing::LogCapture log({"internal"});
     Signals signals;
     IntSignal first;
     IntSignal second;
@@ -133,7 +133,7 @@ TEST(SignalsTest, MissingNamesFailOrThrow)
     for (const Case& c : cases)
     {
         // Only lines at the expected level or above are kept.
-        testing::LogCapture log({"internal"}, c.level);
+        Brenvik::testing::LogCapture log({"internal"}, c.level);
         Widget widget;
         widget.lyingHook = c.lyingHook;
         SignalInfo info;

@@ -52,7 +52,7 @@ long LoggedMilliseconds(const std::string& line, const std::string& name)
 
 TEST(ScopedTimerTest, LogsInTimingAndReportsTheElapsedWholeMilliseconds)
 {
-    testing::LogCapture capture({"timing"}, kLogInfo);
+    Brenvik::testing::LogCapture capture({"timing"}, kLogInfo);
     RecordingManager manager;
     {
         ScopedTimer timer("BaseController::createView", &manager, kLogInfo, &SteppingClock);
@@ -70,7 +70,7 @@ TEST(ScopedTimerTest, LogsInTimingAndReportsTheElapsedWholeMilliseconds)
 
 TEST(ScopedTimerTest, WithoutAManagerOnlyLogs)
 {
-    testing::LogCapture capture({"timing"}, kLogInfo);
+    Brenvik::testing::LogCapture capture({"timing"}, kLogInfo);
     {
         ScopedTimer timer("Load preset", nullptr, kLogNotice);
     }

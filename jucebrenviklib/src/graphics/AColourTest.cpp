@@ -9,6 +9,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/graphics/DrawableTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -28,20 +29,7 @@ struct TestConstants : ISharedConstants
     bool brackets = true;
 };
 
-// The message of the CException that call throws, without its location.
-std::string ErrorOf(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const CException& error)
-    {
-        const std::string text = error.what();
-        return text.substr(0, text.rfind('('));
-    }
-    return "(nothing thrown)";
-}
+using testing::ErrorOf;
 
 class AColourTextTest : public ::testing::Test
 {
@@ -233,7 +221,7 @@ TEST_F(AColourTextTest, HexAndAttributeReaders)
 
 TEST(AColourTableTest, BuiltInColoursAndOverrides)
 {
-    testing::LogCapture log({"gui"}, kLogError);
+    Brenvik::testing::LogCapture log({"gui"}, kLogError);
     AColour& colours = *CSingleton<AColour>::GetInstance();
     EXPECT_EQ(colours.GetColour("popupmenu-bg").getARGB(), 0xFF2E3033u);
     EXPECT_EQ(colours.GetColour("scrollbar-bg").getARGB(), 0x00FFFFFFu);

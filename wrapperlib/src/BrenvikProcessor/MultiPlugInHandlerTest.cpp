@@ -105,7 +105,7 @@ private:
     std::vector<int32_t> mValueCounts;
 };
 
-std::vector<std::string> Names(const char* prefix, size_t count)
+std::vector<std::string> NumberedNames(const char* prefix, size_t count)
 {
     std::vector<std::string> names;
     for (size_t i = 0; i < count; ++i)
@@ -131,11 +131,11 @@ class ChainedEnginesTest : public ::testing::Test
 {
 protected:
     ChainedEnginesTest()
-        : mProcessors("P", Names("Proc", 2492)), mPre(
+        : mProcessors("P", NumberedNames("Proc", 2492)), mPre(
                                                      "Pre",
                                                      []
                                                      {
-                                                         std::vector<std::string> names = Names("Pre", 10);
+                                                         std::vector<std::string> names = NumberedNames("Pre", 10);
                                                          names[3] = "PresetLoading";
                                                          return names;
                                                      }(),

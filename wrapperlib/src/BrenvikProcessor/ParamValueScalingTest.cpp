@@ -90,7 +90,7 @@ TEST(ParamValueScalingTest, DiscreteValuesConvertBothWays)
 
 TEST(ParamValueScalingTest, ValuesThatMapNowhereAreLoggedAndPassUnconverted)
 {
-    testing::LogCapture capture({"parameters"});
+    Brenvik::testing::LogCapture capture({"parameters"});
     // The table covers only two of the three items.
     const ItemList shortTable = Items(3, {0, 1});
     float out = -1.0f;

@@ -21,7 +21,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-struct NullOwner : IPlugInsOwner
+struct BindingOwner : IPlugInsOwner
 {
 };
 
@@ -42,7 +42,7 @@ struct BindingRig
 {
     testing::FakeEngineLibrary fake;
     ProcessorDescriptors descriptors;
-    NullOwner owner;
+    BindingOwner owner;
     PlugInsManager manager{&descriptors};
     ParameterDescriptors registry;
 
@@ -175,7 +175,7 @@ TEST(PlugInsManagerBindingTest, ProductContentsBindToTheEngine)
 
     ProcessorDescriptors descriptors;
     descriptors.AddDescriptor(MORV_PROCESSOR_LIBRARY_PATH, "Morv V", true);
-    NullOwner owner;
+    BindingOwner owner;
     PlugInsManager manager(&descriptors);
     ASSERT_TRUE(manager.Init(&owner, nullptr));
     ASSERT_TRUE(manager.LoadPlugInsFactories());

@@ -13,7 +13,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-struct NullOwner : IPlugInsOwner
+struct CacheOwner : IPlugInsOwner
 {
 };
 
@@ -45,7 +45,7 @@ int32_t CachedInstrument(const std::string& libraryPath, bool isMain)
     descriptors.AddDescriptor(isMain ? MORV_FAKE_ENGINE_PATH : libraryPath, "Other", false);
     const int32_t kind = isMain ? 0 : 1;
     PlugInsManager manager(&descriptors);
-    NullOwner owner;
+    CacheOwner owner;
     EXPECT_TRUE(manager.Init(&owner, nullptr));
     EXPECT_TRUE(manager.LoadPlugInsFactories());
     manager.SetCacheCapacity(4);
@@ -74,7 +74,7 @@ TEST(CacheEngineJobTest, AnUnknownProcessorIsLoggedAndLeavesTheCacheShort)
     ProcessorDescriptors descriptors;
     descriptors.AddDescriptor(MORV_FAKE_ENGINE_PATH, "Main", true);
     PlugInsManager manager(&descriptors);
-    NullOwner owner;
+    CacheOwner owner;
     ASSERT_TRUE(manager.Init(&owner, nullptr));
     ASSERT_TRUE(manager.LoadPlugInsFactories());
     manager.SetCacheCapacity(4);

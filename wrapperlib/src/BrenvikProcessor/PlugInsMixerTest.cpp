@@ -22,7 +22,7 @@ using testing::MixerRig;
 // 48 kHz gives the fake engine blocks of 48 samples; a promised block of 96
 // renders without lag, so a fresh engine's counter shows as 1, 2, 3...
 constexpr float kRate = 48000.0f;
-constexpr int32_t kBlock = 96;
+constexpr int32_t kMixerBlock = 96;
 
 float Counter(int32_t i)
 {
@@ -32,12 +32,12 @@ float Counter(int32_t i)
 TEST(PlugInsMixerTest, ThreeSlotsRenderAndFeedSlot0sSideChain)
 {
     MixerRig rig;
-    rig.mixer->SetSampleRate(kBlock, kRate);
+    rig.mixer->SetSampleRate(kMixerBlock, kRate);
     HostBlock host;
     EngineTransitionState ts;
-    ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    ASSERT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
 
-    for (int32_t i = 0; i < kBlock; ++i)
+    for (int32_t i = 0; i < kMixerBlock; ++i)
     {
         ASSERT_EQ(host.left[static_cast<size_t>(i)], Counter(i)) << i;
         ASSERT_EQ(host.right[static_cast<size_t>(i)], Counter(i)) << i;
@@ -62,10 +62,10 @@ TEST(PlugInsMixerTest, OneSlotSetsNoSideChain)
 {
     MixerRig rig(0, false, 1);
     ASSERT_EQ(rig.manager->GetSlotCount(), 1u);
-    rig.mixer->SetSampleRate(kBlock, kRate);
+    rig.mixer->SetSampleRate(kMixerBlock, kRate);
     HostBlock host;
     EngineTransitionState ts;
-    EXPECT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    EXPECT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
     EXPECT_EQ(rig.mixer->GetLane(0).record->inputCount, 0u);
     EXPECT_EQ(host.left[5], Counter(5));
     EXPECT_FALSE(rig.mixer->GetLane(1).active);
@@ -74,11 +74,11 @@ TEST(PlugInsMixerTest, OneSlotSetsNoSideChain)
 TEST(PlugInsMixerTest, ALockedSlotIsSkippedAndALockedSlot0RendersNothing)
 {
     MixerRig rig;
-    rig.mixer->SetSampleRate(kBlock, kRate);
+    rig.mixer->SetSampleRate(kMixerBlock, kRate);
     HostBlock host;
     EngineTransitionState ts;
     rig.manager->LockActiveSlot(1);
-    ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    ASSERT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
     EXPECT_FALSE(rig.mixer->GetLane(1).active);
     EXPECT_EQ(ts.slotReady[1], 0);
     EXPECT_EQ(rig.mixer->GetSlotBuffer(0, 0)[10], 0.0f);
@@ -86,11 +86,11 @@ TEST(PlugInsMixerTest, ALockedSlotIsSkippedAndALockedSlot0RendersNothing)
     rig.manager->UnlockActiveSlot(1);
 
     rig.manager->LockActiveSlot(0);
-    EXPECT_FALSE(rig.mixer->Process(host.Block(kBlock), ts));
+    EXPECT_FALSE(rig.mixer->Process(host.Block(kMixerBlock), ts));
     EXPECT_EQ(host.left[3], 0.0f);
     rig.manager->UnlockActiveSlot(0);
     // The slot is back the next block.
-    EXPECT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    EXPECT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
     EXPECT_TRUE(rig.mixer->GetLane(1).active);
 }
 
@@ -111,7 +111,7 @@ TEST(PlugInsMixerTest, BlocksUpTo4096SamplesAreRendered)
 TEST(PlugInsMixerTest, OutgoingEngineGetsNoteOffsOnlyAndFadesWhenItsNotesEnd)
 {
     MixerRig rig(0, false, 1);
-    rig.mixer->SetSampleRate(kBlock, kRate);
+    rig.mixer->SetSampleRate(kMixerBlock, kRate);
     rig.AddOutgoingEngine(0);
     HostBlock host;
     EngineTransitionState ts;
@@ -122,7 +122,7 @@ TEST(PlugInsMixerTest, OutgoingEngineGetsNoteOffsOnlyAndFadesWhenItsNotesEnd)
     ts.heldNoteCount = 2;
     host.events.AddNote(true, 67, 1.0f);
     host.events.AddNote(false, 60, 0.0f);
-    ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    ASSERT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
 
     const ProcessDataWithBuffers& main = *rig.mixer->GetLane(0).record;
     const ProcessDataWithBuffers& outgoing = *rig.mixer->GetLane(3).record;
@@ -139,9 +139,9 @@ TEST(PlugInsMixerTest, OutgoingEngineGetsNoteOffsOnlyAndFadesWhenItsNotesEnd)
 
     host.events.Clear();
     host.events.AddNote(false, 64, 0.0f);
-    ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    ASSERT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
     EXPECT_EQ(ts.heldNoteCount, 0);
-    ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    ASSERT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
     EXPECT_EQ(ts.fadeKind[0], 2);
     EXPECT_EQ(ts.fadeGain[0], 1.0f);
 }
@@ -149,7 +149,7 @@ TEST(PlugInsMixerTest, OutgoingEngineGetsNoteOffsOnlyAndFadesWhenItsNotesEnd)
 TEST(PlugInsMixerTest, FadesScaleTheOutgoingEngineAndClearItAtZeroGain)
 {
     MixerRig rig(0, false, 1);
-    rig.mixer->SetSampleRate(kBlock, kRate);
+    rig.mixer->SetSampleRate(kMixerBlock, kRate);
     rig.AddOutgoingEngine(0);
     HostBlock host;
     EngineTransitionState ts;
@@ -158,7 +158,7 @@ TEST(PlugInsMixerTest, FadesScaleTheOutgoingEngineAndClearItAtZeroGain)
     ts.fadeKind[0] = 1;
     ts.fadeGain[0] = 0.5f;
     ts.fastStep = 0.01f;
-    ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    ASSERT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
     for (int32_t i : {0, 10, 49, 50, 95})
     {
         const float gain = std::clamp(0.5f - static_cast<float>(i) * 0.01f, 0.0f, 1.0f);
@@ -166,22 +166,22 @@ TEST(PlugInsMixerTest, FadesScaleTheOutgoingEngineAndClearItAtZeroGain)
     }
 
     ts.fadeGain[0] = 0.0f;
-    ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    ASSERT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
     // Only the new engine is heard, its second block.
-    EXPECT_EQ(host.left[3], Counter(kBlock + 3));
-    EXPECT_EQ(host.right[95], Counter(2 * kBlock - 1));
+    EXPECT_EQ(host.left[3], Counter(kMixerBlock + 3));
+    EXPECT_EQ(host.right[95], Counter(2 * kMixerBlock - 1));
 }
 
 TEST(PlugInsMixerTest, AMissingOutgoingEngineEndsTheFade)
 {
     MixerRig rig(0, false, 1);
-    rig.mixer->SetSampleRate(kBlock, kRate);
+    rig.mixer->SetSampleRate(kMixerBlock, kRate);
     HostBlock host;
     EngineTransitionState ts;
     ts.policy = 2;
     ts.phase[0] = 2;
     ts.fadeRequest = 1;
-    ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
+    ASSERT_TRUE(rig.mixer->Process(host.Block(kMixerBlock), ts));
     EXPECT_FALSE(rig.mixer->GetLane(3).active);
     EXPECT_EQ(ts.fadeKind[0], 1);
     EXPECT_EQ(ts.fadeGain[0], 1.0f);
@@ -226,11 +226,11 @@ TEST(PlugInsMixerTest, ReadBackEvery1440SamplesAndCpuEvery24000At48kHz)
 TEST(PlugInsMixerTest, AudioThreadLinesAllocateNothingAndReachTheLogLater)
 {
     MixerRig rig;
-    rig.mixer->SetSampleRate(kBlock, kRate);
+    rig.mixer->SetSampleRate(kMixerBlock, kRate);
     HostBlock notes;
     HostBlock oversized;
     EngineTransitionState ts;
-    Steinberg::Vst::ProcessData& noteBlock = notes.Block(kBlock);
+    Steinberg::Vst::ProcessData& noteBlock = notes.Block(kMixerBlock);
     Steinberg::Vst::ProcessData& oversizedBlock = oversized.Block(4097);
     ASSERT_TRUE(rig.mixer->Process(noteBlock, ts));
     notes.events.AddNote(true, 60, 0.8f, 4);
@@ -391,12 +391,12 @@ TEST(PlugInsMixerTest, ScriptedSessionRendersToTheRecordedChecksum)
 TEST(PlugInsMixerTest, RenderingAllocatesNothing)
 {
     MixerRig rig;
-    rig.mixer->SetSampleRate(kBlock, kRate);
+    rig.mixer->SetSampleRate(kMixerBlock, kRate);
     HostBlock host;
     EngineTransitionState ts;
     ts.workerEnabled = 1;
     rig.mixer->SetThreadCount(true);
-    Steinberg::Vst::ProcessData& data = host.Block(kBlock);
+    Steinberg::Vst::ProcessData& data = host.Block(kMixerBlock);
     ASSERT_TRUE(rig.mixer->Process(data, ts));
     Brenvik::testing::StartCountingAllocations();
     for (int block = 0; block < 50; ++block)

@@ -16,11 +16,11 @@ using testing::FakeParamChanges;
 using testing::ProcessDataRig;
 using JuceBrenvikLib::MidiCCAssignment;
 
-constexpr int32_t kInstrument = 7111;
+constexpr int32_t kSetUpInstrument = 7111;
 
 struct SetUpRig : ProcessDataRig
 {
-    SetUpRig() : ProcessDataRig(kInstrument) { manager->SetOwner(&owner); }
+    SetUpRig() : ProcessDataRig(kSetUpInstrument) { manager->SetOwner(&owner); }
 
     bool Run(FakeParamChanges* changes, uint32_t slot = 0)
     {
@@ -87,8 +87,8 @@ TEST(ProcessDataManagerSetUp, EditorThenForwardedThenHostChangesInOrder)
 {
     SetUpRig rig;
     auto& queues = rig.manager->GetQueues(0);
-    ASSERT_TRUE(queues.mParamInputQueue.Push({kInstrument, 1, 0.25f}));
-    ASSERT_TRUE(queues.mParamInputQueue.Push({kInstrument + 1, 2, 0.5f}));
+    ASSERT_TRUE(queues.mParamInputQueue.Push({kSetUpInstrument, 1, 0.25f}));
+    ASSERT_TRUE(queues.mParamInputQueue.Push({kSetUpInstrument + 1, 2, 0.5f}));
     ASSERT_TRUE(queues.mForwardedParamQueue.Push({3, 0.75f, 17}));
     FakeParamChanges changes;
     changes.Add(4, {{5, 0.1}, {9, 0.2}});
@@ -328,7 +328,7 @@ TEST(ProcessDataManagerSetUp, BlockWithQueuedAndHostChangesAllocatesNothing)
     rig.Run(&changes);
     rig.manager->SetUpMidi(rig.vst, rig.pd, 0, *rig.handler, gate);
 
-    ASSERT_TRUE(rig.manager->GetQueues(0).mParamInputQueue.Push({kInstrument, 1, 0.25f}));
+    ASSERT_TRUE(rig.manager->GetQueues(0).mParamInputQueue.Push({kSetUpInstrument, 1, 0.25f}));
     Brenvik::testing::StartCountingAllocations();
     rig.Run(&changes);
     rig.manager->SetUpMidi(rig.vst, rig.pd, 0, *rig.handler, gate);

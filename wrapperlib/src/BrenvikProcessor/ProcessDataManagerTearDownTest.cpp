@@ -16,7 +16,7 @@ using Brenvik::testing::LogCapture;
 using testing::FakeEventList;
 using testing::ProcessDataRig;
 
-constexpr int32_t kInstrument = 7112;
+constexpr int32_t kTearDownInstrument = 7112;
 constexpr uint32_t kNoteBase = 200;
 
 struct TearDownRig : ProcessDataRig
@@ -25,7 +25,7 @@ struct TearDownRig : ProcessDataRig
     std::vector<std::vector<uint8_t>> payloads;
     FakeEventList hostOut;
 
-    TearDownRig() : ProcessDataRig(kInstrument)
+    TearDownRig() : ProcessDataRig(kTearDownInstrument)
     {
         owner.noteBase = kNoteBase;
         manager->SetOwner(&owner);

@@ -12,7 +12,7 @@ namespace
 TEST(ProcessorDescriptorsTest, EntriesAreNumberedByPositionAndLookedUp)
 {
     ProcessorDescriptors descriptors;
-    testing::LogCapture capture({"description"});
+    Brenvik::testing::LogCapture capture({"description"});
     EXPECT_TRUE(descriptors.AddDescriptor("a/b/libsynth.so", "Synth", true));
     EXPECT_FALSE(descriptors.AddDescriptor("", "Empty", false));
     EXPECT_FALSE(descriptors.AddDescriptor("a/b/libfx.so", "", false));

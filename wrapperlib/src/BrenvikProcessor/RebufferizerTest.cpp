@@ -459,7 +459,7 @@ TEST(RebufferizerTest, ChannelCountsBeyondTheDeclarationRenderNothing)
 
 TEST(RebufferizerTest, AtMostFourSlotMidiOutputs)
 {
-    testing::LogCapture capture({"midi"});
+    Brenvik::testing::LogCapture capture({"midi"});
     Rebufferizer rebufferizer;
     Processor::Info_V6 info = MakeInfo(0, 2);
     info.mMidiOutputNumber = 6;

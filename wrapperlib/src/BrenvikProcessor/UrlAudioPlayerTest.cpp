@@ -19,18 +19,18 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr int32_t kBlock = 64;
+constexpr int32_t kPlayerBlock = 64;
 constexpr int32_t kRampBlocks = 24;
 
 struct Block
 {
-    std::vector<float> left = std::vector<float>(kBlock, 0.0f);
-    std::vector<float> right = std::vector<float>(kBlock, 0.0f);
+    std::vector<float> left = std::vector<float>(kPlayerBlock, 0.0f);
+    std::vector<float> right = std::vector<float>(kPlayerBlock, 0.0f);
 
     double Energy() const
     {
         double sum = 0.0;
-        for (int32_t k = 0; k < kBlock; ++k)
+        for (int32_t k = 0; k < kPlayerBlock; ++k)
             sum += std::fabs(left[k]) + std::fabs(right[k]);
         return sum;
     }
@@ -43,7 +43,7 @@ protected:
     {
         if (!mWriter.Write(mFolder / "tone.mp3", 0.5f, 0.25f) || !mWriter.Write(mFolder / "silence.mp3", 0.0f, 0.0f))
             GTEST_SKIP() << "libsndfile cannot write MP3 here";
-        mPlayer.Prepare(kBlock, 48000.0);
+        mPlayer.Prepare(kPlayerBlock, 48000.0);
     }
 
     std::string Url(const std::string& name) const { return "file://" + (mFolder / name); }
@@ -52,7 +52,7 @@ protected:
     {
         Block block;
         float* outputs[2] = {block.left.data(), block.right.data()};
-        player.Process(outputs, 2, kBlock);
+        player.Process(outputs, 2, kPlayerBlock);
         return block;
     }
     // The gains of count blocks, and the loudest block.
@@ -182,7 +182,7 @@ TEST_F(UrlAudioPlayerTest, FailedOpensFadeOutAndOnlyAnUnreadableStreamIsLogged)
 TEST_F(UrlAudioPlayerTest, MonoOutputGetsBothChannelsAtHalfGain)
 {
     UrlAudioPlayer mono;
-    mono.Prepare(kBlock, 48000.0);
+    mono.Prepare(kPlayerBlock, 48000.0);
     for (UrlAudioPlayer* player : {&mPlayer, &mono})
     {
         player->SetUrl(Url("tone.mp3"));
@@ -192,10 +192,10 @@ TEST_F(UrlAudioPlayerTest, MonoOutputGetsBothChannelsAtHalfGain)
     for (int k = 0; k < 60; ++k)
     {
         const Block stereo = Process(mPlayer);
-        std::vector<float> single(kBlock, 0.0f);
+        std::vector<float> single(kPlayerBlock, 0.0f);
         float* outputs[1] = {single.data()};
-        mono.Process(outputs, 1, kBlock);
-        for (int32_t s = 0; s < kBlock; ++s)
+        mono.Process(outputs, 1, kPlayerBlock);
+        for (int32_t s = 0; s < kPlayerBlock; ++s)
         {
             ASSERT_NEAR(single[s], 0.5f * (stereo.left[s] + stereo.right[s]), 1e-6f) << "block " << k;
             heard += std::fabs(single[s]);
@@ -217,7 +217,7 @@ TEST_F(UrlAudioPlayerTest, PlaysAtThePitchOfTheFileWhateverTheHostsRate)
         const std::string name = "tone" + std::to_string(item.fileRate) + ".mp3";
         ASSERT_TRUE(mWriter.Write(mFolder / name, 0.5f, 0.5f, item.fileRate / 2, item.fileRate));
         UrlAudioPlayer player;
-        player.Prepare(kBlock, item.hostRate);
+        player.Prepare(kPlayerBlock, item.hostRate);
         player.SetUrl(Url(name));
         player.Open(true);
         // The half second is decoded before it is read.
@@ -232,13 +232,13 @@ TEST_F(UrlAudioPlayerTest, PlaysAtThePitchOfTheFileWhateverTheHostsRate)
             const Block block = Process(player);
             if (k < 40)
                 continue;
-            for (int32_t s = 0; s < kBlock; ++s)
+            for (int32_t s = 0; s < kPlayerBlock; ++s)
             {
                 if ((previous < 0.0f) != (block.left[s] < 0.0f))
                     ++crossings;
                 previous = block.left[s];
             }
-            counted += kBlock;
+            counted += kPlayerBlock;
         }
         EXPECT_NEAR(crossings / 2.0 / (counted / item.hostRate), 440.0, 8.0);
     }
@@ -249,12 +249,12 @@ TEST_F(UrlAudioPlayerTest, BlocksLargerThanPreparedAreMixedWhole)
     StartTone();
     // Past the encoder's leading silence.
     Run(16);
-    std::vector<float> left(kBlock * 3, 0.0f);
-    std::vector<float> right(kBlock * 3, 0.0f);
+    std::vector<float> left(kPlayerBlock * 3, 0.0f);
+    std::vector<float> right(kPlayerBlock * 3, 0.0f);
     float* outputs[2] = {left.data(), right.data()};
-    mPlayer.Process(outputs, 2, kBlock * 3);
+    mPlayer.Process(outputs, 2, kPlayerBlock * 3);
     double tail = 0.0;
-    for (int32_t k = kBlock * 2; k < kBlock * 3; ++k)
+    for (int32_t k = kPlayerBlock * 2; k < kPlayerBlock * 3; ++k)
         tail += std::fabs(left[k]);
     EXPECT_GT(tail, 0.0);
 }
@@ -271,7 +271,7 @@ TEST_F(UrlAudioPlayerTest, StreamsChangeHandsWhileTheAudioThreadRenders)
             float* outputs[2] = {block.left.data(), block.right.data()};
             while (running.load())
             {
-                mPlayer.Process(outputs, 2, kBlock);
+                mPlayer.Process(outputs, 2, kPlayerBlock);
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });
@@ -302,7 +302,7 @@ TEST_F(UrlAudioPlayerTest, ProcessDoesNotAllocate)
         if (k == kRampBlocks)
             mPlayer.Open(false);
         SwitchAllocationCounting(true);
-        mPlayer.Process(outputs, 2, kBlock);
+        mPlayer.Process(outputs, 2, kPlayerBlock);
         SwitchAllocationCounting(false);
         allocations += CountedAllocations();
         ResetAllocationCount();

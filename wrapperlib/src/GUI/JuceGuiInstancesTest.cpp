@@ -50,7 +50,7 @@ protected:
     }
 
     MessageThread::ScopedUser mMessageThread;
-    testing::LogCapture mCapture{{"gui"}, kLogNotice};
+    Brenvik::testing::LogCapture mCapture{{"gui"}, kLogNotice};
     int mFirst = 1;
     int mSecond = 2;
 };

@@ -348,7 +348,7 @@ TEST_F(ControllerFixture, MidiLearnStateFollowsTheModeParameters)
     EXPECT_EQ(binding.events.back(), "display 1000012 -1.000000");
 
     // A short record is reported and not read.
-    testing::LogCapture capture({"gui"}, kLogError);
+    Brenvik::testing::LogCapture capture({"gui"}, kLogError);
     ParamValue shortRecord;
     shortRecord.SetData(record, 8);
     controller->OnParamChanged(kAssignmentChangedId, shortRecord, 5);

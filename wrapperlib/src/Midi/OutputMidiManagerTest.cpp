@@ -13,7 +13,7 @@ using Names = std::vector<std::string>;
 
 TEST(OutputMidiManagerNames, DefaultControllersAndIncludesInOrder)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     folder.Write("main.xml", R"(<rootnode>
   <defaultcontroller name="Generic MIDI Controller"/>
   <controller name="Sabrel mkII"/><controller name="Sabrel mkII"/>
@@ -36,7 +36,7 @@ TEST(OutputMidiManagerNames, DefaultControllersAndIncludesInOrder)
 
 TEST(OutputMidiManagerNames, FilesWithoutNamesAndBadFiles)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     folder.Write("empty.xml", "");
     folder.Write("none.xml", "<rootnode><defaultcontroller name=\"A\"/></rootnode>");
     folder.Write("nodefault.xml", "<rootnode><controller name=\"A\"/></rootnode>");

@@ -52,7 +52,7 @@ std::string Contents(const std::string& rootAttributes, const std::string& child
 
 const std::string kTrees = "<vst/><internal/>";
 
-ParamDescriptor Named(const std::string& name, int32_t vstFlags = kVstCanAutomate)
+ParamDescriptor LoaderDescriptor(const std::string& name, int32_t vstFlags = kVstCanAutomate)
 {
     ParamDescriptor descriptor;
     descriptor.mName = name;
@@ -67,8 +67,8 @@ void AddMandatoryParameters(uint32_t instrument)
 {
     ParameterDescriptors& descriptors = ParameterDescriptors::GetOrCreateDescriptors(instrument);
     const auto next = static_cast<uint32_t>(descriptors.GetVstParamDescriptors().size());
-    descriptors.AddParamDescriptor(ParameterDescriptors::Table::kVst, Named("VST3_CtrlAllSoundsOff"), next);
-    descriptors.AddParamDescriptor(ParameterDescriptors::Table::kVst, Named("VST3_CtrlAllNotesOff", 0),
+    descriptors.AddParamDescriptor(ParameterDescriptors::Table::kVst, LoaderDescriptor("VST3_CtrlAllSoundsOff"), next);
+    descriptors.AddParamDescriptor(ParameterDescriptors::Table::kVst, LoaderDescriptor("VST3_CtrlAllNotesOff", 0),
                                    next + 1);
 }
 
@@ -91,7 +91,7 @@ TEST_F(ContentLoaderTest, ReadsTheContentsFileOfTheMainInstance)
     mFolder.Write("shared/extra.xml", kExtra);
     AddMandatoryParameters(7);
     ParameterDescriptors& descriptors = ParameterDescriptors::GetDescriptors(7);
-    descriptors.AddParamDescriptor(ParameterDescriptors::Table::kInternal, Named("PresetLoading"),
+    descriptors.AddParamDescriptor(ParameterDescriptors::Table::kInternal, LoaderDescriptor("PresetLoading"),
                                    kInternalParamFlag | 0);
 
     LogCapture capture({"description", "timing", "parameters"});
@@ -316,7 +316,7 @@ TEST_F(ContentLoaderTest, MandatoryParameterChecks)
             const auto index =
                 kInternalParamFlag | static_cast<uint32_t>(descriptors.GetInternalParamDescriptors().size());
             descriptors.AddParamDescriptor(ParameterDescriptors::Table::kInternal,
-                                           Named(base + std::to_string(number)), index);
+                                           LoaderDescriptor(base + std::to_string(number)), index);
         }
     };
 
@@ -349,7 +349,7 @@ TEST_F(ContentLoaderTest, MandatoryParameterChecks)
     // The main instance needs both controller parameters.
     capture.Clear();
     ParameterDescriptors::GetOrCreateDescriptors(33).AddParamDescriptor(ParameterDescriptors::Table::kVst,
-                                                                        Named("VST3_CtrlAllSoundsOff"), 0);
+                                                                        LoaderDescriptor("VST3_CtrlAllSoundsOff"), 0);
     ContentLoader main(33, true, {});
     EXPECT_EQ(Load(main, "Main.xml", content), MultiThreadLoader::kFailed);
     EXPECT_EQ(capture.Matching("[XML] Cannot find mandatory parameter VST3_CtrlAllNotesOff").size(), 1u);

@@ -34,10 +34,7 @@ private:
     HostApplicationKind mKind;
 };
 
-std::vector<uint8_t> Bytes(const ParamValue& value)
-{
-    return std::vector<uint8_t>(value.GetData(), value.GetData() + value.GetDataSize());
-}
+using testing::Bytes;
 
 uint64_t StorageOf(const ParamDescriptor& descriptor)
 {

@@ -19,10 +19,7 @@ using ::testing::HasSubstr;
 using testing::ParamReaderTest;
 using ::testing::StartsWith;
 
-std::vector<uint8_t> Bytes(const ParamValue& value)
-{
-    return std::vector<uint8_t>(value.GetData(), value.GetData() + value.GetDataSize());
-}
+using testing::Bytes;
 
 TEST_F(ParamReaderTest, NamesTakeTheEnclosingBlocksPrefixes)
 {

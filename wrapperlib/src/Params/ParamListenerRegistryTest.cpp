@@ -88,7 +88,7 @@ TEST(ParamListenerRegistryTest, RemovalFromEitherBankAndUnknownRemovals)
     RecordingListener secondary;
     registry.AddListener(3, &primary);
     registry.AddListener(3, &secondary, Bank::kSecondary);
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
 
     registry.RemoveListener(3, &primary);
     registry.RemoveListener(3, &secondary);
@@ -148,7 +148,7 @@ TEST(ParamListenerRegistryTest, DestroyedListenersLeaveEveryRegistry)
 {
     ParamListenerRegistry first;
     ParamListenerRegistry second;
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     {
         RecordingListener listener;
         first.AddListener(1, &listener);
@@ -165,7 +165,7 @@ TEST(ParamListenerRegistryTest, DestroyedListenersLeaveEveryRegistry)
 TEST(ParamListenerRegistryTest, ClearingOneGroupKeepsTheListenersOtherRegistrations)
 {
     ParamListenerRegistry registry;
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     {
         RecordingListener listener;
         registry.AddListener(5, &listener);       // slot 0
@@ -185,7 +185,7 @@ TEST(ParamListenerRegistryTest, ClearingOneGroupKeepsTheListenersOtherRegistrati
 
 TEST(ParamListenerRegistryTest, ClearClosesTheRegistry)
 {
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     RecordingListener outlivesRegistry;
     {
         ParamListenerRegistry registry;
@@ -209,7 +209,7 @@ TEST(ParamListenerRegistryTest, IdentifiersBeyondTheThirdSlotHaveNoGroup)
 {
     ParamListenerRegistry registry;
     RecordingListener listener;
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     EXPECT_FALSE(registry.AddListener(3000000, &listener));
     EXPECT_EQ(listener.FindListenerRegistry(3000000), nullptr);
     EXPECT_EQ(capture.Matching("Param 3000000: no listener group for this identifier").size(), 1u);

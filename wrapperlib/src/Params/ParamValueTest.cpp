@@ -186,7 +186,7 @@ TEST(ParamValueTest, Equality)
 
 TEST(ParamValueTest, FloatQueriesOnDataDoNotLog)
 {
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     ParamValue value;
     value.SetData("ab", 2);
     EXPECT_FALSE(value.EqualsFloat(0.0f));
@@ -201,7 +201,7 @@ TEST(ParamValueTest, FloatQueriesOnDataDoNotLog)
 
 TEST(ParamValueTest, GetFloatOfDataLogsEachCallAndReadsZero)
 {
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     ParamValue value;
     value.SetData("abcd", 4);
     EXPECT_EQ(value.GetFloat(), 0.0f);

@@ -70,7 +70,7 @@ TEST(ParameterDescriptorsTest, OutOfRangeGivesTheDefaultDescriptorAndLogsOnce)
 {
     ParameterDescriptors descriptors;
     descriptors.AddParamDescriptor(Table::kVst, Named("Cutoff"), 0);
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
 
     const ParamDescriptor& vst = descriptors.GetDescriptor(1);
     EXPECT_EQ(&vst, &descriptors.GetDefaultDescriptor());
@@ -337,7 +337,7 @@ TEST(InstrumentParamDescArrayTest, ProxyCreatesTheTablesAndChecksRanges)
     EXPECT_EQ(proxy.GetDescriptor(0).mName, "Cutoff");
     EXPECT_EQ(ParameterDescriptors::GetVstParamCount(kInstrument), 1u);
 
-    testing::LogCapture capture({"parameters", "internal"});
+    Brenvik::testing::LogCapture capture({"parameters", "internal"});
     EXPECT_FALSE(InstrumentParamDescProxy::IsIndexOutOfRange(kInstrument, 0, Table::kVst));
     EXPECT_TRUE(InstrumentParamDescProxy::IsIndexOutOfRange(kInstrument, 0, Table::kInternal));
     ASSERT_EQ(capture.Lines().size(), 1u);

@@ -17,7 +17,7 @@ namespace
 
 using Table = ParameterDescriptors::Table;
 
-ParamDescriptor Named(const std::string& name, const std::string& displayName = "")
+ParamDescriptor LookupDescriptor(const std::string& name, const std::string& displayName = "")
 {
     ParamDescriptor descriptor;
     descriptor.mName = name;
@@ -34,7 +34,7 @@ void AddAll(ParameterDescriptors& descriptors, Table table, const std::vector<st
     for (const std::string& name : names)
     {
         const auto index = static_cast<uint32_t>(existing.size());
-        descriptors.AddParamDescriptor(table, Named(name),
+        descriptors.AddParamDescriptor(table, LookupDescriptor(name),
                                        table == Table::kVst ? index : kInternalParamFlag | index);
     }
 }
@@ -80,7 +80,7 @@ TEST(ParameterLookupsTest, BindingAndTransmissionRefuseIndexesOutOfRange)
 {
     ParameterDescriptors descriptors;
     AddAll(descriptors, Table::kVst, {"A"});
-    testing::LogCapture capture({"parameters"});
+    Brenvik::testing::LogCapture capture({"parameters"});
     EXPECT_FALSE(descriptors.SetDescriptorPlugInsBinding(5, 1));
     EXPECT_FALSE(descriptors.SetDescriptorPlugInsBinding(kInternalParamFlag, 1));
     EXPECT_FALSE(descriptors.SetShouldBeSentToEngine(1, false));
@@ -102,7 +102,7 @@ TEST(ParameterLookupsTest, MidiChannelParametersStopAtTheFirstMissingChannel)
     AddAll(descriptors, Table::kVst,
            {"Other", "ModWheel", "Channel1_ModWheel", "Channel2_ModWheel", "Sustain", "Channel1_Sustain",
             "Expression"});
-    testing::LogCapture capture({"parameters"});
+    Brenvik::testing::LogCapture capture({"parameters"});
 
     descriptors.AddMidiChannelParams("Sustain", 64);
     EXPECT_TRUE(capture.Lines().empty());
@@ -194,7 +194,7 @@ TEST(ParameterLookupsTest, FirstMidiHelperIndex)
 {
     constexpr uint32_t kInstrument = 7103;
     ParameterDescriptors& descriptors = ParameterDescriptors::GetOrCreateDescriptors(kInstrument);
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     EXPECT_EQ(ParameterDescriptors::GetFirstMIDICCHelperVstIndex(kInstrument), 0xFFFFFFFFu);
     ASSERT_EQ(capture.Lines().size(), 1u);
     const std::string& line = capture.Lines()[0];
@@ -248,7 +248,7 @@ TEST(ParameterLookupsTest, SlotOfIdentifierMustExist)
     {
         uint32_t mSlotNb = 3;
     } controller;
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     uint32_t slot = 99;
     EXPECT_TRUE(ParameterDescriptors::GetSlotIdFromParamId(controller, kInternalParamFlag | 2000007u, slot));
     EXPECT_EQ(slot, 2u);
@@ -266,16 +266,16 @@ TEST(ParameterLookupsTest, ValueTexts)
 {
     ItemList waves;
     waves.mNames = {"Saw", "Square", "Triangle"};
-    ParamDescriptor discrete = Named("Wave");
+    ParamDescriptor discrete = LookupDescriptor("Wave");
     discrete.mItemList = &waves;
     discrete.mIsDiscrete = true;
     discrete.mUnit = "shape";
 
-    ParamDescriptor frequency = Named("Cutoff");
+    ParamDescriptor frequency = LookupDescriptor("Cutoff");
     frequency.mMapping = MappingTools::CreatePotardMapping(1, -1, 20.0f, 20000.0f, 0.0f, 0.0f);
     frequency.mUnit = "Hz";
 
-    ParamDescriptor gain = Named("Gain");
+    ParamDescriptor gain = LookupDescriptor("Gain");
     gain.mMapping = MappingTools::CreatePotardMapping(1, 2, -12.0f, 12.0f, 0.0f, 0.0f);
 
     struct Case
@@ -304,7 +304,7 @@ TEST(ParameterLookupsTest, ValueTexts)
             << c.descriptor->mName << " " << c.value;
     }
 
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     ParamValue data;
     data.SetData("xyz", 3);
     EXPECT_EQ(ParameterDescriptors::GetParamValueText(frequency, data, false), "20.0");
@@ -321,37 +321,37 @@ TEST(ParameterLookupsTest, ValueTexts)
 
 TEST(ParameterLookupsTest, NamesFileOfAnInstrumentWithoutParameters)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     constexpr uint32_t kInstrument = 7105;
     ParameterDescriptors::GetOrCreateDescriptors(kInstrument);
     for (uint32_t instrument : {kInstrument, 7199u})
     {
         const std::string path = folder / ("empty" + std::to_string(instrument) + ".xml");
         ASSERT_TRUE(ParameterDescriptors::WriteParamNamesFile(path, instrument));
-        EXPECT_EQ(testing::ReadWhole(path),
+        EXPECT_EQ(Brenvik::testing::ReadWhole(path),
                   "<rootnode>\n<vst>\n</vst>\n<internal>\n</internal>\n</rootnode>\n\n");
     }
 }
 
 TEST(ParameterLookupsTest, NamesFileListsBothTablesEscapedWithoutMidiHelpers)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     constexpr uint32_t kInstrument = 7106;
     ParameterDescriptors& descriptors = ParameterDescriptors::GetOrCreateDescriptors(kInstrument);
-    descriptors.AddParamDescriptor(Table::kVst, Named("Cutoff", "Cutoff & <Res>"), 0);
-    ParamDescriptor helper = Named("MIDI CC helper 0 [0]");
+    descriptors.AddParamDescriptor(Table::kVst, LookupDescriptor("Cutoff", "Cutoff & <Res>"), 0);
+    ParamDescriptor helper = LookupDescriptor("MIDI CC helper 0 [0]");
     helper.mVstFlags = kVstMidiCCHelper;
     descriptors.AddParamDescriptor(Table::kVst, helper, 1);
-    ParamDescriptor noFlags = Named("Channel1_ModWheel");
+    ParamDescriptor noFlags = LookupDescriptor("Channel1_ModWheel");
     noFlags.mVstFlags = kVstNoFlags;
     descriptors.AddParamDescriptor(Table::kVst, noFlags, 2);
-    ParamDescriptor internalHelper = Named("Say \"hi\"", "Caf\xC3\xA9");
+    ParamDescriptor internalHelper = LookupDescriptor("Say \"hi\"", "Caf\xC3\xA9");
     internalHelper.mVstFlags = kVstMidiCCHelper;
     descriptors.AddParamDescriptor(Table::kInternal, internalHelper, kInternalParamFlag);
 
     const std::string path = folder / "names.xml";
     ASSERT_TRUE(ParameterDescriptors::WriteParamNamesFile(path, kInstrument));
-    EXPECT_EQ(testing::ReadWhole(path),
+    EXPECT_EQ(Brenvik::testing::ReadWhole(path),
               "<rootnode>\n<vst>\n"
               "<param name=\"Cutoff\" display_name=\"Cutoff &amp; &lt;Res&gt;\"/>\n"
               "<param name=\"Channel1_ModWheel\" display_name=\"Channel1_ModWheel\"/>\n"
@@ -362,19 +362,19 @@ TEST(ParameterLookupsTest, NamesFileListsBothTablesEscapedWithoutMidiHelpers)
 
 TEST(ParameterLookupsTest, NamesFileFailuresWriteNothing)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     constexpr uint32_t kInstrument = 7107;
     ParameterDescriptors& descriptors = ParameterDescriptors::GetOrCreateDescriptors(kInstrument);
-    testing::LogCapture capture({"parameters"});
+    Brenvik::testing::LogCapture capture({"parameters"});
     EXPECT_FALSE(ParameterDescriptors::WriteParamNamesFile(folder / "missing/names.xml", kInstrument));
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
     // Bytes that are not UTF-8 no longer stop the file: they are written as
     // U+FFFD.
-    descriptors.AddParamDescriptor(Table::kVst, Named("Bad", "\xFF\xFE"), 0);
+    descriptors.AddParamDescriptor(Table::kVst, LookupDescriptor("Bad", "\xFF\xFE"), 0);
     const std::string path = folder / "names.xml";
     EXPECT_TRUE(ParameterDescriptors::WriteParamNamesFile(path, kInstrument));
-    EXPECT_NE(testing::ReadWhole(path).find("display_name=\"&#xfffd;&#xfffd;\""), std::string::npos);
+    EXPECT_NE(Brenvik::testing::ReadWhole(path).find("display_name=\"&#xfffd;&#xfffd;\""), std::string::npos);
     EXPECT_EQ(capture.Matching("Parameter names not written to " + path).size(), 0u);
 }
 

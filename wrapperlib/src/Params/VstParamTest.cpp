@@ -235,7 +235,7 @@ TEST_F(VstParamTest, SyncValueClampsAndNotifiesOnlyForLaterOrigins)
     EXPECT_EQ(param.getNormalized(), 1.0);
     EXPECT_EQ(param.changes, 1);
 
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     ParamValue data;
     data.SetData("abc", 3);
     param.SyncValue(data, 5);
@@ -270,7 +270,7 @@ TEST_F(VstParamTest, HostValuesAndListenerChanges)
 
 TEST_F(VstParamTest, DataDefaultLogsAndCountsAsZero)
 {
-    testing::LogCapture capture({"internal"});
+    Brenvik::testing::LogCapture capture({"internal"});
     level.mDefaultValue.SetData("abcd", 4);
     const VstParam param(level, 1, &registry);
     EXPECT_EQ(param.GetDefaultValue(), 0.0f);

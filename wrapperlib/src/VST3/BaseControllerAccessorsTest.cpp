@@ -17,7 +17,7 @@ namespace
 using fixture::TestController;
 namespace Standard = fixture::Standard;
 
-class CountingListener : public IParamListener
+class AccessorsListener : public IParamListener
 {
 public:
     void OnParamChanged(uint32_t, const ParamValue&, int32_t) override { ++calls; }
@@ -82,7 +82,7 @@ TEST_F(AccessorsTest, ASlotWithoutInstrumentAnswersNullOrThrowsByName)
         EXPECT_FALSE(controller.GetInternalParamId(index, 1));
     EXPECT_EQ(controller.GetInternalParamInterface(0, 1), nullptr);
     EXPECT_EQ(controller.GetConstInternalParamInterface(0, 1), nullptr);
-    CountingListener listener;
+    AccessorsListener listener;
     EXPECT_FALSE(controller.AddInternalListener(0, 1, &listener));
     EXPECT_FALSE(controller.AddReservedInternalListener(5, 1, &listener));
     EXPECT_FALSE(controller.RemoveInternalListener(0, 1, &listener));
@@ -151,7 +151,7 @@ TEST_F(AccessorsTest, UnknownIdsThrowAfterAReport)
 TEST_F(AccessorsTest, ListenersRegisterOncePerId)
 {
     TestController& controller = *mController;
-    CountingListener listener;
+    AccessorsListener listener;
     ParamInterface& first = controller.RegisterParamListener(Standard::kResonance, &listener);
     ParamInterface& second = controller.RegisterParamListener(Standard::kResonance, &listener);
     EXPECT_EQ(&first, &second);
@@ -183,7 +183,7 @@ TEST_F(AccessorsTest, LiveLoadsReadTheLiveTables)
         other.AddInternal("MPE_Enabled");
     }
     controller.Load(0, 62, true);
-    CountingListener listener;
+    AccessorsListener listener;
     PresetManager::LoadJob job;
     std::optional<uint32_t> liveId;
     uint32_t liveInterface = 0;

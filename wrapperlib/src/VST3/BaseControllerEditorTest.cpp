@@ -190,7 +190,7 @@ TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
                 controller.GetViewComponent()->CreateSizeUpdaterTimer(&view);
                 controller.mPlugView = reinterpret_cast<JucedBaseView*>(&view);
 
-                testing::LogCapture log({"gui", "exit"}, c.level);
+                Brenvik::testing::LogCapture log({"gui", "exit"}, c.level);
                 controller.editorDestroyed(c.view);
                 EXPECT_EQ(controller.mPlugView, nullptr);
                 EXPECT_EQ(controller.GetViewComponent()->GetSizeUpdater(), nullptr);
@@ -202,7 +202,7 @@ TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
     }
 
     // Destroyed again: nothing attached, no "Out" line.
-    testing::LogCapture log({"gui", "exit"});
+    Brenvik::testing::LogCapture log({"gui", "exit"});
     controller.editorDestroyed(SomeView(controller));
     EXPECT_EQ(log.Matching("mPlugView already destroyed and nullBaseController:4164 [editorDestroyed]").size(), 1u);
     EXPECT_TRUE(log.Matching("Out : ").empty());

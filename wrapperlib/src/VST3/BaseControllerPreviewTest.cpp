@@ -22,15 +22,15 @@ namespace
 
 namespace Vst = Steinberg::Vst;
 
-constexpr int32_t kInstrument = 7162;
-constexpr int32_t kBlock = 64;
-constexpr int32_t kRampBlocks = 24;
+constexpr int32_t kPreviewInstrument = 7162;
+constexpr int32_t kPreviewBlock = 64;
+constexpr int32_t kPreviewRampBlocks = 24;
 
 uint32_t PlayParameter()
 {
     static const uint32_t id = []
     {
-        fixture::InstrumentBuilder builder(kInstrument);
+        fixture::InstrumentBuilder builder(kPreviewInstrument);
         return builder.AddInternal("UrlAudioStreamerPlay");
     }();
     return id;
@@ -47,7 +47,7 @@ public:
     // timers and the preset manager.
     void OpenForPreview()
     {
-        Load(0, kInstrument);
+        Load(0, kPreviewInstrument);
         MessageThread::CallSync([this] { mMessageListener = std::make_unique<BaseControllerMessageListener>(this); });
         mPresetManager = std::make_unique<PresetManager>(this);
     }
@@ -73,13 +73,13 @@ public:
         MessageThread::CallSync([this] { OnControllerTimer(kAudioPreviewTimer); });
     }
     // The loudness of count host blocks.
-    double Render(int count, int32_t samples = kBlock)
+    double Render(int count, int32_t samples = kPreviewBlock)
     {
         double sum = 0.0;
         for (int k = 0; k < count; ++k)
         {
-            std::vector<float> left(kBlock, 0.0f);
-            std::vector<float> right(kBlock, 0.0f);
+            std::vector<float> left(kPreviewBlock, 0.0f);
+            std::vector<float> right(kPreviewBlock, 0.0f);
             float* channels[2] = {left.data(), right.data()};
             Vst::AudioBusBuffers bus{};
             bus.numChannels = 2;
@@ -90,7 +90,7 @@ public:
             data.numOutputs = 1;
             data.outputs = &bus;
             process(data);
-            for (int32_t s = 0; s < kBlock; ++s)
+            for (int32_t s = 0; s < kPreviewBlock; ++s)
                 sum += std::fabs(left[s]) + std::fabs(right[s]);
         }
         return sum;
@@ -116,7 +116,7 @@ TEST(BaseControllerPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
         SCOPED_TRACE(withPlayer ? "with player" : "without player");
         Steinberg::IPtr<PreviewController> controller{new PreviewController(withPlayer), false};
         controller->OpenForPreview();
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kPreviewBlock, 48000.0};
         ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
         UrlAudioPlayer* player = controller->GetUrlAudioPlayer();
         ASSERT_EQ(player != nullptr, withPlayer);
@@ -131,12 +131,12 @@ TEST(BaseControllerPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
         {
             EXPECT_EQ(player->GetGain(), 0.0f) << "a block without samples does not ramp";
         }
-        const double heard = controller->Render(3 * kRampBlocks);
+        const double heard = controller->Render(3 * kPreviewRampBlocks);
         EXPECT_EQ(heard > 1.0, withPlayer) << heard;
         EXPECT_EQ(heard == 0.0, !withPlayer) << heard;
 
         controller->Play(false);
-        controller->Render(kRampBlocks);
+        controller->Render(kPreviewRampBlocks);
         EXPECT_EQ(controller->Render(1), 0.0) << "faded out";
         controller->TimerTick();
         EXPECT_FALSE(controller->IsPreviewTimerRunning()) << "stops once the preview finished";

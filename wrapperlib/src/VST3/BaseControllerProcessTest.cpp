@@ -28,7 +28,7 @@ using testing::FakeEventList;
 using testing::FakeParamChanges;
 namespace Vst = Steinberg::Vst;
 
-constexpr int32_t kBlock = 64;
+constexpr int32_t kProcessBlock = 64;
 
 class ProcessController : public fixture::TestController
 {
@@ -81,7 +81,7 @@ struct ProcessProduct
     }
     void Start(double rate = 48000.0)
     {
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, rate};
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kProcessBlock, rate};
         ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
         controller->setActive(true);
     }
@@ -109,16 +109,16 @@ struct HostBlock
     explicit HostBlock(bool withInput = false, bool inPlace = false)
     {
         for (auto* channel : {&left, &right})
-            channel->assign(kBlock, 9.0f);
+            channel->assign(kProcessBlock, 9.0f);
         for (auto* channel : {&inLeft, &inRight})
-            channel->assign(kBlock, 0.5f);
+            channel->assign(kProcessBlock, 0.5f);
         outPointers = {left.data(), right.data()};
         inPointers = inPlace ? outPointers : std::array<float*, 2>{inLeft.data(), inRight.data()};
         output.numChannels = 2;
         output.channelBuffers32 = outPointers.data();
         input.numChannels = 2;
         input.channelBuffers32 = inPointers.data();
-        data.numSamples = kBlock;
+        data.numSamples = kProcessBlock;
         data.symbolicSampleSize = Vst::kSample32;
         data.numOutputs = 1;
         data.outputs = &output;
@@ -252,7 +252,7 @@ TEST(BaseControllerProcessTest, UnsupportedRateIsSilentWithOneNotice)
     }
 
     // A NaN rate is unsupported too; a good rate clears the state.
-    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, std::nan("")};
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kProcessBlock, std::nan("")};
     controller.setupProcessing(setup);
     EXPECT_FALSE(controller.IsSampleRateSupported());
     setup.sampleRate = 96000.0;
@@ -524,7 +524,7 @@ struct TransitionProduct : SwapProduct
     }
 };
 
-constexpr int kFastFadeBlocks = (240 + kBlock - 1) / kBlock;
+constexpr int kFastFadeBlocks = (240 + kProcessBlock - 1) / kProcessBlock;
 
 TEST(BaseControllerProcessTest, TransitionStartsWithBothEnginesAndEndsAfterTheFastFade)
 {
@@ -662,7 +662,7 @@ TEST(BaseControllerProcessTest, PlayBothKeepsTheOutgoingEngineUntilItsSlowFadeEn
     product.StartPlayBoth();
     EXPECT_EQ(product.State().phase[0], 2);
     EXPECT_EQ(product.State().fadeKind[0], 2);
-    const int slowBlocks = 2 * 48000 / kBlock;
+    const int slowBlocks = 2 * 48000 / kProcessBlock;
     float lastGain = product.State().fadeGain[0];
     for (int k = 0; k < slowBlocks - 4; ++k)
     {

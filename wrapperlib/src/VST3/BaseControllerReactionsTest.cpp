@@ -19,7 +19,7 @@ namespace
 
 using fixture::TestController;
 
-constexpr int32_t kInstrument = 7121;
+constexpr int32_t kReactionsInstrument = 7121;
 constexpr int32_t kEditor = BaseController::kSourceController;
 constexpr int32_t kHost = BaseController::kSourceMidiLearned;
 constexpr int32_t kDisplayOnly = BaseController::kSourceDisplayOnly;
@@ -37,7 +37,7 @@ const Ids& EnsureInstrument()
 {
     static const Ids ids = []
     {
-        fixture::InstrumentBuilder builder(kInstrument);
+        fixture::InstrumentBuilder builder(kReactionsInstrument);
         Ids made{};
         std::vector<std::string> channels = {"Omni"};
         for (int k = 1; k <= 16; ++k)
@@ -118,7 +118,7 @@ public:
     std::vector<NksMessage> messages;
 };
 
-class EditorController : public TestController
+class ReactionsEditorController : public TestController
 {
 public:
     void ApplyGuiSize(const std::string& resolution) override { sizes.push_back(resolution); }
@@ -130,7 +130,7 @@ class ControllerReactionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mController->Load(0, kInstrument);
+        mController->Load(0, kReactionsInstrument);
         mController->setComponentHandler(&mHandler);
         mController->GetNKSHostNotifier().SetSink(&mSink);
     }
@@ -159,7 +159,7 @@ protected:
     }
 
     const Ids& ids = EnsureInstrument();
-    Steinberg::IPtr<EditorController> mController{new EditorController, false};
+    Steinberg::IPtr<ReactionsEditorController> mController{new ReactionsEditorController, false};
     fixture::EditRecorder mHandler;
     RecordingSink mSink;
 };

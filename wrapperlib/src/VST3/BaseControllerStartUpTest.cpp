@@ -108,7 +108,7 @@ TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)
     // No device: the generic controller, item 1 of 3.
     EXPECT_FLOAT_EQ(product.Value("MIDI Controller"), 0.5f);
     // No accessibility file: written from the parameter's value, "On" at first.
-    EXPECT_EQ(testing::ReadWhole(product.accessibilityPath), "1");
+    EXPECT_EQ(Brenvik::testing::ReadWhole(product.accessibilityPath), "1");
     EXPECT_TRUE(BaseController::IsAccessibilityEnabled());
 
     const nlohmann::json& session = product.controller->GetPresetManager()->GetUsageData().at("session_data");
@@ -173,7 +173,7 @@ TEST(BaseControllerEditorTest, VisibilityAndDestruction)
     fixture::Flush();
     EXPECT_FLOAT_EQ(product.Value("GUI Visible"), 0.0f);
 
-    testing::LogCapture log({"gui", "exit"});
+    Brenvik::testing::LogCapture log({"gui", "exit"});
     controller.mPlugView = reinterpret_cast<JucedBaseView*>(&controller);
     controller.editorDestroyed(nullptr);
     EXPECT_EQ(controller.mPlugView, nullptr);
@@ -199,15 +199,15 @@ TEST(BaseControllerExportsTest, ParamNamesAndNksText)
 
     std::filesystem::create_directories(rig.Folder() / "Desktop");
     const std::string desktop = rig.Folder() / "Desktop";
-    const testing::ScopedEnvironment desktopDir("XDG_DESKTOP_DIR", desktop.c_str());
+    const Brenvik::testing::ScopedEnvironment desktopDir("XDG_DESKTOP_DIR", desktop.c_str());
     EXPECT_TRUE(controller->WriteParamNamesXml("", 0));
-    const std::string names = testing::ReadWhole(rig.Folder() / "Desktop/Morv V_ParamNames.xml");
+    const std::string names = Brenvik::testing::ReadWhole(rig.Folder() / "Desktop/Morv V_ParamNames.xml");
     EXPECT_NE(names.find("Osc1Level"), std::string::npos);
     EXPECT_FALSE(controller->WriteParamNamesXml("", 3));
     EXPECT_FALSE(controller->WriteParamNamesXml(rig.Folder() / "missing/names.xml", 0));
 
     controller->ExportNksText();
-    const std::string nks = testing::ReadWhole(rig.Folder() / "Desktop/Morv V_NKS2.txt");
+    const std::string nks = Brenvik::testing::ReadWhole(rig.Folder() / "Desktop/Morv V_NKS2.txt");
     EXPECT_EQ(nks.rfind("# PERFORMANCE\n# GROUPS\n# ", 0), 0u) << nks;
     EXPECT_NE(nks.find("\n=== Amp\n----- 0 Level\n"), std::string::npos) << nks;
     fixture::Flush();

@@ -42,9 +42,9 @@ std::string StateContents()
 }
 
 // An initialised controller over the fake engine.
-struct Product
+struct StateProduct
 {
-    Product()
+    StateProduct()
     {
         rig.Write("Morv V.xml", StateContents());
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
@@ -56,7 +56,7 @@ struct Product
         controller->LocateResources(rig.Resources() + "/Morv V");
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
     }
-    ~Product()
+    ~StateProduct()
     {
         controller->terminate();
         controller->release();
@@ -135,7 +135,7 @@ TEST(BaseControllerStateTest, SavedStateRestoresInAFreshInstance)
 {
     std::string saved;
     {
-        Product product;
+        StateProduct product;
         product.Set("Osc1Level", 0.3f);
         product.Set("Volume", 0.7f);
         product.Presets().SetCurrentPresetModified(true);
@@ -150,7 +150,7 @@ TEST(BaseControllerStateTest, SavedStateRestoresInAFreshInstance)
     // Not the stand-alone application: the MIDI configuration's name goes along.
     EXPECT_EQ(written.paramTexts.count("__STATE__RESERVED__MIDICONFIG"), 1u);
 
-    Product restored;
+    StateProduct restored;
     fixture::EditRecorder host;
     restored.controller->setComponentHandler(&host);
     ASSERT_EQ(restored.SetState(saved), Steinberg::kResultOk);
@@ -173,7 +173,7 @@ TEST(BaseControllerStateTest, SavedStateRestoresInAFreshInstance)
 
 TEST(BaseControllerStateTest, ValuesTheEngineDerivesAreNeitherSavedNorRestored)
 {
-    Product product;
+    StateProduct product;
     product.Set("Derived", 0.25f);
     EXPECT_EQ(Parse(product.GetState()).paramValues.count("Derived"), 0u);
 
@@ -210,7 +210,7 @@ TEST(BaseControllerStateTest, WrappedAndForeignStreamsRestore)
     };
     for (const auto& entry : cases)
     {
-        Product product;
+        StateProduct product;
         EXPECT_EQ(product.SetState(entry.bytes), Steinberg::kResultOk) << entry.name;
         EXPECT_FLOAT_EQ(product.Value("Osc1Level"), entry.level) << entry.name;
     }
@@ -247,7 +247,7 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
     };
     for (const auto& entry : cases)
     {
-        Product product;
+        StateProduct product;
         ASSERT_EQ(product.SetState(good), Steinberg::kResultOk);
         product.Set("Volume", 0.55f);
         EXPECT_EQ(product.SetState(entry.bytes), entry.result) << entry.name;
@@ -256,7 +256,7 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
         EXPECT_EQ(product.controller->GetRestoredState().id.name, "Saved") << entry.name;
         EXPECT_FALSE(product.controller->IsBusy()) << entry.name;
     }
-    Product product;
+    StateProduct product;
     EXPECT_EQ(product.controller->setState(nullptr), Steinberg::kResultOk);
     EXPECT_EQ(product.controller->getState(nullptr), Steinberg::kInvalidArgument);
 }
@@ -291,7 +291,7 @@ TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
 {
     std::string saved;
     {
-        Product product;
+        StateProduct product;
         auto playlists = std::make_unique<FakePlaylists>();
         playlists->current = "Live Set";
         playlists->song = "song-1";
@@ -307,7 +307,7 @@ TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
     EXPECT_EQ(written.paramTexts.at("__STATE__RESERVED__PL__UUID"), "song-1");
     EXPECT_EQ(written.paramTexts.at("__STATE__RESERVED__STAGE_VIEW"), "1");
 
-    Product product;
+    StateProduct product;
     auto* playlists = new FakePlaylists();
     product.Browser().SetPlaylistController(std::unique_ptr<FakePlaylists>(playlists));
     ASSERT_EQ(product.SetState(saved), Steinberg::kResultOk);
@@ -337,7 +337,7 @@ TEST(BaseControllerStateTest, BrowserViewTravelsWithTheState)
 
 TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
 {
-    Product product;
+    StateProduct product;
     // Values are set on the message thread, as the host's state calls are.
     MessageThread::CallSync([&] {
     PresetData preset = StateWith(0.5f, 0.5f);
@@ -367,7 +367,7 @@ TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
 
 TEST(BaseControllerStateTest, HardwareControllerSelectedBySavedName)
 {
-    Product product;
+    StateProduct product;
     const uint32_t id = product.Id("MIDI Controller");
     const struct
     {
@@ -400,7 +400,7 @@ PresetData Loaded(const std::string& name, float level, float volume)
 
 TEST(BaseControllerStateTest, PresetLoadIsOneUndoableChange)
 {
-    Product product;
+    StateProduct product;
     MessageThread::CallSync(
         [&]
         {
@@ -442,7 +442,7 @@ TEST(BaseControllerStateTest, PresetLoadIsOneUndoableChange)
 
 TEST(BaseControllerStateTest, PresetUndoSnapshotNeverLeavesRecordingOff)
 {
-    Product product;
+    StateProduct product;
     MessageThread::CallSync(
         [&]
         {

@@ -94,7 +94,7 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
     };
     for (const Case& entry : cases)
     {
-        testing::LogCapture capture(kAllCategories);
+        Brenvik::testing::LogCapture capture(kAllCategories);
         entry.write();
         const std::vector<EmittedLine> lines = Parse(capture.Lines());
         ASSERT_EQ(lines.size(), 1u) << entry.expected.text;
@@ -106,7 +106,7 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
 
 TEST(ControllerDiagnosticsTest, MidiControllerSweepIsSilentAtTheDefaultThreshold)
 {
-    testing::LogCapture capture;
+    Brenvik::testing::LogCapture capture;
     for (int32_t controller = 0; controller < 130; ++controller)
         LogMidiControllerValue(controller, 0, 0.5);
     LogPerformEdit(1, "quiet at notice");
@@ -115,7 +115,7 @@ TEST(ControllerDiagnosticsTest, MidiControllerSweepIsSilentAtTheDefaultThreshold
 
 TEST(ControllerDiagnosticsTest, MissingParameterInterfaceIsTracedThenThrown)
 {
-    testing::LogCapture capture(kAllCategories);
+    Brenvik::testing::LogCapture capture(kAllCategories);
     try
     {
         ThrowParamInterfaceNotFound(0x80000003u);
@@ -133,7 +133,7 @@ TEST(ControllerDiagnosticsTest, MissingParameterInterfaceIsTracedThenThrown)
 
 TEST(ControllerDiagnosticsTest, ScopeTraceWritesInAndOutAlsoWhenLeftByAnException)
 {
-    testing::LogCapture capture(kAllCategories);
+    Brenvik::testing::LogCapture capture(kAllCategories);
     auto traced = []
     {
         BRENVIK_SCOPE_TRACE("state", kLogInfo);
@@ -156,7 +156,7 @@ TEST(ControllerDiagnosticsTest, ScopeTraceWritesInAndOutAlsoWhenLeftByAnExceptio
 
 TEST(ControllerDiagnosticsTest, TraceVarNamesTheSourceText)
 {
-    testing::LogCapture capture(kAllCategories);
+    Brenvik::testing::LogCapture capture(kAllCategories);
     const bool inEdit = true;
     const std::string name = "Cutoff";
     BRENVIK_LOG("internal", kLogError, "state", BRENVIK_TRACE_VAR(inEdit), BRENVIK_TRACE_VAR(name));

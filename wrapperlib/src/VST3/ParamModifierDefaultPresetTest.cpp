@@ -40,7 +40,7 @@ protected:
 
     fs::path mRoot;
     DefaultPresetSources mSources;
-    testing::LogCapture mCapture{{"state", "init"}, kLogInfo};
+    Brenvik::testing::LogCapture mCapture{{"state", "init"}, kLogInfo};
 };
 
 TEST_F(DefaultPresetTest, FeaturedListGivesTheFirstItemOfTheBank)
@@ -98,7 +98,7 @@ TEST_F(DefaultPresetTest, MissingOrBrokenPresetsAreLoggedAndRefused)
 
 TEST_F(DefaultPresetTest, ReadsTheFoundPreset)
 {
-    const fs::path fixture = fs::path(testing::kSourceRoot) / "jucebrenviklib/src/Preset/fixtures/bass1.archive";
+    const fs::path fixture = fs::path(Brenvik::testing::kSourceRoot) / "jucebrenviklib/src/Preset/fixtures/bass1.archive";
     ASSERT_TRUE(fs::exists(fixture));
     fs::create_directories(mRoot / "Morv V/Factory/Bass");
     fs::copy_file(fixture, mRoot / "Morv V/Factory/Bass/Bass 1");

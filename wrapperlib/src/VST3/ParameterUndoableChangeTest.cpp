@@ -35,10 +35,10 @@ std::string Number(float value)
 
 // A controller with a few parameters of each kind that records the calls a
 // change makes.
-class FakeController : public IParameterUndoController
+class FakeUndoController : public IParameterUndoController
 {
 public:
-    FakeController()
+    FakeUndoController()
     {
         waves.mNames = {"Saw", "Square", "Triangle", "Noise"};
         modes.mNames = {"Off", "On"};
@@ -111,7 +111,7 @@ private:
 
 TEST(ParameterUndoableChangeTest, DescriptionShowsBothValuesAsTheParameterWritesThem)
 {
-    FakeController controller;
+    FakeUndoController controller;
     struct Case
     {
         uint32_t id;
@@ -136,12 +136,12 @@ TEST(ParameterUndoableChangeTest, DescriptionShowsBothValuesAsTheParameterWrites
 
 TEST(ParameterUndoableChangeTest, DataValuesAreDescribedAsModified)
 {
-    FakeController controller;
+    FakeUndoController controller;
     const ParameterUndoableChange data(kBlob, ParamValue(std::string("old")), ParamValue(std::string("new")),
                                        controller);
     EXPECT_EQ(data.GetDescription(), "Blob modified");
 
-    testing::LogCapture log({"internal"});
+    Brenvik::testing::LogCapture log({"internal"});
     const ParameterUndoableChange mixed(kAmount, ParamValue(0.5f), ParamValue(std::string("abc")),
                                         controller);
     EXPECT_EQ(mixed.GetDescription(), "Amount : 0.500 > 0.000");
@@ -153,7 +153,7 @@ TEST(ParameterUndoableChangeTest, DataValuesAreDescribedAsModified)
 
 TEST(ParameterUndoableChangeTest, StepsSetTheValueAsAnEditorEditAndMarkThePresetModified)
 {
-    FakeController controller;
+    FakeUndoController controller;
     ParameterUndoableChange change(kLevel, ParamValue(0.25f), ParamValue(0.5f), controller);
     EXPECT_TRUE(change.Undo());
     EXPECT_TRUE(change.Redo());
@@ -164,7 +164,7 @@ TEST(ParameterUndoableChangeTest, StepsSetTheValueAsAnEditorEditAndMarkThePreset
 
 TEST(ParameterUndoableChangeTest, MergesOnlyNewerChangesOfTheSameParameter)
 {
-    FakeController controller;
+    FakeUndoController controller;
     ParameterUndoableChange change(kLevel, ParamValue(0.25f), ParamValue(0.5f), controller);
     const ParameterUndoableChange later(kLevel, ParamValue(0.5f), ParamValue(0.75f), controller);
     const ParameterUndoableChange other(kWave, ParamValue(0.0f), ParamValue(0.5f), controller);
@@ -202,7 +202,7 @@ protected:
     }
 
     int64_t now = 100000 * kMs;
-    FakeController controller;
+    FakeUndoController controller;
     UndoSystem undo;
 };
 

@@ -60,7 +60,7 @@ private:
     Steps* mSteps;
 };
 
-class CountingListener : public JuceBrenvikLib::IUndoSystem::Listener
+class CountingUndoListener : public JuceBrenvikLib::IUndoSystem::Listener
 {
 public:
     void OnUndoSystemChanged() override { ++mCount; }
@@ -103,7 +103,7 @@ protected:
     bool mAcceptPosts = true;
     std::deque<std::function<void()>> mTasks;
     Steps mSteps;
-    CountingListener mListener;
+    CountingUndoListener mListener;
     UndoSystem mUndo;
 };
 
@@ -337,7 +337,7 @@ TEST_F(UndoSystemTest, AStepThatCannotCompleteIsRetriedOnLaterTurns)
 
 TEST_F(UndoSystemTest, AStepThatNeverCompletesIsGivenUp)
 {
-    testing::LogCapture log({"internal"});
+    Brenvik::testing::LogCapture log({"internal"});
     bool refuse = true;
     mUndo.AddLambdaChange([] { return true; }, [&] { return !refuse; }, "stuck");
     Advance(500);
@@ -362,7 +362,7 @@ TEST_F(UndoSystemTest, AStepThatNeverCompletesIsGivenUp)
 
 TEST_F(UndoSystemTest, AMessageLoopThatRefusesTheRetryEndsTheRun)
 {
-    testing::LogCapture log({"internal"});
+    Brenvik::testing::LogCapture log({"internal"});
     mAcceptPosts = false;
     mUndo.AddLambdaChange([] { return true; }, [] { return false; }, "waits");
     Advance(500);
@@ -375,7 +375,7 @@ TEST(UndoSystemDefaultsTest, WithoutAMessageLoopAWaitingStepEndsTheRun)
 {
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         GTEST_SKIP() << "a message loop exists in this process";
-    testing::LogCapture log({"internal"});
+    Brenvik::testing::LogCapture log({"internal"});
     UndoSystem undo;
     undo.AddLambdaChange([] { return true; }, [] { return false; }, "waits");
     ASSERT_TRUE(undo.CanUndo());
@@ -408,7 +408,7 @@ TEST_F(UndoSystemTest, AThrowingStepEndsTheRunAndIsTriedAgainNextTime)
 
 TEST_F(UndoSystemTest, AThrowingRetryIsLoggedAndEndsTheRun)
 {
-    testing::LogCapture log({"internal"});
+    Brenvik::testing::LogCapture log({"internal"});
     int calls = 0;
     mUndo.AddLambdaChange([] { return true; },
                           [&]() -> bool
