@@ -95,8 +95,8 @@ void UIBuilder::BuildResolutionsNode(const XmlNode* element)
         Resolution entry;
         entry.name = std::string(ValueOf(name));
         entry.imageFolder = XMLUtils::GetAttributeString("path", child.node, nullptr, entry.name);
-        entry.width = XMLUtils::GetAttributeWithMax<int32_t>("w", child.node, nullptr, mShared.mNumericConstants,
-                                                             INT32_MAX, "resolution " + entry.name);
+        entry.width = XMLUtils::GetAttributeWithMax<int32_t>(
+            "w", child.node, nullptr, mShared.mNumericConstants, INT32_MAX, "resolution " + entry.name);
         entry.height = XMLUtils::GetAttributeWithMax<int32_t>(
             "h", child.node, nullptr, mShared.mNumericConstants, INT32_MAX, "resolution " + entry.name);
         if (entry.width < 0 || entry.height < 0)
@@ -113,8 +113,9 @@ void UIBuilder::BuildResolutionsNode(const XmlNode* element)
     if (!resolutions.empty())
         BrenvikImageManager::GetInstance()->SetImageFolder(resolutions.back().imageFolder);
     if (resolutions.size() != items.size())
-        BRENVIK_THROW("The resolutions node doesn't match the size parameter: The number of resolutions is not "
-                      "the same.");
+        BRENVIK_THROW(
+            "The resolutions node doesn't match the size parameter: The number of resolutions is not "
+            "the same.");
     for (size_t i = 0; i < items.size(); ++i)
     {
         if (resolutions[i].name != items[i])
@@ -288,8 +289,9 @@ void UIBuilder::AddResolutionListener(IResolutionListener* listener)
 
 void UIBuilder::RemoveResolutionListener(IResolutionListener* listener)
 {
-    mResolutionListeners.erase(std::remove(mResolutionListeners.begin(), mResolutionListeners.end(), listener),
-                               mResolutionListeners.end());
+    mResolutionListeners.erase(
+        std::remove(mResolutionListeners.begin(), mResolutionListeners.end(), listener),
+        mResolutionListeners.end());
 }
 
 void UIBuilder::SelectResolutionForScreen()

@@ -70,12 +70,14 @@ public:
     {
         std::vector<Resolution> resolutions;
         for (const std::string& name : names)
-            resolutions.push_back({name, name.substr(0, name.size() - 1) + "/", 10 * static_cast<int32_t>(name.size()),
+            resolutions.push_back({name, name.substr(0, name.size() - 1) + "/",
+                                   10 * static_cast<int32_t>(name.size()),
                                    5 * static_cast<int32_t>(name.size())});
         SetResolutions(std::move(resolutions));
     }
 
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void*, IViewControlled*) override
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void*,
+                                                                    IViewControlled*) override
     {
         EXPECT_EQ(id, static_cast<uint32_t>(kSizeParameterId));
         ++controllersMade;
@@ -137,22 +139,29 @@ TEST(UIBuilderResolutionsTest, SizesAreReadAndCheckedAgainstTheSizeParameter)
         const char* error;              // the start of the message; empty: none
     };
     const std::vector<Case> cases{
-        {R"(<r name="80%" path="80/" w="W*0.8" h="480"/><r name="100%" w="W" h="600"/>)", {"80%", "100%"}, ""},
+        {R"(<r name="80%" path="80/" w="W*0.8" h="480"/><r name="100%" w="W" h="600"/>)",
+         {"80%", "100%"},
+         ""},
         // Without a size parameter nothing is compared.
         {R"(<r name="80%" w="800" h="480"/>)", {}, ""},
         {R"(<r name="80%" w="800" h="480"/>)",
          {"80%", "100%"},
-         "The resolutions node doesn't match the size parameter: The number of resolutions is not the same.("},
+         "The resolutions node doesn't match the size parameter: The number of resolutions is not the "
+         "same.("},
         {R"(<r name="85%" w="850" h="510"/><r name="100%" w="1000" h="600"/>)",
          {"90%", "100%"},
          "The resolutions node doesn't match the size parameter: Got \"90%\" in param, \"85%\" in resolution "
          "node.("},
         // Names compare exactly, case included.
-        {R"(<r name="small" w="1" h="1"/>)", {"Small"}, "The resolutions node doesn't match the size parameter: Got"},
+        {R"(<r name="small" w="1" h="1"/>)",
+         {"Small"},
+         "The resolutions node doesn't match the size parameter: Got"},
         {R"(<r w="800" h="480"/>)", {}, "Attribute (name) required not defined("},
         {R"(<r name="80%" h="480"/>)", {}, "resolution 80%: Attribute (w) required not defined("},
         {R"(<r name="80%" w="0/0" h="480"/>)", {}, "Result is not a finite number in expression:"},
-        {R"(<r name="80%" w="800" h="3000000000"/>)", {}, "resolution 80%: attribute h too big: 3000000000 (max 2147483647)"},
+        {R"(<r name="80%" w="800" h="3000000000"/>)",
+         {},
+         "resolution 80%: attribute h too big: 3000000000 (max 2147483647)"},
         {R"(<r name="80%" w="800" h="-1"/>)", {}, "Resolution 80% has a negative size("},
     };
     for (const Case& c : cases)
@@ -191,7 +200,8 @@ TEST(UIBuilderResolutionsTest, SizesAreReadAndCheckedAgainstTheSizeParameter)
 TEST(UIBuilderResolutionsTest, AnIncludedFileStandsForTheRestOfTheNode)
 {
     testing::ViewFolder folder;
-    folder.Write("sizes.xml", R"(<rootnode><resolutions><r name="50%" w="500" h="300"/></resolutions></rootnode>)");
+    folder.Write("sizes.xml",
+                 R"(<rootnode><resolutions><r name="50%" w="500" h="300"/></resolutions></rootnode>)");
     const Fragment xml(R"(<resolutions><r name="80%" w="800" h="480"/><xmlfile filename="sizes.xml"/>
         <r name="100%" w="1000" h="600"/></resolutions>)");
     SizingBuilder builder;
@@ -204,6 +214,24 @@ TEST(UIBuilderResolutionsTest, AnIncludedFileStandsForTheRestOfTheNode)
     EXPECT_EQ(ErrorOf([&] { checked.BuildResolutionsNode(xml.Node("resolutions")); })
                   .rfind("The resolutions node doesn't match the size parameter: The number", 0),
               0u);
+}
+
+TEST(UIBuilderResolutionsTest, SizesThatDoNotMatchTheParameterFailTheBuild)
+{
+    testing::ViewFolder folder;
+    folder.Write("Main_gui.xml", R"(<rootnode><constants><double name="W" value="900"/></constants>
+        <resolutions><r name="90%" w="W" h="540"/><r name="100%" w="1000" h="600"/></resolutions>
+        <components/></rootnode>)");
+    SizingBuilder builder;
+    builder.UseSizeParameter({"90%", "110%"});
+    EXPECT_FALSE(builder.BuildUI(folder / "Main_gui.xml"));
+    EXPECT_EQ(builder.GetLastError().rfind("[XML] Error on parse file ", 0), 0u);
+    EXPECT_NE(builder.GetLastError().find(" : The resolutions node doesn't match the size parameter: Got "
+                                          "\"110%\" in param, \"100%\" in resolution node."),
+              std::string::npos)
+        << builder.GetLastError();
+    ASSERT_EQ(builder.GetResolutions().size(), 2u);
+    EXPECT_EQ(builder.GetResolutions()[0].width, 900);
 }
 
 class UIBuilderResolutionsGuiTest : public ::testing::Test
@@ -286,8 +314,10 @@ TEST_F(UIBuilderResolutionsGuiTest, TheParameterValueOfASize)
         const char* chosen;
         float value;
     };
-    const std::vector<Case> cases{{{"100%"}, "100%", 0.0f}, {{"50%", "75%", "100%"}, "50%", 0.0f},
-                                  {{"50%", "75%", "100%"}, "100%", 1.0f}, {{"25%", "50%", "75%", "100%"}, "50%", 1.0f / 3.0f}};
+    const std::vector<Case> cases{{{"100%"}, "100%", 0.0f},
+                                  {{"50%", "75%", "100%"}, "50%", 0.0f},
+                                  {{"50%", "75%", "100%"}, "100%", 1.0f},
+                                  {{"25%", "50%", "75%", "100%"}, "50%", 1.0f / 3.0f}};
     for (const Case& c : cases)
     {
         SizingBuilder builder;
@@ -376,7 +406,8 @@ TEST(UIBuilderResolutionsTest, TheImageFolderFollowsTheDisplayDensity)
     for (const Case& c : cases)
     {
         SizingBuilder builder;
-        builder.SetResolutions({{"50%", "x/", 500, 300}, {"100%", "100/", 1000, 600}, {"200%", "200/", 2000, 1200}});
+        builder.SetResolutions(
+            {{"50%", "x/", 500, 300}, {"100%", "100/", 1000, 600}, {"200%", "200/", 2000, 1200}});
         builder.display = c.display;
         BrenvikImageManager::GetInstance()->SetImageFolder("before/");
         builder.GetShared().mCurrentResolution = c.current;
@@ -411,7 +442,8 @@ TEST_F(UIBuilderResolutionsGuiTest, TheInitialSizeFitsTheDisplay)
     for (const Case& c : cases)
     {
         SizingBuilder builder;
-        builder.SetResolutions({{"800", "b/", 800, 600}, {"1200", "a/", 1200, 900}, {"1600", "c/", 1600, 1200}});
+        builder.SetResolutions(
+            {{"800", "b/", 800, 600}, {"1200", "a/", 1200, 900}, {"1600", "c/", 1600, 1200}});
         if (c.stored)
         {
             builder.UseSizeParameter({"800", "1200", "1600"});
@@ -419,7 +451,8 @@ TEST_F(UIBuilderResolutionsGuiTest, TheInitialSizeFitsTheDisplay)
         }
         builder.display = SizingBuilder::Display{c.width, c.height, c.scale};
         builder.SelectResolutionForScreen();
-        EXPECT_EQ(builder.GetCurrentResolution(), c.chosen) << c.width << "x" << c.height << " at " << c.scale;
+        EXPECT_EQ(builder.GetCurrentResolution(), c.chosen)
+            << c.width << "x" << c.height << " at " << c.scale;
     }
 
     SizingBuilder empty;

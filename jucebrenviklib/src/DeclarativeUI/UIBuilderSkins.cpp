@@ -71,10 +71,9 @@ void UIBuilder::BuildSkins()
         }
         // A sub-skin is reached through its skin, never chosen on its own.
         skins.erase(std::remove_if(skins.begin(), skins.end(),
-                                   [&subSkinFiles](const SkinEntry& skin)
-                                   {
-                                       return std::find(subSkinFiles.begin(), subSkinFiles.end(), skin.name) !=
-                                              subSkinFiles.end();
+                                   [&subSkinFiles](const SkinEntry& skin) {
+                                       return std::find(subSkinFiles.begin(), subSkinFiles.end(),
+                                                        skin.name) != subSkinFiles.end();
                                    }),
                     skins.end());
         std::sort(skins.begin(), skins.end(),
@@ -105,9 +104,10 @@ void UIBuilder::BuildSkins()
 
 const SkinEntry* UIBuilder::FindSkin(const std::string& nameOrSubSkin) const
 {
-    const auto found = std::find_if(mShared.mSkins.begin(), mShared.mSkins.end(),
-                                    [&nameOrSubSkin](const SkinEntry& skin)
-                                    { return skin.name == nameOrSubSkin || skin.subSkinFile == nameOrSubSkin; });
+    const auto found =
+        std::find_if(mShared.mSkins.begin(), mShared.mSkins.end(),
+                     [&nameOrSubSkin](const SkinEntry& skin)
+                     { return skin.name == nameOrSubSkin || skin.subSkinFile == nameOrSubSkin; });
     return found != mShared.mSkins.end() ? &*found : nullptr;
 }
 

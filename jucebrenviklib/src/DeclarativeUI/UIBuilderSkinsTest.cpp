@@ -70,7 +70,8 @@ TEST(UIBuilderSkinsTest, SkinFilesAreListedSortedWithoutTheirSubSkins)
 {
     SkinsFolder folder;
     folder.Skin("zeta.xml", R"(<rootnode><skin display-name="Zeta Night"/></rootnode>)");
-    folder.Skin("alpha.XML", R"(<rootnode><skin><subskin filename="x"/><subskin filename="beta"/></skin></rootnode>)");
+    folder.Skin("alpha.XML",
+                R"(<rootnode><skin><subskin filename="x"/><subskin filename="beta"/></skin></rootnode>)");
     folder.Skin("beta.xml", "<rootnode/>");
     folder.Skin("Mid.xml", "<rootnode/>");
     // Another syntax, another extension, a folder: none is a skin.
@@ -153,8 +154,9 @@ TEST(UIBuilderSkinsTest, AStoredSkinThatIsGoneGivesWayToTheViewsDefault)
     SkinBuilder builder;
     builder.preferences["0__SKIN__"] = "removed";
     builder.BuildSkins();
-    EXPECT_EQ(log.Matching("[UIBuilder] Default value for __SKIN__ macro is not a valid skin (removed)").size(),
-              1u);
+    EXPECT_EQ(
+        log.Matching("[UIBuilder] Default value for __SKIN__ macro is not a valid skin (removed)").size(),
+        1u);
     EXPECT_TRUE(builder.BuildConstantsAndMacrosNode(constants.Node("constants"), false));
     EXPECT_EQ(builder.GetShared().mSkin, "light");
     EXPECT_EQ(builder.SkinConstant(), "light");
@@ -175,7 +177,8 @@ TEST(UIBuilderSkinsTest, AMalformedSkinFileFailsTheBuild)
     folder.Skin("a.xml", R"(<rootnode><skin><subskin name="b"/></skin></rootnode>)");
     folder.Write("Main_gui.xml", R"(<rootnode><components/></rootnode>)");
     SkinBuilder builder;
-    EXPECT_EQ(ErrorOf([&] { builder.BuildSkins(); }).rfind("Missing attribut filename which is mandatory for subskin(", 0),
+    EXPECT_EQ(ErrorOf([&] { builder.BuildSkins(); })
+                  .rfind("Missing attribut filename which is mandatory for subskin(", 0),
               0u);
 
     // Through a build, the error is the build's.
