@@ -142,7 +142,7 @@ public:
     // name that is not in the list applies the last entry.
     bool SelectPreviousResolution();
     // The stored size when it fits the display the root is on, else the
-    // largest size that fits it.
+    // last size of the list that fits it (the first when none does).
     void SelectResolutionForScreen();
     void SelectInitialResolution(int32_t usableWidth, int32_t usableHeight, float displayScale);
     // The images of the first size whose folder, at the display's pixel
