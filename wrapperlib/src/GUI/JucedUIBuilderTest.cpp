@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "basictools/CException.h"
 #include "basictools/files/SystemFolders.h"
@@ -135,6 +136,22 @@ TEST_F(JucedUIBuilderTest, NamesResolveInTheInstrumentOfEachSlot)
         EXPECT_EQ(builder.ResolveParameterId("w", c.name, internal), c.expected) << c.slot << " " << c.name;
         EXPECT_EQ(internal, c.internal) << c.slot << " " << c.name;
     }
+
+    // On the preset loader's thread of a live load the live records count.
+    mController->Load(1, kBuilderOtherInstrument, true);
+    PresetManager::LoadJob job;
+    uint32_t liveId = 0;
+    std::thread(
+        [&]
+        {
+            fixture::EnterLiveLoad(*mController, job);
+            JucedUIBuilder builder(nullptr, nullptr, nullptr, 1, mController.get(),
+                                   InstrumentParamDescArray::GetInstance(), nullptr);
+            bool internal = false;
+            liveId = builder.ResolveParameterId("w", "Drive", internal);
+        })
+        .join();
+    EXPECT_EQ(liveId, 1000000u);
 }
 
 TEST_F(JucedUIBuilderTest, ParameterInfosListTheSlotsParameters)
