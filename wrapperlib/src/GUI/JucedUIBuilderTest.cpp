@@ -7,8 +7,8 @@
 #include "basictools/files/SystemFolders.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/xml/XMLParse.h"
-#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
@@ -168,8 +168,8 @@ TEST_F(JucedUIBuilderTest, ParameterInfosListTheSlotsParameters)
     const std::string path = JucedUIBuilder::GetParameterInfosPath();
     EXPECT_EQ(path, desktop + "/param.txt");
 
-    JucedUIBuilder builder(nullptr, nullptr, nullptr, 2, mController.get(), InstrumentParamDescArray::GetInstance(),
-                           nullptr);
+    JucedUIBuilder builder(nullptr, nullptr, nullptr, 2, mController.get(),
+                           InstrumentParamDescArray::GetInstance(), nullptr);
     builder.WriteParameterInfos(0);
     // Ids and values are this slot's; only names holding the helper mark
     // with its trailing space are left out.
@@ -194,8 +194,8 @@ TEST_F(JucedUIBuilderTest, WrapperWidgetsAreMadeByTag)
     std::string text = "<r><param-selector/><macro-content-panel/><knob/></r>";
     XmlDocument document;
     ParseXmlText(document, text, false, "test");
-    JucedUIBuilder builder(nullptr, nullptr, nullptr, 0, mController.get(), InstrumentParamDescArray::GetInstance(),
-                           nullptr);
+    JucedUIBuilder builder(nullptr, nullptr, nullptr, 0, mController.get(),
+                           InstrumentParamDescArray::GetInstance(), nullptr);
     const XmlNode* node = document.first_node()->first_node();
     MessageThread::CallSync(
         [&]

@@ -90,7 +90,8 @@ bool MoveSlotViewChild(SmartComponent& from, SmartComponent& to, const std::stri
 
 // A lent toolbar sits at the right of its container, centred vertically, as
 // wide as its children reach.
-juce::Rectangle<int> PlaceSlotViewToolbar(const SmartComponent& toolbar, int containerWidth, int containerHeight)
+juce::Rectangle<int> PlaceSlotViewToolbar(const SmartComponent& toolbar, int containerWidth,
+                                          int containerHeight)
 {
     int reach = 0;
     for (const SmartComponent::RecordedChild& record : toolbar.GetRecordedChildren())
@@ -167,7 +168,8 @@ bool BaseController::OpenSlotInstrumentView(uint32_t slot, const std::string& in
 bool BaseController::BuildSlotInstrumentView(uint32_t slot, const std::string& instrumentName,
                                              const std::string& viewFile, bool light, bool checkCase)
 {
-    SmartComponent* container = FindSlotViewInRoot(mViewComponent.get(), SlotViewName(slot, "Slot ", " View"));
+    SmartComponent* container =
+        FindSlotViewInRoot(mViewComponent.get(), SlotViewName(slot, "Slot ", " View"));
     if (container == nullptr)
     {
         BRENVIK_LOG("gui", kLogError, "The GUI file does not contain any instrument View");
@@ -183,7 +185,8 @@ bool BaseController::BuildSlotInstrumentView(uint32_t slot, const std::string& i
     component->setSize(container->getWidth(), container->getHeight());
     component->SetRenderContext(container->GetRenderContext());
     const JucedUIBuilder* mainBuilder = mUIBuilders[0].get();
-    const std::string resolution = mainBuilder != nullptr ? mainBuilder->GetCurrentResolution() : std::string();
+    const std::string resolution =
+        mainBuilder != nullptr ? mainBuilder->GetCurrentResolution() : std::string();
     mUIBuilders[slot].reset();
 
     try
@@ -252,7 +255,8 @@ bool BaseController::BuildSlotInstrumentView(uint32_t slot, const std::string& i
     if (!light)
     {
         mSlotViewOpen[slot].exchange(1, std::memory_order_acq_rel);
-        const std::optional<uint32_t> id = GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
+        const std::optional<uint32_t> id =
+            GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
         if (id && FindParamEntry(*id, GetSlotData(slot)) != nullptr)
             SetParamValueFromSource(kSourceController, *id, ParamValue(1.0f));
     }
@@ -280,9 +284,9 @@ bool BaseController::LendSlotToolbar(uint32_t slot, bool bottom)
         }
         parent = dynamic_cast<SmartComponent*>(named->getParentComponent());
     }
-    SmartComponent* container =
-        FindSlotViewInBuilder(mUIBuilders[0].get(), SlotViewName(slot, "Slot ", bottom ? " Toolbar_bottom_Specific"
-                                                                                        : " Toolbar_Specific"));
+    SmartComponent* container = FindSlotViewInBuilder(
+        mUIBuilders[0].get(),
+        SlotViewName(slot, "Slot ", bottom ? " Toolbar_bottom_Specific" : " Toolbar_Specific"));
     if (holder == nullptr || parent == nullptr || container == nullptr)
         return true;
     SmartComponent* toolbar = parent->GetChild(toolbarName, false);
@@ -296,7 +300,8 @@ bool BaseController::LendSlotToolbar(uint32_t slot, bool bottom)
     if (toolbar->getWidth() > container->getWidth())
     {
         BRENVIK_LOG("gui", kLogError,
-                    bottom ? "Error when loading specific bottom toolbar - w:" : "Error when loading specific toolbar - w:",
+                    bottom ? "Error when loading specific bottom toolbar - w:"
+                           : "Error when loading specific toolbar - w:",
                     toolbar->getWidth(), " must be < ", container->getWidth());
         result = false;
     }
@@ -333,7 +338,8 @@ void BaseController::ReturnSlotViewParts(uint32_t slot)
     // that root was replaced they are gone, and nothing is left to give back.
     SmartComponent* viewContainer = FindSlotViewInRoot(root, SlotViewName(slot, "Slot ", " View"));
     const SmartComponent* view =
-        viewContainer != nullptr ? viewContainer->GetChild(SlotViewName(slot, "Slot ", " View Comp"), false) : nullptr;
+        viewContainer != nullptr ? viewContainer->GetChild(SlotViewName(slot, "Slot ", " View Comp"), false)
+                                 : nullptr;
     if (view == nullptr || view != builder->GetRootComponent())
         return;
 
@@ -345,7 +351,8 @@ void BaseController::ReturnSlotViewParts(uint32_t slot)
     };
     giveBack("toolbarfile", FindSlotViewInRoot(root, SlotViewName(slot, "Slot ", " Toolbar_Specific")),
              "Toolbar_Specific");
-    giveBack("bottomtoolbarfile", FindSlotViewInRoot(root, SlotViewName(slot, "Slot ", " Toolbar_bottom_Specific")),
+    giveBack("bottomtoolbarfile",
+             FindSlotViewInRoot(root, SlotViewName(slot, "Slot ", " Toolbar_bottom_Specific")),
              "Toolbar_bottom_Specific");
     giveBack("Settings_Content_Fixed",
              FindSlotViewInBuilder(mUIBuilders[0].get(), SlotViewName(slot, "Settings Slot ", " Content")),
@@ -370,7 +377,8 @@ void BaseController::ReturnSlotViewParts(uint32_t slot)
             doomed.emplace_back(key.target, key);
     }
     for (const auto& [target, key] : doomed)
-        JuceBrenvikLib::DeclarativeUI::SignalConnector(*rootSignals, *target).Disconnect(key.signalName, key.slotName);
+        JuceBrenvikLib::DeclarativeUI::SignalConnector(*rootSignals, *target)
+            .Disconnect(key.signalName, key.slotName);
 }
 
 void BaseController::CloseSlotInstrumentView(uint32_t slot, bool notify)
@@ -384,7 +392,8 @@ void BaseController::CloseSlotInstrumentView(uint32_t slot, bool notify)
     if (mViewComponent == nullptr)
         return;
     ReturnSlotViewParts(slot);
-    SmartComponent* container = FindSlotViewInRoot(mViewComponent.get(), SlotViewName(slot, "Slot ", " View"));
+    SmartComponent* container =
+        FindSlotViewInRoot(mViewComponent.get(), SlotViewName(slot, "Slot ", " View"));
     // The builder's actions let go of the view's components while these
     // still exist.
     mUIBuilders[slot].reset();
@@ -394,7 +403,8 @@ void BaseController::CloseSlotInstrumentView(uint32_t slot, bool notify)
     mSlotViewOpen[slot].exchange(0, std::memory_order_acq_rel);
     if (!notify || !IsUndoEnabled())
         return;
-    const std::optional<uint32_t> id = GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
+    const std::optional<uint32_t> id =
+        GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
     if (id && FindParamEntry(*id, GetSlotData(slot)) != nullptr)
         SetParamValueFromSource(kSourceController, *id, ParamValue(0.0f));
 }

@@ -50,7 +50,8 @@ std::string SlotViewInstrumentComponents(int topToolbarWidth, bool withTopToolba
 {
     std::string top = R"(<smartcomponent title="toolbarfile" x="0" y="0" w="400" h="40">)";
     if (withTopToolbar)
-        top += R"(<smartcomponent title="Toolbar_Specific" x="0" y="0" w=")" + std::to_string(topToolbarWidth) +
+        top += R"(<smartcomponent title="Toolbar_Specific" x="0" y="0" w=")" +
+               std::to_string(topToolbarWidth) +
                R"(" h="32">
                     <smartcomponent title="tb_a" x="10" y="0" w="50" h="32"/>
                     <smartcomponent title="tb_b" x="100" y="0" w="60" h="32"/>
@@ -84,8 +85,9 @@ protected:
         mFolder.Write("Slotview V_gui.xml", ViewXml(SlotViewInstrumentComponents(200, true)));
         mFolder.Write("Notop V_gui.xml", ViewXml(SlotViewInstrumentComponents(200, false)));
         mFolder.Write("Wide V_gui.xml", ViewXml(SlotViewInstrumentComponents(301, true)));
-        mFolder.Write("Tivor V_gui.xml",
-                      ViewXml(R"(<smartcomponent title="padded" x="0" y="0" w="HALVEC_BOTTOM_PADDING" h="5"/>)"));
+        mFolder.Write(
+            "Tivor V_gui.xml",
+            ViewXml(R"(<smartcomponent title="padded" x="0" y="0" w="HALVEC_BOTTOM_PADDING" h="5"/>)"));
         mController = new SlotViewController();
         mController->mPresetManager = std::make_unique<PresetManager>(mController);
         mController->Load(1, kSlotViewInstrument);
@@ -112,10 +114,14 @@ protected:
         mController->GetViewComponent()->addAndMakeVisible(mMain.get());
         mController->mUIBuilders[0] = mController->MakeUIBuilder(0, "", mMain.get());
         const std::string file = mFolder.Write("main_gui.xml", ViewXml(kSlotViewMainComponents));
-        ASSERT_TRUE(mController->mUIBuilders[0]->BuildUI(file)) << mController->mUIBuilders[0]->GetLastError();
+        ASSERT_TRUE(mController->mUIBuilders[0]->BuildUI(file))
+            << mController->mUIBuilders[0]->GetLastError();
     }
 
-    SmartComponent* Main(const std::string& name) const { return mController->GetUIBuilder(0)->FindComponent(name); }
+    SmartComponent* Main(const std::string& name) const
+    {
+        return mController->GetUIBuilder(0)->FindComponent(name);
+    }
     SmartComponent* Slot(const std::string& name) const
     {
         const JucedUIBuilder* builder = mController->GetUIBuilder(1);
@@ -173,8 +179,8 @@ TEST_F(BaseControllerSlotViewsTest, OpenLendsToolbarsAndSettingsAndCloseGivesThe
             // The lent parts went home and died with the view.
             EXPECT_EQ(watchTop.getComponent(), nullptr);
             EXPECT_EQ(watchView.getComponent(), nullptr);
-            for (const char* name : {"Slot 1 View", "Slot 1 Toolbar_Specific", "Slot 1 Toolbar_bottom_Specific",
-                                     "Settings Slot 1 Content"})
+            for (const char* name : {"Slot 1 View", "Slot 1 Toolbar_Specific",
+                                     "Slot 1 Toolbar_bottom_Specific", "Settings Slot 1 Content"})
                 EXPECT_TRUE(Main(name)->GetRecordedChildren().empty()) << name;
             EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
             EXPECT_FALSE(mController->IsSlotViewOpen(1));
@@ -267,14 +273,16 @@ TEST_F(BaseControllerSlotViewsTest, ClosingWithoutViewOrEditor)
         [&]
         {
             // Editor open, no view: the flag and the parameter are reset.
-            mController->SetParamValueFromSource(2, *mController->GetInternalParamId(14, 1), ParamValue(1.0f));
+            mController->SetParamValueFromSource(2, *mController->GetInternalParamId(14, 1),
+                                                 ParamValue(1.0f));
             mController->mSlots[1].mInstrumentUI = "Slotview V";
             mController->CloseSlotInstrumentView(1, true);
             EXPECT_EQ(mController->mSlots[1].mInstrumentUI, "");
             EXPECT_FLOAT_EQ(MacroEdited(), 0.0f);
 
             // Editor closed: only the name goes, nothing is built.
-            mController->SetParamValueFromSource(2, *mController->GetInternalParamId(14, 1), ParamValue(1.0f));
+            mController->SetParamValueFromSource(2, *mController->GetInternalParamId(14, 1),
+                                                 ParamValue(1.0f));
             mController->mSlots[1].mInstrumentUI = "Slotview V";
             mController->mUIBuilders[0].reset();
             mMain.reset();
