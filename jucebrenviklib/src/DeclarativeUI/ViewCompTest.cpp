@@ -2,8 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
@@ -206,6 +208,77 @@ TEST_F(ViewCompAlertTest, SetBaseViewPlacesTheRootAndReportsTheBuildError)
             delete builder;
             delete view;
         });
+}
+
+// Polls check on the message thread every 20 ms for up to 5 s.
+template <typename Check> bool ViewCompWaitFor(Check&& check)
+{
+    for (int i = 0; i < 250; ++i)
+    {
+        bool done = false;
+        WrapperLib::MessageThread::CallSync([&] { done = check(); });
+        if (done)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST_F(ViewCompAlertTest, OnAnXDisplayTheTreeRendersThroughOpenGL)
+{
+    using WrapperLib::MessageThread;
+    // Opt-in: the toolkit's GLX attachment and the GL driver leak a few
+    // blocks per context that the leak checker would report (run with
+    // MORV_OPENGL_TESTS=1 and detect_leaks=0).
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
+        juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";
+    std::unique_ptr<FakeBaseView> view;
+    std::unique_ptr<ViewComp> root;
+    MessageThread::CallSync(
+        [&]
+        {
+            view = std::make_unique<FakeBaseView>();
+            view->setBounds(0, 0, 160, 120);
+            view->addToDesktop(0);
+            view->setVisible(true);
+            root = std::make_unique<ViewComp>("root");
+            root->setBounds(0, 0, 160, 120);
+            root->SetBaseView(view.get());
+            root->InitOpenGL();
+            EXPECT_NE(root->GetOpenGLContext(), nullptr);
+        });
+    const bool versionRead = ViewCompWaitFor([&] { return !view->openGLVersion.empty(); });
+    if (versionRead)
+    {
+        // A software rasteriser still gives OpenGL 2 or later.
+        MessageThread::CallSync(
+            [&]
+            {
+                EXPECT_TRUE(ViewComp::IsUsableOpenGLVersion(view->openGLVersion)) << view->openGLVersion;
+                EXPECT_NE(root->GetDrawingContext().openGL, nullptr);
+            });
+        EXPECT_TRUE(ViewCompWaitFor(
+            [&]
+            {
+                root->repaint();
+                return root->IsFrameRendered();
+            }));
+    }
+    MessageThread::CallSync(
+        [&]
+        {
+            root->ReleaseOpenGL();
+            EXPECT_EQ(root->GetOpenGLContext(), nullptr);
+            EXPECT_EQ(root->GetDrawingContext().openGL, nullptr);
+            EXPECT_FALSE(root->IsFrameRendered());
+            // Attached again, then destroyed with the context live.
+            root->InitOpenGL();
+            root.reset();
+            view.reset();
+        });
+    if (!versionRead)
+        GTEST_SKIP() << "the X display offers no OpenGL";
 }
 
 TEST_F(ViewCompTest, WithOpenGLSwitchedOffTheTreePaintsInSoftware)

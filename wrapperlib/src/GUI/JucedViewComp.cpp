@@ -209,6 +209,9 @@ int32_t JucedViewComp::GetMaxHeight()
 void JucedViewComp::CheckSize()
 {
     IJucedBaseView* owner = mJucedView;
+    // Until the view description asks for a height the root keeps its own,
+    // rather than collapsing.
+    const int32_t requested = GetRequestedHeight() > 0 ? GetRequestedHeight() : getHeight();
     if (owner != nullptr && IsNksHostMode())
     {
         if (BaseController* controller = owner->GetController();
@@ -216,7 +219,7 @@ void JucedViewComp::CheckSize()
             repaint();
         const auto maxHeight = static_cast<int32_t>(std::max(static_cast<double>(GetMaxHeight()),
                                                              static_cast<double>(kNksMinHeight)));
-        const int32_t height = std::min(GetRequestedHeight(), maxHeight);
+        const int32_t height = std::min(requested, maxHeight);
         if (height != mLastMaxHeight)
             SetHeight(height);
         if (mLastMaxHeight != maxHeight)
@@ -237,7 +240,7 @@ void JucedViewComp::CheckSize()
         }
     }
 
-    const int32_t limit = std::min(GetMaxHeight(), GetRequestedHeight());
+    const int32_t limit = std::min(GetMaxHeight(), requested);
     const bool can = limit > getHeight();
     if (can != mCanOptimize)
     {

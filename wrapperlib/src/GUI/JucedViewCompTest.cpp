@@ -200,8 +200,12 @@ TEST_F(JucedViewCompTest, OptimizeSizeGrowsToTheRoomLeft)
             std::vector<int> can;
             root.mCanOptimizeSize.connect([&](int v) { can.push_back(v); });
             root.setBounds(0, 0, 1000, 600);
-            root.SetRequestedHeight(1300);
+            // No height asked yet: the root keeps its own.
+            CallSlot(root, "OptimizeSize");
+            EXPECT_EQ(root.getHeight(), 600);
+            EXPECT_TRUE(can.empty());
 
+            root.SetRequestedHeight(1300);
             CallSlot(root, "OptimizeSize");
             EXPECT_EQ(root.getHeight(), 1250);
             EXPECT_FALSE(root.IsOptimizeRequested());
