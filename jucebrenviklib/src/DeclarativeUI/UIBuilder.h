@@ -159,6 +159,11 @@ public:
     // How the hosting view is asked to rebuild the editor; set by the view.
     void SetRebuildRequest(std::function<void()> request) { mRebuildRequest = std::move(request); }
 
+    // A developer mode is on while its marker file (mode + "mode.txt" in the
+    // maker's sub-folder of the program data folder) can be read; folder
+    // replaces the program data folder when given.
+    static bool ReadModeFile(const std::string& mode, const std::string& folder = {});
+
     // Hooks through which derived builders add their own widgets and
     // actions; the elements are RapidXml nodes.
     virtual bool AcceptSharedComponentNode(const void*) { return true; }
