@@ -90,7 +90,7 @@ protected:
     // the builder's last error tells whether it failed.
     std::unique_ptr<BindingRecorder> Build(SmartComponent& root)
     {
-        root.setBounds(0, 0, 1200, 700);
+        root.setBounds(0, 0, 1200, 680);
         auto builder = std::make_unique<BindingRecorder>(nullptr, nullptr, &root, 0, mController.get(),
                                                          InstrumentParamDescArray::GetInstance(), nullptr);
         builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);
@@ -124,6 +124,9 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             const SmartComponent* editor = builder->FindComponent("Editor");
             ASSERT_NE(editor, nullptr);
             EXPECT_EQ(editor->getBounds(), root.getLocalBounds());
+            const auto& numbers = builder->GetShared().mNumericConstants;
+            EXPECT_EQ(numbers.at("EDITOR_W"), root.getWidth()) << "the size the files are written for";
+            EXPECT_EQ(numbers.at("EDITOR_H"), root.getHeight());
 
             std::vector<juce::Rectangle<int>> areas;
             for (const char* name : kProductPanels)
