@@ -6,7 +6,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "basictools/loader/MultiThreadLoader.h"
@@ -17,7 +16,6 @@
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
-#include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
@@ -34,8 +32,8 @@ const std::string kProductResources = std::string(Brenvik::testing::kSourceRoot)
 const std::string kProductViewFile = kProductResources + "/Morv V_gui.xml";
 
 // The panels the editor is made of, in the order they are laid out.
-const char* const kProductPanels[] = {"Header",     "Oscillators", "Filter",      "Envelopes",
-                                      "Master",     "Modulation",  "Arpeggiator", "Effects"};
+const char* const kProductPanels[] = {"Header", "Oscillators", "Filter",      "Envelopes",
+                                      "Master", "Modulation",  "Arpeggiator", "Effects"};
 
 // Records the parameter each widget element names, as its constants make
 // it, while the tree is built.
@@ -59,9 +57,10 @@ protected:
         if (const XmlAttribute* param = XMLUtils::GetAttribute("param", element, nullptr))
         {
             const XmlAttribute* title = XMLUtils::GetAttribute("title", element, nullptr);
-            bindings.push_back({std::string(NameOf(element)),
-                                GetShared().ReplaceConstants(std::string(ValueOf(title))),
-                                GetShared().ReplaceConstants(std::string(ValueOf(param)))});
+            bindings.push_back(
+                {std::string(NameOf(element)),
+                 title != nullptr ? GetShared().ReplaceConstants(std::string(ValueOf(title))) : "",
+                 GetShared().ReplaceConstants(std::string(ValueOf(param)))});
         }
         JucedUIBuilder::BuildComponentNode(element, parent, depth);
     }
@@ -185,7 +184,8 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 EXPECT_NE(builder->FindComponent(binding.title), nullptr);
                 const ParamDescriptor* descriptor = FindDescriptor(binding.parameter);
                 ASSERT_NE(descriptor, nullptr);
-                const size_t items = descriptor->mItemList != nullptr ? descriptor->mItemList->mNames.size() : 0;
+                const size_t items =
+                    descriptor->mItemList != nullptr ? descriptor->mItemList->mNames.size() : 0;
                 if (binding.tag == "knob")
                     EXPECT_EQ(items, 0u) << "a list on a knob";
                 else if (binding.tag == "combobox")
