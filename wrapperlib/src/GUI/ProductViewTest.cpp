@@ -162,6 +162,29 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             juce::FileOutputStream stream(file);
             ASSERT_TRUE(stream.openedOk());
             EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+
+            // The look, probed where nothing but the frames paints: the
+            // editor between panels, a panel's body, its title strip and
+            // accent, and the header.
+            struct Probe
+            {
+                const char* component;
+                int x;
+                int y;
+                juce::uint32 argb;
+            };
+            const Probe probes[] = {
+                {"Oscillators", -5, 150, 0xff15171bu}, {"Oscillators", 20, 280, 0xff22252bu},
+                {"Effects", 300, 6, 0xff2b2f36u},      {"Effects", 13, 16, 0xfff29b38u},
+                {"Header", 5, 5, 0xff0c0d10u},
+            };
+            for (const Probe& probe : probes)
+            {
+                const juce::Point<int> at = builder->FindComponent(probe.component)->getPosition() +
+                                            juce::Point<int>(probe.x, probe.y);
+                EXPECT_EQ(snapshot.getPixelAt(at.x, at.y).getARGB(), probe.argb)
+                    << probe.component << " at " << probe.x << "," << probe.y;
+            }
         });
 }
 
