@@ -13,6 +13,7 @@
 #include "basictools/xml/XMLParse.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
@@ -83,6 +84,13 @@ protected:
         ASSERT_EQ(sLoadStatus, MultiThreadLoader::kLoaded);
         mController = Steinberg::owned(new fixture::TestController);
         mController->Load(0, static_cast<int32_t>(kProductViewInstrument));
+    }
+    // The build sets up the process-wide look and feel; it goes with the
+    // editor, before the toolkit does.
+    void TearDown() override
+    {
+        MessageThread::CallSync([] { JuceBrenvikLib::ALookAndFeel::DestroyInstance(); });
+        mController = nullptr;
     }
 
     // Builds the editor into root, sized as the view files are written for;
