@@ -159,8 +159,8 @@ TEST_F(JucedUIBuilderTest, ParameterInfosListTheSlotsParameters)
     EnsureBuilderOtherInstrument();
     mController->Load(2, kBuilderOtherInstrument);
     mController->mSlots[2].mInstrumentId = kBuilderOtherInstrument;
-    testing::TempFolder home;
-    testing::ScopedEnvironment homeVariable("HOME", home.Path().c_str());
+    Brenvik::testing::TempFolder home;
+    Brenvik::testing::ScopedEnvironment homeVariable("HOME", home.Path().c_str());
     std::string desktop;
     GetSystemFolder(kSystemFolderDesktop, desktop);
     ASSERT_EQ(desktop.rfind(home.Path(), 0), 0u);
@@ -173,14 +173,14 @@ TEST_F(JucedUIBuilderTest, ParameterInfosListTheSlotsParameters)
     builder.WriteParameterInfos(0);
     // Ids and values are this slot's; only names holding the helper mark
     // with its trailing space are left out.
-    EXPECT_EQ(testing::ReadWhole(path), "Param: Drive                - Id:2000000 - Val: 0.25  \n"
+    EXPECT_EQ(Brenvik::testing::ReadWhole(path), "Param: Drive                - Id:2000000 - Val: 0.25  \n"
                                         "Param: Cutoff               - Id:2000002 - Val: 0.75  \n"
                                         "Param: Last MIDI CC helper  - Id:2000003 - Val: 0.5   \n"
                                         "Param: Mode                 - Id:2149483648 - Val: 0     \n"
                                         " ---- Soft\n"
                                         " ---- Hard\n");
     builder.WriteParameterInfos(1);
-    EXPECT_NE(testing::ReadWhole(path).find("Param: MIDI CC helper 7     - Id:2000001 - Val: 0     \n"),
+    EXPECT_NE(Brenvik::testing::ReadWhole(path).find("Param: MIDI CC helper 7     - Id:2000001 - Val: 0     \n"),
               std::string::npos);
 
     // Without a desktop nothing is written and nothing fails.

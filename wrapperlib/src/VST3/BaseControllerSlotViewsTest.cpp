@@ -212,7 +212,7 @@ TEST_F(BaseControllerSlotViewsTest, FailuresAreLoggedAndReportedWhileTheRestIsSh
         MessageThread::CallSync(
             [&]
             {
-                testing::LogCapture log({"gui"}, kLogError);
+                Brenvik::testing::LogCapture log({"gui"}, kLogError);
                 EXPECT_EQ(mController->OpenSlotInstrumentView(c.slot, c.instrument, false, false), c.result);
                 EXPECT_FALSE(mController->mSlots[c.slot].mBuildingUI);
                 EXPECT_EQ(Resources::GetInstance()->GetResourcesFolder(), mResourcesFolder);
