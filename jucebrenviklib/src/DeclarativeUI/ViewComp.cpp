@@ -220,6 +220,13 @@ void ViewComp::SetBaseView(IBaseView* view)
         return;
     }
 
+    // The toolkit's alert needs a display to lay itself out on.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        BRENVIK_LOG("gui", kLogError, kAlertTitle, ": ", error);
+        view->SetGuiLoaded(false);
+        return;
+    }
     const juce::Component::SafePointer<ViewComp> self(this);
     juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::InfoIcon, kAlertTitle, kAlertMessage, "Reinstall",
                                        "Cancel", nullptr,

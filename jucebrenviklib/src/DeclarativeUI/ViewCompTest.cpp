@@ -178,6 +178,12 @@ TEST_F(ViewCompAlertTest, SetBaseViewPlacesTheRootAndReportsTheBuildError)
             builder->SetLastError("[XML] File not found");
             root->SetBaseView(view);
             EXPECT_EQ(view->guiLoaded.back(), false);
+            // Without a display there is no alert: the error is logged.
+            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            {
+                EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+                return;
+            }
             auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
             ASSERT_NE(alert, nullptr);
             EXPECT_EQ(alert->getName(), ViewComp::kAlertTitle);

@@ -85,13 +85,8 @@ protected:
         mController = Steinberg::owned(new fixture::TestController);
         mController->Load(0, static_cast<int32_t>(kProductViewInstrument));
     }
-    // The build sets up the process-wide look and feel; it goes with the
-    // editor, before the toolkit does.
-    void TearDown() override
-    {
-        MessageThread::CallSync([] { JuceBrenvikLib::ALookAndFeel::DestroyInstance(); });
-        mController = nullptr;
-    }
+    // The controller releases the look and feel the build set up.
+    void TearDown() override { mController = nullptr; }
 
     // Builds the editor into root, sized as the view files are written for;
     // the builder's last error tells whether it failed.

@@ -54,8 +54,11 @@ SmartComponent* FindSlotViewInRoot(juce::Component* root, const std::string& nam
 {
     if (root == nullptr)
         return nullptr;
+    // The builder adds the tree's top components to the root without
+    // recording them as its children: those are searched one by one.
     if (auto* smart = dynamic_cast<SmartComponent*>(root))
-        return smart->GetChild(name, true);
+        if (SmartComponent* found = smart->GetChild(name, true))
+            return found;
     for (juce::Component* child : root->getChildren())
     {
         auto* smart = dynamic_cast<SmartComponent*>(child);
