@@ -108,6 +108,50 @@ TEST_F(UIBuilderComponentsTest, ElementsBecomeANamedPlacedTree)
     EXPECT_EQ(builder->GetComponentBuildTimes().count("smartcomponent"), 1u);
 }
 
+// Clicks every widget under component, depth first.
+void ClickEveryWidget(juce::Component& component)
+{
+    for (juce::Component* child : component.getChildren())
+    {
+        if (auto* widget = dynamic_cast<SmartComponent*>(child))
+        {
+            const juce::MouseEvent event = widget->MakeSyntheticMouseEvent();
+            widget->mouseDown(event);
+            widget->mouseUp(event);
+        }
+        ClickEveryWidget(*child);
+    }
+}
+
+TEST_F(UIBuilderComponentsTest, AFailedBuildLeavesNoListenerBehind)
+{
+    // The actions phase fails after a dispatcher and connections into it and
+    // between widgets were made.
+    const std::string error = Build(R"(
+        <components>
+          <button title="a" x="0" y="0" w="20" h="20"/>
+          <smartcomponent title="group" x="30" y="0" w="100" h="100">
+            <button title="b" x="0" y="0" w="20" h="20"/>
+          </smartcomponent>
+        </components>
+        <actions>
+          <signal_dispatcher title="d" slot_transfered="TransfertIntToChildren">
+            <target title="b" slot="SetEnabled"/>
+          </signal_dispatcher>
+          <connect src="a" signal="MouseClick" dest="b" slot="SetEnabled"/>
+          <connect src="a" signal="MouseClick" dest="d" slot="Enable"/>
+          <connect src="b" signal="MouseClick" dest="d" slot="Enable"/>
+          <connect src="a" signal="NoSuchSignal" dest="b" slot="SetEnabled"/>
+        </actions>)");
+    ASSERT_NE(error.find("NoSuchSignal"), std::string::npos) << error;
+
+    // Whatever the failed build left in the root reaches nothing that is gone
+    // (the address sanitizer watches), neither now nor once the builder is.
+    ClickEveryWidget(root);
+    builder.reset();
+    ClickEveryWidget(root);
+}
+
 TEST_F(UIBuilderComponentsTest, FaultyElementsStopTheBuildNamingTheElement)
 {
     struct Case
