@@ -15,7 +15,7 @@ namespace
 
 // Nothing a connected slot throws may reach the toolkit's callbacks.
 template <typename Work>
-void Guarded(const char* where, Work&& work)
+void GuardedJucedViewComp(const char* where, Work&& work)
 {
     try
     {
@@ -48,10 +48,10 @@ void SizeUpdaterTimer::timerCallback(int timerId)
         return;
     }
     if (timerId == kCheckTimer)
-        Guarded("CheckSize", [this] { mRoot.CheckSize(); });
+        GuardedJucedViewComp("CheckSize", [this] { mRoot.CheckSize(); });
 }
 
-JucedViewComp::JucedViewComp() : juce::Component(kComponentName)
+JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 {
     setWantsKeyboardFocus(true);
 }
@@ -93,12 +93,12 @@ bool JucedViewComp::keyPressed(const juce::KeyPress& key)
     const int code = key.getKeyCode();
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
-        Guarded("keyPressed", [&] { mUpOrDownArrowKeyPressed(code == juce::KeyPress::upKey ? 1 : 0); });
+        GuardedJucedViewComp("keyPressed", [&] { mUpOrDownArrowKeyPressed(code == juce::KeyPress::upKey ? 1 : 0); });
         return true;
     }
     if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
     {
-        Guarded("keyPressed", [&] { mLeftOrRightArrowKeyPressed(code == juce::KeyPress::rightKey ? 1 : 0); });
+        GuardedJucedViewComp("keyPressed", [&] { mLeftOrRightArrowKeyPressed(code == juce::KeyPress::rightKey ? 1 : 0); });
         return true;
     }
     return juce::Component::keyPressed(key);

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucebrenviklib/src/actions/Signals.h"
+#include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -68,7 +69,7 @@ private:
 // slots by name to the GUI description, turns the arrow keys into signals and
 // keeps the editor's height within the room the screen leaves. Message
 // thread only.
-class JucedViewComp : public juce::Component, public JuceBrenvikLib::Signals, public JuceBrenvikLib::Slots
+class JucedViewComp : public JuceBrenvikLib::DeclarativeUI::ViewComp
 {
 public:
     static constexpr const char* kComponentName = "JUCED_VIEW_COMP";
@@ -95,7 +96,7 @@ public:
     // and applies a pending optimise request.
     void CheckSize();
     // The tallest height the root may take.
-    virtual int32_t GetMaxHeight();
+    int32_t GetMaxHeight() override;
     // The height the view description asked for.
     void SetRequestedHeight(int32_t height) { mRequestedHeight = height; }
     int32_t GetRequestedHeight() const { return mRequestedHeight; }
