@@ -80,11 +80,11 @@ endfunction()
 # The modules the plug-in, its editor and the test host share. Toolkit
 # features that would need a browser engine or blocking modal loops stay off;
 # FLAC and Ogg have no use here. The audio preview reads MP3 streams, over
-# HTTP through libcurl.
+# HTTP through libcurl. The editor renders through OpenGL when it can.
 set(MORV_JUCE_MODULES
   juce_core juce_events juce_data_structures
   juce_audio_basics juce_audio_formats
-  juce_graphics juce_gui_basics juce_gui_extra)
+  juce_graphics juce_gui_basics juce_gui_extra juce_opengl)
 morv_add_juce_library(morv_juce
   MODULES ${MORV_JUCE_MODULES}
   DEFINITIONS

@@ -138,6 +138,11 @@ public:
 
     virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
 
+    // A developer mode is on while its marker file (mode + "mode.txt" in the
+    // maker's sub-folder of the program data folder) can be read; folder
+    // replaces the program data folder when given.
+    static bool ReadModeFile(const std::string& mode, const std::string& folder = {});
+
     // Hooks through which derived builders add their own widgets and
     // actions; the elements are RapidXml nodes.
     virtual bool AcceptSharedComponentNode(const void*) { return true; }

@@ -1,0 +1,540 @@
+#include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/debug/IPerformanceManager.h"
+#include "jucebrenviklib/src/dialogs/IMessagePopup.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+namespace
+{
+
+std::atomic<bool> gViewCompOpenGLAllowed{true};
+
+int64_t ViewCompNowMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Nothing thrown below a toolkit callback may reach the toolkit.
+template <typename Work>
+void ViewCompGuarded(const char* where, Work&& work)
+{
+    try
+    {
+        work();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("gui", kLogError, "ViewComp [", where, "] ", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("gui", kLogError, "ViewComp [", where, "] unknown exception");
+    }
+}
+
+} // namespace
+
+// The OpenGL calls of the render walk over the toolkit's context. Render
+// thread, context current.
+class ViewComp::OpenGLCalls : public IOpenGLCalls
+{
+public:
+    explicit OpenGLCalls(juce::OpenGLContext& context) : mContext(context) {}
+
+    void SetScissor(juce::Rectangle<int> area) override
+    {
+        using namespace juce::gl;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    }
+
+    void SetViewport(juce::Rectangle<int> area) override
+    {
+        juce::gl::glViewport(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    }
+
+    void PrepareComponentDrawing() override
+    {
+        using namespace juce::gl;
+        glEnable(GL_LINE_SMOOTH);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+    }
+
+    void PushRotation(float degrees, juce::Point<float> centre) override
+    {
+        using namespace juce::gl;
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glTranslatef(centre.x, centre.y, 0.0f);
+        glRotatef(degrees, 0.0f, 0.0f, 1.0f);
+        glTranslatef(-centre.x, -centre.y, 0.0f);
+    }
+
+    void PopModelView() override
+    {
+        using namespace juce::gl;
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    }
+
+    void FillRectangle(juce::Rectangle<int> area, juce::Point<int> size, juce::Colour colour) override
+    {
+        using namespace juce::gl;
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0.0, size.x, 0.0, size.y, -1.0, 1.0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
+        glRecti(area.getX(), area.getY(), area.getRight(), area.getBottom());
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
+
+    void TriggerRepaint() override { mContext.triggerRepaint(); }
+
+    void ClearFrame() override
+    {
+        using namespace juce::gl;
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glEnable(GL_BLEND);
+    }
+
+    juce::Image ReadBackFrame(juce::Rectangle<int> area) override
+    {
+        using namespace juce::gl;
+        if (area.isEmpty())
+            return {};
+        juce::Image image(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+        for (int row = 0; row < area.getHeight(); ++row)
+            glReadPixels(area.getX(), area.getY() + row, area.getWidth(), 1, GL_BGRA, GL_UNSIGNED_BYTE,
+                         pixels.getLinePointer(row));
+        return image;
+    }
+
+private:
+    juce::OpenGLContext& mContext;
+};
+
+ViewComp::ViewComp(const std::string& name)
+    : SmartComponent(name), mDrawingContext(std::make_unique<RenderContext>())
+{
+    mDrawingContext->root = this;
+    SetRenderContext(mDrawingContext.get());
+    RegisterSignal<void()>("GuiWillRebuild", e_void_void, &mGuiWillRebuild);
+    // 0 turns rendering on, anything else off.
+    RegisterSlot<void(int)>("SetOpenGLRendering", e_void_int,
+                            std::function<void(int)>([this](int value) { mRenderingEnabled = value == 0; }));
+    setOpaque(true);
+}
+
+ViewComp::~ViewComp()
+{
+    // The context renders the tree: it goes before the tree does.
+    ReleaseOpenGL();
+    ClearRecordedChildren();
+    SetRenderContext(nullptr);
+    mDrawingContext.reset();
+}
+
+void ViewComp::SetOpenGLAllowed(bool allowed)
+{
+    gViewCompOpenGLAllowed = allowed;
+}
+
+bool ViewComp::IsOpenGLAllowed()
+{
+    return gViewCompOpenGLAllowed.load();
+}
+
+// ---- Base view ----
+
+void ViewComp::SetBaseView(IBaseView* view)
+{
+    if (view != mBaseView)
+        ReleaseOpenGL();
+    mBaseView = view;
+    mErrorPopup = nullptr;
+    if (view == nullptr)
+        return;
+
+    setVisible(true);
+    view->GetBaseViewComponent().addAndMakeVisible(this, -1);
+    setVisible(true);
+    setBounds(0, 0, getWidth(), getHeight());
+
+    UIBuilder* builder = view->GetUIBuilder();
+    const std::string error = builder != nullptr ? builder->GetLastError() : std::string();
+    if (error.empty())
+    {
+        view->SetGuiLoaded(true);
+        return;
+    }
+
+    if (IMessagePopup* popup = FindMessagePopup())
+    {
+        mErrorPopup = popup;
+        popup->SetType(IMessagePopup::kTypeError);
+        popup->SetTitleLabelText(kAlertTitle);
+        popup->SetMessageLabelVisible(true);
+        popup->SetMessage(error, true);
+        const juce::Component::SafePointer<ViewComp> self(this);
+        popup->SetButton(
+            0, "Reinstall",
+            [self]
+            {
+                if (self != nullptr)
+                    self->OpenReinstallPage();
+                return true;
+            },
+            true, false);
+        popup->Show();
+        view->SetGuiLoaded(true);
+        return;
+    }
+
+    const juce::Component::SafePointer<ViewComp> self(this);
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::InfoIcon, kAlertTitle, kAlertMessage, "Reinstall",
+                                       "Cancel", nullptr,
+                                       juce::ModalCallbackFunction::create(
+                                           [self](int result)
+                                           {
+                                               if (result != 0 && self != nullptr)
+                                                   ViewCompGuarded("Reinstall",
+                                                                   [&] { self->OpenReinstallPage(); });
+                                           }));
+    view->SetGuiLoaded(false);
+}
+
+IMessagePopup* ViewComp::FindMessagePopup()
+{
+    UIBuilder* builder = mBaseView != nullptr ? mBaseView->GetUIBuilder() : nullptr;
+    SmartComponent* found = builder != nullptr ? builder->FindComponent("MessagePopup") : nullptr;
+    return dynamic_cast<IMessagePopup*>(found);
+}
+
+std::string ViewComp::GetLoadErrorText(const UIBuilder* builder)
+{
+    return builder != nullptr ? builder->GetLastError() : std::string(kUnknownErrorText);
+}
+
+void ViewComp::PaintLoadErrorPanel(juce::Graphics& g, int width, int height, const std::string& errorText)
+{
+    g.fillAll(juce::Colour(0x80000000u));
+    const juce::Rectangle<int> panel(width / 4, height / 4, width / 2, height / 2);
+    g.setColour(juce::Colours::black);
+    g.fillRect(panel);
+    g.setColour(juce::Colours::white);
+    g.drawRect(panel.toFloat(), 1.0f);
+    g.drawText(kLoadErrorTitle, juce::Rectangle<int>(width / 4, height / 4, width / 2, height / 8),
+               juce::Justification::centred, false);
+    g.drawMultiLineText(juce::String::fromUTF8(errorText.c_str()), width / 4 + width / 16, height / 4 + height / 8,
+                        width / 2 - width / 8, juce::Justification::left, 0.0f);
+}
+
+std::string ViewComp::GetReinstallAddress(const nlohmann::json& information)
+{
+    if (!information.is_object())
+        return {};
+    const auto url = information.find("ResourcesUrl");
+    if (url == information.end() || !url->is_string())
+        return {};
+    // Only a secure web page is opened, never a local file or program.
+    const std::string text = url->get<std::string>();
+    const juce::URL address(juce::String::fromUTF8(text.c_str()));
+    return address.getScheme().equalsIgnoreCase("https") ? text : std::string();
+}
+
+void ViewComp::OpenReinstallPage()
+{
+    // The preset manager keeps no resources address yet.
+    const std::string address = GetReinstallAddress(nlohmann::json());
+    if (address.empty())
+    {
+        BRENVIK_LOG("gui", kLogWarning, "No resources page to open for a reinstall");
+        return;
+    }
+    juce::URL(juce::String::fromUTF8(address.c_str())).launchInDefaultBrowser();
+}
+
+// ---- OpenGL ----
+
+int ViewComp::FrameIntervalMs(int framesPerSecond)
+{
+    // 0 means no limit.
+    const int rate = framesPerSecond <= 0 ? 100000 : framesPerSecond;
+    return 1000 / rate;
+}
+
+void ViewComp::InitOpenGL()
+{
+    if (mBaseView == nullptr)
+        return;
+    ReleaseOpenGL();
+    if (!IsOpenGLAllowed())
+        return;
+
+    mOpenGLContext = std::make_unique<juce::OpenGLContext>();
+    mOpenGLContext->setContinuousRepainting(false);
+    mOpenGLContext->setImageCacheSize(kOpenGLImageCacheBytes);
+    mOpenGLContext->setRenderer(this);
+    mOpenGLUsable = false;
+    ++mContextGeneration;
+    ApplyOpenGLPixelFormat();
+    mOpenGLContext->attachTo(mBaseView->GetBaseViewComponent());
+    mOpenGLCalls = std::make_unique<OpenGLCalls>(*mOpenGLContext);
+    // The walk draws through the calls once the render thread has found a
+    // usable version (HandleOpenGLVersion).
+}
+
+void ViewComp::ReleaseOpenGL()
+{
+    if (mOpenGLContext == nullptr)
+        return;
+    mOpenGLContext->detach();
+    mOpenGLUsable = false;
+    mDrawingContext->openGL = nullptr;
+    mOpenGLContext.reset();
+    mOpenGLCalls.reset();
+    mFrameRendered = false;
+}
+
+void ViewComp::ApplyOpenGLPixelFormat()
+{
+    if (mOpenGLContext == nullptr)
+        return;
+    const bool attached = mOpenGLContext->isAttached();
+    if (attached)
+        mOpenGLContext->detach();
+    juce::OpenGLPixelFormat format(8, 8, 16, 1);
+    format.multisamplingLevel = mMultisampling ? 4 : 0;
+    mOpenGLContext->setPixelFormat(format);
+    mOpenGLContext->setMultisamplingEnabled(mMultisampling);
+    if (attached && mBaseView != nullptr)
+        mOpenGLContext->attachTo(mBaseView->GetBaseViewComponent());
+}
+
+void ViewComp::SetOpenGLFrameRate(int framesPerSecond)
+{
+    mFrameRate = std::max(0, framesPerSecond);
+}
+
+bool ViewComp::IsUsableOpenGLVersion(const std::string& version)
+{
+    return !version.empty() && version[0] > '1' && version[0] <= '9';
+}
+
+void ViewComp::HandleOpenGLVersion(const std::string& version)
+{
+    if (mOpenGLContext == nullptr)
+        return;
+    if (version.empty())
+    {
+        BRENVIK_LOG("gui", kLogWarning, "glGetString returned nullptr");
+        ReleaseOpenGL();
+        return;
+    }
+    if (mBaseView != nullptr)
+        mBaseView->SetOpenGLVersion(version);
+    mOpenGLContext->setContinuousRepainting(mOpenGLBackground != nullptr);
+    if (IsUsableOpenGLVersion(version))
+    {
+        mDrawingContext->openGL = mOpenGLCalls.get();
+        mOpenGLUsable = true;
+        mOpenGLContext->triggerRepaint();
+    }
+    else
+    {
+        ReleaseOpenGL();
+    }
+    BRENVIK_LOG("gui", kLogInfo, "Found OpenGl version : ", version[0] - '0');
+}
+
+void ViewComp::newOpenGLContextCreated()
+{
+    // On this platform the context exists only here, on the render thread:
+    // the version is read here and judged on the message thread.
+    const auto* text = reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION));
+    const std::string version = text != nullptr ? text : "";
+    const int generation = mContextGeneration.load();
+    const juce::Component::SafePointer<ViewComp> self(this);
+    juce::MessageManager::callAsync(
+        [self, version, generation]
+        {
+            if (self != nullptr && self->mContextGeneration.load() == generation)
+                ViewCompGuarded("OpenGL version", [&] { self->HandleOpenGLVersion(version); });
+        });
+    ViewCompGuarded("newOpenGLContextCreated", [this] { OpenGLContextCreated(); });
+}
+
+void ViewComp::renderOpenGL()
+{
+    if (!mRenderingEnabled.load() || !mOpenGLUsable.load() || mOpenGLContext == nullptr || !isVisible() ||
+        !GetRequestedVisible())
+        return;
+
+    // The context has no frame limit of its own: frames start at least one
+    // interval apart. The wait is bounded by one second.
+    const int64_t intervalUs = static_cast<int64_t>(FrameIntervalMs(mFrameRate.load())) * 1000;
+    const int64_t sinceStart = ViewCompNowMicros() - mLastFrameStartUs;
+    if (intervalUs > 0 && sinceStart >= 0 && sinceStart < intervalUs)
+        std::this_thread::sleep_for(std::chrono::microseconds(intervalUs - sinceStart));
+    const int64_t start = ViewCompNowMicros();
+    mLastFrameStartUs = start;
+
+    const int64_t last = mLastFrameTimeUs.exchange(start);
+    if (last != 0 && start > last)
+        mElapsedSeconds += static_cast<float>(start - last) / 1.0e6f;
+    RenderContext& context = *mDrawingContext;
+    context.transform = juce::AffineTransform();
+    const auto renderScale = static_cast<float>(mOpenGLContext->getRenderingScale());
+    if (renderScale > 0.0f && renderScale != context.pixelScale)
+        context.pixelScale = renderScale;
+
+    ViewCompGuarded("renderOpenGL",
+                    [&]
+                    {
+                        using namespace juce::gl;
+                        glClear(GL_DEPTH_BUFFER_BIT);
+                        context.PushClip(getLocalBounds());
+                        mOpenGLCalls->SetScissor(context.scissorStack.back());
+                        mOpenGLCalls->SetViewport(context.viewportStack.back());
+                        RenderOpenGLBackground();
+                        RenderOpenGL({0, 0});
+                        if (!context.scissorStack.empty())
+                            mOpenGLCalls->SetScissor(context.scissorStack.back());
+                        if (!context.viewportStack.empty())
+                            mOpenGLCalls->SetViewport(context.viewportStack.back());
+                        context.PopClip();
+                    });
+    mFrameRendered = true;
+
+    if (mPerformanceManager != nullptr)
+        mPerformanceManager->RecordMeasure("OpenGL frame", "ms",
+                                           static_cast<float>(ViewCompNowMicros() - start) / 1000.0f);
+}
+
+void ViewComp::RenderOpenGLBackground()
+{
+    if (mOpenGLBackground != nullptr && GetRequestedVisible())
+        mOpenGLBackground->RenderOpenGLBackground();
+}
+
+void ViewComp::openGLContextClosing()
+{
+    ViewCompGuarded("openGLContextClosing", [this] { OpenGLContextClosing(); });
+    mFrameRendered = false;
+}
+
+bool ViewComp::IsOpenGLRenderingAllowed()
+{
+    return mBaseView == nullptr || mBaseView->IsOpenGLRenderingAllowed();
+}
+
+// ---- Size ----
+
+void ViewComp::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    if (mInitialWidth == 0.0f)
+        mInitialWidth = static_cast<float>(getWidth());
+    if (!mInResize)
+        PropagateSize();
+}
+
+void ViewComp::SetSize(int width, int height)
+{
+    mRequestedHeight = height;
+    const int available = GetMaxHeight();
+    if (mInResize)
+    {
+        setBounds(getX(), getY(), width, std::min(available, height));
+        return;
+    }
+    mInResize = true;
+    setBounds(getX(), getY(), width, std::min(available, height));
+    PropagateSize();
+    mInResize = false;
+    // The next frame's time step leaves the resize out.
+    mLastFrameTimeUs = ViewCompNowMicros();
+}
+
+int32_t ViewComp::GetMaxHeight()
+{
+    const int available = GetAvailableHeightOnDisplay();
+    if (available == std::numeric_limits<int>::max())
+        return available;
+    return available - kHeightMargin;
+}
+
+void ViewComp::PropagateSize()
+{
+    if (mBaseView != nullptr)
+        mBaseView->GetBaseViewComponent().setBounds(0, 0, getWidth(), getHeight());
+}
+
+void ViewComp::DisplayChanged()
+{
+    if (mDrawingContext == nullptr || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenBounds().getCentre());
+    if (display != nullptr && display->scale > 0.0)
+        mDrawingContext->displayScale = static_cast<float>(display->scale);
+}
+
+// ---- Developer modes ----
+
+// Beside the root view, which switches the developer features on and off.
+bool UIBuilder::ReadModeFile(const std::string& mode, const std::string& folder)
+{
+    const std::string base = folder.empty() ? Resources::GetInstance()->GetProgramDataFolder() : folder;
+    if (base.empty() || mode.empty())
+        return false;
+    const std::ifstream marker(base + "/" + "Brenvik" + "/" + mode + "mode.txt");
+    return marker.is_open();
+}
+
+// ---- Painting ----
+
+void ViewComp::DrawBackground(juce::Graphics& g)
+{
+    g.fillAll(mBackgroundColour);
+    SmartComponent::DrawBackground(g);
+    if (mDebugRepaints)
+    {
+        // Each repaint shows as a patch of a new colour.
+        const float shift = static_cast<float>(std::rand()) / 2147483648.0f;
+        g.setColour(juce::Colour::fromHSV(shift, 0.7f, 0.7f, 64.0f / 255.0f));
+        g.fillRect(g.getClipBounds());
+    }
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

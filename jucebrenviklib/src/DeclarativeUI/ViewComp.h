@@ -1,0 +1,204 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <boost/signals2/signal.hpp>
+#include <nlohmann/json.hpp>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include "jucebrenviklib/src/DeclarativeUI/RenderContext.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+class IMessagePopup;
+}
+
+namespace Brenvik::JuceBrenvikLib::Performance
+{
+class IPerformanceManager;
+}
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+class UIBuilder;
+
+// A widget that draws behind the whole tree at the start of every OpenGL
+// frame. Render thread.
+class IOpenGLBackground
+{
+public:
+    virtual ~IOpenGLBackground() = default;
+    virtual void RenderOpenGLBackground() = 0;
+};
+
+// The base view (the component the editor window shows) as the root view
+// reaches it.
+class IBaseView
+{
+public:
+    virtual ~IBaseView() = default;
+
+    // The view's own component: the root is placed inside it and the OpenGL
+    // context renders into its window area.
+    virtual juce::Component& GetBaseViewComponent() = 0;
+    // May be null.
+    virtual UIBuilder* GetUIBuilder() const = 0;
+    // False makes the view paint the load-error panel over the editor.
+    virtual void SetGuiLoaded(bool loaded) = 0;
+    virtual bool IsOpenGLRenderingAllowed() = 0;
+    // The "GL_VERSION" text of the last OpenGL context.
+    virtual void SetOpenGLVersion(const std::string& version) = 0;
+};
+
+// The root of a widget tree built from view XML. It paints a dark background
+// and nothing else of its own, renders the whole tree through OpenGL when it
+// can (software painting otherwise), keeps the editor within the height the
+// screen allows, and reports a failed build to the user. Message thread,
+// except the renderer callbacks, which the OpenGL context calls on its
+// render thread.
+class ViewComp : public SmartComponent, public juce::DragAndDropContainer, public juce::OpenGLRenderer
+{
+public:
+    static constexpr juce::uint32 kBackgroundColour = 0xEE2A2A2Au;
+    static constexpr int kDefaultFrameRate = 50;
+    // Kept free below the root for the window frame.
+    static constexpr int kHeightMargin = 22;
+    static constexpr size_t kOpenGLImageCacheBytes = 64u * 1024u * 1024u;
+
+    static constexpr const char* kLoadErrorTitle = "Unexpected error on gui loading";
+    static constexpr const char* kUnknownErrorText = "Unknown error";
+    static constexpr const char* kAlertTitle = "Error while loading the plugin interface";
+    static constexpr const char* kAlertMessage =
+        "Something went wrong, we strongly recommend you to reinstall the product.";
+
+    explicit ViewComp(const std::string& name);
+    ~ViewComp() override;
+
+    // ---- Process-wide rendering switch ----
+    // Off, InitOpenGL attaches nothing and every tree paints in software
+    // (pixel tests, hosts without GL). On by default.
+    static void SetOpenGLAllowed(bool allowed);
+    static bool IsOpenGLAllowed();
+
+    // ---- Base view ----
+    // Places the root inside view and reports the builder's last error: in
+    // the tree's "MessagePopup" when it has one, else in an alert box and
+    // the view's error panel. Null detaches.
+    virtual void SetBaseView(IBaseView* view);
+    IBaseView* GetBaseView() const { return mBaseView; }
+
+    // Paints the load-error panel over a view of width by height: the text
+    // is the builder's last error (kUnknownErrorText without a builder).
+    static void PaintLoadErrorPanel(juce::Graphics& g, int width, int height, const std::string& errorText);
+    static std::string GetLoadErrorText(const UIBuilder* builder);
+    // The "ResourcesUrl" of the preset manager's information, when it is an
+    // https address; else empty.
+    static std::string GetReinstallAddress(const nlohmann::json& information);
+    // Opens the product's resources page, when one is known.
+    void OpenReinstallPage();
+
+    // ---- OpenGL ----
+    // (Re)creates the OpenGL context and attaches it to the base view; the
+    // tree stays on software painting when OpenGL is off, missing or 1.x.
+    virtual void InitOpenGL();
+    // Detaches and destroys the context; the tree paints in software.
+    void ReleaseOpenGL();
+    // Re-applies the pixel format (multisampling) to the context.
+    void ApplyOpenGLPixelFormat();
+    void SetMultisampling(bool on) { mMultisampling = on; }
+    bool GetMultisampling() const { return mMultisampling; }
+    // Upper bound of frames per second; 0 means no limit.
+    void SetOpenGLFrameRate(int framesPerSecond);
+    int GetOpenGLFrameRate() const { return mFrameRate.load(); }
+    // The pause between two frame starts for a frame rate, in milliseconds.
+    static int FrameIntervalMs(int framesPerSecond);
+    // Whether a "GL_VERSION" text is OpenGL 2 or later.
+    static bool IsUsableOpenGLVersion(const std::string& version);
+    // The render thread read version from the new context: a usable one
+    // switches the tree's walk to OpenGL, anything else falls back to
+    // software painting. Message thread.
+    void HandleOpenGLVersion(const std::string& version);
+    juce::OpenGLContext* GetOpenGLContext() const { return mOpenGLContext.get(); }
+    bool IsRenderingEnabled() const { return mRenderingEnabled.load(); }
+    bool IsFrameRendered() const { return mFrameRendered.load(); }
+    void SetOpenGLBackground(IOpenGLBackground* background) { mOpenGLBackground = background; }
+    void SetPerformanceManager(Performance::IPerformanceManager* manager) { mPerformanceManager = manager; }
+    Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
+    RenderContext& GetDrawingContext() { return *mDrawingContext; }
+
+    // The toolkit's renderer callbacks (render thread).
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+    virtual void RenderOpenGLBackground();
+    virtual bool IsOpenGLRenderingAllowed();
+
+    // ---- Size ----
+    // Re-lays the tree out, records the initial width and, unless SetSize
+    // runs, lets the base view follow.
+    void UpdateChildrenBounds() override;
+    // Stores height as the requested height and takes the smaller of it and
+    // GetMaxHeight; the base view follows once.
+    void SetSize(int width, int height) override;
+    // The tallest height the root may take.
+    virtual int32_t GetMaxHeight();
+    // Gives the base view the root's size.
+    virtual void PropagateSize();
+    // The tree moved to another display or scale.
+    virtual void DisplayChanged();
+    float GetInitialWidth() const { return mInitialWidth; }
+    int GetRequestedHeight() const { return mRequestedHeight; }
+    void SetRequestedHeight(int height) { mRequestedHeight = height; }
+    bool IsInSizeUpdate() const { return mInResize; }
+    void SetResolutionChanging(bool changing) { mResolutionChanging = changing; }
+    bool IsResolutionChanging() const { return mResolutionChanging; }
+
+    // ---- Painting ----
+    void DrawBackground(juce::Graphics& g) override;
+    void SetDebugRepaints(bool on) { mDebugRepaints = on; }
+    bool GetDebugRepaints() const { return mDebugRepaints; }
+
+    // Emitted just before the tree is rebuilt ("GuiWillRebuild").
+    boost::signals2::signal<void()> mGuiWillRebuild;
+
+private:
+    class OpenGLCalls;
+
+    // The popup the tree offers for messages, or null.
+    IMessagePopup* FindMessagePopup();
+
+    std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
+    std::unique_ptr<OpenGLCalls> mOpenGLCalls;
+    // Set once the render thread found a usable version; a new context
+    // counts a generation so that a late answer of the old one is dropped.
+    std::atomic<bool> mOpenGLUsable{false};
+    std::atomic<int> mContextGeneration{0};
+    std::atomic<bool> mRenderingEnabled{true};
+    bool mMultisampling = false;
+    std::atomic<int> mFrameRate{kDefaultFrameRate};
+    std::atomic<bool> mFrameRendered{false};
+    IOpenGLBackground* mOpenGLBackground = nullptr;
+    // Steady-clock microseconds of the previous frame start or resize.
+    std::atomic<int64_t> mLastFrameTimeUs{0};
+    // Render thread only: start of the previous frame, for the frame limit.
+    int64_t mLastFrameStartUs = 0;
+    float mElapsedSeconds = 0.0f;
+    IBaseView* mBaseView = nullptr;
+    bool mInResize = false;
+    float mInitialWidth = 0.0f;
+    int mRequestedHeight = 0;
+    bool mResolutionChanging = false;
+    bool mDebugRepaints = false;
+    IMessagePopup* mErrorPopup = nullptr;
+    std::unique_ptr<RenderContext> mDrawingContext;
+    Performance::IPerformanceManager* mPerformanceManager = nullptr;
+    juce::Colour mBackgroundColour{kBackgroundColour};
+};
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
