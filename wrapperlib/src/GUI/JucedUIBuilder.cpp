@@ -1,6 +1,12 @@
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 
+#include <fstream>
+#include <iomanip>
+
 #include "basictools/CException.h"
+#include "basictools/files/SystemFolders.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -64,6 +70,85 @@ uint32_t JucedUIBuilder::ResolveParameterId(const std::string& componentName,
         BRENVIK_THROW(std::string(internal ? "Internal" : "Vst") + " Parameter (name:" + parameterName +
                       ",idx:-1) not defined for component " + componentName);
     return kInvalidParamId;
+}
+
+namespace
+{
+
+constexpr const char* kParamInfosHelperMark = "MIDI CC helper ";
+
+// One line of the parameter dump, then the items of a list parameter.
+void WriteParamInfosLine(std::ofstream& out, const ParamDescriptor& descriptor, uint32_t id,
+                         BaseController& controller)
+{
+    float value = 0.0f;
+    if (const BaseParameter* parameter = controller.GetParameter(id))
+    {
+        if (parameter->GetValue().IsFloat())
+            value = parameter->GetValue().GetFloat();
+        else
+            BRENVIK_LOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
+    }
+    out << std::left << "Param: " << std::setw(20) << descriptor.mName << " - Id:" << std::setw(6) << id
+        << " - Val: " << std::setw(6) << value << std::endl;
+    if (descriptor.mItemList != nullptr)
+    {
+        for (const std::string& item : descriptor.mItemList->mNames)
+            out << " ---- " << item << "\n";
+    }
+}
+
+} // namespace
+
+std::string JucedUIBuilder::GetParameterInfosPath()
+{
+    std::string desktop;
+    GetSystemFolder(kSystemFolderDesktop, desktop);
+    return desktop + "/param.txt";
+}
+
+void JucedUIBuilder::WriteParameterInfos(int32_t includeMidiCcHelpers)
+{
+    BaseController& controller = Controller();
+    // A file that cannot be opened drops every write.
+    std::ofstream out(GetParameterInfosPath(), std::ios::out | std::ios::trunc);
+    BRENVIK_LOG("gui", kLogNotice, "Parameters Infos");
+    const int32_t instrument = controller.GetSlotInstrumentId(mSlot);
+    const ParameterDescriptors* descriptors =
+        instrument > 0 ? ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument)) : nullptr;
+    if (descriptors != nullptr)
+    {
+        // The ids carry the slot, so that each line shows this slot's value.
+        const std::vector<ParamDescriptor>& vst = descriptors->GetVstParamDescriptors();
+        for (uint32_t i = 0; i < vst.size(); ++i)
+        {
+            if (includeMidiCcHelpers == 0 && vst[i].mName.find(kParamInfosHelperMark) != std::string::npos)
+                continue;
+            WriteParamInfosLine(out, vst[i], MakeParamId(mSlot, i), controller);
+        }
+        const std::vector<ParamDescriptor>& internal = descriptors->GetInternalParamDescriptors();
+        for (uint32_t j = 0; j < internal.size(); ++j)
+            WriteParamInfosLine(out, internal[j], MakeParamId(mSlot, j | kInternalParamFlag), controller);
+    }
+    BRENVIK_LOG("gui", kLogNotice, "Parameters Infos Done");
+}
+
+JuceBrenvikLib::DeclarativeUI::SmartComponent*
+JucedUIBuilder::CreateWrapperComponent(const XmlNode* node, const std::string& name, ParamMappingMgr*,
+                                       JuceBrenvikLib::DeclarativeUI::SShared&)
+{
+    const std::string_view tag = node != nullptr ? NameOf(node) : std::string_view();
+    // The parameter selector and the macro content panel have no widget
+    // class yet: plain components stand in, so that views naming them build.
+    if (tag == "param-selector" || tag == "macro-content-panel")
+        return new JuceBrenvikLib::DeclarativeUI::SmartComponent(name);
+    return nullptr;
+}
+
+JuceBrenvikLib::DeclarativeUI::SmartComponent* JucedUIBuilder::CreateProductComponent(const void* node,
+                                                                                      const std::string& name)
+{
+    return CreateWrapperComponent(static_cast<const XmlNode*>(node), name, mParamMappingMgr, GetShared());
 }
 
 } // namespace Brenvik::WrapperLib

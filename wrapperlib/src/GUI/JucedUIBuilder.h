@@ -45,6 +45,21 @@ public:
     uint32_t ResolveParameterId(const std::string& componentName, const std::string& parameterName,
                                 bool& internal) const override;
 
+    // Writes the slot's parameters (name, id, value and items) to
+    // "param.txt" on the desktop; with includeMidiCcHelpers 0 the MIDI CC
+    // helpers are left out. A file that cannot be written gives nothing.
+    void WriteParameterInfos(int32_t includeMidiCcHelpers) override;
+    // The path WriteParameterInfos writes to.
+    static std::string GetParameterInfosPath();
+
+    // The wrapper's own widgets ("param-selector", "macro-content-panel");
+    // null for any other tag. Product builders call it before their own.
+    JuceBrenvikLib::DeclarativeUI::SmartComponent*
+    CreateWrapperComponent(const XmlNode* node, const std::string& name, ParamMappingMgr* mappingMgr,
+                           JuceBrenvikLib::DeclarativeUI::SShared& shared);
+    JuceBrenvikLib::DeclarativeUI::SmartComponent* CreateProductComponent(const void* node,
+                                                                          const std::string& name) override;
+
 private:
     BaseController& Controller() const;
 

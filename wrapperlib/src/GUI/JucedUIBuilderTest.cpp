@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "basictools/CException.h"
+#include "basictools/files/SystemFolders.h"
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/xml/XMLParse.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -12,6 +18,22 @@ namespace
 {
 
 namespace Standard = fixture::Standard;
+
+// A second instrument: a name of its own, one shared with the standard
+// instrument at another index, MIDI CC helpers and a list.
+constexpr int32_t kBuilderOtherInstrument = 7401;
+
+void EnsureBuilderOtherInstrument()
+{
+    fixture::InstrumentBuilder builder(kBuilderOtherInstrument);
+    if (!builder.IsEmpty())
+        return;
+    builder.AddVst("Drive", 0.25f);
+    builder.AddVst("MIDI CC helper 7", 0.0f);
+    builder.AddVst("Cutoff", 0.75f);
+    builder.AddVst("Last MIDI CC helper", 0.5f);
+    builder.AddInternalList("Mode", {"Soft", "Hard"});
+}
 
 class JucedUIBuilderTest : public ::testing::Test
 {
@@ -79,6 +101,100 @@ TEST_F(JucedUIBuilderTest, ControllersAreMadeAndMovedForTheSlotsParameters)
 
     JuceBrenvikLib::DeclarativeUI::UIBuilder plain(nullptr, nullptr, nullptr, 0);
     EXPECT_THROW(plain.CreateParameterController(0, nullptr, nullptr), CException);
+}
+
+TEST_F(JucedUIBuilderTest, NamesResolveInTheInstrumentOfEachSlot)
+{
+    EnsureBuilderOtherInstrument();
+    mController->Load(2, kBuilderOtherInstrument);
+    mController->mSlots[1].mInstrumentId = Standard::kInstrument;
+    mController->mSlots[2].mInstrumentId = kBuilderOtherInstrument;
+    struct Case
+    {
+        uint32_t slot;
+        const char* name;
+        uint32_t expected;
+        bool internal;
+    };
+    const Case cases[] = {
+        {1, "Cutoff", 1000000 + Standard::kCutoff, false},
+        {1, "Resonance", 1000000 + Standard::kResonance, false},
+        {2, "Cutoff", 2000002, false},
+        {2, "Drive", 2000000, false},
+        {2, "Mode", kInternalParamFlag | 2000000, true},
+        {2, "Resonance", kInvalidParamId, false},
+        {1, "Drive", kInvalidParamId, false},
+        // Slot 0 has no instrument loaded here.
+        {0, "Cutoff", kInvalidParamId, false},
+    };
+    for (const Case& c : cases)
+    {
+        JucedUIBuilder builder(nullptr, nullptr, nullptr, c.slot, mController.get(),
+                               InstrumentParamDescArray::GetInstance(), nullptr);
+        bool internal = false;
+        EXPECT_EQ(builder.ResolveParameterId("w", c.name, internal), c.expected) << c.slot << " " << c.name;
+        EXPECT_EQ(internal, c.internal) << c.slot << " " << c.name;
+    }
+}
+
+TEST_F(JucedUIBuilderTest, ParameterInfosListTheSlotsParameters)
+{
+    EnsureBuilderOtherInstrument();
+    mController->Load(2, kBuilderOtherInstrument);
+    mController->mSlots[2].mInstrumentId = kBuilderOtherInstrument;
+    testing::TempFolder home;
+    testing::ScopedEnvironment homeVariable("HOME", home.Path().c_str());
+    std::string desktop;
+    GetSystemFolder(kSystemFolderDesktop, desktop);
+    ASSERT_EQ(desktop.rfind(home.Path(), 0), 0u);
+    std::filesystem::create_directories(desktop);
+    const std::string path = JucedUIBuilder::GetParameterInfosPath();
+    EXPECT_EQ(path, desktop + "/param.txt");
+
+    JucedUIBuilder builder(nullptr, nullptr, nullptr, 2, mController.get(), InstrumentParamDescArray::GetInstance(),
+                           nullptr);
+    builder.WriteParameterInfos(0);
+    // Ids and values are this slot's; only names holding the helper mark
+    // with its trailing space are left out.
+    EXPECT_EQ(testing::ReadWhole(path), "Param: Drive                - Id:2000000 - Val: 0.25  \n"
+                                        "Param: Cutoff               - Id:2000002 - Val: 0.75  \n"
+                                        "Param: Last MIDI CC helper  - Id:2000003 - Val: 0.5   \n"
+                                        "Param: Mode                 - Id:2149483648 - Val: 0     \n"
+                                        " ---- Soft\n"
+                                        " ---- Hard\n");
+    builder.WriteParameterInfos(1);
+    EXPECT_NE(testing::ReadWhole(path).find("Param: MIDI CC helper 7     - Id:2000001 - Val: 0     \n"),
+              std::string::npos);
+
+    // Without a desktop nothing is written and nothing fails.
+    std::filesystem::remove_all(desktop);
+    EXPECT_NO_THROW(builder.WriteParameterInfos(1));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(JucedUIBuilderTest, WrapperWidgetsAreMadeByTag)
+{
+    std::string text = "<r><param-selector/><macro-content-panel/><knob/></r>";
+    XmlDocument document;
+    ParseXmlText(document, text, false, "test");
+    JucedUIBuilder builder(nullptr, nullptr, nullptr, 0, mController.get(), InstrumentParamDescArray::GetInstance(),
+                           nullptr);
+    const XmlNode* node = document.first_node()->first_node();
+    MessageThread::CallSync(
+        [&]
+        {
+            for (const char* tag : {"param-selector", "macro-content-panel"})
+            {
+                ASSERT_EQ(NameOf(node), tag);
+                std::unique_ptr<JuceBrenvikLib::DeclarativeUI::SmartComponent> made(
+                    builder.CreateProductComponent(node, std::string(tag) + " 1"));
+                ASSERT_NE(made, nullptr) << tag;
+                EXPECT_EQ(made->getName(), juce::String(tag) + " 1");
+                node = node->next_sibling();
+            }
+        });
+    EXPECT_EQ(builder.CreateProductComponent(node, "k"), nullptr);
+    EXPECT_EQ(builder.CreateWrapperComponent(nullptr, "k", nullptr, builder.GetShared()), nullptr);
 }
 
 } // namespace

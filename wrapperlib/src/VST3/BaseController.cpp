@@ -118,7 +118,10 @@ int32_t BaseController::GetLivePresetMode()
 
 int32_t BaseController::GetSlotInstrumentId(uint32_t slot) const
 {
-    return slot < InternalParamIds::kSlotCount ? mSlots[slot].mInstrumentId : 0;
+    if (slot >= InternalParamIds::kSlotCount)
+        return 0;
+    // The preset loader's thread reads the live-preset records.
+    return (UsesLiveParameterSet() ? mLiveSlots : mSlots)[slot].mInstrumentId;
 }
 
 bool BaseController::IsBusy()

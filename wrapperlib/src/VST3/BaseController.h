@@ -57,6 +57,16 @@ namespace Brenvik::JuceBrenvikLib::Performance
 class IPerformanceManager;
 }
 
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+class SmartComponent;
+}
+
+namespace juce
+{
+class Component;
+}
+
 namespace Brenvik::WrapperLib
 {
 
@@ -582,13 +592,33 @@ public:
     // or handed to the caller. Without the wrapper's preset manager both
     // throw std::bad_cast and the slot keeps its builder. text is not read.
     virtual void CreateUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root);
-    virtual UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root);
+    virtual UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string& text, juce::Component* root);
     // Null for a slot without builder.
     JucedUIBuilder* GetUIBuilder(int32_t slot) const;
     // The error text of the slot's builder's last failed build; throws
     // std::runtime_error when the slot has no builder.
     const std::string& GetUIBuilderErrorText(int32_t slot) override;
     JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
+
+    // ---- Instrument views of slots 1 and 2 inside the open editor. ----
+    // Builds the named instrument's view into the main editor's "Slot n
+    // View" and lends its toolbars and settings panel to the main editor's
+    // containers. light builds the side-panel form without toolbars;
+    // checkCase checks the case of resource names. False when the view could
+    // not be built or shown whole (the parts that worked stay).
+    bool OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
+                                bool checkCase) override;
+    // Gives the lent parts back, then destroys the slot's view builder and
+    // view; notify tells the slot's "Macro Edited" parameter.
+    void CloseSlotInstrumentView(uint32_t slot, bool notify) override;
+    // Makes the slot's view builder over viewComponent (the view's root) and
+    // keeps it in the slot, destroying the previous one.
+    virtual void CreateSlotViewBuilder(uint32_t slot, const std::string& instrumentName,
+                                       JuceBrenvikLib::DeclarativeUI::SmartComponent* viewComponent);
+    bool IsSlotViewOpen(uint32_t slot) const
+    {
+        return slot < mSlotViewOpen.size() && mSlotViewOpen[slot].load(std::memory_order_acquire) != 0;
+    }
 
     // Exports for mapping the instrument onto hardware and host standards.
     // An empty path writes to the desktop; false for slot 3 and up or a
@@ -1067,6 +1097,16 @@ protected:
     JuceBrenvikLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
     ViewComponentPtr mViewComponent;
     std::array<UIBuilderPtr, InternalParamIds::kSlotCount> mUIBuilders;
+    // 1 while a slot's full instrument view is open; read by other threads.
+    std::array<std::atomic<uint8_t>, InternalParamIds::kSlotCount> mSlotViewOpen{};
+
+private:
+    // The parts of the slot view's opening and closing.
+    bool BuildSlotInstrumentView(uint32_t slot, const std::string& instrumentName, const std::string& viewFile,
+                                 bool light, bool checkCase);
+    bool LendSlotToolbar(uint32_t slot, bool bottom);
+    void LendSlotSettingsPanel(uint32_t slot);
+    void ReturnSlotViewParts(uint32_t slot);
 };
 
 // Removes listener from the registry it joined for id, if any.

@@ -135,7 +135,7 @@ void BaseController::CreateViewComponent()
     mViewComponent->SetPerformanceManager(mPerformanceManager);
 }
 
-UIBuilderPtr BaseController::MakeUIBuilder(int32_t slot, const std::string&, JucedViewComp* root)
+UIBuilderPtr BaseController::MakeUIBuilder(int32_t slot, const std::string&, juce::Component* root)
 {
     // The builders work with the wrapper's own preset manager only.
     PresetManager* presetManager = mPresetManager.get();

@@ -30,6 +30,11 @@ public:
     // editor shows instead of the GUI. Throws std::runtime_error when the
     // slot has no builder.
     virtual const std::string& GetUIBuilderErrorText(int32_t slot) = 0;
+
+    // The instrument view of slot 1 or 2 inside the open editor.
+    virtual bool OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
+                                        bool checkCase) = 0;
+    virtual void CloseSlotInstrumentView(uint32_t slot, bool notify) = 0;
 };
 
 } // namespace Brenvik::WrapperLib
