@@ -3,11 +3,13 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -96,8 +98,13 @@ void SmartComponent::SmartComponentAH::OnPress()
         mComponent->keyPressed(juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys(), 0));
 }
 
-SmartComponent::SmartComponent(const std::string& name) : juce::Component(name)
+SmartComponent::SmartComponent(const std::string& name) : juce::Component(name), ADrawable(name)
 {
+    SetRepaintHandler(this);
+    SetScaleSource(&mScaleOfComponent);
+    // The states override only what they name.
+    mHoverDrawable.SetParent(this);
+    mDisableDrawable.SetParent(this);
     setRepaintsOnMouseActivity(false);
     // The parent leaves the clipping to the component itself (to its paint
     // bounds), so that it may paint outside its bounds.
@@ -328,10 +335,35 @@ void SmartComponent::UpdateChildrenBounds()
     }
     UpdateDrawableBounds();
     SetRotation(mRotation);
+    if (auto* lookAndFeel = dynamic_cast<BaseLookAndFeel*>(mLookAndFeel.get()))
+        lookAndFeel->SetScale(GetScale());
     if (mHeightChangedSignal != nullptr)
         (*mHeightChangedSignal)(getHeight());
     if (mWidthChangedSignal != nullptr)
         (*mWidthChangedSignal)(getWidth());
+}
+
+void SmartComponent::UpdateDrawableBounds()
+{
+    const juce::Rectangle<float> area = getLocalBounds().toFloat();
+    SetReferenceBounds(area);
+    for (const std::unique_ptr<IDrawable>& drawable : mExtraDrawables)
+        if (drawable != nullptr)
+            drawable->SetReferenceBounds(area);
+}
+
+ADrawable& SmartComponent::GetCurrentDrawable()
+{
+    return const_cast<ADrawable&>(std::as_const(*this).GetCurrentDrawable());
+}
+
+const ADrawable& SmartComponent::GetCurrentDrawable() const
+{
+    if (!isEnabled())
+        return mDisableDrawable;
+    if (IsHovered())
+        return mHoverDrawable;
+    return *this;
 }
 
 void SmartComponent::RefreshTree()
@@ -669,8 +701,7 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
         // the widget repaints as the mouse comes and goes.
         const auto stateColourGetter = [](StateColour which)
         {
-            return WrapGetter([which](const SmartComponent& c)
-                              { return c.GetStateColour(which).value_or(juce::Colour()); },
+            return WrapGetter([which](const SmartComponent& c) { return c.GetInheritedStateColour(which); },
                               classic_function_tag());
         };
         const auto stateColourSetter = [](StateColour which)
@@ -690,13 +721,19 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
         };
         const juce::Colour unsetColour(kSmartComponentUnsetArgb);
 
-        AttributesMap attributes("smartcomponent");
-        attributes
+        // The drawable attributes reach the base drawable, and under their
+        // prefixes the state drawables.
+        AttributesMap attributes("smartcomponent", ADrawable().GetAttributesMap());
+        attributes.DefSubMap("hover-", &SmartComponent::mHoverDrawable, ADrawable().GetAttributesMap())
+            .DefSubMap("disable-", &SmartComponent::mDisableDrawable, ADrawable().GetAttributesMap())
             .DefAccessors(
                 "title", WrapGetter([](const SmartComponent& c) { return c.getName().toStdString(); }, own),
                 WrapSetter(
                     [](SmartComponent& c, const std::string& title)
-                    { c.setName(juce::String::fromUTF8(title.data(), static_cast<int>(title.size()))); },
+                    {
+                        c.SetName(title);
+                        c.setName(juce::String::fromUTF8(title.data(), static_cast<int>(title.size())));
+                    },
                     own),
                 "", AttributesMap::NotCopied)
             .DefAccessors("x", WrapGetter(&juce::Component::getX, method),

@@ -16,8 +16,10 @@
 #include "jucebrenviklib/src/DeclarativeUI/AttributesHolder.h"
 #include "jucebrenviklib/src/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/actions/Signals.h"
+#include "jucebrenviklib/src/graphics/ADrawable.h"
 #include "jucebrenviklib/src/graphics/IComponentFX.h"
 #include "jucebrenviklib/src/graphics/IDrawable.h"
+#include "jucebrenviklib/src/graphics/IScaleSource.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -68,7 +70,9 @@ enum PositionMode : int32_t
 // The base of every widget that view XML can name. It owns the children it
 // records, finds them by name, lays them out again on each resize, keeps
 // its image keys and its named signals and slots, tells its listeners of its
-// events and paints itself. Message thread only.
+// events and paints itself. Its look is its own drawable base, with a hover
+// and a disabled drawable that take every value they leave unset from it.
+// Message thread only.
 //
 // The toolkit clips a child's painting to the child's bounds and gives a
 // parent no say over how its children are clipped. A SmartComponent takes
@@ -76,10 +80,10 @@ enum PositionMode : int32_t
 // may paint anywhere inside its GetPaintBounds and a parent may clip its
 // children to GetChildrenClipPath.
 class SmartComponent : public juce::Component,
+                       public ADrawable,
                        public IDrawable::RepaintHandler,
                        public Signals,
-                       public Slots,
-                       public AttributesHolder
+                       public Slots
 {
 public:
     // One child owned by this component, with its bounds at registration.
@@ -126,8 +130,18 @@ public:
     SmartComponent(const SmartComponent&) = delete;
     SmartComponent& operator=(const SmartComponent&) = delete;
 
-    // The attributes of every widget by name (tag "smartcomponent").
+    // The attributes of every widget by name (tag "smartcomponent"), with
+    // those of its drawables ("hover-" and "disable-" for the states).
     const AttributesMap& GetAttributesMap() const override;
+
+    // ---- Drawables ----
+    // The disabled drawable when the component or an ancestor is disabled,
+    // else the hover drawable while hovered, else the base drawable.
+    ADrawable& GetCurrentDrawable();
+    const ADrawable& GetCurrentDrawable() const;
+    ADrawable& GetHoverDrawable() { return mHoverDrawable; }
+    ADrawable& GetDisableDrawable() { return mDisableDrawable; }
+    using ADrawable::InitFromXML;
 
     // ---- Toolkit operations ----
     // Each turns the event into signals, a log line and listener calls;
@@ -188,8 +202,7 @@ public:
 
     // ---- Built-in signals and slots ----
     // Text of the component; the signals follow and the size may follow it.
-    virtual void SetText(std::string_view text);
-    std::string GetText() const { return GetDrawableText(); }
+    void SetText(std::string_view text) override;
     void FitWidthToText();
     void FitHeightToText(const std::string& text, int extra);
     void SetFitToText(bool width, bool height, int padding)
@@ -438,17 +451,15 @@ public:
                                const std::string& helpText, bool notify);
 
 protected:
-    // Gives the component's drawables its current area; no drawables yet.
-    virtual void UpdateDrawableBounds() {}
+    // Gives the base drawable and the extra drawables the component's area.
+    virtual void UpdateDrawableBounds();
 
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
 
-    // ---- Hooks of the drawable base ----
-    // The component's look lives in its drawables (base, hover, disabled).
-    // Until the drawable base joins the component, these hooks are where
-    // painting and the built-in slots reach it; the base versions paint
-    // nothing and keep only the text.
+    // ---- Hooks of the drawables ----
+    // Where painting and the built-in slots reach the component's drawables
+    // (base, hover, disabled); widget classes may redefine them.
     enum class DrawablePart
     {
         BackgroundFill,
@@ -467,17 +478,16 @@ protected:
     };
     // Whether the component paints drawable now (its current state drawable,
     // one of its parts or an extra drawable).
-    virtual bool PaintsDrawable(const IDrawable&) const { return true; }
+    virtual bool PaintsDrawable(const IDrawable& drawable) const;
     // Paints one part of the current (state) drawable.
-    virtual void PaintDrawablePart(juce::Graphics&, DrawablePart) {}
-    virtual void SetDrawableColour(DrawableColour, juce::Colour) {}
-    virtual void SetDrawableBorderShown(bool) {}
-    virtual void SetDrawableUnderlined(bool) {}
+    virtual void PaintDrawablePart(juce::Graphics& g, DrawablePart part);
+    virtual void SetDrawableColour(DrawableColour which, juce::Colour colour);
+    virtual void SetDrawableBorderShown(bool shown);
+    virtual void SetDrawableUnderlined(bool underlined);
     // The background fill colour of the base drawable, inherited.
-    virtual juce::Colour GetBackgroundFillColour() const { return juce::Colour(); }
-    // The colours of the hover and disabled drawables. Until the state
-    // drawables join the component, the base keeps them itself; none means
-    // the state inherits the base drawable's.
+    virtual juce::Colour GetBackgroundFillColour() const;
+    // The colours the hover and disabled drawables set themselves; none
+    // means the state inherits the base drawable's.
     enum class StateColour
     {
         HoverFill,
@@ -486,21 +496,19 @@ protected:
         DisabledBorder,
     };
     virtual std::optional<juce::Colour> GetStateColour(StateColour which) const;
+    // The colour the state shows: its own, else the base drawable's;
+    // transparent black when neither sets one.
+    juce::Colour GetInheritedStateColour(StateColour which) const;
     virtual void SetStateColour(StateColour which, std::optional<juce::Colour> colour);
     // The base drawable reads node with no prefix, and the hover (disabled)
     // drawable with "hover-" ("disable-") when the element has such
-    // attributes. Nothing to read until the drawables join the component.
-    virtual void InitDrawablesFromXML(const XmlNode* /*node*/, const XmlNode* /*style*/, SShared& /*shared*/,
-                                      bool /*hover*/, bool /*disable*/)
-    {
-    }
+    // attributes.
+    virtual void InitDrawablesFromXML(const XmlNode* node, const XmlNode* style, SShared& shared, bool hover,
+                                      bool disable);
     // The drawable that a child element of "graphics" names ("drawable",
-    // "line" or "drawable-image"); null while that kind does not exist yet.
-    virtual std::unique_ptr<IDrawable> CreateGraphicsDrawable(std::string_view /*kind*/,
-                                                              const std::string& /*title*/)
-    {
-        return nullptr;
-    }
+    // "line" or "drawable-image"); null for a kind that cannot be made.
+    virtual std::unique_ptr<IDrawable> CreateGraphicsDrawable(std::string_view kind,
+                                                              const std::string& title);
     // The effects the element describes; none until the effects read XML.
     virtual ComponentFXStack CreateComponentFXFromXML(const XmlNode* /*node*/, const XmlNode* /*style*/,
                                                       SShared& /*shared*/)
@@ -510,22 +518,21 @@ protected:
     // The component's own look and feel from a "lookandfeel" element.
     virtual void InitLookAndFeelFromXML(const XmlNode* lookAndFeel, SShared& shared);
     // The drawable's ellipsizing of its text, inherited.
-    virtual bool IsTextEllipsized() const { return false; }
+    virtual bool IsTextEllipsized() const;
     // The text colour of the current drawable, inherited.
-    virtual juce::Colour GetCurrentTextColour() const { return juce::Colours::black; }
-    virtual float GetCornerSize() const { return 0.0f; }
-    virtual std::string GetDrawableText() const { return mText; }
-    virtual void SetDrawableText(std::string_view text) { mText = text; }
-    virtual juce::Font GetTextFont() const { return juce::Font(14.0f * GetScale()); }
+    virtual juce::Colour GetCurrentTextColour() const;
+    virtual std::string GetDrawableText() const { return ADrawable::GetText(); }
+    virtual void SetDrawableText(std::string_view text) { ADrawable::SetText(text); }
+    virtual juce::Font GetTextFont() const { return GetTextPart().GetFont(); }
     // The height of text as the text part lays it out.
     virtual float MeasureTextHeight(const std::string& text) const;
     // The text part lays its text out on several lines.
-    virtual bool IsTextMultiLine() const { return false; }
+    virtual bool IsTextMultiLine() const;
     // The vector image of an ".svg" path; null until the image manager
     // serves vector images.
     virtual juce::Drawable* GetSvgDrawable(const std::string&) { return nullptr; }
-    // Writes an attribute of the component's attribute map by a slot; the
-    // attribute maps do not exist yet, so no such slot is made.
+    // Writes an attribute of the component's attribute map by a slot;
+    // attributeName empty: the two-argument slots that name the attribute.
     virtual bool RegisterAttributeSlot(const std::string& slotName, const std::string& attributeName);
     // Moves the keyboard focus to target (Tab and shortcuts).
     virtual void MoveKeyboardFocusTo(SmartComponent& target);
@@ -647,6 +654,10 @@ private:
     // A toolkit callback body: exceptions are logged, never passed on.
     template <typename F> void Guarded(const char* where, F&& f);
 
+    // The fill or border of a state drawable that holds a state colour
+    // (not the disabled text colour).
+    ColouredDrawable& StateColourPart(StateColour which);
+    const ColouredDrawable& StateColourPart(StateColour which) const;
     // Each child element of a "graphics" element becomes an extra drawable.
     void InitGraphicsFromXML(const XmlNode* graphics, SShared& shared);
     // The nearest toolkit ancestor that is a SmartComponent.
@@ -661,10 +672,20 @@ private:
     // The area last painted, in the parent's coordinates, when it reached
     // beyond the bounds; else empty.
     juce::Rectangle<int> mPaintedBeyondBounds;
-    // The text, until the drawable base keeps it.
-    std::string mText;
-    // The state colours, until the state drawables keep them.
-    std::optional<juce::Colour> mStateColours[4];
+    // The drawables read the GUI scale of the component's render context.
+    class ScaleOfComponent : public IScaleSource
+    {
+    public:
+        explicit ScaleOfComponent(const SmartComponent& owner) : mOwner(owner) {}
+        float GetUIScale() const override { return mOwner.GetScale(); }
+
+    private:
+        const SmartComponent& mOwner;
+    };
+    ScaleOfComponent mScaleOfComponent{*this};
+    // The "hover-" and "disable-" states; their parent is the base drawable.
+    ADrawable mHoverDrawable;
+    ADrawable mDisableDrawable;
 };
 
 // A new drawable of the dynamic type of drawable, null for null. Throws

@@ -60,14 +60,59 @@ std::optional<juce::Path> SmartComponent::GetChildrenClipPath() const
 
 juce::Path SmartComponent::GetShapePath() const
 {
-    juce::Path path;
-    path.addRectangle(getLocalBounds().toFloat());
-    return path;
+    return ComponentShape::ToPath(GetOutline());
 }
 
 juce::Path SmartComponent::GetInnerShapePath() const
 {
-    return GetShapePath();
+    return ComponentShape::ToPath(GetCurrentDrawable().GetInnerOutline());
+}
+
+bool SmartComponent::PaintsDrawable(const IDrawable& drawable) const
+{
+    const ADrawable& current = GetCurrentDrawable();
+    if (&drawable == &current || &drawable == &current.GetBackground() || &drawable == &current.GetBorder() ||
+        &drawable == &current.GetTextPart() || &drawable == &current.GetForeground())
+        return true;
+    for (const std::unique_ptr<IDrawable>& extra : mExtraDrawables)
+        if (extra.get() == &drawable)
+            return true;
+    return false;
+}
+
+void SmartComponent::PaintDrawablePart(juce::Graphics& g, DrawablePart part)
+{
+    ADrawable& current = GetCurrentDrawable();
+    switch (part)
+    {
+    case DrawablePart::BackgroundFill:
+        current.GetBackground().PaintInBounds(g, current.GetOutlinePath());
+        break;
+    case DrawablePart::Border:
+        current.PaintBorder(g);
+        break;
+    case DrawablePart::Text:
+        current.PaintText(g);
+        break;
+    case DrawablePart::ExtraDrawables:
+        for (const std::unique_ptr<IDrawable>& extra : mExtraDrawables)
+            if (extra != nullptr)
+                extra->Paint(g);
+        break;
+    case DrawablePart::OverlayFill:
+        current.GetForeground().PaintInBounds(g, current.GetOutlinePath());
+        break;
+    }
+}
+
+juce::Colour SmartComponent::GetBackgroundFillColour() const
+{
+    return GetBackground().GetColour();
+}
+
+juce::Colour SmartComponent::GetCurrentTextColour() const
+{
+    return GetCurrentDrawable().GetTextColour();
 }
 
 juce::Rectangle<int> SmartComponent::GetExcludedArea() const
@@ -169,15 +214,11 @@ void SmartComponent::DrawBackground(juce::Graphics& g)
     const juce::Rectangle<float> target(2.0f * mx, 2.0f * my,
                                         std::max(0.0f, static_cast<float>(getWidth()) - 4.0f * mx),
                                         std::max(0.0f, static_cast<float>(getHeight()) - 4.0f * my));
-    const float corner = GetCornerSize();
+    const ADrawable& current = GetCurrentDrawable();
     const auto clipToCorners = [&](juce::Graphics& graphics)
     {
-        if (mBgImageCorners && corner > 0.0f)
-        {
-            juce::Path rounded;
-            rounded.addRoundedRectangle(getLocalBounds().toFloat(), corner);
-            graphics.reduceClipRegion(rounded);
-        }
+        if (mBgImageCorners && current.GetCornerSize() > 0.0f)
+            graphics.reduceClipRegion(ComponentShape::ToPath(current.GetOutline()));
     };
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0)
     {
@@ -220,8 +261,7 @@ void SmartComponent::PaintDisabledOverlay(juce::Graphics& g)
 {
     if (isEnabled() || mDisabledOverlayColour == juce::Colour(0x00ffffffu))
         return;
-    g.setColour(mDisabledOverlayColour);
-    g.fillPath(GetShapePath());
+    FillShape(g, mDisabledOverlayColour);
 }
 
 void SmartComponent::PaintBorderHighlight(juce::Graphics& g)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -185,6 +187,62 @@ TEST_F(SmartComponentPaintTest, HighlightContrastBorderAndDisabledOverlay)
     EXPECT_TRUE(Near(overlay.getPixelAt(5, 5),
                      kWhite.overlaidWith(juce::Colour(juce::uint8(0x55), juce::uint8(0x55), juce::uint8(0x55),
                                                       juce::uint8(0xd4)))));
+}
+
+// How many pixels of image have colour.
+int CountPixels(const juce::Image& image, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+TEST_F(SmartComponentPaintTest, DrawablesFromXmlPaintTheBaseHoverAndDisabledLooks)
+{
+    SShared shared;
+    SmartComponent parent("parent");
+    parent.setBounds(0, 0, 80, 40);
+    SmartComponent widget("w");
+    parent.addAndMakeVisible(widget);
+    const testing::Fragment view(
+        R"(<w x="0" y="0" w="80" h="40" bg-color="#FF0000" border-color="#0000FF" border-thickness="4"
+             text="HI" text-color="#FFFFFF" fontsize="30" hover-bg-color="#00FF00"
+             disable-bg-color="#808080" disable-text-color="#000000">
+             <graphics><drawable title="dot" x="68" y="28" w="6" h="6" bg-color="#FFFF00"/></graphics></w>)");
+    SmartComponent::InitFromXML(view.Node("w"), &widget, shared);
+    const juce::Colour grey(0xff808080u);
+
+    // A border thickness alone switches the border on; the graphics drawable
+    // paints after the text, the border and the text over the background.
+    juce::Image image = Snapshot(widget, "SmartComponentPaintTest_drawables.png");
+    EXPECT_EQ(image.getPixelAt(8, 8), kRed);
+    EXPECT_EQ(image.getPixelAt(1, 1), kBlue);
+    EXPECT_EQ(image.getPixelAt(78, 20), kBlue);
+    EXPECT_EQ(image.getPixelAt(70, 30), kYellow);
+    EXPECT_GT(CountPixels(image, kWhite), 50) << "the text";
+
+    // The hover look changes only what it names.
+    widget.SetSimulatedHover(true);
+    image = Snapshot(widget, "SmartComponentPaintTest_drawables_hover.png");
+    EXPECT_EQ(image.getPixelAt(8, 8), kGreen);
+    EXPECT_EQ(image.getPixelAt(1, 1), kBlue);
+    EXPECT_EQ(image.getPixelAt(70, 30), kYellow);
+    EXPECT_GT(CountPixels(image, kWhite), 50);
+    EXPECT_EQ(CountPixels(image, kRed), 0);
+
+    // The disabled look wins over hovering.
+    widget.setEnabled(false);
+    image = Snapshot(widget, "SmartComponentPaintTest_drawables_disabled.png");
+    EXPECT_EQ(image.getPixelAt(8, 8), grey);
+    EXPECT_EQ(image.getPixelAt(1, 1), kBlue);
+    EXPECT_EQ(CountPixels(image, kWhite), 0);
+    EXPECT_GT(CountPixels(image, kBlack), 50) << "the text in the disabled colour";
+
+    widget.setEnabled(true);
+    widget.SetSimulatedHover(false);
+    EXPECT_EQ(Snapshot(widget, "SmartComponentPaintTest_drawables.png").getPixelAt(8, 8), kRed);
 }
 
 TEST_F(SmartComponentPaintTest, BackgroundImageMarginsStatesAndVectorImages)

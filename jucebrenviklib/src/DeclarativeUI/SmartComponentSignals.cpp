@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -358,13 +359,91 @@ bool SmartComponent::RegisterSetAttributeSlot(std::string_view name)
 
 bool SmartComponent::RegisterAttributeSlot(const std::string& slotName, const std::string& attributeName)
 {
+    SmartComponent* self = this;
     if (attributeName.empty())
-        BRENVIK_LOG("gui", kLogWarning, "Slot ", slotName, ": no attribute map in component '",
-                    getName().toStdString(), "'");
-    else
+    {
+        // The attribute is named at every call and looked up then.
+        const auto write = [self, slotName](const std::string& attribute, const AttributeValue& value)
+        {
+            self->Guarded(slotName.c_str(),
+                          [&]
+                          {
+                              const AttributesMap::Entry* entry =
+                                  self->GetAttributesMap().FindEntry(attribute);
+                              const std::string component = self->getName().toStdString();
+                              if (entry == nullptr)
+                                  BRENVIK_LOG("gui", kLogError, "Slot ", slotName, ": attribute '", attribute,
+                                              "' not found in component ", component);
+                              else if ((entry->flags & AttributesMap::ReadOnly) != 0)
+                                  BRENVIK_LOG("gui", kLogError, "Slot ", slotName, ": attribute '", attribute,
+                                              "' is read only in component ", component);
+                              else
+                                  entry->setter(*self, value);
+                          });
+        };
+        using IntPairSlot = std::function<void(const std::string&, int)>;
+        using DoublePairSlot = std::function<void(const std::string&, double)>;
+        using TextPairSlot = std::function<void(const std::string&, const std::string&)>;
+        if (slotName == "SetAttributeInt")
+            RegisterSlot(slotName, e_void_string_int,
+                         IntPairSlot([write](const std::string& attribute, int value)
+                                     { write(attribute, AttributeValue(static_cast<int64_t>(value))); }));
+        else if (slotName == "SetAttributeDouble")
+            RegisterSlot(slotName, e_void_string_double,
+                         DoublePairSlot([write](const std::string& attribute, double value)
+                                        { write(attribute, AttributeValue(value)); }));
+        else if (slotName == "SetAttributeStr")
+            RegisterSlot(slotName, e_void_string_string,
+                         TextPairSlot([write](const std::string& attribute, const std::string& text)
+                                      { write(attribute, AttributeValue::Reference(text)); }));
+        else
+            RegisterSlot(slotName, e_void_string_string,
+                         TextPairSlot([write](const std::string& attribute, const std::string& text)
+                                      { write(attribute, AttributeValue(ColourFromText(text))); }));
+        return true;
+    }
+
+    const AttributesMap::Entry* entry = GetAttributesMap().FindEntry(attributeName);
+    if (entry == nullptr)
+    {
         BRENVIK_LOG("gui", kLogWarning, "Slot ", slotName, ": attribute '", attributeName,
                     "' not found in component '", getName().toStdString(), "'");
-    return false;
+        return false;
+    }
+    if ((entry->flags & AttributesMap::ReadOnly) != 0)
+    {
+        BRENVIK_LOG("gui", kLogError, "Slot ", slotName, ": attribute '", attributeName,
+                    "' is read only in component '", getName().toStdString(), "'");
+        return false;
+    }
+    // Entries live as long as the program: the maps are built once.
+    const auto set = [self, slotName, entry](const AttributeValue& value)
+    { self->Guarded(slotName.c_str(), [&] { entry->setter(*self, value); }); };
+    switch (entry->type)
+    {
+    case AttributeType::Bool:
+    case AttributeType::Int:
+    case AttributeType::Unsigned:
+        RegisterSlot(
+            slotName, e_void_int,
+            std::function<void(int)>([set](int value) { set(AttributeValue(static_cast<int64_t>(value))); }));
+        break;
+    case AttributeType::Float:
+        RegisterSlot(slotName, e_void_double,
+                     std::function<void(double)>([set](double value) { set(AttributeValue(value)); }));
+        break;
+    case AttributeType::String:
+        RegisterSlot(slotName, e_void_string,
+                     std::function<void(const std::string&)>([set](const std::string& text)
+                                                             { set(AttributeValue::Reference(text)); }));
+        break;
+    case AttributeType::Colour:
+        RegisterSlot(slotName, e_void_string,
+                     std::function<void(const std::string&)>([set](const std::string& text)
+                                                             { set(AttributeValue(ColourFromText(text))); }));
+        break;
+    }
+    return true;
 }
 
 void SmartComponent::SetText(std::string_view text)
@@ -387,6 +466,48 @@ void SmartComponent::SetText(std::string_view text)
     else if (mFitWidthToText)
         FitWidthToText();
     RepaintPaintBounds();
+}
+
+void SmartComponent::SetDrawableColour(DrawableColour which, juce::Colour colour)
+{
+    switch (which)
+    {
+    case DrawableColour::Text:
+        SetTextColour(colour);
+        break;
+    case DrawableColour::DisabledText:
+        mDisableDrawable.SetTextColour(colour);
+        break;
+    case DrawableColour::Background:
+        SetBackgroundColour(colour);
+        break;
+    case DrawableColour::Border:
+        GetBorder().SetColour(colour);
+        break;
+    case DrawableColour::Foreground:
+        GetForeground().SetColour(colour);
+        break;
+    }
+}
+
+void SmartComponent::SetDrawableBorderShown(bool shown)
+{
+    SetBorderEnabled(shown);
+}
+
+void SmartComponent::SetDrawableUnderlined(bool underlined)
+{
+    GetTextPart().SetUnderline(underlined);
+}
+
+bool SmartComponent::IsTextEllipsized() const
+{
+    return GetTextPart().GetEllipsize();
+}
+
+bool SmartComponent::IsTextMultiLine() const
+{
+    return GetTextPart().GetLayoutMode() == TextDrawable::kMultiLine;
 }
 
 float SmartComponent::MeasureTextHeight(const std::string& text) const

@@ -101,9 +101,55 @@ TEST_F(SmartComponentSignalsTest, BuiltInNamesAreMadeOnRequestWithTheirTags)
     // Other names go to the registration listener, then the attribute step.
     testing::LogCapture log({"gui"});
     EXPECT_FALSE(widget.GetSignal("Nope", info));
-    EXPECT_FALSE(widget.GetSlot("SetBgColor", info));
-    EXPECT_EQ(registration.asked, (std::vector<std::string>{"signal Nope", "slot SetBgColor"}));
-    EXPECT_EQ(log.Matching("Slot SetBgColor: attribute 'bg-color' not found in component 'w'").size(), 1u);
+    EXPECT_FALSE(widget.GetSlot("SetNoSuchThing", info));
+    EXPECT_EQ(registration.asked, (std::vector<std::string>{"signal Nope", "slot SetNoSuchThing"}));
+    EXPECT_EQ(
+        log.Matching("Slot SetNoSuchThing: attribute 'no-such-thing' not found in component 'w'").size(), 1u);
+}
+
+// Counts the changes its drawables report.
+class Repainted : public SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+    void DrawableChanged(IDrawable& drawable) override
+    {
+        ++changes;
+        SmartComponent::DrawableChanged(drawable);
+    }
+    int changes = 0;
+};
+
+TEST_F(SmartComponentSignalsTest, SetAttributeSlotsChangeDrawablesAndRepaintOnChangesOnly)
+{
+    Repainted widget("r");
+    widget.setBounds(0, 0, 20, 10);
+    EXPECT_EQ(widget.GetSlotType("SetBgColor"), e_void_string);
+    EXPECT_EQ(widget.GetSlotType("SetHoverBorderThickness"), e_void_double);
+    EXPECT_EQ(widget.GetSlotType("SetTextMultiline"), e_void_int);
+    EXPECT_EQ(widget.GetSlotType("SetAttributeColor"), e_void_string_string);
+
+    const auto setBg = Slot<void(const std::string&)>(widget, "SetBgColor");
+    setBg("FF102030");
+    setBg("FF102030");
+    EXPECT_EQ(widget.GetBackground().GetColour(), juce::Colour(0xff102030u));
+    EXPECT_EQ(widget.changes, 1);
+
+    Slot<void(double)>(widget, "SetHoverBorderThickness")(2.5);
+    EXPECT_EQ(widget.GetHoverDrawable().GetBorder().GetThickness(), 2.5f);
+    EXPECT_EQ(widget.GetBorder().GetThickness(), 0.0f);
+    Slot<void(int)>(widget, "SetTextMultiline")(1);
+    EXPECT_EQ(widget.GetTextPart().GetLayoutMode(), TextDrawable::kMultiLine);
+
+    // The two-argument slots name the attribute at each call.
+    testing::LogCapture log({"gui"});
+    const auto setColour = Slot<void(const std::string&, const std::string&)>(widget, "SetAttributeColor");
+    setColour("disable-bg-color", "FF00FF00");
+    EXPECT_EQ(widget.GetDisableDrawable().GetBackground().GetColour(), juce::Colour(0xff00ff00u));
+    setColour("nope", "FF00FF00");
+    EXPECT_EQ(log.Matching("Slot SetAttributeColor: attribute 'nope' not found in component r").size(), 1u);
+    Slot<void(const std::string&, int)>(widget, "SetAttributeInt")("border", 1);
+    EXPECT_TRUE(widget.GetBorderEnabled());
 }
 
 TEST_F(SmartComponentSignalsTest, EffectSlotsFollowTheEffectCount)

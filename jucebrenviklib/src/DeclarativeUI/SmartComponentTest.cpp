@@ -489,22 +489,30 @@ TEST_F(SmartComponentTest, AChangedDrawableRepaintsItsAreaWithinThePaintBounds)
     glow.extraPaint = 5;
     glow.setBounds(20, 20, 10, 10);
     parent.addAndMakeVisible(glow);
-    Area area;
+    IDrawable& part = glow.GetForeground();
     parent.createComponentSnapshot(parent.getLocalBounds());
 
     recorder->areas.clear();
-    area.SetBounds({-10.0f, -10.0f, 40.0f, 40.0f});
-    glow.RepaintDrawable(area);
+    part.SetBounds({-10.0f, -10.0f, 40.0f, 40.0f});
+    glow.RepaintDrawable(part);
     EXPECT_EQ(recorder->areas.getBounds(), juce::Rectangle<int>(15, 15, 20, 20));
 
     // Edges round outward; a drawable outside the paint area repaints nothing.
     recorder->areas.clear();
-    area.SetBounds({1.5f, 2.5f, 2.0f, 2.0f});
-    glow.RepaintDrawable(area);
+    part.SetBounds({1.5f, 2.5f, 2.0f, 2.0f});
+    glow.RepaintDrawable(part);
     EXPECT_EQ(recorder->areas.getBounds(), juce::Rectangle<int>(21, 22, 3, 3));
     recorder->areas.clear();
-    area.SetBounds({50.0f, 50.0f, 5.0f, 5.0f});
-    glow.RepaintDrawable(area);
+    part.SetBounds({50.0f, 50.0f, 5.0f, 5.0f});
+    glow.RepaintDrawable(part);
+    EXPECT_TRUE(recorder->areas.isEmpty());
+
+    // Drawables the component does not paint now are no reason to repaint:
+    // another component's, or a state that is not showing.
+    Area foreign;
+    foreign.SetBounds({0.0f, 0.0f, 5.0f, 5.0f});
+    glow.RepaintDrawable(foreign);
+    glow.RepaintDrawable(glow.GetHoverDrawable().GetBackground());
     EXPECT_TRUE(recorder->areas.isEmpty());
 }
 

@@ -454,29 +454,86 @@ void SmartComponent::InitGraphicsFromXML(const XmlNode* graphics, SShared& share
         drawable->SetReferenceBounds(
             {0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight())});
         drawable->SetRepaintHandler(this);
+        drawable->SetScaleSource(&mScaleOfComponent);
         drawable->InitFromXML(child, style, shared, "", true);
         mExtraDrawables.push_back(std::move(drawable));
     }
 }
 
-void SmartComponent::InitLookAndFeelFromXML(const XmlNode*, SShared&)
+void SmartComponent::InitDrawablesFromXML(const XmlNode* node, const XmlNode* style, SShared& shared,
+                                          bool hover, bool disable)
 {
-    // The look and feel reads no attributes yet; the widget still gets its
-    // own instance, so that later settings stay its own.
-    auto lookAndFeel = std::make_unique<BaseLookAndFeel>(getName());
-    setLookAndFeel(lookAndFeel.get());
-    mLookAndFeel = std::move(lookAndFeel);
+    UpdateDrawableBounds();
+    // The component's own x, y, w and h place the component, not its look.
+    ADrawable::InitFromXML(node, style, shared, "", false);
+    if (hover)
+        mHoverDrawable.InitFromXML(node, style, shared, "hover-", false);
+    if (disable)
+        mDisableDrawable.InitFromXML(node, style, shared, "disable-", false);
+}
+
+std::unique_ptr<IDrawable> SmartComponent::CreateGraphicsDrawable(std::string_view kind,
+                                                                  const std::string& title)
+{
+    if (kind == "drawable")
+        return std::make_unique<ADrawable>(title);
+    // Lines and image drawables have no class yet.
+    return nullptr;
+}
+
+void SmartComponent::InitLookAndFeelFromXML(const XmlNode* lookAndFeel, SShared& shared)
+{
+    // A copy of what the component draws with now; it replaces the previous
+    // one only once it has read its element.
+    auto own = std::make_unique<BaseLookAndFeel>(getName(), getLookAndFeel());
+    own->InitFromXML(lookAndFeel, shared);
+    own->SetScale(GetScale());
+    setLookAndFeel(own.get());
+    mLookAndFeel = std::move(own);
+}
+
+ColouredDrawable& SmartComponent::StateColourPart(StateColour which)
+{
+    switch (which)
+    {
+    case StateColour::HoverFill:
+        return mHoverDrawable.GetBackground();
+    case StateColour::DisabledFill:
+        return mDisableDrawable.GetBackground();
+    default:
+        return mDisableDrawable.GetBorder();
+    }
+}
+
+const ColouredDrawable& SmartComponent::StateColourPart(StateColour which) const
+{
+    return const_cast<SmartComponent*>(this)->StateColourPart(which);
 }
 
 std::optional<juce::Colour> SmartComponent::GetStateColour(StateColour which) const
 {
-    return mStateColours[static_cast<int>(which)];
+    if (which == StateColour::DisabledText)
+        return mDisableDrawable.GetTextPart().GetOwnColour();
+    return StateColourPart(which).GetOwnColour();
+}
+
+juce::Colour SmartComponent::GetInheritedStateColour(StateColour which) const
+{
+    if (which == StateColour::DisabledText)
+        return mDisableDrawable.GetTextColour();
+    return StateColourPart(which).GetColour();
 }
 
 void SmartComponent::SetStateColour(StateColour which, std::optional<juce::Colour> colour)
 {
-    mStateColours[static_cast<int>(which)] = colour;
-    repaint();
+    if (which == StateColour::DisabledText)
+    {
+        TextDrawable& text = mDisableDrawable.GetTextPart();
+        colour ? text.SetColour(*colour) : text.ClearColour();
+        return;
+    }
+    ColouredDrawable& part = StateColourPart(which);
+    colour ? part.SetColour(*colour) : part.ClearColour();
 }
 
 std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* drawable)

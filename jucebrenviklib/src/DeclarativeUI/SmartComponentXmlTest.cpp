@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
 #include "jucebrenviklib/src/graphics/FilledDrawable.h"
+#include "jucebrenviklib/src/graphics/Gradient.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -344,6 +345,61 @@ TEST_F(SmartComponentXmlTest, AttributesMapReadsAndWritesTheSettings)
     EXPECT_TRUE(widget->mNoAlphaHitTest);
     SetByName(*widget, "align-self", 4);
     EXPECT_EQ(widget->mAlignSelf, juce::FlexItem::AlignSelf::stretch);
+}
+
+TEST_F(SmartComponentXmlTest, DrawableAttributesReachTheirDrawablesByName)
+{
+    ASSERT_EQ(Read("bg-color=\"#102030\" text-color=\"#405060\" hover-border-thickness=\"2\""), "");
+    // The states read what they do not set from the base drawable; a border
+    // thickness of the hover state switches only its own border on.
+    EXPECT_EQ(static_cast<juce::Colour>(GetByName(*widget, "bg-color")), juce::Colour(0xff102030u));
+    EXPECT_EQ(static_cast<juce::Colour>(GetByName(*widget, "hover-bg-color")), juce::Colour(0xff102030u));
+    EXPECT_EQ(static_cast<juce::Colour>(GetByName(*widget, "disable-text-color")), juce::Colour(0xff405060u));
+    EXPECT_EQ(static_cast<float>(GetByName(*widget, "hover-border-thickness")), 2.0f);
+    EXPECT_TRUE(static_cast<bool>(GetByName(*widget, "hover-border")));
+    EXPECT_FALSE(static_cast<bool>(GetByName(*widget, "border")));
+    EXPECT_EQ(widget->GetAttributesMap().FindEntry("hover-nope"), nullptr);
+
+    const juce::Colour colour(0xff112233u);
+    struct Case
+    {
+        const char* name;
+        AttributeValue value;
+        // What the drawable the name reaches holds afterwards.
+        std::function<AttributeValue(XmlWidget&)> landed;
+    };
+    const Case cases[] = {
+        {"bg-color", colour, [](XmlWidget& w) { return AttributeValue(w.GetBackground().GetColour()); }},
+        {"fg-color", colour, [](XmlWidget& w) { return AttributeValue(w.GetForeground().GetColour()); }},
+        {"border-thickness", 3.0f, [](XmlWidget& w) { return AttributeValue(w.GetBorder().GetThickness()); }},
+        {"border-dash-length", 5.0f,
+         [](XmlWidget& w) { return AttributeValue(w.GetBorder().GetDashLength()); }},
+        {"text-color", colour, [](XmlWidget& w) { return AttributeValue(w.GetTextColour()); }},
+        {"text-multiline", true,
+         [](XmlWidget& w)
+         { return AttributeValue(w.GetTextPart().GetLayoutMode() == TextDrawable::kMultiLine); }},
+        {"bg-gradient-color", std::string("0.000000,FF000000;1.000000,FFFFFFFF"),
+         [](XmlWidget& w)
+         { return AttributeValue(Gradient::ColoursToString(w.GetBackground().GetGradient().stops)); }},
+        {"rounded-corners-size", 4.0f, [](XmlWidget& w) { return AttributeValue(w.GetCornerSize()); }},
+        {"hover-bg-color", colour,
+         [](XmlWidget& w) { return AttributeValue(w.GetHoverDrawable().GetBackground().GetColour()); }},
+        {"hover-rounded-corners-size", 6.0f,
+         [](XmlWidget& w) { return AttributeValue(w.GetHoverDrawable().GetCornerSize()); }},
+        {"disable-border-color", colour,
+         [](XmlWidget& w) { return AttributeValue(w.GetDisableDrawable().GetBorder().GetColour()); }},
+        {"disable-text-color", colour,
+         [](XmlWidget& w) { return AttributeValue(w.GetDisableDrawable().GetTextColour()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SetByName(*widget, c.name, c.value);
+        EXPECT_TRUE(GetByName(*widget, c.name) == c.value) << c.name;
+        EXPECT_TRUE(c.landed(*widget) == c.value) << c.name;
+    }
+    // The base drawable keeps its own values.
+    EXPECT_EQ(widget->GetCornerSize(), 4.0f);
+    EXPECT_EQ(widget->GetBorder().GetColour(), juce::Colour());
 }
 
 } // namespace

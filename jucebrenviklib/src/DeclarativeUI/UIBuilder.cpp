@@ -30,6 +30,7 @@
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
+#include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
@@ -347,6 +348,11 @@ void UIBuilder::BuildTemplateNode(const XmlNode* element)
 void UIBuilder::ClearComponentTemplates()
 {
     mShared.mComponentTemplates.clear();
+}
+
+bool UIBuilder::InitLookAndFeel(const XmlNode* element)
+{
+    return CSingleton<ALookAndFeel>::GetInstance()->InitFromXML(element, mShared);
 }
 
 bool UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* element, bool predefined)

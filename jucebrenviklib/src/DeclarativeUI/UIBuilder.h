@@ -227,7 +227,9 @@ protected:
     // predefined sets the builder's own constants first. False when an
     // element of an unknown kind was skipped.
     virtual bool BuildConstantsAndMacrosNode(const XmlNode* element, bool predefined);
-    virtual bool InitLookAndFeel(const XmlNode*) { return true; }
+    // The process-wide look and feel reads the element (null: none); its
+    // errors end the build as any other.
+    virtual bool InitLookAndFeel(const XmlNode* element);
     virtual void BuildResolutionsNode(const XmlNode*) {}
     virtual void BuildPredefinedStylesNode(const XmlNode* element);
     // Drops the message manager, tooltip managers and colour selector of a
@@ -248,8 +250,8 @@ protected:
     // buildChildren is cleared for widgets that read their children.
     SmartComponent* CreateComponent(const XmlNode* element, const std::string& tag, const std::string& name,
                                     bool& buildChildren);
-    virtual bool CreateSliderComponent(SmartComponent*& /*component*/, const XmlNode*, const std::string& /*tag*/,
-                                       const std::string& /*name*/)
+    virtual bool CreateSliderComponent(SmartComponent*& /*component*/, const XmlNode*,
+                                       const std::string& /*tag*/, const std::string& /*name*/)
     {
         return false;
     }

@@ -138,6 +138,10 @@ const DeclarativeUI::AttributesMap& ADrawable::GetAttributesMap() const
     constexpr DeclarativeUI::classic_function_tag own;
     static const DeclarativeUI::AttributesMap map =
         DeclarativeUI::AttributesMap("drawable", IDrawable::GetAttributesMap())
+            .DefSubMap("bg-", &ADrawable::mBackground, FilledDrawable().GetAttributesMap())
+            .DefSubMap("fg-", &ADrawable::mForeground, FilledDrawable().GetAttributesMap())
+            .DefSubMap("", &ADrawable::mText, TextDrawable().GetAttributesMap())
+            .DefSubMap("border-", &ADrawable::mBorder, StrokeDrawable().GetAttributesMap())
             .DefAccessors("border", WrapGetter([](const ADrawable& d) { return d.GetBorderEnabled(); }, own),
                           WrapSetter([](ADrawable& d, bool on) { d.SetBorderEnabled(on); }, own), false)
             .DefAccessors("border-style",

@@ -1,5 +1,6 @@
 #include "ColouredDrawable.h"
 
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/graphics/DrawableXml.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -56,6 +57,32 @@ const ComponentShape& ColouredDrawable::GetOutline() const
 void ColouredDrawable::SetColour(juce::Colour colour)
 {
     SetProperty(mColour, colour);
+}
+
+void ColouredDrawable::ClearColour()
+{
+    if (!mColour.has_value())
+        return;
+    mColour.reset();
+    NotifyChanged();
+}
+
+void ColouredDrawable::AddColourAttributesToMap(DeclarativeUI::AttributesMap& map,
+                                                const Gradient::Editor& edit, const Gradient::Reader& read)
+{
+    using DeclarativeUI::classic_function_tag;
+    using DeclarativeUI::WrapGetter;
+    using DeclarativeUI::WrapSetter;
+    constexpr classic_function_tag own;
+    // The declared default is the unset colour; an unset getter reads
+    // transparent black.
+    map.DefAccessors("color", WrapGetter([](const ColouredDrawable& d) { return d.GetColour(); }, own),
+                     WrapSetter([](ColouredDrawable& d, juce::Colour c) { d.SetColour(c); }, own),
+                     juce::Colour(0x00ffffffu))
+        .DefAccessors("gradient",
+                      WrapGetter([](const ColouredDrawable& d) { return d.GetUseGradient(); }, own),
+                      WrapSetter([](ColouredDrawable& d, bool on) { d.SetUseGradient(on); }, own), false);
+    Gradient::AddAttributesToMap(map, edit, read, "");
 }
 
 void ColouredDrawable::SetUseGradient(bool useGradient)

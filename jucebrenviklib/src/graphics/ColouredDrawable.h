@@ -24,6 +24,10 @@ public:
     const ComponentShape& GetOutline() const;
 
     void SetColour(juce::Colour colour);
+    // The colour this drawable sets itself, none when it inherits it.
+    const std::optional<juce::Colour>& GetOwnColour() const { return mColour; }
+    // Inherits the colour again; notifies when the drawable had one.
+    void ClearColour();
     void SetUseGradient(bool useGradient);
     // The drawable's own gradient, first copied from the resolved one when it
     // has none. Changes through it are not notified.
@@ -44,6 +48,10 @@ protected:
     // drawing over area; false when a plain colour is transparent and nothing
     // is to be drawn.
     bool ApplyFill(juce::Graphics& g, juce::Rectangle<float> box, juce::Rectangle<float> area) const;
+    // Adds "color", "gradient" and the gradient entries of class C to map.
+    template <typename C> static void AddColourAttributesToMap(DeclarativeUI::AttributesMap& map);
+    static void AddColourAttributesToMap(DeclarativeUI::AttributesMap& map, const Gradient::Editor& edit,
+                                         const Gradient::Reader& read);
     // Reads "color", "gradient" and the gradient attributes under prefix.
     void ReadColourFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,
                            std::string_view prefix);
@@ -54,5 +62,14 @@ private:
     std::optional<bool> mUseGradient;
     std::optional<ComponentShape> mOutline;
 };
+
+template <typename C> void ColouredDrawable::AddColourAttributesToMap(DeclarativeUI::AttributesMap& map)
+{
+    AddColourAttributesToMap(
+        map,
+        [](DeclarativeUI::AttributesHolder& h) -> Gradient& { return static_cast<C&>(h).EditGradient(); },
+        [](const DeclarativeUI::AttributesHolder& h) -> const Gradient&
+        { return static_cast<const C&>(h).GetGradient(); });
+}
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,9 +1,22 @@
 #include "FilledDrawable.h"
 
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 
 FilledDrawable::~FilledDrawable() = default;
+
+const DeclarativeUI::AttributesMap& FilledDrawable::GetAttributesMap() const
+{
+    static const DeclarativeUI::AttributesMap map = []
+    {
+        DeclarativeUI::AttributesMap attributes("filled-drawable");
+        AddColourAttributesToMap<FilledDrawable>(attributes);
+        return attributes;
+    }();
+    return map;
+}
 
 void FilledDrawable::InitFromXML(const XmlNode* node, const XmlNode* styleNode,
                                  const ISharedConstants& context, std::string_view prefix, bool withBounds)

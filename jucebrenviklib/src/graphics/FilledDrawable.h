@@ -15,6 +15,9 @@ public:
     FilledDrawable& operator=(const FilledDrawable&) = default;
     ~FilledDrawable() override;
 
+    // Map "filled-drawable"; getters read resolved values.
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+
     // Absent attributes are cleared, so that they are inherited again.
     void InitFromXML(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context,
                      std::string_view prefix, bool withBounds) override;

@@ -8,6 +8,7 @@
 #include "basictools/CException.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/DrawableXml.h"
@@ -148,6 +149,60 @@ std::vector<GradientStop> Gradient::ParseColours(std::string_view text, const IS
             "gradient-color attribute malformed. You must define at least 2 positions & colors. First "
             "position must be 0.0 and last one must be 1.0.");
     return stops;
+}
+
+void Gradient::AddAttributesToMap(DeclarativeUI::AttributesMap& map, const Editor& edit, const Reader& read,
+                                  std::string_view prefix)
+{
+    using DeclarativeUI::AttributesHolder;
+    using DeclarativeUI::AttributeType;
+    using DeclarativeUI::AttributeValue;
+    const std::string p(prefix);
+    map.DefAccessors(
+           p + "gradient-size",
+           {AttributeType::Float, [read](const AttributesHolder& h) { return AttributeValue(read(h).size); }},
+           [edit](AttributesHolder& h, const AttributeValue& v) { edit(h).size = v.operator float(); }, 1.0f)
+        .DefAccessors(
+            p + "gradient-type",
+            {AttributeType::Int, [read](const AttributesHolder& h)
+             { return AttributeValue(static_cast<int32_t>(read(h).kind)); }},
+            // Not checked: painting treats an unknown kind as linear.
+            [edit](AttributesHolder& h, const AttributeValue& v)
+            { edit(h).kind = static_cast<Kind>(v.operator int()); },
+            0)
+        .DefAccessors(
+            p + "mirror-gradient",
+            {AttributeType::Bool,
+             [read](const AttributesHolder& h) { return AttributeValue(read(h).mirror); }},
+            [edit](AttributesHolder& h, const AttributeValue& v) { edit(h).mirror = v.operator bool(); },
+            false)
+        .DefAccessors(
+            p + "gradient-color",
+            {AttributeType::String,
+             [read](const AttributesHolder& h) { return AttributeValue(ColoursToString(read(h).stops)); }},
+            [edit](AttributesHolder& h, const AttributeValue& v)
+            {
+                std::vector<GradientStop> stops = ParseColours(v.operator std::string_view(), nullptr);
+                edit(h).stops = std::move(stops);
+            },
+            "")
+        .DefAccessors(
+            p + "gradient-direction",
+            {AttributeType::String,
+             [read](const AttributesHolder& h)
+             {
+                 const Gradient& g = read(h);
+                 return AttributeValue(std::to_string(g.start.x) + "," + std::to_string(g.start.y) + "," +
+                                       std::to_string(g.end.x) + "," + std::to_string(g.end.y));
+             }},
+            [edit](AttributesHolder& h, const AttributeValue& v)
+            {
+                const auto [start, end] = ParseDirection(v.operator std::string_view(), "");
+                Gradient& g = edit(h);
+                g.start = start;
+                g.end = end;
+            },
+            "down");
 }
 
 std::string Gradient::ColoursToString(const std::vector<GradientStop>& stops)

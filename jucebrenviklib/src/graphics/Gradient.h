@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,12 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+namespace DeclarativeUI
+{
+class AttributesHolder;
+class AttributesMap;
+} // namespace DeclarativeUI
 
 struct GradientStop
 {
@@ -60,6 +67,16 @@ public:
     // only hexadecimal colours and plain numbers are read.
     static std::vector<GradientStop> ParseColours(std::string_view text, const ISharedConstants* context);
     static std::string ColoursToString(const std::vector<GradientStop>& stops);
+
+    // A drawable's own gradient, made from its resolved one when it has none;
+    // and its resolved gradient.
+    using Editor = std::function<Gradient&(DeclarativeUI::AttributesHolder&)>;
+    using Reader = std::function<const Gradient&(const DeclarativeUI::AttributesHolder&)>;
+    // The five gradient entries of a drawable class's attribute map, under
+    // prefix. Getters read the resolved gradient; setters change the
+    // drawable's own one without notifying.
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map, const Editor& edit, const Reader& read,
+                                   std::string_view prefix);
 
     bool operator!=(const Gradient& other) const;
     bool operator==(const Gradient& other) const { return !(*this != other); }

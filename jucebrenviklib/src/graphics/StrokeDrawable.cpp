@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/graphics/OptionalPrefixedAttribute.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -20,6 +21,28 @@ const StrokeDrawable& Stroke(const IDrawable& drawable)
 } // namespace
 
 StrokeDrawable::~StrokeDrawable() = default;
+
+const DeclarativeUI::AttributesMap& StrokeDrawable::GetAttributesMap() const
+{
+    using DeclarativeUI::WrapGetter;
+    using DeclarativeUI::WrapSetter;
+    static const DeclarativeUI::AttributesMap map = []
+    {
+        constexpr DeclarativeUI::classic_function_tag own;
+        DeclarativeUI::AttributesMap attributes("stroke-drawable");
+        // Lengths are read and written in pixels, stored in design units.
+        attributes
+            .DefAccessors("thickness",
+                          WrapGetter([](const StrokeDrawable& d) { return d.GetThickness(); }, own),
+                          WrapSetter([](StrokeDrawable& d, float v) { d.SetThickness(v); }, own), 0.0f)
+            .DefAccessors("dash-length",
+                          WrapGetter([](const StrokeDrawable& d) { return d.GetDashLength(); }, own),
+                          WrapSetter([](StrokeDrawable& d, float v) { d.SetDashLength(v); }, own), 0.0f);
+        AddColourAttributesToMap<StrokeDrawable>(attributes);
+        return attributes;
+    }();
+    return map;
+}
 
 float StrokeDrawable::GetThickness() const
 {

@@ -16,6 +16,9 @@ public:
     StrokeDrawable& operator=(const StrokeDrawable&) = default;
     ~StrokeDrawable() override;
 
+    // Map "stroke-drawable"; getters read resolved values.
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+
     // In pixels: the resolved value times the GUI scale; 0 when unset.
     float GetThickness() const;
     float GetDashLength() const;

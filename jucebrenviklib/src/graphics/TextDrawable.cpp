@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "basictools/CException.h"
+#include "basictools/CSingleton.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/DrawableXml.h"
@@ -130,6 +132,104 @@ void TextDrawable::SetEllipsize(bool ellipsize)
 {
     SetProperty(mEllipsize, ellipsize);
 }
+const DeclarativeUI::AttributesMap& TextDrawable::GetAttributesMap() const
+{
+    using DeclarativeUI::WrapGetter;
+    using DeclarativeUI::WrapSetter;
+    static const DeclarativeUI::AttributesMap map = []
+    {
+        constexpr DeclarativeUI::classic_function_tag own;
+        // A mode or case switch set to false goes back to 0, whatever the
+        // mode or case was.
+        const auto modeGetter = [](int32_t mode)
+        {
+            return WrapGetter([mode](const TextDrawable& d) { return d.GetLayoutMode() == mode; },
+                              DeclarativeUI::classic_function_tag());
+        };
+        const auto modeSetter = [](int32_t mode)
+        {
+            return WrapSetter([mode](TextDrawable& d, bool on) { d.SetLayoutMode(on ? mode : kSingleLine); },
+                              DeclarativeUI::classic_function_tag());
+        };
+        const auto caseGetter = [](int32_t textCase)
+        {
+            return WrapGetter([textCase](const TextDrawable& d) { return d.GetTextCase() == textCase; },
+                              DeclarativeUI::classic_function_tag());
+        };
+        const auto caseSetter = [](int32_t textCase)
+        {
+            return WrapSetter([textCase](TextDrawable& d, bool on)
+                              { d.SetTextCase(on ? textCase : kAsWritten); },
+                              DeclarativeUI::classic_function_tag());
+        };
+        DeclarativeUI::AttributesMap attributes("text-drawable");
+        attributes
+            .DefAccessors(
+                "text",
+                WrapGetter([](const TextDrawable& d) -> const std::string& { return d.GetText(); }, own),
+                WrapSetter([](TextDrawable& d, std::string_view t) { d.SetText(t); }, own), "")
+            .DefAccessors("text-ellipsize",
+                          WrapGetter([](const TextDrawable& d) { return d.GetEllipsize(); }, own),
+                          WrapSetter([](TextDrawable& d, bool on) { d.SetEllipsize(on); }, own), false)
+            .DefAccessors("text-font",
+                          WrapGetter(
+                              [](const TextDrawable& d)
+                              {
+                                  return CSingleton<AFont>::GetInstance()->GetRegisteredFontName(
+                                      d.GetFont().getTypefaceName().toStdString());
+                              },
+                              own),
+                          WrapSetter([](TextDrawable& d, const std::string& name)
+                                     { d.SetFont(CSingleton<AFont>::GetInstance()->GetFont(name)); },
+                                     own),
+                          "<Sans-Serif>")
+            .DefAccessors("text-fontsize",
+                          WrapGetter([](const TextDrawable& d) { return d.GetFontSize(); }, own),
+                          WrapSetter([](TextDrawable& d, float v) { d.SetFontSize(v); }, own), 14.0f)
+            .DefAccessors("text-color", WrapGetter([](const TextDrawable& d) { return d.GetColour(); }, own),
+                          WrapSetter([](TextDrawable& d, juce::Colour c) { d.SetColour(c); }, own),
+                          juce::Colour(0x00ffffffu))
+            .DefAccessors("text-justify",
+                          WrapGetter([](const TextDrawable& d) { return d.GetJustification(); }, own),
+                          WrapSetter([](TextDrawable& d, int32_t j) { d.SetJustification(j); }, own), 36)
+            .DefAccessors("text-rotate",
+                          WrapGetter([](const TextDrawable& d) { return d.GetRotation(); }, own),
+                          WrapSetter([](TextDrawable& d, float r) { d.SetRotation(r); }, own), 0.0f)
+            .DefAccessors("text-rotate-style",
+                          WrapGetter([](const TextDrawable& d) { return d.GetRotationPivot(); }, own),
+                          WrapSetter([](TextDrawable& d, Rotation r) { d.SetRotationPivot(r); }, own), 0u)
+            .DefAccessors("text-multiline", modeGetter(kMultiLine), modeSetter(kMultiLine), false)
+            .DefAccessors("text-fitted", modeGetter(kFitted), modeSetter(kFitted), false)
+            .DefAccessors("text-fitted-max-lines",
+                          WrapGetter([](const TextDrawable& d) { return d.GetFittedMaxLines(); }, own),
+                          WrapSetter([](TextDrawable& d, int32_t n) { d.SetFittedMaxLines(n); }, own), 1000)
+            .DefAccessors("text-fitted-max-amount",
+                          WrapGetter([](const TextDrawable& d) { return d.GetFittedMaxAmount(); }, own),
+                          WrapSetter([](TextDrawable& d, float v) { d.SetFittedMaxAmount(v); }, own), 0.0f)
+            .DefAccessors("text-auto-reduce-fontsize",
+                          WrapGetter([](const TextDrawable& d) { return d.GetAutoReduceFontSize(); }, own),
+                          WrapSetter([](TextDrawable& d, bool on) { d.SetAutoReduceFontSize(on); }, own),
+                          false)
+            .DefAccessors("text-uppercase", caseGetter(kUpperCase), caseSetter(kUpperCase), false)
+            .DefAccessors("text-lowercase", caseGetter(kLowerCase), caseSetter(kLowerCase), false)
+            .DefAccessors("text-titlecase", caseGetter(kTitleCase), caseSetter(kTitleCase), false)
+            .DefAccessors("text-char-spacing",
+                          WrapGetter([](const TextDrawable& d) { return d.GetCharSpacing(); }, own),
+                          WrapSetter([](TextDrawable& d, float v) { d.SetCharSpacing(v); }, own), 0.0f)
+            .DefAccessors("text-glow", WrapGetter([](const TextDrawable& d) { return d.GetGlow(); }, own),
+                          WrapSetter([](TextDrawable& d, bool on) { d.SetGlow(on); }, own), false)
+            .DefAccessors("text-underline",
+                          WrapGetter([](const TextDrawable& d) { return d.GetUnderline(); }, own),
+                          WrapSetter([](TextDrawable& d, bool on) { d.SetUnderline(on); }, own), false)
+            .DefAccessors("text-flip-horizontally",
+                          WrapGetter([](const TextDrawable& d) { return d.GetFlipHorizontally(); }, own),
+                          WrapSetter([](TextDrawable& d, bool on) { d.SetFlipHorizontally(on); }, own),
+                          false);
+        return attributes;
+    }();
+    return map;
+}
+
 void TextDrawable::SetFontSize(float size)
 {
     SetScaledProperty(mFontSize, size);
@@ -141,6 +241,13 @@ void TextDrawable::SetFont(const juce::Font& font)
 void TextDrawable::SetColour(juce::Colour colour)
 {
     SetProperty(mColour, colour);
+}
+void TextDrawable::ClearColour()
+{
+    if (!mColour.has_value())
+        return;
+    mColour.reset();
+    NotifyChanged();
 }
 void TextDrawable::SetJustification(int32_t justification)
 {

@@ -43,6 +43,9 @@ public:
     TextDrawable& operator=(const TextDrawable&) = default;
     ~TextDrawable() override;
 
+    // Map "text-drawable"; getters read resolved values.
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+
     const std::string& GetText() const;
     bool GetEllipsize() const;
     // In pixels: the size times the GUI scale.
@@ -68,6 +71,10 @@ public:
     void SetFontSize(float size);
     void SetFont(const juce::Font& font);
     void SetColour(juce::Colour colour);
+    // The colour this drawable sets itself, none when it inherits it.
+    const std::optional<juce::Colour>& GetOwnColour() const { return mColour; }
+    // Inherits the colour again; notifies when the drawable had one.
+    void ClearColour();
     void SetJustification(int32_t justification);
     void SetTextCase(int32_t textCase);
     void SetRotation(float radians);

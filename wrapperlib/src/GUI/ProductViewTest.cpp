@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "basictools/loader/MultiThreadLoader.h"
+#include "basictools/testing/SourceRoot.h"
+#include "basictools/xml/XMLParse.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "wrapperlib/src/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/ContentLoader.h"
+#include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
+
+// The product's own editor: its view files against its own parameters.
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using JuceBrenvikLib::DeclarativeUI::SmartComponent;
+
+constexpr uint32_t kProductViewInstrument = 51;
+const std::string kProductResources = std::string(Brenvik::testing::kSourceRoot) + "/resources";
+const std::string kProductViewFile = kProductResources + "/Morv V_gui.xml";
+
+// The panels the editor is made of, in the order they are laid out.
+const char* const kProductPanels[] = {"Header", "Oscillators", "Filter",      "Envelopes",
+                                      "Master", "Modulation",  "Arpeggiator", "Effects"};
+
+// Records the parameter each widget element names, as its constants make
+// it, while the tree is built.
+class BindingRecorder : public JucedUIBuilder
+{
+public:
+    using JucedUIBuilder::JucedUIBuilder;
+
+    struct Binding
+    {
+        std::string tag;
+        std::string title;
+        std::string parameter;
+    };
+
+    std::vector<Binding> bindings;
+
+protected:
+    void BuildComponentNode(const XmlNode* element, SmartComponent* parent, int32_t depth) override
+    {
+        if (const XmlAttribute* param = XMLUtils::GetAttribute("param", element, nullptr))
+        {
+            const XmlAttribute* title = XMLUtils::GetAttribute("title", element, nullptr);
+            bindings.push_back(
+                {std::string(NameOf(element)),
+                 title != nullptr ? GetShared().ReplaceConstants(std::string(ValueOf(title))) : "",
+                 GetShared().ReplaceConstants(std::string(ValueOf(param)))});
+        }
+        JucedUIBuilder::BuildComponentNode(element, parent, depth);
+    }
+};
+
+class ProductViewTest : public ::testing::Test
+{
+protected:
+    // A contents file is read once per process, as in a host.
+    static void SetUpTestSuite()
+    {
+        testing::ProcessWideTables::Reset();
+        ContentLoader loader(kProductViewInstrument, true, {});
+        sLoadStatus = loader.Load(kProductResources + "/Morv V.xml", "Test Host");
+    }
+    static void TearDownTestSuite() { testing::ProcessWideTables::Reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(sLoadStatus, MultiThreadLoader::kLoaded);
+        mController = Steinberg::owned(new fixture::TestController);
+        mController->Load(0, static_cast<int32_t>(kProductViewInstrument));
+    }
+
+    // Builds the editor into root, sized as the view files are written for;
+    // the builder's last error tells whether it failed.
+    std::unique_ptr<BindingRecorder> Build(SmartComponent& root)
+    {
+        root.setBounds(0, 0, 1200, 680);
+        auto builder = std::make_unique<BindingRecorder>(nullptr, nullptr, &root, 0, mController.get(),
+                                                         InstrumentParamDescArray::GetInstance(), nullptr);
+        builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);
+        builder->BuildUI(kProductViewFile, {}, {}, true);
+        return builder;
+    }
+
+    // The product's parameter of that name; null when none.
+    static const ParamDescriptor* FindDescriptor(const std::string& name)
+    {
+        const ParameterDescriptors& registry = ParameterDescriptors::GetDescriptors(kProductViewInstrument);
+        const std::optional<uint32_t> index = registry.FindParamIndex(name);
+        return index ? &registry.GetDescriptor(*index) : nullptr;
+    }
+
+    static int32_t sLoadStatus;
+    MessageThread::ScopedUser mUser;
+    Steinberg::IPtr<fixture::TestController> mController;
+};
+
+int32_t ProductViewTest::sLoadStatus = MultiThreadLoader::kNotLoaded;
+
+TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root);
+            ASSERT_EQ(builder->GetLastError(), "");
+            const SmartComponent* editor = builder->FindComponent("Editor");
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->getBounds(), root.getLocalBounds());
+            const auto& numbers = builder->GetShared().mNumericConstants;
+            EXPECT_EQ(numbers.at("EDITOR_W"), root.getWidth()) << "the size the files are written for";
+            EXPECT_EQ(numbers.at("EDITOR_H"), root.getHeight());
+
+            std::vector<juce::Rectangle<int>> areas;
+            for (const char* name : kProductPanels)
+            {
+                const SmartComponent* panel = builder->FindComponent(name);
+                ASSERT_NE(panel, nullptr) << name;
+                EXPECT_EQ(panel->getParentComponent(), editor) << name;
+                EXPECT_TRUE(panel->isVisible()) << name;
+                const juce::Rectangle<int> area = panel->getBounds();
+                EXPECT_TRUE(editor->getLocalBounds().contains(area)) << name << " " << area.toString();
+                for (const juce::Rectangle<int>& other : areas)
+                    EXPECT_FALSE(area.intersects(other)) << name << " overlaps " << other.toString();
+                areas.push_back(area);
+            }
+            // Panels of one row line up.
+            const auto bounds = [&](const char* name) { return builder->FindComponent(name)->getBounds(); };
+            for (const char* name : {"Filter", "Envelopes", "Master"})
+            {
+                EXPECT_EQ(bounds(name).getY(), bounds("Oscillators").getY()) << name;
+                EXPECT_EQ(bounds(name).getBottom(), bounds("Oscillators").getBottom()) << name;
+            }
+            for (const char* name : {"Arpeggiator", "Effects"})
+            {
+                EXPECT_EQ(bounds(name).getY(), bounds("Modulation").getY()) << name;
+                EXPECT_EQ(bounds(name).getBottom(), bounds("Modulation").getBottom()) << name;
+            }
+            EXPECT_EQ(bounds("Master").getRight(), bounds("Effects").getRight());
+            // The size parameter's default item is the size the files are written for.
+            EXPECT_EQ(builder->GetCurrentResolution(), "100%");
+
+            const juce::Image snapshot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+            juce::File file("/tmp/ProductViewTest_editor.png");
+            file.deleteFile();
+            juce::FileOutputStream stream(file);
+            ASSERT_TRUE(stream.openedOk());
+            EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+        });
+}
+
+TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root);
+            ASSERT_EQ(builder->GetLastError(), "");
+            // Two oscillators, two envelopes, three effect slots and the rest.
+            EXPECT_GE(builder->bindings.size(), 70u);
+
+            std::set<std::string> titles;
+            for (const BindingRecorder::Binding& binding : builder->bindings)
+            {
+                SCOPED_TRACE(binding.tag + " " + binding.title + " -> " + binding.parameter);
+                EXPECT_TRUE(titles.insert(binding.title).second) << "title used twice";
+                EXPECT_NE(builder->FindComponent(binding.title), nullptr);
+                const ParamDescriptor* descriptor = FindDescriptor(binding.parameter);
+                ASSERT_NE(descriptor, nullptr);
+                const size_t items =
+                    descriptor->mItemList != nullptr ? descriptor->mItemList->mNames.size() : 0;
+                if (binding.tag == "knob")
+                    EXPECT_EQ(items, 0u) << "a list on a knob";
+                else if (binding.tag == "combobox")
+                    EXPECT_GE(items, 2u) << "a menu without items";
+                else if (binding.tag == "button")
+                    EXPECT_TRUE(items == 0 || items == 2) << "a toggle over " << items << " items";
+                else
+                    ADD_FAILURE() << "unexpected widget kind";
+            }
+        });
+}
+
+TEST_F(ProductViewTest, ResolutionsAreTheItemsOfTheSizeParameter)
+{
+    std::string text = juce::File(kProductViewFile).loadFileAsString().toStdString();
+    XmlDocument document;
+    ParseXmlText(document, text, false, kProductViewFile);
+    const XmlNode* root = document.first_node("rootnode");
+    ASSERT_NE(root, nullptr);
+    const XmlNode* resolutions = root->first_node("resolutions");
+    ASSERT_NE(resolutions, nullptr);
+    std::vector<std::string> names;
+    for (const XmlNode* child = resolutions->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() == rapidxml::node_element)
+            names.emplace_back(ValueOf(XMLUtils::GetAttribute("name", child, nullptr)));
+    }
+    const ParamDescriptor* size = FindDescriptor("GUI Size");
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(size->mItemList, nullptr);
+    EXPECT_EQ(names, size->mItemList->mNames);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
