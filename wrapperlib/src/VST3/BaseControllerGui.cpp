@@ -5,6 +5,7 @@
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
@@ -187,16 +188,27 @@ bool BaseController::LoadGui(bool checkResourceNameCase)
 
 bool BaseController::BuildLightGui(uint32_t slot)
 {
-    // The secondary slots' editors are opened by the slot views; without
-    // them there is nothing to build.
-    (void)slot;
-    return true;
+    if (slot < 1 || slot > 2 || mPresetManager == nullptr || mViewComponent == nullptr)
+        return true;
+    // A part of the current multi preset plays in the slot: its editor shows
+    // in the slot's place of the main editor.
+    const std::vector<JuceBrenvikLib::PresetDataId>& parts = mPresetManager->GetCurrentPreset().children;
+    if (parts.size() < slot || parts[slot - 1].instrumentId == 0)
+        return true;
+    CloseSlotInstrumentView(slot, false);
+    const std::string name = JuceBrenvikLib::GetInstrumentName(parts[slot - 1].instrumentId, true);
+    if (OpenSlotInstrumentView(slot, name, true, false))
+        return true;
+    BRENVIK_LOG("gui", kLogError, "Building light gui failed for " + name);
+    CloseSlotInstrumentView(slot, false);
+    return false;
 }
 
 void BaseController::DropSlotView(uint32_t slot)
 {
-    if (slot == 0 || slot >= mUIBuilders.size())
+    if (slot == 0 || slot >= mUIBuilders.size() || mUIBuilders[slot] == nullptr)
         return;
+    CloseSlotInstrumentView(slot, true);
     mUIBuilders[slot].reset();
 }
 
