@@ -472,8 +472,10 @@ void UIBuilder::BuildStringConstant(const XmlNode* element, const std::string& n
                                        [&skin](const SkinEntry& entry) { return entry.name == skin; });
         if (!known)
             BRENVIK_THROW("[UIBuilder] Default value for __SKIN__ macro is not a valid skin (" + skin + ")");
+        // A stored choice that names no skin any more gives way to the view's.
         std::string stored;
-        if (mShared.mSlotIndex == 0 && !GetSlotPreference(kSkinConstant, stored, 0))
+        if (mShared.mSlotIndex == 0 &&
+            (!GetSlotPreference(kSkinConstant, stored, 0) || FindSkin(stored) == nullptr))
             SetSlotPreference(kSkinConstant, skin, true, 0);
         return;
     }
@@ -487,10 +489,8 @@ void UIBuilder::BuildStringConstant(const XmlNode* element, const std::string& n
         const uint32_t id =
             ResolveParameterId(name, mShared.BasicShared::ReplaceConstants(ValueOf(parameter)), internal);
         mShared.mSizeParameter = static_cast<int32_t>(id);
-        if (mSizeController == nullptr)
-            mSizeController = CreateParameterController(id, nullptr, nullptr);
-        if (mSizeController != nullptr)
-            mShared.mCurrentResolution = mSizeController->GetValueText();
+        if (const IParameterController* controller = GetSizeController())
+            mShared.mCurrentResolution = controller->GetValueText();
         return;
     }
 
@@ -798,61 +798,6 @@ void UIBuilder::LoadTemplateXmlFile(const XmlNode* element)
     if (templates == nullptr)
         BRENVIK_THROW(std::string(kTemplateFileElement) + ": No node " + "templates" + " found");
     BuildTemplatesNode(templates);
-}
-
-void UIBuilder::LoadResolutionsXmlFile(const XmlNode* element)
-{
-    const XmlAttribute* filename = XMLUtils::GetAttribute("filename", element, nullptr);
-    XMLUtils::RequireAttribute(filename, __FILE__, __LINE__, "filename");
-    ProcessViewDocument(mShared.ReplaceConstants(ValueOf(filename)),
-                        [this](const XmlNode* root)
-                        {
-                            BuildConstantsAndMacrosNode(FirstChild(root, "constants"), false);
-                            BuildResolutionsNode(FirstChild(root, "resolutions"));
-                            if (mShared.mSlotIndex == 0)
-                                InitLookAndFeel(FirstChild(root, "lookandfeel"));
-                        });
-}
-
-void UIBuilder::SetResolution(const std::string& name)
-{
-    if (mSettingResolution)
-        return;
-    mSettingResolution = true;
-    mShared.mCurrentResolution = name;
-    mSettingResolution = false;
-}
-
-int32_t UIBuilder::FindCurrentResolution() const
-{
-    const std::vector<Resolution>& resolutions = mShared.mResolutions;
-    for (size_t i = 0; i < resolutions.size(); ++i)
-    {
-        if (resolutions[i].name == mShared.mCurrentResolution)
-            return static_cast<int32_t>(i);
-    }
-    return -1;
-}
-
-bool UIBuilder::SelectNextResolution()
-{
-    const int32_t index = FindCurrentResolution();
-    if (index < 0 || index + 1 >= static_cast<int32_t>(mShared.mResolutions.size()))
-        return false;
-    SetResolution(mShared.mResolutions[static_cast<size_t>(index) + 1].name);
-    return true;
-}
-
-bool UIBuilder::SelectPreviousResolution()
-{
-    if (mShared.mResolutions.empty())
-        return false;
-    const int32_t index = FindCurrentResolution();
-    if (index == 0)
-        return false;
-    const size_t target = index < 0 ? mShared.mResolutions.size() - 1 : static_cast<size_t>(index) - 1;
-    SetResolution(mShared.mResolutions[target].name);
-    return true;
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

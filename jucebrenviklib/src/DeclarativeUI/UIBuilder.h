@@ -36,6 +36,7 @@ class IPerformanceManager;
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
+class IResolutionListener;
 class ISmartComponentListener;
 
 // The components that only the main editor's view holds: a processor slot's
@@ -127,7 +128,12 @@ public:
         mShared.mResolutions = std::move(resolutions);
     }
     const std::string& GetCurrentResolution() const { return mShared.mCurrentResolution; }
-    // Makes the named size current (the name may match no entry).
+    // Applies the current size to the root: its size, drawing scale and
+    // fonts. Never throws: the size parameter's changes call it.
+    virtual void UpdateRootCompSize();
+    // Makes the named size current (the name may match no entry), moves the
+    // size parameter to it, sizes the root and tells the listeners. Never
+    // throws; a call made while it runs is ignored.
     virtual void SetResolution(const std::string& name);
     // The size after the current one; false, with nothing changed, at the
     // last entry or for a current name that is not in the list.
@@ -135,8 +141,23 @@ public:
     // The size before the current one; false at the first entry. A current
     // name that is not in the list applies the last entry.
     bool SelectPreviousResolution();
+    // The stored size when it fits the display the root is on, else the
+    // last size of the list that fits it (the first when none does).
+    void SelectResolutionForScreen();
+    void SelectInitialResolution(int32_t usableWidth, int32_t usableHeight, float displayScale);
+    // The images of the first size whose folder, at the display's pixel
+    // density, is as fine as the current size. Never throws.
+    virtual void UpdateImageFolder();
+    // Told after every size change, in the order added; not owned.
+    void AddResolutionListener(IResolutionListener* listener);
+    void RemoveResolutionListener(IResolutionListener* listener);
 
     virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
+    // Stores a skin of the list as this slot's choice; with rebuild, asks
+    // the hosting view to rebuild the editor in it.
+    void ChangeSkin(const std::string& name, bool rebuild);
+    // How the hosting view is asked to rebuild the editor; set by the view.
+    void SetRebuildRequest(std::function<void()> request) { mRebuildRequest = std::move(request); }
 
     // A developer mode is on while its marker file (mode + "mode.txt" in the
     // maker's sub-folder of the program data folder) can be read; folder
@@ -223,14 +244,19 @@ protected:
     // The phases in build order. Each is a step of its own so that the
     // vocabulary of every phase can grow apart; those not filled in yet read
     // nothing. Elements may be null where the file has none.
-    virtual void BuildSkins() {}
+    // Finds the skin files, then chooses the stored skin.
+    virtual void BuildSkins();
     // predefined sets the builder's own constants first. False when an
     // element of an unknown kind was skipped.
     virtual bool BuildConstantsAndMacrosNode(const XmlNode* element, bool predefined);
     // The process-wide look and feel reads the element (null: none); its
     // errors end the build as any other.
     virtual bool InitLookAndFeel(const XmlNode* element);
-    virtual void BuildResolutionsNode(const XmlNode*) {}
+    // Reads the sizes and checks them against the size parameter's items.
+    virtual void BuildResolutionsNode(const XmlNode* element);
+    // The usable area and pixel density of the display that shows the
+    // root's top-left corner; false without a display.
+    virtual bool GetRootDisplay(int32_t& usableWidth, int32_t& usableHeight, float& scale) const;
     virtual void BuildPredefinedStylesNode(const XmlNode* element);
     // Drops the message manager, tooltip managers and colour selector of a
     // previous build.
@@ -296,6 +322,12 @@ private:
     void RegisterAction(std::unique_ptr<ISmartComponentListener> action, const std::string& title);
     // The index of the current size, or -1.
     int32_t FindCurrentResolution() const;
+    // The size parameter's controller, made on first use; null without a
+    // size parameter.
+    IParameterController* GetSizeController();
+    void ApplyResolution(size_t index);
+    // The skin of that name or sub-skin file, or null.
+    const SkinEntry* FindSkin(const std::string& nameOrSubSkin) const;
 
     uint32_t mBuildFlags = 0;
     std::string mMainViewFile;
@@ -319,6 +351,8 @@ private:
     // The nested view files being read, outermost first.
     std::vector<std::string> mOpenFiles;
     bool mSettingResolution = false;
+    std::vector<IResolutionListener*> mResolutionListeners;
+    std::function<void()> mRebuildRequest;
     WrapperLib::PresetManager* mPresetManager;
     MidiConfigManager* mMidiAssignmentManager;
     SShared mShared;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -25,8 +26,14 @@ public:
     // Empties the cache; images still shown elsewhere live on in their users.
     void ClearCache() { mImages.clear(); }
 
+    // The folder of the editor's current size ("100/"): image paths are
+    // resolved against it from then on. Message thread.
+    void SetImageFolder(std::string folder) { mImageFolder = std::move(folder); }
+    const std::string& GetImageFolder() const { return mImageFolder; }
+
 private:
     std::map<std::string, juce::Image> mImages;
+    std::string mImageFolder;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
