@@ -1,6 +1,7 @@
 // The plug-in's editor in the project's VST 3 test host, under an X server:
 // the host opens the plug-in's view in a window of its own.
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,7 +22,12 @@ constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
 class EditorDisplayEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { mServer = std::make_unique<Brenvik::vst3host::ScopedXServer>(); }
+    void SetUp() override
+    {
+        mServer = std::make_unique<Brenvik::vst3host::ScopedXServer>();
+        // Software painting: the pixels do not depend on the GL driver.
+        setenv("MORV_SOFTWARE_RENDERING", "1", 1);
+    }
     void TearDown() override { mServer.reset(); }
 
 private:
@@ -43,6 +49,18 @@ double PaintedShare(const juce::Image& image)
     return static_cast<double>(painted) / (image.getWidth() * image.getHeight());
 }
 
+// The smallest rectangle holding every pixel that is not the host's black.
+juce::Rectangle<int> PaintedArea(const juce::Image& image)
+{
+    juce::Rectangle<int> area;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if ((pixels.getPixelColour(x, y).getARGB() & 0x00FFFFFFu) != 0)
+                area = area.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : area.getUnion({x, y, 1, 1});
+    return area;
+}
+
 TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
 {
     Brenvik::Morv::testing::TestHome home;
@@ -59,9 +77,12 @@ TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
     // The plug-in painted the window, not only a corner of it.
     EXPECT_GT(PaintedShare(frame), 0.9);
 
-    // The editor is not freely resizable: a user's drag leaves its size.
-    EXPECT_EQ(host.ResizeEditor(opened.getWidth() + 120, opened.getHeight() + 80).getWidth(), opened.getWidth());
-    EXPECT_EQ(host.EditorBounds().getHeight(), opened.getHeight());
+    // The editor is not freely resizable: dragging the host's window larger
+    // leaves the plug-in's view at its own size, the rest is the host's.
+    host.ResizeEditor(opened.getWidth() + 120, opened.getHeight() + 80);
+    const juce::Image larger = host.WaitForEditorFrame(kEditorPaintLimit);
+    EXPECT_EQ(larger.getWidth(), opened.getWidth() + 120);
+    EXPECT_EQ(PaintedArea(larger), opened.withZeroOrigin());
 
     host.CloseEditor();
     EXPECT_FALSE(host.IsEditorOpen());

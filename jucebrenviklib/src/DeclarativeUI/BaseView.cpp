@@ -78,6 +78,8 @@ void BaseView::SetGuiLoaded(bool loaded)
 
 void BaseView::DisplayChanged()
 {
+    if (mBuilder != nullptr)
+        mBuilder->UpdateImageFolder();
     if (mRootView != nullptr)
         mRootView->DisplayChanged();
     repaint();

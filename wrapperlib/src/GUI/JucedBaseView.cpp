@@ -74,12 +74,16 @@ JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* re
       mController(controller)
 {
     setSize(std::max(0, getRect().getWidth()), std::max(0, getRect().getHeight()));
+    if (builder != nullptr)
+        builder->SetRebuildRequest([this] { RequestRebuild(); });
     startTimer(kTrackingPeriodMs);
 }
 
 JucedBaseView::~JucedBaseView()
 {
     stopTimer();
+    if (JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = BaseView::GetUIBuilder())
+        builder->SetRebuildRequest({});
     if (JucedViewComp* root = GetJucedRoot(); root != nullptr && root->GetBaseView() == this)
         root->CreateSizeUpdaterTimer(nullptr);
     mHostCalls.SetFrame(nullptr);

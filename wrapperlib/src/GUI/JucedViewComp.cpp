@@ -130,7 +130,7 @@ int32_t JucedViewComp::GetMaxHeight()
 
 void JucedViewComp::CheckSize()
 {
-    const int32_t limit = std::min(GetMaxHeight(), mRequestedHeight);
+    const int32_t limit = std::min(GetMaxHeight(), GetRequestedHeight());
     const bool can = limit > getHeight();
     if (can != mCanOptimize)
     {

@@ -98,8 +98,6 @@ public:
     // The tallest height the root may take.
     int32_t GetMaxHeight() override;
     // The height the view description asked for.
-    void SetRequestedHeight(int32_t height) { mRequestedHeight = height; }
-    int32_t GetRequestedHeight() const { return mRequestedHeight; }
     void SetOptimizeRequested(bool requested) { mOptimizeRequested = requested; }
     bool IsOptimizeRequested() const { return mOptimizeRequested; }
     void SetRepaintAlways(bool always) { mRepaintAlways = always; }
@@ -138,7 +136,6 @@ private:
     bool mCanOptimize = false;
     bool mRepaintAlways = false;
     IJucedBaseView* mBaseView = nullptr;
-    int32_t mRequestedHeight = 0;
     JuceBrenvikLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
 };
 

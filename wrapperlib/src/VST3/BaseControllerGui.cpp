@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -24,6 +25,8 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
+using JuceBrenvikLib::DeclarativeUI::UIBuilder;
+
 constexpr int32_t kGuiInternalGuiSize = 6;
 constexpr int32_t kGuiInternalMono = 9;
 constexpr int32_t kGuiInternalMonoInput = 10;
@@ -34,6 +37,7 @@ constexpr float kGuiHostKindStep = 0.021276595f;
 constexpr uint32_t kGuiBuildStrictNames = 2;
 constexpr uint32_t kGuiBuildCaseCheck = 4;
 constexpr const char* kGuiSizePreference = "GUI Size";
+constexpr const char* kSoftwareRenderingVariable = "MORV_SOFTWARE_RENDERING";
 
 // Taken when the plug-in's static data is set up: the first editor reports
 // its time since the load.
@@ -62,6 +66,10 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
 
 JucedBaseView* BaseController::CreateEditorView()
 {
+    // Tests and snapshots ask for software painting, whose pixels do not
+    // depend on the GL driver.
+    if (const char* software = std::getenv(kSoftwareRenderingVariable); software != nullptr && *software == '1')
+        JuceBrenvikLib::DeclarativeUI::ViewComp::SetOpenGLAllowed(false);
     const JuceBrenvikLib::Performance::ScopedTimer timer("BaseController::createView", mPerformanceManager, 2);
     // Cleared on every exit, also when something throws.
     struct BusyFlag
@@ -96,6 +104,10 @@ JucedBaseView* BaseController::CreateEditorView()
                 ParamValue value(size);
                 SetParamValueFromSource(kSourceController, *sizeId, value);
             }
+        }
+        else if (JucedUIBuilder* builder = GetUIBuilder(0))
+        {
+            builder->SelectResolutionForScreen();
         }
         RefreshSlotParameters(0, kSourceController);
         if (root != nullptr)
@@ -137,11 +149,6 @@ JucedBaseView* BaseController::CreateEditorView()
 bool BaseController::LoadGui(bool checkResourceNameCase)
 {
     mSlots[0].mPreferences.Load();
-    CreateViewComponent();
-    JucedViewComp* root = mViewComponent.get();
-    CreateUIBuilder(0, {}, root);
-    JucedUIBuilder* builder = GetUIBuilder(0);
-    builder->SetPerformanceListener(mPerformanceManager);
 
     std::string path = mGUIXML;
     if (!mGuiXmlOverride.empty() &&
@@ -151,8 +158,29 @@ bool BaseController::LoadGui(bool checkResourceNameCase)
         BRENVIK_LOG("description", kLogError, "[XML] File not found ",
                     mGuiXmlOverride.empty() ? std::string("_gui.xml") : mGuiXmlOverride);
 
-    builder->SetBuildFlags((checkResourceNameCase ? kGuiBuildCaseCheck : 0u) | kGuiBuildStrictNames);
-    bool built = builder->BuildUI(path, {}, {}, true, nullptr);
+    const auto build = [&](const UIBuilder::Resolution* size)
+    {
+        CreateViewComponent();
+        JucedViewComp* newRoot = mViewComponent.get();
+        if (size != nullptr)
+            newRoot->setSize(size->width, size->height);
+        CreateUIBuilder(0, {}, newRoot);
+        JucedUIBuilder* newBuilder = GetUIBuilder(0);
+        newBuilder->SetPerformanceListener(mPerformanceManager);
+        newBuilder->SetBuildFlags((checkResourceNameCase ? kGuiBuildCaseCheck : 0u) | kGuiBuildStrictNames);
+        return newBuilder->BuildUI(path, {}, {}, true, nullptr);
+    };
+    bool built = build(nullptr);
+    // The view files lay the editor out in their reference size, which only
+    // the files themselves give: a root without a size is built again in it.
+    if (!built && !GetUIBuilder(0)->GetResolutions().empty())
+    {
+        const UIBuilder::Resolution reference = GetUIBuilder(0)->GetResolutions().back();
+        if (reference.width > 0 && reference.height > 0)
+            built = build(&reference);
+    }
+    JucedViewComp* root = mViewComponent.get();
+    JucedUIBuilder* builder = GetUIBuilder(0);
 
     if (mContentText != kPluginVersion)
     {
@@ -172,6 +200,7 @@ bool BaseController::LoadGui(bool checkResourceNameCase)
     {
         // A rebuild: the open editor shows the new tree.
         mPlugView->SetUIBuilder(builder);
+        builder->SetRebuildRequest([view = mPlugView] { view->RequestRebuild(); });
         mPlugView->SetRootView(root);
         mPlugView->SetGuiLoaded(builder->GetLastError().empty());
         root->SetBaseView(mPlugView);
