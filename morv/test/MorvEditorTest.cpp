@@ -67,9 +67,10 @@ TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
     Brenvik::vst3host::Vst3Host host(kEditorBundle);
     host.OpenEditor();
     ASSERT_TRUE(host.IsEditorOpen());
+    // The root's size: the view files' reference size, which the test
+    // server's screen holds.
     const juce::Rectangle<int> opened = host.EditorBounds();
-    EXPECT_GE(opened.getWidth(), 400);
-    EXPECT_GE(opened.getHeight(), 200);
+    EXPECT_EQ(opened, juce::Rectangle<int>(0, 0, 1200, 680));
 
     const juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
     EXPECT_EQ(frame.getWidth(), opened.getWidth());

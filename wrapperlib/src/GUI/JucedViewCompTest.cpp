@@ -82,10 +82,11 @@ TEST_F(JucedViewCompTest, RegistersTheEditorSignalsAndSlots)
                 {"UpOrDownArrowKeyPressed", JuceBrenvikLib::e_void_int},
                 {"LeftOrRightArrowKeyPressed", JuceBrenvikLib::e_void_int},
             };
-            EXPECT_EQ(root.mSignals.size(), std::size(signals));
+            // With the root view's own "GuiWillRebuild" and "SetOpenGLRendering".
+            EXPECT_EQ(root.mSignals.size(), std::size(signals) + 1);
             for (const auto& [name, type] : signals)
                 EXPECT_EQ(root.GetSignalType(name), type) << name;
-            EXPECT_EQ(root.mSlots.size(), 7u);
+            EXPECT_EQ(root.mSlots.size(), 8u);
 
             // Without an editor view every slot does nothing.
             for (const char* name :

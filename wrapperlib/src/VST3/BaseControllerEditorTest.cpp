@@ -70,8 +70,9 @@ TEST(BaseControllerEditorTest, ViewComponentIsReplacedAndReleased)
             EXPECT_EQ(first->getName(), "JUCED_VIEW_COMP");
             EXPECT_EQ(first->GetPerformanceManager(), &performance);
             EXPECT_EQ(first->GetSizeUpdater(), nullptr);
-            EXPECT_EQ(first->mSignals.size(), 11u);
-            EXPECT_EQ(first->mSlots.size(), 7u);
+            // With the root view's own "GuiWillRebuild" and "SetOpenGLRendering".
+            EXPECT_EQ(first->mSignals.size(), 12u);
+            EXPECT_EQ(first->mSlots.size(), 8u);
 
             const juce::Component::SafePointer<JucedViewComp> watch(first);
             controller.CreateViewComponent();

@@ -18,8 +18,13 @@ struct GuiProduct
 {
     GuiProduct()
     {
-        rig.Write("Morv V.xml", fixture::FakeContents());
-        rig.Write("Morv V_gui.xml", fixture::GuiXml());
+        // Resources of this build's version: a mismatch would be the
+        // editor's error.
+        std::string contents = fixture::FakeContents();
+        const std::string version = "instrument_version_generated=\"1.0.0\"";
+        contents.replace(contents.find(version), version.size(), "instrument_version_generated=\"1.7.4.6366\"");
+        rig.Write("Morv V.xml", contents);
+        rig.Write("Morv V_gui.xml", fixture::GuiXml("<components/>"));
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new fixture::TestController();
         controller->LocateResources(rig.Resources() + "/Morv V");
@@ -50,8 +55,7 @@ TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
     EXPECT_EQ(tasksRun, 2);
     EXPECT_EQ(product.controller->GetMidiTaskCount(), 0u);
     EXPECT_FALSE(product.controller->IsViewBusy(0));
-    // The fake contents are not this build's resources.
-    EXPECT_EQ(capture.Matching("does not match its resources version (1.0.0)").size(), 1u);
+    EXPECT_TRUE(capture.Matching("does not match its resources version").empty());
     EXPECT_EQ(capture.Matching("BaseController::createView : ").size(), 1u);
 
     JucedViewComp* root = product.controller->GetViewComponent();
