@@ -460,9 +460,21 @@ juce::Image Vst3Host::WaitForEditorFrame(std::chrono::milliseconds limit, bool s
     std::optional<juce::Image> previous;
     for (;;)
     {
-        if (std::optional<juce::Image> look = GrabX11Window(window); look && !IsAllBlack(*look))
+        // The first paint is looked for in a small patch at the window's
+        // centre, which a full look would make slow to notice.
+        if (!settled)
         {
-            if (!settled || (previous && HaveSamePixels(*previous, *look)))
+            const juce::Rectangle<int> bounds = EditorBounds();
+            const juce::Rectangle<int> patch = juce::Rectangle<int>(16, 16).withCentre(bounds.getCentre());
+            if (std::optional<juce::Image> look = GrabX11Window(window, patch); look && !IsAllBlack(*look))
+            {
+                if (std::optional<juce::Image> whole = GrabX11Window(window))
+                    return *whole;
+            }
+        }
+        else if (std::optional<juce::Image> look = GrabX11Window(window); look && !IsAllBlack(*look))
+        {
+            if (previous && HaveSamePixels(*previous, *look))
                 return *look;
             previous = std::move(look);
         }

@@ -37,7 +37,7 @@ struct X11ChannelMask
 
 } // namespace
 
-std::optional<juce::Image> GrabX11Window(unsigned long window)
+std::optional<juce::Image> GrabX11Window(unsigned long window, juce::Rectangle<int> area)
 {
     if (window == 0)
         return std::nullopt;
@@ -48,23 +48,31 @@ std::optional<juce::Image> GrabX11Window(unsigned long window)
     if (XGetWindowAttributes(display.get(), window, &attributes) == 0 || attributes.map_state != IsViewable ||
         attributes.width <= 0 || attributes.height <= 0 || attributes.visual == nullptr)
         return std::nullopt;
+    const juce::Rectangle<int> whole(0, 0, attributes.width, attributes.height);
+    area = area.isEmpty() ? whole : area.getIntersection(whole);
+    if (area.isEmpty())
+        return std::nullopt;
     // XDestroyImage is a macro.
     const auto destroyImage = [](XImage* image) { XDestroyImage(image); };
     const std::unique_ptr<XImage, decltype(destroyImage)> image(
-        XGetImage(display.get(), window, 0, 0, static_cast<unsigned>(attributes.width),
-                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap),
+        XGetImage(display.get(), window, area.getX(), area.getY(), static_cast<unsigned>(area.getWidth()),
+                  static_cast<unsigned>(area.getHeight()), AllPlanes, ZPixmap),
         destroyImage);
     if (image == nullptr)
         return std::nullopt;
     const X11ChannelMask red(attributes.visual->red_mask);
     const X11ChannelMask green(attributes.visual->green_mask);
     const X11ChannelMask blue(attributes.visual->blue_mask);
-    juce::Image result(juce::Image::RGB, attributes.width, attributes.height, false);
+    juce::Image result(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
     juce::Image::BitmapData pixels(result, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
         {
-            const unsigned long pixel = XGetPixel(image.get(), x, y);
+            // 32-bit pixels are read in place: XGetPixel per pixel is slow.
+            const unsigned long pixel =
+                image->bits_per_pixel == 32 && image->byte_order == LSBFirst
+                    ? *reinterpret_cast<const uint32_t*>(image->data + y * image->bytes_per_line + x * 4)
+                    : XGetPixel(image.get(), x, y);
             pixels.setPixelColour(x, y, juce::Colour(red.Read(pixel), green.Read(pixel), blue.Read(pixel)));
         }
     return result;

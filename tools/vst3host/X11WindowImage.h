@@ -13,6 +13,8 @@ namespace Brenvik::vst3host
 // host's own component painting never sees). Empty when there is no display,
 // the window is not viewable or the server refuses; safe from any thread
 // (a connection of its own per call).
-std::optional<juce::Image> GrabX11Window(unsigned long window);
+// area (window coordinates, clipped to the window) limits the grab; empty
+// takes the whole window.
+std::optional<juce::Image> GrabX11Window(unsigned long window, juce::Rectangle<int> area = {});
 
 } // namespace Brenvik::vst3host
