@@ -54,6 +54,8 @@ public:
     virtual bool IsOpenGLRenderingAllowed() = 0;
     // The "GL_VERSION" text of the last OpenGL context.
     virtual void SetOpenGLVersion(const std::string& version) = 0;
+    // The display's scale changed: children, images and root follow.
+    virtual void OnScaleChanged() = 0;
 };
 
 // The root of a widget tree built from view XML. It paints a dark background

@@ -67,7 +67,7 @@ public:
     // Asks the host for a window of the root's size; only while the root
     // resizes itself, or when forced.
     void ResizeHostToRoot(bool force);
-    void SetRootResizeInProgress(bool inProgress) { mRootResizeInProgress = inProgress; }
+    void SetRootResizeInProgress(bool inProgress) override { mRootResizeInProgress = inProgress; }
     // Rebuilds the editor from the view XML; the controller's GUI loading
     // result. Throws std::runtime_error without a preset browser.
     int32_t RebuildGui();

@@ -6,6 +6,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -15,7 +16,7 @@ namespace
 
 // Nothing a connected slot throws may reach the toolkit's callbacks.
 template <typename Work>
-void GuardedJucedViewComp(const char* where, Work&& work)
+void JucedViewCompGuarded(const char* where, Work&& work)
 {
     try
     {
@@ -48,7 +49,7 @@ void SizeUpdaterTimer::timerCallback(int timerId)
         return;
     }
     if (timerId == kCheckTimer)
-        GuardedJucedViewComp("CheckSize", [this] { mRoot.CheckSize(); });
+        JucedViewCompGuarded("CheckSize", [this] { mRoot.CheckSize(); });
 }
 
 JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
@@ -58,8 +59,10 @@ JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 
 JucedViewComp::~JucedViewComp()
 {
-    // The timer calls back into this root: it goes first.
+    // The timer calls back into this root: it goes first. The render thread
+    // calls this object too, so it stops before this part goes.
     mSizeUpdater.reset();
+    ReleaseOpenGL();
 }
 
 void JucedViewComp::RegisterSignalsAndSlots()
@@ -93,44 +96,151 @@ bool JucedViewComp::keyPressed(const juce::KeyPress& key)
     const int code = key.getKeyCode();
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
-        GuardedJucedViewComp("keyPressed", [&] { mUpOrDownArrowKeyPressed(code == juce::KeyPress::upKey ? 1 : 0); });
+        JucedViewCompGuarded("keyPressed", [&] { mUpOrDownArrowKeyPressed(code == juce::KeyPress::upKey ? 1 : 0); });
         return true;
     }
     if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
     {
-        GuardedJucedViewComp("keyPressed", [&] { mLeftOrRightArrowKeyPressed(code == juce::KeyPress::rightKey ? 1 : 0); });
+        JucedViewCompGuarded("keyPressed", [&] { mLeftOrRightArrowKeyPressed(code == juce::KeyPress::rightKey ? 1 : 0); });
         return true;
     }
-    return juce::Component::keyPressed(key);
+    return ViewComp::keyPressed(key);
+}
+
+bool JucedViewComp::IsNksHostMode() const
+{
+    const JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = GetBaseViewBuilder();
+    return builder != nullptr && builder->GetShared().mNksHost;
 }
 
 void JucedViewComp::CreateSizeUpdaterTimer(IJucedBaseView* view)
 {
-    mBaseView = view;
-    if (view != nullptr)
-    {
-        mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
-        mSizeUpdater->startTimer(SizeUpdaterTimer::kCheckTimer, SizeUpdaterTimer::kCheckPeriodMs);
-        mBaseViewLoaded();
-    }
-    else
+    // The editor view is also the base view that shows the root.
+    SetBaseView(dynamic_cast<JuceBrenvikLib::DeclarativeUI::IBaseView*>(view));
+    mJucedView = view;
+    if (view == nullptr)
     {
         mSizeUpdater.reset();
+        return;
     }
+    mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
+    if (IsNksHostMode())
+        mSizeUpdater->startTimer(SizeUpdaterTimer::kSettleTimer, SizeUpdaterTimer::kSettlePeriodMs);
+    else
+        mSizeUpdater->startTimer(SizeUpdaterTimer::kCheckTimer, SizeUpdaterTimer::kCheckPeriodMs);
+    mBaseViewLoaded();
+}
+
+void JucedViewComp::InitOpenGL()
+{
+    mDisplayScale = 0.0f;
+    ViewComp::InitOpenGL();
+}
+
+void JucedViewComp::UpdateChildrenBounds()
+{
+    ViewComp::UpdateChildrenBounds();
+    if (mSizeUpdater == nullptr || !IsNksHostMode())
+        return;
+    // Under an NKS host each re-layout holds the checks back until the size
+    // has been quiet for a while.
+    if (mSizeUpdater->isTimerRunning(SizeUpdaterTimer::kCheckTimer))
+        mSizeUpdater->stopTimer(SizeUpdaterTimer::kCheckTimer);
+    else
+        mSizeUpdater->stopTimer(SizeUpdaterTimer::kSettleTimer);
+    mSizeUpdater->startTimer(SizeUpdaterTimer::kSettleTimer, SizeUpdaterTimer::kSettlePeriodMs);
+}
+
+void JucedViewComp::PropagateSize()
+{
+    JuceBrenvikLib::DeclarativeUI::IBaseView* base = GetBaseView();
+    if (mJucedView == nullptr || base == nullptr)
+        return;
+    struct ResizeScope
+    {
+        IJucedBaseView& view;
+        explicit ResizeScope(IJucedBaseView& v) : view(v) { view.SetRootResizeInProgress(true); }
+        ~ResizeScope() { view.SetRootResizeInProgress(false); }
+    } scope(*mJucedView);
+    base->GetBaseViewComponent().setBounds(0, 0, getWidth(), getHeight());
+}
+
+int32_t JucedViewComp::MaxHeightFor(const HeightRoom& room)
+{
+    int32_t floor = static_cast<int32_t>(room.drawingScale * static_cast<float>(kMinMaxHeight));
+    if (!room.shownInEditor)
+    {
+        const int32_t available = room.availableHeight == INT_MAX ? INT_MAX : room.availableHeight - 22;
+        return std::max(floor, available);
+    }
+    if (!room.userArea)
+        return INT_MAX;
+    int32_t available =
+        room.wholeDisplayHost ? room.userArea->getHeight() : room.userArea->getBottom() - room.viewTop;
+    if (room.nksHost)
+    {
+        floor = 0;
+        available -= kNksHostMargin;
+    }
+    return std::max(available, floor);
 }
 
 int32_t JucedViewComp::GetMaxHeight()
 {
-    const juce::Displays::Display* display =
-        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
-    if (display == nullptr)
-        return INT_MAX;
-    return std::max(kMinMaxHeight, display->userArea.getHeight() - getY() - 22);
+    HeightRoom room;
+    room.drawingScale = GetScale();
+    JuceBrenvikLib::DeclarativeUI::IBaseView* base = GetBaseView();
+    room.shownInEditor = mJucedView != nullptr && base != nullptr && base->GetBaseViewComponent().isVisible();
+    if (!room.shownInEditor)
+    {
+        room.availableHeight = GetAvailableHeightOnDisplay();
+        return MaxHeightFor(room);
+    }
+    if (const juce::Displays::Display* display =
+            juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition()))
+        room.userArea = display->userArea;
+    room.viewTop = base->GetBaseViewComponent().getScreenY();
+    const BaseController* controller = mJucedView->GetController();
+    room.wholeDisplayHost = controller != nullptr && controller->GetHostKind() == kHostKindWholeDisplay;
+    room.nksHost = IsNksHostMode();
+    return MaxHeightFor(room);
 }
 
 void JucedViewComp::CheckSize()
 {
-    const int32_t limit = std::min(GetMaxHeight(), GetRequestedHeight());
+    IJucedBaseView* owner = mJucedView;
+    // Until the view description asks for a height the root keeps its own,
+    // rather than collapsing.
+    const int32_t requested = GetRequestedHeight() > 0 ? GetRequestedHeight() : getHeight();
+    if (owner != nullptr && IsNksHostMode())
+    {
+        if (BaseController* controller = owner->GetController();
+            controller != nullptr && controller->GetNKSHostNotifier().ConsumeViewChange())
+            repaint();
+        const auto maxHeight = static_cast<int32_t>(std::max(static_cast<double>(GetMaxHeight()),
+                                                             static_cast<double>(kNksMinHeight)));
+        const int32_t height = std::min(requested, maxHeight);
+        if (height != mLastMaxHeight)
+            SetHeight(height);
+        if (mLastMaxHeight != maxHeight)
+        {
+            mLastMaxHeight = maxHeight;
+            repaint();
+        }
+    }
+    if (owner != nullptr)
+    {
+        const juce::Displays::Display* display =
+            juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
+        if (display != nullptr && static_cast<float>(display->scale) != mDisplayScale)
+        {
+            mDisplayScale = static_cast<float>(display->scale);
+            if (JuceBrenvikLib::DeclarativeUI::IBaseView* base = GetBaseView())
+                base->OnScaleChanged();
+        }
+    }
+
+    const int32_t limit = std::min(GetMaxHeight(), requested);
     const bool can = limit > getHeight();
     if (can != mCanOptimize)
     {
@@ -146,16 +256,22 @@ void JucedViewComp::CheckSize()
         repaint();
 }
 
+void JucedViewComp::ShowSplashImage(const std::string& instrumentName)
+{
+    mCurrentGuiVariation(instrumentName.empty() ? std::string()
+                                                : "images/instrument_splash/" + instrumentName + ".jpg");
+}
+
 void JucedViewComp::OpenAudioSettings()
 {
-    if (mBaseView != nullptr && mBaseView->IsStandaloneHostView())
-        mBaseView->NotifyStandaloneHost(0, nullptr, 0);
+    if (mJucedView != nullptr && mJucedView->IsStandaloneHostView())
+        mJucedView->NotifyStandaloneHost(0, nullptr, 0);
 }
 
 void JucedViewComp::OpenAbout()
 {
-    if (mBaseView != nullptr)
-        mBaseView->ShowAboutPanel();
+    if (mJucedView != nullptr)
+        mJucedView->ShowAboutPanel();
 }
 
 void JucedViewComp::OptimizeSize()
@@ -166,7 +282,7 @@ void JucedViewComp::OptimizeSize()
 
 void JucedViewComp::Automap()
 {
-    if (mBaseView == nullptr || mBaseView->GetController() == nullptr)
+    if (mJucedView == nullptr || mJucedView->GetController() == nullptr)
         return;
     // The mapping manager cannot load a slot's mappings yet; until it can,
     // there is nothing to map automatically.
@@ -174,13 +290,13 @@ void JucedViewComp::Automap()
 
 void JucedViewComp::FocusSearchBar()
 {
-    if (mBaseView != nullptr)
-        mBaseView->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
+    if (mJucedView != nullptr)
+        mJucedView->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
 }
 
 JuceBrenvikLib::DeclarativeUI::UIBuilder* JucedViewComp::GetBaseViewBuilder() const
 {
-    return mBaseView != nullptr ? mBaseView->GetUIBuilder() : nullptr;
+    return mJucedView != nullptr ? mJucedView->GetUIBuilder() : nullptr;
 }
 
 void JucedViewComp::ZoomIn()

@@ -4,22 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucebrenviklib/src/actions/Signals.h"
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 class UIBuilder;
-}
-
-namespace Brenvik::JuceBrenvikLib::Performance
-{
-class IPerformanceManager;
 }
 
 namespace Brenvik::WrapperLib
@@ -45,6 +40,10 @@ public:
     // Either may be null.
     virtual BaseController* GetController() const = 0;
     virtual JuceBrenvikLib::DeclarativeUI::UIBuilder* GetUIBuilder() const = 0;
+    // Set while the root gives the view its own size, so that the view
+    // asks the host for the root's size (ResizeHostToRoot) rather than
+    // resizing the root.
+    virtual void SetRootResizeInProgress(bool inProgress) = 0;
 };
 
 // Runs the root's size check every 100 ms (timer 0); timer 1 is the settle
@@ -75,6 +74,28 @@ public:
     static constexpr const char* kComponentName = "JUCED_VIEW_COMP";
     // Without a drawing scale the height may always reach this.
     static constexpr int32_t kMinMaxHeight = 1150;
+    // The room an NKS host keeps below the editor, and the least height the
+    // check gives the root there.
+    static constexpr int32_t kNksHostMargin = 13;
+    static constexpr int32_t kNksMinHeight = 500;
+    // The host kind whose editor may take the display's whole height.
+    static constexpr int32_t kHostKindWholeDisplay = 7;
+
+    // What the allowed height depends on.
+    struct HeightRoom
+    {
+        float drawingScale = 1.0f;
+        // An editor view shows the root and is visible.
+        bool shownInEditor = false;
+        // The toolkit's available height below the root's top.
+        int availableHeight = INT_MAX;
+        // The user area of the display under the root; none without one.
+        std::optional<juce::Rectangle<int>> userArea;
+        // The editor view's top in screen coordinates.
+        int viewTop = 0;
+        bool wholeDisplayHost = false;
+        bool nksHost = false;
+    };
 
     JucedViewComp();
     ~JucedViewComp() override;
@@ -89,24 +110,27 @@ public:
     // Attaches the editor view that shows this root (null detaches) and
     // restarts the size checks for it; without a view the checks stop.
     void CreateSizeUpdaterTimer(IJucedBaseView* view);
-    IJucedBaseView* GetBaseView() const { return mBaseView; }
+    IJucedBaseView* GetJucedBaseView() const { return mJucedView; }
     SizeUpdaterTimer* GetSizeUpdater() const { return mSizeUpdater.get(); }
 
-    // The size check: reports whether the root could grow ("CanOptimizeSize")
-    // and applies a pending optimise request.
+    // The size check: follows the display's scale, reports whether the root
+    // could grow ("CanOptimizeSize") and applies a pending optimise request;
+    // under an NKS host it also keeps the root within the allowed height.
     void CheckSize();
     // The tallest height the root may take.
     int32_t GetMaxHeight() override;
-    // The height the view description asked for.
+    static int32_t MaxHeightFor(const HeightRoom& room);
+    // The editor view takes the root's size and the host window follows.
+    void PropagateSize() override;
+    void UpdateChildrenBounds() override;
+    void InitOpenGL() override;
+
     void SetOptimizeRequested(bool requested) { mOptimizeRequested = requested; }
     bool IsOptimizeRequested() const { return mOptimizeRequested; }
     void SetRepaintAlways(bool always) { mRepaintAlways = always; }
-
-    void SetPerformanceManager(JuceBrenvikLib::Performance::IPerformanceManager* manager)
-    {
-        mPerformanceManager = manager;
-    }
-    JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
+    // The splash image of an instrument ("CurrentGuiVariation"); an empty
+    // name sends the empty text.
+    void ShowSplashImage(const std::string& instrumentName);
 
     // The signals, emitted by their owners through these members.
     boost::signals2::signal<void(const std::string&)> mCurrentGuiVariation;
@@ -130,13 +154,16 @@ private:
     void ZoomIn();
     void ZoomOut();
     JuceBrenvikLib::DeclarativeUI::UIBuilder* GetBaseViewBuilder() const;
+    // The editor view's builder asks for the NKS host's size policy.
+    bool IsNksHostMode() const;
 
     std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
+    int32_t mLastMaxHeight = INT_MAX;
+    float mDisplayScale = 0.0f;
     bool mOptimizeRequested = false;
     bool mCanOptimize = false;
     bool mRepaintAlways = false;
-    IJucedBaseView* mBaseView = nullptr;
-    JuceBrenvikLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
+    IJucedBaseView* mJucedView = nullptr;
 };
 
 } // namespace Brenvik::WrapperLib

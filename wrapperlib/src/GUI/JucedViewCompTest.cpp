@@ -14,8 +14,14 @@ namespace
 using JuceBrenvikLib::DeclarativeUI::UIBuilder;
 
 // An editor view that records what the root asks of it.
-struct FakeView : IJucedBaseView
+struct FakeView : juce::Component, IJucedBaseView, JuceBrenvikLib::DeclarativeUI::IBaseView
 {
+    juce::Component& GetBaseViewComponent() override { return *this; }
+    void SetGuiLoaded(bool) override {}
+    bool IsOpenGLRenderingAllowed() override { return true; }
+    void SetOpenGLVersion(const std::string&) override {}
+    void OnScaleChanged() override { ++scaleChanges; }
+
     void ShowAboutPanel() override { ++aboutCalls; }
     bool keyPressed(const juce::KeyPress& key) override
     {
@@ -31,8 +37,11 @@ struct FakeView : IJucedBaseView
     }
     BaseController* GetController() const override { return nullptr; }
     UIBuilder* GetUIBuilder() const override { return builder; }
+    void SetRootResizeInProgress(bool inProgress) override { resizeFlags.push_back(inProgress); }
 
     int aboutCalls = 0;
+    int scaleChanges = 0;
+    std::vector<bool> resizeFlags;
     std::vector<juce::KeyPress> keys;
     bool standalone = false;
     std::vector<int32_t> notifications;
@@ -46,6 +55,18 @@ public:
     int32_t GetMaxHeight() override { return room; }
     int32_t room = 1250;
 };
+
+using Room = JucedViewComp::HeightRoom;
+
+// The room an editor view leaves below its top on a 1400 high display.
+Room ShownRoom(int viewTop)
+{
+    Room room;
+    room.shownInEditor = true;
+    room.userArea = juce::Rectangle<int>(0, 0, 1920, 1400);
+    room.viewTop = viewTop;
+    return room;
+}
 
 void CallSlot(JucedViewComp& root, const std::string& name)
 {
@@ -82,7 +103,8 @@ TEST_F(JucedViewCompTest, RegistersTheEditorSignalsAndSlots)
                 {"UpOrDownArrowKeyPressed", JuceBrenvikLib::e_void_int},
                 {"LeftOrRightArrowKeyPressed", JuceBrenvikLib::e_void_int},
             };
-            // With the root view's own "GuiWillRebuild" and "SetOpenGLRendering".
+            // Besides the root view's own "GuiWillRebuild" and
+            // "SetOpenGLRendering".
             EXPECT_EQ(root.mSignals.size(), std::size(signals) + 1);
             for (const auto& [name, type] : signals)
                 EXPECT_EQ(root.GetSignalType(name), type) << name;
@@ -158,12 +180,12 @@ TEST_F(JucedViewCompTest, SizeUpdaterFollowsTheView)
             root.CreateSizeUpdaterTimer(&view);
             ASSERT_NE(root.GetSizeUpdater(), nullptr);
             EXPECT_TRUE(root.GetSizeUpdater()->isTimerRunning(SizeUpdaterTimer::kCheckTimer));
-            EXPECT_EQ(root.GetBaseView(), &view);
+            EXPECT_EQ(root.GetJucedBaseView(), &view);
             EXPECT_EQ(loaded, 1);
 
             root.CreateSizeUpdaterTimer(nullptr);
             EXPECT_EQ(root.GetSizeUpdater(), nullptr);
-            EXPECT_EQ(root.GetBaseView(), nullptr);
+            EXPECT_EQ(root.GetJucedBaseView(), nullptr);
             EXPECT_EQ(loaded, 1);
         });
 }
@@ -178,8 +200,12 @@ TEST_F(JucedViewCompTest, OptimizeSizeGrowsToTheRoomLeft)
             std::vector<int> can;
             root.mCanOptimizeSize.connect([&](int v) { can.push_back(v); });
             root.setBounds(0, 0, 1000, 600);
-            root.SetRequestedHeight(1300);
+            // No height asked yet: the root keeps its own.
+            CallSlot(root, "OptimizeSize");
+            EXPECT_EQ(root.getHeight(), 600);
+            EXPECT_TRUE(can.empty());
 
+            root.SetRequestedHeight(1300);
             CallSlot(root, "OptimizeSize");
             EXPECT_EQ(root.getHeight(), 1250);
             EXPECT_FALSE(root.IsOptimizeRequested());
@@ -236,6 +262,109 @@ TEST_F(JucedViewCompTest, SlotsActOnTheEditorView)
             CallSlot(root, "ZoomOut");
             CallSlot(root, "ZoomOut");
             EXPECT_EQ(builder.GetCurrentResolution(), "90%");
+        });
+}
+
+TEST_F(JucedViewCompTest, AllowedHeightFollowsTheRoomAndTheHost)
+{
+    struct Case
+    {
+        const char* what;
+        Room room;
+        int32_t expected;
+    };
+    Room logic = ShownRoom(900);
+    logic.wholeDisplayHost = true;
+    Room nks = ShownRoom(600);
+    nks.nksHost = true;
+    Room nksLittle = ShownRoom(1200);
+    nksLittle.nksHost = true;
+    Room noDisplay = ShownRoom(0);
+    noDisplay.userArea.reset();
+    Room halfScale = ShownRoom(900);
+    halfScale.drawingScale = 0.5f;
+    Room hidden;
+    hidden.availableHeight = 1300;
+    Room hiddenLittle;
+    hiddenLittle.availableHeight = 900;
+    Room hiddenNoDisplay;
+    const Case cases[] = {
+        {"room below the view", ShownRoom(150), 1250},
+        {"floor", ShownRoom(600), 1150},
+        {"whole display", logic, 1400},
+        {"nks host: margin, no floor", nks, 787},
+        {"nks host, little room", nksLittle, 187},
+        {"no display", noDisplay, INT_MAX},
+        {"floor follows the drawing scale", halfScale, 575},
+        {"not shown: available less the margin", hidden, 1278},
+        {"not shown: floor", hiddenLittle, 1150},
+        {"not shown, no display", hiddenNoDisplay, INT_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JucedViewComp::MaxHeightFor(c.room), c.expected) << c.what;
+}
+
+TEST_F(JucedViewCompTest, NksHostKeepsTheRootWithinTheAllowedHeight)
+{
+    MessageThread::CallSync(
+        []
+        {
+            UIBuilder builder(nullptr, nullptr, nullptr, 0);
+            builder.GetShared().mNksHost = true;
+            FakeView view;
+            view.builder = &builder;
+            RootWithRoom root;
+            root.RegisterSignalsAndSlots();
+            root.setBounds(0, 0, 1000, 600);
+            root.SetRequestedHeight(1300);
+
+            // The checks start after the size has settled.
+            root.CreateSizeUpdaterTimer(&view);
+            ASSERT_NE(root.GetSizeUpdater(), nullptr);
+            EXPECT_TRUE(root.GetSizeUpdater()->isTimerRunning(SizeUpdaterTimer::kSettleTimer));
+            EXPECT_FALSE(root.GetSizeUpdater()->isTimerRunning(SizeUpdaterTimer::kCheckTimer));
+            root.GetSizeUpdater()->timerCallback(SizeUpdaterTimer::kSettleTimer);
+            EXPECT_TRUE(root.GetSizeUpdater()->isTimerRunning(SizeUpdaterTimer::kCheckTimer));
+            // A re-layout suspends them again.
+            root.setBounds(0, 0, 1000, 610);
+            EXPECT_TRUE(root.GetSizeUpdater()->isTimerRunning(SizeUpdaterTimer::kSettleTimer));
+            EXPECT_FALSE(root.GetSizeUpdater()->isTimerRunning(SizeUpdaterTimer::kCheckTimer));
+
+            // Little room: the root still gets 500.
+            root.room = 300;
+            root.CheckSize();
+            EXPECT_EQ(root.getHeight(), 500);
+            root.room = 900;
+            root.CheckSize();
+            EXPECT_EQ(root.getHeight(), 900);
+            root.room = 2000;
+            root.CheckSize();
+            EXPECT_EQ(root.getHeight(), 1300);
+        });
+}
+
+TEST_F(JucedViewCompTest, RootSizeReachesTheEditorViewAndSplashImages)
+{
+    MessageThread::CallSync(
+        []
+        {
+            FakeView view;
+            RootWithRoom root;
+            root.RegisterSignalsAndSlots();
+            root.CreateSizeUpdaterTimer(&view);
+            EXPECT_EQ(root.getParentComponent(), &view);
+            view.resizeFlags.clear();
+            root.SetSize(1000, 1300);
+            EXPECT_EQ(root.getHeight(), 1250);
+            EXPECT_EQ(view.getBounds(), juce::Rectangle<int>(0, 0, 1000, 1250));
+            EXPECT_EQ(view.resizeFlags, (std::vector<bool>{true, false}));
+
+            std::vector<std::string> splash;
+            root.mCurrentGuiVariation.connect([&](const std::string& path) { splash.push_back(path); });
+            root.ShowSplashImage("Keys");
+            root.ShowSplashImage("");
+            EXPECT_EQ(splash, (std::vector<std::string>{"images/instrument_splash/Keys.jpg", ""}));
+            root.CreateSizeUpdaterTimer(nullptr);
         });
 }
 

@@ -70,7 +70,8 @@ TEST(BaseControllerEditorTest, ViewComponentIsReplacedAndReleased)
             EXPECT_EQ(first->getName(), "JUCED_VIEW_COMP");
             EXPECT_EQ(first->GetPerformanceManager(), &performance);
             EXPECT_EQ(first->GetSizeUpdater(), nullptr);
-            // With the root view's own "GuiWillRebuild" and "SetOpenGLRendering".
+            // The editor's own, and the root view's "GuiWillRebuild" and
+            // "SetOpenGLRendering".
             EXPECT_EQ(first->mSignals.size(), 12u);
             EXPECT_EQ(first->mSlots.size(), 8u);
 
@@ -160,6 +161,7 @@ struct AttachedView : IJucedBaseView
     void NotifyStandaloneHost(int32_t, const void*, size_t) override {}
     BaseController* GetController() const override { return nullptr; }
     JuceBrenvikLib::DeclarativeUI::UIBuilder* GetUIBuilder() const override { return nullptr; }
+    void SetRootResizeInProgress(bool) override {}
 };
 
 TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)

@@ -89,11 +89,9 @@ JucedBaseView* BaseController::CreateEditorView()
         Steinberg::ViewRect rect(0, 0, root != nullptr ? root->getWidth() : 0, root != nullptr ? root->getHeight() : 0);
         view = new JucedBaseView(this, &rect, GetUIBuilder(0), root, guiBuilt);
         mPlugView = view;
+        // The root is placed in the view and reports a failed build there.
         if (root != nullptr)
-        {
-            root->SetBaseView(view);
             root->CreateSizeUpdaterTimer(view);
-        }
 
         float size = 0.0f;
         const std::optional<uint32_t> sizeId = GetInternalParamId(kGuiInternalGuiSize, 0);
@@ -203,7 +201,6 @@ bool BaseController::LoadGui(bool checkResourceNameCase)
         builder->SetRebuildRequest([view = mPlugView] { view->RequestRebuild(); });
         mPlugView->SetRootView(root);
         mPlugView->SetGuiLoaded(builder->GetLastError().empty());
-        root->SetBaseView(mPlugView);
         root->CreateSizeUpdaterTimer(mPlugView);
         RefreshSlotParameters(0, kSourceController);
         mPlugView->setBounds(0, 0, mPlugView->getWidth(), mPlugView->getHeight());
