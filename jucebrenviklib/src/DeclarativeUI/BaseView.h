@@ -56,6 +56,7 @@ public:
     void SetGuiLoaded(bool loaded) override;
     bool IsOpenGLRenderingAllowed() override { return true; }
     void SetOpenGLVersion(const std::string& version) override { mOpenGLVersion = version; }
+    void OnScaleChanged() override { DisplayChanged(); }
 
     bool IsGuiLoaded() const { return mGuiLoaded; }
     const std::string& GetOpenGLVersion() const { return mOpenGLVersion; }
