@@ -1,6 +1,7 @@
 #include "HostCommandLine.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <ostream>
 
@@ -31,12 +32,20 @@ constexpr const char* kUsage =
     "  --rate HZ           sample rate (default 48000)\n"
     "  --block N           block size (default 512)\n"
     "  --bpm N             tempo of the transport (default 120)\n"
+    "  --editor-snapshot FILE.png\n"
+    "                      open the plug-in's editor (an X display is needed:\n"
+    "                      run under xvfb-run), wait for its first paint, write\n"
+    "                      the window as PNG and close the editor\n"
     "  --save-state FILE   save the state after rendering\n"
     "  --ignore-edits      take none of the plug-in's performEdit calls back\n"
     "                      as parameter changes; at the end print its calls:\n"
     "                      host-calls BEGIN PERFORM END PERFORM_IN_SETSTATE RESTARTS\n"
-    "Steps run in this order: load, load-state, set, list, render, save-state.\n"
+    "Steps run in this order: load, load-state, set, list, render, editor-snapshot,\n"
+    "save-state.\n"
     "Exit codes: 0 done, 1 failed, 2 bad options, 3 the plug-in hung.\n";
+
+// Generous: a cold first editor loads its fonts and images.
+constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
 
 template <typename Number> Number ParseOptionNumber(const std::string& option, const std::string& text)
 {
@@ -114,6 +123,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             options.saveState = value();
         else if (option == "--load-state")
             options.loadState = value();
+        else if (option == "--editor-snapshot")
+            options.editorSnapshot = value();
         else if (option == "--ignore-edits")
             options.ignoreEdits = true;
         else
@@ -176,6 +187,8 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                         { writer.Write(block, numSamples); });
             writer.Finish();
         }
+        if (!options.editorSnapshot.empty())
+            host.WriteEditorSnapshot(options.editorSnapshot, kEditorPaintLimit);
         if (!options.saveState.empty())
             host.SaveStateFile(options.saveState);
         if (options.ignoreEdits)

@@ -33,6 +33,7 @@ struct HostOptions
     std::string loadState;
     // Leave the plug-in's performEdit calls unanswered and print the counts.
     bool ignoreEdits = false;
+    std::string editorSnapshot;
 };
 
 // Throws CException with the usage fault.

@@ -112,6 +112,8 @@ TEST(HostCommandLineTest, FailuresLeaveNoOutputFile)
         {"--plugin", kCommandLineBundle, "--render", folder / "no/such/folder/out.wav"},
         // Its controller is a separate object, out of the host's reach.
         {"--plugin", kCommandLineBundle, "--ignore-edits", "--render", folder / "out.wav"},
+        // It has no editor (and without a display none could open).
+        {"--plugin", kCommandLineBundle, "--editor-snapshot", folder / "out.png"},
     };
     for (const auto& args : cases)
     {
@@ -119,6 +121,7 @@ TEST(HostCommandLineTest, FailuresLeaveNoOutputFile)
         EXPECT_EQ(run.code, kExitFailed) << args[1] << " " << args[2];
         EXPECT_EQ(run.err.rfind("morv-vst3host: ", 0), 0u) << run.err;
         EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.png"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/CException.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::vst3host
 {
@@ -48,6 +49,9 @@ MessageThread::~MessageThread()
 void MessageThread::Loop()
 {
     {
+        // Before JUCE opens its X connection: Xlib thread safety, and an X
+        // error must not end the host.
+        WrapperLib::InstallX11ErrorHandler();
         // Created here, JUCE takes this thread as its message thread.
         juce::ScopedJuceInitialiser_GUI juce;
         // JUCE turns an interrupt into a quit of this loop, which would leave

@@ -1,6 +1,8 @@
 #include "Vst3Host.h"
 
 #include "EditIgnoringHandler.h"
+#include "HostedEditor.h"
+#include "X11WindowImage.h"
 
 #include <sys/utsname.h>
 
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
@@ -169,7 +173,12 @@ Vst3Host::~Vst3Host()
 {
     try
     {
-        mMessageThread->Run("unloading the plug-in", [&] { mInstance.reset(); });
+        mMessageThread->Run("unloading the plug-in",
+                            [&]
+                            {
+                                mEditor.reset();
+                                mInstance.reset();
+                            });
     }
     catch (const std::exception& error)
     {
@@ -365,6 +374,127 @@ void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSetting
         }
         sink(buffer, length);
     }
+}
+
+void Vst3Host::OpenEditor()
+{
+    mMessageThread->Run("opening the editor",
+                        [&]
+                        {
+                            if (mEditor == nullptr)
+                                mEditor = std::make_unique<HostedEditor>(*mInstance);
+                        });
+}
+
+void Vst3Host::CloseEditor()
+{
+    mMessageThread->Run("closing the editor", [&] { mEditor.reset(); });
+}
+
+juce::Rectangle<int> Vst3Host::EditorBounds() const
+{
+    juce::Rectangle<int> bounds;
+    mMessageThread->Run("reading the editor's size",
+                        [&]
+                        {
+                            if (mEditor == nullptr)
+                                BRENVIK_THROW("the editor is not open");
+                            bounds = mEditor->Bounds();
+                        });
+    return bounds;
+}
+
+juce::Rectangle<int> Vst3Host::ResizeEditor(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        BRENVIK_THROW("editor size out of range: " + std::to_string(width) + " x " + std::to_string(height));
+    mMessageThread->Run("resizing the editor",
+                        [&]
+                        {
+                            if (mEditor == nullptr)
+                                BRENVIK_THROW("the editor is not open");
+                            mEditor->Resize(width, height);
+                        });
+    return EditorBounds();
+}
+
+namespace
+{
+
+bool IsAllBlack(const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if ((pixels.getPixelColour(x, y).getARGB() & 0x00FFFFFFu) != 0)
+                return false;
+    return true;
+}
+
+bool HaveSamePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData first(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second(b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (first.getPixelColour(x, y) != second.getPixelColour(x, y))
+                return false;
+    return true;
+}
+
+} // namespace
+
+juce::Image Vst3Host::WaitForEditorFrame(std::chrono::milliseconds limit, bool settled)
+{
+    unsigned long window = 0;
+    mMessageThread->Run("finding the editor's window",
+                        [&]
+                        {
+                            if (mEditor == nullptr)
+                                BRENVIK_THROW("the editor is not open");
+                            window = mEditor->NativeWindow();
+                        });
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::optional<juce::Image> previous;
+    for (;;)
+    {
+        // The first paint is looked for in a small patch at the window's
+        // centre, which a full look would make slow to notice.
+        if (!settled)
+        {
+            const juce::Rectangle<int> bounds = EditorBounds();
+            const juce::Rectangle<int> patch = juce::Rectangle<int>(16, 16).withCentre(bounds.getCentre());
+            if (std::optional<juce::Image> look = GrabX11Window(window, patch); look && !IsAllBlack(*look))
+            {
+                if (std::optional<juce::Image> whole = GrabX11Window(window))
+                    return *whole;
+            }
+        }
+        else if (std::optional<juce::Image> look = GrabX11Window(window); look && !IsAllBlack(*look))
+        {
+            if (previous && HaveSamePixels(*previous, *look))
+                return *look;
+            previous = std::move(look);
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            BRENVIK_THROW("the editor painted nothing within " + std::to_string(limit.count()) + " ms");
+        std::this_thread::sleep_for(std::chrono::milliseconds(settled ? 40 : 2));
+    }
+}
+
+void Vst3Host::WriteEditorSnapshot(const std::string& path, std::chrono::milliseconds limit)
+{
+    OpenEditor();
+    const juce::Image frame = WaitForEditorFrame(limit);
+    CloseEditor();
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat format;
+    if (!format.writeImageToStream(frame, png))
+        BRENVIK_THROW("cannot encode the editor's snapshot");
+    if (!WriteFileAtomically(path, std::string(static_cast<const char*>(png.getData()), png.getDataSize())))
+        BRENVIK_THROW("cannot write the snapshot file " + path);
 }
 
 juce::AudioBuffer<float> Vst3Host::Render(const juce::MidiMessageSequence& midi,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,7 @@ constexpr std::size_t kMaxStateBytes = 64u << 20;
 constexpr long long kMaxCollectedSamples = 1LL << 26;
 
 class EditIgnoringHandler;
+class HostedEditor;
 
 // What the host does with the plug-in's performEdit calls: take them back
 // as parameter changes, as JUCE's hosting does, or ignore them, as a host
@@ -119,6 +121,25 @@ public:
     // The plug-in's component handler calls; empty with EditEcho::Forward.
     HostCallCounts HostCalls() const;
 
+    // The plug-in's editor in a window of the host's own (an X display is
+    // needed: run under xvfb-run). Opening an open editor does nothing;
+    // closing detaches and releases the plug-in's view.
+    void OpenEditor();
+    void CloseEditor();
+    bool IsEditorOpen() const { return mEditor != nullptr; }
+    // The editor's area in the host's window.
+    juce::Rectangle<int> EditorBounds() const;
+    // Asks the editor for a size, as a user dragging the window does; the
+    // area the editor then takes.
+    juce::Rectangle<int> ResizeEditor(int width, int height);
+    // The window's pixels once the plug-in has painted into it: the first
+    // look that differs from the host's black fill or, with settled, the
+    // first such look that the next one repeats. Throws after limit.
+    juce::Image WaitForEditorFrame(std::chrono::milliseconds limit, bool settled = true);
+    // Opens the editor, waits for its settled frame, writes it as PNG and
+    // closes the editor.
+    void WriteEditorSnapshot(const std::string& path, std::chrono::milliseconds limit);
+
 private:
     juce::AudioProcessorParameter& FindParameter(const std::string& idOrName) const;
     void FlushParameters();
@@ -132,6 +153,8 @@ private:
     PluginClassInfo mClassInfo;
     TimelinePlayHead mPlayHead;
     std::unique_ptr<juce::AudioPluginInstance> mInstance;
+    // Closed before the instance goes.
+    std::unique_ptr<HostedEditor> mEditor;
     int mChannels = 0;
     Watchdog mWatchdog;
 };

@@ -419,9 +419,9 @@ public:
     bool IsInNoteRange(uint32_t first, uint32_t id, const std::string& prefix);
     // The editor's display settings, chosen in the editor; the editor view
     // applies them.
-    virtual void ApplyGuiSize(const std::string& /*resolution*/) {}
-    virtual void ApplyAntiAliasing(bool /*on*/) {}
-    virtual void ApplyFrameLimit(int32_t /*frames*/) {}
+    virtual void ApplyGuiSize(const std::string& resolution);
+    virtual void ApplyAntiAliasing(bool on);
+    virtual void ApplyFrameLimit(int32_t frames);
     int32_t GetMidiChannelIndex() const { return mMidiChannelIndex; }
     bool IsMultiCoreOn() const { return mMultiCore.load(std::memory_order_acquire) != 0; }
 
@@ -544,6 +544,31 @@ public:
     static std::string ChooseMidiControllerName(const std::vector<std::string>& connected,
                                                 const std::string& preference, const std::string& selected);
     bool IsDefaultPresetApplied() const { return mDefaultPresetApplied; }
+
+    // ---- Editor creation and GUI loading. ----
+    // IEditController: the editor view, or null (logged) when none could be
+    // made; the name is not examined.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+    // Message thread: a new editor view over the current root, loading the
+    // GUI first when it is not loaded; runs the tasks that waited for it.
+    JucedBaseView* CreateEditorView();
+    // Builds the root and slot 0's builder from the view XML; true when the
+    // build and the light editors succeeded. A failed build keeps its error
+    // text, which the editor shows.
+    bool LoadGui(bool checkResourceNameCase);
+    // The open editor rebuilds itself from the view XML; 0 without one.
+    uint32_t RebuildGui();
+    // The editor of a secondary slot (1 or 2).
+    bool BuildLightGui(uint32_t slot);
+    // Closes a secondary slot's view and drops its builder.
+    void DropSlotView(uint32_t slot);
+    // "Mono", "MonoInput", "MonoOutput"; true when one of them exists.
+    bool SetMonoInOut(bool monoInput, bool monoOutput);
+    JucedBaseView* GetEditorView() const { return mPlugView; }
+    // Set while slot 0's editor is being made or rebuilt.
+    bool IsViewBusy(uint32_t slot) const { return slot < mSlotViewBusy.size() && mSlotViewBusy[slot]; }
+    // Replaces the default view XML file name when not empty.
+    void SetGuiXmlOverride(std::string name) { mGuiXmlOverride = std::move(name); }
 
     // Editor notifications of the host's view.
     void editorAttached(Steinberg::Vst::EditorView* view) override;
@@ -849,6 +874,8 @@ protected:
     int32_t mEditedParamId = -1;
     // Not owned: the host holds the view; editorDestroyed clears it.
     JucedBaseView* mPlugView = nullptr;
+    std::array<bool, InternalParamIds::kSlotCount> mSlotViewBusy{};
+    std::string mGuiXmlOverride;
     int32_t mRegistrationCounter = kFirstRegistrationCode;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
     AudioThreadBlock mAudioThreadBlock;

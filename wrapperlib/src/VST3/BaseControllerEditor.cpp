@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -78,8 +79,13 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
             BRENVIK_LOG("gui", kLogWarning, "mPlugView != null but inView == null -> we delete mPlugView anyway",
                         kSourceName, ':', 4168, " [", "editorDestroyed", "] ");
     }
-    // The host may hand another view than the one created: the controller
-    // has one editor, so whatever it held is gone.
+    // Another view than the current one (an older editor, or one made for a
+    // wrapper and dropped) leaves the current one in place.
+    if (mPlugView != nullptr && view != nullptr && view != static_cast<Steinberg::Vst::EditorView*>(mPlugView))
+    {
+        TraceScopeOut("exit", kSourceName, 4172, "editorDestroyed");
+        return;
+    }
     if (mPlugView != nullptr)
     {
         mPlugView = nullptr;
@@ -166,6 +172,12 @@ const std::string& BaseController::GetUIBuilderErrorText(int32_t slot)
 
 void BaseController::ReleaseEditorObjects()
 {
+    // A view the host still holds outlives the tree: it forgets it first.
+    if (mPlugView != nullptr)
+    {
+        mPlugView->SetRootView(nullptr);
+        mPlugView->SetUIBuilder(nullptr);
+    }
     mUIBuilders[1].reset();
     mUIBuilders[2].reset();
     mUIBuilders[0].reset();

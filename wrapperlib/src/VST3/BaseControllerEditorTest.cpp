@@ -178,8 +178,8 @@ TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
         std::vector<const char*> lines;
     };
     const Case cases[] = {
-        {SomeView(controller), kLogDebug, {"In : BaseController:4157 [editorDestroyed]",
-                                           "Out : BaseController:4172 [editorDestroyed]"}},
+        {reinterpret_cast<Steinberg::Vst::EditorView*>(&view), kLogDebug,
+         {"In : BaseController:4157 [editorDestroyed]", "Out : BaseController:4172 [editorDestroyed]"}},
         {nullptr, kLogError, {"inView is null"}},
         {nullptr, kLogWarning,
          {"inView is null", "mPlugView != null but inView == null -> we delete mPlugView anyway"}},
@@ -203,6 +203,18 @@ TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
                     EXPECT_EQ(log.Matching(line).size(), 1u) << line;
             });
     }
+
+    // An older view than the current one leaves the current one attached.
+    MessageThread::CallSync(
+        [&]
+        {
+            controller.GetViewComponent()->CreateSizeUpdaterTimer(&view);
+            controller.mPlugView = reinterpret_cast<JucedBaseView*>(&view);
+            controller.editorDestroyed(SomeView(controller));
+            EXPECT_EQ(controller.mPlugView, reinterpret_cast<JucedBaseView*>(&view));
+            EXPECT_NE(controller.GetViewComponent()->GetSizeUpdater(), nullptr);
+            controller.editorDestroyed(reinterpret_cast<Steinberg::Vst::EditorView*>(&view));
+        });
 
     // Destroyed again: nothing attached, no "Out" line.
     Brenvik::testing::LogCapture log({"gui", "exit"});

@@ -1,0 +1,131 @@
+#include "jucebrenviklib/src/DeclarativeUI/BaseView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+namespace
+{
+
+class CountingBaseView : public BaseView
+{
+public:
+    using BaseView::BaseView;
+    bool Rebuild() override
+    {
+        ++rebuilds;
+        return true;
+    }
+    int rebuilds = 0;
+};
+
+struct BaseViewFixture : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+};
+
+using BaseViewTest = BaseViewFixture;
+
+TEST_F(BaseViewTest, CopyListKeepsEachDestinationOnceAndSkipsLinesWithoutSeparator)
+{
+    Brenvik::testing::TempFolder folder;
+    const std::string path = folder.Write("xml_files.txt", "a;b\na;c\na;b\nx;\nno separator\n;lone\n");
+    const BaseView::XmlCopyList list = BaseView::ReadXmlCopyList(path);
+    const BaseView::XmlCopyList expected = {{"a", {"b", "c"}}, {"x", {""}}, {"", {"lone"}}};
+    EXPECT_EQ(list, expected);
+    EXPECT_TRUE(BaseView::ReadXmlCopyList(folder / "missing.txt").empty());
+
+    Brenvik::testing::LogCapture capture({"gui"});
+    std::filesystem::create_directory(folder / "folder.txt");
+    EXPECT_TRUE(BaseView::ReadXmlCopyList(folder / "folder.txt").empty());
+    EXPECT_EQ(capture.Matching("Error while reading xml_files.txt").size(), 1u);
+}
+
+TEST_F(BaseViewTest, CopyReplacesDestinationsAndAFailedOneKeepsItsFileAndTheOthersGoOn)
+{
+    Brenvik::testing::TempFolder folder;
+    const std::string source = folder.Write("view.xml", "<new/>");
+    const std::string kept = folder.Write("kept.xml", "<old/>");
+    const std::string list = folder.Write("xml_files.txt", source + ";" + (folder / "no/such/dir/x.xml") + "\n" +
+                                                               source + ";" + (folder / "copy.xml") + "\n" +
+                                                               (folder / "missing.xml") + ";" + kept + "\n");
+    CountingBaseView view(nullptr, nullptr, true, list);
+    Brenvik::testing::LogCapture capture({"gui"});
+    view.CopyXmlFiles();
+    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "copy.xml"), "<new/>");
+    EXPECT_EQ(Brenvik::testing::ReadWhole(kept), "<old/>");
+    EXPECT_EQ(capture.Matching("Error while copying xml file ").size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(kept + ".copying"));
+}
+
+TEST_F(BaseViewTest, RebuildRequestsWithinTheDelayMakeOneRebuild)
+{
+    CountingBaseView view(nullptr, nullptr, true);
+    EXPECT_EQ(view.getName(), "JUCE_BASE_VIEW");
+    view.RequestRebuild();
+    view.RequestRebuild();
+    BaseView::RebuildHelper& helper = view.GetRebuildHelper();
+    EXPECT_TRUE(helper.isTimerRunning());
+    EXPECT_EQ(helper.getTimerInterval(), 200);
+    EXPECT_EQ(helper.GetView(), &view);
+    EXPECT_EQ(view.rebuilds, 0);
+
+    helper.timerCallback();
+    EXPECT_EQ(view.rebuilds, 1);
+    EXPECT_FALSE(helper.isTimerRunning());
+}
+
+TEST_F(BaseViewTest, RebuildThatThrowsIsLoggedAndStopsTheTimer)
+{
+    struct ThrowingView : BaseView
+    {
+        using BaseView::BaseView;
+        bool Rebuild() override { throw std::runtime_error("view XML vanished"); }
+    } view(nullptr, nullptr, true);
+    Brenvik::testing::LogCapture capture;
+    view.RequestRebuild();
+    EXPECT_NO_THROW(view.GetRebuildHelper().timerCallback());
+    EXPECT_FALSE(view.GetRebuildHelper().isTimerRunning());
+    EXPECT_FALSE(capture.Matching("view XML vanished").empty());
+}
+
+// The root paints the editor; the error panel lies over it only while the
+// GUI did not load.
+TEST_F(BaseViewTest, FailedLoadPaintsTheErrorPanelOverTheRoot)
+{
+    ViewComp root("root");
+    root.setBounds(0, 0, 400, 240);
+    CountingBaseView view(nullptr, &root, false);
+    view.setBounds(0, 0, 400, 240);
+    view.addAndMakeVisible(root);
+
+    const juce::Image failed = view.createComponentSnapshot(view.getLocalBounds());
+    juce::PNGImageFormat png;
+    juce::FileOutputStream out(juce::File("/tmp/BaseViewErrorPanel.png"));
+    if (out.openedOk())
+    {
+        out.setPosition(0);
+        out.truncate();
+        png.writeImageToStream(failed, out);
+    }
+    // The panel: opaque black in the middle quarter, white outline, the
+    // editor dimmed around it.
+    EXPECT_EQ(failed.getPixelAt(200, 150).getARGB() & 0x00FFFFFFu, 0u);
+    EXPECT_EQ(failed.getPixelAt(100, 60).getBrightness() > 0.9f, true);
+    const juce::Colour dimmed = failed.getPixelAt(20, 20);
+    const juce::Colour editor = juce::Colour(ViewComp::kBackgroundColour);
+
+    view.SetGuiLoaded(true);
+    const juce::Image loaded = view.createComponentSnapshot(view.getLocalBounds());
+    EXPECT_NEAR(loaded.getPixelAt(200, 150).getBrightness(), editor.getBrightness(), 0.05f);
+    EXPECT_LT(dimmed.getBrightness(), loaded.getPixelAt(20, 20).getBrightness());
+    view.removeChildComponent(&root);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -1,0 +1,117 @@
+// The plug-in's editor in the project's VST 3 test host, under an X server:
+// the host opens the plug-in's view in a window of its own.
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ScopedXServer.h"
+#include "TestHome.h"
+#include "Vst3Host.h"
+
+namespace
+{
+
+const std::string kEditorBundle = MORV_BUNDLE;
+constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
+
+// One X server for the whole program, started before any JUCE.
+class EditorDisplayEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        mServer = std::make_unique<Brenvik::vst3host::ScopedXServer>();
+        // Software painting: the pixels do not depend on the GL driver.
+        setenv("MORV_SOFTWARE_RENDERING", "1", 1);
+    }
+    void TearDown() override { mServer.reset(); }
+
+private:
+    std::unique_ptr<Brenvik::vst3host::ScopedXServer> mServer;
+};
+
+[[maybe_unused]] ::testing::Environment* const kEditorDisplay =
+    ::testing::AddGlobalTestEnvironment(new EditorDisplayEnvironment);
+
+// The share of pixels that are not the host's black.
+double PaintedShare(const juce::Image& image)
+{
+    int painted = 0;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if ((pixels.getPixelColour(x, y).getARGB() & 0x00FFFFFFu) != 0)
+                ++painted;
+    return static_cast<double>(painted) / (image.getWidth() * image.getHeight());
+}
+
+// The smallest rectangle holding every pixel that is not the host's black.
+juce::Rectangle<int> PaintedArea(const juce::Image& image)
+{
+    juce::Rectangle<int> area;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if ((pixels.getPixelColour(x, y).getARGB() & 0x00FFFFFFu) != 0)
+                area = area.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : area.getUnion({x, y, 1, 1});
+    return area;
+}
+
+TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    host.OpenEditor();
+    ASSERT_TRUE(host.IsEditorOpen());
+    // The root's size: the view files' reference size, which the test
+    // server's screen holds.
+    const juce::Rectangle<int> opened = host.EditorBounds();
+    EXPECT_EQ(opened, juce::Rectangle<int>(0, 0, 1200, 680));
+
+    const juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    EXPECT_EQ(frame.getWidth(), opened.getWidth());
+    EXPECT_EQ(frame.getHeight(), opened.getHeight());
+    // The plug-in painted the window, not only a corner of it.
+    EXPECT_GT(PaintedShare(frame), 0.9);
+
+    // The editor is not freely resizable: dragging the host's window larger
+    // leaves the plug-in's view at its own size, the rest is the host's.
+    host.ResizeEditor(opened.getWidth() + 120, opened.getHeight() + 80);
+    const juce::Image larger = host.WaitForEditorFrame(kEditorPaintLimit);
+    EXPECT_EQ(larger.getWidth(), opened.getWidth() + 120);
+    EXPECT_EQ(PaintedArea(larger), opened.withZeroOrigin());
+
+    host.CloseEditor();
+    EXPECT_FALSE(host.IsEditorOpen());
+    // The plug-in carries on without its editor.
+    EXPECT_NO_THROW(host.SaveState());
+}
+
+// Run under ASan: every editor's view, timers and listeners go with it, so
+// nothing leaks and no callback reaches a freed view.
+TEST(MorvEditorTest, EditorOpensAndClosesTwentyTimes)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    juce::Rectangle<int> first;
+    for (int round = 0; round < 20; ++round)
+    {
+        host.OpenEditor();
+        const juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
+        if (round == 0)
+            first = host.EditorBounds();
+        EXPECT_EQ(host.EditorBounds(), first) << round;
+        EXPECT_EQ(frame.getBounds(), first.withZeroOrigin()) << round;
+        host.CloseEditor();
+    }
+    // Timers of a closed editor would fire here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    host.OpenEditor();
+    EXPECT_NO_THROW(host.WaitForEditorFrame(kEditorPaintLimit, false));
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "HostedEditor.h"
+
+#include <cstdlib>
+
+#include "basictools/CException.h"
+
+namespace Brenvik::vst3host
+{
+
+void HostedEditor::Window::childBoundsChanged(juce::Component* child)
+{
+    if (child != nullptr)
+        setSize(child->getWidth(), child->getHeight());
+}
+
+HostedEditor::HostedEditor(juce::AudioProcessor& processor)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        BRENVIK_THROW("no X display for the editor (DISPLAY is unset): run the host under xvfb-run");
+    if (!processor.hasEditor())
+        BRENVIK_THROW("the plug-in has no editor");
+    mEditor.reset(processor.createEditorIfNeeded());
+    if (mEditor == nullptr)
+        BRENVIK_THROW("the plug-in did not create its editor");
+    mWindow = std::make_unique<Window>();
+    mWindow->setSize(mEditor->getWidth(), mEditor->getHeight());
+    mWindow->addChildComponent(mEditor.get());
+    mWindow->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    if (mWindow->getPeer() == nullptr)
+    {
+        mWindow->removeChildComponent(mEditor.get());
+        mEditor.reset();
+        BRENVIK_THROW("cannot open a window on the X display " + std::string(display));
+    }
+    // Showing the window is what makes the hosted editor attach the view.
+    mEditor->setVisible(true);
+    mWindow->setVisible(true);
+}
+
+HostedEditor::~HostedEditor()
+{
+    // The editor detaches the plug-in's view (removed, setFrame(null)) and
+    // releases it before its window goes.
+    if (mWindow != nullptr && mEditor != nullptr)
+        mWindow->removeChildComponent(mEditor.get());
+    mEditor.reset();
+    mWindow.reset();
+}
+
+juce::Rectangle<int> HostedEditor::Bounds() const
+{
+    return mEditor->getBounds();
+}
+
+void HostedEditor::Resize(int width, int height)
+{
+    mEditor->setSize(width, height);
+}
+
+unsigned long HostedEditor::NativeWindow() const
+{
+    const juce::ComponentPeer* peer = mWindow != nullptr ? mWindow->getPeer() : nullptr;
+    return peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0;
+}
+
+} // namespace Brenvik::vst3host

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Brenvik::vst3host
+{
+
+// The plug-in's editor in a window of the host's own, as a host shows it:
+// JUCE's hosted VST 3 editor embeds the plug-in's view (IPlugView on an X11
+// window) and sizes itself as the view asks. Message thread only.
+class HostedEditor
+{
+public:
+    // Throws CException when the plug-in has no editor or there is no
+    // display to show it on.
+    explicit HostedEditor(juce::AudioProcessor& processor);
+    ~HostedEditor();
+    HostedEditor(const HostedEditor&) = delete;
+    HostedEditor& operator=(const HostedEditor&) = delete;
+
+    // The editor's area in the host's window.
+    juce::Rectangle<int> Bounds() const;
+    // What a user dragging the window's corner does; the editor may refuse
+    // and keep its own size.
+    void Resize(int width, int height);
+    // The X11 window of the host's window, 0 without one.
+    unsigned long NativeWindow() const;
+
+private:
+    // The host's top-level window: it follows the editor's size.
+    class Window : public juce::Component
+    {
+    public:
+        Window() { setOpaque(true); }
+        void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+        void childBoundsChanged(juce::Component* child) override;
+    };
+
+    std::unique_ptr<Window> mWindow;
+    std::unique_ptr<juce::AudioProcessorEditor> mEditor;
+};
+
+} // namespace Brenvik::vst3host

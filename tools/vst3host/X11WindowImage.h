@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace Brenvik::vst3host
+{
+
+// The pixels an X11 window shows now, child windows included (a plug-in's
+// editor is a child window drawn by its own copy of the toolkit, which the
+// host's own component painting never sees). Empty when there is no display,
+// the window is not viewable or the server refuses; safe from any thread
+// (a connection of its own per call).
+// area (window coordinates, clipped to the window) limits the grab; empty
+// takes the whole window.
+std::optional<juce::Image> GrabX11Window(unsigned long window, juce::Rectangle<int> area = {});
+
+} // namespace Brenvik::vst3host

@@ -1,0 +1,126 @@
+#include "wrapperlib/src/GUI/HostWindowLayer.h"
+
+#include <exception>
+
+#include "basictools/log/CLog.h"
+
+namespace Brenvik::WrapperLib
+{
+
+void* AttachComponentToHostView(juce::Component& component, void* parent)
+{
+    component.addToDesktop(0, parent);
+    component.setVisible(true);
+    component.toFront(false);
+    if (juce::ComponentPeer* peer = component.getPeer())
+        peer->performAnyPendingRepaintsNow();
+    return parent;
+}
+
+void DetachComponentFromHostView(juce::Component& component)
+{
+    if (component.isOnDesktop())
+        component.removeFromDesktop();
+}
+
+bool IsShowingOnScreen(const juce::Component& component)
+{
+    return component.isShowing();
+}
+
+bool IsInKeyWindow(const juce::Component& component)
+{
+    if (const juce::ComponentPeer* peer = component.getPeer(); peer != nullptr && peer->isFocused())
+        return true;
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused != nullptr && (focused == &component || component.isParentOf(focused));
+}
+
+HostRunLoopCalls::~HostRunLoopCalls()
+{
+    SetFrame(nullptr);
+}
+
+void HostRunLoopCalls::SetFrame(Steinberg::IPlugFrame* frame)
+{
+    if (mRunLoop != nullptr)
+    {
+        mRunLoop->unregisterTimer(this);
+        mRunLoop->release();
+        mRunLoop = nullptr;
+        // Calls for the old frame are void.
+        std::lock_guard<std::mutex> lock(mMutex);
+        mPending.clear();
+    }
+    if (frame == nullptr)
+        return;
+    Steinberg::Linux::IRunLoop* loop = nullptr;
+    if (frame->queryInterface(Steinberg::Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) !=
+            Steinberg::kResultOk ||
+        loop == nullptr)
+        return;
+    if (loop->registerTimer(this, kPollMs) != Steinberg::kResultOk)
+    {
+        BRENVIK_LOG("gui", kLogWarning, "The host's run loop refused a timer: frame calls run on the UI thread.");
+        loop->release();
+        return;
+    }
+    mRunLoop = loop;
+}
+
+void HostRunLoopCalls::Call(int32_t key, std::function<void()> work)
+{
+    if (mRunLoop == nullptr)
+    {
+        work();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (auto& [pendingKey, pendingWork] : mPending)
+        if (pendingKey == key)
+        {
+            pendingWork = std::move(work);
+            return;
+        }
+    mPending.emplace_back(key, std::move(work));
+}
+
+void HostRunLoopCalls::RunPending()
+{
+    std::vector<std::pair<int32_t, std::function<void()>>> pending;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        pending.swap(mPending);
+    }
+    for (auto& [key, work] : pending)
+    {
+        try
+        {
+            work();
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("gui", kLogError, "host-thread call ", key, " failed: ", error.what());
+        }
+        catch (...)
+        {
+            BRENVIK_LOG("gui", kLogError, "host-thread call ", key, " failed");
+        }
+    }
+}
+
+Steinberg::tresult PLUGIN_API HostRunLoopCalls::queryInterface(const Steinberg::TUID iid, void** object)
+{
+    if (object == nullptr)
+        return Steinberg::kInvalidArgument;
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::ITimerHandler::iid) ||
+        Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+    {
+        *object = static_cast<Steinberg::Linux::ITimerHandler*>(this);
+        return Steinberg::kResultOk;
+    }
+    *object = nullptr;
+    return Steinberg::kNoInterface;
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,379 @@
+#include "wrapperlib/src/GUI/JucedBaseView.h"
+
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/HostApplication.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using JuceBrenvikLib::DeclarativeUI::ViewComp;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::tresult;
+
+// Host kinds with their own answer to a view that resizes itself.
+constexpr HostApplicationKind kJucedViewBitwig = 10;
+constexpr HostApplicationKind kJucedViewReaper = 21;
+constexpr HostApplicationKind kJucedViewFirstCubase = 22;
+constexpr HostApplicationKind kJucedViewLastCubase = 27;
+constexpr HostApplicationKind kJucedViewFirstWavelab = 32;
+constexpr HostApplicationKind kJucedViewLastWavelab = 36;
+// Key of the pending host-thread call that carries the window size.
+constexpr int32_t kJucedViewResizeCall = 1;
+
+bool IsWavelabOrReaper(HostApplicationKind kind)
+{
+    return kind == kJucedViewReaper || (kind >= kJucedViewFirstWavelab && kind <= kJucedViewLastWavelab);
+}
+
+// A host call: its work runs on the message thread; what it throws is logged
+// and answered with kResultFalse, never passed to the host.
+template <typename Work> tresult RunJucedViewHostCall(const char* what, Work&& work)
+{
+    try
+    {
+        return MessageThread::RunForHostCall(std::forward<Work>(work));
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("gui", kLogError, "JucedBaseView::", what, " failed: ", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("gui", kLogError, "JucedBaseView::", what, " failed");
+    }
+    return kResultFalse;
+}
+
+// The developer's copy list lives with the user's files: the bundle may be
+// read-only.
+std::string JucedViewXmlCopyListPath()
+{
+    const std::string folder = Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
+    return folder.empty() ? std::string() : folder + "tmp/xml_files.txt";
+}
+
+} // namespace
+
+JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* rect,
+                             JuceBrenvikLib::DeclarativeUI::UIBuilder* builder, JucedViewComp* root, bool guiBuilt)
+    : Steinberg::Vst::EditorView(controller, rect),
+      BaseView(builder, root, guiBuilt, JucedViewXmlCopyListPath()),
+      mController(controller)
+{
+    setSize(std::max(0, getRect().getWidth()), std::max(0, getRect().getHeight()));
+    if (builder != nullptr)
+        builder->SetRebuildRequest([this] { RequestRebuild(); });
+    startTimer(kTrackingPeriodMs);
+}
+
+JucedBaseView::~JucedBaseView()
+{
+    stopTimer();
+    if (JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = BaseView::GetUIBuilder())
+        builder->SetRebuildRequest({});
+    if (JucedViewComp* root = GetJucedRoot(); root != nullptr && root->GetBaseView() == this)
+        root->CreateSizeUpdaterTimer(nullptr);
+    mHostCalls.SetFrame(nullptr);
+}
+
+Steinberg::uint32 PLUGIN_API JucedBaseView::release()
+{
+    if (Steinberg::FUnknownPrivate::atomicAdd(refCount, -1) != 0)
+        return static_cast<Steinberg::uint32>(refCount);
+    refCount = -1000;
+    // The host's thread lets go of its run loop; the components go on the
+    // message thread.
+    mHostCalls.SetFrame(nullptr);
+    try
+    {
+        MessageThread::RunForHostCall([this] { delete this; });
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("gui", kLogError, "JucedBaseView: the message thread stopped before the view was destroyed");
+    }
+    return 0;
+}
+
+tresult PLUGIN_API JucedBaseView::isPlatformTypeSupported(Steinberg::FIDString type)
+{
+    return type != nullptr && std::strcmp(type, kHostViewPlatformType) == 0 ? Steinberg::kResultTrue
+                                                                            : kResultFalse;
+}
+
+tresult PLUGIN_API JucedBaseView::attached(void* parent, Steinberg::FIDString type)
+{
+    if (parent == nullptr)
+    {
+        BRENVIK_LOG("gui", kLogError, "JucedBaseView::attached called with a null parent.");
+        return kResultFalse;
+    }
+    if (isPlatformTypeSupported(type) != Steinberg::kResultTrue)
+    {
+        BRENVIK_LOG("gui", kLogError, "JucedBaseView::attached called with unsupported type ",
+                    type != nullptr ? type : "(null)");
+        return kResultFalse;
+    }
+    return RunJucedViewHostCall(
+        "attached",
+        [&]
+        {
+            BRENVIK_LOG("gui", kLogNotice, "In : JucedBaseView::attached");
+            if (isOnDesktop())
+                removeFromDesktop();
+            setOpaque(true);
+            setVisible(false);
+            mParentView = AttachComponentToHostView(*this, parent);
+            systemWindow = parent;
+            attachedToParent();
+            setVisible(true);
+            if (ViewComp* root = GetRootView())
+            {
+                root->InitOpenGL();
+                DisplayChanged();
+                root->setVisible(true);
+                setRect(Steinberg::ViewRect(0, 0, getWidth(), getHeight()));
+                if (JucedViewComp* juced = GetJucedRoot())
+                    juced->SetOptimizeRequested(true);
+            }
+            BRENVIK_LOG("gui", kLogNotice, "Out : JucedBaseView::attached");
+            if (IsStandaloneHostView())
+                ResizeHostToRoot(true);
+            return kResultOk;
+        });
+}
+
+tresult PLUGIN_API JucedBaseView::removed()
+{
+    return RunJucedViewHostCall("removed",
+                                [&]
+                                {
+                                    if (ViewComp* root = GetRootView())
+                                    {
+                                        root->ReleaseOpenGL();
+                                        root->setVisible(false);
+                                    }
+                                    setVisible(false);
+                                    // The host destroys its window next.
+                                    DetachComponentFromHostView(*this);
+                                    mParentView = nullptr;
+                                    systemWindow = nullptr;
+                                    removedFromParent();
+                                    return kResultOk;
+                                });
+}
+
+tresult PLUGIN_API JucedBaseView::getSize(Steinberg::ViewRect* size)
+{
+    if (size == nullptr)
+        return kResultFalse;
+    return RunJucedViewHostCall("getSize",
+                                [&]
+                                {
+                                    const ViewComp* root = GetRootView();
+                                    if (root == nullptr)
+                                        return kResultFalse;
+                                    *size = Steinberg::ViewRect(0, 0, root->getWidth(), root->getHeight());
+                                    return kResultOk;
+                                });
+}
+
+tresult PLUGIN_API JucedBaseView::onSize(Steinberg::ViewRect* newSize)
+{
+    if (newSize == nullptr)
+        return kResultOk;
+    const Steinberg::ViewRect requested = *newSize;
+    return RunJucedViewHostCall("onSize",
+                                [&]
+                                {
+                                    setRect(requested);
+                                    // The host places its window; the view
+                                    // keeps its place inside it.
+                                    setSize(std::max(0, requested.getWidth()), std::max(0, requested.getHeight()));
+                                    return kResultOk;
+                                });
+}
+
+tresult PLUGIN_API JucedBaseView::setFrame(Steinberg::IPlugFrame* frame)
+{
+    // The host's thread: the run loop is the host's.
+    mHostCalls.SetFrame(frame);
+    return RunJucedViewHostCall("setFrame",
+                                [&]
+                                {
+                                    plugFrame = frame;
+                                    if (ViewComp* root = GetRootView())
+                                    {
+                                        setSize(root->getWidth(), root->getHeight());
+                                        root->UpdateChildrenBounds();
+                                    }
+                                    return kResultOk;
+                                });
+}
+
+tresult PLUGIN_API JucedBaseView::checkSizeConstraint(Steinberg::ViewRect* rect)
+{
+    if (rect == nullptr)
+        return kResultFalse;
+    return RunJucedViewHostCall("checkSizeConstraint",
+                                [&]
+                                {
+                                    const ViewComp* root = GetRootView();
+                                    if (root == nullptr)
+                                        return kResultFalse;
+                                    rect->right = rect->left + root->getWidth();
+                                    rect->bottom = rect->top + root->getHeight();
+                                    return kResultOk;
+                                });
+}
+
+void JucedBaseView::UpdateChildrenBounds()
+{
+    BaseView::UpdateChildrenBounds();
+    if (mRootResizeInProgress)
+        ResizeHostToRoot(false);
+    else if (ViewComp* root = GetRootView())
+        root->setBounds(getLocalBounds());
+}
+
+void JucedBaseView::ResizeHostToRoot(bool force)
+{
+    if (!mRootResizeInProgress && !force)
+        return;
+    ViewComp* root = GetRootView();
+    if (root == nullptr)
+        return;
+    // In this view's coordinates, so that a zoom transform on the root counts.
+    const juce::Rectangle<int> area = getLocalArea(root, root->getLocalBounds());
+    const int width = area.getWidth();
+    const int height = area.getHeight();
+    const HostApplicationKind kind =
+        mController != nullptr ? static_cast<HostApplicationKind>(mController->GetHostKind()) : kHostUnknown;
+
+    void* native = getPeer() != nullptr ? getPeer()->getNativeHandle() : mParentView;
+    if (native != nullptr && kind != kJucedViewBitwig && !IsWavelabOrReaper(kind))
+        SetHostViewFrame(native, *this, width, height);
+
+    if (plugFrame == nullptr)
+        return;
+    const int oldHeight = getRect().getHeight();
+    const std::string wrapper = mController != nullptr ? mController->GetHostName() : std::string();
+    // The frame is the host's: call it on the host's thread.
+    mHostCalls.Call(
+        kJucedViewResizeCall,
+        [this, width, height, kind, wrapper]
+        {
+            Steinberg::IPlugFrame* frame = plugFrame;
+            if (frame == nullptr)
+                return;
+            Steinberg::ViewRect request(0, 0, width, height);
+            const tresult answer = frame->resizeView(this, &request);
+            if (answer == kResultFalse && kind >= kJucedViewFirstCubase && kind <= kJucedViewLastCubase &&
+                wrapper == BaseController::kVst2WrapperHostName)
+                onSize(&request);
+        });
+
+    if (IsWavelabOrReaper(kind))
+    {
+        if (JucedViewComp* juced = GetJucedRoot(); juced != nullptr && wrapper == BaseController::kAuWrapperHostName)
+            juced->SetRepaintAlways(true);
+        setBounds(0, 0, width, height);
+    }
+    else if (kind == kJucedViewBitwig)
+    {
+        const std::string path = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                                     .getFullPathName()
+                                     .toStdString();
+        if (path.size() >= 19 && path.find("Application Support") != std::string::npos)
+            setBounds(0, oldHeight - height, width, height);
+    }
+}
+
+int32_t JucedBaseView::RebuildGui()
+{
+    if (mController == nullptr || mController->GetPresetManager() == nullptr)
+        return 0;
+    // The old tree goes with the GUI loading: forget it first.
+    SetRootView(nullptr);
+    for (uint32_t slot = 1; slot < 3; ++slot)
+        mController->DropSlotView(slot);
+    const bool loaded = mController->LoadGui(false);
+    JucedViewComp* root = mController->GetViewComponent();
+    SetRootView(root);
+    if (root != nullptr)
+    {
+        ResizeHostToRoot(true);
+        root->InitOpenGL();
+        root->mSetAudioSettingsEnabled(mStandaloneHostAttached ? 1 : 0);
+    }
+    return loaded ? 1 : 0;
+}
+
+bool JucedBaseView::Rebuild()
+{
+    return mController != nullptr && mController->RebuildGui() != 0;
+}
+
+void JucedBaseView::timerCallback()
+{
+    try
+    {
+        const bool showing = IsShowingOnScreen(*this);
+        if (mVisible.exchange(showing, std::memory_order_acq_rel) != showing && mController != nullptr)
+            mController->SetGuiVisible(showing);
+        const bool key = IsInKeyWindow(*this);
+        mKeyWindow.exchange(key, std::memory_order_acq_rel);
+    }
+    catch (const std::exception& error)
+    {
+        JuceBrenvikLib::DeclarativeUI::LogCallbackException("JucedBaseView::timerCallback", error.what());
+    }
+    catch (...)
+    {
+        JuceBrenvikLib::DeclarativeUI::LogCallbackException("JucedBaseView::timerCallback", "unknown exception");
+    }
+}
+
+void JucedBaseView::ShowAboutPanel()
+{
+    if (JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = BaseView::GetUIBuilder())
+        if (JuceBrenvikLib::DeclarativeUI::SmartComponent* panel = builder->FindComponent("AboutPanel"))
+            panel->OpenComponent();
+}
+
+bool JucedBaseView::IsStandaloneHostView() const
+{
+    return mController != nullptr && mController->GetHostName() == BaseController::kStandaloneHostName;
+}
+
+void JucedBaseView::SetListener(JuceBrenvikLib::IStandaloneHostListener* listener)
+{
+    StandaloneHostNotifier::SetListener(listener);
+    if (listener == nullptr)
+        return;
+    if (JucedViewComp* root = GetJucedRoot())
+    {
+        mStandaloneHostAttached = true;
+        root->mSetAudioSettingsEnabled(1);
+    }
+}
+
+JucedViewComp* JucedBaseView::GetJucedRoot() const
+{
+    return dynamic_cast<JucedViewComp*>(GetRootView());
+}
+
+} // namespace Brenvik::WrapperLib

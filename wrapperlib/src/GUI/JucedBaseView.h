@@ -1,0 +1,114 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include <juce_events/juce_events.h>
+#include <public.sdk/source/vst/vsteditcontroller.h>
+
+#include "jucebrenviklib/src/DeclarativeUI/BaseView.h"
+#include "jucebrenviklib/src/Utils/StandaloneHostNotifier.h"
+#include "wrapperlib/src/GUI/HostWindowLayer.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class BaseController;
+
+// The editor a VST 3 host opens (the plug-in's IPlugView): the component
+// tree built from the view XML, embedded in the host's window. It follows
+// the host's sizing and asks the host for the root's size, watches whether
+// its window shows, and rebuilds the editor on request.
+//
+// The host calls the IPlugView operations on its own UI thread; each runs on
+// the plug-in's message thread and is complete when it returns. Calls into
+// the host's frame go back to the host's thread through its run loop. The
+// last release destroys the view on the message thread.
+class JucedBaseView : public Steinberg::Vst::EditorView,
+                      public JuceBrenvikLib::DeclarativeUI::BaseView,
+                      public JuceBrenvikLib::StandaloneHostNotifier,
+                      public juce::Timer,
+                      public IJucedBaseView
+{
+public:
+    static constexpr int kTrackingPeriodMs = 100;
+
+    // Message thread. rect is the initial view rectangle (zero when null).
+    JucedBaseView(BaseController* controller, Steinberg::ViewRect* rect, JuceBrenvikLib::DeclarativeUI::UIBuilder* builder,
+                  JucedViewComp* root, bool guiBuilt);
+    ~JucedBaseView() override;
+
+    // FUnknown: the last reference destroys the view on the message thread.
+    Steinberg::uint32 PLUGIN_API release() override;
+
+    // IPlugView.
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API removed() override;
+    Steinberg::tresult PLUGIN_API onWheel(float) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16, Steinberg::int16, Steinberg::int16) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16, Steinberg::int16, Steinberg::int16) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
+    // Every size change starts in the editor or comes through onSize.
+    Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
+
+    // Asks the host for a window of the root's size; only while the root
+    // resizes itself, or when forced.
+    void ResizeHostToRoot(bool force);
+    void SetRootResizeInProgress(bool inProgress) override { mRootResizeInProgress = inProgress; }
+    // Rebuilds the editor from the view XML; the controller's GUI loading
+    // result. Throws std::runtime_error without a preset browser.
+    int32_t RebuildGui();
+
+    // BaseView.
+    bool Rebuild() override;
+    bool IsGuiVisible() override { return mVisible.load(std::memory_order_acquire); }
+    void UpdateChildrenBounds() override;
+
+    // The window watch: visibility for the controller, key-window state.
+    void timerCallback() override;
+    bool IsKeyWindow() const { return mKeyWindow.load(std::memory_order_acquire); }
+
+    // IJucedBaseView.
+    void ShowAboutPanel() override;
+    bool keyPressed(const juce::KeyPress& key) override { return BaseView::keyPressed(key); }
+    bool IsStandaloneHostView() const override;
+    void NotifyStandaloneHost(int32_t notification, const void* data, size_t size) override
+    {
+        Notify(notification, data, size);
+    }
+    BaseController* GetController() const override { return mController; }
+    JuceBrenvikLib::DeclarativeUI::UIBuilder* GetUIBuilder() const override { return BaseView::GetUIBuilder(); }
+
+    // The stand-alone shell attached: its audio settings become available.
+    void SetListener(JuceBrenvikLib::IStandaloneHostListener* listener) override;
+
+    Steinberg::IPlugFrame* GetFrame() const { return plugFrame; }
+    HostRunLoopCalls& GetHostCalls() { return mHostCalls; }
+    void* GetParentView() const { return mParentView; }
+
+private:
+    JucedViewComp* GetJucedRoot() const;
+
+    BaseController* mController;
+    void* mParentView = nullptr;
+    bool mRootResizeInProgress = false;
+    std::atomic<bool> mVisible{true};
+    std::atomic<bool> mKeyWindow{true};
+    bool mStandaloneHostAttached = false;
+    HostRunLoopCalls mHostCalls;
+};
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,245 @@
+#include "wrapperlib/src/GUI/JucedBaseView.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::kResultTrue;
+using Steinberg::ViewRect;
+
+bool SameRect(const ViewRect& a, const ViewRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+class FakeRunLoop : public Steinberg::Linux::IRunLoop
+{
+public:
+    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler*,
+                                                       Steinberg::Linux::FileDescriptor) override
+    {
+        return kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler*) override
+    {
+        return kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
+                                                Steinberg::Linux::TimerInterval) override
+    {
+        timer = handler;
+        return kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override
+    {
+        if (timer == handler)
+            timer = nullptr;
+        return kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Steinberg::Linux::ITimerHandler* timer = nullptr;
+};
+
+// The host's side of the view: records the sizes asked, and answers as JUCE's
+// hosting does, with onSize.
+class FakeFrame : public Steinberg::IPlugFrame
+{
+public:
+    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, ViewRect* rect) override
+    {
+        requests.push_back(*rect);
+        view->onSize(rect);
+        return kResultTrue;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
+    {
+        if (runLoop != nullptr && Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
+        {
+            *object = runLoop;
+            return kResultOk;
+        }
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<ViewRect> requests;
+    FakeRunLoop* runLoop = nullptr;
+};
+
+// The test's thread stands for the host's UI thread; the view and its root
+// live on the plug-in's message thread.
+class JucedBaseViewTest : public ::testing::Test
+{
+protected:
+    JucedBaseViewTest()
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                root = std::make_unique<JucedViewComp>();
+                root->setSize(800, 500);
+                ViewRect rect(0, 0, 800, 500);
+                view = new JucedBaseView(nullptr, &rect, nullptr, root.get(), true);
+                root->CreateSizeUpdaterTimer(view);
+            });
+    }
+    ~JucedBaseViewTest() override
+    {
+        if (view != nullptr)
+            view->release();
+        MessageThread::CallSync([&] { root.reset(); });
+    }
+    template <typename Work> void OnMessageThread(Work&& work) { MessageThread::CallSync(work); }
+
+    MessageThread::ScopedUser user;
+    std::unique_ptr<JucedViewComp> root;
+    JucedBaseView* view = nullptr;
+};
+
+TEST_F(JucedBaseViewTest, HostQueriesAnswerFromTheRootSize)
+{
+    const std::pair<const char*, Steinberg::tresult> types[] = {
+        {nullptr, kResultFalse}, {"", kResultFalse}, {"NSView", kResultFalse}, {"HIView", kResultFalse},
+        {"X11EmbedWindowID", kResultTrue}};
+    for (const auto& [type, answer] : types)
+        EXPECT_EQ(view->isPlatformTypeSupported(type), answer) << (type != nullptr ? type : "null");
+
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_TRUE(SameRect(size, ViewRect(0, 0, 800, 500)));
+    ViewRect constrained(10, 20, 99, 99);
+    ASSERT_EQ(view->checkSizeConstraint(&constrained), kResultOk);
+    EXPECT_TRUE(SameRect(constrained, ViewRect(10, 20, 810, 520)));
+    EXPECT_EQ(view->canResize(), kResultFalse);
+    EXPECT_EQ(view->getSize(nullptr), kResultFalse);
+    EXPECT_EQ(view->checkSizeConstraint(nullptr), kResultFalse);
+    EXPECT_EQ(view->onSize(nullptr), kResultOk);
+
+    OnMessageThread([&] { view->SetRootView(nullptr); });
+    EXPECT_EQ(view->getSize(&size), kResultFalse);
+    EXPECT_EQ(view->checkSizeConstraint(&constrained), kResultFalse);
+}
+
+TEST_F(JucedBaseViewTest, OnSizeTakesTheSizeAndKeepsThePlace)
+{
+    ViewRect moved(50, 60, 950, 760);
+    ASSERT_EQ(view->onSize(&moved), kResultOk);
+    OnMessageThread(
+        [&]
+        {
+            EXPECT_EQ(view->getBounds(), juce::Rectangle<int>(0, 0, 900, 700));
+            // Not a size the root asked for: the root fills the view.
+            EXPECT_EQ(root->getBounds(), juce::Rectangle<int>(0, 0, 900, 700));
+        });
+    EXPECT_TRUE(SameRect(view->getRect(), moved));
+}
+
+TEST_F(JucedBaseViewTest, AttachWithoutParentOrWithAnotherPlatformIsRefused)
+{
+    ::Brenvik::testing::LogCapture capture({"gui"});
+    int parent = 0;
+    EXPECT_EQ(view->attached(nullptr, "X11EmbedWindowID"), kResultFalse);
+    EXPECT_EQ(view->attached(&parent, "NSView"), kResultFalse);
+    EXPECT_EQ(capture.Matching("JucedBaseView::attached called with a null parent.").size(), 1u);
+    EXPECT_EQ(capture.Matching("JucedBaseView::attached called with unsupported type NSView").size(), 1u);
+    OnMessageThread([&] { EXPECT_FALSE(view->isOnDesktop()); });
+    EXPECT_FALSE(view->isAttached());
+}
+
+TEST_F(JucedBaseViewTest, RootSizeReachesTheHostOnlyWhenAskedFor)
+{
+    FakeFrame frame;
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    OnMessageThread(
+        [&]
+        {
+            view->ResizeHostToRoot(false);
+            EXPECT_TRUE(frame.requests.empty());
+            root->setSize(820, 520);
+            view->ResizeHostToRoot(true);
+        });
+    // The root's own resize asks as well; the last request is the root's size.
+    ASSERT_FALSE(frame.requests.empty());
+    EXPECT_TRUE(SameRect(frame.requests.back(), ViewRect(0, 0, 820, 520)));
+    OnMessageThread([&] { EXPECT_EQ(view->getBounds().getWidth(), 820); });
+    view->setFrame(nullptr);
+}
+
+TEST_F(JucedBaseViewTest, WithARunLoopTheHostsThreadMakesTheLastRequest)
+{
+    FakeRunLoop loop;
+    FakeFrame frame;
+    frame.runLoop = &loop;
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    ASSERT_NE(loop.timer, nullptr);
+    OnMessageThread(
+        [&]
+        {
+            root->setSize(700, 400);
+            view->ResizeHostToRoot(true);
+            root->setSize(900, 600);
+            view->ResizeHostToRoot(true);
+        });
+    EXPECT_TRUE(frame.requests.empty());
+    loop.timer->onTimer();
+    ASSERT_EQ(frame.requests.size(), 1u);
+    EXPECT_TRUE(SameRect(frame.requests[0], ViewRect(0, 0, 900, 600)));
+    loop.timer->onTimer();
+    EXPECT_EQ(frame.requests.size(), 1u);
+
+    view->setFrame(nullptr);
+    EXPECT_EQ(loop.timer, nullptr);
+}
+
+TEST_F(JucedBaseViewTest, LastReleaseDestroysTheViewAndFreesTheRoot)
+{
+    FakeRunLoop loop;
+    FakeFrame frame;
+    frame.runLoop = &loop;
+    view->setFrame(&frame);
+    juce::Component::SafePointer<juce::Component> watch;
+    OnMessageThread(
+        [&]
+        {
+            watch = view;
+            EXPECT_NE(root->GetSizeUpdater(), nullptr);
+            EXPECT_TRUE(view->isTimerRunning());
+        });
+    view->addRef();
+    EXPECT_EQ(view->release(), 1u);
+    view->release();
+    view = nullptr;
+    // The host's run loop no longer calls into the view.
+    EXPECT_EQ(loop.timer, nullptr);
+    OnMessageThread(
+        [&]
+        {
+            EXPECT_EQ(watch.getComponent(), nullptr);
+            EXPECT_EQ(root->GetSizeUpdater(), nullptr);
+            EXPECT_EQ(root->GetBaseView(), nullptr);
+            EXPECT_EQ(root->getParentComponent(), nullptr);
+        });
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

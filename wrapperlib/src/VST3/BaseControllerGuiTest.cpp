@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
+#include "wrapperlib/src/GUI/JucedBaseView.h"
+#include "wrapperlib/src/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using fixture::ControllerRig;
+
+struct GuiProduct
+{
+    GuiProduct()
+    {
+        // Resources of this build's version: a mismatch would be the
+        // editor's error.
+        std::string contents = fixture::FakeContents();
+        const std::string version = "instrument_version_generated=\"1.0.0\"";
+        contents.replace(contents.find(version), version.size(), "instrument_version_generated=\"1.7.4.6366\"");
+        rig.Write("Morv V.xml", contents);
+        rig.Write("Morv V_gui.xml", fixture::GuiXml("<components/>"));
+        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        controller = new fixture::TestController();
+        controller->LocateResources(rig.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+    }
+    ~GuiProduct()
+    {
+        controller->terminate();
+        controller->release();
+    }
+
+    testing::FakeEngineLibrary fake;
+    ControllerRig rig;
+    fixture::TestController* controller = nullptr;
+};
+
+TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
+{
+    GuiProduct product;
+    ::Brenvik::testing::LogCapture capture({"init", "gui", "timing"});
+    int tasksRun = 0;
+    product.controller->PushMidiTask([&](BaseController&) { ++tasksRun; });
+    product.controller->PushMidiTask([&](BaseController&) { ++tasksRun; });
+
+    Steinberg::IPlugView* first = product.controller->createView("editor");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<Steinberg::IPlugView*>(product.controller->GetEditorView()), first);
+    EXPECT_EQ(tasksRun, 2);
+    EXPECT_EQ(product.controller->GetMidiTaskCount(), 0u);
+    EXPECT_FALSE(product.controller->IsViewBusy(0));
+    EXPECT_TRUE(capture.Matching("does not match its resources version").empty());
+    EXPECT_EQ(capture.Matching("BaseController::createView : ").size(), 1u);
+
+    JucedViewComp* root = product.controller->GetViewComponent();
+    JucedUIBuilder* builder = product.controller->GetUIBuilder(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->GetLastError(), "");
+    fixture::Flush();
+    MessageThread::CallSync([&] { EXPECT_EQ(root->GetBaseView(), product.controller->GetEditorView()); });
+
+    first->release();
+    EXPECT_EQ(product.controller->GetEditorView(), nullptr);
+    MessageThread::CallSync([&] { EXPECT_EQ(root->GetSizeUpdater(), nullptr); });
+
+    Steinberg::IPlugView* second = product.controller->createView("editor");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(product.controller->GetViewComponent(), root);
+    EXPECT_EQ(product.controller->GetUIBuilder(0), builder);
+    EXPECT_EQ(tasksRun, 2);
+    second->release();
+}
+
+TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
+{
+    GuiProduct product;
+    EXPECT_EQ(product.controller->RebuildGui(), 0u);
+    Steinberg::IPlugView* view = product.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    const juce::Component::SafePointer<JucedViewComp> before(product.controller->GetViewComponent());
+    JucedBaseView* editor = product.controller->GetEditorView();
+
+    MessageThread::CallSync([&] { EXPECT_TRUE(editor->Rebuild()); });
+    JucedViewComp* after = product.controller->GetViewComponent();
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_EQ(before.getComponent(), nullptr);
+            EXPECT_EQ(editor->GetRootView(), after);
+            EXPECT_EQ(editor->GetUIBuilder(), product.controller->GetUIBuilder(0));
+            EXPECT_EQ(after->getParentComponent(), editor);
+        });
+    EXPECT_FALSE(product.controller->IsViewBusy(0));
+    view->release();
+}
+
+// A host that keeps its view past terminate: the view forgets the tree
+// that goes, and its last release is still clean.
+TEST(BaseControllerGuiTest, ViewHeldPastTerminateForgetsTheTree)
+{
+    GuiProduct product;
+    Steinberg::IPlugView* view = product.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    JucedBaseView* editor = product.controller->GetEditorView();
+    product.controller->terminate();
+    EXPECT_EQ(editor->GetRootView(), nullptr);
+    Steinberg::ViewRect size;
+    EXPECT_EQ(view->getSize(&size), Steinberg::kResultFalse);
+    view->release();
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
