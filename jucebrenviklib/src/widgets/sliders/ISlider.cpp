@@ -245,8 +245,11 @@ std::string ISlider::GetValueAsText(int32_t paramId, bool useItemText, bool appe
     int32_t count = 0;
     if (IsDiscreteParam(paramId, count))
     {
-        const float value = controller.GetValue();
-        const int32_t index = std::min(count - 1, static_cast<int32_t>(value * static_cast<float>(count)));
+        float value = controller.GetValue();
+        if (std::isnan(value))
+            value = 0.0f;
+        const int32_t index = std::max(
+            0, std::min(count - 1, static_cast<int32_t>(std::clamp(value, 0.0f, 1.0f) * static_cast<float>(count))));
         const std::vector<std::string>& names = controller.GetItems().mNames;
         return index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)]
                                                                       : std::string();

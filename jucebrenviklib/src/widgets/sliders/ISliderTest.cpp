@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "basictools/CException.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
@@ -264,6 +266,19 @@ TEST_F(ISliderTest, MoveInParentFollowsTheParameterWhateverTheDirection)
         generator.ChangeFromHost(4, 0.25f);
         EXPECT_EQ(slider->getX(), 50) << reverse;
     }
+}
+
+TEST_F(ISliderTest, NotANumberReadsAsZero)
+{
+    generator.params[1].value = std::numeric_limits<float>::quiet_NaN();
+    generator.params[4].value = std::numeric_limits<float>::quiet_NaN();
+    auto slider = Make({1, 4});
+    EXPECT_EQ(slider->GetValueAsText(1, true, false, 0), "a");
+    EXPECT_EQ(slider->GetValueText(1), "0");
+    EXPECT_FLOAT_EQ(slider->SetParamValue(4, slider->GetMappingInUse(4), false,
+                                          std::numeric_limits<float>::quiet_NaN()),
+                    0.0f);
+    EXPECT_FLOAT_EQ(generator.params[4].value, 0.0f);
 }
 
 TEST_F(ISliderTest, MissingBindingThrows)
