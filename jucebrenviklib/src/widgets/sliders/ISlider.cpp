@@ -28,7 +28,8 @@ float SliderReadBack(const std::string& text)
 } // namespace
 
 ISlider::ISlider(const std::string& name, const ISliderAttribute& attributes,
-                 DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds)
+                 DeclarativeUI::IParameterControllerGenerator* generator,
+                 const std::vector<uint32_t>& paramIds)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), ISliderAttribute(attributes)
 {
     SetTooltipEnabled(true);
@@ -46,7 +47,8 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& attributes,
     if (mMappingPrecision != -1)
     {
         mMapping.precision = mMappingPrecision;
-        mMapping.precisionFineTune = mMappingPrecisionFineTune != -1 ? mMappingPrecisionFineTune : mMappingPrecision;
+        mMapping.precisionFineTune =
+            mMappingPrecisionFineTune != -1 ? mMappingPrecisionFineTune : mMappingPrecision;
     }
     if (mAutomaticResetMs != -1)
         mResetTimer.mDurationMs = mAutomaticResetMs;
@@ -137,7 +139,8 @@ float ISlider::SetParamValue(int32_t paramId, const MappingTools::PotardMapping&
     int32_t count = 0;
     if (IsDiscreteParam(paramId, count))
     {
-        const int32_t index = std::max(0, std::min(count - 1, static_cast<int32_t>(v * static_cast<float>(count))));
+        const int32_t index =
+            std::max(0, std::min(count - 1, static_cast<int32_t>(v * static_cast<float>(count))));
         v = count > 1 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
         if (mDiscreteParameterValueChangedSignal != nullptr)
             (*mDiscreteParameterValueChangedSignal)(index);
@@ -170,7 +173,8 @@ float ISlider::SetParamValue(int32_t paramId, const MappingTools::PotardMapping&
     return ToSlider(v);
 }
 
-void ISlider::SetValueThroughMapping(int32_t paramId, bool useSliderMapping, bool finePrecision, float sliderValue)
+void ISlider::SetValueThroughMapping(int32_t paramId, bool useSliderMapping, bool finePrecision,
+                                     float sliderValue)
 {
     const MappingTools::PotardMapping& mapping =
         useSliderMapping && mCustomMapping ? mMapping : ControllerOf(paramId).GetMapping();
@@ -188,8 +192,9 @@ float ISlider::GetDisplayValue(int32_t paramId)
     int32_t count = 0;
     if (IsDiscreteParam(paramId, count))
     {
-        const int32_t index = std::min(
-            count - 1, std::max(0, static_cast<int32_t>(static_cast<float>(count) * GetSliderValue(paramId))));
+        const int32_t index =
+            std::min(count - 1,
+                     std::max(0, static_cast<int32_t>(static_cast<float>(count) * GetSliderValue(paramId))));
         return static_cast<float>(index + mDiscreteValueOffset);
     }
     return GetMappingInUse(paramId).ToPlain(ControllerOf(paramId).GetValue());
@@ -201,10 +206,11 @@ std::string ISlider::FormatValue(const MappingTools::PotardMapping& mapping, int
         return MappingTools::FormatFloat(mapping.precision, value);
     if (mode != 2)
         return MappingTools::FormatFloat(mapping.precisionFineTune, value);
-    const int32_t normal = std::min(
-        9, mapping.precision < 0 ? MappingTools::PrecisionFromMagnitude(value) : mapping.precision);
-    const int32_t fine = std::min(9, mapping.precisionFineTune < 0 ? MappingTools::PrecisionFromMagnitude(value)
-                                                                   : mapping.precisionFineTune);
+    const int32_t normal =
+        std::min(9, mapping.precision < 0 ? MappingTools::PrecisionFromMagnitude(value) : mapping.precision);
+    const int32_t fine =
+        std::min(9, mapping.precisionFineTune < 0 ? MappingTools::PrecisionFromMagnitude(value)
+                                                  : mapping.precisionFineTune);
     if (fine <= normal)
         return MappingTools::FormatFloat(normal, value);
     std::string text = MappingTools::FormatFloat(fine, value);
@@ -224,8 +230,9 @@ std::string ISlider::GetValueText(int32_t paramId)
     int32_t count = 0;
     if (IsDiscreteParam(paramId, count))
     {
-        const int32_t index = std::min(
-            count - 1, std::max(0, static_cast<int32_t>(static_cast<float>(count) * GetSliderValue(paramId))));
+        const int32_t index =
+            std::min(count - 1,
+                     std::max(0, static_cast<int32_t>(static_cast<float>(count) * GetSliderValue(paramId))));
         return std::to_string(index + mDiscreteValueOffset);
     }
     const float display = GetMappingInUse(paramId).ToPlain(ControllerOf(paramId).GetValue());
@@ -248,11 +255,12 @@ std::string ISlider::GetValueAsText(int32_t paramId, bool useItemText, bool appe
         float value = controller.GetValue();
         if (std::isnan(value))
             value = 0.0f;
-        const int32_t index = std::max(
-            0, std::min(count - 1, static_cast<int32_t>(std::clamp(value, 0.0f, 1.0f) * static_cast<float>(count))));
+        const int32_t index =
+            std::max(0, std::min(count - 1, static_cast<int32_t>(std::clamp(value, 0.0f, 1.0f) *
+                                                                 static_cast<float>(count))));
         const std::vector<std::string>& names = controller.GetItems().mNames;
         return index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)]
-                                                                      : std::string();
+                                                                       : std::string();
     }
     std::string text = GetValueText(paramId);
     if (appendUnit && !controller.GetUnit().empty())
@@ -369,7 +377,8 @@ void ISlider::ResetTick()
     mResetTimer.stopTimer();
     const int32_t id = GetCurrentParamId();
     const float target = ToSlider(ControllerOf(id).GetDefaultValue());
-    const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(static_cast<float>(mResetTimer.mDurationMs) * 0.1f)));
+    const int32_t steps =
+        std::max(1, static_cast<int32_t>(std::ceil(static_cast<float>(mResetTimer.mDurationMs) * 0.1f)));
     const int32_t left = mResetTimer.mStepsLeft;
     SetParamValueInGesture(id, GetMappingInUse(id), false,
                            target + static_cast<float>(left - 1) * (mResetTimer.mStartValue - target) /
@@ -377,8 +386,8 @@ void ISlider::ResetTick()
     if (left >= 2)
     {
         mResetTimer.mStepsLeft = left - 1;
-        mResetTimer.startTimer(std::max(1, std::min(mResetTimer.mDurationMs - kSliderResetIntervalMs * left,
-                                                    kSliderResetIntervalMs)));
+        mResetTimer.startTimer(std::max(
+            1, std::min(mResetTimer.mDurationMs - kSliderResetIntervalMs * left, kSliderResetIntervalMs)));
     }
     else
     {

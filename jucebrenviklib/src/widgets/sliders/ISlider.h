@@ -116,7 +116,10 @@ public:
     // ---- Binding hooks ----
     void ParamChanged(uint32_t paramId) override;
     void SetValue(double value) override { mLastSetValue = static_cast<float>(value); }
-    std::string GetWidgetValueText(uint32_t paramId) override { return GetValueText(static_cast<int32_t>(paramId)); }
+    std::string GetWidgetValueText(uint32_t paramId) override
+    {
+        return GetValueText(static_cast<int32_t>(paramId));
+    }
     void GetTooltipLines(std::vector<TooltipLine>& lines) override;
     void OnParamIdSetAtIdx(size_t index, int32_t paramId) override;
     using IViewControlled::SetParamValue;
@@ -137,16 +140,22 @@ public:
     virtual void SetSpecificAttributes(const XmlNode*, DeclarativeUI::SShared&) {}
     // True: the hook took the event and may have changed paramId.
     virtual bool OnPointerEvent(int32_t, const juce::MouseEvent&, int32_t&) { return false; }
-    virtual bool OnPointerWheel(const juce::MouseEvent&, const juce::MouseWheelDetails&, int32_t&) { return false; }
+    virtual bool OnPointerWheel(const juce::MouseEvent&, const juce::MouseWheelDetails&, int32_t&)
+    {
+        return false;
+    }
     virtual bool FeaturesTakeMouse() { return true; }
     // 1000 or -1000: no override.
     virtual float GetSensitivityOverride(const juce::MouseEvent&, int32_t) { return kNoSensitivityOverride; }
     // New value and whether the drag takes a new reference.
-    virtual std::pair<float, bool> ApplyDragDelta(int32_t, float value, float delta) { return {value + delta, false}; }
+    virtual std::pair<float, bool> ApplyDragDelta(int32_t, float value, float delta)
+    {
+        return {value + delta, false};
+    }
     // Sets the parameter from a slider value, rounded as the attributes ask;
     // returns the new slider value.
-    virtual float SetParamValue(int32_t paramId, const MappingTools::PotardMapping& mapping, bool finePrecision,
-                                float sliderValue);
+    virtual float SetParamValue(int32_t paramId, const MappingTools::PotardMapping& mapping,
+                                bool finePrecision, float sliderValue);
     bool IsHovered() const override { return isMouseOver(false); }
     virtual std::string_view GetViewName() const { return "slider"; }
     virtual std::string_view GetFeatureSetName() const { return ""; }
@@ -174,7 +183,8 @@ public:
     float GetMouseDiff(const juce::MouseEvent& e) const;
 
     // ---- Values ----
-    void SetValueThroughMapping(int32_t paramId, bool useSliderMapping, bool finePrecision, float sliderValue);
+    void SetValueThroughMapping(int32_t paramId, bool useSliderMapping, bool finePrecision,
+                                float sliderValue);
     float GetDisplayValue(int32_t paramId);
     std::string GetValueAsText(int32_t paramId, bool useItemText, bool appendUnit, int32_t decimals);
     void MoveInParent(float sliderValue);
@@ -226,8 +236,8 @@ protected:
     void AbortDrag();
     // value through SetParamValue, inside an edit gesture of its own when
     // no drag holds one.
-    float SetParamValueInGesture(int32_t paramId, const MappingTools::PotardMapping& mapping, bool finePrecision,
-                                 float sliderValue);
+    float SetParamValueInGesture(int32_t paramId, const MappingTools::PotardMapping& mapping,
+                                 bool finePrecision, float sliderValue);
     void RegisterSliderSlots();
     void ResetTick();
     void HoverTick();

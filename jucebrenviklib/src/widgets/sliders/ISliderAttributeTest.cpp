@@ -51,7 +51,8 @@ TEST(ISliderAttributeTest, AttributesAreReadFromNodeAndStyle)
     const Fragment styles("<style horizontal='1' sensitivity='0.5'/>");
     shared.mPredefinedStyles["wide"] = styles.Node();
 
-    ISliderAttribute a = ReadSliderAttributeFixture("<k predefined-style='wide' sensitivity='0.01'/>", shared);
+    ISliderAttribute a =
+        ReadSliderAttributeFixture("<k predefined-style='wide' sensitivity='0.01'/>", shared);
     EXPECT_EQ(a.mDirection, ISliderAttribute::DragDirection::Horizontal);
     EXPECT_FLOAT_EQ(a.mSensitivity, 0.01f);
     EXPECT_FLOAT_EQ(a.mFineSensitivity, 0.000625f);
@@ -114,7 +115,8 @@ TEST(ISliderAttributeTest, BadValuesThrowClearErrors)
         {"<knob drag-release-pos='Middle'/>", "knob: unknown drag-release-pos : 'Middle'"},
         {"<knob mapping='linear' mapping-min='0'/>", "Attribute (mapping-max) required not defined"},
         {"<knob mapping='NoSuchCurve' mapping-min='0' mapping-max='1'/>", "Potard Mapping not found"},
-        {"<knob sensitivity='100000000000000000000*100000000000000000000'/>", "attribute sensitivity too big: "},
+        {"<knob sensitivity='100000000000000000000*100000000000000000000'/>",
+         "attribute sensitivity too big: "},
         {"<knob reverse='maybe'/>", "reverse"},
     };
     DeclarativeUI::SShared shared;
@@ -133,8 +135,9 @@ TEST(ISliderAttributeTest, MouseModifierLists)
     EXPECT_EQ(ISlider::ParseMouseModifiers("shift+alt+middle"), 1 + 4 + 64);
     // The command key is the toolkit's: ctrl on this platform.
     EXPECT_EQ(ISlider::ParseMouseModifiers("cmd"), juce::ModifierKeys::commandModifier);
-    EXPECT_NE(ErrorOf([] { ISlider::ParseMouseModifiers("ctrl+super"); }).find("unknown mouse modifier 'super'"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf([] { ISlider::ParseMouseModifiers("ctrl+super"); }).find("unknown mouse modifier 'super'"),
+        std::string::npos);
 }
 
 TEST(ISliderAttributeTest, SliderMapServesTheRecordByName)
@@ -153,8 +156,9 @@ TEST(ISliderAttributeTest, SliderMapServesTheRecordByName)
     release.setter(slider, release.parser("middle", "knob"));
     EXPECT_EQ(slider.GetSliderAttributes().mDragReleasePos, DragReleasePos::Middle);
     EXPECT_EQ(static_cast<int>(map.GetEntry("drag-release-pos").getter(slider)), 1);
-    EXPECT_NE(ErrorOf([&] { release.parser("Value", "knob"); }).find("knob: unknown drag-release-pos : 'Value'"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf([&] { release.parser("Value", "knob"); }).find("knob: unknown drag-release-pos : 'Value'"),
+        std::string::npos);
 }
 
 } // namespace

@@ -40,12 +40,14 @@ int32_t SliderAttributesPlainInt(const char* name, const XmlNode* node, const Xm
 
 float ISliderAttribute::GetPrecisionDelta(const MappingTools::PotardMapping& mapping, float value)
 {
-    const float fine = std::strtof(MappingTools::FormatFloat(mapping.precisionFineTune, value).c_str(), nullptr);
+    const float fine =
+        std::strtof(MappingTools::FormatFloat(mapping.precisionFineTune, value).c_str(), nullptr);
     const float normal = std::strtof(MappingTools::FormatFloat(mapping.precision, value).c_str(), nullptr);
     return fine - normal;
 }
 
-ISliderAttribute::DragReleasePos ISlider::ParseDragReleasePos(const std::string& text, const std::string& context)
+ISliderAttribute::DragReleasePos ISlider::ParseDragReleasePos(const std::string& text,
+                                                              const std::string& context)
 {
     if (text == "click")
         return DragReleasePos::Click;
@@ -93,7 +95,8 @@ bool ISlider::IsSliderViewName(std::string_view name)
            name == "imageslider" || name == "imagetextslider" || name == "curveslopeslider";
 }
 
-void ISlider::GetSliderAttribute(const XmlNode* node, DeclarativeUI::SShared& shared, ISliderAttribute& attributes)
+void ISlider::GetSliderAttribute(const XmlNode* node, DeclarativeUI::SShared& shared,
+                                 ISliderAttribute& attributes)
 {
     using XMLUtils::GetAttribute;
     const XmlNode* style =
@@ -111,8 +114,8 @@ void ISlider::GetSliderAttribute(const XmlNode* node, DeclarativeUI::SShared& sh
     readBool("reverse", attributes.mReverse);
     readBool("fine-tune", attributes.mFineTune);
     readBool("follow-mouse", attributes.mFollowMouse);
-    attributes.mSensitivity =
-        XMLUtils::GetOptionalAttributeWithMax<float>("sensitivity", node, style, 0.004f, constants, kMaxFloat);
+    attributes.mSensitivity = XMLUtils::GetOptionalAttributeWithMax<float>("sensitivity", node, style, 0.004f,
+                                                                           constants, kMaxFloat);
     attributes.mFineSensitivity = XMLUtils::GetOptionalAttributeWithMax<float>(
         "fine-sensitivity", node, style, attributes.mSensitivity * 0.0625f, constants, kMaxFloat);
     readBool("discrete-auto-sensitivity", attributes.mDiscreteAutoSensitivity);
@@ -121,8 +124,8 @@ void ISlider::GetSliderAttribute(const XmlNode* node, DeclarativeUI::SShared& sh
         "wheel-nb-items-offset", node, style, attributes.mWheelNbItemsOffset, kMaxInt);
     readBool("use-wheel", attributes.mUseWheel);
     readBool("discrete-wheel", attributes.mDiscreteWheel);
-    attributes.mTooltipTemplate = XMLUtils::GetAttributeWithConstants(shared, "show-standard-tooltip", "", node,
-                                                                      style, attributes.mTooltipTemplate);
+    attributes.mTooltipTemplate = XMLUtils::GetAttributeWithConstants(
+        shared, "show-standard-tooltip", "", node, style, attributes.mTooltipTemplate);
     readBool("unbounded-drag", attributes.mUnboundedDrag);
     attributes.mDragReleasePos = ParseDragReleasePos(
         XMLUtils::GetAttributeWithConstants(shared, "drag-release-pos", "", node, style, "click"), nodeName);
@@ -150,7 +153,8 @@ void ISlider::GetSliderAttribute(const XmlNode* node, DeclarativeUI::SShared& sh
     const bool precisionGiven = GetAttribute("mapping-precision", node, style) != nullptr;
     const bool fineGiven = GetAttribute("mapping-precision-finetune", node, style) != nullptr;
     attributes.mMappingPrecision = SliderAttributesPlainInt("mapping-precision", node, style);
-    attributes.mMappingPrecisionFineTune = SliderAttributesPlainInt("mapping-precision-finetune", node, style);
+    attributes.mMappingPrecisionFineTune =
+        SliderAttributesPlainInt("mapping-precision-finetune", node, style);
     attributes.mPrecisionsGiven = precisionGiven || fineGiven;
 
     const std::string snap =
@@ -199,10 +203,11 @@ const DeclarativeUI::AttributesMap& ISlider::GetAttributesMap() const
                             static_cast<std::string ISlider::*>(&ISlider::mTooltipTemplate), std::string());
         result.DefReadWrite("follow-mouse", static_cast<bool ISlider::*>(&ISlider::mFollowMouse), false);
         result.DefReadWrite("unbounded-drag", static_cast<bool ISlider::*>(&ISlider::mUnboundedDrag), true);
-        result.DefReadWrite(
-            "drag-release-pos", static_cast<DragReleasePos ISlider::*>(&ISlider::mDragReleasePos),
-            static_cast<int>(DragReleasePos::Click), [](const std::string& text, const std::string& context)
-            { return static_cast<int>(ISlider::ParseDragReleasePos(text, context)); });
+        result.DefReadWrite("drag-release-pos",
+                            static_cast<DragReleasePos ISlider::*>(&ISlider::mDragReleasePos),
+                            static_cast<int>(DragReleasePos::Click),
+                            [](const std::string& text, const std::string& context)
+                            { return static_cast<int>(ISlider::ParseDragReleasePos(text, context)); });
         result.DefReadWrite("value-wrap", static_cast<bool ISlider::*>(&ISlider::mValueWrap), false);
         result.DefReadWrite("discrete-value-offset",
                             static_cast<int32_t ISlider::*>(&ISlider::mDiscreteValueOffset), 0);

@@ -143,8 +143,8 @@ float ISlider::GetMouseDiff(const juce::MouseEvent& e) const
     return horizontal ? OwnAxisPos(e) - mDragStartPos : mDragStartPos - OwnAxisPos(e);
 }
 
-float ISlider::MouseDrag(const juce::MouseEvent& e, int32_t paramId, bool apply, bool restart, float sliderValue,
-                         float inSensitivity)
+float ISlider::MouseDrag(const juce::MouseEvent& e, int32_t paramId, bool apply, bool restart,
+                         float sliderValue, float inSensitivity)
 {
     if (paramId != mDragParamId || restart)
     {
@@ -173,20 +173,23 @@ float ISlider::MouseDrag(const juce::MouseEvent& e, int32_t paramId, bool apply,
     }
     mOutOfRange = value < 0.0f || value > 1.0f;
     const float clamped = std::clamp(value, 0.0f, 1.0f);
-    if (mUnboundedDrag && ((displacement < 0.0f && clamped == 0.0f) || (displacement > 0.0f && clamped == 1.0f)))
+    if (mUnboundedDrag &&
+        ((displacement < 0.0f && clamped == 0.0f) || (displacement > 0.0f && clamped == 1.0f)))
         reReference = true;
     float result = clamped;
     if (apply && clamped != sliderValue)
-        result = SetParamValue(paramId, GetMappingInUse(paramId), !(mFineSensitivity > inSensitivity), clamped);
+        result =
+            SetParamValue(paramId, GetMappingInUse(paramId), !(mFineSensitivity > inSensitivity), clamped);
     if (reReference && (result != base || clamped == base))
     {
         mGuiOldValueNormalized = result;
         mDragStartPos = OwnAxisPos(e);
     }
     if (Logger().ShouldLog("gui_event", kLogNotice))
-        BRENVIK_LOG("gui_event", kLogNotice, "ISlider::MouseDrag mGuiOldValueNormalized=", mGuiOldValueNormalized,
-                    " - mParamFloatValue=", result, "\n[LOG] ## inSensitivity = ", inSensitivity,
-                    "\n[LOG] ## mouseDiff = ", displacement * inSensitivity, "\n[LOG] ## offset = ", displacement);
+        BRENVIK_LOG(
+            "gui_event", kLogNotice, "ISlider::MouseDrag mGuiOldValueNormalized=", mGuiOldValueNormalized,
+            " - mParamFloatValue=", result, "\n[LOG] ## inSensitivity = ", inSensitivity,
+            "\n[LOG] ## mouseDiff = ", displacement * inSensitivity, "\n[LOG] ## offset = ", displacement);
     if (reReference || result != base)
         mDragReferencePos = ScreenAxisPos(e);
     return result;
@@ -261,18 +264,20 @@ void ISlider::mouseUp(const juce::MouseEvent& e)
                         }
                         else
                         {
-                            const float shown = mLastPaintedValue >= 0.0f ? mLastPaintedValue
-                                                                          : GetSliderValue(GetCurrentParamId());
+                            const float shown = mLastPaintedValue >= 0.0f
+                                                    ? mLastPaintedValue
+                                                    : GetSliderValue(GetCurrentParamId());
                             const juce::Point<float> centre =
                                 GetValueArea(shown, static_cast<float>(getHeight() * 8) /
                                                         static_cast<float>(mDragDistance))
                                     .getCentre();
-                            point = localPointToGlobal(juce::Point<int>(static_cast<int>(centre.x),
-                                                                        static_cast<int>(centre.y)));
+                            point = localPointToGlobal(
+                                juce::Point<int>(static_cast<int>(centre.x), static_cast<int>(centre.y)));
                         }
                         chosen = true;
                         break;
-                    case DragReleasePos::ClipToBounds: break;
+                    case DragReleasePos::ClipToBounds:
+                        break;
                     }
                 }
                 EndUnboundedMouseDrag(e, point, chosen);
@@ -323,7 +328,8 @@ void ISlider::mouseDoubleClick(const juce::MouseEvent& e)
                               target = *mCustomResetValue;
                           else
                               target = ToSlider(ControllerOf(id).GetDefaultValue());
-                          mGuiOldValueNormalized = SetParamValueInGesture(id, GetMappingInUse(id), false, target);
+                          mGuiOldValueNormalized =
+                              SetParamValueInGesture(id, GetMappingInUse(id), false, target);
                       }
                       SmartComponent::mouseDoubleClick(e);
                   });
@@ -382,9 +388,10 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
                     // One item has nowhere to step to.
                     if (count <= 1)
                         return;
-                    ApplyWheelDelta(std::clamp(GetSliderValue(id) + sign * static_cast<float>(mWheelNbItemsOffset) /
-                                                                        static_cast<float>(count - 1),
-                                               0.0f, 1.0f));
+                    ApplyWheelDelta(
+                        std::clamp(GetSliderValue(id) + sign * static_cast<float>(mWheelNbItemsOffset) /
+                                                            static_cast<float>(count - 1),
+                                   0.0f, 1.0f));
                 }
                 else
                 {
@@ -398,12 +405,12 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
             // Replayed as a drag of the virtual pointer, one gesture per notch.
             mIncrementalDrag = true;
             const float offset = delta * -kSliderWheelPixelsPerDelta + mWheelOffset;
-            const juce::Point<float> position =
-                mDirection == DragDirection::Horizontal ? juce::Point<float>(-offset, 0.0f)
-                                                        : juce::Point<float>(0.0f, offset);
+            const juce::Point<float> position = mDirection == DragDirection::Horizontal
+                                                    ? juce::Point<float>(-offset, 0.0f)
+                                                    : juce::Point<float>(0.0f, offset);
             const juce::MouseEvent replay(e.source, position, e.mods, e.pressure, e.orientation, e.rotation,
-                                          e.tiltX, e.tiltY, this, this, e.eventTime, position, e.mouseDownTime,
-                                          e.getNumberOfClicks(), true);
+                                          e.tiltX, e.tiltY, this, this, e.eventTime, position,
+                                          e.mouseDownTime, e.getNumberOfClicks(), true);
             mDragStartPos = 0.0f;
             const bool ownGesture = mGestureParamId < 0;
             if (ownGesture)

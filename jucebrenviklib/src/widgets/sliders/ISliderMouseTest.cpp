@@ -114,8 +114,8 @@ TEST_F(ISliderMouseTest, DragSensitivities)
 
     auto discrete = Make(1);
     EXPECT_FLOAT_EQ(discrete->GetDragSensitivity(SliderTestEvent(*discrete, 0, 0, {}, 1), 1), 0.005f);
-    EXPECT_FLOAT_EQ(discrete->GetDragSensitivity(SliderTestEvent(*discrete, 0, 0, kSliderMouseCtrlLeft, 1), 1),
-                    0.00125f);
+    EXPECT_FLOAT_EQ(
+        discrete->GetDragSensitivity(SliderTestEvent(*discrete, 0, 0, kSliderMouseCtrlLeft, 1), 1), 0.00125f);
     generator.params[6] = {"Many", std::vector<std::string>(100, "x"), 0.0f, 0.0f, 0, {}};
     auto many = Make(6);
     EXPECT_FLOAT_EQ(many->GetDragSensitivity(SliderTestEvent(*many, 0, 0, {}, 1), 6), 0.06666667f / 99.0f);

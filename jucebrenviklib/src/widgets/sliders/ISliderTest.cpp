@@ -48,7 +48,8 @@ TEST_F(ISliderTest, DiscreteValuesSnapToItems)
     std::vector<int> items;
     SignalInfo info;
     ASSERT_TRUE(slider->GetSignal("DiscreteParameterValueChanged", info));
-    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)->connect([&](int i) { items.push_back(i); });
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&](int i) { items.push_back(i); });
 
     EXPECT_FLOAT_EQ(slider->SetParamValue(1, slider->GetMappingInUse(1), false, 0.95f), 1.0f);
     EXPECT_FLOAT_EQ(generator.params[1].value, 1.0f);
@@ -72,12 +73,9 @@ TEST_F(ISliderTest, ContinuousValuesSnapToTheDisplayPrecision)
     };
     using Snap = ISliderAttribute::SnapToPrecision;
     const Case cases[] = {
-        {Snap::All, 0.04f, false, 2, 12.87f, 12.94f},
-        {Snap::All, 0.04f, true, 2, 12.87f, 12.87f},
-        {Snap::All, 0.0f, false, 2, 12.87f, 12.9f},
-        {Snap::None, 0.0f, false, 2, 12.8732f, 12.8732f},
-        {Snap::Main, 0.0f, false, 2, 12.8732f, 12.9f},
-        {Snap::Features, 0.0f, false, 2, 12.8732f, 12.8732f},
+        {Snap::All, 0.04f, false, 2, 12.87f, 12.94f},  {Snap::All, 0.04f, true, 2, 12.87f, 12.87f},
+        {Snap::All, 0.0f, false, 2, 12.87f, 12.9f},    {Snap::None, 0.0f, false, 2, 12.8732f, 12.8732f},
+        {Snap::Main, 0.0f, false, 2, 12.8732f, 12.9f}, {Snap::Features, 0.0f, false, 2, 12.8732f, 12.8732f},
     };
     for (const Case& c : cases)
     {
@@ -119,7 +117,7 @@ TEST_F(ISliderTest, ValueTexts)
         const char* text;
     };
     const Case cases[] = {
-        {1, 2, 12.50f, "12.5"}, {1, 2, 12.56f, "12.56"}, {-1, -1, 0.1234f, "0.123"},
+        {1, 2, 12.50f, "12.5"},  {1, 2, 12.56f, "12.56"},  {-1, -1, 0.1234f, "0.123"},
         {-1, -1, 150.2f, "150"}, {2, 1, 3.14159f, "3.14"}, {0, 2, 7.0f, "7"},
     };
     for (const Case& c : cases)
@@ -178,7 +176,8 @@ TEST_F(ISliderTest, FollowsOnlyTheDisplayedParameter)
     std::vector<double> shown;
     SignalInfo info;
     ASSERT_TRUE(slider->GetSignal("ParameterValueChanged", info));
-    boost::any_cast<boost::signals2::signal<void(double)>*>(info.object)->connect([&](double v) { shown.push_back(v); });
+    boost::any_cast<boost::signals2::signal<void(double)>*>(info.object)
+        ->connect([&](double v) { shown.push_back(v); });
 
     generator.ChangeFromHost(4, 0.3f);
     generator.ChangeFromHost(4, 0.3f);
@@ -275,9 +274,9 @@ TEST_F(ISliderTest, NotANumberReadsAsZero)
     auto slider = Make({1, 4});
     EXPECT_EQ(slider->GetValueAsText(1, true, false, 0), "a");
     EXPECT_EQ(slider->GetValueText(1), "0");
-    EXPECT_FLOAT_EQ(slider->SetParamValue(4, slider->GetMappingInUse(4), false,
-                                          std::numeric_limits<float>::quiet_NaN()),
-                    0.0f);
+    EXPECT_FLOAT_EQ(
+        slider->SetParamValue(4, slider->GetMappingInUse(4), false, std::numeric_limits<float>::quiet_NaN()),
+        0.0f);
     EXPECT_FLOAT_EQ(generator.params[4].value, 0.0f);
 }
 

@@ -79,8 +79,8 @@ class OpenSlider : public ISlider
 {
 public:
     using ISlider::ISlider;
-    using ISlider::mPrecisionResidue;
     using ISlider::mDragDistance;
+    using ISlider::mPrecisionResidue;
 };
 
 // A mouse event on slider at (x, y) of its own, at time ms.

@@ -16,7 +16,8 @@ namespace
 class SliderFactoryBuilder : public DeclarativeUI::UIBuilder
 {
 public:
-    SliderFactoryBuilder(DeclarativeUI::SmartComponent& root, SliderTesting::GestureControllerGenerator& generator)
+    SliderFactoryBuilder(DeclarativeUI::SmartComponent& root,
+                         SliderTesting::GestureControllerGenerator& generator)
         : UIBuilder(nullptr, nullptr, &root, 0), model(generator)
     {
     }
@@ -45,9 +46,8 @@ protected:
 
     std::string Build(const std::string& components)
     {
-        const std::string main =
-            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" + components +
-                                         "</components></rootnode>");
+        const std::string main = folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" +
+                                                              components + "</components></rootnode>");
         builder.BuildUI(main);
         return builder.GetLastError();
     }
@@ -71,8 +71,10 @@ TEST_F(SliderFactoryTest, SliderElementsBecomeBoundSliders)
 
     builder.model.calls.clear();
     const juce::Point<float> down(10.0f, 100.0f);
-    knob->mouseDown(SliderTesting::SliderTestEvent(*knob, 10, 100, juce::ModifierKeys::leftButtonModifier, 1, down));
-    knob->mouseDrag(SliderTesting::SliderTestEvent(*knob, 10, 80, juce::ModifierKeys::leftButtonModifier, 2, down));
+    knob->mouseDown(
+        SliderTesting::SliderTestEvent(*knob, 10, 100, juce::ModifierKeys::leftButtonModifier, 1, down));
+    knob->mouseDrag(
+        SliderTesting::SliderTestEvent(*knob, 10, 80, juce::ModifierKeys::leftButtonModifier, 2, down));
     knob->mouseUp(SliderTesting::SliderTestEvent(*knob, 10, 80, {}, 3, down));
     EXPECT_NEAR(builder.model.params[4].value, 0.7f, 1e-5f);
     EXPECT_EQ(builder.model.Gestures().front(), "begin 4");
