@@ -47,20 +47,6 @@ PotardMapping MakeCurve(MappingType type, float p1, float p2)
     }
 }
 
-std::int32_t PrecisionFromMagnitude(float value)
-{
-    const float magnitude = std::fabs(value);
-    if (!(magnitude >= 0.0005f))
-        return 2;
-    if (magnitude < 1.0f)
-        return 3;
-    if (magnitude < 10.0f)
-        return 2;
-    if (magnitude < 100.0f)
-        return 1;
-    return 0;
-}
-
 } // namespace
 
 PotardMapping CreatePotardMapping(MappingType type, std::int32_t precision, float min, float max, float p1, float p2)
@@ -77,6 +63,20 @@ PotardMapping CreatePotardMapping(MappingType type, std::int32_t precision, floa
         mapping.max = 1.0f;
     }
     return mapping;
+}
+
+std::int32_t PrecisionFromMagnitude(float value)
+{
+    const float magnitude = std::fabs(value);
+    if (!(magnitude >= 0.0005f))
+        return 2;
+    if (magnitude < 1.0f)
+        return 3;
+    if (magnitude < 10.0f)
+        return 2;
+    if (magnitude < 100.0f)
+        return 1;
+    return 0;
 }
 
 std::string FormatFloat(std::int32_t precision, float value)

@@ -36,6 +36,10 @@ inline constexpr MappingType kMappingSemiToneToFreq = 16;
 // the inverse range is invalid.
 PotardMapping CreatePotardMapping(MappingType type, std::int32_t precision, float min, float max, float p1, float p2);
 
+// The decimals an automatic precision (-1) gives value: 2 below 0.0005, 3
+// below 1, 2 below 10, 1 below 100, else 0.
+std::int32_t PrecisionFromMagnitude(float value);
+
 // Value text with precision decimals (negative: chosen from the magnitude).
 // A value that rounds to zero prints without a minus sign.
 std::string FormatFloat(std::int32_t precision, float value);

@@ -10,6 +10,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetVocabulary.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -181,6 +183,11 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
     {
         buildChildren = false;
         return slider;
+    }
+    if (IsSliderElementName(tag))
+    {
+        buildChildren = false;
+        return CreateSlider(element, name, mShared);
     }
     if (!mInstrumentName.empty())
     {

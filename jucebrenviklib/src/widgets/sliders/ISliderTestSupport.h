@@ -1,0 +1,94 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+
+// A parameter model whose controllers also record edit gestures and carry a
+// mapping per parameter, and a slider that lets tests read its drag state.
+namespace Brenvik::JuceBrenvikLib::SliderTesting
+{
+
+class GestureController;
+
+class GestureControllerGenerator : public DeclarativeUI::testing::FakeControllerGenerator
+{
+public:
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t paramId, void*,
+                                                                    IViewControlled* binding) override;
+
+    // The calls after the controllers were made ("begin 2", "set 2=0.5 n", "end 2").
+    std::vector<std::string> Gestures() const
+    {
+        std::vector<std::string> result;
+        for (const std::string& call : calls)
+            if (call.rfind("create", 0) != 0)
+                result.push_back(call);
+        return result;
+    }
+
+    std::map<uint32_t, MappingTools::PotardMapping> mappings;
+};
+
+class GestureController : public DeclarativeUI::testing::FakeController
+{
+public:
+    GestureController(GestureControllerGenerator& generator, uint32_t id, IViewControlled* binding)
+        : FakeController(generator, id, binding), mOwner(generator)
+    {
+    }
+    bool BeginEdit() override
+    {
+        mOwner.calls.push_back("begin " + std::to_string(mInterfaceParamId));
+        return true;
+    }
+    bool EndEdit() override
+    {
+        mOwner.calls.push_back("end " + std::to_string(mInterfaceParamId));
+        return true;
+    }
+    const MappingTools::PotardMapping& GetMapping() const override
+    {
+        const auto found = mOwner.mappings.find(mInterfaceParamId);
+        return found != mOwner.mappings.end() ? found->second : mLinear;
+    }
+    const std::string& GetUnit() const override { return mUnit; }
+
+    std::string mUnit = "Hz";
+
+private:
+    GestureControllerGenerator& mOwner;
+    MappingTools::PotardMapping mLinear;
+};
+
+inline std::unique_ptr<IParameterController>
+GestureControllerGenerator::CreateParameterController(uint32_t paramId, void*, IViewControlled* binding)
+{
+    calls.push_back("create " + std::to_string(paramId));
+    return std::make_unique<GestureController>(*this, paramId, binding);
+}
+
+class OpenSlider : public ISlider
+{
+public:
+    using ISlider::ISlider;
+    using ISlider::mDragDistance;
+    using ISlider::mPrecisionResidue;
+};
+
+// A mouse event on slider at (x, y) of its own, at time ms.
+inline juce::MouseEvent SliderTestEvent(juce::Component& slider, float x, float y, juce::ModifierKeys mods,
+                                        juce::int64 ms, juce::Point<float> down = {})
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, mods, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &slider, &slider, juce::Time(ms), down, juce::Time(ms), 1, true);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::SliderTesting

@@ -1,0 +1,36 @@
+#include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
+
+#include <memory>
+
+#include "basictools/CException.h"
+#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+bool IsSliderElementName(std::string_view name)
+{
+    return name == "softbar" || name == "slider" || ISlider::IsSliderViewName(name);
+}
+
+ISlider* CreateSlider(const XmlNode* element, const std::string& name, DeclarativeUI::SShared& shared)
+{
+    ISliderAttribute attributes;
+    ISlider::GetSliderAttribute(element, shared, attributes);
+    const ParametersAttributes parameters = GetParametersAttributes(element, name, shared, "param");
+    std::vector<uint32_t> ids;
+    if (parameters.id >= 0)
+        ids.push_back(static_cast<uint32_t>(parameters.id));
+    if (ids.empty() && !parameters.ids.empty())
+        ids.push_back(parameters.ids.front());
+    if (ids.empty())
+        throw CException(name + ": a slider needs a parameter (param)", "ISlider", __LINE__);
+    auto slider = std::make_unique<ISlider>(name, attributes, shared.mGenerator, ids);
+    slider->IViewControlled::InitFromXML(element, name, shared, parameters, true);
+    slider->SetSpecificAttributes(element, shared);
+    return slider.release();
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "basictools/xml/XMLTypes.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace DeclarativeUI
+{
+class SShared;
+} // namespace DeclarativeUI
+
+class ISlider;
+
+// Whether the builder creates element name through CreateSlider: "softbar",
+// "slider" and the slider views.
+bool IsSliderElementName(std::string_view name);
+
+// The slider of a slider element, bound to its parameters, owned by the
+// caller. Every view draws plainly until it has a class of its own. Throws
+// CException on bad attributes or a missing parameter.
+ISlider* CreateSlider(const XmlNode* element, const std::string& name, DeclarativeUI::SShared& shared);
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,105 @@
+#include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
+
+#include <gtest/gtest.h>
+
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+#include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+// A builder whose parameters are those of a recording model: Cutoff is 4.
+class SliderFactoryBuilder : public DeclarativeUI::UIBuilder
+{
+public:
+    SliderFactoryBuilder(DeclarativeUI::SmartComponent& root,
+                         SliderTesting::GestureControllerGenerator& generator)
+        : UIBuilder(nullptr, nullptr, &root, 0), model(generator)
+    {
+    }
+
+    uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
+    {
+        return name == "Cutoff" ? 4u : IViewControlled::kNoParamId;
+    }
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
+                                                                    IViewControlled* binding) override
+    {
+        return model.CreateParameterController(id, widget, binding);
+    }
+
+    SliderTesting::GestureControllerGenerator& model;
+};
+
+class SliderFactoryTest : public ::testing::Test
+{
+protected:
+    SliderFactoryTest()
+    {
+        root.setBounds(0, 0, 400, 300);
+        builder.model.params[4] = {"Cutoff", {}, 0.5f, 0.2f, 0, {}};
+    }
+
+    std::string Build(const std::string& components)
+    {
+        const std::string main = folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" +
+                                                              components + "</components></rootnode>");
+        builder.BuildUI(main);
+        return builder.GetLastError();
+    }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    DeclarativeUI::testing::ViewFolder folder;
+    // Outlives the widgets, whose controllers it made.
+    SliderTesting::GestureControllerGenerator model;
+    DeclarativeUI::SmartComponent root{"root"};
+    SliderFactoryBuilder builder{root, model};
+};
+
+TEST_F(SliderFactoryTest, SliderElementsBecomeBoundSliders)
+{
+    ASSERT_EQ(Build(R"(<softknob title="knob" x="0" y="0" w="50" h="200" param="Cutoff" sensitivity="0.01"/>
+                       <softbar title="bar" x="60" y="0" w="50" h="50" param="Cutoff" horizontal="1"/>)"),
+              "");
+    auto* knob = dynamic_cast<ISlider*>(builder.FindComponent("knob"));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_NE(dynamic_cast<ISlider*>(builder.FindComponent("bar")), nullptr);
+
+    builder.model.calls.clear();
+    const juce::Point<float> down(10.0f, 100.0f);
+    knob->mouseDown(
+        SliderTesting::SliderTestEvent(*knob, 10, 100, juce::ModifierKeys::leftButtonModifier, 1, down));
+    knob->mouseDrag(
+        SliderTesting::SliderTestEvent(*knob, 10, 80, juce::ModifierKeys::leftButtonModifier, 2, down));
+    knob->mouseUp(SliderTesting::SliderTestEvent(*knob, 10, 80, {}, 3, down));
+    EXPECT_NEAR(builder.model.params[4].value, 0.7f, 1e-5f);
+    EXPECT_EQ(builder.model.Gestures().front(), "begin 4");
+    EXPECT_EQ(builder.model.Gestures().back(), "end 4");
+}
+
+TEST_F(SliderFactoryTest, BadSliderElementsStopTheBuildWithTheirError)
+{
+    struct Case
+    {
+        const char* element;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" drag-release-pos="Middle"/>)",
+         "softknob: unknown drag-release-pos : 'Middle'"},
+        {R"(<slider title="s" x="0" y="0" w="5" h="5"/>)", "s: a slider needs a parameter (param)"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = Build(c.element);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        root.ClearRecordedChildren();
+    }
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
