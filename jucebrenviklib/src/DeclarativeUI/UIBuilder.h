@@ -249,19 +249,14 @@ protected:
     // predefined sets the builder's own constants first. False when an
     // element of an unknown kind was skipped.
     virtual bool BuildConstantsAndMacrosNode(const XmlNode* element, bool predefined);
-<<<<<<< HEAD
-    virtual bool InitLookAndFeel(const XmlNode*) { return true; }
+    // The process-wide look and feel reads the element (null: none); its
+    // errors end the build as any other.
+    virtual bool InitLookAndFeel(const XmlNode* element);
     // Reads the sizes and checks them against the size parameter's items.
     virtual void BuildResolutionsNode(const XmlNode* element);
     // The usable area and pixel density of the display that shows the
     // root's top-left corner; false without a display.
     virtual bool GetRootDisplay(int32_t& usableWidth, int32_t& usableHeight, float& scale) const;
-=======
-    // The process-wide look and feel reads the element (null: none); its
-    // errors end the build as any other.
-    virtual bool InitLookAndFeel(const XmlNode* element);
-    virtual void BuildResolutionsNode(const XmlNode*) {}
->>>>>>> issue40d
     virtual void BuildPredefinedStylesNode(const XmlNode* element);
     // Drops the message manager, tooltip managers and colour selector of a
     // previous build.
