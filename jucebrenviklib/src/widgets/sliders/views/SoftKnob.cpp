@@ -290,6 +290,32 @@ bool SoftKnob::hitTest(int x, int y)
     return distance <= std::min(halfW, halfH) * mStyle.hitTestRadius;
 }
 
+juce::Rectangle<int> SoftKnob::GetPaintBounds() const
+{
+    const juce::Rectangle<int> bounds = SmartComponent::GetPaintBounds();
+    const float halfSize = GetHalfSize();
+    const float radius = halfSize * std::max(mStyle.radius, mStyle.hoverRadius);
+    const float thickness = std::max(mStyle.ringThickness, mStyle.hoverRingThickness);
+    float outer = radius * std::max(1.0f + std::max(0.0f, mStyle.ringOutlineThickness), 1.0f);
+    if (IsSoftKnobColourSet(mStyle.maxAngleColour))
+        outer = std::max(outer, radius * (1.15f + 1.5f * thickness));
+    float reach = outer;
+    if (const float glow = std::max(mStyle.spanGlow, mStyle.spanHoverGlow); glow > 0.0f)
+        reach = outer + GlowRadius(glow) + radius * thickness;
+    const float scale = GetScale();
+    for (const ShadowEffect* shadow : {&mStyle.ringInnerShadow, &mStyle.ringDropShadow})
+        if (shadow->enabled && !shadow->inner)
+            reach = std::max(reach, outer + (shadow->radius + static_cast<float>(std::max(std::abs(shadow->offsetX),
+                                                                                          std::abs(shadow->offsetY)))) *
+                                                scale);
+    const float beyond = reach - halfSize;
+    if (!std::isfinite(beyond) || beyond <= 0.0f)
+        return bounds;
+    // A view file's odd numbers must not make the knob repaint the world.
+    const int margin = static_cast<int>(std::ceil(std::min(beyond, 4.0f * std::max(1.0f, halfSize))));
+    return bounds.getUnion(getBounds().expanded(margin));
+}
+
 // ---- Slots ----
 
 template <typename Apply> bool SoftKnob::RegisterKnobSlot(const std::string& name, Apply apply)

@@ -147,6 +147,8 @@ public:
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     bool hitTest(int x, int y) override;
+    // End marks, glows and ring shadows may reach past the bounds.
+    juce::Rectangle<int> GetPaintBounds() const override;
     void DrawBackground(juce::Graphics& g) override;
 
     // Drawing steps that derived knobs replace.

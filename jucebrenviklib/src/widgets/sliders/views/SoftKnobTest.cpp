@@ -242,6 +242,25 @@ TEST_F(SoftKnobTest, EndMarksSitOutsideTheRing)
     EXPECT_EQ(SoftKnobTestKnob::At(image, -151.0f, 20.0f), kSoftKnobTestRing);
 }
 
+TEST_F(SoftKnobTest, PaintBoundsGrowOnlyForWhatReachesOut)
+{
+    mKnob.setBounds(200, 100, 100, 100);
+    EXPECT_EQ(mKnob.GetPaintBounds(), mKnob.getBounds());
+    // Default marks reach 1.75 radii out: 38 pixels past the bounds.
+    mKnob.Edit([](SoftKnobStyle& s) { s.maxAngleColour = kSoftKnobTestMark; });
+    EXPECT_EQ(mKnob.GetPaintBounds(), mKnob.getBounds().expanded(38));
+    mKnob.Edit([](SoftKnobStyle& s) { s.radius = s.hoverRadius = 0.5f; });
+    EXPECT_EQ(mKnob.GetPaintBounds(), mKnob.getBounds());
+    // The marks cast the ring's shadow too: 43.75 + 6 + 4 pixels from the
+    // centre.
+    mKnob.Edit([](SoftKnobStyle& s) { s.ringDropShadow = {true, juce::Colour(0xff000000u), 6.0f, 0, 4, false}; });
+    EXPECT_EQ(mKnob.GetPaintBounds(), mKnob.getBounds().expanded(4));
+    mKnob.Edit([](SoftKnobStyle& s) { s.radius = s.hoverRadius = 1.0f; s.maxAngleColour = juce::Colour(0x00ffffffu); });
+    EXPECT_EQ(mKnob.GetPaintBounds(), mKnob.getBounds().expanded(10));
+    mKnob.Edit([](SoftKnobStyle& s) { s.radius = 1.0e20f; });
+    EXPECT_EQ(mKnob.GetPaintBounds(), mKnob.getBounds().expanded(200));
+}
+
 TEST_F(SoftKnobTest, DiscreteRingPutsDotsOnTheStepsReached)
 {
     mKnob.Edit([](SoftKnobStyle& s) { s.ringDiscrete = true; });
