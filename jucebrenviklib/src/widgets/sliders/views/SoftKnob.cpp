@@ -39,7 +39,8 @@ void FitSoftKnobAngularStops(juce::ColourGradient& colours, bool mirrored, float
     }
     if (stops.empty())
         return;
-    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 
     juce::ColourGradient fitted = colours;
     fitted.clearColours();
@@ -90,7 +91,9 @@ bool SoftKnobStyle::HasCenterColours() const
            IsSoftKnobColourSet(centerValueColour);
 }
 
-SoftKnob::SoftKnob(const std::string& name) : SmartComponent(name) {}
+SoftKnob::SoftKnob(const std::string& name) : SmartComponent(name)
+{
+}
 
 SoftKnob::~SoftKnob() = default;
 
@@ -260,10 +263,9 @@ void SoftKnob::mouseEnter(const juce::MouseEvent& e)
     SmartComponent::mouseEnter(e);
     if (!mStyle.HasCenterColours())
         return;
-    const bool sameLook = mStyle.centerColour == mStyle.centerHoverColour &&
-                          mStyle.centerShadow == mStyle.centerHoverShadow &&
-                          mStyle.shadowColour == mStyle.shadowHoverColour &&
-                          !IsSoftKnobColourSet(mStyle.ringHoverColour);
+    const bool sameLook =
+        mStyle.centerColour == mStyle.centerHoverColour && mStyle.centerShadow == mStyle.centerHoverShadow &&
+        mStyle.shadowColour == mStyle.shadowHoverColour && !IsSoftKnobColourSet(mStyle.ringHoverColour);
     if (!sameLook)
         repaint();
 }
@@ -286,7 +288,8 @@ bool SoftKnob::hitTest(int x, int y)
         return true;
     const float halfW = static_cast<float>(getWidth()) / 2.0f;
     const float halfH = static_cast<float>(getHeight()) / 2.0f;
-    const float distance = std::floor(std::hypot(static_cast<float>(x) - halfW, static_cast<float>(y) - halfH));
+    const float distance =
+        std::floor(std::hypot(static_cast<float>(x) - halfW, static_cast<float>(y) - halfH));
     return distance <= std::min(halfW, halfH) * mStyle.hitTestRadius;
 }
 
@@ -305,9 +308,10 @@ juce::Rectangle<int> SoftKnob::GetPaintBounds() const
     const float scale = GetScale();
     for (const ShadowEffect* shadow : {&mStyle.ringInnerShadow, &mStyle.ringDropShadow})
         if (shadow->enabled && !shadow->inner)
-            reach = std::max(reach, outer + (shadow->radius + static_cast<float>(std::max(std::abs(shadow->offsetX),
-                                                                                          std::abs(shadow->offsetY)))) *
-                                                scale);
+            reach = std::max(
+                reach, outer + (shadow->radius + static_cast<float>(std::max(std::abs(shadow->offsetX),
+                                                                             std::abs(shadow->offsetY)))) *
+                                   scale);
     const float beyond = reach - halfSize;
     if (!std::isfinite(beyond) || beyond <= 0.0f)
         return bounds;
@@ -406,8 +410,8 @@ void SoftKnob::PaintRingShadows(juce::Graphics& g, const juce::Path& stroked, ju
         const juce::Point<int> offset(static_cast<int>(static_cast<float>(shadow.offsetX) * scale),
                                       static_cast<int>(static_cast<float>(shadow.offsetY) * scale));
         const juce::DropShadow drop(shadow.colour, radius, offset);
-        const juce::Rectangle<float> area =
-            stroked.getBounds().expanded(static_cast<float>(radius + std::abs(offset.x) + std::abs(offset.y) + 2));
+        const juce::Rectangle<float> area = stroked.getBounds().expanded(
+            static_cast<float>(radius + std::abs(offset.x) + std::abs(offset.y) + 2));
         juce::Graphics::ScopedSaveState state(g);
         if (shadow.inner)
         {
@@ -461,8 +465,8 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
     std::optional<GradientFill> gradient;
     if (piece.gradient != nullptr && !piece.gradient->stops.empty())
     {
-        gradient = Gradient::ToColourGradient(*piece.gradient, 0.0f, 0.0f, bounds.getWidth(), bounds.getHeight(),
-                                              piece.colour);
+        gradient = Gradient::ToColourGradient(*piece.gradient, 0.0f, 0.0f, bounds.getWidth(),
+                                              bounds.getHeight(), piece.colour);
         if (piece.fit)
         {
             juce::ColourGradient& colours = gradient->colours;
@@ -495,7 +499,8 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
     const float bandWidth = radius * piece.thickness;
     if (mStyle.ringDiscrete)
     {
-        int32_t count = mStyle.ringDiscreteNbValues != 0 ? mStyle.ringDiscreteNbValues : GetDisplayedStepCount();
+        int32_t count =
+            mStyle.ringDiscreteNbValues != 0 ? mStyle.ringDiscreteNbValues : GetDisplayedStepCount();
         const float end = a + length;
         if (count < 1 || end < 0.0f)
             return;
@@ -503,8 +508,8 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
         const float step = count == 1 ? 1.0f : 1.0f / static_cast<float>(count - 1);
         const float height = static_cast<float>(getHeight());
         const int32_t reference = GetReferenceDragDistance();
-        const float diameter =
-            height * mStyle.ringDiscreteValuesRadius / (reference > 0 ? static_cast<float>(reference) : height);
+        const float diameter = height * mStyle.ringDiscreteValuesRadius /
+                               (reference > 0 ? static_cast<float>(reference) : height);
         juce::Path dots;
         for (int i = 0; i < kSoftKnobMaxDots; ++i)
         {
@@ -522,7 +527,8 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
     {
         juce::Path arc;
         arc.addCentredArc(centre.x, centre.y, bandRadius, bandRadius, 0.0f, from, to, true);
-        const juce::PathStrokeType stroke(bandWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
+        const juce::PathStrokeType stroke(bandWidth, juce::PathStrokeType::mitered,
+                                          juce::PathStrokeType::rounded);
         if (piece.glow > 0.0f)
             lookAndFeel()->StrokeGlowingPathWithType(g, arc, piece.colour, stroke,
                                                      GlowRadius(piece.glow) + bandWidth);
@@ -535,7 +541,8 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
     else
     {
         juce::Path segment;
-        AddRingSegment(segment, centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius, from, to, inner);
+        AddRingSegment(segment, centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius, from, to,
+                       inner);
         if (piece.fill)
         {
             if (piece.glow > 0.0f)
@@ -546,7 +553,8 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
         else
         {
             if (piece.glow > 0.0f)
-                lookAndFeel()->StrokeGlowingPath(g, segment, piece.colour, piece.lineWidth, GlowRadius(piece.glow));
+                lookAndFeel()->StrokeGlowingPath(g, segment, piece.colour, piece.lineWidth,
+                                                 GlowRadius(piece.glow));
             applyFill();
             g.strokePath(segment, juce::PathStrokeType(piece.lineWidth, juce::PathStrokeType::mitered,
                                                        juce::PathStrokeType::butt));
@@ -714,7 +722,7 @@ void SoftKnob::DrawBackground(juce::Graphics& g)
         const FilledDrawable& foreground = GetCurrentDrawable().GetForeground();
         ArcPiece span;
         span.colour = hovered && IsSoftKnobColourSet(mStyle.ringHoverColour) ? mStyle.ringHoverColour
-                                                                            : foreground.GetColour();
+                                                                             : foreground.GetColour();
         span.gradient = foreground.GetUseGradient() ? &mStyle.ringGradient : nullptr;
         span.glow = mStyle.spanGlow;
         span.fit = mStyle.ringGradientFit;
@@ -750,7 +758,8 @@ void SoftKnob::DrawBackground(juce::Graphics& g)
                 overlay = tint->overlaidWith(overlay);
         }
         if (!enabled && mDisabledOverlayColour.getAlpha() != 0)
-            overlay = overlay.getAlpha() == 0 ? mDisabledOverlayColour : overlay.overlaidWith(mDisabledOverlayColour);
+            overlay = overlay.getAlpha() == 0 ? mDisabledOverlayColour
+                                              : overlay.overlaidWith(mDisabledOverlayColour);
         if (overlay.getAlpha() != 0 &&
             (GetForeground().GetColour().getAlpha() != 0 || GetBackgroundFillColour().getAlpha() != 0))
         {

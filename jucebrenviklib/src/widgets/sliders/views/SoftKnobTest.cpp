@@ -7,6 +7,7 @@
 
 #include <boost/any.hpp>
 
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
@@ -117,20 +118,38 @@ struct SoftKnobTestSpanCase
 TEST_F(SoftKnobTest, ValueSpanFollowsTheValueFromItsStart)
 {
     const std::vector<SoftKnobTestSpanCase> cases = {
-        {"zero", [](SoftKnobStyle&) {}, 0.0f, {{-150.0f, false}, {-5.0f, false}, {5.0f, false}, {150.0f, false}}},
-        {"half", [](SoftKnobStyle&) {}, 0.5f, {{-150.0f, true}, {-5.0f, true}, {5.0f, false}, {150.0f, false}}},
+        {"zero",
+         [](SoftKnobStyle&) {},
+         0.0f,
+         {{-150.0f, false}, {-5.0f, false}, {5.0f, false}, {150.0f, false}}},
+        {"half",
+         [](SoftKnobStyle&) {},
+         0.5f,
+         {{-150.0f, true}, {-5.0f, true}, {5.0f, false}, {150.0f, false}}},
         {"full", [](SoftKnobStyle&) {}, 1.0f, {{-150.0f, true}, {5.0f, true}, {150.0f, true}}},
-        {"bipolar middle", [](SoftKnobStyle& s) { s.bipolar = true; }, 0.5f,
+        {"bipolar middle",
+         [](SoftKnobStyle& s) { s.bipolar = true; },
+         0.5f,
          {{-30.0f, false}, {-5.0f, false}, {5.0f, false}, {30.0f, false}}},
-        {"bipolar low", [](SoftKnobStyle& s) { s.bipolar = true; }, 0.2f,
+        {"bipolar low",
+         [](SoftKnobStyle& s) { s.bipolar = true; },
+         0.2f,
          {{-120.0f, false}, {-80.0f, true}, {-5.0f, true}, {5.0f, false}}},
-        {"bipolar high", [](SoftKnobStyle& s) { s.bipolar = true; }, 0.75f,
+        {"bipolar high",
+         [](SoftKnobStyle& s) { s.bipolar = true; },
+         0.75f,
          {{-5.0f, false}, {5.0f, true}, {70.0f, true}, {85.0f, false}}},
-        {"from the end, at 1", [](SoftKnobStyle& s) { s.reverseRingDrawing = true; }, 1.0f,
+        {"from the end, at 1",
+         [](SoftKnobStyle& s) { s.reverseRingDrawing = true; },
+         1.0f,
          {{-150.0f, false}, {150.0f, false}}},
-        {"from the end, at 0", [](SoftKnobStyle& s) { s.reverseRingDrawing = true; }, 0.0f,
+        {"from the end, at 0",
+         [](SoftKnobStyle& s) { s.reverseRingDrawing = true; },
+         0.0f,
          {{-150.0f, true}, {0.0f, true}, {150.0f, true}}},
-        {"narrow travel", [](SoftKnobStyle& s) { s.angle = s.leftAngle = 90.0f * kSoftKnobTestDeg; }, 0.5f,
+        {"narrow travel",
+         [](SoftKnobStyle& s) { s.angle = s.leftAngle = 90.0f * kSoftKnobTestDeg; },
+         0.5f,
          {{-80.0f, true}, {80.0f, false}}},
     };
     for (const SoftKnobTestSpanCase& c : cases)
@@ -141,7 +160,8 @@ TEST_F(SoftKnobTest, ValueSpanFollowsTheValueFromItsStart)
         mKnob.value = c.value;
         const juce::Image image = mKnob.Paint();
         for (const auto& [degrees, span] : c.spanAt)
-            EXPECT_EQ(SoftKnobTestKnob::At(image, degrees, 40.0f), span ? kSoftKnobTestSpan : kSoftKnobTestRing)
+            EXPECT_EQ(SoftKnobTestKnob::At(image, degrees, 40.0f),
+                      span ? kSoftKnobTestSpan : kSoftKnobTestRing)
                 << degrees << " degrees";
         // Below the travel, inside the band's hole and outside the knob
         // nothing is drawn.
@@ -253,12 +273,40 @@ TEST_F(SoftKnobTest, PaintBoundsGrowOnlyForWhatReachesOut)
     EXPECT_EQ(mKnob.GetPaintBounds(), mKnob.getBounds());
     // The marks cast the ring's shadow too: 43.75 + 6 + 4 pixels from the
     // centre.
-    mKnob.Edit([](SoftKnobStyle& s) { s.ringDropShadow = {true, juce::Colour(0xff000000u), 6.0f, 0, 4, false}; });
+    mKnob.Edit([](SoftKnobStyle& s)
+               { s.ringDropShadow = {true, juce::Colour(0xff000000u), 6.0f, 0, 4, false}; });
     EXPECT_EQ(mKnob.GetPaintBounds(), mKnob.getBounds().expanded(4));
-    mKnob.Edit([](SoftKnobStyle& s) { s.radius = s.hoverRadius = 1.0f; s.maxAngleColour = juce::Colour(0x00ffffffu); });
+    mKnob.Edit(
+        [](SoftKnobStyle& s)
+        {
+            s.radius = s.hoverRadius = 1.0f;
+            s.maxAngleColour = juce::Colour(0x00ffffffu);
+        });
     EXPECT_EQ(mKnob.GetPaintBounds(), mKnob.getBounds().expanded(10));
     mKnob.Edit([](SoftKnobStyle& s) { s.radius = 1.0e20f; });
     EXPECT_EQ(mKnob.GetPaintBounds(), mKnob.getBounds().expanded(200));
+
+    // In its parent the marks show outside the knob's own rectangle.
+    DeclarativeUI::SmartComponent parent("panel");
+    parent.setSize(300, 300);
+    mKnob.setBounds(100, 100, 100, 100);
+    mKnob.Edit(
+        [](SoftKnobStyle& s)
+        {
+            s = SoftKnobStyle();
+            s.maxAngleColour = kSoftKnobTestMark;
+        });
+    parent.addAndMakeVisible(mKnob);
+    juce::Image image(juce::Image::ARGB, 300, 300, true);
+    juce::Graphics g(image);
+    parent.PaintEntireComponent(g);
+    // 80 pixels from the knob's centre, just inside the start of the travel.
+    const float angle = -151.0f * kSoftKnobTestDeg;
+    const juce::Point<int> mark(static_cast<int>(150.0f + 80.0f * std::sin(angle)),
+                                static_cast<int>(150.0f - 80.0f * std::cos(angle)));
+    EXPECT_FALSE(mKnob.getBounds().contains(mark));
+    EXPECT_EQ(image.getPixelAt(mark.x, mark.y), kSoftKnobTestMark);
+    parent.removeChildComponent(&mKnob);
 }
 
 TEST_F(SoftKnobTest, DiscreteRingPutsDotsOnTheStepsReached)
@@ -327,7 +375,12 @@ TEST_F(SoftKnobTest, WrappingSpanContinuesFromTheStart)
     // Spans of many turns, and odd travels, draw at most one turn.
     piece.length = 1.0e9f;
     EXPECT_EQ(SoftKnobTestKnob::At(paint(), 90.0f, 40.0f), kSoftKnobTestHover);
-    mKnob.Edit([](SoftKnobStyle& s) { s.angle = 1.0e9f; s.leftAngle = -2.0f; });
+    mKnob.Edit(
+        [](SoftKnobStyle& s)
+        {
+            s.angle = 1.0e9f;
+            s.leftAngle = -2.0f;
+        });
     mKnob.wrapped = false;
     piece.length = 0.5f;
     paint();
@@ -369,7 +422,8 @@ TEST_F(SoftKnobTest, PointerZonesSplitCentreAndRing)
         EXPECT_EQ(mKnob.displayedParamId, c.displayed);
         EXPECT_EQ(mKnob.IsPointerOverRing(), c.zone == SoftKnob::kZoneRing);
         EXPECT_EQ(mKnob.FeaturesTakeMouse(), c.zone != SoftKnob::kZoneCenter);
-        const bool resize = mKnob.getMouseCursor() == juce::MouseCursor(juce::MouseCursor::UpDownResizeCursor);
+        const bool resize =
+            mKnob.getMouseCursor() == juce::MouseCursor(juce::MouseCursor::UpDownResizeCursor);
         EXPECT_EQ(resize, c.zone == SoftKnob::kZoneRing);
         int32_t target = 7;
         EXPECT_FALSE(mKnob.OnPointerEvent(2, SoftKnobTestMove(mKnob, c.x, c.y), target));
@@ -409,9 +463,9 @@ TEST_F(SoftKnobTest, HitTestRadius)
     };
     // 100 x 60 with radius 0.5: distances rounded down up to 15 hit.
     const std::vector<Case> cases = {
-        {0.5f, 50, 30, true},  {0.5f, 65, 30, true},  {0.5f, 66, 30, false}, {0.5f, 61, 41, true},
-        {0.5f, 62, 42, false}, {0.5f, 50, 45, true},  {0.5f, 50, 46, false}, {0.0f, 0, 0, true},
-        {-1.0f, 99, 59, true}, {1.0f, 50, 0, true},   {1.0f, 0, 0, false},
+        {0.5f, 50, 30, true},  {0.5f, 65, 30, true}, {0.5f, 66, 30, false}, {0.5f, 61, 41, true},
+        {0.5f, 62, 42, false}, {0.5f, 50, 45, true}, {0.5f, 50, 46, false}, {0.0f, 0, 0, true},
+        {-1.0f, 99, 59, true}, {1.0f, 50, 0, true},  {1.0f, 0, 0, false},
     };
     mKnob.setSize(100, 60);
     for (const Case& c : cases)
