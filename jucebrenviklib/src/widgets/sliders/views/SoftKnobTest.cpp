@@ -309,6 +309,76 @@ TEST_F(SoftKnobTest, PaintBoundsGrowOnlyForWhatReachesOut)
     parent.removeChildComponent(&mKnob);
 }
 
+TEST_F(SoftKnobTest, RingOutlineWidensTheBand)
+{
+    const juce::Colour outline(0xff101010u);
+    mKnob.Edit(
+        [&](SoftKnobStyle& s)
+        {
+            s.radius = s.hoverRadius = 0.8f;
+            s.ringOutlineThickness = 0.1f;
+            s.ringOutlineColour = outline;
+        });
+    // Ring band 24..40 pixels, outline 4 pixels on each side of it.
+    const juce::Image plain = mKnob.Paint();
+    EXPECT_EQ(SoftKnobTestKnob::At(plain, -90.0f, 21.5f), outline);
+    EXPECT_EQ(SoftKnobTestKnob::At(plain, -90.0f, 32.0f), kSoftKnobTestRing);
+    EXPECT_EQ(SoftKnobTestKnob::At(plain, -90.0f, 42.5f), outline);
+    EXPECT_EQ(SoftKnobTestKnob::At(plain, -90.0f, 46.0f).getAlpha(), 0);
+
+    // Lit from above: the outline fades out on parts of the travel.
+    mKnob.Edit([](SoftKnobStyle& s) { s.ringOutline3D = true; });
+    const juce::Image lit = mKnob.Paint();
+    EXPECT_EQ(SoftKnobTestKnob::At(lit, -90.0f, 32.0f), kSoftKnobTestRing);
+    int faded = 0;
+    for (float degrees = -150.0f; degrees <= 150.0f; degrees += 5.0f)
+        faded += SoftKnobTestKnob::At(lit, degrees, 21.5f).getAlpha() < 0x80 ? 1 : 0;
+    EXPECT_GT(faded, 0);
+    EXPECT_LT(faded, 60);
+}
+
+TEST_F(SoftKnobTest, RingShadowsFollowTheirPosition)
+{
+    struct Case
+    {
+        RingShadowPosition position;
+        float value;
+        bool shadowed;
+    };
+    // At value 0 only the ring, in the background colour, is drawn.
+    const std::vector<Case> cases = {
+        {RingShadowPosition::All, 0.0f, true},
+        {RingShadowPosition::Background, 0.0f, true},
+        {RingShadowPosition::Foreground, 0.0f, false},
+        {RingShadowPosition::Foreground, 1.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        mKnob.Edit(
+            [&](SoftKnobStyle& s)
+            {
+                s.radius = s.hoverRadius = 0.6f;
+                s.ringDropShadow = {true, juce::Colour(0xff000000u), 5.0f, 0, 0, false};
+                s.ringDropShadowPosition = c.position;
+            });
+        mKnob.value = c.value;
+        // The ring ends 30 pixels from the centre.
+        EXPECT_EQ(SoftKnobTestKnob::At(mKnob.Paint(), -90.0f, 31.5f).getAlpha() != 0, c.shadowed)
+            << static_cast<int>(c.position) << " at " << c.value;
+    }
+
+    mKnob.value = 0.0f;
+    mKnob.Edit(
+        [](SoftKnobStyle& s)
+        {
+            s.ringDropShadow.enabled = false;
+            s.ringInnerShadow = {true, juce::Colour(0xff000000u), 5.0f, 0, 0, true};
+        });
+    const juce::Image inner = mKnob.Paint();
+    EXPECT_LT(SoftKnobTestKnob::At(inner, -90.0f, 29.0f).getBrightness(), kSoftKnobTestRing.getBrightness());
+    EXPECT_EQ(SoftKnobTestKnob::At(inner, -90.0f, 31.5f).getAlpha(), 0);
+}
+
 TEST_F(SoftKnobTest, DiscreteRingPutsDotsOnTheStepsReached)
 {
     mKnob.Edit([](SoftKnobStyle& s) { s.ringDiscrete = true; });
