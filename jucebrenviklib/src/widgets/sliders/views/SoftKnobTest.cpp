@@ -39,8 +39,8 @@ public:
     bool IsValueReversed() const override { return reversed; }
     bool IsValueWrapped() const override { return wrapped; }
     bool IsDragInProgress() const override { return dragging; }
-    bool IsHoverAnimated() const override { return false; }
-    float GetHoverAmount() const override { return 0.0f; }
+    bool IsHoverAnimated() const override { return hoverAnimated; }
+    float GetHoverAmount() const override { return hoverAmount; }
     int32_t GetHiddenMode() const override { return hiddenMode; }
     int32_t GetReferenceDragDistance() const override { return 100; }
     int32_t GetMainParamId() override { return 0; }
@@ -83,6 +83,8 @@ public:
     bool reversed = false;
     bool wrapped = false;
     bool dragging = false;
+    bool hoverAnimated = false;
+    float hoverAmount = 0.0f;
     int32_t hiddenMode = 0;
     // -1: the features claim nothing.
     int32_t featureParamId = -1;
@@ -221,6 +223,14 @@ TEST_F(SoftKnobTest, HoverChangesSpanBorderAndTint)
     EXPECT_EQ(SoftKnobTestKnob::At(hovered, -90.0f, 44.5f), white);
     EXPECT_EQ(SoftKnobTestKnob::At(hovered, -90.0f, 49.0f).getAlpha(), 0);
 
+    // With the hover fade the radius follows its level: 47.5 pixels half way.
+    mKnob.hoverAnimated = true;
+    mKnob.hoverAmount = 0.5f;
+    const juce::Image fading = mKnob.Paint();
+    EXPECT_EQ(SoftKnobTestKnob::At(fading, -90.0f, 47.0f), white);
+    EXPECT_EQ(SoftKnobTestKnob::At(fading, -90.0f, 44.5f), kSoftKnobTestRing);
+    mKnob.hoverAnimated = false;
+
     // A hover background of the hover state's own tints the whole ring.
     mKnob.SetStyle(SoftKnobStyle());
     mKnob.SetBorderEnabled(false);
@@ -307,6 +317,33 @@ TEST_F(SoftKnobTest, PaintBoundsGrowOnlyForWhatReachesOut)
     EXPECT_FALSE(mKnob.getBounds().contains(mark));
     EXPECT_EQ(image.getPixelAt(mark.x, mark.y), kSoftKnobTestMark);
     parent.removeChildComponent(&mKnob);
+}
+
+TEST_F(SoftKnobTest, FittedGradientRunsAlongTheSpan)
+{
+    const juce::Colour red(0xffff0000u);
+    const juce::Colour blue(0xff0000ffu);
+    mKnob.GetForeground().SetUseGradient(true);
+    mKnob.value = 0.5f;
+    mKnob.Edit(
+        [&](SoftKnobStyle& s)
+        {
+            s.ringGradient.kind = Gradient::Kind::Angular;
+            s.ringGradient.stops = {{0.0f, red}, {1.0f, blue}};
+        });
+    const auto at = [&](const juce::Image& image, float v)
+    { return SoftKnobTestKnob::At(image, -153.0f + 306.0f * v, 40.0f); };
+    const juce::Image forward = mKnob.Paint();
+    EXPECT_GT(at(forward, 0.02f).getRed(), 0xe0);
+    EXPECT_GT(at(forward, 0.48f).getBlue(), 0xe0);
+    EXPECT_EQ(at(forward, 0.6f), kSoftKnobTestRing);
+
+    // Drawn from the end, the gradient starts at the end.
+    mKnob.Edit([](SoftKnobStyle& s) { s.reverseRingDrawing = true; });
+    const juce::Image backward = mKnob.Paint();
+    EXPECT_GT(at(backward, 0.98f).getRed(), 0xe0);
+    EXPECT_GT(at(backward, 0.52f).getBlue(), 0xe0);
+    EXPECT_EQ(at(backward, 0.4f), kSoftKnobTestRing);
 }
 
 TEST_F(SoftKnobTest, RingOutlineWidensTheBand)
