@@ -1,0 +1,777 @@
+#include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "basictools/CSingleton.h"
+#include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+constexpr float kSoftKnobPi = juce::MathConstants<float>::pi;
+constexpr float kSoftKnobTwoPi = juce::MathConstants<float>::twoPi;
+// Ends of the travel: marks of this length just inside each end.
+constexpr float kSoftKnobMarkLength = 0.016f;
+// A feature span can reach past 1, and a view file can ask for any count:
+// the dots of a discrete ring stop here.
+constexpr int kSoftKnobMaxDots = 512;
+
+bool IsSoftKnobColourSet(juce::Colour colour)
+{
+    return colour.getAlpha() != 0;
+}
+
+// The stops of a gradient laid over a fraction of a turn, mirrored for a
+// span that runs backwards; past a whole turn the rest is cut at 1.
+void FitSoftKnobAngularStops(juce::ColourGradient& colours, bool mirrored, float fraction)
+{
+    std::vector<std::pair<float, juce::Colour>> stops;
+    for (int i = 0; i < colours.getNumColours(); ++i)
+    {
+        const float position = static_cast<float>(colours.getColourPosition(i));
+        stops.emplace_back(mirrored ? 1.0f - position : position, colours.getColour(i));
+    }
+    if (stops.empty())
+        return;
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    juce::ColourGradient fitted = colours;
+    fitted.clearColours();
+    juce::Colour previousColour = stops.front().second;
+    float previousPosition = 0.0f;
+    for (const auto& [position, colour] : stops)
+    {
+        const float scaled = position * fraction;
+        if (scaled > 1.0f)
+        {
+            const float span = scaled - previousPosition;
+            const float proportion = span > 0.0f ? (1.0f - previousPosition) / span : 1.0f;
+            fitted.addColour(1.0, previousColour.interpolatedWith(colour, proportion));
+            colours = fitted;
+            return;
+        }
+        fitted.addColour(scaled, colour);
+        previousColour = colour;
+        previousPosition = scaled;
+    }
+    fitted.addColour(1.0, stops.back().second);
+    colours = fitted;
+}
+
+// Within the travel; angles from a view file may come in either order.
+float ClampSoftKnobAngle(float angle, const SoftKnobStyle& style)
+{
+    const float low = std::min(-style.leftAngle, style.angle);
+    const float high = std::max(-style.leftAngle, style.angle);
+    return std::clamp(angle, low, high);
+}
+
+// A large area around the knob, for clipping inside or outside a shape.
+juce::Path SoftKnobOutsideOf(const juce::Path& shape, juce::Rectangle<float> area)
+{
+    juce::Path outside;
+    outside.addRectangle(area);
+    outside.addPath(shape);
+    outside.setUsingNonZeroWinding(false);
+    return outside;
+}
+
+} // namespace
+
+bool SoftKnobStyle::HasCenterColours() const
+{
+    return IsSoftKnobColourSet(centerColour) || IsSoftKnobColourSet(centerHoverColour) ||
+           IsSoftKnobColourSet(centerValueColour);
+}
+
+SoftKnob::SoftKnob(const std::string& name) : SmartComponent(name)
+{
+}
+
+SoftKnob::~SoftKnob() = default;
+
+void SoftKnob::SetStyle(const SoftKnobStyle& style)
+{
+    mStyle = style;
+    repaint();
+}
+
+float SoftKnob::ValueToAngle(float v) const
+{
+    return (mStyle.angle + mStyle.leftAngle) * v - mStyle.leftAngle;
+}
+
+bool SoftKnob::IsHoveredOrDragged() const
+{
+    return SmartComponent::IsHovered() || IsDragInProgress();
+}
+
+bool SoftKnob::ReactsToPointer() const
+{
+    return isEnabled() || mReactToMouseWhenDisabled;
+}
+
+float SoftKnob::ResolveHoverPair(float normal, float hover) const
+{
+    if (IsHoverAnimated())
+        return normal + (hover - normal) * std::clamp(GetHoverAmount(), 0.0f, 1.0f);
+    return IsHoveredOrDragged() ? hover : normal;
+}
+
+float SoftKnob::GetDisplayedValue()
+{
+    float v = GetDisplayedNormalisedValue();
+    if (!std::isfinite(v))
+        v = 0.0f;
+    if (IsValueReversed())
+        v = 1.0f - v;
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+juce::Point<float> SoftKnob::GetCentre() const
+{
+    return {static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f};
+}
+
+float SoftKnob::GetHalfSize() const
+{
+    return static_cast<float>(std::min(getHeight() / 2, getWidth() / 2));
+}
+
+float SoftKnob::GetRadius() const
+{
+    return GetHalfSize() * ResolveHoverPair(mStyle.radius, mStyle.hoverRadius);
+}
+
+float SoftKnob::GetResolvedRingThickness() const
+{
+    return ResolveHoverPair(mStyle.ringThickness, mStyle.hoverRingThickness);
+}
+
+juce::Point<float> SoftKnob::PointAt(float angle, float distance) const
+{
+    const juce::Point<float> centre = GetCentre();
+    return {centre.x + distance * std::sin(angle), centre.y - distance * std::cos(angle)};
+}
+
+float SoftKnob::GlowRadius(float glow) const
+{
+    const float height = static_cast<float>(getHeight());
+    const int32_t reference = GetReferenceDragDistance();
+    // Before the children are loaded there is no reference: the knob's own
+    // height stands in, rather than a division by zero.
+    return height * glow / (reference > 0 ? static_cast<float>(reference) : height);
+}
+
+juce::Rectangle<float> SoftKnob::GetValueArea(float value, float size)
+{
+    if (!std::isfinite(value))
+        value = 0.0f;
+    const float angle = ValueToAngle(std::clamp(value, 0.0f, 1.0f));
+    const juce::Point<float> centre = PointAt(angle, 0.8f * GetRadius());
+    return juce::Rectangle<float>(size, size).withCentre(centre);
+}
+
+bool SoftKnob::OnPointerEvent(int /*kind*/, const juce::MouseEvent& /*event*/, int32_t& paramId)
+{
+    if (mStyle.HasCenterColours() && mHoverZone == kZoneCenter)
+        paramId = GetMainParamId();
+    return false;
+}
+
+bool SoftKnob::FeaturesTakeMouse() const
+{
+    return mStyle.featuresInterceptCenter || !mStyle.HasCenterColours() || mHoverZone != kZoneCenter;
+}
+
+bool SoftKnob::IsPointerOverRing() const
+{
+    return ReactsToPointer() && mHoverZone == kZoneRing;
+}
+
+// ---- Pointer ----
+
+void SoftKnob::mouseMove(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseMove(e);
+    try
+    {
+        UpdateHoverZone(e);
+    }
+    catch (const std::exception& error)
+    {
+        DeclarativeUI::LogCallbackException("SoftKnob::mouseMove", error.what());
+    }
+}
+
+void SoftKnob::UpdateHoverZone(const juce::MouseEvent& e)
+{
+    int32_t painted = AskFeaturesForPointer(e, -1);
+    if (painted == -1)
+        painted = GetMainParamId();
+    SetDisplayedParamId(painted);
+    if (!mStyle.HasCenterColours())
+        return;
+
+    const int32_t previous = mHoverZone;
+    const int32_t main = GetMainParamId();
+    // The features are asked as if the knob were not split.
+    mHoverZone = kZoneWhole;
+    const int32_t answer = AskFeaturesForPointer(e, main);
+    if (answer != main)
+    {
+        const juce::Point<float> centre = GetCentre();
+        const float distance = e.position.getDistanceFrom(centre);
+        const float radiusFactor = ResolveHoverPair(mStyle.radius, mStyle.hoverRadius);
+        const float centreRadius =
+            GetHalfSize() * ResolveHoverPair(mStyle.centerSize, mStyle.hoverCenterSize) * radiusFactor;
+        const float threshold = (GetRadius() * (1.0f - GetResolvedRingThickness()) + centreRadius) / 2.0f;
+        const float angle = std::atan2(e.position.x - centre.x, centre.y - e.position.y);
+        if (distance >= threshold && std::abs(angle) <= mStyle.angle + 0.1f)
+        {
+            mHoverZone = kZoneRing;
+            SetDisplayedParamId(answer);
+        }
+        else
+        {
+            mHoverZone = kZoneCenter;
+            SetDisplayedParamId(main);
+        }
+    }
+    if (mHoverZone != previous)
+    {
+        SetCursorForZone();
+        repaint();
+    }
+}
+
+void SoftKnob::SetCursorForZone()
+{
+    setMouseCursor(mHoverZone == kZoneRing && ReactsToPointer() ? juce::MouseCursor::UpDownResizeCursor
+                                                                : juce::MouseCursor::NormalCursor);
+}
+
+void SoftKnob::mouseEnter(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseEnter(e);
+    if (!mStyle.HasCenterColours())
+        return;
+    const bool sameLook =
+        mStyle.centerColour == mStyle.centerHoverColour && mStyle.centerShadow == mStyle.centerHoverShadow &&
+        mStyle.shadowColour == mStyle.shadowHoverColour && !IsSoftKnobColourSet(mStyle.ringHoverColour);
+    if (!sameLook)
+        repaint();
+}
+
+void SoftKnob::mouseExit(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseExit(e);
+    if (!mStyle.HasCenterColours())
+        return;
+    mHoverZone = kZoneWhole;
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+bool SoftKnob::hitTest(int x, int y)
+{
+    if (!SmartComponent::hitTest(x, y))
+        return false;
+    if (mStyle.hitTestRadius <= 0.0f)
+        return true;
+    const float halfW = static_cast<float>(getWidth()) / 2.0f;
+    const float halfH = static_cast<float>(getHeight()) / 2.0f;
+    const float distance =
+        std::floor(std::hypot(static_cast<float>(x) - halfW, static_cast<float>(y) - halfH));
+    return distance <= std::min(halfW, halfH) * mStyle.hitTestRadius;
+}
+
+juce::Rectangle<int> SoftKnob::GetPaintBounds() const
+{
+    const juce::Rectangle<int> bounds = SmartComponent::GetPaintBounds();
+    const float halfSize = GetHalfSize();
+    const float radius = halfSize * std::max(mStyle.radius, mStyle.hoverRadius);
+    const float thickness = std::max(mStyle.ringThickness, mStyle.hoverRingThickness);
+    float outer = radius * std::max(1.0f + std::max(0.0f, mStyle.ringOutlineThickness), 1.0f);
+    if (IsSoftKnobColourSet(mStyle.maxAngleColour))
+        outer = std::max(outer, radius * (1.15f + 1.5f * thickness));
+    float reach = outer;
+    if (const float glow = std::max(mStyle.spanGlow, mStyle.spanHoverGlow); glow > 0.0f)
+        reach = outer + GlowRadius(glow) + radius * thickness;
+    const float scale = GetScale();
+    for (const ShadowEffect* shadow : {&mStyle.ringInnerShadow, &mStyle.ringDropShadow})
+        if (shadow->enabled && !shadow->inner)
+            reach = std::max(
+                reach, outer + (shadow->radius + static_cast<float>(std::max(std::abs(shadow->offsetX),
+                                                                             std::abs(shadow->offsetY)))) *
+                                   scale);
+    const float beyond = reach - halfSize;
+    if (!std::isfinite(beyond) || beyond <= 0.0f)
+        return bounds;
+    // A view file's odd numbers must not make the knob repaint the world.
+    const int margin = static_cast<int>(std::ceil(std::min(beyond, 4.0f * std::max(1.0f, halfSize))));
+    return bounds.getUnion(getBounds().expanded(margin));
+}
+
+// ---- Slots ----
+
+template <typename Apply> bool SoftKnob::RegisterKnobSlot(const std::string& name, Apply apply)
+{
+    // The slot lives in this knob's own table, so it never outlives it.
+    RegisterSlot(name, e_void_string,
+                 std::function<void(const std::string&)>(
+                     [this, name, apply](const std::string& text)
+                     {
+                         try
+                         {
+                             apply(text);
+                             repaint();
+                         }
+                         catch (const std::exception& error)
+                         {
+                             DeclarativeUI::LogCallbackException(name.c_str(), error.what());
+                         }
+                     }));
+    return true;
+}
+
+bool SoftKnob::RegisterSlotImpl(const std::string& name)
+{
+    const auto colourSlot = [&](juce::Colour SoftKnobStyle::*member)
+    {
+        return RegisterKnobSlot(name, [this, member](const std::string& text)
+                                { mStyle.*member = ColourFromText(text); });
+    };
+    if (name == "SetCenterText")
+        return RegisterKnobSlot(name, [this](const std::string& text) { mStyle.centerText = text; });
+    if (name == "ShowSpanOutline")
+    {
+        // Slots carry no bool: a non-zero int shows the outline.
+        RegisterSlot(name, e_void_int,
+                     std::function<void(int)>(
+                         [this](int show)
+                         {
+                             mStyle.showSpanOutline = show != 0;
+                             repaint();
+                         }));
+        return true;
+    }
+    if (name == "SetRingHoverColor")
+        return colourSlot(&SoftKnobStyle::ringHoverColour);
+    if (name == "SetCenterTextColor")
+        return colourSlot(&SoftKnobStyle::centerTextColour);
+    if (name == "SetBorderHoverColor")
+        return colourSlot(&SoftKnobStyle::borderHoverColour);
+    if (name == "SetCenterValueColor")
+        return RegisterKnobSlot(name,
+                                [this](const std::string& text)
+                                {
+                                    const juce::Colour colour = ColourFromText(text);
+                                    mStyle.centerValueColour = colour;
+                                    mStyle.centerValueMinColour = colour;
+                                    mStyle.centerValueMaxColour = colour;
+                                });
+    if (name == "SetCenterOuterOutlineColor")
+        return colourSlot(&SoftKnobStyle::centerOuterOutlineColour);
+    if (name == "SetCenterOuterOutlineHoverColor")
+        return colourSlot(&SoftKnobStyle::centerOuterOutlineHoverColour);
+    return SmartComponent::RegisterSlotImpl(name);
+}
+
+// ---- Drawing ----
+
+void SoftKnob::AddRingSegment(juce::Path& path, float x, float y, float w, float h, float from, float to,
+                              float inner)
+{
+    path.addPieSegment(x, y, w, h, from, to, std::clamp(inner, 0.0f, 1.0f));
+}
+
+void SoftKnob::PaintRingShadows(juce::Graphics& g, const juce::Path& stroked, juce::Colour colour)
+{
+    const float scale = GetScale();
+    const bool foreground = colour == GetForeground().GetColour();
+    const auto paint = [&](const ShadowEffect& shadow, RingShadowPosition position)
+    {
+        if (!shadow.enabled)
+            return;
+        if ((position == RingShadowPosition::Foreground && !foreground) ||
+            (position == RingShadowPosition::Background && foreground))
+            return;
+        const int radius = static_cast<int>(shadow.radius * scale);
+        if (radius <= 0 || shadow.colour.getAlpha() == 0)
+            return;
+        const juce::Point<int> offset(static_cast<int>(static_cast<float>(shadow.offsetX) * scale),
+                                      static_cast<int>(static_cast<float>(shadow.offsetY) * scale));
+        const juce::DropShadow drop(shadow.colour, radius, offset);
+        const juce::Rectangle<float> area = stroked.getBounds().expanded(
+            static_cast<float>(radius + std::abs(offset.x) + std::abs(offset.y) + 2));
+        juce::Graphics::ScopedSaveState state(g);
+        if (shadow.inner)
+        {
+            g.reduceClipRegion(stroked);
+            drop.drawForPath(g, SoftKnobOutsideOf(stroked, area));
+        }
+        else
+        {
+            g.reduceClipRegion(SoftKnobOutsideOf(stroked, area));
+            drop.drawForPath(g, stroked);
+        }
+    };
+    paint(mStyle.ringInnerShadow, mStyle.ringInnerShadowPosition);
+    paint(mStyle.ringDropShadow, mStyle.ringDropShadowPosition);
+}
+
+void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
+{
+    if (piece.scale <= 0.0f || piece.colour.getAlpha() == 0)
+        return;
+    if (!std::isfinite(piece.start) || !std::isfinite(piece.length) || !std::isfinite(piece.scale) ||
+        !std::isfinite(piece.thickness))
+        return;
+
+    const float a = piece.start + std::min(0.0f, piece.length);
+    const float length = std::abs(piece.length);
+    float from = ValueToAngle(a);
+    float to = ValueToAngle(a + length);
+    // A knob whose travel is a whole turn and wraps draws spans across the
+    // bottom instead of folding them back.
+    const bool fullCircle = std::abs(mStyle.angle - kSoftKnobPi) < 0.001f &&
+                            std::abs(mStyle.leftAngle - kSoftKnobPi) < 0.001f && IsValueWrapped();
+    if (piece.clamp && !fullCircle)
+    {
+        from = ClampSoftKnobAngle(from, mStyle);
+        to = ClampSoftKnobAngle(to, mStyle);
+    }
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return;
+    // Arcs are built segment by segment: a span of many turns (a feature's
+    // long span, odd angles from a view file) is drawn as one turn.
+    if (std::abs(to - from) > kSoftKnobTwoPi)
+        to = from + std::copysign(kSoftKnobTwoPi, to - from);
+    if (!mStyle.ringDiscrete && from == to)
+        return;
+
+    const float radius = piece.scale * GetRadius();
+    const juce::Point<float> centre = GetCentre();
+    const juce::Rectangle<float> bounds = getLocalBounds().toFloat();
+
+    std::optional<GradientFill> gradient;
+    if (piece.gradient != nullptr && !piece.gradient->stops.empty())
+    {
+        gradient = Gradient::ToColourGradient(*piece.gradient, 0.0f, 0.0f, bounds.getWidth(),
+                                              bounds.getHeight(), piece.colour);
+        if (piece.fit)
+        {
+            juce::ColourGradient& colours = gradient->colours;
+            if (gradient->kind == Gradient::Kind::Angular)
+            {
+                colours.point1 = centre;
+                colours.point2 = PointAt(from, radius);
+                FitSoftKnobAngularStops(colours, piece.length < 0.0f, std::abs(to - from) / kSoftKnobTwoPi);
+            }
+            else
+            {
+                colours.point1 = PointAt(from, radius);
+                colours.point2 = PointAt(to, radius);
+                if (piece.length < 0.0f)
+                    std::swap(colours.point1, colours.point2);
+            }
+        }
+    }
+    const auto applyFill = [&]
+    {
+        if (gradient)
+            gradient->Apply(g, bounds);
+        else
+            g.setColour(piece.colour);
+    };
+    const auto lookAndFeel = [] { return CSingleton<ALookAndFeel>::GetInstance(); };
+
+    const float inner = 1.0f - piece.thickness / piece.scale;
+    const float bandRadius = (1.0f - 0.5f * piece.thickness / piece.scale) * radius;
+    const float bandWidth = radius * piece.thickness;
+    if (mStyle.ringDiscrete)
+    {
+        int32_t count =
+            mStyle.ringDiscreteNbValues != 0 ? mStyle.ringDiscreteNbValues : GetDisplayedStepCount();
+        const float end = a + length;
+        if (count < 1 || end < 0.0f)
+            return;
+        count = std::min(count, kSoftKnobMaxDots);
+        const float step = count == 1 ? 1.0f : 1.0f / static_cast<float>(count - 1);
+        const float height = static_cast<float>(getHeight());
+        const int32_t reference = GetReferenceDragDistance();
+        const float diameter = height * mStyle.ringDiscreteValuesRadius /
+                               (reference > 0 ? static_cast<float>(reference) : height);
+        juce::Path dots;
+        for (int i = 0; i < kSoftKnobMaxDots; ++i)
+        {
+            const float u = static_cast<float>(i) * step;
+            // Rounding must not drop the dot that sits exactly at the end.
+            if (u > end + 1.0e-5f)
+                break;
+            const juce::Point<float> at = PointAt(ValueToAngle(u), radius);
+            dots.addEllipse(juce::Rectangle<float>(diameter, diameter).withCentre(at));
+        }
+        applyFill();
+        g.fillPath(dots);
+    }
+    else if (mStyle.ringRoundedCorners)
+    {
+        juce::Path arc;
+        arc.addCentredArc(centre.x, centre.y, bandRadius, bandRadius, 0.0f, from, to, true);
+        const juce::PathStrokeType stroke(bandWidth, juce::PathStrokeType::mitered,
+                                          juce::PathStrokeType::rounded);
+        if (piece.glow > 0.0f)
+            lookAndFeel()->StrokeGlowingPathWithType(g, arc, piece.colour, stroke,
+                                                     GlowRadius(piece.glow) + bandWidth);
+        applyFill();
+        g.strokePath(arc, stroke);
+        juce::Path stroked;
+        stroke.createStrokedPath(stroked, arc);
+        PaintRingShadows(g, stroked, piece.colour);
+    }
+    else
+    {
+        juce::Path segment;
+        AddRingSegment(segment, centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius, from, to,
+                       inner);
+        if (piece.fill)
+        {
+            if (piece.glow > 0.0f)
+                lookAndFeel()->FillGlowingPath(g, segment, piece.colour, GlowRadius(piece.glow));
+            applyFill();
+            g.fillPath(segment);
+        }
+        else
+        {
+            if (piece.glow > 0.0f)
+                lookAndFeel()->StrokeGlowingPath(g, segment, piece.colour, piece.lineWidth,
+                                                 GlowRadius(piece.glow));
+            applyFill();
+            g.strokePath(segment, juce::PathStrokeType(piece.lineWidth, juce::PathStrokeType::mitered,
+                                                       juce::PathStrokeType::butt));
+        }
+        if (mStyle.ringInnerShadow.enabled || mStyle.ringDropShadow.enabled)
+        {
+            juce::Path arc;
+            arc.addCentredArc(centre.x, centre.y, bandRadius, bandRadius, 0.0f, from, to, true);
+            juce::Path stroked;
+            juce::PathStrokeType(bandWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+                .createStrokedPath(stroked, arc);
+            PaintRingShadows(g, stroked, piece.colour);
+        }
+    }
+
+    // A wrapping value shows the part of a span past one end from the other
+    // end; one level only, whatever the span's length.
+    if (piece.wrap && IsValueWrapped() && !fullCircle)
+    {
+        ArcPiece wrapped = piece;
+        wrapped.fill = true;
+        wrapped.clamp = true;
+        wrapped.lineWidth = 1.0f;
+        wrapped.glow = 0.0f;
+        wrapped.gradient = nullptr;
+        wrapped.wrap = false;
+        const float end = a + length;
+        if (a >= 0.0f && end > 1.0f)
+        {
+            wrapped.start = 0.0f;
+            wrapped.length = end - 1.0f;
+            DrawArc(g, wrapped);
+        }
+        if (a < 0.0f)
+        {
+            wrapped.start = a + 1.0f;
+            wrapped.length = -a;
+            DrawArc(g, wrapped);
+        }
+    }
+}
+
+void SoftKnob::DrawBackgroundImage(juce::Graphics& g)
+{
+    const juce::Image& image = GetImage("bg-image");
+    if (image.isValid())
+        g.drawImage(image, getLocalBounds().toFloat());
+}
+
+void SoftKnob::DrawBackgroundSpan(juce::Graphics& g)
+{
+    const float m = mStyle.backgroundValueSpanMin;
+    const float u = mStyle.backgroundValueSpanMax - m;
+    const float outline = mStyle.ringOutlineThickness;
+    const float thickness = GetResolvedRingThickness();
+    if (outline > 0.0f)
+    {
+        ArcPiece band;
+        band.colour = mStyle.ringOutlineColour;
+        band.start = m;
+        if (!mStyle.ringOutline3D)
+        {
+            band.length = u;
+            band.thickness = outline + thickness;
+            DrawArc(g, band);
+            band.scale = 1.0f + outline;
+            band.thickness = thickness;
+            DrawArc(g, band);
+        }
+        else
+        {
+            // Lit from above: the outline fades out and back twice along the
+            // travel, measured from the bottom of the knob.
+            const auto turn = [&](float v)
+            { return ClampSoftKnobAngle(ValueToAngle(v), mStyle) / kSoftKnobTwoPi; };
+            const float a0 = turn(m);
+            const float a1 = turn(mStyle.backgroundValueSpanMax);
+            const juce::Colour clear(0x00000000u);
+            const juce::Colour colour = mStyle.ringOutlineColour;
+            Gradient lit;
+            lit.kind = Gradient::Kind::Angular;
+            lit.start = {0.5f, 0.5f};
+            lit.end = {0.5f, 1.0f};
+            lit.stops = {{0.0f, colour},
+                         {a0 + 0.5f, colour},
+                         {a0 + 0.5f + 0.25f * (a1 - a0), clear},
+                         {a0 + 0.5f + 0.5f * (a1 - a0), colour},
+                         {a0 + 0.5f + 0.75f * (a1 - a0), clear},
+                         {a1 + 0.5f, colour},
+                         {1.0f, colour}};
+            band.gradient = &lit;
+            band.fit = false;
+            band.length = 0.75f * u;
+            band.thickness = outline + thickness;
+            DrawArc(g, band);
+            band.start = m + 0.75f * u;
+            band.length = 0.25f * u;
+            band.scale = outline + 1.0f;
+            band.thickness = GetResolvedRingThickness() + outline;
+            DrawArc(g, band);
+        }
+    }
+    ArcPiece background;
+    background.colour = GetBackgroundFillColour();
+    background.start = m;
+    background.length = u;
+    background.thickness = thickness;
+    DrawArc(g, background);
+}
+
+void SoftKnob::DrawBackground(juce::Graphics& g)
+{
+    DrawBackgroundImage(g);
+    const float thickness = GetResolvedRingThickness();
+
+    if (IsSoftKnobColourSet(mStyle.maxAngleColour))
+    {
+        ArcPiece mark;
+        mark.colour = mStyle.maxAngleColour;
+        mark.clamp = false;
+        mark.length = kSoftKnobMarkLength;
+        mark.scale = 1.15f + 1.5f * thickness;
+        mark.thickness = 1.5f * thickness;
+        DrawArc(g, mark);
+        mark.start = 1.0f - kSoftKnobMarkLength;
+        DrawArc(g, mark);
+    }
+
+    const bool hovered = IsHoveredOrDragged();
+    const bool enabled = isEnabled();
+    const bool centreHover = enabled && hovered && mHoverZone != kZoneRing;
+    const juce::Colour centreColour = hovered ? mStyle.centerHoverColour : mStyle.centerColour;
+    const auto drawCentreAt = [&](CenterShadowPosition position)
+    {
+        if (mStyle.centerShadowPosition == position)
+            DrawCenterShadow(g, hovered, centreColour);
+        if (mStyle.centerPosition == position)
+            DrawCenter(g, centreHover, enabled);
+    };
+
+    drawCentreAt(CenterShadowPosition::UnderEverything);
+    DrawCenterOuterOutlines(g, hovered, centreColour);
+    drawCentreAt(CenterShadowPosition::OverOutlines);
+    DrawBackgroundSpan(g);
+
+    // Ring outline.
+    if (GetBorderEnabled())
+    {
+        const bool borderHover = hovered && ReactsToPointer() && mHoverZone != kZoneCenter &&
+                                 IsSoftKnobColourSet(mStyle.borderHoverColour);
+        ArcPiece border;
+        border.colour = borderHover ? mStyle.borderHoverColour : GetBorder().GetColour();
+        border.fill = false;
+        border.length = 1.0f;
+        border.thickness = thickness;
+        const float width = GetBorder().GetThickness();
+        border.lineWidth = width > 0.0f ? std::max(width, 0.1f) : width;
+        DrawArc(g, border);
+    }
+
+    // Value span.
+    if (GetHiddenMode() != 2)
+    {
+        const float v = GetDisplayedValue();
+        const FilledDrawable& foreground = GetCurrentDrawable().GetForeground();
+        ArcPiece span;
+        span.colour = hovered && IsSoftKnobColourSet(mStyle.ringHoverColour) ? mStyle.ringHoverColour
+                                                                             : foreground.GetColour();
+        span.gradient = foreground.GetUseGradient() ? &mStyle.ringGradient : nullptr;
+        span.glow = mStyle.spanGlow;
+        span.fit = mStyle.ringGradientFit;
+        span.thickness = thickness;
+        if (mStyle.bipolar)
+        {
+            span.start = 0.5f;
+            span.length = v - 0.5f;
+        }
+        else if (mStyle.reverseRingDrawing)
+        {
+            span.start = 1.0f;
+            span.length = v - 1.0f;
+        }
+        else
+            span.length = v;
+        DrawArc(g, span);
+    }
+
+    // State overlay: MIDI learn, hover tint, disabled veil.
+    {
+        juce::Colour overlay(SoftKnobStyle::kUnset);
+        if (enabled || mReactToMouseWhenDisabled)
+            overlay = GetDisplayedMidiOverlayColour();
+        const bool zoneTinted =
+            mHoverZone == kZoneWhole || (mHoverZone == kZoneRing && mStyle.hoverColourOnRing);
+        if (enabled && hovered && zoneTinted)
+        {
+            // Only a hover background of the hover state's own tints the ring:
+            // one inherited from the base would cover the value span.
+            const std::optional<juce::Colour> tint = GetStateColour(StateColour::HoverFill);
+            if (tint && tint->getAlpha() != 0)
+                overlay = tint->overlaidWith(overlay);
+        }
+        if (!enabled && mDisabledOverlayColour.getAlpha() != 0)
+            overlay = overlay.getAlpha() == 0 ? mDisabledOverlayColour
+                                              : overlay.overlaidWith(mDisabledOverlayColour);
+        if (overlay.getAlpha() != 0 &&
+            (GetForeground().GetColour().getAlpha() != 0 || GetBackgroundFillColour().getAlpha() != 0))
+        {
+            ArcPiece ring;
+            ring.colour = overlay;
+            ring.length = 1.0f;
+            ring.thickness = thickness;
+            DrawArc(g, ring);
+        }
+    }
+
+    drawCentreAt(CenterShadowPosition::OverOutlinesRing);
+}
+
+} // namespace Brenvik::JuceBrenvikLib

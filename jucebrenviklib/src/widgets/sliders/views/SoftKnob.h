@@ -1,0 +1,222 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/graphics/Gradient.h"
+#include "jucebrenviklib/src/graphics/ShadowEffect.h"
+#include "jucebrenviklib/src/widgets/sliders/ISliderViewState.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// Where a ring shadow is cast: on every ring piece, only on pieces in the
+// foreground fill colour, or only on the others.
+enum class RingShadowPosition : int32_t
+{
+    All = 0,
+    Foreground = 1,
+    Background = 2,
+};
+
+// Where the centre disc and its shadow sit in the knob's drawing order.
+enum class CenterShadowPosition : int32_t
+{
+    UnderEverything = 0,
+    OverOutlines = 1,
+    OverOutlinesRing = 2,
+};
+
+// The look of a soft knob. Lengths are fractions of the knob radius, angles
+// radians from twelve o'clock; 0x00FFFFFF means a colour is not given.
+struct SoftKnobStyle
+{
+    static constexpr juce::uint32 kUnset = 0x00ffffffu;
+
+    // Geometry: the travel runs from -leftAngle to +angle.
+    float angle = 2.670354f;
+    float leftAngle = 2.670354f;
+    float radius = 1.0f;
+    float hoverRadius = 1.0f;
+    // 0: the whole rectangle takes the pointer.
+    float hitTestRadius = 0.0f;
+
+    // Ring.
+    float ringThickness = 0.4f;
+    float hoverRingThickness = 0.4f;
+    Gradient ringGradient;
+    bool ringGradientFit = true;
+    bool ringRoundedCorners = false;
+    bool ringDiscrete = false;
+    // 0: the displayed parameter's number of values.
+    int32_t ringDiscreteNbValues = 0;
+    float ringDiscreteValuesRadius = 10.0f;
+    float ringOutlineThickness = 0.0f;
+    bool ringOutline3D = false;
+    juce::Colour ringOutlineColour{0xff808080u};
+    juce::Colour ringHoverColour{kUnset};
+    juce::Colour maxAngleColour{kUnset};
+    juce::Colour borderHoverColour{kUnset};
+    bool hoverColourOnRing = true;
+    bool reverseRingDrawing = false;
+    bool bipolar = false;
+    float backgroundValueSpanMin = 0.0f;
+    float backgroundValueSpanMax = 1.0f;
+
+    // Span and marker.
+    bool showSpanOutline = false;
+    float spanGlow = 0.0f;
+    float spanHoverGlow = 0.0f;
+    float innerRingThickness = 0.133f;
+    float bipolarSideOpacity = 1.0f;
+    float valueMarkerWidth = 0.03f;
+    bool valueMarkerRounded = false;
+
+    // Ring shadows.
+    ShadowEffect ringInnerShadow{true, juce::Colour(0xff000000u), 0.0f, 0, 0, true};
+    ShadowEffect ringDropShadow;
+    RingShadowPosition ringInnerShadowPosition = RingShadowPosition::All;
+    RingShadowPosition ringDropShadowPosition = RingShadowPosition::All;
+
+    // Centre, as far as the ring and the pointer zones depend on it.
+    float centerSize = 0.0f;
+    float hoverCenterSize = 0.0f;
+    juce::Colour centerColour{kUnset};
+    juce::Colour centerHoverColour{kUnset};
+    juce::Colour centerValueColour{kUnset};
+    juce::Colour centerValueMinColour{kUnset};
+    juce::Colour centerValueMaxColour{kUnset};
+    std::string centerText;
+    juce::Colour centerTextColour{0xffffffffu};
+    juce::Colour centerOuterOutlineColour{kUnset};
+    juce::Colour centerOuterOutlineHoverColour{kUnset};
+    bool centerShadow = false;
+    bool centerHoverShadow = false;
+    juce::Colour shadowColour{0x90000000u};
+    juce::Colour shadowHoverColour{0x90000000u};
+    CenterShadowPosition centerShadowPosition = CenterShadowPosition::UnderEverything;
+    CenterShadowPosition centerPosition = CenterShadowPosition::OverOutlinesRing;
+    // The features may take the pointer over the centre too.
+    bool featuresInterceptCenter = false;
+
+    // A knob with a centre colour splits into a centre and a ring zone.
+    bool HasCenterColours() const;
+};
+
+// The vector-drawn rotary knob: a ring between two end angles, the value
+// span over it (from the start, from the middle when bipolar, or from the
+// end), end-of-travel marks, a ring outline and the hover looks; the centre
+// disc draws through the centre hooks. It only draws and splits itself into
+// pointer zones: the slider it belongs to (ISliderViewState) owns the value,
+// dragging and the hover fade. Message thread only.
+class SoftKnob : public DeclarativeUI::SmartComponent, public ISliderViewState
+{
+public:
+    // Which part of the knob the pointer is over.
+    enum HoverZone : int32_t
+    {
+        kZoneCenter = 0,
+        kZoneRing = 1,
+        kZoneWhole = 2,
+    };
+
+    explicit SoftKnob(const std::string& name);
+    ~SoftKnob() override;
+
+    const SoftKnobStyle& GetStyle() const { return mStyle; }
+    // Repaints when the look changed.
+    void SetStyle(const SoftKnobStyle& style);
+
+    int32_t GetHoverZone() const { return mHoverZone; }
+    bool IsBipolar() const { return mStyle.bipolar; }
+    // The square of side size on value's angle, at 0.8 of the knob radius;
+    // features place their handles and dots there.
+    juce::Rectangle<float> GetValueArea(float value, float size);
+    // Not handled; over the centre of a split knob the pointer acts on the
+    // main parameter.
+    bool OnPointerEvent(int kind, const juce::MouseEvent& event, int32_t& paramId);
+    bool FeaturesTakeMouse() const;
+    // The pointer is over the ring of a split knob that reacts to it.
+    bool IsPointerOverRing() const;
+
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    bool hitTest(int x, int y) override;
+    // End marks, glows and ring shadows may reach past the bounds.
+    juce::Rectangle<int> GetPaintBounds() const override;
+    void DrawBackground(juce::Graphics& g) override;
+
+    // Drawing steps that derived knobs replace.
+    virtual void DrawBackgroundImage(juce::Graphics& g);
+    virtual void DrawCenter(juce::Graphics& /*g*/, bool /*hovered*/, bool /*enabled*/) {}
+    virtual void DrawCenterText(juce::Graphics& /*g*/) {}
+    virtual void DrawCenterOuterOutlines(juce::Graphics& /*g*/, bool /*hovered*/, juce::Colour /*centre*/) {}
+    virtual void DrawCenterShadow(juce::Graphics& /*g*/, bool /*hovered*/, juce::Colour /*centre*/) {}
+    // Adds the annular sector from inner * w / 2 to w / 2 around the centre
+    // of (x, y, w, h), between two angles.
+    virtual void AddRingSegment(juce::Path& path, float x, float y, float w, float h, float from, float to,
+                                float inner);
+    virtual void DrawBackgroundSpan(juce::Graphics& g);
+
+    // The angle of normalised value v; value 0 sits at -leftAngle.
+    float ValueToAngle(float v) const;
+
+protected:
+    bool RegisterSlotImpl(const std::string& name) override;
+
+    // One piece of ring: from value start over length (negative runs back),
+    // at scale times the knob radius, thickness a fraction of the radius.
+    struct ArcPiece
+    {
+        juce::Colour colour;
+        bool fill = true;
+        bool clamp = true;
+        float start = 0.0f;
+        float length = 0.0f;
+        float scale = 1.0f;
+        float thickness = 0.0f;
+        float lineWidth = 1.0f;
+        float glow = 0.0f;
+        // Null: the plain colour.
+        const Gradient* gradient = nullptr;
+        bool fit = false;
+        // The part past an end of a wrapping value is drawn from the other.
+        bool wrap = true;
+    };
+    // The single painter of every ring piece.
+    void DrawArc(juce::Graphics& g, const ArcPiece& piece);
+
+    // Hover pairs, resolved by the hover fade, or by hover and drag.
+    float ResolveHoverPair(float normal, float hover) const;
+    // The displayed value, reversed when asked, within 0 to 1.
+    float GetDisplayedValue();
+    juce::Point<float> GetCentre() const;
+    // The half size: each side halved as an integer first.
+    float GetHalfSize() const;
+    float GetRadius() const;
+    float GetResolvedRingThickness() const;
+    // The point at angle and distance from the centre.
+    juce::Point<float> PointAt(float angle, float distance) const;
+    // Mouse over the component or a drag in progress.
+    bool IsHoveredOrDragged() const;
+    bool ReactsToPointer() const;
+    // Glow radii are given relative to the reference drag distance.
+    float GlowRadius(float glow) const;
+
+    SoftKnobStyle mStyle;
+    int32_t mHoverZone = kZoneWhole;
+
+private:
+    void UpdateHoverZone(const juce::MouseEvent& e);
+    void PaintRingShadows(juce::Graphics& g, const juce::Path& stroked, juce::Colour colour);
+    void SetCursorForZone();
+    // Stores a colour or text of a slot and repaints.
+    template <typename Apply> bool RegisterKnobSlot(const std::string& name, Apply apply);
+};
+
+} // namespace Brenvik::JuceBrenvikLib
