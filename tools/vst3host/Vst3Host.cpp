@@ -457,7 +457,11 @@ juce::Image Vst3Host::WaitForEditorFrame(std::chrono::milliseconds limit, bool s
                             window = mEditor->NativeWindow();
                         });
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    // Settled: the same pixels over several looks, so that a resize the
+    // plug-in is still negotiating is not taken for its result.
+    constexpr int kSettledLooks = 5;
     std::optional<juce::Image> previous;
+    int sameLooks = 0;
     for (;;)
     {
         // The first paint is looked for in a small patch at the window's
@@ -474,7 +478,8 @@ juce::Image Vst3Host::WaitForEditorFrame(std::chrono::milliseconds limit, bool s
         }
         else if (std::optional<juce::Image> look = GrabX11Window(window); look && !IsAllBlack(*look))
         {
-            if (previous && HaveSamePixels(*previous, *look))
+            sameLooks = previous && HaveSamePixels(*previous, *look) ? sameLooks + 1 : 0;
+            if (sameLooks + 1 >= kSettledLooks)
                 return *look;
             previous = std::move(look);
         }
