@@ -653,15 +653,8 @@ void UIBuilder::AddPredefinedStyle(const XmlNode* element)
 
 void UIBuilder::LoadPredefinedStylesXmlFile(const XmlNode* element)
 {
-    const XmlAttribute* filename = XMLUtils::GetAttribute("filename", element, nullptr);
-    XMLUtils::RequireAttribute(filename, __FILE__, __LINE__, "filename");
-    const std::string name = mShared.ReplaceConstants(ValueOf(filename));
-    CurrentFileScope current(mCurrentFile, name);
-    mKeptDocuments.push_back(FindAndLoadViewDocument(name));
-    const ViewDocument& document = *mKeptDocuments.back();
-    OpenFileScope open(mOpenFiles, document.path);
-    BuildConstantsAndMacrosNode(FirstChild(document.root, "constants"), true);
-    BuildPredefinedStylesNode(FirstChild(document.root, "predefined-styles"));
+    LoadKeptViewFile(element,
+                     [this](const XmlNode* root) { BuildPredefinedStylesNode(FirstChild(root, "predefined-styles")); });
 }
 
 void UIBuilder::CleanPredefinedStylesFromNode(const XmlNode* element)
@@ -784,7 +777,7 @@ void UIBuilder::ProcessViewDocument(const std::string& name,
     callback(document->root);
 }
 
-void UIBuilder::LoadTemplateXmlFile(const XmlNode* element)
+void UIBuilder::LoadKeptViewFile(const XmlNode* element, const std::function<void(const XmlNode* root)>& build)
 {
     const XmlAttribute* filename = XMLUtils::GetAttribute("filename", element, nullptr);
     XMLUtils::RequireAttribute(filename, __FILE__, __LINE__, "filename");
@@ -794,10 +787,20 @@ void UIBuilder::LoadTemplateXmlFile(const XmlNode* element)
     const ViewDocument& document = *mKeptDocuments.back();
     OpenFileScope open(mOpenFiles, document.path);
     BuildConstantsAndMacrosNode(FirstChild(document.root, "constants"), true);
-    const XmlNode* templates = FirstChild(document.root, "templates");
-    if (templates == nullptr)
-        BRENVIK_THROW(std::string(kTemplateFileElement) + ": No node " + "templates" + " found");
-    BuildTemplatesNode(templates);
+    build(document.root);
+}
+
+void UIBuilder::LoadTemplateXmlFile(const XmlNode* element)
+{
+    LoadKeptViewFile(element,
+                     [this](const XmlNode* root)
+                     {
+                         const XmlNode* templates = FirstChild(root, "templates");
+                         if (templates == nullptr)
+                             BRENVIK_THROW(std::string(kTemplateFileElement) + ": No node " + "templates" +
+                                           " found");
+                         BuildTemplatesNode(templates);
+                     });
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -200,6 +200,9 @@ public:
     // to it; the document lives while the callback runs.
     void ProcessViewDocument(const std::string& name,
                              const std::function<void(const XmlNode* root)>& callback);
+    // Reads the view file that element's "filename" names and keeps it until
+    // BuildUI ends: its constants, then what build takes from its root.
+    void LoadKeptViewFile(const XmlNode* element, const std::function<void(const XmlNode* root)>& build);
     // Reads a template file named by a "template-xml-file" element: its
     // constants, then its required "templates". The file is kept until
     // BuildUI ends, for the templates refer into it.
