@@ -217,13 +217,15 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 {
                     EXPECT_EQ(items, 0u) << "a list on a knob";
                     // A real knob, bound to the parameter it names.
-                    auto* knob = dynamic_cast<JuceBrenvikLib::SoftKnob*>(builder->FindComponent(binding.title));
+                    auto* knob =
+                        dynamic_cast<JuceBrenvikLib::SoftKnob*>(builder->FindComponent(binding.title));
                     ASSERT_NE(knob, nullptr);
                     bool internal = false;
                     EXPECT_EQ(static_cast<uint32_t>(knob->GetMainParamId()),
                               builder->ResolveParameterId(binding.title, binding.parameter, internal));
                     // A fresh editor shows every knob at its parameter's default.
-                    EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(), descriptor->mDefaultValue.GetFloat());
+                    EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(),
+                                    descriptor->mDefaultValue.GetFloat());
                 }
                 else if (binding.tag == "combobox")
                     EXPECT_GE(items, 2u) << "a menu without items";

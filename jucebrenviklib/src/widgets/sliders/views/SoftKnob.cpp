@@ -92,7 +92,8 @@ bool SoftKnobStyle::HasCenterColours() const
 }
 
 SoftKnob::SoftKnob(const std::string& name, const ISliderAttribute& attributes,
-                   DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds)
+                   DeclarativeUI::IParameterControllerGenerator* generator,
+                   const std::vector<uint32_t>& paramIds)
     : ISlider(name, attributes, generator, paramIds)
 {
 }
