@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
@@ -212,8 +213,20 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 ASSERT_NE(descriptor, nullptr);
                 const size_t items =
                     descriptor->mItemList != nullptr ? descriptor->mItemList->mNames.size() : 0;
-                if (binding.tag == "knob")
+                if (binding.tag == "softknob")
+                {
                     EXPECT_EQ(items, 0u) << "a list on a knob";
+                    // A real knob, bound to the parameter it names.
+                    auto* knob =
+                        dynamic_cast<JuceBrenvikLib::SoftKnob*>(builder->FindComponent(binding.title));
+                    ASSERT_NE(knob, nullptr);
+                    bool internal = false;
+                    EXPECT_EQ(static_cast<uint32_t>(knob->GetMainParamId()),
+                              builder->ResolveParameterId(binding.title, binding.parameter, internal));
+                    // A fresh editor shows every knob at its parameter's default.
+                    EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(),
+                                    descriptor->mDefaultValue.GetFloat());
+                }
                 else if (binding.tag == "combobox")
                     EXPECT_GE(items, 2u) << "a menu without items";
                 else if (binding.tag == "button")

@@ -106,6 +106,36 @@ bool ISlider::IsDiscreteParam(int32_t paramId, int32_t& count)
     return count >= 1;
 }
 
+float ISlider::GetDisplayedNormalisedValue()
+{
+    const int32_t id = GetDisplayedParamId();
+    if (id < 0)
+        return 0.0f;
+    const float value = ControllerOf(id).GetValue();
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+int32_t ISlider::GetDisplayedStepCount()
+{
+    const int32_t id = GetDisplayedParamId();
+    int32_t count = 0;
+    return id >= 0 && IsDiscreteParam(id, count) ? count : 0;
+}
+
+int32_t ISlider::GetMainParamId()
+{
+    return GetEntries().empty() ? -1 : GetParamIdFromIdx(0);
+}
+
+void ISlider::SetDisplayedParamId(int32_t paramId)
+{
+    if (paramId < 0 || paramId == GetDisplayedParamId())
+        return;
+    const int32_t index = GetParamIdxFromId(paramId);
+    if (index >= 0)
+        SetParamIdxToPaint(index);
+}
+
 const MappingTools::PotardMapping& ISlider::GetMappingInUse(int32_t paramId)
 {
     return mCustomMapping ? mMapping : ControllerOf(paramId).GetMapping();

@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderAttribute.h"
+#include "jucebrenviklib/src/widgets/sliders/ISliderViewState.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -63,7 +64,10 @@ public:
 // Three value forms: normalised (the parameter's 0..1), slider (the
 // normalised value as the widget sees it, 1 - normalised when reversed) and
 // display (normalised through the mapping).
-class ISlider : public DeclarativeUI::SmartComponent, public IViewControlled, public ISliderAttribute
+class ISlider : public DeclarativeUI::SmartComponent,
+                public IViewControlled,
+                public ISliderAttribute,
+                public ISliderViewState
 {
 public:
     // Pointer-event kinds of OnPointerEvent.
@@ -197,12 +201,28 @@ public:
     // The slider's own mapping when the view gave one, else the parameter's.
     const MappingTools::PotardMapping& GetMappingInUse(int32_t paramId);
 
+    // ---- What the views read (ISliderViewState) ----
+    float GetDisplayedNormalisedValue() override;
+    int32_t GetDisplayedStepCount() override;
+    // MIDI learn gives no highlight colour yet: always unset.
+    juce::Colour GetDisplayedMidiOverlayColour() override { return juce::Colour(0x00ffffffu); }
+    bool IsValueReversed() const override { return mReverse; }
+    bool IsValueWrapped() const override { return mValueWrap; }
+    bool IsDragInProgress() const override { return mDragParamId >= 0; }
+    bool IsHoverAnimated() const override { return mHoverAnimation; }
+    int32_t GetReferenceDragDistance() const override { return mDragDistance; }
+    int32_t GetMainParamId() override;
+    // No features yet: nobody claims the pointer.
+    int32_t AskFeaturesForPointer(const juce::MouseEvent&, int32_t paramId) override { return paramId; }
+    // An id that is not bound is logged and ignored.
+    void SetDisplayedParamId(int32_t paramId) override;
+
     // ---- State read by views, features and tests ----
-    float GetHoverAmount() const { return mHoverAmount; }
+    float GetHoverAmount() const override { return mHoverAmount; }
     int32_t GetParamIdxToPaint() const { return mParamIdxToPaint; }
     float GetLastPaintedValue() const { return mLastPaintedValue; }
     float GetLastSetValue() const { return mLastSetValue; }
-    int32_t GetHiddenMode() const { return mHiddenMode; }
+    int32_t GetHiddenMode() const override { return mHiddenMode; }
     void SetHiddenMode(int32_t mode) { mHiddenMode = mode; }
     void SetDragLocked(bool locked) { mDragLocked = locked; }
     int32_t GetDragParamId() const { return mDragParamId; }

@@ -5,10 +5,26 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
+namespace
+{
+
+// The element name, or for "slider" elements their "view" attribute.
+std::string SliderFactoryViewWord(const XmlNode* element)
+{
+    const std::string tag(element->name(), element->name_size());
+    if (tag != "slider")
+        return tag;
+    const XmlAttribute* view = XMLUtils::GetAttribute("view", element, nullptr);
+    return view != nullptr ? std::string(view->value(), view->value_size()) : tag;
+}
+
+} // namespace
 
 bool IsSliderElementName(std::string_view name)
 {
@@ -27,7 +43,11 @@ ISlider* CreateSlider(const XmlNode* element, const std::string& name, Declarati
         ids.push_back(parameters.ids.front());
     if (ids.empty())
         throw CException(name + ": a slider needs a parameter (param)", "ISlider", __LINE__);
-    auto slider = std::make_unique<ISlider>(name, attributes, shared.mGenerator, ids);
+    std::unique_ptr<ISlider> slider;
+    if (SliderFactoryViewWord(element) == "softknob")
+        slider = std::make_unique<SoftKnob>(name, attributes, shared.mGenerator, ids);
+    else
+        slider = std::make_unique<ISlider>(name, attributes, shared.mGenerator, ids);
     slider->IViewControlled::InitFromXML(element, name, shared, parameters, true);
     slider->SetSpecificAttributes(element, shared);
     return slider.release();

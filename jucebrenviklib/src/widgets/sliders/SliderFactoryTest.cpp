@@ -6,6 +6,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -79,6 +80,33 @@ TEST_F(SliderFactoryTest, SliderElementsBecomeBoundSliders)
     EXPECT_NEAR(builder.model.params[4].value, 0.7f, 1e-5f);
     EXPECT_EQ(builder.model.Gestures().front(), "begin 4");
     EXPECT_EQ(builder.model.Gestures().back(), "end 4");
+}
+
+TEST_F(SliderFactoryTest, ViewWordPicksTheKnobView)
+{
+    ASSERT_EQ(Build(R"(<softknob title="a" x="0" y="0" w="40" h="40" param="Cutoff"/>
+                       <slider title="b" view="softknob" x="0" y="0" w="40" h="40" param="Cutoff"/>
+                       <slider title="c" x="0" y="0" w="40" h="40" param="Cutoff"/>
+                       <softbar title="d" x="0" y="0" w="40" h="40" param="Cutoff"/>)"),
+              "");
+    const struct
+    {
+        const char* title;
+        bool knob;
+    } cases[] = {{"a", true}, {"b", true}, {"c", false}, {"d", false}};
+    for (const auto& c : cases)
+    {
+        auto* slider = dynamic_cast<ISlider*>(builder.FindComponent(c.title));
+        ASSERT_NE(slider, nullptr) << c.title;
+        EXPECT_EQ(dynamic_cast<SoftKnob*>(slider) != nullptr, c.knob) << c.title;
+    }
+
+    // The built knob shows its parameter's value and follows it.
+    auto* knob = dynamic_cast<SoftKnob*>(builder.FindComponent("a"));
+    EXPECT_EQ(knob->GetViewName(), "softknob");
+    EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(), builder.model.params[4].value);
+    EXPECT_EQ(knob->GetMainParamId(), 4);
+    EXPECT_EQ(knob->GetReferenceDragDistance(), 40);
 }
 
 TEST_F(SliderFactoryTest, BadSliderElementsStopTheBuildWithTheirError)

@@ -91,7 +91,10 @@ bool SoftKnobStyle::HasCenterColours() const
            IsSoftKnobColourSet(centerValueColour);
 }
 
-SoftKnob::SoftKnob(const std::string& name) : SmartComponent(name)
+SoftKnob::SoftKnob(const std::string& name, const ISliderAttribute& attributes,
+                   DeclarativeUI::IParameterControllerGenerator* generator,
+                   const std::vector<uint32_t>& paramIds)
+    : ISlider(name, attributes, generator, paramIds)
 {
 }
 
@@ -110,7 +113,7 @@ float SoftKnob::ValueToAngle(float v) const
 
 bool SoftKnob::IsHoveredOrDragged() const
 {
-    return SmartComponent::IsHovered() || IsDragInProgress();
+    return ISlider::IsHovered() || IsDragInProgress();
 }
 
 bool SoftKnob::ReactsToPointer() const
@@ -179,14 +182,14 @@ juce::Rectangle<float> SoftKnob::GetValueArea(float value, float size)
     return juce::Rectangle<float>(size, size).withCentre(centre);
 }
 
-bool SoftKnob::OnPointerEvent(int /*kind*/, const juce::MouseEvent& /*event*/, int32_t& paramId)
+bool SoftKnob::OnPointerEvent(int32_t /*kind*/, const juce::MouseEvent& /*event*/, int32_t& paramId)
 {
     if (mStyle.HasCenterColours() && mHoverZone == kZoneCenter)
         paramId = GetMainParamId();
     return false;
 }
 
-bool SoftKnob::FeaturesTakeMouse() const
+bool SoftKnob::FeaturesTakeMouse()
 {
     return mStyle.featuresInterceptCenter || !mStyle.HasCenterColours() || mHoverZone != kZoneCenter;
 }
@@ -200,7 +203,7 @@ bool SoftKnob::IsPointerOverRing() const
 
 void SoftKnob::mouseMove(const juce::MouseEvent& e)
 {
-    SmartComponent::mouseMove(e);
+    ISlider::mouseMove(e);
     try
     {
         UpdateHoverZone(e);
@@ -260,7 +263,7 @@ void SoftKnob::SetCursorForZone()
 
 void SoftKnob::mouseEnter(const juce::MouseEvent& e)
 {
-    SmartComponent::mouseEnter(e);
+    ISlider::mouseEnter(e);
     if (!mStyle.HasCenterColours())
         return;
     const bool sameLook =
@@ -272,7 +275,7 @@ void SoftKnob::mouseEnter(const juce::MouseEvent& e)
 
 void SoftKnob::mouseExit(const juce::MouseEvent& e)
 {
-    SmartComponent::mouseExit(e);
+    ISlider::mouseExit(e);
     if (!mStyle.HasCenterColours())
         return;
     mHoverZone = kZoneWhole;
@@ -282,7 +285,7 @@ void SoftKnob::mouseExit(const juce::MouseEvent& e)
 
 bool SoftKnob::hitTest(int x, int y)
 {
-    if (!SmartComponent::hitTest(x, y))
+    if (!ISlider::hitTest(x, y))
         return false;
     if (mStyle.hitTestRadius <= 0.0f)
         return true;
@@ -295,7 +298,7 @@ bool SoftKnob::hitTest(int x, int y)
 
 juce::Rectangle<int> SoftKnob::GetPaintBounds() const
 {
-    const juce::Rectangle<int> bounds = SmartComponent::GetPaintBounds();
+    const juce::Rectangle<int> bounds = ISlider::GetPaintBounds();
     const float halfSize = GetHalfSize();
     const float radius = halfSize * std::max(mStyle.radius, mStyle.hoverRadius);
     const float thickness = std::max(mStyle.ringThickness, mStyle.hoverRingThickness);
@@ -382,7 +385,7 @@ bool SoftKnob::RegisterSlotImpl(const std::string& name)
         return colourSlot(&SoftKnobStyle::centerOuterOutlineColour);
     if (name == "SetCenterOuterOutlineHoverColor")
         return colourSlot(&SoftKnobStyle::centerOuterOutlineHoverColour);
-    return SmartComponent::RegisterSlotImpl(name);
+    return ISlider::RegisterSlotImpl(name);
 }
 
 // ---- Drawing ----

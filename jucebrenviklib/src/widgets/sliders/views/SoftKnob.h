@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/graphics/Gradient.h"
 #include "jucebrenviklib/src/graphics/ShadowEffect.h"
-#include "jucebrenviklib/src/widgets/sliders/ISliderViewState.h"
+#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -111,9 +112,9 @@ struct SoftKnobStyle
 // span over it (from the start, from the middle when bipolar, or from the
 // end), end-of-travel marks, a ring outline and the hover looks; the centre
 // disc draws through the centre hooks. It only draws and splits itself into
-// pointer zones: the slider it belongs to (ISliderViewState) owns the value,
-// dragging and the hover fade. Message thread only.
-class SoftKnob : public DeclarativeUI::SmartComponent, public ISliderViewState
+// pointer zones: its slider base owns the value, dragging and the hover
+// fade, and the view reads them through ISliderViewState. Message thread only.
+class SoftKnob : public ISlider
 {
 public:
     // Which part of the knob the pointer is over.
@@ -124,7 +125,9 @@ public:
         kZoneWhole = 2,
     };
 
-    explicit SoftKnob(const std::string& name);
+    // Throws the binding's errors, as the slider base does.
+    SoftKnob(const std::string& name, const ISliderAttribute& attributes,
+             DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
     ~SoftKnob() override;
 
     const SoftKnobStyle& GetStyle() const { return mStyle; }
@@ -132,14 +135,15 @@ public:
     void SetStyle(const SoftKnobStyle& style);
 
     int32_t GetHoverZone() const { return mHoverZone; }
-    bool IsBipolar() const { return mStyle.bipolar; }
+    bool IsBipolar() override { return mStyle.bipolar; }
     // The square of side size on value's angle, at 0.8 of the knob radius;
     // features place their handles and dots there.
-    juce::Rectangle<float> GetValueArea(float value, float size);
+    juce::Rectangle<float> GetValueArea(float value, float size) override;
     // Not handled; over the centre of a split knob the pointer acts on the
     // main parameter.
-    bool OnPointerEvent(int kind, const juce::MouseEvent& event, int32_t& paramId);
-    bool FeaturesTakeMouse() const;
+    bool OnPointerEvent(int32_t kind, const juce::MouseEvent& event, int32_t& paramId) override;
+    bool FeaturesTakeMouse() override;
+    std::string_view GetViewName() const override { return "softknob"; }
     // The pointer is over the ring of a split knob that reacts to it.
     bool IsPointerOverRing() const;
 

@@ -9,6 +9,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -22,11 +23,13 @@ const juce::Colour kSoftKnobTestHover(0xff00ff00u);
 const juce::Colour kSoftKnobTestMark(0xff0000ffu);
 constexpr float kSoftKnobTestDeg = juce::MathConstants<float>::pi / 180.0f;
 
-// A knob whose slider answers are plain fields.
+// A knob whose slider answers are plain fields; it is bound to parameter 0
+// of generator, which outlives it.
 class SoftKnobTestKnob : public SoftKnob
 {
 public:
-    SoftKnobTestKnob() : SoftKnob("knob")
+    explicit SoftKnobTestKnob(SliderTesting::GestureControllerGenerator& generator)
+        : SoftKnob("knob", {}, &generator, {0})
     {
         setSize(100, 100);
         GetForeground().SetColour(kSoftKnobTestSpan);
@@ -104,7 +107,8 @@ protected:
     ~SoftKnobTest() override { ALookAndFeel::DestroyInstance(); }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
-    SoftKnobTestKnob mKnob;
+    SliderTesting::GestureControllerGenerator mGenerator;
+    SoftKnobTestKnob mKnob{mGenerator};
 };
 
 // Sample points along the middle of the ring band (radius 40 of 50) and
@@ -688,7 +692,7 @@ TEST_F(SoftKnobTest, SnapshotsOfTypicalLooks)
     sheetGraphics.fillAll(panel);
     for (size_t i = 0; i < looks.size(); ++i)
     {
-        SoftKnobTestKnob knob;
+        SoftKnobTestKnob knob(mGenerator);
         knob.setSize(size, size);
         knob.GetForeground().SetColour(juce::Colour(0xffff8a1eu));
         knob.GetBackground().SetColour(juce::Colour(0xff3a3e45u));
