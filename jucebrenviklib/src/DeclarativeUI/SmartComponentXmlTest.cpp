@@ -246,7 +246,8 @@ TEST_F(SmartComponentXmlTest, BadAttributesGiveTheirErrors)
 
 TEST_F(SmartComponentXmlTest, StyleAnswersForTheElement)
 {
-    Fragment styles("<s tooltip=\"From style\" hover-color=\"FF0000FF\"><lookandfeel/></s>");
+    Fragment styles("<s tooltip=\"From style\" hover-color=\"FF0000FF\"><lookandfeel>"
+                    "<constants name=\"popupmenu-item-height\" value=\"28\"/></lookandfeel></s>");
     shared.mPredefinedStyles["knob"] = styles.Node("s");
     ASSERT_EQ(Read("predefined-style=\"knob\" hover-color=\"FFFF0000\""), "");
     EXPECT_EQ(widget->GetTooltipText(), "From style");
@@ -256,6 +257,7 @@ TEST_F(SmartComponentXmlTest, StyleAnswersForTheElement)
     const auto* look = dynamic_cast<BaseLookAndFeel*>(&widget->getLookAndFeel());
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(look->GetName(), "w");
+    EXPECT_EQ(look->GetConstant("popupmenu-item-height"), 28.0f);
 }
 
 TEST_F(SmartComponentXmlTest, FlexChildrenReadTheirItemSettings)

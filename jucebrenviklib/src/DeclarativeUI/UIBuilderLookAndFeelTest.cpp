@@ -11,6 +11,18 @@ namespace
 using testing::ViewFolder;
 using testing::WalkingBuilder;
 
+// Every view build of the first slot configures the process-wide look and
+// feel; in this test program it goes before the program ends, as it goes
+// with the last plug-in instance, rather than after the toolkit's leak
+// checks.
+class UIBuilderLookAndFeelEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { ALookAndFeel::DestroyInstance(); }
+};
+::testing::Environment* const kUIBuilderLookAndFeelEnvironment =
+    ::testing::AddGlobalTestEnvironment(new UIBuilderLookAndFeelEnvironment);
+
 class UIBuilderLookAndFeelTest : public ::testing::Test
 {
 protected:
