@@ -12,6 +12,9 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
+using testing::FindSlotPreference;
+using testing::StoreSlotPreference;
+
 using testing::ErrorOf;
 using testing::Fragment;
 
@@ -36,15 +39,11 @@ public:
 
     bool GetSlotPreference(const std::string& key, std::string& value, int32_t slot) const override
     {
-        const auto found = preferences.find(std::to_string(slot) + key);
-        if (found == preferences.end())
-            return false;
-        value = found->second;
-        return true;
+        return FindSlotPreference(preferences, key, value, slot);
     }
     void SetSlotPreference(const std::string& key, const std::string& value, bool, int32_t slot) override
     {
-        preferences[std::to_string(slot) + key] = value;
+        StoreSlotPreference(preferences, key, value, slot);
     }
     using UIBuilder::BuildConstantsAndMacrosNode;
     using UIBuilder::BuildSkins;
