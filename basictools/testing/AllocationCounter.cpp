@@ -8,12 +8,14 @@
 namespace
 {
 
-std::atomic<bool> gCounting{false};
+// Only the thread that switched counting on is counted: the code under test
+// runs there, while the logger's and other tests' threads allocate freely.
+thread_local bool tCounting = false;
 std::atomic<long> gAllocations{0};
 
 void* CountedAllocate(std::size_t size, std::size_t alignment)
 {
-    if (gCounting.load(std::memory_order_relaxed))
+    if (tCounting)
         gAllocations.fetch_add(1, std::memory_order_relaxed);
     const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
     void* memory = alignment > alignof(std::max_align_t)
@@ -32,18 +34,18 @@ namespace Brenvik::testing
 void StartCountingAllocations()
 {
     gAllocations = 0;
-    gCounting = true;
+    tCounting = true;
 }
 
 long StopCountingAllocations()
 {
-    gCounting = false;
+    tCounting = false;
     return gAllocations.load();
 }
 
 void SwitchAllocationCounting(bool counting)
 {
-    gCounting.store(counting, std::memory_order_relaxed);
+    tCounting = counting;
 }
 
 long CountedAllocations()

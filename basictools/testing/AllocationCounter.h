@@ -2,7 +2,8 @@
 
 // Counts heap allocations while a test renders. Linking the library that
 // holds this (allocation_counter) replaces the global operator new of the
-// test binary and of the libraries it loads; it counts only while switched on.
+// test binary and of the libraries it loads; it counts only the allocations of
+// the thread that switched it on, while on.
 
 namespace Brenvik::testing
 {
