@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/voice/Filter.h"
-#include "engine/voice/FilterLanes.h"
 #include "engine/voice/LaneKernels.h"
 #include "engine/voice/LaneSet.h"
 
@@ -13,11 +12,20 @@ namespace Brenvik::Processor
 namespace
 {
 
-// Two SSE registers of four lanes: two groups of four filters interleave.
-using Sse2Vec = Lanes::Pack<2>;
-constexpr uint32_t kMaxLanes = std::max(Sse2Vec::kLanes, Avx2Kernels::kFilterLanes);
+constexpr uint32_t kFilterBatchMaxLanes = std::max(Sse2Kernels::kFilterLanes, Avx2Kernels::kFilterLanes);
 
-int Level(const Filter& filter)
+using FilterGroupKernel = void (*)(FilterBatch::Block* const* group, uint32_t size, bool fourPole,
+                                   bool oversampled);
+
+// By accuracy level (FilterBatchLevel below).
+constexpr FilterGroupKernel kSse2FilterKernels[] = {Sse2Kernels::RenderFilterGroupFine,
+                                                    Sse2Kernels::RenderFilterGroupMedium,
+                                                    Sse2Kernels::RenderFilterGroupCheap};
+constexpr FilterGroupKernel kAvx2FilterKernels[] = {Avx2Kernels::RenderFilterGroupFine,
+                                                    Avx2Kernels::RenderFilterGroupMedium,
+                                                    Avx2Kernels::RenderFilterGroupCheap};
+
+int FilterBatchLevel(const Filter& filter)
 {
     const int64_t accuracy = filter.Accuracy();
     return accuracy == kFilterAccuracyFine ? 0 : accuracy == kFilterAccuracyMedium ? 1 : 2;
@@ -36,7 +44,8 @@ bool FilterBatch::Add(const Block& block)
 void FilterBatch::Render()
 {
     const bool wide = ActiveLaneSet() == LaneSet::Avx2;
-    const uint32_t lanes = wide ? Avx2Kernels::kFilterLanes : Sse2Vec::kLanes;
+    const uint32_t lanes = wide ? Avx2Kernels::kFilterLanes : Sse2Kernels::kFilterLanes;
+    const FilterGroupKernel* kernels = wide ? kAvx2FilterKernels : kSse2FilterKernels;
     bool done[kCapacity] = {};
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -44,7 +53,7 @@ void FilterBatch::Render()
             continue;
         const Block& lead = blocks[i];
         const Filter& filter = *lead.filter;
-        Block* group[kMaxLanes] = {&blocks[i]};
+        Block* group[kFilterBatchMaxLanes] = {&blocks[i]};
         uint32_t size = 1;
         done[i] = true;
         for (uint32_t j = i + 1; j < count && size < lanes; ++j)
@@ -52,17 +61,14 @@ void FilterBatch::Render()
             const Block& other = blocks[j];
             const Filter& candidate = *other.filter;
             if (done[j] || other.fourPole != lead.fourPole || other.frames != lead.frames ||
-                Level(candidate) != Level(filter) || candidate.decimation != filter.decimation ||
-                candidate.oversampling != filter.oversampling || candidate.below144k != filter.below144k)
+                FilterBatchLevel(candidate) != FilterBatchLevel(filter) ||
+                candidate.decimation != filter.decimation || candidate.oversampling != filter.oversampling ||
+                candidate.below144k != filter.below144k)
                 continue;
             group[size++] = &blocks[j];
             done[j] = true;
         }
-        const bool oversampled = filter.decimation != nullptr;
-        if (wide)
-            Avx2Kernels::RenderFilterGroup(group, size, Level(filter), lead.fourPole, oversampled);
-        else
-            RenderFilterGroup<Sse2Vec>(group, size, Level(filter), lead.fourPole, oversampled);
+        kernels[FilterBatchLevel(filter)](group, size, lead.fourPole, filter.decimation != nullptr);
     }
     count = 0;
 }

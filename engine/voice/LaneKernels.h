@@ -8,6 +8,22 @@
 namespace Brenvik::Processor
 {
 
+// The filter kernel of each accuracy level is a unit of its own: they are the
+// largest lane code, and apart they compile in parallel.
+
+// The SSE2 compilations of the filter batch's lane kernels.
+namespace Sse2Kernels
+{
+
+constexpr uint32_t kFilterLanes = 8;
+
+void RenderFilterGroupFine(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled);
+void RenderFilterGroupMedium(FilterBatch::Block* const* group, uint32_t size, bool fourPole,
+                             bool oversampled);
+void RenderFilterGroupCheap(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled);
+
+} // namespace Sse2Kernels
+
 // The AVX2 compilations of the batches' lane kernels; call them only when
 // ActiveLaneSet() is LaneSet::Avx2. Audio thread.
 namespace Avx2Kernels
@@ -18,8 +34,10 @@ namespace Avx2Kernels
 constexpr uint32_t kFilterLanes = 16;
 constexpr uint32_t kOscLanes = 16;
 
-void RenderFilterGroup(FilterBatch::Block* const* group, uint32_t size, int level, bool fourPole,
-                       bool oversampled);
+void RenderFilterGroupFine(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled);
+void RenderFilterGroupMedium(FilterBatch::Block* const* group, uint32_t size, bool fourPole,
+                             bool oversampled);
+void RenderFilterGroupCheap(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled);
 void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampled);
 
 } // namespace Avx2Kernels

@@ -1,0 +1,30 @@
+// The filter batch's kernel for fine accuracy compiled for AVX2 (no fused
+// multiply-add, so it computes the bits of the SSE2 kernel). Every header
+// that is not lane code comes before the target options: their inline
+// functions stay baseline.
+#include <algorithm>
+#include <cstdint>
+#include <immintrin.h>
+
+#include "engine/voice/Decimator.h"
+#include "engine/voice/Filter.h"
+#include "engine/voice/FilterBatch.h"
+#include "engine/voice/LaneKernels.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#define MORV_LANES_AVX2 1
+
+#include "engine/voice/FilterBatchKernel.h"
+
+namespace Brenvik::Processor::Avx2Kernels
+{
+
+void RenderFilterGroupFine(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
+{
+    FilterBatchKernel::RenderAvx2Level<kFilterAccuracyFine>(group, size, fourPole, oversampled);
+}
+
+} // namespace Brenvik::Processor::Avx2Kernels
+
+#pragma GCC pop_options

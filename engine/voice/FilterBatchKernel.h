@@ -1,0 +1,63 @@
+#pragma once
+
+// One accuracy level of the filter batch's kernel. Each level of each lane
+// set compiles in a unit of its own (FilterBatch<set><level>.cpp), so the six
+// compilations of the largest lane code run side by side. A unit includes
+// this header where it would include FilterLanes.h: after its target options.
+
+#include <cstdint>
+
+#include "engine/voice/FilterBatch.h"
+#include "engine/voice/FilterLanes.h"
+#include "engine/voice/LaneKernels.h"
+
+namespace Brenvik::Processor::FilterBatchKernel
+{
+
+// Renders a group of up to Vec::kLanes blocks of one kind (accuracy Level,
+// same mode, oversampling and length). Audio thread.
+template <typename Vec, int Level>
+void RenderLevel(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
+{
+    if (fourPole)
+    {
+        if (oversampled)
+            FilterLanes<Vec>::template Render<Level, true, true>(group, size);
+        else
+            FilterLanes<Vec>::template Render<Level, true, false>(group, size);
+    }
+    else
+    {
+        if (oversampled)
+            FilterLanes<Vec>::template Render<Level, false, true>(group, size);
+        else
+            FilterLanes<Vec>::template Render<Level, false, false>(group, size);
+    }
+}
+
+template <int Level>
+void RenderSse2Level(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
+{
+    // Two SSE registers of four lanes: two groups of four filters interleave.
+    using Sse2Vec = Lanes::Pack<Sse2Kernels::kFilterLanes / 4>;
+    static_assert(Sse2Vec::kLanes == Sse2Kernels::kFilterLanes);
+    RenderLevel<Sse2Vec, Level>(group, size, fourPole, oversampled);
+}
+
+#ifdef MORV_LANES_AVX2
+template <int Level>
+void RenderAvx2Level(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
+{
+    using OneRegister = Lanes::Pack<1, Lanes::Avx2Ops>;
+    using FilterVec = Lanes::Pack<Avx2Kernels::kFilterLanes / 8, Lanes::Avx2Ops>;
+    static_assert(FilterVec::kLanes == Avx2Kernels::kFilterLanes);
+    // A group that fits one register runs in one: the second would cost
+    // about as much again for lanes that write nothing.
+    if (size <= OneRegister::kLanes)
+        RenderLevel<OneRegister, Level>(group, size, fourPole, oversampled);
+    else
+        RenderLevel<FilterVec, Level>(group, size, fourPole, oversampled);
+}
+#endif
+
+} // namespace Brenvik::Processor::FilterBatchKernel

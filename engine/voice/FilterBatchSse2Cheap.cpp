@@ -1,0 +1,12 @@
+// The filter batch's kernel for cheap accuracy, SSE2 (the baseline).
+#include "engine/voice/FilterBatchKernel.h"
+
+namespace Brenvik::Processor::Sse2Kernels
+{
+
+void RenderFilterGroupCheap(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
+{
+    FilterBatchKernel::RenderSse2Level<kFilterAccuracyCheap>(group, size, fourPole, oversampled);
+}
+
+} // namespace Brenvik::Processor::Sse2Kernels
