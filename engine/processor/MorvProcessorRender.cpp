@@ -486,18 +486,13 @@ void MorvProcessor::MixPanned(const dsp::ProcessContext& block, float spreadModu
         dsp::SmootherSRL& pan = panSmoothers[v % kPanVoiceCount];
         pan.Next();
         const float g = 1.0f + pan.current * panSpreadSmoother.current;
-        // The mix buffers are the processor's own: no voice buffer aliases
-        // them, so the loop runs in vector lanes.
-        const float* __restrict amp = ampEnv[v];
-        const float* __restrict left = filterOut0[v];
-        float* __restrict toLeft = mixL;
-        float* __restrict toRight = mixR;
-        const float gainLeft = 2.0f - g;
+        const float* amp = ampEnv[v];
+        const float* left = filterOut0[v];
         for (uint32_t i = 0; i < frames; ++i)
         {
             const float x = amp[i] * left[i];
-            toLeft[i] += x * gainLeft;
-            toRight[i] += x * g;
+            mixL[i] += x * (2.0f - g);
+            mixR[i] += x * g;
         }
     }
     ModulationManager& modulations = Modulations();
