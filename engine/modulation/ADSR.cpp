@@ -6,6 +6,7 @@
 
 #include "engine/framework/AlignedBuffer.h"
 #include "engine/modulation/FastApprox.h"
+#include "engine/modulation/UnitClampBlock.h"
 
 namespace Brenvik::dsp
 {
@@ -260,8 +261,7 @@ uint32_t ADSR::RunStage(float* out, uint32_t first, uint32_t count)
         }
         return count;
     case Sustain:
-        for (uint32_t i = first; i < count; ++i)
-            out[i] = Clamp01(sustainBuffer[i]);
+        ScaleUnitClampedBlock(sustainBuffer.data() + first, out + first, count - first, 1.0f);
         segmentLevel = sustainBuffer[count - 1];
         level = out[count - 1];
         return count;

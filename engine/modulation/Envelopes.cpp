@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/modulation/UnitClampBlock.h"
+
 namespace Brenvik::Processor
 {
 
@@ -50,8 +52,7 @@ void ApplyGain(dsp::SmootherLPF& gain, float* out, uint32_t frames)
     if (gain.current == gain.target)
     {
         const float constant = static_cast<float>(gain.current);
-        for (uint32_t i = 0; i < frames; ++i)
-            out[i] = constant * Clamp01(out[i]);
+        dsp::ScaleUnitClampedBlock(out, out, frames, constant);
         return;
     }
     for (uint32_t i = 0; i < frames; ++i)
