@@ -26,7 +26,8 @@ std::string StripFrameExtension(const juce::MemoryBlock& bytes)
 std::string OpenStripForReading(const std::string& stripPath, std::unique_ptr<juce::FileInputStream>& stream,
                                 Strip::Header& header)
 {
-    stream = std::make_unique<juce::FileInputStream>(juce::File(stripPath));
+    stream = std::make_unique<juce::FileInputStream>(
+        juce::File::getCurrentWorkingDirectory().getChildFile(stripPath));
     if (!stream->openedOk())
         return "cannot read " + stripPath + ": " + stream->getStatus().getErrorMessage().toStdString();
     switch (Strip::ReadHeader(*stream, header))
