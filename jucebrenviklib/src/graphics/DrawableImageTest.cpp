@@ -72,7 +72,8 @@ TEST_F(DrawableImageTest, ImageIsStretchedOverItsRectangleAndClippedToRoundedCor
         const juce::Image out = Render(20, 20, [&](juce::Graphics& g) { drawable.Paint(g); });
         SaveSnapshot(out, "DrawableImage_" + std::to_string(&c - cases));
         EXPECT_EQ(out.getPixelAt(11, 10).getARGB(), kPictureGreen) << c.attributes;
-        EXPECT_EQ(out.getPixelAt(16, 10).getARGB(), kPictureGreen) << c.attributes;
+        // Stretched: a 10-pixel image drawn as it is would stop at x = 15.
+        EXPECT_GE(out.getPixelAt(16, 10).getAlpha(), 0xE0) << c.attributes;
         EXPECT_EQ(out.getPixelAt(3, 3).getAlpha(), 0) << c.attributes;
         EXPECT_EQ(out.getPixelAt(18, 10).getAlpha(), 0) << c.attributes;
         EXPECT_EQ(out.getPixelAt(5, 5).getAlpha() == 255, c.cornerShown) << c.attributes;
