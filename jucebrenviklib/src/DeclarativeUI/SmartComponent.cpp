@@ -6,10 +6,13 @@
 #include <utility>
 
 #include "basictools/CException.h"
+#include "basictools/files/PathUtils.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/graphics/ImageStrip.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -612,7 +615,7 @@ std::unique_ptr<SmartComponent> SmartComponent::RemoveChild(const std::string& n
     return nullptr;
 }
 
-bool SmartComponent::SetImagePath(const std::string& key, const std::string& path, bool)
+bool SmartComponent::SetImagePath(const std::string& key, const std::string& path, bool tryNumbered)
 {
     if (path.empty())
         return false;
@@ -621,28 +624,63 @@ bool SmartComponent::SetImagePath(const std::string& key, const std::string& pat
         mImagePaths[key] = kNoImage;
         return true;
     }
-    // No image folder can resolve a path yet: the key keeps its value.
-    BRENVIK_LOG("gui", kLogWarning, "image was not found : ", path, " (", key, ")");
-    return false;
+    BrenvikImageManager& images = *BrenvikImageManager::GetInstance();
+    std::string found;
+    if (!images.FindImage(path, found, tryNumbered, true))
+        return false;
+    mImagePaths[key] = found;
+    images.ReloadImageStrip(found);
+    return true;
 }
 
 bool SmartComponent::LoadImage(const std::string& key, const std::string& path)
 {
     if (path.empty())
         return false;
-    BRENVIK_LOG("gui", kLogWarning, "image was not found : ", path, " (", key, ")");
-    return false;
+    BrenvikImageManager& images = *BrenvikImageManager::GetInstance();
+    std::string found;
+    if (!images.FindImage(path, found, true, true))
+        return false;
+    mImagePaths[key] = found;
+    images.ReloadImageStrip(found);
+    // A strip is read frame by frame when drawn.
+    if (GetExtension(found) != ImageStrip::kStripExtension)
+        images.GetImage(found);
+    return true;
 }
 
-const juce::Image& SmartComponent::GetImage(const std::string&)
+const juce::Image& SmartComponent::GetImage(const std::string& key)
 {
-    // Only "NO_IMAGE" can be recorded so far.
-    return NullImage();
+    const auto stored = mImagePaths.find(key);
+    if (stored == mImagePaths.end() || stored->second == kNoImage)
+        return NullImage();
+    return BrenvikImageManager::GetInstance()->GetImage(stored->second);
 }
 
-bool SmartComponent::GetImageSize(const std::string&, int&, int&)
+bool SmartComponent::GetImageSize(const std::string& key, int& width, int& height)
 {
-    return false;
+    const auto stored = mImagePaths.find(key);
+    if (stored == mImagePaths.end() || stored->second == kNoImage)
+        return false;
+    BrenvikImageManager& images = *BrenvikImageManager::GetInstance();
+    if (const auto [w, h] = images.GetCachedImageSize(stored->second); w > 0 && h > 0)
+    {
+        width = w;
+        height = h;
+        return true;
+    }
+    // From the file's header: layouts need sizes before anything is drawn.
+    const auto size = BrenvikImageManager::GetImageFileSize(images.GetFullPath(stored->second));
+    if (!size)
+        return false;
+    width = size->first;
+    height = size->second;
+    return true;
+}
+
+juce::Drawable* SmartComponent::GetSvgDrawable(const std::string& path)
+{
+    return BrenvikImageManager::GetInstance()->GetDrawable(path);
 }
 
 const AttributesMap& SmartComponent::GetAttributesMap() const

@@ -429,7 +429,8 @@ public:
     // Records the image of path under key; "NO_IMAGE" records that the key
     // has none. False, with the key unchanged, when path is empty or cannot
     // be resolved.
-    bool SetImagePath(const std::string& key, const std::string& path, bool flag);
+    // tryNumbered also accepts a strip or numbered frames for the path.
+    bool SetImagePath(const std::string& key, const std::string& path, bool tryNumbered);
     bool LoadImage(const std::string& key, const std::string& path);
     // The null image for a key without an image.
     virtual const juce::Image& GetImage(const std::string& key);
@@ -528,9 +529,9 @@ protected:
     virtual float MeasureTextHeight(const std::string& text) const;
     // The text part lays its text out on several lines.
     virtual bool IsTextMultiLine() const;
-    // The vector image of an ".svg" path; null until the image manager
-    // serves vector images.
-    virtual juce::Drawable* GetSvgDrawable(const std::string&) { return nullptr; }
+    // The vector image of an ".svg" path, owned by the image manager; null
+    // when the file cannot be read.
+    virtual juce::Drawable* GetSvgDrawable(const std::string& path);
     // Writes an attribute of the component's attribute map by a slot;
     // attributeName empty: the two-argument slots that name the attribute.
     virtual bool RegisterAttributeSlot(const std::string& slotName, const std::string& attributeName);

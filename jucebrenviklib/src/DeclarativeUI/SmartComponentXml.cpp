@@ -17,6 +17,8 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
+#include "jucebrenviklib/src/graphics/DrawableImage.h"
+#include "jucebrenviklib/src/graphics/DrawableLine.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -477,7 +479,10 @@ std::unique_ptr<IDrawable> SmartComponent::CreateGraphicsDrawable(std::string_vi
 {
     if (kind == "drawable")
         return std::make_unique<ADrawable>(title);
-    // Lines and image drawables have no class yet.
+    if (kind == "line")
+        return std::make_unique<DrawableLine>(title);
+    if (kind == "drawable-image")
+        return std::make_unique<DrawableImage>(title);
     return nullptr;
 }
 

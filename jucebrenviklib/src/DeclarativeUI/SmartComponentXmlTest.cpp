@@ -303,7 +303,7 @@ TEST_F(SmartComponentXmlTest, GraphicsChildrenBecomeExtraDrawables)
     ASSERT_EQ(Read("", "<graphics><drawable title=\"bar\" color=\"FF00FF00\" x=\"PW/2\"/>"
                        "<line title=\"later\"/></graphics>"),
               "");
-    // The line kind does not exist yet and is left out.
+    // A kind the widget cannot make is left out.
     ASSERT_EQ(widget->GetExtraDrawables().size(), 1u);
     const IDrawable& bar = *widget->GetExtraDrawables()[0];
     EXPECT_EQ(bar.GetName(), "bar");

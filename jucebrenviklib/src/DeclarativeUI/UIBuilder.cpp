@@ -120,6 +120,8 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, MidiConfigManager
     mShared.mRootComponent = rootComponent;
     mShared.mSlotIndex = slotIndex;
     mShared.mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    // Images name the maker's shared folder as "__SHARED__".
+    BrenvikImageManager::GetInstance()->InitSharedFolder();
     mShared.mGenerator = this;
     mShared.mResolveParameterId =
         [this](const std::string& component, const std::string& parameter, bool& internal)
@@ -696,8 +698,8 @@ void UIBuilder::ReportBuildTimes()
     }
     BRENVIK_LOG("timing", kLogInfo, "[CONSTANTS] BuildUI Loading time : ", mConstantsTime / 1000, " ms.");
     BRENVIK_LOG("timing", kLogInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", total / 1000, " ms.");
-    // The image cache does not account its loading time yet.
-    BRENVIK_LOG("timing", kLogInfo, "[IMAGES] BuildUI Loading time : ", 0, " ms.");
+    const int32_t imageTime = BrenvikImageManager::IsCreated() ? BrenvikImageManager::GetInstance()->GetLoadingTime() : 0;
+    BRENVIK_LOG("timing", kLogInfo, "[IMAGES] BuildUI Loading time : ", imageTime / 1000, " ms.");
     BRENVIK_LOG("timing", kLogInfo, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
 }
 

@@ -111,7 +111,7 @@ void UIBuilder::BuildResolutionsNode(const XmlNode* element)
         return;
     const std::vector<std::string>& items = controller->GetItems().mNames;
     if (!resolutions.empty())
-        BrenvikImageManager::GetInstance()->SetImageFolder(resolutions.back().imageFolder);
+        BrenvikImageManager::GetInstance()->SetSize(resolutions.back().imageFolder);
     if (resolutions.size() != items.size())
         BRENVIK_THROW(
             "The resolutions node doesn't match the size parameter: The number of resolutions is not "
@@ -278,7 +278,7 @@ void UIBuilder::UpdateImageFolder()
             break;
         }
     }
-    BrenvikImageManager::GetInstance()->SetImageFolder(chosen->imageFolder);
+    BrenvikImageManager::GetInstance()->SetSize(chosen->imageFolder);
 }
 
 void UIBuilder::AddResolutionListener(IResolutionListener* listener)

@@ -190,7 +190,7 @@ TEST(UIBuilderResolutionsTest, SizesAreReadAndCheckedAgainstTheSizeParameter)
     EXPECT_EQ(read[1].imageFolder, "100%");
     EXPECT_EQ(read[1].width, 1001);
     EXPECT_EQ(read[1].height, 600);
-    EXPECT_EQ(BrenvikImageManager::GetInstance()->GetImageFolder(), "100%");
+    EXPECT_EQ(BrenvikImageManager::GetInstance()->GetSize(), "100%");
 
     // A node of its own replaces the list; none empties it.
     builder.BuildResolutionsNode(nullptr);
@@ -409,10 +409,10 @@ TEST(UIBuilderResolutionsTest, TheImageFolderFollowsTheDisplayDensity)
         builder.SetResolutions(
             {{"50%", "x/", 500, 300}, {"100%", "100/", 1000, 600}, {"200%", "200/", 2000, 1200}});
         builder.display = c.display;
-        BrenvikImageManager::GetInstance()->SetImageFolder("before/");
+        BrenvikImageManager::GetInstance()->SetSize("before/");
         builder.GetShared().mCurrentResolution = c.current;
         builder.UpdateImageFolder();
-        EXPECT_EQ(BrenvikImageManager::GetInstance()->GetImageFolder(), c.folder)
+        EXPECT_EQ(BrenvikImageManager::GetInstance()->GetSize(), c.folder)
             << c.current << " at scale " << (c.display ? c.display->scale : 0.0f);
     }
 }

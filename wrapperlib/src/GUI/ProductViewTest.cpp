@@ -169,7 +169,7 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
 
             // The look, probed where nothing but the frames paints: the
             // editor between panels, a panel's body, its title strip and
-            // accent, and the header.
+            // accent, the header, the logo mark's ring and a divider.
             struct Probe
             {
                 const char* component;
@@ -180,7 +180,8 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             const Probe probes[] = {
                 {"Oscillators", -5, 150, 0xff15171bu}, {"Oscillators", 20, 280, 0xff22252bu},
                 {"Effects", 300, 6, 0xff2b2f36u},      {"Effects", 13, 16, 0xfff29b38u},
-                {"Header", 5, 5, 0xff0c0d10u},
+                {"Header", 5, 5, 0xff0c0d10u},         {"Header", 18, 26, 0xfff29b38u},
+                {"Modulation", 317, 200, 0xff353941u},
             };
             for (const Probe& probe : probes)
             {
@@ -188,6 +189,19 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
                                             juce::Point<int>(probe.x, probe.y);
                 EXPECT_EQ(snapshot.getPixelAt(at.x, at.y).getARGB(), probe.argb)
                     << probe.component << " at " << probe.x << "," << probe.y;
+            }
+            // Every panel shows its icon, a frame of the icon strip, at the
+            // right of its title.
+            for (const char* name : kProductPanels)
+            {
+                if (std::string(name) == "Header")
+                    continue;
+                const juce::Rectangle<int> panel = builder->FindComponent(name)->getBounds();
+                int drawn = 0;
+                for (int y = 8; y < 24; ++y)
+                    for (int x = panel.getWidth() - 30; x < panel.getWidth() - 14; ++x)
+                        drawn += snapshot.getPixelAt(panel.getX() + x, panel.getY() + y).getARGB() != 0xff2b2f36u;
+                EXPECT_GT(drawn, 20) << name;
             }
         });
 }
