@@ -90,8 +90,6 @@ void ApplyFactoryValues(const std::string& text, const std::string& source,
         if (defaults.count(setting.key) == 0)
             BRENVIK_THROW(source + ":" + std::to_string(setting.line) + ": \"" + setting.key +
                           "\" is no parameter a preset keeps");
-        if (!(setting.value >= 0.0f && setting.value <= 1.0f))
-            BRENVIK_THROW(source + ":" + std::to_string(setting.line) + ": values are normalised, in [0, 1]");
         values[setting.key] = setting.value;
     }
 }

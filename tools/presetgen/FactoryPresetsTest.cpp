@@ -46,7 +46,7 @@ TEST(FactoryPresetsTest, FaultsOfTheSourceAreRefusedWithTheirLine)
     const std::string head = kFactoryTestHead;
     const Case cases[] = {
         {head + "Osc_Sav1=1\n", "Lead.txt:4: \"Osc_Sav1\" is no parameter a preset keeps"},
-        {head + "Osc_Saw1=1.5\n", "Lead.txt:4: values are normalised"},
+        {head + "Osc_Saw1=1.5\n", "Lead.txt:4: value of Osc_Saw1 is outside 0..1"},
         {head + "@Colour=red\n", "Lead.txt:4: unknown metadata line"},
         {"@Name=../Lead\n@Type=Lead\n@SoundDesigner=Brenvik\n", "must be file names"},
         {"@Name=Lead\n@Bank=..\n@Type=Lead\n@SoundDesigner=Brenvik\n", "must be file names"},
