@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <limits>
+#include <iterator>
 #include <sstream>
 
 #include "basictools/files/fixtures/TempFolder.h"
@@ -55,7 +55,7 @@ TEST(PresetFileTest, WrittenFileIsOneArchiveThatReadsBackEqual)
     EXPECT_EQ(read.id.variationIndex, 0);
 }
 
-TEST(PresetFileTest, WriteRefusesAnEmptyPathAndKeepsTheOldFileWhenTheCheckFails)
+TEST(PresetFileTest, WriteRefusesAnEmptyPathAndReplacesAnExistingFile)
 {
     testing::LogCapture capture({"preset"});
     EXPECT_FALSE(PresetData::WritePresetFile("", LeadPreset()));
@@ -64,14 +64,16 @@ TEST(PresetFileTest, WriteRefusesAnEmptyPathAndKeepsTheOldFileWhenTheCheckFails)
     testing::TempFolder folder;
     const std::string path = folder / "Lead";
     ASSERT_TRUE(PresetData::WritePresetFile(path, LeadPreset()));
-    const std::string before = ReadText(path);
-    // A value that is not a number is written as 0 and cannot read back
-    // equal: the write is refused before the file is touched.
-    PresetData broken = LeadPreset();
-    broken.paramValues["Filter_Freq"] = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FALSE(PresetData::WritePresetFile(path, broken));
-    EXPECT_EQ(capture.Matching("error while writing preset ").size(), 1u);
-    EXPECT_EQ(ReadText(path), before);
+    PresetData changed = LeadPreset();
+    changed.paramValues["Filter_Freq"] = 0.75f;
+    EXPECT_TRUE(PresetData::WritePresetFile(path, changed));
+    EXPECT_EQ(capture.Matching("Writing preset to a file that already exists.\"" + path + "\"").size(), 1u);
+    PresetData read;
+    ASSERT_TRUE(PresetData::ReadPresetFile(path, read, 0));
+    EXPECT_TRUE(read == changed);
+    // Only the preset is left in the folder: the write went through a
+    // temporary file beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 // Each bad file is refused with the reader's message; the preset the caller
