@@ -18,6 +18,7 @@ constexpr const char* kUsage =
     "usage: morv-vst3host --plugin BUNDLE.vst3 [options]\n"
     "  --class NAME        load this class of the bundle (default: its first)\n"
     "  --load-state FILE   restore a state saved with --save-state\n"
+    "  --preset NAME       load the factory preset of that name from the bundle\n"
     "  --set ID=VALUE      set a parameter (VST 3 id or exact name) to a\n"
     "                      normalised value in [0, 1]; repeatable\n"
     "  --list              print the bundle's classes and the loaded class's\n"
@@ -40,7 +41,7 @@ constexpr const char* kUsage =
     "  --ignore-edits      take none of the plug-in's performEdit calls back\n"
     "                      as parameter changes; at the end print its calls:\n"
     "                      host-calls BEGIN PERFORM END PERFORM_IN_SETSTATE RESTARTS\n"
-    "Steps run in this order: load, load-state, set, list, render, editor-snapshot,\n"
+    "Steps run in this order: load, load-state, preset, set, list, render, editor-snapshot,\n"
     "save-state.\n"
     "Exit codes: 0 done, 1 failed, 2 bad options, 3 the plug-in hung.\n";
 
@@ -123,6 +124,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             options.saveState = value();
         else if (option == "--load-state")
             options.loadState = value();
+        else if (option == "--preset")
+            options.preset = value();
         else if (option == "--editor-snapshot")
             options.editorSnapshot = value();
         else if (option == "--ignore-edits")
@@ -173,6 +176,8 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                       options.ignoreEdits ? EditEcho::Ignore : EditEcho::Forward);
         if (!options.loadState.empty())
             host.LoadStateFile(options.loadState);
+        if (!options.preset.empty())
+            host.LoadPresetFile(Vst3Host::FindFactoryPreset(options.plugin, options.preset));
         for (const auto& [parameter, value] : options.parameters)
             host.SetParameter(parameter, value);
         if (options.list)

@@ -31,6 +31,7 @@ struct HostOptions
     std::optional<double> seconds;
     std::string saveState;
     std::string loadState;
+    std::string preset;
     // Leave the plug-in's performEdit calls unanswered and print the counts.
     bool ignoreEdits = false;
     std::string editorSnapshot;

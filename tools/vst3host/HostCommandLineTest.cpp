@@ -110,6 +110,9 @@ TEST(HostCommandLineTest, FailuresLeaveNoOutputFile)
         {"--plugin", kCommandLineBundle, "--load-state", folder.Write("bad.state", "junk"), "--render",
          folder / "out.wav"},
         {"--plugin", kCommandLineBundle, "--render", folder / "no/such/folder/out.wav"},
+        // It ships no factory bank; a name is never a path.
+        {"--plugin", kCommandLineBundle, "--preset", "Init", "--render", folder / "out.wav"},
+        {"--plugin", kCommandLineBundle, "--preset", "../Init", "--render", folder / "out.wav"},
         // Its controller is a separate object, out of the host's reach.
         {"--plugin", kCommandLineBundle, "--ignore-edits", "--render", folder / "out.wav"},
         // It has no editor (and without a display none could open).

@@ -333,6 +333,53 @@ void Vst3Host::LoadStateFile(const std::string& path)
     LoadState(state);
 }
 
+std::string Vst3Host::FindFactoryPreset(const std::string& bundlePath, const std::string& name)
+{
+    // A name is one file name: no folder parts.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        BRENVIK_THROW("not a preset name: \"" + name + "\"");
+    const std::filesystem::path presets = std::filesystem::path(bundlePath) / "Contents/Resources/Presets";
+    std::error_code error;
+    std::vector<std::filesystem::path> found;
+    for (std::filesystem::directory_iterator product(presets, error), end; !error && product != end;
+         product.increment(error))
+    {
+        std::error_code bankError;
+        for (std::filesystem::directory_iterator bank(product->path() / "Factory", bankError), last;
+             !bankError && bank != last; bank.increment(bankError))
+        {
+            const std::filesystem::path file = bank->path() / name;
+            if (std::filesystem::is_regular_file(file, bankError))
+                found.push_back(file);
+        }
+    }
+    if (found.empty())
+        BRENVIK_THROW("no factory preset \"" + name + "\" in " + presets.string());
+    std::sort(found.begin(), found.end());
+    return found.front().string();
+}
+
+void Vst3Host::LoadPresetFile(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxStateBytes)
+        BRENVIK_THROW("cannot read the preset file " + path);
+    std::ifstream file(path, std::ios::binary);
+    juce::MemoryBlock archive;
+    archive.setSize(static_cast<size_t>(size));
+    if (!file.read(static_cast<char*>(archive.getData()), static_cast<std::streamsize>(size)))
+        BRENVIK_THROW("cannot read the preset file " + path);
+    // The record JUCE's hosting keeps for a VST 3 plug-in; the component's
+    // part is what the plug-in's setState reads.
+    juce::XmlElement record("VST3PluginState");
+    record.createNewChildElement("IComponent")->addTextElement(archive.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary(record, state);
+    const auto* bytes = static_cast<const uint8_t*>(state.getData());
+    LoadState(std::vector<uint8_t>(bytes, bytes + state.getSize()));
+}
+
 void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSettings& settings,
                       const BlockSink& sink)
 {

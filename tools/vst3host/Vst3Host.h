@@ -105,6 +105,12 @@ public:
     void LoadState(const std::vector<uint8_t>& state);
     void SaveStateFile(const std::string& path) const;
     void LoadStateFile(const std::string& path);
+    // The factory preset file of that name in the bundle's bank
+    // (Contents/Resources/Presets/<product>/Factory/<bank>/<name>).
+    static std::string FindFactoryPreset(const std::string& bundlePath, const std::string& name);
+    // Hands a preset file to the plug-in as its state, as a host restoring a
+    // project does: the plug-in's state is one preset archive.
+    void LoadPresetFile(const std::string& path);
 
     // Resets the plug-in, then renders settings.seconds of audio from the
     // start of the timeline with the MIDI events (time stamps in seconds),

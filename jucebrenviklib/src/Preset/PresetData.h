@@ -116,6 +116,18 @@ struct PresetData
     static bool RemoveParameters(PresetData& preset, const std::vector<std::string>& valueNames,
                                  const std::vector<std::string>& textNames);
 
+    // Flags of ReadPresetFile.
+    static constexpr uint32_t kReadApplyCompatibility = 2;
+
+    // Writes the archive beside the file, reads it back and compares it, and
+    // only then puts it in the file's place: a failed write leaves the old
+    // file as it was. False (and a log line) on any failure.
+    static bool WritePresetFile(const std::string& path, const PresetData& preset);
+    // Reads the file's archive into preset; with kReadApplyCompatibility the
+    // record is brought up to date. A missing, damaged, truncated or too new
+    // file is logged and gives false with preset untouched.
+    static bool ReadPresetFile(const std::string& path, PresetData& preset, uint32_t flags);
+
     // Equal ids, values within 1e-5 of each other, identical texts and child
     // ids. The first differing value is logged in "preset".
     friend bool operator==(const PresetData& a, const PresetData& b);

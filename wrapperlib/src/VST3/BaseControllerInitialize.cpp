@@ -33,6 +33,8 @@ namespace
 {
 
 constexpr int32_t kProductInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
+// The factory bank's folder in the bundle's resources.
+constexpr const char* kBundledPresetsFolder = "Presets";
 
 // The factory presets' root: the maker's machine-wide data folder.
 std::string GetPresetsRootFolder()
@@ -230,6 +232,10 @@ bool BaseController::InitDefaultPreset(const std::string& bank)
     DefaultPresetSources sources;
     sources.presetsRoot = mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : GetPresetsRootFolder();
     sources.defaultPresetFile = GetDefaultPresetFilePath();
+    // The factory bank ships read-only with the bundle.
+    const std::string resourcesFolder = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    if (!resourcesFolder.empty())
+        sources.bundledPresetsRoot = RemoveTrailingSeparators(resourcesFolder) + "/" + kBundledPresetsFolder;
     return WrapperLib::InitDefaultPreset(bank, sources, mDefaultPreset);
 }
 

@@ -107,6 +107,16 @@ std::string FindInitPresetPath(const std::string& bank, const DefaultPresetSourc
         initPresetPath = FromFeaturedList(bank, sources);
     if (initPresetPath.empty())
         initPresetPath = FromFactoryFolder(bank, sources);
+    if (initPresetPath.empty() && !sources.bundledPresetsRoot.empty())
+    {
+        DefaultPresetSources bundled = sources;
+        bundled.presetsRoot = sources.bundledPresetsRoot;
+        std::string found = FromFeaturedList(bank, bundled);
+        if (found.empty())
+            found = FromFactoryFolder(bank, bundled);
+        if (!found.empty())
+            initPresetPath = sources.bundledPresetsRoot + "/" + found;
+    }
     BRENVIK_LOG("state", kLogInfo, "[InitDefaultPreset] Bank:", bank, " Preset:", initPresetPath);
     return initPresetPath;
 }

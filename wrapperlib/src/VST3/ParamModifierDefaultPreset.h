@@ -15,6 +15,9 @@ struct DefaultPresetSources
 {
     // The factory presets' root folder.
     std::string presetsRoot;
+    // The read-only factory bank shipped in the bundle's resources, searched
+    // when the presets root has none; empty: not searched.
+    std::string bundledPresetsRoot;
     // The user's default preset file for the bank; empty when there is none.
     std::string defaultPresetFile;
     std::string productName = "Morv V";
@@ -24,6 +27,8 @@ struct DefaultPresetSources
 // exists, else the first matching item of the product's
 // "presets.featured.xml", else the first visible file of the factory bank
 // folder (bank "Factory" when none is given); empty when none is found.
+// The list and the folder are looked for below the presets root, then below
+// the bundled root; a preset found there is given by its full path.
 // Logs "[InitDefaultPreset] Bank:<bank> Preset:<path>".
 std::string FindInitPresetPath(const std::string& bank, const DefaultPresetSources& sources);
 

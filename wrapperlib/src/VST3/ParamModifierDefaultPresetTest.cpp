@@ -76,6 +76,29 @@ TEST_F(DefaultPresetTest, DotFilesAreNeverChosen)
     EXPECT_EQ(FindInitPresetPath("", mSources), "");
 }
 
+// The bundle's read-only bank answers only when the presets root has no
+// preset for the bank; what it finds is given by its full path.
+TEST_F(DefaultPresetTest, BundledBankIsSearchedAfterThePresetsRoot)
+{
+    const fs::path bundled = mRoot / "bundle/Presets";
+    fs::create_directories(bundled / "Morv V/Factory/Factory");
+    std::ofstream(bundled / "Morv V/presets.featured.xml")
+        << R"(<presets><item path="Morv V/Factory/Factory/Init"/></presets>)";
+    std::ofstream(bundled / "Morv V/Factory/Factory/Init") << "x";
+    std::ofstream(bundled / "Morv V/Factory/Factory/Acid") << "x";
+    mSources.bundledPresetsRoot = bundled.string();
+
+    const std::string init = bundled.string() + "/Morv V/Factory/Factory/Init";
+    EXPECT_EQ(FindInitPresetPath("", mSources), init);
+    EXPECT_EQ(FindInitPresetPath("Factory", mSources), init);
+    // The mono and stereo banks have no preset of their own: the caller
+    // falls back to the factory bank.
+    EXPECT_EQ(FindInitPresetPath("Mono", mSources), "");
+
+    Write("Morv V/Factory/Factory/Mine", "x");
+    EXPECT_EQ(FindInitPresetPath("", mSources), "Morv V/Factory/Factory/Mine");
+}
+
 TEST_F(DefaultPresetTest, MissingOrBrokenPresetsAreLoggedAndRefused)
 {
     JuceBrenvikLib::PresetData preset;

@@ -1,0 +1,31 @@
+#include <cstdio>
+#include <exception>
+#include <fstream>
+
+#include "jucebrenviklib/src/Preset/PresetData.h"
+
+// Prints the parameter values of one preset archive as "name<TAB>value"
+// lines, for tests that compare what a plug-in holds with a preset file
+// without linking the product's toolkit next to the host's.
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <preset archive>\n", argv[0]);
+        return 2;
+    }
+    try
+    {
+        std::ifstream file(argv[1], std::ios::binary);
+        Brenvik::JuceBrenvikLib::PresetData preset;
+        Brenvik::JuceBrenvikLib::LoadPresetDataFromStream(preset, file);
+        for (const auto& [name, value] : preset.paramValues)
+            std::printf("%s\t%.9g\n", name.c_str(), static_cast<double>(value));
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
