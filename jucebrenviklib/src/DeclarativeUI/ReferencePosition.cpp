@@ -79,6 +79,8 @@ void ReferencePosition::InitFromXML(const XmlNode* node, const XmlNode* style, c
         x = static_cast<float>(XMLUtils::detail::EvaluateAttribute(given, constants));
     if (const XmlAttribute* given = XMLUtils::GetAttribute("rf-y", node, style))
         y = static_cast<float>(XMLUtils::detail::EvaluateAttribute(given, constants));
+    givenX = x;
+    givenY = y;
     if (const XmlAttribute* given = XMLUtils::GetAttribute("rf-alignment", node, style))
     {
         alignment = ParseAlignment(shared.ReplaceConstants(ValueOf(given)));
@@ -185,8 +187,12 @@ void ReferencePosition::InitRefPosition(SmartComponent& component)
     bool fixed = fixedPosition;
     if (alignment == kNoAlignment)
     {
-        if (x != -1.0f || y != -1.0f)
+        if (givenX != -1.0f || givenY != -1.0f)
+        {
             fixed = true;
+            nx = givenX;
+            ny = givenY;
+        }
         else
         {
             const juce::Point<float> origin = parent->getLocalPoint(reference, juce::Point<float>());

@@ -62,6 +62,10 @@ public:
     std::vector<std::string> referenceNames;
     // Given with "rf-x" or "rf-y": layout passes keep it as it is.
     bool fixedPosition = false;
+    // "rf-x" and "rf-y" in pixels as read (-1: not given); x and y become
+    // fractions, so a new reference starts again from these.
+    float givenX = -1.0f;
+    float givenY = -1.0f;
 };
 
 // The base of widgets that place themselves with a reference position.

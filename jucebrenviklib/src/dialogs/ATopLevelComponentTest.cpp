@@ -5,8 +5,11 @@
 #include <string>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/actions/IAccessibilityLayer.h"
 #include "jucebrenviklib/src/dialogs/ATopLevelComponent.h"
 #include "jucebrenviklib/src/dialogs/DialogTestFixture.h"
+#include "jucebrenviklib/src/dialogs/IAccessibilityLayersManager.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -138,7 +141,7 @@ TEST_F(TopLevelTest, ClickBesideTheLayerClosesOnlyWithAPanelAndTheFlag)
     const Case cases[] = {
         {R"(close-on-click="1")", true, true},
         {R"(close-on-click="0")", true, false},
-        {R"(close-on-click="1" disable-transparent-overlay="1")", false, false},
+        {R"(close-on-click="1" close-on-escape="1" disable-transparent-overlay="1")", false, false},
     };
     for (const Case& c : cases)
     {
@@ -150,10 +153,15 @@ TEST_F(TopLevelTest, ClickBesideTheLayerClosesOnlyWithAPanelAndTheFlag)
         EXPECT_EQ(panel.getParentComponent() != nullptr, c.panelAttached) << c.attributes;
         layer->OpenComponent();
         EXPECT_EQ(panel.isVisible(), c.panelAttached) << c.attributes;
-        const juce::MouseEvent click = panel.MakeSyntheticMouseEvent();
-        panel.mouseDown(click);
-        panel.mouseUp(click);
+        // Without a panel nothing catches a click beside the layer.
+        if (c.panelAttached)
+            Click(panel);
         EXPECT_EQ(layer->isVisible(), !c.closes) << c.attributes;
+        if (!c.panelAttached)
+        {
+            EXPECT_TRUE(layer->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+            EXPECT_FALSE(layer->isVisible()) << "Escape still closes";
+        }
     }
 }
 
@@ -203,6 +211,60 @@ TEST_F(TopLevelTest, ReferenceSlotPlacesUntilCloseAndLogsWhatCannotFit)
     layer->CloseComponent();
     layer->OpenComponent();
     EXPECT_EQ(layer->getPosition(), juce::Point<int>(100, 170)) << "closing restores the declared reference";
+}
+
+// One keyboard layer whose first component is given.
+class FirstOfLayer : public IAccessibilityLayersManager, public IAccessibilityLayer
+{
+public:
+    SmartComponent* GetFirstOrLastComponent(bool) override { return first; }
+    std::string GetShortcutText(int, const juce::ModifierKeys&) override { return {}; }
+    SmartComponent* FindShortcutComponent(const std::string&) override { return nullptr; }
+    SmartComponent* GetNextFocusableItem(bool) override { return nullptr; }
+    IAccessibilityLayersManager* GetLayersManager() const override { return const_cast<FirstOfLayer*>(this); }
+
+    SmartComponent* first = nullptr;
+};
+
+TEST_F(TopLevelTest, FocusGoesBackWhereItWasElseToTheFirstOfTheLayer)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "keyboard focus needs a window on an X display";
+    WrapperLib::InstallX11ErrorHandler();
+    ASSERT_EQ(Build(R"(<smartcomponent title="field" x="0" y="0" w="50" h="20"/>
+                       <smartcomponent title="first" x="0" y="30" w="50" h="20"/>
+                       <toplevel title="layer" x="0" y="0" w="100" h="100"/>)"),
+              "");
+    SmartComponent* field = Find("field");
+    SmartComponent* first = Find("first");
+    ATopLevelComponent* layer = Layer();
+    field->setWantsKeyboardFocus(true);
+    first->setWantsKeyboardFocus(true);
+    FirstOfLayer keyboardLayer;
+    keyboardLayer.first = first;
+    root.SetAccessibilityLayer(&keyboardLayer);
+    root.addToDesktop(0);
+    root.setVisible(true);
+
+    field->grabKeyboardFocus();
+    ASSERT_TRUE(field->hasKeyboardFocus(false));
+    layer->OpenComponent();
+    EXPECT_TRUE(layer->hasKeyboardFocus(true));
+    EXPECT_EQ(layer->GetPreviousFocus(), field);
+    layer->OpenComponent();
+    EXPECT_EQ(layer->GetPreviousFocus(), field) << "the layer's own focus is not worth restoring";
+    layer->CloseComponent();
+    EXPECT_TRUE(field->hasKeyboardFocus(false));
+
+    field->grabKeyboardFocus();
+    layer->OpenComponent();
+    root.DeleteChild(field);
+    EXPECT_EQ(layer->GetPreviousFocus(), nullptr);
+    layer->CloseComponent();
+    EXPECT_TRUE(first->hasKeyboardFocus(false)) << "the first component of the keyboard layer";
+
+    root.SetAccessibilityLayer(nullptr);
+    root.removeFromDesktop();
 }
 
 TEST_F(TopLevelTest, PlainToolkitParentFailsTheLayer)

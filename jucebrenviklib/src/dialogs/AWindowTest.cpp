@@ -35,7 +35,7 @@ TEST_F(WindowTest, CloseButtonSizeAndPlaceFollowTheTitleHeight)
     const Case cases[] = {
         // (26 - 40) / 2 = -7: the button overhangs the top and right edges.
         {"", {300 - 33, -7, 40, 40}},
-        {R"(title-height="50")", {300 - 40, 0, 40, 40}},
+        {R"(title-height="50")", {300 - 45, 5, 40, 40}},
         {R"(title-height="60")", {300 - 55, 5, 50, 50}},
         {R"(title-height="40" close-button-size="20")", {300 - 30, 10, 20, 20}},
     };

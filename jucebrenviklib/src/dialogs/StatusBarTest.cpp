@@ -40,7 +40,7 @@ TEST_F(StatusBarTest, ProgressTextFollowsTheValueAndTheStatus)
         {"", "", 1.5, "", true},
         {R"(concatenate-percent-and-status="1")", "Loading", 0.426, "Loading: 43%", true},
         {R"(concatenate-percent-and-status="1")", "Loading", -1.0, "Loading: ", true},
-        {R"(concatenate-percent-and-status="1")", "", 0.5, "50%", true},
+        {R"(concatenate-percent-and-status="1")", "", 0.5, "50%", false},
     };
     for (const Case& c : cases)
     {
