@@ -283,6 +283,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             AttachMessageManager();
         {
             ScopedTimer phase("InitAfterAllGUILoaded", mPerformanceListener, kLogInfo);
+            if (componentsNode == nullptr)
+                InitComponentsAfterAllGUILoaded();
             InitAfterAllGUILoaded();
             InitActionsAfterAllGUILoaded();
         }

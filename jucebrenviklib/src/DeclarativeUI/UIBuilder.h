@@ -300,6 +300,9 @@ protected:
     virtual void InitAsynchronouslyAtTheEnd() {}
 
 private:
+    // Tells every widget of the tree, parents first, that the whole view
+    // is built.
+    void InitComponentsAfterAllGUILoaded();
     void BuildTemplatesNode(const XmlNode* templates);
     void SetPredefinedConstants();
     bool BuildConstantNode(const XmlNode* element);

@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetVocabulary.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/dialogs/DialogFactory.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
@@ -174,6 +175,9 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             (entry->flags & kWidgetPlainForKeldra) != 0 && !mainSlot && mInstrumentName == "Keldra V";
         if (plainHere || plainForInstrument || (entry->flags & kWidgetOwnChildren) != 0)
             buildChildren = false;
+        if (!plainHere && !plainForInstrument)
+            if (SmartComponent* dialog = CreateDialogComponent(element, tag, name, mShared))
+                return dialog;
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);
@@ -208,6 +212,24 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
         }
     }
     return CreateProductComponent(element, name);
+}
+
+void UIBuilder::InitComponentsAfterAllGUILoaded()
+{
+    auto* root = dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    if (root == nullptr)
+        return;
+    std::vector<SmartComponent*> pending{root};
+    while (!pending.empty())
+    {
+        SmartComponent* widget = pending.back();
+        pending.pop_back();
+        widget->InitAfterAllGUILoaded(mShared);
+        const auto& children = widget->GetRecordedChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            if (child->child != nullptr)
+                pending.push_back(child->child.get());
+    }
 }
 
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth, const XmlNode* element)

@@ -1,0 +1,96 @@
+#include "jucebrenviklib/src/dialogs/DialogFactory.h"
+
+#include <limits>
+#include <memory>
+
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/Utils/XMLConstants.h"
+#include "jucebrenviklib/src/dialogs/ATopLevelComponent.h"
+#include "jucebrenviklib/src/dialogs/AWindow.h"
+#include "jucebrenviklib/src/dialogs/ProgressBarPopup.h"
+#include "jucebrenviklib/src/dialogs/StatusBar.h"
+#include "jucebrenviklib/src/dialogs/TextInputPopup.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+bool ReadDialogBool(const XmlNode* node, const XmlNode* style, const char* name, bool defaultValue,
+                    DeclarativeUI::SShared& shared)
+{
+    const XmlAttribute* value = XMLUtils::GetAttribute(name, node, style);
+    return value == nullptr ? defaultValue
+                            : XMLUtils::StringToBoolWithConstants(ValueOf(value), name, NameOf(node),
+                                                                  shared.mNumericConstants);
+}
+
+DeclarativeUI::SmartComponent* CreateStatusBarComponent(const XmlNode* element, std::string_view tag,
+                                                        const std::string& name,
+                                                        DeclarativeUI::SShared& shared)
+{
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
+    if (tag == "statusbar")
+        return new StatusBar(name);
+    if (tag == "progressbar")
+    {
+        auto bar = std::make_unique<ProgressBar>(name);
+        bar->SetFullHide(ReadDialogBool(element, style, "full-hide", false, shared));
+        bar->SetConcatenate(ReadDialogBool(element, style, "concatenate-percent-and-status", false, shared));
+        return bar.release();
+    }
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    const auto radius = XMLUtils::GetAttributeWithMax<float>("radius", element, style,
+                                                             shared.mNumericConstants, kLargest, name);
+    const auto thickness = XMLUtils::GetAttributeWithMax<float>("thickness", element, style,
+                                                                shared.mNumericConstants, kLargest, name);
+    auto bar = std::make_unique<CircularStatusBar>(name);
+    bar->SetArc(radius, thickness);
+    return bar.release();
+}
+
+} // namespace
+
+DeclarativeUI::SmartComponent* CreateDialogComponent(const XmlNode* element, std::string_view tag,
+                                                     const std::string& name, DeclarativeUI::SShared& shared)
+{
+    if (tag == "toplevel")
+    {
+        auto layer = std::make_unique<ATopLevelComponent>(name, ATopLevelComponent::kCenterOnOpening);
+        layer->InitFromXML(element, name, shared);
+        return layer.release();
+    }
+    if (tag == "window")
+    {
+        AWindowAttributes attributes;
+        attributes.InitFromXML(element, shared);
+        auto window = std::make_unique<AWindow>(name, attributes);
+        window->InitFromXML(element, name, shared);
+        return window.release();
+    }
+    if (tag == "statusbar" || tag == "progressbar" || tag == "circularstatusbar")
+        return CreateStatusBarComponent(element, tag, name, shared);
+    if (tag == "text-input-popup")
+    {
+        auto popup = std::make_unique<TextInputPopup>(name);
+        popup->InitFromXML(element, name, shared);
+        return popup.release();
+    }
+    if (tag == "progressbar-popup")
+    {
+        auto popup = std::make_unique<ProgressBarPopup>(name);
+        popup->InitFromXML(element, name, shared);
+        return popup.release();
+    }
+    // The popups' text entry; the box's own options come with its full class.
+    if (tag == "textbox")
+        return new TextBox(name, TextBoxAttributes());
+    return nullptr;
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+
+namespace Brenvik::JuceBrenvikLib::testing
+{
+
+// Builds view XML under a root of a given size and finds what it built.
+class DialogViewTest : public ::testing::Test
+{
+protected:
+    explicit DialogViewTest(int width = 801, int height = 400) { root.setBounds(0, 0, width, height); }
+
+    // The error text of the build, empty on success. The root keeps what an
+    // earlier build made unless cleared.
+    std::string Build(const std::string& components, const std::string& actions = "",
+                      const std::string& styles = "")
+    {
+        root.ClearRecordedChildren();
+        builder = std::make_unique<DeclarativeUI::UIBuilder>(nullptr, nullptr, &root, 0);
+        const std::string main =
+            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><predefined-styles>" + styles +
+                                         "</predefined-styles><components>" + components +
+                                         "</components><actions>" + actions + "</actions></rootnode>");
+        builder->BuildUI(main);
+        return builder->GetLastError();
+    }
+
+    template <typename T = DeclarativeUI::SmartComponent> T* Find(const std::string& name)
+    {
+        return dynamic_cast<T*>(builder->FindComponent(name));
+    }
+
+    // A click as the toolkit sends it: down, then up.
+    static void Click(DeclarativeUI::SmartComponent& target)
+    {
+        const juce::MouseEvent event = target.MakeSyntheticMouseEvent();
+        target.mouseDown(event);
+        target.mouseUp(event);
+    }
+
+    static void WritePng(const juce::Image& image, const std::string& path)
+    {
+        juce::File file(path);
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent root{"root"};
+    std::unique_ptr<DeclarativeUI::UIBuilder> builder;
+};
+
+} // namespace Brenvik::JuceBrenvikLib::testing
