@@ -4,12 +4,14 @@
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLAttributes.h"
+#include "jucebrenviklib/src/DeclarativeUI/GroupedComponents.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetVocabulary.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
@@ -174,6 +176,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             (entry->flags & kWidgetPlainForKeldra) != 0 && !mainSlot && mInstrumentName == "Keldra V";
         if (plainHere || plainForInstrument || (entry->flags & kWidgetOwnChildren) != 0)
             buildChildren = false;
+        if (SmartComponent* grouped = CreateGroupedComponent(tag, name))
+            return grouped;
+        if (tag == "opengl-smartcomponent")
+            return new OpenGLRenderedSmartComponent(name);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);
