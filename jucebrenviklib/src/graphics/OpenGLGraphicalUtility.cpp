@@ -50,6 +50,14 @@ float GLUtilityDot(juce::Point<float> a, juce::Point<float> b)
     return a.x * b.x + a.y * b.y;
 }
 
+// Client-side arrays are read from memory only while no buffer object is
+// bound (the toolkit's drawing binds its own).
+void EnableGLUtilityClientArray(const float* vertices, int stride)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EnableGLUtilityClientArray(vertices, stride);
+}
+
 void PushGLUtilityVertex(std::vector<float>& vertices, juce::Point<float> p)
 {
     vertices.push_back(p.x);
@@ -224,8 +232,7 @@ void FillPolygonWithStencil(const float* vertices, int count, int first, int str
     // Every pixel covered an odd number of times ends with stencil 1.
     glStencilFunc(GL_NEVER, 0, 1);
     glStencilOp(GL_INVERT, GL_INVERT, GL_INVERT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, stride, vertices);
+    EnableGLUtilityClientArray(vertices, stride);
     glDrawArrays(primitive, first, count);
     glDisableClientState(GL_VERTEX_ARRAY);
 
@@ -254,8 +261,7 @@ void FillRectangle(juce::Rectangle<float> bounds, uint32_t colour)
     SetGLUtilityColour(colour);
     const float quad[] = {bounds.getX(),     bounds.getY(),      bounds.getRight(), bounds.getY(),
                           bounds.getRight(), bounds.getBottom(), bounds.getX(),     bounds.getBottom()};
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, quad);
+    EnableGLUtilityClientArray(quad, 0);
     glDrawArrays(GL_QUADS, 0, 4);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
@@ -317,8 +323,7 @@ void FillEllipse(uint32_t colour, juce::Point<float> centre, float radiusX, floa
 {
     const std::vector<float> vertices = MakeEllipseFanVertices(centre, radiusX, radiusY);
     SetGLUtilityColour(colour);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    EnableGLUtilityClientArray(vertices.data(), 0);
     glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(vertices.size() / 2));
     glDisableClientState(GL_VERTEX_ARRAY);
 }
@@ -338,8 +343,7 @@ void DrawEllipseOutline(uint32_t colour, juce::Point<float> centre, float radius
                                                            centre.y + c * (radiusY - half)});
                         });
     SetGLUtilityColour(colour);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    EnableGLUtilityClientArray(vertices.data(), 0);
     glDrawArrays(GL_QUAD_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
     glDisableClientState(GL_VERTEX_ARRAY);
 }

@@ -238,6 +238,8 @@ bool OpenGLRenderedSmartComponent::UpdateTexture(juce::OpenGLContext& gl, float 
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFrameBuffer));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (GLuint attribute = 0; attribute < 4; ++attribute)
+        glDisableVertexAttribArray(attribute);
     glUseProgram(0);
     if (DeclarativeUI::RenderContext* renderContext = GetRenderContext())
         renderContext->currentProgram.clear();

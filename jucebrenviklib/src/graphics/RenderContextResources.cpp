@@ -53,12 +53,10 @@ juce::String TranslateShaderSource(const juce::String& source, bool vertex)
 
 std::string GetShaderFilePath(std::string_view name, const std::string& file)
 {
-    const std::string relative = "shaders/" + std::string(name) + "/" + file;
-    std::string folder;
-    if (!Resources::SearchFile(relative, folder, false, Resources::GetInstance()->GetResourcesFolder(),
-                               Resources::GetInstance()->GetSearchFolders(), true))
+    std::string path;
+    if (!Resources::GetInstance()->FindFile("shaders/" + std::string(name) + "/" + file, path, false, true))
         return {};
-    return folder + "/" + relative;
+    return path;
 }
 
 void UseShaderProgram(RenderContext& context, std::string_view name)
