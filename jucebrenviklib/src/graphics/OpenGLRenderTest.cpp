@@ -62,7 +62,7 @@ struct GLRenderTestFrame
 {
     juce::Image image;
     int stencilBits = 0;
-    int profileMask = -1;
+    int profileMask = 0;
     int errorAfterImmediateMode = -1;
     int programsCompiled = 0;
     bool shaderCacheChecked = false;

@@ -284,6 +284,18 @@ void OpenGLRenderedSmartComponent::RenderOpenGLContent()
     };
     projectionHook([this] { RenderOpenGLBackground(); });
     glPushAttrib(GL_COLOR_BUFFER_BIT);
+    GLint frameBufferBefore = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBufferBefore);
+    const auto skipFrame = [this, frameBufferBefore](const char* what)
+    {
+        // The frame goes without this component, and the rest of the frame
+        // draws where it would have; the next frame paints it all again.
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frameBufferBefore));
+        BRENVIK_LOG("gui", kLogError, "OpenGLRenderedSmartComponent ", getName().toStdString(),
+                    ": frame skipped: ", what);
+        if (CachedTexture* texture = mCachedTexture.load())
+            texture->invalidateAll();
+    };
     try
     {
         DeclarativeUI::RenderContext* context = GetRenderContext();
@@ -300,11 +312,11 @@ void OpenGLRenderedSmartComponent::RenderOpenGLContent()
     }
     catch (const std::exception& error)
     {
-        // The frame goes without this component; the next one paints it all.
-        BRENVIK_LOG("gui", kLogError, "OpenGLRenderedSmartComponent ", getName().toStdString(),
-                    ": frame skipped: ", error.what());
-        if (CachedTexture* texture = mCachedTexture.load())
-            texture->invalidateAll();
+        skipFrame(error.what());
+    }
+    catch (...)
+    {
+        skipFrame("unknown exception");
     }
     glPopAttrib();
     projectionHook([this] { RenderOpenGLForeground(); });
