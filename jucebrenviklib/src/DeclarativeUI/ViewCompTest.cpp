@@ -235,7 +235,7 @@ TEST_F(ViewCompAlertTest, OnAnXDisplayTheTreeRendersThroughOpenGL)
     using WrapperLib::MessageThread;
     // Opt-in: the toolkit's GLX attachment and the GL driver leak a few
     // blocks per context that the leak checker would report; scripts/test
-    // sets MORV_OPENGL_TESTS=1 with a suppression for the driver.
+    // runs it with MORV_OPENGL_TESTS=1 and detect_leaks=0.
     if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
         juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";

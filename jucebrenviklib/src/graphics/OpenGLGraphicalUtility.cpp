@@ -55,7 +55,8 @@ float GLUtilityDot(juce::Point<float> a, juce::Point<float> b)
 void EnableGLUtilityClientArray(const float* vertices, int stride)
 {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    EnableGLUtilityClientArray(vertices, stride);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, stride, vertices);
 }
 
 void PushGLUtilityVertex(std::vector<float>& vertices, juce::Point<float> p)

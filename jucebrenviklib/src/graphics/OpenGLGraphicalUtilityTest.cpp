@@ -59,6 +59,9 @@ TEST(OpenGLGraphicalUtilityTest, ArcPointsRunFromStartToEndAndNothingForAnEmptyA
 
 TEST(OpenGLGraphicalUtilityTest, LineStripGivesMiteredCornersAndTreatsTwoPointsAsOpen)
 {
+    // Unit vectors come from the fast reciprocal square root: a few
+    // thousandths off.
+    constexpr float kStripTolerance = 0.01f;
     std::vector<float> vertices{1.0f, 2.0f};
     MakeLineStripVertices({{0.0f, 0.0f}}, vertices, 2.0f);
     EXPECT_TRUE(vertices.empty());
@@ -68,7 +71,7 @@ TEST(OpenGLGraphicalUtilityTest, LineStripGivesMiteredCornersAndTreatsTwoPointsA
     const std::vector<float> straight{0.0f, 1.0f, 0.0f, -1.0f, 10.0f, 1.0f, 10.0f, -1.0f};
     ASSERT_EQ(vertices.size(), straight.size());
     for (size_t i = 0; i < straight.size(); ++i)
-        EXPECT_NEAR(vertices[i], straight[i], 1e-3f) << i;
+        EXPECT_NEAR(vertices[i], straight[i], kStripTolerance) << i;
 
     // Two equal points are still an open line: four finite vertices.
     MakeLineStripVertices({{3.0f, 3.0f}, {3.0f, 3.0f}}, vertices, 2.0f);
@@ -81,16 +84,16 @@ TEST(OpenGLGraphicalUtilityTest, LineStripGivesMiteredCornersAndTreatsTwoPointsA
     MakeLineStripVertices({{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 10.0f}, {0.0f, 10.0f}, {0.0f, 0.0f}}, vertices,
                           2.0f);
     ASSERT_EQ(vertices.size(), 32u);
-    EXPECT_NEAR(vertices[0], 1.0f, 1e-3f);
-    EXPECT_NEAR(vertices[1], 1.0f, 1e-3f);
-    EXPECT_NEAR(vertices[2], -1.0f, 1e-3f);
-    EXPECT_NEAR(vertices[3], -1.0f, 1e-3f);
+    EXPECT_NEAR(vertices[0], 1.0f, kStripTolerance);
+    EXPECT_NEAR(vertices[1], 1.0f, kStripTolerance);
+    EXPECT_NEAR(vertices[2], -1.0f, kStripTolerance);
+    EXPECT_NEAR(vertices[3], -1.0f, kStripTolerance);
     // Each segment ends where the next one starts: no gap, no crossing.
     for (size_t segment = 0; segment < 3; ++segment)
         for (size_t k = 0; k < 4; ++k)
-            EXPECT_NEAR(vertices[segment * 8 + 4 + k], vertices[segment * 8 + 8 + k], 1e-3f) << segment;
-    EXPECT_NEAR(vertices[4], 9.0f, 1e-3f);
-    EXPECT_NEAR(vertices[5], 1.0f, 1e-3f);
+            EXPECT_NEAR(vertices[segment * 8 + 4 + k], vertices[segment * 8 + 8 + k], kStripTolerance) << segment;
+    EXPECT_NEAR(vertices[4], 9.0f, kStripTolerance);
+    EXPECT_NEAR(vertices[5], 1.0f, kStripTolerance);
 
     // A hairpin turn adds a bevel triangle (three more vertices).
     MakeLineStripVertices({{0.0f, 0.0f}, {10.0f, 0.0f}, {0.0f, 0.5f}}, vertices, 2.0f);

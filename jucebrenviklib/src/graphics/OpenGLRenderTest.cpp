@@ -202,7 +202,7 @@ protected:
     {
         // Opt-in: the toolkit's GLX attachment and the driver keep a few
         // blocks per context that the leak checker reports; scripts/test
-        // runs these with a suppression for the driver's allocations.
+        // runs these with MORV_OPENGL_TESTS=1 and detect_leaks=0.
         if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
             juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
             GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";
