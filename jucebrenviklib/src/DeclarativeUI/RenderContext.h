@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -8,6 +12,8 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
 class SmartComponent;
+// The shader programs compiled for one editor (graphics/RenderContextResources).
+struct ShaderProgramTable;
 
 // The OpenGL calls of the render walk, on the render thread with the context
 // current. The root view implements them over the toolkit's OpenGL context;
@@ -51,8 +57,12 @@ struct RenderContext
     // The transform of the component being rendered, composed on the way
     // down the tree.
     juce::AffineTransform transform;
-    // Frame-buffer pixels read back.
+    // Frame-buffer pixels read back, and the first pixel of that image.
+    // Replaced on the message thread and written on the render thread: both
+    // hold readBackLock.
     juce::Image readBackImage;
+    uint8_t* readBackPixels = nullptr;
+    std::mutex readBackLock;
     // Frame-buffer rectangles of the components on the way down the tree.
     std::deque<juce::Rectangle<int>> scissorStack;
     std::deque<juce::Rectangle<int>> viewportStack;
@@ -64,6 +74,11 @@ struct RenderContext
     float pixelScale = 1.0f;
     // Some component of the tree draws with OpenGL.
     bool hasOpenGLContent = false;
+    // The name of the shader program last selected; a copy, so that it
+    // outlives the program table when that is cleared.
+    std::string currentProgram;
+    // Compiled on first use; render thread only.
+    std::shared_ptr<ShaderProgramTable> programs;
 
     // Pushes area (component coordinates) on both clip stacks: the viewport
     // as it is, the scissor cut to the scissor on top.

@@ -112,7 +112,7 @@ SmartComponent::SmartComponent(const std::string& name) : juce::Component(name),
     // The parent leaves the clipping to the component itself (to its paint
     // bounds), so that it may paint outside its bounds.
     setPaintingIsUnclipped(true);
-    setCachedComponentImage(new PaintLayer(*this));
+    InstallPaintLayer();
 }
 
 // The listeners hear of it first; then the built-in signals go (members are
@@ -136,6 +136,11 @@ SmartComponent::~SmartComponent()
 std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityHandler()
 {
     return std::make_unique<SmartComponentAH>(*this, juce::AccessibilityRole::unspecified);
+}
+
+void SmartComponent::InstallPaintLayer()
+{
+    setCachedComponentImage(new PaintLayer(*this));
 }
 
 bool SmartComponent::IsPaintedFromSnapshot() const

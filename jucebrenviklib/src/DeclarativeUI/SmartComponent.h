@@ -261,7 +261,7 @@ public:
     // the editor renders with OpenGL; the null image without a display.
     juce::Image CreateSnapshot();
     // Asks for a new OpenGL frame when the component is showing.
-    void TriggerOpenGLRepaint();
+    virtual void TriggerOpenGLRepaint();
     // Shows the cached snapshot instead of painting live; dirty makes the
     // next OpenGL frame (or RefreshSnapshot) render it again.
     void SetPaintFromSnapshot(bool fromSnapshot, bool dirty)
@@ -338,7 +338,7 @@ public:
     RenderContext* GetRenderContext() const { return mRenderContext; }
     // True when this component or a visible recorded descendant draws with
     // OpenGL.
-    bool HasOpenGLContent() const;
+    virtual bool HasOpenGLContent() const;
 
     // ---- Layout ----
     // Places every recorded child again by its position mode.
@@ -452,6 +452,10 @@ public:
                                const std::string& helpText, bool notify);
 
 protected:
+    // Makes the component's cached image the layer through which a parent's
+    // painting reaches PaintEntireComponent (a widget that installed an
+    // image of its own puts the layer back).
+    void InstallPaintLayer();
     // Gives the base drawable and the extra drawables the component's area.
     virtual void UpdateDrawableBounds();
 

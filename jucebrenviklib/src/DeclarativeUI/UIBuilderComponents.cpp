@@ -4,6 +4,7 @@
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLAttributes.h"
+#include "jucebrenviklib/src/DeclarativeUI/GroupedComponents.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -11,6 +12,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/DialogFactory.h"
+#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
@@ -178,6 +180,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
         if (!plainHere && !plainForInstrument)
             if (SmartComponent* dialog = CreateDialogComponent(element, tag, name, mShared))
                 return dialog;
+        if (SmartComponent* grouped = CreateGroupedComponent(tag, name))
+            return grouped;
+        if (tag == "opengl-smartcomponent")
+            return new OpenGLRenderedSmartComponent(name);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
+#include "jucebrenviklib/src/graphics/RenderContextResources.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -340,7 +341,8 @@ void ViewComp::ApplyOpenGLPixelFormat()
     const bool attached = mOpenGLContext->isAttached();
     if (attached)
         mOpenGLContext->detach();
-    juce::OpenGLPixelFormat format(8, 8, 16, 1);
+    // Eight stencil bits: the stencil fill of concave shapes needs them.
+    juce::OpenGLPixelFormat format(8, 8, 16, 8);
     format.multisamplingLevel = mMultisampling ? 4 : 0;
     mOpenGLContext->setPixelFormat(format);
     mOpenGLContext->setMultisamplingEnabled(mMultisampling);
@@ -374,6 +376,7 @@ void ViewComp::HandleOpenGLVersion(const std::string& version)
     if (IsUsableOpenGLVersion(version))
     {
         mDrawingContext->openGL = mOpenGLCalls.get();
+        UpdateReadBackImage(*mDrawingContext);
         mOpenGLUsable = true;
         mOpenGLContext->triggerRepaint();
     }
@@ -430,6 +433,10 @@ void ViewComp::renderOpenGL()
                     {
                         using namespace juce::gl;
                         glClear(GL_DEPTH_BUFFER_BIT);
+                        // The toolkit's own drawing between frames leaves its
+                        // program in use: the frame starts on the fixed pipeline.
+                        glUseProgram(0);
+                        context.currentProgram = "common/Default";
                         context.PushClip(getLocalBounds());
                         mOpenGLCalls->SetScissor(context.scissorStack.back());
                         mOpenGLCalls->SetViewport(context.viewportStack.back());
@@ -456,7 +463,12 @@ void ViewComp::RenderOpenGLBackground()
 
 void ViewComp::openGLContextClosing()
 {
-    ViewCompGuarded("openGLContextClosing", [this] { OpenGLContextClosing(); });
+    ViewCompGuarded("openGLContextClosing",
+                    [this]
+                    {
+                        OpenGLContextClosing();
+                        ClearShaderPrograms(*mDrawingContext);
+                    });
     mFrameRendered = false;
 }
 
@@ -470,6 +482,7 @@ bool ViewComp::IsOpenGLRenderingAllowed()
 void ViewComp::UpdateChildrenBounds()
 {
     SmartComponent::UpdateChildrenBounds();
+    UpdateReadBackImage(*mDrawingContext);
     if (mInitialWidth == 0.0f)
         mInitialWidth = static_cast<float>(getWidth());
     if (!mInResize)

@@ -234,8 +234,8 @@ TEST_F(ViewCompAlertTest, OnAnXDisplayTheTreeRendersThroughOpenGL)
 {
     using WrapperLib::MessageThread;
     // Opt-in: the toolkit's GLX attachment and the GL driver leak a few
-    // blocks per context that the leak checker would report (run with
-    // MORV_OPENGL_TESTS=1 and detect_leaks=0).
+    // blocks per context that the leak checker would report; scripts/test
+    // runs it with MORV_OPENGL_TESTS=1 and detect_leaks=0.
     if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
         juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";

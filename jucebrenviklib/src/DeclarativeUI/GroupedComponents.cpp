@@ -1,0 +1,252 @@
+#include "jucebrenviklib/src/DeclarativeUI/GroupedComponents.h"
+
+#include <exception>
+#include <functional>
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+// Slots connected from view XML run inside toolkit callbacks here.
+template <typename Emit> void EmitGroupedSignal(const char* where, Emit&& emit)
+{
+    try
+    {
+        emit();
+    }
+    catch (const std::exception& error)
+    {
+        DeclarativeUI::LogCallbackException(where, error.what());
+    }
+    catch (...)
+    {
+        DeclarativeUI::LogCallbackException(where, "unknown exception");
+    }
+}
+
+} // namespace
+
+// ---- MouseEnterGroup ----
+
+MouseEnterGroup::MouseEnterGroup(juce::Component& owner) : mOwner(&owner)
+{
+    owner.addMouseListener(&mHelper, true);
+}
+
+MouseEnterGroup::~MouseEnterGroup()
+{
+    if (mOwner != nullptr)
+        mOwner->removeMouseListener(&mHelper);
+    mHelper.cancelPendingUpdate();
+}
+
+void MouseEnterGroup::Helper::Record(const juce::MouseEvent& e, bool inside)
+{
+    mGroup.mInside = inside;
+    if (mGroup.mOwner != nullptr)
+        mGroup.mLastEvent = std::make_unique<juce::MouseEvent>(e.getEventRelativeTo(mGroup.mOwner.getComponent()));
+    triggerAsyncUpdate();
+}
+
+void MouseEnterGroup::Helper::mouseEnter(const juce::MouseEvent& e)
+{
+    Record(e, true);
+}
+
+void MouseEnterGroup::Helper::mouseExit(const juce::MouseEvent& e)
+{
+    Record(e, false);
+}
+
+void MouseEnterGroup::Helper::handleAsyncUpdate()
+{
+    if (mGroup.mInside == mGroup.mReportedInside || mGroup.mLastEvent == nullptr)
+        return;
+    mGroup.mReportedInside = mGroup.mInside;
+    const juce::MouseEvent event = *mGroup.mLastEvent;
+    if (mGroup.mInside)
+        mGroup.OnMouseEnterGroup(event);
+    else
+        mGroup.OnMouseExitGroup(event);
+}
+
+namespace DeclarativeUI
+{
+
+// ---- SmartComponentOver ----
+
+void SmartComponentOver::PaintBorderHighlight(juce::Graphics& g)
+{
+    SmartComponent::DrawBackground(g);
+    SmartComponent::PaintBorderHighlight(g);
+}
+
+// ---- SmartComponentMouseGroup ----
+
+SmartComponentMouseGroup::SmartComponentMouseGroup(const std::string& name)
+    : SmartComponent(name), MouseEnterGroup(static_cast<juce::Component&>(*this))
+{
+}
+
+SmartComponentMouseGroup::~SmartComponentMouseGroup()
+{
+    mMouseIsOverGroupSignal.reset();
+    mMouseExitVoidSignal.reset();
+    mMouseEnterVoidSignal.reset();
+}
+
+bool SmartComponentMouseGroup::RegisterSignalImpl(const std::string& name)
+{
+    if (name == "MouseEnterVoid")
+    {
+        if (mMouseEnterVoidSignal == nullptr)
+            mMouseEnterVoidSignal = std::make_unique<VoidSignal>();
+        RegisterSignal(name, e_void_void, mMouseEnterVoidSignal.get());
+        return true;
+    }
+    if (name == "MouseExitVoid")
+    {
+        if (mMouseExitVoidSignal == nullptr)
+            mMouseExitVoidSignal = std::make_unique<VoidSignal>();
+        RegisterSignal(name, e_void_void, mMouseExitVoidSignal.get());
+        return true;
+    }
+    if (name == "MouseIsOverGroup")
+    {
+        if (mMouseIsOverGroupSignal == nullptr)
+            mMouseIsOverGroupSignal = std::make_unique<IntSignal>();
+        RegisterSignal(name, e_void_int, mMouseIsOverGroupSignal.get());
+        return true;
+    }
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+bool SmartComponentMouseGroup::RegisterSlotImpl(const std::string& name)
+{
+    if (name == "DisableMouseEvents")
+    {
+        RegisterSlot(name, e_void_int,
+                     std::function<void(int)>([this](int value) { mMouseEventsEnabled = value == 0; }));
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(name);
+}
+
+void SmartComponentMouseGroup::EmitGroupSignals(bool inside)
+{
+    if (!mMouseEventsEnabled)
+        return;
+    EmitGroupedSignal(inside ? "MouseEnterGroup" : "MouseExitGroup",
+                      [&]
+                      {
+                          VoidSignal* voidSignal = inside ? mMouseEnterVoidSignal.get() : mMouseExitVoidSignal.get();
+                          if (voidSignal != nullptr)
+                              (*voidSignal)();
+                          if (mMouseIsOverGroupSignal != nullptr)
+                              (*mMouseIsOverGroupSignal)(inside ? 1 : 0);
+                      });
+}
+
+void SmartComponentMouseGroup::OnMouseEnterGroup(const juce::MouseEvent&)
+{
+    EmitGroupSignals(true);
+}
+
+void SmartComponentMouseGroup::OnMouseExitGroup(const juce::MouseEvent&)
+{
+    EmitGroupSignals(false);
+}
+
+void SmartComponentMouseGroup::InitAfterAllGUILoaded(SShared&)
+{
+    if (mMouseIsOverGroupSignal != nullptr)
+        (*mMouseIsOverGroupSignal)(0);
+}
+
+// ---- DropComponentMouseGroup ----
+
+DropComponentMouseGroup::~DropComponentMouseGroup()
+{
+    mItemDragIsOverGroupSignal.reset();
+    mItemDragExitVoidSignal.reset();
+    mItemDragEnterVoidSignal.reset();
+}
+
+bool DropComponentMouseGroup::RegisterSignalImpl(const std::string& name)
+{
+    if (name == "ItemDragEnterVoid")
+    {
+        if (mItemDragEnterVoidSignal == nullptr)
+            mItemDragEnterVoidSignal = std::make_unique<VoidSignal>();
+        RegisterSignal(name, e_void_void, mItemDragEnterVoidSignal.get());
+        return true;
+    }
+    if (name == "ItemDragExitVoid")
+    {
+        if (mItemDragExitVoidSignal == nullptr)
+            mItemDragExitVoidSignal = std::make_unique<VoidSignal>();
+        RegisterSignal(name, e_void_void, mItemDragExitVoidSignal.get());
+        return true;
+    }
+    if (name == "ItemDragIsOverGroup")
+    {
+        if (mItemDragIsOverGroupSignal == nullptr)
+            mItemDragIsOverGroupSignal = std::make_unique<IntSignal>();
+        RegisterSignal(name, e_void_int, mItemDragIsOverGroupSignal.get());
+        return true;
+    }
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+void DropComponentMouseGroup::EmitDragSignals(bool over)
+{
+    EmitGroupedSignal(over ? "itemDragEnter" : "itemDragExit",
+                      [&]
+                      {
+                          VoidSignal* voidSignal =
+                              over ? mItemDragEnterVoidSignal.get() : mItemDragExitVoidSignal.get();
+                          if (voidSignal != nullptr)
+                              (*voidSignal)();
+                          if (mItemDragIsOverGroupSignal != nullptr)
+                              (*mItemDragIsOverGroupSignal)(over ? 1 : 0);
+                      });
+}
+
+void DropComponentMouseGroup::itemDragEnter(const SourceDetails&)
+{
+    if (mDragOver)
+        return;
+    mDragOver = true;
+    EmitDragSignals(true);
+}
+
+void DropComponentMouseGroup::itemDragExit(const SourceDetails& details)
+{
+    if (!mDragOver || details.localPosition != juce::Point<int>())
+        return;
+    mDragOver = false;
+    EmitDragSignals(false);
+}
+
+void DropComponentMouseGroup::InitAfterAllGUILoaded(SShared&)
+{
+    if (mItemDragIsOverGroupSignal != nullptr)
+        (*mItemDragIsOverGroupSignal)(0);
+}
+
+SmartComponent* CreateGroupedComponent(const std::string& tag, const std::string& name)
+{
+    if (tag == "smartcomponentover")
+        return new SmartComponentOver(name);
+    if (tag == "smartcomponentmousegroup")
+        return new SmartComponentMouseGroup(name);
+    if (tag == "dropcomponentmousegroup")
+        return new DropComponentMouseGroup(name);
+    return nullptr;
+}
+
+} // namespace DeclarativeUI
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,336 @@
+// Rendering through a real OpenGL context: Xvfb with GLX and Mesa.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <juce_opengl/juce_opengl.h>
+
+#include "basictools/files/Resources.h"
+#include "basictools/testing/SourceRoot.h"
+#include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
+#include "jucebrenviklib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
+#include "jucebrenviklib/src/graphics/RenderContextResources.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using DeclarativeUI::IBaseView;
+using DeclarativeUI::UIBuilder;
+using DeclarativeUI::ViewComp;
+using WrapperLib::MessageThread;
+
+constexpr int kGLRenderTestWidth = 160;
+constexpr int kGLRenderTestHeight = 120;
+
+class GLRenderTestBaseView : public juce::Component, public IBaseView
+{
+public:
+    juce::Component& GetBaseViewComponent() override { return *this; }
+    UIBuilder* GetUIBuilder() const override { return nullptr; }
+    void SetGuiLoaded(bool) override {}
+    bool IsOpenGLRenderingAllowed() override { return true; }
+    void SetOpenGLVersion(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        version = text;
+    }
+    void OnScaleChanged() override {}
+
+    std::string GetVersion()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return version;
+    }
+
+private:
+    std::mutex mutex;
+    std::string version;
+};
+
+// What one frame showed, and what the context offers.
+struct GLRenderTestFrame
+{
+    juce::Image image;
+    int stencilBits = 0;
+    int profileMask = 0;
+    int errorAfterImmediateMode = -1;
+    int programsCompiled = 0;
+    bool shaderCacheChecked = false;
+    bool cacheReusedProgram = false;
+    bool defaultSelectsNoProgram = false;
+    bool recompiledAfterClear = false;
+};
+
+// The root view, reading back each frame on the render thread. In the
+// stencil mode it draws an L-shape instead of the tree.
+class GLRenderTestRoot : public ViewComp
+{
+public:
+    GLRenderTestRoot() : ViewComp("root") {}
+
+    void renderOpenGL() override
+    {
+        using namespace juce::gl;
+        GLRenderTestFrame frame;
+        if (stencilMode)
+        {
+            DrawStencilShape(frame);
+        }
+        else
+        {
+            ViewComp::renderOpenGL();
+            if (!IsFrameRendered())
+                return;
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+        frame.image = ReadBack();
+        std::lock_guard<std::mutex> lock(mutex);
+        lastFrame = frame;
+        ++frames;
+    }
+
+    GLRenderTestFrame LastFrame(int& count)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        count = frames;
+        return lastFrame;
+    }
+
+    std::atomic<bool> stencilMode{true};
+
+private:
+    void DrawStencilShape(GLRenderTestFrame& frame)
+    {
+        using namespace juce::gl;
+        glGetIntegerv(GL_STENCIL_BITS, &frame.stencilBits);
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &frame.profileMask);
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, kGLRenderTestWidth, kGLRenderTestHeight, 0.0, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        // An L: its fan covers parts twice, and its bounds cover the notch.
+        const std::vector<float> shape{10, 10, 70, 10, 70, 30, 30, 30, 30, 70, 10, 70};
+        OpenGLGraphicalUtility::FillPath(shape, {10.0f, 10.0f, 60.0f, 60.0f}, 0xffffffffu, GL_TRIANGLE_FAN);
+        frame.errorAfterImmediateMode = static_cast<int>(glGetError());
+
+        // The shader cache: one compile per name, "common/Default" is the
+        // fixed pipeline, a cleared table compiles again.
+        DeclarativeUI::RenderContext& context = GetDrawingContext();
+        DeclarativeUI::ClearShaderPrograms(context);
+        context.currentProgram.clear();
+        const int before = context.programs != nullptr ? context.programs->compiled : 0;
+        DeclarativeUI::UseShaderProgram(context, "common/Texture");
+        DeclarativeUI::UseShaderProgram(context, "common/Texture");
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        const GLint textureProgram = current;
+        frame.cacheReusedProgram = context.programs->compiled == before + 1 && textureProgram != 0;
+        DeclarativeUI::UseShaderProgram(context, "common/Default");
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        frame.defaultSelectsNoProgram = current == 0;
+        DeclarativeUI::UseShaderProgram(context, "common/Texture");
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        frame.cacheReusedProgram = frame.cacheReusedProgram && current == textureProgram &&
+                                   context.programs->compiled == before + 1;
+        DeclarativeUI::ClearShaderPrograms(context);
+        DeclarativeUI::UseShaderProgram(context, "common/Default");
+        DeclarativeUI::UseShaderProgram(context, "common/Texture");
+        frame.recompiledAfterClear = context.programs->compiled == before + 2;
+        DeclarativeUI::UseShaderProgram(context, "common/Default");
+        frame.programsCompiled = context.programs->compiled;
+        frame.shaderCacheChecked = true;
+    }
+
+    static juce::Image ReadBack()
+    {
+        using namespace juce::gl;
+        std::vector<juce::uint8> pixels(static_cast<size_t>(kGLRenderTestWidth * kGLRenderTestHeight * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kGLRenderTestWidth, kGLRenderTestHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        juce::Image image(juce::Image::ARGB, kGLRenderTestWidth, kGLRenderTestHeight, true,
+                          juce::SoftwareImageType());
+        // OpenGL rows run bottom-up.
+        for (int y = 0; y < kGLRenderTestHeight; ++y)
+        {
+            const juce::uint8* row = pixels.data() + static_cast<size_t>((kGLRenderTestHeight - 1 - y) *
+                                                                         kGLRenderTestWidth * 4);
+            for (int x = 0; x < kGLRenderTestWidth; ++x)
+            {
+                const juce::uint8* p = row + x * 4;
+                image.setPixelAt(x, y, juce::Colour(p[2], p[1], p[0], static_cast<juce::uint8>(255)));
+            }
+        }
+        return image;
+    }
+
+    std::mutex mutex;
+    GLRenderTestFrame lastFrame;
+    int frames = 0;
+};
+
+void SaveGLRenderTestImage(const juce::Image& image, const std::string& path)
+{
+    juce::File file(path);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+class OpenGLRenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Opt-in: the toolkit's GLX attachment and the driver keep a few
+        // blocks per context that the leak checker reports; scripts/test
+        // runs these with MORV_OPENGL_TESTS=1 and detect_leaks=0.
+        if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty() ||
+            juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+            GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";
+        Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) + "/resources");
+    }
+
+    // Polls the last frame until check accepts it; false after 5 s.
+    template <typename Check> bool WaitForFrame(GLRenderTestRoot& root, Check&& check, GLRenderTestFrame& frame)
+    {
+        for (int i = 0; i < 250; ++i)
+        {
+            MessageThread::CallSync([&] { root.repaint(); });
+            int count = 0;
+            frame = root.LastFrame(count);
+            if (count > 0 && check(frame))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    MessageThread::ScopedUser mUser;
+};
+
+TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndTextureCachedLayer)
+{
+    std::unique_ptr<GLRenderTestBaseView> view;
+    std::unique_ptr<GLRenderTestRoot> root;
+    OpenGLRenderedSmartComponent* layer = nullptr;
+    DeclarativeUI::SmartComponent* child = nullptr;
+    MessageThread::CallSync(
+        [&]
+        {
+            view = std::make_unique<GLRenderTestBaseView>();
+            view->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            view->addToDesktop(0);
+            view->setVisible(true);
+            root = std::make_unique<GLRenderTestRoot>();
+            root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            layer = new OpenGLRenderedSmartComponent("layer");
+            layer->setBounds(20, 20, 100, 60);
+            layer->GetBackground().SetColour(juce::Colour(0xff2040c0u));
+            root->addAndMakeVisible(layer);
+            root->RegisterChild(layer);
+            layer->InheritRenderContext();
+            child = new DeclarativeUI::SmartComponent("red");
+            child->setBounds(10, 10, 30, 20);
+            child->GetBackground().SetColour(juce::Colours::red);
+            layer->addAndMakeVisible(child);
+            layer->RegisterChild(child);
+            child->InheritRenderContext();
+            root->SetBaseView(view.get());
+            root->InitOpenGL();
+        });
+
+    bool versionRead = false;
+    for (int i = 0; i < 250 && !versionRead; ++i)
+    {
+        versionRead = !view->GetVersion().empty();
+        if (!versionRead)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!versionRead)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                root.reset();
+                view.reset();
+            });
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    }
+
+    // A compatibility context with a stencil buffer: the L leaves its
+    // notch clear where a fill of its bounds would not.
+    GLRenderTestFrame frame;
+    ASSERT_TRUE(WaitForFrame(*root, [](const GLRenderTestFrame& f) { return f.shaderCacheChecked; }, frame));
+    SaveGLRenderTestImage(frame.image, "/tmp/issue44-stencil-l.png");
+    EXPECT_GE(frame.stencilBits, 8);
+    EXPECT_EQ(frame.profileMask & 0x1, 0) << "core profile";
+    EXPECT_EQ(frame.errorAfterImmediateMode, 0);
+    EXPECT_EQ(frame.image.getPixelAt(20, 50).getARGB(), 0xffffffffu);
+    EXPECT_EQ(frame.image.getPixelAt(50, 20).getARGB(), 0xffffffffu);
+    EXPECT_EQ(frame.image.getPixelAt(50, 50).getARGB(), 0xff000000u);
+    EXPECT_EQ(frame.image.getPixelAt(100, 100).getARGB(), 0xff000000u);
+    EXPECT_TRUE(frame.cacheReusedProgram);
+    EXPECT_TRUE(frame.defaultSelectsNoProgram);
+    EXPECT_TRUE(frame.recompiledAfterClear);
+
+    // The layer's texture shows the red child where software painting
+    // puts it, with the same pixels.
+    root->stencilMode = false;
+    const juce::Point<int> redCentre(20 + 10 + 15, 20 + 10 + 10);
+    const bool redShown = WaitForFrame(
+        *root, [&](const GLRenderTestFrame& f) { return f.image.getPixelAt(redCentre.x, redCentre.y) == juce::Colours::red; },
+        frame);
+    SaveGLRenderTestImage(frame.image, "/tmp/issue44-layer-opengl.png");
+    EXPECT_TRUE(redShown);
+    juce::Image software;
+    MessageThread::CallSync(
+        [&] { software = layer->createComponentSnapshot(layer->getLocalBounds(), true, 1.0f); });
+    SaveGLRenderTestImage(software, "/tmp/issue44-layer-software-gl-test.png");
+    int different = 0;
+    for (int y = 0; y < layer->getHeight(); ++y)
+        for (int x = 0; x < layer->getWidth(); ++x)
+        {
+            const juce::Colour gl = frame.image.getPixelAt(20 + x, 20 + y);
+            const juce::Colour sw = software.getPixelAt(x, y);
+            if (std::abs(gl.getRed() - sw.getRed()) > 2 || std::abs(gl.getGreen() - sw.getGreen()) > 2 ||
+                std::abs(gl.getBlue() - sw.getBlue()) > 2)
+                ++different;
+        }
+    EXPECT_EQ(different, 0);
+
+    // Recolouring the child repaints it in the texture.
+    MessageThread::CallSync([&] { child->GetBackground().SetColour(juce::Colours::lime); });
+    EXPECT_TRUE(WaitForFrame(
+        *root, [&](const GLRenderTestFrame& f) { return f.image.getPixelAt(redCentre.x, redCentre.y) == juce::Colours::lime; },
+        frame));
+
+    MessageThread::CallSync(
+        [&]
+        {
+            root->ReleaseOpenGL();
+            root.reset();
+            view.reset();
+        });
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
