@@ -353,11 +353,8 @@ void UIBuilder::AttachMessageManager()
         parent = UIBuilderUtils::GetRequiredComponent(mShared, parentName, "messagemanager", "");
     if (parent == nullptr)
         BRENVIK_THROW("No root component to attach " + mMessageManager->getName().toStdString());
-    for (const char* constant : {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"})
-        mShared.mNumericConstants.insert_or_assign(constant, 0.0);
     mMessageManager->setVisible(true);
     parent->addChildComponent(mMessageManager.get());
-    SmartComponent::InitFromXML(element, mMessageManager.get(), mShared);
     mMessageManager->ReadMessageManagerAttributes(element, mShared);
     mMessageManager->UpdateAfterChildrenLoading();
     mMessageManager->InitAfterAllGUILoaded(mShared);

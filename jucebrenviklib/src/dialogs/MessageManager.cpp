@@ -66,6 +66,9 @@ void MessageManager::ReadMessageManagerAttributes(const XmlNode* node, Declarati
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    // It draws nothing and has no place of its own: only its look, which
+    // the box copies, is read.
+    InitDrawablesFromXML(node, style, shared, false, false);
     mShowDescription = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
         "show-description", node, style, 0, shared.mNumericConstants, std::numeric_limits<int32_t>::max());
     mPopupActive = XMLUtils::GetAttributeBool("popup-active", node, style, true, shared.mNumericConstants);
@@ -232,12 +235,13 @@ void MessageManagerControlled::SetDisplayedParameter(IViewControlled* view)
 {
     if (view != nullptr)
     {
-        const int32_t id = view->GetParamIdFromIdx(view->GetCurrentIdx());
-        if (id == mDisplayedParamId)
-            return;
+        int32_t id = -1;
         try
         {
             IParameterController& controller = view->GetParameterController(-1);
+            id = static_cast<int32_t>(controller.GetInterfaceParamId());
+            if (id == mDisplayedParamId)
+                return;
             mDisplayedName = view->GetTooltipName(-1);
             mDisplayedValueText = view->GetParamValueString(-1);
             mDisplayedNumber = std::to_string(controller.GetValue());

@@ -42,7 +42,7 @@ public:
     // it has "multiple_params", bound to its "param" attributes. Throws
     // CException for a faulty binding.
     static std::unique_ptr<MessageManager> Create(const XmlNode* node, DeclarativeUI::SShared& shared);
-    // The manager's own attributes, after the common ones.
+    // The manager's look and its own attributes.
     void ReadMessageManagerAttributes(const XmlNode* node, DeclarativeUI::SShared& shared);
 
     void parentHierarchyChanged() override;
