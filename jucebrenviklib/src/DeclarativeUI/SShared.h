@@ -23,6 +23,7 @@ class Component;
 namespace Brenvik::JuceBrenvikLib
 {
 class ParamTooltipManager;
+class TextTooltipManager;
 }
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -99,6 +100,8 @@ public:
     ParameterNameResolver mResolveParameterId;
     // Null when the view declares no message manager; not owned.
     ParamTooltipManager* mParamTooltipManager = nullptr;
+    // Null when the view declares no tooltips; not owned.
+    TextTooltipManager* mTextTooltipManager = nullptr;
     // Unknown parameter names are errors.
     bool mStrict = false;
     bool mHosted = false;

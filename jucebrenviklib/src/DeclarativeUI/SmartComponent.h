@@ -323,6 +323,24 @@ public:
     virtual bool IsFlexContainer() const { return false; }
     juce::FlexItem::AlignSelf GetAlignSelf() const { return mAlignSelf; }
     const std::string& GetTooltipText() const { return mTooltipText; }
+    int GetTooltipDelayMs() const { return mTooltipDelayMs; }
+    int GetTooltipOffsetX() const { return mTooltipOffsetX; }
+    int GetTooltipOffsetXLeft() const { return mTooltipOffsetXLeft; }
+    int GetTooltipOffsetY() const { return mTooltipOffsetY; }
+    bool GetTooltipOnLeft() const { return mTooltipOnLeft; }
+    void SetTooltipPlacement(int offsetX, int offsetXLeft, int offsetY, bool onLeft)
+    {
+        mTooltipOffsetX = offsetX;
+        mTooltipOffsetXLeft = offsetXLeft;
+        mTooltipOffsetY = offsetY;
+        mTooltipOnLeft = onLeft;
+    }
+    // A click on the widget opens something a tooltip must not cover (a
+    // combo box's list).
+    virtual bool HidesTooltipOnClick() const { return false; }
+    // The component the tooltip box shows its lines in; null when none or
+    // gone.
+    SmartComponent* GetTooltipContainer() const { return mTooltipContainer.getComponent(); }
     const std::vector<std::unique_ptr<IDrawable>>& GetExtraDrawables() const { return mExtraDrawables; }
 
     // ---- OpenGL and render context ----
@@ -608,6 +626,7 @@ protected:
     int mTooltipOffsetXLeft = 1;
     int mTooltipOffsetY = 1;
     bool mTooltipOnLeft = false;
+    juce::Component::SafePointer<SmartComponent> mTooltipContainer;
     std::unique_ptr<juce::LookAndFeel> mLookAndFeel;
     // The drawables of the element's "graphics" child, painted in order.
     std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;

@@ -324,9 +324,14 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
     w.mTooltipOffsetXLeft = read.Int("tooltip-offset-x-left", 1);
     w.mTooltipOffsetY = read.Int("tooltip-offset-y", 1);
     w.mTooltipOnLeft = read.BoolWithConstants("tooltip-on-left", false);
-    // The build registers no tooltip container yet, so every name is unknown.
+    // The container is built before the widgets that name it.
     if (const std::optional<std::string> container = read.Text("tooltip-container"))
-        FailSmartComponentXml("The tooltip container " + *container + " has not been found.", __LINE__);
+    {
+        const auto found = shared.mComponents.find(*container);
+        if (found == shared.mComponents.end() || found->second == nullptr)
+            FailSmartComponentXml("The tooltip container " + *container + " has not been found.", __LINE__);
+        w.mTooltipContainer = found->second;
+    }
 
     // 12. Visibility, clipping, clicks and the hosted editor.
     if (const std::optional<double> hide = read.Expression("hide"); hide && *hide > 0.0)

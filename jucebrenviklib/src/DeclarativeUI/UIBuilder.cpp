@@ -29,6 +29,8 @@
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
+#include "jucebrenviklib/src/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"

@@ -26,6 +26,10 @@ class PresetManager;
 namespace Brenvik::JuceBrenvikLib
 {
 class MidiConfigManager;
+class MessageManager;
+class ParamTooltipManager;
+class TextTooltipManager;
+class Tooltip;
 }
 
 namespace Brenvik::JuceBrenvikLib::Performance
@@ -93,6 +97,12 @@ public:
     }
 
     SShared& GetShared() { return mShared; }
+
+    // What the shared components declared; null when none.
+    MessageManager* GetMessageManager() const { return mMessageManager.get(); }
+    ParamTooltipManager* GetParamTooltipManager() const { return mParamTooltipManager.get(); }
+    TextTooltipManager* GetTextTooltipManager() const { return mTextTooltipManager.get(); }
+    Tooltip* GetTooltipBubble() const { return mTooltipBubble.get(); }
     const SShared& GetShared() const { return mShared; }
 
     // Builds the editor from viewFile (or, when alternateFile is given, from
@@ -263,7 +273,7 @@ protected:
     virtual void BuildPredefinedStylesNode(const XmlNode* element);
     // Drops the message manager, tooltip managers and colour selector of a
     // previous build.
-    virtual void ReleaseSharedComponents() {}
+    virtual void ReleaseSharedComponents();
     virtual void BuildSharedComponentNode(const XmlNode* element);
     // One definition of "templates"; the files that "template-xml-file"
     // names are loaded by the templates phase itself.
@@ -295,7 +305,9 @@ protected:
     // Tells every action that the whole editor is built.
     void InitActionsAfterAllGUILoaded();
     virtual void ClearComponentTemplates();
-    virtual void AttachMessageManager() {}
+    // Places the message manager in its parent once the tree is built and
+    // lets it find its label and its box's container.
+    virtual void AttachMessageManager();
     virtual void InitAfterAllGUILoaded() {}
     virtual void InitAsynchronouslyAtTheEnd() {}
 
@@ -303,6 +315,10 @@ private:
     // Tells every widget of the tree, parents first, that the whole view
     // is built.
     void InitComponentsAfterAllGUILoaded();
+    // "messagemanager": the manager and the two tooltip managers on it.
+    void BuildMessageManager(const XmlNode* element);
+    // "text_tooltip": a bubble and the text tooltip manager on it.
+    void BuildTextTooltip(const XmlNode* element);
     void BuildTemplatesNode(const XmlNode* templates);
     void SetPredefinedConstants();
     bool BuildConstantNode(const XmlNode* element);
@@ -361,6 +377,13 @@ private:
     std::function<void()> mRebuildRequest;
     WrapperLib::PresetManager* mPresetManager;
     MidiConfigManager* mMidiAssignmentManager;
+    // The displays first: the tooltip managers go before them.
+    std::unique_ptr<MessageManager> mMessageManager;
+    // The element of the message manager, read when it is attached.
+    const XmlNode* mMessageManagerNode = nullptr;
+    std::unique_ptr<Tooltip> mTooltipBubble;
+    std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
+    std::unique_ptr<TextTooltipManager> mTextTooltipManager;
     SShared mShared;
 };
 

@@ -8,11 +8,15 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetVocabulary.h"
+#include "jucebrenviklib/src/Midi/AutoScrollLabel.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/DialogFactory.h"
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
+#include "jucebrenviklib/src/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
@@ -157,6 +161,8 @@ void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, 
     target->RegisterChild(owned.release());
     // A name built twice keeps its first component.
     mShared.mComponents.try_emplace(component->getName().toStdString(), component);
+    if (mTextTooltipManager != nullptr)
+        mTextTooltipManager->AddComponent(component);
 }
 
 SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::string& tag, const std::string& name,
@@ -184,6 +190,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return grouped;
         if (tag == "opengl-smartcomponent")
             return new OpenGLRenderedSmartComponent(name);
+        if (tag == "autoscroll-label")
+            return AutoScrollLabel::Create(element, name, mShared);
+        if (tag == "paramtext")
+            return ParamTextDisplay::Create(element, name, mShared);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);
@@ -309,12 +319,73 @@ void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
         AddPredefinedStyle(element);
     else if (tag == "template-xml-file")
         LoadTemplateXmlFile(element);
-    else if (tag == "messagemanager" || tag == "text_tooltip" || tag == "color_selector" ||
-             tag == "swappable_sample_memory" || tag == "multi_sample_memory")
-        // Their classes come with the windows and sample views.
+    else if (tag == "messagemanager")
+        BuildMessageManager(element);
+    else if (tag == "text_tooltip")
+        BuildTextTooltip(element);
+    else if (tag == "color_selector" || tag == "swappable_sample_memory" || tag == "multi_sample_memory")
+        // Their classes come with the colour selector and the sample views.
         BRENVIK_LOG("gui", kLogNotice, "sharedcomponent not built yet: ", tag);
     else if (tag != "dialog_midi_assign" && !AcceptSharedComponentNode(element))
         BRENVIK_THROW("sharedcomponent - Node not existing " + std::string(tag));
+}
+
+void UIBuilder::ReleaseSharedComponents()
+{
+    mShared.mTextTooltipManager = nullptr;
+    mShared.mParamTooltipManager = nullptr;
+    mTextTooltipManager.reset();
+    mParamTooltipManager.reset();
+    mTooltipBubble.reset();
+    if (mMessageManager != nullptr)
+        mShared.mComponents.erase(mMessageManager->getName().toStdString());
+    mMessageManager.reset();
+    mMessageManagerNode = nullptr;
+}
+
+void UIBuilder::BuildMessageManager(const XmlNode* element)
+{
+    if (mTooltipBubble != nullptr)
+        BRENVIK_THROW("Can't have both \"text_tooltip\" and \"messagemanager\".");
+    std::unique_ptr<MessageManager> manager = MessageManager::Create(element, mShared);
+    // The managers of the previous one go first: they point at it.
+    ReleaseSharedComponents();
+    mMessageManager = std::move(manager);
+    mMessageManagerNode = element;
+    mMessageManager->SetOpenGLEnabled(ViewComp::IsOpenGLAllowed());
+    mShared.mComponents.insert_or_assign(mMessageManager->getName().toStdString(), mMessageManager.get());
+    mParamTooltipManager = std::make_unique<ParamTooltipManager>(mMessageManager.get());
+    mTextTooltipManager = std::make_unique<TextTooltipManager>(mMessageManager.get());
+    mShared.mParamTooltipManager = mParamTooltipManager.get();
+    mShared.mTextTooltipManager = mTextTooltipManager.get();
+}
+
+void UIBuilder::BuildTextTooltip(const XmlNode*)
+{
+    mShared.mTextTooltipManager = nullptr;
+    mTextTooltipManager.reset();
+    mTooltipBubble = std::make_unique<Tooltip>();
+    mTextTooltipManager = std::make_unique<TextTooltipManager>(mTooltipBubble.get());
+    mShared.mTextTooltipManager = mTextTooltipManager.get();
+}
+
+void UIBuilder::AttachMessageManager()
+{
+    if (mMessageManager == nullptr || mMessageManagerNode == nullptr)
+        return;
+    const XmlNode* element = mMessageManagerNode;
+    mMessageManagerNode = nullptr;
+    SmartComponent* parent = dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    const std::string parentName = XMLUtils::GetAttributeWithConstants(mShared, "parent", {}, element, nullptr);
+    if (!parentName.empty() && parentName != "root")
+        parent = UIBuilderUtils::GetRequiredComponent(mShared, parentName, "messagemanager", "");
+    if (parent == nullptr)
+        BRENVIK_THROW("No root component to attach " + mMessageManager->getName().toStdString());
+    mMessageManager->setVisible(true);
+    parent->addChildComponent(mMessageManager.get());
+    mMessageManager->ReadMessageManagerAttributes(element, mShared);
+    mMessageManager->UpdateAfterChildrenLoading();
+    mMessageManager->InitAfterAllGUILoaded(mShared);
 }
 
 SmartComponent* UIBuilderUtils::GetRequiredComponent(const SShared& shared, const std::string& name,

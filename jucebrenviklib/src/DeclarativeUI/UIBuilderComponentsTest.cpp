@@ -10,6 +10,9 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/Midi/AutoScrollLabel.h"
+#include "jucebrenviklib/src/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -256,6 +259,74 @@ TEST_F(UIBuilderComponentsTest, SharedComponentsDeclareStylesForTheTree)
         <components><label title="bar" predefined-style="Wide" x="0" y="0"/></components>)");
     ASSERT_EQ(error, "");
     EXPECT_EQ(Tree(), "root(0 0 400 300){bar(0 0 400 20)}");
+}
+
+TEST_F(UIBuilderComponentsTest, TheMessageManagerShowsTheTooltipsOfTheBuiltWidgetsInTheBottomBar)
+{
+    const std::string error = Build(R"(
+        <sharedcomponents>
+          <messagemanager parent="root" show-description="1" popup-bg-color="0xFF203040" tooltip-root="panel"/>
+        </sharedcomponents>
+        <components>
+          <smartcomponent title="panel" x="0" y="0" w="400" h="280">
+            <smartcomponent title="save" x="10" y="10" w="50" h="20" tooltip="Saves the preset"/>
+            <smartcomponent title="plain" x="70" y="10" w="50" h="20"/>
+          </smartcomponent>
+          <autoscroll-label title="Toolbar_bottom_Description" x="0" y="280" w="400" h="20"/>
+        </components>)");
+    ASSERT_EQ(error, "");
+    MessageManager* manager = builder->GetMessageManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->getName(), "Message Manager");
+    EXPECT_EQ(manager->getParentComponent(), &root);
+    EXPECT_EQ(builder->FindComponent("Message Manager"), manager);
+    EXPECT_EQ(manager->GetShowDescription(), 1);
+    EXPECT_EQ(manager->GetPopupBgColour(), juce::Colour(0xFF203040u));
+    EXPECT_EQ(manager->GetBoxContainer(), builder->FindComponent("panel"));
+    auto* label = dynamic_cast<AutoScrollLabel*>(builder->FindComponent("Toolbar_bottom_Description"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(manager->GetDescriptionLabel(), label);
+    EXPECT_EQ(builder->GetShared().mParamTooltipManager, builder->GetParamTooltipManager());
+    ASSERT_NE(builder->GetParamTooltipManager(), nullptr);
+    EXPECT_EQ(builder->GetParamTooltipManager()->GetDisplay(), manager);
+
+    TextTooltipManager* texts = builder->GetTextTooltipManager();
+    ASSERT_NE(texts, nullptr);
+    SmartComponent* save = builder->FindComponent("save");
+    EXPECT_EQ(texts->GetRegistrations().size(), 1u);
+    EXPECT_EQ(texts->GetRegistrations().count(save), 1u);
+    texts->onSmartComponentMouseEnter(save, save->MakeSyntheticMouseEvent());
+    EXPECT_EQ(label->GetText(), "Saves the preset");
+}
+
+TEST_F(UIBuilderComponentsTest, ABubbleOrAMessageManagerButNotBoth)
+{
+    EXPECT_NE(Build(R"(<sharedcomponents><text_tooltip/><messagemanager/></sharedcomponents><components/>)")
+                  .find("Can't have both \"text_tooltip\" and \"messagemanager\"."),
+              std::string::npos);
+    ASSERT_EQ(Build(R"(<sharedcomponents><messagemanager/><text_tooltip/></sharedcomponents>
+        <components><smartcomponent title="save" x="10" y="10" w="50" h="20" tooltip="Saves"/></components>)"),
+              "");
+    ASSERT_NE(builder->GetTooltipBubble(), nullptr);
+    EXPECT_EQ(builder->GetTextTooltipManager()->GetDisplay(), builder->GetTooltipBubble());
+    EXPECT_EQ(builder->GetTextTooltipManager()->GetRegistrations().size(), 1u);
+    EXPECT_EQ(builder->GetParamTooltipManager()->GetDisplay(), builder->GetMessageManager());
+}
+
+TEST_F(UIBuilderComponentsTest, ATooltipContainerIsAComponentBuiltBefore)
+{
+    ASSERT_EQ(Build(R"(<components>
+          <smartcomponent title="panel" x="0" y="0" w="100" h="40"/>
+          <smartcomponent title="knob" x="0" y="50" w="40" h="40" tooltip-container="panel"/>
+        </components>)"),
+              "");
+    EXPECT_EQ(builder->FindComponent("knob")->GetTooltipContainer(), builder->FindComponent("panel"));
+    EXPECT_NE(Build(R"(<components>
+          <smartcomponent title="knob" x="0" y="50" w="40" h="40" tooltip-container="later"/>
+          <smartcomponent title="later" x="0" y="0" w="100" h="40"/>
+        </components>)")
+                  .find("The tooltip container later has not been found."),
+              std::string::npos);
 }
 
 TEST_F(UIBuilderComponentsTest, RequiredComponentsAreFoundOrNamedInTheError)

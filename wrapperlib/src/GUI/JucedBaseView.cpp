@@ -8,6 +8,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -306,6 +307,9 @@ int32_t JucedBaseView::RebuildGui()
 {
     if (mController == nullptr || mController->GetPresetManager() == nullptr)
         return 0;
+    if (JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = BaseView::GetUIBuilder())
+        if (JuceBrenvikLib::ParamTooltipManager* tooltips = builder->GetParamTooltipManager())
+            tooltips->HideTooltip(50);
     // The old tree goes with the GUI loading: forget it first.
     SetRootView(nullptr);
     for (uint32_t slot = 1; slot < 3; ++slot)

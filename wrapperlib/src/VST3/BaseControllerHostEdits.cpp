@@ -2,6 +2,9 @@
 #include <exception>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
+#include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -166,6 +169,27 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
     return Steinberg::kResultOk;
 }
 
+namespace
+{
+
+// A controller moving a parameter under the mouse would leave its tooltip
+// showing the old value: every open editor drops its parameter tooltip.
+void HideParameterTooltipsForMidi(const BaseController& controller)
+{
+    for (int32_t slot = 0; slot < static_cast<int32_t>(InternalParamIds::kSlotCount); ++slot)
+    {
+        JucedUIBuilder* builder = controller.GetUIBuilder(slot);
+        if (builder == nullptr)
+            continue;
+        if (JuceBrenvikLib::ParamTooltipManager* tooltips = builder->GetParamTooltipManager())
+            tooltips->HideTooltip(0);
+        if (auto* manager = dynamic_cast<JuceBrenvikLib::MessageManagerControlled*>(builder->GetMessageManager()))
+            manager->SetDisplayedParameter(nullptr);
+    }
+}
+
+} // namespace
+
 Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t index, double value)
 {
     const auto channel = static_cast<int32_t>(index / kControllersPerChannel);
@@ -257,7 +281,10 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
         toApply = out;
     }
     if (!(assignment.onlyIfChanged && toApply == current))
+    {
+        HideParameterTooltipsForMidi(*this);
         SetParamValueFromSource(kSourceMidiLearned, target, ParamValue(toApply));
+    }
     return Steinberg::kResultOk;
 }
 

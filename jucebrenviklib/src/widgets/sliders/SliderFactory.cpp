@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
@@ -49,6 +50,7 @@ ISlider* CreateSlider(const XmlNode* element, const std::string& name, Declarati
     else
         slider = std::make_unique<ISlider>(name, attributes, shared.mGenerator, ids);
     slider->IViewControlled::InitFromXML(element, name, shared, parameters, true);
+    ParamTooltipManager::AddComponent(slider.get(), *slider, shared.mParamTooltipManager, parameters);
     slider->SetSpecificAttributes(element, shared);
     return slider.release();
 }

@@ -1,0 +1,68 @@
+#include "jucebrenviklib/src/Midi/AutoScrollLabel.h"
+
+#include <gtest/gtest.h>
+
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+class AutoScrollLabelTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    DeclarativeUI::SShared shared;
+};
+
+TEST_F(AutoScrollLabelTest, OutOfRangeTimesAreLoggedAndKeepTheirValue)
+{
+    const DeclarativeUI::testing::Fragment fragment(
+        R"(<autoscroll-label scroll-period="5" scroll-delay="2500" reverse-scroll="false"/>)");
+    Brenvik::testing::LogCapture log({"GUI"});
+    std::unique_ptr<AutoScrollLabel> label(AutoScrollLabel::Create(fragment.Node(), "bar", shared));
+    EXPECT_EQ(label->GetScrollPeriod(), 60.0f);
+    EXPECT_EQ(label->GetScrollDelay(), 500.0f);
+    EXPECT_EQ(log.Matching("Scroll Period for component : bar is out of range. Using default value of 60").size(),
+              1u);
+    EXPECT_EQ(log.Matching("Scroll Delay for component : bar is out of range. Using default value of 500").size(),
+              1u);
+}
+
+TEST_F(AutoScrollLabelTest, OnlyATextWiderThanTheLabelSlidesAndReturnsToItsStart)
+{
+    const DeclarativeUI::testing::Fragment fragment(R"(<autoscroll-label scroll-period="10" scroll-delay="100"/>)");
+    std::unique_ptr<AutoScrollLabel> label(AutoScrollLabel::Create(fragment.Node(), "bar", shared));
+    label->setBounds(0, 0, 60, 20);
+    label->SetText("ok");
+    EXPECT_FALSE(label->NeedsScroll());
+    label->StartScrolling();
+    EXPECT_FALSE(label->isTimerRunning());
+
+    label->SetText("A description far wider than the label");
+    ASSERT_TRUE(label->NeedsScroll());
+    label->StartScrolling();
+    ASSERT_TRUE(label->isTimerRunning());
+    EXPECT_EQ(label->getTimerInterval(), 10);
+    const float distance = 60.0f - label->GetTextWidth();
+    float lowest = 0.0f;
+    // It rests 100 ms, then moves one pixel per tick to the end, and back.
+    for (int tick = 0; tick < 10; ++tick)
+        label->timerCallback();
+    EXPECT_EQ(label->GetScrollOffset(), 0.0f);
+    for (int tick = 0; tick < 2000; ++tick)
+    {
+        label->timerCallback();
+        lowest = std::min(lowest, label->GetScrollOffset());
+    }
+    EXPECT_NEAR(lowest, distance, 1.0f);
+    label->ResetScrolling();
+    EXPECT_EQ(label->GetScrollOffset(), 0.0f);
+    EXPECT_FALSE(label->isTimerRunning());
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
