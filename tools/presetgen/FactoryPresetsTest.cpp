@@ -82,7 +82,7 @@ TEST(FactoryPresetsTest, ShippedBankBuildsAndWritesEveryPreset)
          {"Template", "Bass", "Lead", "Pad", "Keys", "Brass & Winds", "Strings", "Sequence", "Sound Effects"})
         EXPECT_EQ(types.count(type), 1u) << type;
 
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     WriteFactoryBank(bank, folder.Path());
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "Morv V/Factory"))

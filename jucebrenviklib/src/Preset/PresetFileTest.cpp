@@ -41,7 +41,7 @@ void WriteText(const std::string& path, const std::string& text)
 
 TEST(PresetFileTest, WrittenFileIsOneArchiveThatReadsBackEqual)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     const std::string path = folder / "Morv V/Factory/Factory/Lead";
     ASSERT_TRUE(PresetData::WritePresetFile(path, LeadPreset()));
     const std::string text = ReadText(path);
@@ -57,11 +57,11 @@ TEST(PresetFileTest, WrittenFileIsOneArchiveThatReadsBackEqual)
 
 TEST(PresetFileTest, WriteRefusesAnEmptyPathAndReplacesAnExistingFile)
 {
-    testing::LogCapture capture({"preset"});
+    Brenvik::testing::LogCapture capture({"preset"});
     EXPECT_FALSE(PresetData::WritePresetFile("", LeadPreset()));
     EXPECT_EQ(capture.Matching("Couldn't write preset file, empty path").size(), 1u);
 
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     const std::string path = folder / "Lead";
     ASSERT_TRUE(PresetData::WritePresetFile(path, LeadPreset()));
     PresetData changed = LeadPreset();
@@ -80,7 +80,7 @@ TEST(PresetFileTest, WriteRefusesAnEmptyPathAndReplacesAnExistingFile)
 // holds (the sound playing) is left as it was.
 TEST(PresetFileTest, BadFilesAreRefusedAndLeaveThePresetAsItWas)
 {
-    testing::TempFolder folder;
+    Brenvik::testing::TempFolder folder;
     const std::string good = folder / "Good";
     ASSERT_TRUE(PresetData::WritePresetFile(good, LeadPreset()));
     const std::string text = ReadText(good);
@@ -105,7 +105,7 @@ TEST(PresetFileTest, BadFilesAreRefusedAndLeaveThePresetAsItWas)
         SCOPED_TRACE(bad.name);
         const std::string path = folder / bad.name;
         WriteText(path, bad.content);
-        testing::LogCapture capture({"preset"});
+        Brenvik::testing::LogCapture capture({"preset"});
         PresetData current = LeadPreset();
         EXPECT_FALSE(PresetData::ReadPresetFile(path, current, PresetData::kReadApplyCompatibility));
         EXPECT_EQ(capture.Matching(bad.message).size(), 1u);
@@ -113,7 +113,7 @@ TEST(PresetFileTest, BadFilesAreRefusedAndLeaveThePresetAsItWas)
         EXPECT_TRUE(current == LeadPreset());
     }
 
-    testing::LogCapture capture({"preset"});
+    Brenvik::testing::LogCapture capture({"preset"});
     PresetData current = LeadPreset();
     EXPECT_FALSE(PresetData::ReadPresetFile(folder / "Missing", current, 0));
     EXPECT_EQ(
