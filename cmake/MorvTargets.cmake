@@ -61,6 +61,12 @@ function(morv_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark benchmark::benchmark_main)
+  # Speed is measured in the Release build; the sanitizer build only checks
+  # that the benchmarks compile and link, so their own sources skip -O1 like
+  # the test programs' (the code they time keeps it).
+  if(MORV_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
 endfunction()
 
 # morv_add_module_library(<name> LIBRARIES <libs...>)
