@@ -1,7 +1,9 @@
 # Writes the ctest entries of one test executable: a process per test suite,
 # and a process of its own for each test named in ISOLATED (tests that leave
-# process-wide state behind, or need a fresh process). Run after each link:
-#   cmake -DEXECUTABLE=<path> -DCTEST_FILE=<path> -DISOLATED=<a;b> -P MorvSuiteTests.cmake
+# process-wide state behind, or need a fresh process) or in LONG (tests of
+# many seconds, which ctest starts first: a fresh clone has no timings from
+# an earlier run to order by). Run after each link:
+#   cmake -DEXECUTABLE=<path> -DCTEST_FILE=<path> -DISOLATED=<a;b> -DLONG=<c;d> -P MorvSuiteTests.cmake
 execute_process(
   COMMAND "${EXECUTABLE}" --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -40,8 +42,17 @@ foreach(suite IN LISTS suites)
         set(alone TRUE)
       endif()
     endforeach()
-    if(alone)
+    set(long FALSE)
+    foreach(pattern IN LISTS LONG)
+      if(test MATCHES "^${pattern}$")
+        set(long TRUE)
+      endif()
+    endforeach()
+    if(alone OR long)
       string(APPEND script "add_test([==[${test}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${test}]==])\n")
+      if(long)
+        string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES COST 1000)\n")
+      endif()
     else()
       list(APPEND shared "${test}")
     endif()

@@ -6,15 +6,17 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/../basictools/testing/SourceRoot.h.in
                ${MORV_GENERATED_DIR}/basictools/testing/SourceRoot.h @ONLY)
 
 # morv_add_tests(<name> SOURCES <files...> LIBRARIES <libs...>
-#                [ISOLATED <Suite.Test regexes...>])
+#                [ISOLATED <Suite.Test regexes...>] [LONG <Suite.Test regexes...>])
 # One test executable per library folder. Under ctest each test suite runs in
 # a process of its own; a test matching an ISOLATED pattern gets a process to
-# itself (it needs a fresh process, or leaves process-wide state behind).
+# itself (it needs a fresh process, or leaves process-wide state behind). A
+# test matching a LONG pattern (many seconds) gets one too, started before
+# the rest: the long ones run side by side instead of ending the run alone.
 function(morv_add_tests name)
   if(NOT MORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ISOLATED" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ISOLATED;LONG" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${MORV_GENERATED_DIR})
@@ -39,7 +41,7 @@ function(morv_add_tests name)
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DCTEST_FILE=${ctest_file}
-            "-DISOLATED=${ARG_ISOLATED}" -P ${MORV_CMAKE_DIR}/MorvSuiteTests.cmake
+            "-DISOLATED=${ARG_ISOLATED}" "-DLONG=${ARG_LONG}" -P ${MORV_CMAKE_DIR}/MorvSuiteTests.cmake
     VERBATIM)
   # A test program not built yet shows as one failing test, not a ctest error.
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
@@ -61,13 +63,21 @@ function(morv_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark benchmark::benchmark_main)
+  # Speed is measured in the Release build; the sanitizer build only checks
+  # that the benchmarks compile and link, so their own sources skip -O1 like
+  # the test programs' (the code they time keeps it).
+  if(MORV_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
 endfunction()
 
-# morv_add_module_library(<name> LIBRARIES <libs...>)
+# morv_add_module_library(<name> LIBRARIES <libs...> [TEST_LIBRARIES <libs...>]
+#                         [LONG_TESTS <Suite.Test regexes...>])
 # A static library of every non-test source in the calling folder (recursive),
-# with a test executable of its *Test.cpp files when there are any.
+# with a test executable of its *Test.cpp files when there are any
+# (LONG_TESTS: morv_add_tests' LONG).
 function(morv_add_module_library name)
-  cmake_parse_arguments(ARG "" "" "LIBRARIES;TEST_LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBRARIES;TEST_LIBRARIES;LONG_TESTS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "((Test|Bench)\\.cpp|/bench/.*|/fixtures/.*)$")
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
@@ -82,6 +92,7 @@ function(morv_add_module_library name)
     target_link_libraries(${name} INTERFACE ${ARG_LIBRARIES})
   endif()
   if(tests)
-    morv_add_tests(${name}_tests SOURCES ${tests} LIBRARIES ${name} ${ARG_TEST_LIBRARIES})
+    morv_add_tests(${name}_tests SOURCES ${tests} LIBRARIES ${name} ${ARG_TEST_LIBRARIES}
+                   LONG ${ARG_LONG_TESTS})
   endif()
 endfunction()
