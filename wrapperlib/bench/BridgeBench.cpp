@@ -2,7 +2,8 @@
 // to 4096 samples go through PlugInHandler::Process (data packets,
 // rebufferizer, one sub-block call per engine block, outputs), and the same
 // number of engine blocks is rendered by calling a second processor of the
-// same factory directly, in turn with the bridge, batch by batch. Both
+// same factory directly, in turn with the bridge, batch by batch, each timed
+// in the thread's CPU time. Both
 // processors play the same patch (the EffectsOff bench set) and hold the
 // same sixteen-note chord from the start, so that both render the same
 // work. "overhead_pct" is the bridge's extra time as a percentage of the
@@ -15,10 +16,10 @@
 // medians).
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <map>
@@ -80,7 +81,15 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: on a shared machine the wall clock counts the
+// time other processes hold the core, which swamps a difference of a few
+// per cent.
+double BridgeBenchThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 using Processor::IProcessor_V9;
 using Processor::MidiEvent;
 using Processor::ParamChange;
@@ -307,7 +316,7 @@ void Measure(benchmark::State& state, bool fixed, uint32_t parameters, uint32_t 
     for (auto _ : state)
     {
         uint32_t engineBlocks = 0;
-        const auto bridgeStart = Clock::now();
+        const double bridgeStart = BridgeBenchThreadSeconds();
         for (int i = 0; i < kBatch; ++i, ++block)
         {
             host.Fill(block, parameters, points);
@@ -318,7 +327,7 @@ void Measure(benchmark::State& state, bool fixed, uint32_t parameters, uint32_t 
             allocations += gAllocations.load();
             engineBlocks += bench.handler->GetRebufferizer().GetBlocksThisCall();
         }
-        const auto engineStart = Clock::now();
+        const double engineStart = BridgeBenchThreadSeconds();
         {
             // The host's audio thread runs with denormals flushed, as the
             // bridge's blocks do.
@@ -326,12 +335,12 @@ void Measure(benchmark::State& state, bool fixed, uint32_t parameters, uint32_t 
             for (uint32_t i = 0; i < engineBlocks; ++i)
                 RenderDirect(*bench.direct, engineOnly.data);
         }
-        const auto end = Clock::now();
+        const double end = BridgeBenchThreadSeconds();
         benchmark::DoNotOptimize(host.left[frames - 1]);
         benchmark::DoNotOptimize(engineOnly.left[0]);
-        const double bridge = std::chrono::duration<double>(engineStart - bridgeStart).count();
+        const double bridge = engineStart - bridgeStart;
         bridgeSeconds += bridge;
-        engineSeconds += std::chrono::duration<double>(end - engineStart).count();
+        engineSeconds += end - engineStart;
         state.SetIterationTime(bridge);
     }
     const double samples = static_cast<double>(state.iterations()) * kBatch * frames;

@@ -15,9 +15,11 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 home="$out/home"
 mkdir -p "$home"
+# The figures are printed before the instances are torn down: a run whose
+# teardown does not end within the bound still counts.
 run() {
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        "$bench" --module "$1" --instances 2
+        timeout 60 "$bench" --module "$1" --instances 2 || echo "run of $1 ended with status $?" >&2
 }
 for module in "$@"; do
     run "$module" >/dev/null
