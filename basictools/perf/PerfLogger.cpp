@@ -31,6 +31,14 @@ std::string& ConfPath()
     return path;
 }
 
+// The time-stamp counter's rate belongs to the machine, and measuring it
+// sleeps 10 ms: once per process, not once per plug-in instance.
+double PerfLoggerTickFactor()
+{
+    static const double factor = PerfMeasureSet::MeasureTickFactor();
+    return factor;
+}
+
 } // namespace
 
 void PerfLogger::SetLogConfPath(const std::string& path)
@@ -104,7 +112,7 @@ PerfLogger::SetHolder PerfLogger::Register(const std::vector<std::string>& names
             histogramColumn = found - names.begin();
     }
 
-    SetHolder set(new PerfMeasureSet(names, unit, &self.mBufferIndex, PerfMeasureSet::MeasureTickFactor(),
+    SetHolder set(new PerfMeasureSet(names, unit, &self.mBufferIndex, PerfLoggerTickFactor(),
                                      self.enabled));
     set->AttachLogger(std::make_unique<CRefCountedSingleton<PerfLogger>::Ref>());
 

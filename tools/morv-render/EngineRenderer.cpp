@@ -41,17 +41,23 @@ EngineRenderer::EngineRenderer(const std::string& libraryPath, uint32_t sampleRa
     if (driver->BlockSize() == 0)
         BRENVIK_THROW("the engine reports no block size at " + std::to_string(sampleRate) + " Hz");
 
-    Processor::IProcessor_V9* processor = driver->Processor();
-    const uint32_t count = processor->GetParameterCount();
+    names = ReadParameterNames(*driver->Processor());
+}
+
+std::map<std::string, uint32_t> ReadParameterNames(Processor::IProcessor& processor)
+{
+    std::map<std::string, uint32_t> names;
+    const uint32_t count = processor.GetParameterCount();
     for (uint32_t index = 0; index < count; ++index)
     {
         uint32_t id = 0;
         Processor::ParamDescription description;
-        if (!processor->GetParameterInfo(index, &id, &description))
+        if (!processor.GetParameterInfo(index, &id, &description))
             continue;
         description.name[sizeof(description.name) - 1] = '\0';
         names.emplace(description.name, id);
     }
+    return names;
 }
 
 void EngineRenderer::ApplyParameters(const std::vector<ResolvedParameter>& parameters)

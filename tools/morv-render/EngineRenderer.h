@@ -27,6 +27,9 @@ struct RenderResult
 // Opens the engine library through GetProcessorFactory as the plug-in does
 // and renders workloads with denormals flushed, as on the plug-in's audio
 // thread. Throws CException when the library cannot be used.
+// Full parameter name to id, from a processor's descriptions.
+std::map<std::string, uint32_t> ReadParameterNames(Processor::IProcessor& processor);
+
 class EngineRenderer
 {
 public:

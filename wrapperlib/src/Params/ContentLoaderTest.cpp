@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +165,56 @@ TEST_F(ContentLoaderTest, AFileIsReadOncePerProcess)
     EXPECT_EQ(second.Load(path, ""), MultiThreadLoader::kLoaded);
     EXPECT_EQ(ProcessorDescriptors::GetInstance()->GetDescriptors().size(), 1u);
     EXPECT_EQ(ParameterDescriptors::FindDescriptors(4), nullptr);
+}
+
+TEST_F(ContentLoaderTest, InstancesStartingTogetherShareOneReadOfTheirFile)
+{
+    // Instances of one instrument, each initialising on a thread of its
+    // own: one reads the file, the others wait for it and then see the same
+    // complete tables as a read on its own gives, never a half-read or a
+    // doubled one.
+    constexpr uint32_t kInstances = 6;
+    mFolder.Write("shared/extra.xml", kExtra);
+    const auto vstNames = [](uint32_t instrument)
+    {
+        std::vector<std::string> names;
+        for (const ParamDescriptor& descriptor :
+             ParameterDescriptors::GetDescriptors(instrument).GetVstParamDescriptors())
+            names.push_back(descriptor.mName);
+        return names;
+    };
+    // The same contents with an engine of its own, read by one instance.
+    std::string aloneContents = kFixture;
+    aloneContents.replace(aloneContents.find("instance=\"Synth\""), 16, "instance=\"Alone\"");
+    AddMandatoryParameters(10);
+    ContentLoader alone(10, true, {});
+    ASSERT_EQ(alone.Load(mFolder.Write("Alone.xml", aloneContents), "Test Host"), MultiThreadLoader::kLoaded);
+    const std::vector<std::string> expected = vstNames(10);
+    ASSERT_GT(expected.size(), 7u);
+
+    const std::string path = mFolder.Write("Shared.xml", kFixture);
+    AddMandatoryParameters(9);
+    std::vector<int32_t> statuses(kInstances, MultiThreadLoader::kNotLoaded);
+    std::vector<std::vector<std::string>> seen(kInstances);
+    std::vector<std::thread> threads;
+    for (uint32_t instance = 0; instance < kInstances; ++instance)
+    {
+        threads.emplace_back(
+            [&, instance]
+            {
+                ContentLoader loader(9, true, {});
+                statuses[instance] = loader.Load(path, "Test Host");
+                seen[instance] = vstNames(9);
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (uint32_t instance = 0; instance < kInstances; ++instance)
+    {
+        EXPECT_EQ(statuses[instance], MultiThreadLoader::kLoaded) << instance;
+        EXPECT_EQ(seen[instance], expected) << instance;
+    }
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "Drive"), 1);
 }
 
 TEST_F(ContentLoaderTest, FailuresEndTheReadWithTheirText)
