@@ -459,39 +459,4 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
 }
 
 
-// Renders a group of up to Vec::kLanes blocks of one kind (same accuracy
-// level 0..2, mode, oversampling and length). Audio thread.
-template <typename Vec>
-void RenderFilterGroup(FilterBatch::Block* const* group, uint32_t size, int level, bool fourPole, bool oversampled)
-{
-    auto kind = [&]<int Level, bool FourPole>()
-    {
-        if (oversampled)
-            FilterLanes<Vec>::template Render<Level, FourPole, true>(group, size);
-        else
-            FilterLanes<Vec>::template Render<Level, FourPole, false>(group, size);
-    };
-    switch (level * 2 + (fourPole ? 1 : 0))
-    {
-    case 0:
-        kind.template operator()<0, false>();
-        break;
-    case 1:
-        kind.template operator()<0, true>();
-        break;
-    case 2:
-        kind.template operator()<1, false>();
-        break;
-    case 3:
-        kind.template operator()<1, true>();
-        break;
-    case 4:
-        kind.template operator()<2, false>();
-        break;
-    default:
-        kind.template operator()<2, true>();
-        break;
-    }
-}
-
 } // namespace Brenvik::Processor
