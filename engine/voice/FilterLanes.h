@@ -458,5 +458,4 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     lanes.StoreState();
 }
 
-
 } // namespace Brenvik::Processor
