@@ -141,10 +141,8 @@ std::vector<std::string> FactoryPresetNames()
     return names;
 }
 
-// Known fault: the controller holds the Init preset's values after start-up
-// (checked below) but the engine plays with its own start values until the
-// first state or parameter change reaches it; the note is then silent.
-TEST(MorvFactoryBankTest, DISABLED_FreshInstancePlaysTheInitSoundInTune)
+// The default preset reaches the engine when it is bound at start-up.
+TEST(MorvFactoryBankTest, FreshInstancePlaysTheInitSoundInTune)
 {
     Brenvik::Morv::testing::TestHome home;
     Brenvik::vst3host::Vst3Host host(kFactoryBundle);

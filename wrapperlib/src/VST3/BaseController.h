@@ -336,6 +336,12 @@ public:
     const ParamDescriptor& GetParamDescriptor(uint32_t id, std::optional<int32_t> instrumentId);
     int32_t GetSlotInstrumentId(uint32_t slot) const;
 
+    // IPlugInsOwner: binding an engine sends the values the controller
+    // holds (a default preset or a restored state), not the descriptors'.
+    bool ProvidesCurrentValues() override { return true; }
+    std::optional<float> FindParamFloatValue(uint32_t id) override;
+    bool FindParamData(uint32_t id, const void*& data, uint64_t& size) override;
+
     // IParametersModifier.
     std::optional<float> FindParamFloatValue(uint32_t id, const SlotData& slotData) override;
     float GetParamFloatValue(uint32_t id) override;

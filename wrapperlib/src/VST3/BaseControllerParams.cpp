@@ -149,6 +149,24 @@ std::optional<float> BaseController::FindParamFloatValue(uint32_t id, const Slot
     return parameter->GetValue().GetFloat();
 }
 
+std::optional<float> BaseController::FindParamFloatValue(uint32_t id)
+{
+    const BaseParameter* parameter = GetParameter(id);
+    if (parameter == nullptr || !parameter->GetValue().IsFloat())
+        return std::nullopt;
+    return parameter->GetValue().GetFloat();
+}
+
+bool BaseController::FindParamData(uint32_t id, const void*& data, uint64_t& size)
+{
+    const BaseParameter* parameter = GetParameter(id);
+    if (parameter == nullptr || parameter->GetValue().IsFloat())
+        return false;
+    data = parameter->GetValue().GetData();
+    size = parameter->GetValue().GetDataSize();
+    return true;
+}
+
 float BaseController::GetParamFloatValue(uint32_t id)
 {
     if (id == kInvalidParamId)
