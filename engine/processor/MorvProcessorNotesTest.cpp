@@ -9,6 +9,7 @@
 #include "engine/framework/SeedClock.h"
 #include "engine/processor/MorvProcessor.h"
 #include "engine/testing/EngineDriver.h"
+#include "engine/testing/ProcessorBlock.h"
 #include "engine/testing/ReferencePatch.h"
 #include "engine/testing/SignalAnalysis.h"
 #include "engine/testing/TestRates.h"
@@ -52,25 +53,8 @@ struct NotesRig
 
     void Render(uint32_t blocks, uint32_t frames = kBlock)
     {
-        left.assign(frames, 0.0f);
-        right.assign(frames, 0.0f);
         for (uint32_t b = 0; b < blocks; ++b)
-        {
-            std::fill(left.begin(), left.end(), 0.0f);
-            std::fill(right.begin(), right.end(), 0.0f);
-            float* outputs[2] = {left.data(), right.data()};
-            dsp::ProcessContext context;
-            context.outputs = outputs;
-            context.outputCount = 2;
-            context.frameCount = frames;
-            context.midiInput = &events;
-            context.tempo = 120.0f;
-            if (processor->PrepareProcess(context))
-                processor->Process(context);
-            processor->dirty = false;
-            processor->MarkParametersChanged(false);
-            events.count = 0;
-        }
+            RenderProcessorBlock(*processor, events, left, right, frames);
     }
 
     // Plays one note per block.

@@ -13,6 +13,7 @@
 #include "engine/framework/SeedClock.h"
 #include "engine/processor/MorvProcessor.h"
 #include "engine/testing/ParameterName.h"
+#include "engine/testing/ProcessorBlock.h"
 #include "engine/testing/TestRates.h"
 #include "engine/voice/LaneSet.h"
 
@@ -91,20 +92,7 @@ uint64_t RenderReferenceChord(const ReferenceSettings& extra, float& peak)
     {
         for (uint32_t b = 0; b < blocks; ++b)
         {
-            std::fill(left.begin(), left.end(), 0.0f);
-            std::fill(right.begin(), right.end(), 0.0f);
-            float* outputs[2] = {left.data(), right.data()};
-            dsp::ProcessContext context;
-            context.outputs = outputs;
-            context.outputCount = 2;
-            context.frameCount = kBlock;
-            context.midiInput = &events;
-            context.tempo = 120.0f;
-            if (processor->PrepareProcess(context))
-                processor->Process(context);
-            processor->dirty = false;
-            processor->MarkParametersChanged(false);
-            events.count = 0;
+            RenderProcessorBlock(*processor, events, left, right, kBlock);
             for (uint32_t i = 0; i < kBlock; ++i)
                 peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
             hash = ReferenceChecksum(hash, left);

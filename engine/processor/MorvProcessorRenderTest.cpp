@@ -6,6 +6,7 @@
 
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/MorvProcessor.h"
+#include "engine/testing/ProcessorBlock.h"
 #include "engine/testing/ReferencePatch.h"
 #include "engine/testing/SignalAnalysis.h"
 #include "engine/testing/TestRates.h"
@@ -44,22 +45,7 @@ struct Rig
     void Render(uint32_t blocks)
     {
         for (uint32_t b = 0; b < blocks; ++b)
-        {
-            left.assign(kBlock, 0.0f);
-            right.assign(kBlock, 0.0f);
-            float* outputs[2] = {left.data(), right.data()};
-            dsp::ProcessContext context;
-            context.outputs = outputs;
-            context.outputCount = 2;
-            context.frameCount = kBlock;
-            context.midiInput = &events;
-            context.tempo = 120.0f;
-            if (processor->PrepareProcess(context))
-                processor->Process(context);
-            processor->dirty = false;
-            processor->MarkParametersChanged(false);
-            events.count = 0;
-        }
+            RenderProcessorBlock(*processor, events, left, right, kBlock);
     }
 
     // The oscillators share one noise generator that every rendered
