@@ -686,38 +686,37 @@ void GaussianBlur::Apply(DeclarativeUI::RenderContext* context, juce::Rectangle<
 
     InitialiseGLUtilityFrameBuffer(mSecondPass, w, h);
     const GLuint firstTexture = mFirstPass->isValid() ? mFirstPass->getTextureID() : 0;
+    // One direction of the separable blur: the texture through the shader onto
+    // the rectangle, the pass's length in pixels as the shader's uniform.
+    auto blurPass = [&](const char* shader, const char* lengthName, float length, GLuint texture,
+                        juce::Rectangle<float> target)
+    {
+        DeclarativeUI::UseShaderProgram(*context, shader);
+        SetGLUtilityUniform(*context, lengthName, length);
+        SetGLUtilityUniform(*context, "sourceTexture", 0);
+        SetGLUtilityUniform(*context, "sigma", scaledSigma);
+        SetGLUtilityUniform(*context, "glowMultiplier", glowMultiplier);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        DrawGLUtilityTexturedQuad(target);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        DeclarativeUI::UseShaderProgram(*context, "common/Default");
+    };
     RenderIntoFrameBuffer(
         mSecondPass.get(),
         [&]
         {
             glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-            DeclarativeUI::UseShaderProgram(*context, "common/ConvoBlurY");
-            SetGLUtilityUniform(*context, "height", static_cast<float>(h));
-            SetGLUtilityUniform(*context, "sourceTexture", 0);
-            SetGLUtilityUniform(*context, "sigma", scaledSigma);
-            SetGLUtilityUniform(*context, "glowMultiplier", glowMultiplier);
-            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, firstTexture);
-            DrawGLUtilityTexturedQuad({0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)});
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glDisable(GL_TEXTURE_2D);
-            DeclarativeUI::UseShaderProgram(*context, "common/Default");
+            blurPass("common/ConvoBlurY", "height", static_cast<float>(h), firstTexture,
+                     {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)});
         },
         juce::Colours::transparentBlack);
 
-    DeclarativeUI::UseShaderProgram(*context, "common/ConvoBlurX");
-    SetGLUtilityUniform(*context, "width", static_cast<float>(w));
-    SetGLUtilityUniform(*context, "sourceTexture", 0);
-    SetGLUtilityUniform(*context, "sigma", scaledSigma);
-    SetGLUtilityUniform(*context, "glowMultiplier", glowMultiplier);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, mSecondPass->isValid() ? mSecondPass->getTextureID() : 0);
-    DrawGLUtilityTexturedQuad({area.getX(), area.getY(), static_cast<float>(w), static_cast<float>(h)});
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-    DeclarativeUI::UseShaderProgram(*context, "common/Default");
+    blurPass("common/ConvoBlurX", "width", static_cast<float>(w),
+             mSecondPass->isValid() ? mSecondPass->getTextureID() : 0,
+             {area.getX(), area.getY(), static_cast<float>(w), static_cast<float>(h)});
     mLastArea = area;
 }
 
