@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
@@ -256,7 +257,7 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                         dynamic_cast<JuceBrenvikLib::ButtonControlled*>(builder->FindComponent(binding.title));
                     ASSERT_NE(button, nullptr);
                     bool internal = false;
-                    EXPECT_EQ(static_cast<uint32_t>(button->GetParamNumber(-1)),
+                    EXPECT_EQ(button->GetParameterController(-1).GetInterfaceParamId(),
                               builder->ResolveParameterId(binding.title, binding.parameter, internal));
                     EXPECT_EQ(button->GetToggleState(), descriptor->mDefaultValue.GetFloat() > 0.0f);
                 }

@@ -120,7 +120,7 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode* node, const 
     if (XMLUtils::GetAttribute("invert", node, style) != nullptr)
     {
         boolean("invert", invert);
-        ParamChanged(static_cast<uint32_t>(GetParamNumber(-1)));
+        ParamChanged(GetParameterController(-1).GetInterfaceParamId());
     }
     if (const XmlAttribute* reset = XMLUtils::GetAttribute("automatic-reset-ms", node, style))
     {
@@ -203,7 +203,10 @@ void ButtonControlled::SendValue()
     if (!midiOnly)
         WriteParamValue(*this, state);
     if (mParameterValueChangedWithParamIdSignal != nullptr && !mParameterValueChangedWithParamIdSignal->empty())
-        (*mParameterValueChangedWithParamIdSignal)(GetParamNumber(-1), GetToggleState() ? onValue : offValue);
+    {
+        const auto id = static_cast<int>(GetParameterController(-1).GetInterfaceParamId());
+        (*mParameterValueChangedWithParamIdSignal)(id, GetToggleState() ? onValue : offValue);
+    }
 }
 
 void ButtonControlled::SetToggleState(bool on)
@@ -249,7 +252,7 @@ void ButtonControlled::ParamChanged(uint32_t)
 void ButtonControlled::UpdateAfterChildrenLoading()
 {
     Button::UpdateAfterChildrenLoading();
-    ParamChanged(static_cast<uint32_t>(GetParamNumber(-1)));
+    ParamChanged(GetParameterController(-1).GetInterfaceParamId());
 }
 
 void ButtonControlled::mouseDown(const juce::MouseEvent& e)

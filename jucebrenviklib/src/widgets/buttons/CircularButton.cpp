@@ -142,7 +142,8 @@ void CircularButton::StepValue()
     const float written = count == 1 ? 0.0f : static_cast<float>(target) / static_cast<float>(count - 1);
     ButtonControlled::WriteParamValue(*this, written);
     if (mParameterValueChangedWithParamIdSignal != nullptr && !mParameterValueChangedWithParamIdSignal->empty())
-        (*mParameterValueChangedWithParamIdSignal)(GetParamNumber(-1), written);
+        (*mParameterValueChangedWithParamIdSignal)(
+            static_cast<int>(GetParameterController(-1).GetInterfaceParamId()), written);
 }
 
 void CircularButton::mouseDown(const juce::MouseEvent& e)

@@ -141,7 +141,10 @@ void OpenGLSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SSh
     discColour =
         AColour::GetOptionalColourAttribute("disc_color", node, style, shared).value_or(juce::Colour(0x00000000u));
     if (const XmlAttribute* attribute = XMLUtils::GetAttribute("bipolar", node, style))
-        bipolar = XMLUtils::EvaluateWithConstants(shared, std::string_view(attribute->value(), attribute->value_size())) != 0.0;
+    {
+        const std::string_view text(attribute->value(), attribute->value_size());
+        bipolar = XMLUtils::EvaluateWithConstants(shared, text) != 0.0;
+    }
     mSteps = XMLUtils::GetOptionalAttributeWithMax<int32_t>("steps", node, style, 0, shared.mNumericConstants, 1 << 20);
     StoreDrawnState();
 }
