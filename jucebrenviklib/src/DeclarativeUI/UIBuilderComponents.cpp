@@ -17,6 +17,9 @@
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
+#include "jucebrenviklib/src/widgets/CornerComponents.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
+#include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
@@ -194,6 +197,14 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return AutoScrollLabel::Create(element, name, mShared);
         if (tag == "paramtext")
             return ParamTextDisplay::Create(element, name, mShared);
+        if (tag == "buttoncontrolled" || tag == "icon-buttoncontrolled")
+            return ButtonControlled::Create(element, name, mShared);
+        if (tag == "circularbutton")
+            return CircularButton::Create(element, name, mShared);
+        if (tag == "scalecornercomponent")
+            return ScaleCornerComponent::Create(element, name, mShared, *this);
+        if (tag == "resizablecornercomponent")
+            return ResizableCornerComponent::Create(element, name, mShared);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);

@@ -56,6 +56,32 @@ public:
     int32_t GetAssignmentFirst() const { return mAssignment[0]; }
     int32_t GetAssignmentSecond() const { return mAssignment[1]; }
 
+    // The learn overlay of the widget: none when learn mode is off or the
+    // widget is disabled (itself or an ancestor), half-transparent red when
+    // assigned or selected, else half-transparent blue-violet.
+    juce::Colour GetOverlayColour() const
+    {
+        if (!Has(kMidiAssignableCapability) || !mLearnModeOn || mComponent == nullptr || !mComponent->isEnabled())
+            return juce::Colour(0x00000000u);
+        const bool assigned = mAssignment[0] != -1 || mSelectedForCC;
+        return (assigned ? juce::Colours::red : juce::Colours::blueviolet).withAlpha(0.5f);
+    }
+    // Sets the overlay colour on g and outlines a hovered or selected
+    // widget; false, with g untouched, when no overlay shows.
+    bool PaintOverlay(juce::Graphics& g) const
+    {
+        const juce::Colour overlay = GetOverlayColour();
+        if (overlay.getAlpha() == 0)
+            return false;
+        if (mSelectedForCC || mComponent->isMouseOver(true))
+        {
+            g.setColour(overlay.withAlpha(1.0f));
+            g.drawRect(mComponent->getLocalBounds(), 1);
+        }
+        g.setColour(overlay);
+        return true;
+    }
+
 private:
     void Store(uint32_t capabilities, bool& flag, bool value)
     {

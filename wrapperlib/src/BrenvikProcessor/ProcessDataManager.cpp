@@ -1,8 +1,11 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/RealtimeLog.h"
@@ -168,7 +171,35 @@ void ProcessDataManager::ResizeFeedbackRings(uint32_t slot, size_t count)
     {
         if (ring == nullptr)
             ring = std::make_unique<FeedbackRing>();
+        else
+            ring->SetRate(0.0f);
     }
+}
+
+void ProcessDataManager::SetFeedbackRingsRate(float rate)
+{
+    for (std::vector<std::unique_ptr<FeedbackRing>>& rings : mFeedbackRings)
+        for (std::unique_ptr<FeedbackRing>& ring : rings)
+            if (ring != nullptr)
+                ring->SetRate(rate);
+}
+
+void ProcessDataManager::FeedbackRing::SetRate(float rate)
+{
+    if (rate == mRate)
+        return;
+    mRate = rate;
+    // A rate that is not a positive finite number gives the one-value ring.
+    const float scaled = std::isfinite(rate) && rate > 0.0f ? rate * 0.2f : 0.0f;
+    const auto capacity = static_cast<uint64_t>(scaled) + 1;
+    std::vector<float> storage(capacity, 0.0f);
+    while (!TryLock())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mBuffer.swap(storage);
+    mCapacity = capacity;
+    mRead.store(0, std::memory_order_relaxed);
+    mWrite.store(0, std::memory_order_relaxed);
+    Unlock();
 }
 
 } // namespace Brenvik::WrapperLib

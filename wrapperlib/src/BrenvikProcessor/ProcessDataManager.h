@@ -98,13 +98,28 @@ public:
         SpscRing<DataMessage, 4096> mReleaseQueue;
     };
 
-    // Samples of one feedback stream for the editor's stream views.
+    // Samples of one feedback stream for the editor's stream views. Its
+    // storage follows the sample rate (a fifth of a second); the lock flag
+    // guards a swap of the storage, and the audio side only tries it.
     struct FeedbackRing
     {
         std::atomic<uint64_t> mWrite{0};
         std::atomic<uint64_t> mRead{0};
-        uint64_t mCapacity = 0;
-        std::vector<float> mBuffer;
+        uint64_t mCapacity = 1;
+        std::vector<float> mBuffer = std::vector<float>(1, 0.0f);
+        std::atomic<uint8_t> mLock{0};
+        float mRate = 0.0f;
+
+        // Message thread: a new rate gives an empty ring of rate * 0.2 + 1
+        // values; the same rate keeps the ring. Waits for the lock in 1 ms
+        // steps.
+        void SetRate(float rate);
+        bool TryLock()
+        {
+            uint8_t free = 0;
+            return mLock.compare_exchange_strong(free, 1, std::memory_order_acquire);
+        }
+        void Unlock() { mLock.store(0, std::memory_order_release); }
     };
 
     // The audio side's copy of a slot's parameter values.
@@ -163,8 +178,11 @@ public:
     }
     void ClearOutputOverflow(uint32_t slot) { mOutputOverflow[slot].exchange(0, std::memory_order_acq_rel); }
 
-    // One ring per feedback stream of the slot's processor.
+    // One ring per feedback stream of the slot's processor; every ring is
+    // set back to rate 0 (one value).
     void ResizeFeedbackRings(uint32_t slot, size_t count);
+    // Message thread, from the processing set-up: every ring follows rate.
+    void SetFeedbackRingsRate(float rate);
     std::vector<std::unique_ptr<FeedbackRing>>& GetFeedbackRings(uint32_t slot)
     {
         return mFeedbackRings[slot];

@@ -189,11 +189,17 @@ void ProcessDataManager::CopyFeedback(const ProcessDataWithBuffers& pd, uint32_t
     for (uint32_t stream = 0; stream < pd.auxOutputCount; ++stream)
     {
         FeedbackRing* ring = rings[stream].get();
-        if (ring == nullptr || ring->mCapacity == 0 || pd.auxOutputs == nullptr || pd.auxOutputs[stream] == nullptr)
+        if (ring == nullptr || pd.auxOutputs == nullptr || pd.auxOutputs[stream] == nullptr)
+            continue;
+        // The storage is being replaced for a new rate: this block's samples go.
+        if (!ring->TryLock())
             continue;
         const uint64_t capacity = std::min<uint64_t>(ring->mCapacity, ring->mBuffer.size());
         if (capacity == 0)
+        {
+            ring->Unlock();
             continue;
+        }
         const uint64_t write = ring->mWrite.load(std::memory_order_relaxed);
         const uint64_t read = ring->mRead.load(std::memory_order_acquire);
         // One slot stays free, so a full ring is not taken for an empty one.
@@ -207,6 +213,7 @@ void ProcessDataManager::CopyFeedback(const ProcessDataWithBuffers& pd, uint32_t
             position = position + 1 == capacity ? 0 : position + 1;
         }
         ring->mWrite.store(position, std::memory_order_release);
+        ring->Unlock();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -338,6 +339,41 @@ TEST(ProcessDataManagerTest, OverflowFlagsAndFeedbackRingsPerSlot)
     manager.ResizeFeedbackRings(1, 1);
     EXPECT_EQ(manager.GetFeedbackRings(1).size(), 1u);
     EXPECT_TRUE(manager.IsMidiOutEnabled());
+}
+
+TEST(ProcessDataManagerTest, FeedbackRingsFollowTheSampleRate)
+{
+    ProcessDataManager manager;
+    manager.ResizeFeedbackRings(0, 1);
+    manager.ResizeFeedbackRings(2, 2);
+    ProcessDataManager::FeedbackRing& ring = *manager.GetFeedbackRings(0)[0];
+    EXPECT_EQ(ring.mCapacity, 1u);
+    EXPECT_EQ(ring.mBuffer.size(), 1u);
+
+    manager.SetFeedbackRingsRate(48000.0f);
+    EXPECT_EQ(ring.mCapacity, 9601u);
+    EXPECT_EQ(ring.mBuffer.size(), 9601u);
+    for (const auto& other : manager.GetFeedbackRings(2))
+        EXPECT_EQ(other->mCapacity, 9601u);
+
+    // The same rate keeps the storage and what it holds.
+    ring.mWrite = 5;
+    const float* storage = ring.mBuffer.data();
+    manager.SetFeedbackRingsRate(48000.0f);
+    EXPECT_EQ(ring.mBuffer.data(), storage);
+    EXPECT_EQ(ring.mWrite.load(), 5u);
+
+    // A new rate starts empty; a rate that is no number gives one value.
+    manager.SetFeedbackRingsRate(44100.0f);
+    EXPECT_EQ(ring.mCapacity, 8821u);
+    EXPECT_EQ(ring.mWrite.load(), ring.mRead.load());
+    manager.SetFeedbackRingsRate(std::nanf(""));
+    EXPECT_EQ(ring.mCapacity, 1u);
+    // Engine initialisation sets the rings back to rate 0.
+    manager.SetFeedbackRingsRate(96000.0f);
+    manager.ResizeFeedbackRings(0, 1);
+    EXPECT_EQ(ring.mCapacity, 1u);
+    EXPECT_FALSE(ring.mLock.load());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
 namespace Brenvik::WrapperLib
@@ -182,6 +184,38 @@ TEST_F(JucedBaseViewTest, RootSizeReachesTheHostOnlyWhenAskedFor)
     ASSERT_FALSE(frame.requests.empty());
     EXPECT_TRUE(SameRect(frame.requests.back(), ViewRect(0, 0, 820, 520)));
     OnMessageThread([&] { EXPECT_EQ(view->getBounds().getWidth(), 820); });
+    view->setFrame(nullptr);
+}
+
+TEST_F(JucedBaseViewTest, ScaleCornerDragResizesTheHostWindow)
+{
+    FakeFrame frame;
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    OnMessageThread(
+        [&]
+        {
+            JuceBrenvikLib::DeclarativeUI::UIBuilder builder(nullptr, nullptr, root.get(), 0);
+            JuceBrenvikLib::ScaleCornerComponent corner("corner", builder, {}, 0.5f);
+            corner.setBounds(784, 484, 16, 16);
+            root->addAndMakeVisible(corner);
+            corner.UpdateAfterChildrenLoading();
+            const auto drag = [&corner](float dx, float dy)
+            {
+                return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5.0f + dx, 5.0f + dy},
+                                        juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                        &corner, &corner, juce::Time(1), {5.0f, 5.0f}, juce::Time(1), 1, true);
+            };
+            frame.requests.clear();
+            corner.mouseDown(drag(0.0f, 0.0f));
+            corner.mouseDrag(drag(-200.0f, -100.0f));
+            root->removeChildComponent(&corner);
+        });
+    // The request is narrower than the editor: the width follows the height,
+    // and the host is asked for the new size.
+    ASSERT_FALSE(frame.requests.empty());
+    const ViewRect& asked = frame.requests.back();
+    EXPECT_TRUE(SameRect(asked, ViewRect(0, 0, 640, 400)))
+        << asked.left << "," << asked.top << " " << asked.right << "x" << asked.bottom;
     view->setFrame(nullptr);
 }
 

@@ -14,6 +14,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -159,6 +161,10 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             EXPECT_EQ(bounds("Master").getRight(), bounds("Effects").getRight());
             // The size parameter's default item is the size the files are written for.
             EXPECT_EQ(builder->GetCurrentResolution(), "100%");
+            // The scale corner sits in the editor's bottom-right corner.
+            const SmartComponent* corner = builder->FindComponent("Scale Corner");
+            ASSERT_NE(corner, nullptr);
+            EXPECT_EQ(corner->getBounds().getBottomRight(), root.getLocalBounds().getBottomRight());
 
             const juce::Image snapshot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
             juce::File file("/tmp/ProductViewTest_editor.png");
@@ -243,8 +249,18 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 }
                 else if (binding.tag == "combobox")
                     EXPECT_GE(items, 2u) << "a menu without items";
-                else if (binding.tag == "button")
+                else if (binding.tag == "buttoncontrolled")
+                {
                     EXPECT_TRUE(items == 0 || items == 2) << "a toggle over " << items << " items";
+                    // A real switch, showing its parameter's default.
+                    auto* button =
+                        dynamic_cast<JuceBrenvikLib::ButtonControlled*>(builder->FindComponent(binding.title));
+                    ASSERT_NE(button, nullptr);
+                    bool internal = false;
+                    EXPECT_EQ(button->GetParameterController(-1).GetInterfaceParamId(),
+                              builder->ResolveParameterId(binding.title, binding.parameter, internal));
+                    EXPECT_EQ(button->GetToggleState(), descriptor->mDefaultValue.GetFloat() > 0.0f);
+                }
                 else
                     ADD_FAILURE() << "unexpected widget kind";
             }

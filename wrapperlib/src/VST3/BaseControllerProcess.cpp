@@ -232,6 +232,9 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
             BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ", "No plugin mixer at this stage ");
         }
 
+        if (mProcessDataManager != nullptr)
+            mProcessDataManager->SetFeedbackRingsRate(clamped);
+
         const auto scratch = static_cast<size_t>(std::max<Steinberg::int32>(setup.maxSamplesPerBlock, 0));
         for (std::vector<float>& buffer : mInputScratch)
             buffer.resize(scratch);

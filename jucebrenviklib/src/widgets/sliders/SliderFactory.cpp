@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+#include "jucebrenviklib/src/widgets/sliders/views/OpenGLKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -29,7 +30,7 @@ std::string SliderFactoryViewWord(const XmlNode* element)
 
 bool IsSliderElementName(std::string_view name)
 {
-    return name == "softbar" || name == "slider" || ISlider::IsSliderViewName(name);
+    return name == "softbar" || name == "slider" || name == "opengl_knob" || ISlider::IsSliderViewName(name);
 }
 
 ISlider* CreateSlider(const XmlNode* element, const std::string& name, DeclarativeUI::SShared& shared)
@@ -45,8 +46,11 @@ ISlider* CreateSlider(const XmlNode* element, const std::string& name, Declarati
     if (ids.empty())
         throw CException(name + ": a slider needs a parameter (param)", "ISlider", __LINE__);
     std::unique_ptr<ISlider> slider;
-    if (SliderFactoryViewWord(element) == "softknob")
+    const std::string view = SliderFactoryViewWord(element);
+    if (view == "softknob")
         slider = std::make_unique<SoftKnob>(name, attributes, shared.mGenerator, ids);
+    else if (view == "opengl_knob")
+        slider = std::make_unique<OpenGLSlider>(name, attributes, shared.mGenerator, ids);
     else
         slider = std::make_unique<ISlider>(name, attributes, shared.mGenerator, ids);
     slider->IViewControlled::InitFromXML(element, name, shared, parameters, true);

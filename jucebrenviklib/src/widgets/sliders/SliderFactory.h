@@ -16,7 +16,7 @@ class SShared;
 class ISlider;
 
 // Whether the builder creates element name through CreateSlider: "softbar",
-// "slider" and the slider views.
+// "slider", "opengl_knob" and the slider views.
 bool IsSliderElementName(std::string_view name);
 
 // The slider of a slider element, bound to its parameters, owned by the
