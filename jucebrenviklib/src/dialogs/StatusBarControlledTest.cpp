@@ -4,6 +4,7 @@
 #include <string>
 
 #include "basictools/CException.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/dialogs/StatusBarControlled.h"
@@ -155,6 +156,41 @@ TEST_F(StatusBarControlledTest, ParametersOfTheWrongKindFailTheConstruction)
     // Three ids: all bound, the first is the progress.
     StatusBarControlled<StatusBar> three("bar", &generator, {kBoundProgressId, 10, 11}, 1000);
     EXPECT_EQ(three.GetEntries().size(), 3u);
+}
+
+TEST_F(StatusBarControlledTest, ElementWithParamBuildsTheBoundFormAndReportsABadParameter)
+{
+    generator.params[9].dataSize = 16;
+    const auto build = [this](const std::string& element)
+    {
+        root.ClearRecordedChildren();
+        builder = std::make_unique<DeclarativeUI::UIBuilder>(nullptr, nullptr, &root, 0);
+        builder->GetShared().mGenerator = &generator;
+        builder->BuildUI(folder.Write("main.xml", "<rootnode syntax_version=\"2\"><predefined-styles/><components>" +
+                                                      element + "</components><actions/></rootnode>"));
+        return builder->GetLastError();
+    };
+    ASSERT_EQ(build(R"(<progressbar title="bar" x="0" y="0" w="200" h="20" param="7" time-to-hide="250"
+                                    close-on-hide="1">
+                         <multiple_params param="7"/><multiple_params param="8"/>
+                       </progressbar>)"),
+              "");
+    auto* bar = Find<StatusBarControlled<ProgressBar>>("bar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetHideDelay(), 250);
+    EXPECT_EQ(bar->GetEntries().size(), 2u);
+    SetStatus("Done");
+    generator.ChangeFromHost(kBoundProgressId, 1.0f);
+    EXPECT_EQ(bar->GetText(), "Done");
+    ASSERT_TRUE(CountingDown(*bar));
+    bar->timerCallback(IStatusBar::kEndTimer);
+    EXPECT_FALSE(bar->isVisible()) << "close-on-hide";
+
+    ASSERT_EQ(build(R"(<statusbar title="plain" x="0" y="0" w="200" h="20"/>)"), "");
+    EXPECT_EQ(Find<IViewControlled>("plain"), nullptr) << "no param: the plain bar";
+
+    const std::string error = build(R"(<statusbar title="bad" x="0" y="0" w="200" h="20" param="9"/>)");
+    EXPECT_NE(error.find("StatusBar first param should be a float (Progress)"), std::string::npos) << error;
 }
 
 } // namespace
