@@ -161,6 +161,12 @@ public:
     // Told after every size change, in the order added; not owned.
     void AddResolutionListener(IResolutionListener* listener);
     void RemoveResolutionListener(IResolutionListener* listener);
+    // The window resizer buttons built, in order; each size change gives
+    // them their extra size again.
+    const std::vector<juce::Component::SafePointer<SmartComponent>>& GetWindowResizers() const
+    {
+        return mWindowResizers;
+    }
 
     virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
     // Stores a skin of the list as this slot's choice; with rebuild, asks
@@ -374,6 +380,7 @@ private:
     std::vector<std::string> mOpenFiles;
     bool mSettingResolution = false;
     std::vector<IResolutionListener*> mResolutionListeners;
+    std::vector<juce::Component::SafePointer<SmartComponent>> mWindowResizers;
     std::function<void()> mRebuildRequest;
     WrapperLib::PresetManager* mPresetManager;
     MidiConfigManager* mMidiAssignmentManager;

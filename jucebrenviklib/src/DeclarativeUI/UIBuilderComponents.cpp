@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
+#include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
@@ -188,7 +189,11 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             buildChildren = false;
         if (!plainHere && !plainForInstrument)
             if (SmartComponent* dialog = CreateDialogComponent(element, tag, name, mShared))
+            {
+                if (dynamic_cast<IWindowResizer*>(dialog) != nullptr)
+                    mWindowResizers.emplace_back(dialog);
                 return dialog;
+            }
         if (SmartComponent* grouped = CreateGroupedComponent(tag, name))
             return grouped;
         if (tag == "opengl-smartcomponent")

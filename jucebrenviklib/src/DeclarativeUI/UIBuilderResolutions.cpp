@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 
@@ -198,6 +199,10 @@ void UIBuilder::ApplyResolution(size_t index)
             mResolutionListeners.end())
             listener->ResolutionChanged();
     }
+    // The new size replaced the extra size of the resizers that are on.
+    for (const juce::Component::SafePointer<SmartComponent>& resizer : mWindowResizers)
+        if (auto* windowResizer = dynamic_cast<IWindowResizer*>(resizer.getComponent()))
+            windowResizer->ApplyResize();
 }
 
 void UIBuilder::UpdateRootCompSize()

@@ -107,6 +107,29 @@ TEST_F(WindowTest, CloseButtonClosesAndItsSlotShowsIt)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(WindowTest, ReferenceSlotWithoutCandidatesCentresInTheHost)
+{
+    root.setSize(800, 400);
+    ASSERT_EQ(Build(R"(<window title="win" x="0" y="0" w="301" h="100" window-title="Settings"/>)"), "");
+    AWindow* window = Find<AWindow>("win");
+    ASSERT_NE(window, nullptr);
+    window->setTopLeftPosition(7, 9);
+    SignalInfo slot;
+    ASSERT_TRUE(window->GetSlot("SetReferencePosition", slot));
+    boost::any_cast<std::function<void(const std::string&)>>(slot.object)("anything");
+    EXPECT_EQ(window->getPosition(), juce::Point<int>(400 - 150, 200 - 50));
+    EXPECT_EQ(window->GetTransparentPanel().getWidth(), 800);
+    EXPECT_EQ(window->GetTransparentPanel().getHeight(), 400);
+
+    ASSERT_TRUE(window->GetSlot("CloseOrOpenCloseButton", slot));
+    const auto closeOrOpen = boost::any_cast<std::function<void(int)>>(slot.object);
+    closeOrOpen(1);
+    EXPECT_FALSE(window->GetCloseButton().isVisible());
+    EXPECT_EQ(window->GetCloseButton().getName(), "win_Close");
+    closeOrOpen(0);
+    EXPECT_TRUE(window->GetCloseButton().isVisible());
+}
+
 TEST_F(WindowTest, WindowWithoutTitleFailsTheBuild)
 {
     const std::string error = Build(R"(<window title="win" x="0" y="0" w="300" h="200"/>)");

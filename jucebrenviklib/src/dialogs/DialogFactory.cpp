@@ -9,9 +9,14 @@
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/dialogs/ATopLevelComponent.h"
 #include "jucebrenviklib/src/dialogs/AWindow.h"
+#include "jucebrenviklib/src/dialogs/BrenvikDialog.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/dialogs/OkCancelDialog.h"
 #include "jucebrenviklib/src/dialogs/ProgressBarPopup.h"
 #include "jucebrenviklib/src/dialogs/StatusBar.h"
+#include "jucebrenviklib/src/dialogs/StatusBarControlled.h"
 #include "jucebrenviklib/src/dialogs/TextInputPopup.h"
+#include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -29,28 +34,42 @@ bool ReadDialogBool(const XmlNode* node, const XmlNode* style, const char* name,
                                                                   shared.mNumericConstants);
 }
 
+// The options of the progress and circular displays, plain or bound.
+void ReadStatusBarLook(IStatusBar& bar, const XmlNode* element, const XmlNode* style, const std::string& name,
+                       DeclarativeUI::SShared& shared)
+{
+    if (auto* strip = dynamic_cast<ProgressBar*>(&bar))
+    {
+        strip->SetFullHide(ReadDialogBool(element, style, "full-hide", false, shared));
+        strip->SetConcatenate(ReadDialogBool(element, style, "concatenate-percent-and-status", false, shared));
+    }
+    if (auto* arc = dynamic_cast<CircularStatusBar*>(&bar))
+    {
+        constexpr float kLargest = std::numeric_limits<float>::max();
+        const auto radius = XMLUtils::GetAttributeWithMax<float>("radius", element, style,
+                                                                 shared.mNumericConstants, kLargest, name);
+        const auto thickness = XMLUtils::GetAttributeWithMax<float>("thickness", element, style,
+                                                                    shared.mNumericConstants, kLargest, name);
+        arc->SetArc(radius, thickness);
+    }
+}
+
 DeclarativeUI::SmartComponent* CreateStatusBarComponent(const XmlNode* element, std::string_view tag,
                                                         const std::string& name,
                                                         DeclarativeUI::SShared& shared)
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
-    if (tag == "statusbar")
-        return new StatusBar(name);
-    if (tag == "progressbar")
-    {
-        auto bar = std::make_unique<ProgressBar>(name);
-        bar->SetFullHide(ReadDialogBool(element, style, "full-hide", false, shared));
-        bar->SetConcatenate(ReadDialogBool(element, style, "concatenate-percent-and-status", false, shared));
-        return bar.release();
-    }
-    constexpr float kLargest = std::numeric_limits<float>::max();
-    const auto radius = XMLUtils::GetAttributeWithMax<float>("radius", element, style,
-                                                             shared.mNumericConstants, kLargest, name);
-    const auto thickness = XMLUtils::GetAttributeWithMax<float>("thickness", element, style,
-                                                                shared.mNumericConstants, kLargest, name);
-    auto bar = std::make_unique<CircularStatusBar>(name);
-    bar->SetArc(radius, thickness);
+    std::unique_ptr<IStatusBar> bar;
+    if (XMLUtils::GetAttribute("param", element, style) != nullptr)
+        bar.reset(CreateControlledStatusBar(element, style, tag, name, shared));
+    else if (tag == "statusbar")
+        bar = std::make_unique<StatusBar>(name);
+    else if (tag == "progressbar")
+        bar = std::make_unique<ProgressBar>(name);
+    else
+        bar = std::make_unique<CircularStatusBar>(name);
+    ReadStatusBarLook(*bar, element, style, name, shared);
     return bar.release();
 }
 
@@ -81,12 +100,24 @@ DeclarativeUI::SmartComponent* CreateDialogComponent(const XmlNode* element, std
         popup->InitFromXML(element, name, shared);
         return popup.release();
     }
+    if (tag == "message-popup")
+    {
+        auto popup = std::make_unique<MessagePopup>(name);
+        popup->InitFromXML(element, name, shared);
+        return popup.release();
+    }
+    if (tag == "dialog")
+        return BrenvikDialog::Create(element, name, shared).release();
+    if (tag == "okcanceldialog")
+        return OkCancelDialog::Create(element, name, shared).release();
     if (tag == "progressbar-popup")
     {
         auto popup = std::make_unique<ProgressBarPopup>(name);
         popup->InitFromXML(element, name, shared);
         return popup.release();
     }
+    if (DeclarativeUI::SmartComponent* resizer = CreateWindowResizer(element, tag, name, shared))
+        return resizer;
     // The popups' text entry; the box's own options come with its full class.
     if (tag == "textbox")
         return new TextBox(name, TextBoxAttributes());

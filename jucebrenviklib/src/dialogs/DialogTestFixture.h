@@ -11,8 +11,35 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
+#include "wrapperlib/src/GUI/X11Threading.h"
+
+namespace juce
+{
+// The toolkit's own message dispatch, for tests that wait on posted messages
+// without a modal loop.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace Brenvik::JuceBrenvikLib::testing
 {
+
+// Handles every message posted so far (and those they post).
+inline void PumpDialogMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+// Whether desktop windows can open (an X display), with the error handler
+// a bare display needs.
+inline bool DialogDisplayAvailable()
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        return false;
+    WrapperLib::InstallX11ErrorHandler();
+    return true;
+}
 
 // Builds view XML under a root of a given size and finds what it built.
 class DialogViewTest : public ::testing::Test

@@ -1,5 +1,8 @@
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
@@ -8,6 +11,48 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 using DeclarativeUI::SmartComponent;
+
+namespace
+{
+
+// The title and icon glyph (UTF-8) of each message type.
+struct MessagePopupLook
+{
+    const char* title;
+    const char* glyph;
+};
+
+MessagePopupLook MessagePopupLookOf(int32_t type)
+{
+    constexpr const char* kWarningGlyph = "\xEE\xA4\x8E"; // U+E90E
+    switch (type)
+    {
+    case IMessagePopup::kTypeSave:
+        return {"Save", "\xEE\xA8\x9C"}; // U+EA1C
+    case IMessagePopup::kTypeDelete:
+        return {"Delete", "\xEE\xA8\x8A"}; // U+EA0A
+    case IMessagePopup::kTypeError:
+        return {"Error", kWarningGlyph};
+    case IMessagePopup::kTypeWarning:
+        return {"Warning", kWarningGlyph};
+    default:
+        return {"Info", kWarningGlyph};
+    }
+}
+
+} // namespace
+
+void IMessagePopup::Checkbox::Reset()
+{
+    active = false;
+    if (container != nullptr)
+        container->setVisible(false);
+    if (text != nullptr)
+        text->SetText("");
+    ticked = false;
+    onConfirm = [] { return true; };
+    triggers.clear();
+}
 
 void IMessagePopup::InitPopupChildren()
 {
@@ -25,6 +70,14 @@ void IMessagePopup::InitPopupChildren()
         BRENVIK_THROW("Missing mandatory component in IMessagePopup");
     mSeparator = popup->GetChild(name + " Separator", true);
     UpdateChromeHeight();
+    mCheckbox.container = popup->GetChild(name + " Checkbox Container", true);
+    if (mCheckbox.container != nullptr)
+    {
+        mCheckbox.box = popup->GetChild(name + " Checkbox", true);
+        mCheckbox.text = popup->GetChild(name + " Checkbox Text", true);
+        if (mCheckbox.box != nullptr)
+            mCheckbox.box->AddListener(GetPopupListener());
+    }
     for (size_t i = 0; i < mButtons.size(); ++i)
     {
         mButtons[i].component = popup->GetChild(name + " Buttons " + std::to_string(i + 1), true);
@@ -39,19 +92,77 @@ void IMessagePopup::UpdateChromeHeight()
         mChromeHeight = mMessage != nullptr ? popup->getHeight() - mMessage->getHeight() : 0;
 }
 
-bool IMessagePopup::OnButtonClicked(SmartComponent* clicked)
+void IMessagePopup::Init()
 {
+    InitPopupChildren();
+    Reset(kTypeInfo);
+}
+
+void IMessagePopup::Reset(int32_t type)
+{
+    ++mResetCount;
+    mType = type;
+    const MessagePopupLook look = MessagePopupLookOf(type);
+    if (mTitle != nullptr)
+    {
+        mTitle->SetText(look.title);
+        if (mTitleIcon != nullptr)
+            mTitleIcon->SetText(look.glyph);
+    }
+    if (mMessage != nullptr)
+    {
+        mMessage->setVisible(false);
+        mMessage->SetText("");
+        ResizeToMessage("");
+    }
+    const auto closes = [] { return true; };
+    SetButton(0, "Ok", closes, true, true);
+    SetButton(1, "", closes, true, true);
+    SetButton(2, "", closes, true, true);
+    mCheckbox.Reset();
+    mBlocking = false;
+    // Only the first button a popup has shows by default.
+    bool firstSeen = false;
     for (PopupButton& button : mButtons)
     {
-        if (clicked == nullptr || button.component != clicked)
+        if (button.component == nullptr)
             continue;
-        // The callback may replace the record (a new SetButton).
-        const ButtonCallback action = button.action;
-        const bool closeOnClick = button.closeOnClick;
-        const bool close = (!action || action()) && closeOnClick;
-        if (close)
-            Hide();
-        return close;
+        if (firstSeen)
+            button.component->setVisible(false);
+        firstSeen = true;
+    }
+}
+
+bool IMessagePopup::OnButtonClicked(SmartComponent* clicked)
+{
+    if (clicked != nullptr && clicked == mCheckbox.box)
+    {
+        mCheckbox.ticked = !mCheckbox.ticked;
+        return false;
+    }
+    int32_t index = 3;
+    for (size_t i = 0; i < mButtons.size(); ++i)
+        if (clicked != nullptr && mButtons[i].component == clicked)
+            index = static_cast<int32_t>(i);
+    if (index == 3)
+        return false;
+    const uint32_t resetsBefore = mResetCount;
+    // Copies: the callback may refill the popup (SetButton, Reset).
+    const PopupButton button = mButtons[static_cast<size_t>(index)];
+    const bool close = (!button.action || button.action()) && button.closeOnClick;
+    const Checkbox& box = mCheckbox;
+    const bool triggered =
+        std::find(box.triggers.begin(), box.triggers.end(), index) != box.triggers.end();
+    if (box.active && box.box != nullptr && box.ticked && triggered && box.onConfirm)
+    {
+        const std::function<bool()> confirm = box.onConfirm;
+        confirm();
+    }
+    // A callback that put up a new message keeps it on show.
+    if (close && mResetCount == resetsBefore)
+    {
+        Hide();
+        return true;
     }
     return false;
 }
@@ -75,12 +186,55 @@ void IMessagePopup::SetMessageLabelVisible(bool visible)
         mMessage->setVisible(visible);
 }
 
-void IMessagePopup::SetMessage(const std::string& text, bool)
+void IMessagePopup::SetMessage(const std::string& text, bool resize)
 {
     if (mMessage == nullptr)
         return;
     mMessage->setVisible(!text.empty());
     mMessage->SetText(text);
+    if (resize)
+        ResizeToMessage(text);
+}
+
+void IMessagePopup::ResizeToMessage(const std::string& text)
+{
+    SmartComponent* popup = GetPopupComponent();
+    if (!mAutoResize || popup == nullptr || mMessage == nullptr)
+        return;
+    mLayoutInProgress = true;
+    const juce::Font font = mMessage->GetTextPart().GetFont();
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText(font, juce::String::fromUTF8(text.c_str()), 0.0f, 0.0f,
+                            static_cast<float>(mMessage->getWidth()),
+                            juce::Justification(mMessage->GetTextPart().GetJustification()), 0.0f);
+    const float textHeight = glyphs.getBoundingBox(0, -1, true).getHeight();
+    const int messageHeight =
+        static_cast<int>(textHeight + 0.15f * static_cast<float>(mChromeHeight));
+    mMessage->SetHeight(messageHeight);
+    mMessage->SetFont(font, true);
+
+    std::array<int, 3> distances{};
+    const int oldHeight = popup->getHeight();
+    for (size_t i = 0; i < mButtons.size(); ++i)
+        if (mButtons[i].component != nullptr)
+            distances[i] = oldHeight - mButtons[i].component->getY();
+    const int newHeight = messageHeight + mChromeHeight;
+    popup->SetHeight(newHeight);
+    RefitPopupDrawing();
+    popup->SaveBoundsToParentRecord();
+    for (size_t i = 0; i < mButtons.size(); ++i)
+    {
+        SmartComponent* button = mButtons[i].component;
+        if (button == nullptr)
+            continue;
+        button->setTopLeftPosition(button->getX(), newHeight - distances[i]);
+        button->SaveBoundsToParentRecord();
+    }
+    for (SmartComponent* child : {mTitle, mSeparator, mMessage})
+        if (child != nullptr)
+            child->SaveBoundsToParentRecord();
+    mLayoutInProgress = false;
+    popup->repaint();
 }
 
 void IMessagePopup::SetButton(int32_t index, const std::string& text, ButtonCallback callback, bool visible,
@@ -92,6 +246,7 @@ void IMessagePopup::SetButton(int32_t index, const std::string& text, ButtonCall
     if (button.component == nullptr)
         return;
     button.component->SetText(text);
+    button.component->setVisible(true);
     button.component->setVisible(visible);
     button.action = std::move(callback);
     button.closeOnClick = closeOnClick;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -18,14 +19,38 @@ class ISmartComponentListener;
 // fills them through: a type with its own title, a title label, a message
 // and up to three buttons, found among the popup's children by names formed
 // from its own (" Title", " Title Icon", " Message", " Separator",
-// " Buttons 1" to " Buttons 3"). Message thread only.
+// " Buttons 1" to " Buttons 3", " Checkbox Container" with its " Checkbox"
+// and " Checkbox Text"). Message thread only.
 class IMessagePopup
 {
 public:
+    // The message types; any other value looks like kTypeInfo.
+    static constexpr int32_t kTypeSave = 0;
+    static constexpr int32_t kTypeDelete = 1;
     static constexpr int32_t kTypeError = 4;
+    static constexpr int32_t kTypeWarning = 5;
+    static constexpr int32_t kTypeInfo = 6;
 
     // A button's click callback; true (with close-on-click) closes the popup.
     using ButtonCallback = std::function<bool()>;
+
+    // The confirmation row ("Don't ask again"): the caller shows the
+    // container, sets the text, the callback and the buttons that fire it,
+    // then sets active.
+    struct Checkbox
+    {
+        bool active = false;
+        DeclarativeUI::SmartComponent* container = nullptr;
+        DeclarativeUI::SmartComponent* box = nullptr;
+        DeclarativeUI::SmartComponent* text = nullptr;
+        // Flipped by clicks on the box while the popup shows it.
+        bool ticked = false;
+        std::function<bool()> onConfirm;
+        std::vector<int32_t> triggers;
+
+        // Inactive, hidden, empty, unticked.
+        void Reset();
+    };
 
     virtual ~IMessagePopup() = default;
 
@@ -40,6 +65,11 @@ public:
     // buttons. Throws CException when the name lacks the type name or the
     // title or message is missing.
     void InitPopupChildren();
+    // InitPopupChildren, then the look of kTypeInfo.
+    void Init();
+    // Title, icon, message, buttons and check box back to the look of a
+    // type: "Ok" alone (closing), no message, an inactive check box.
+    virtual void Reset(int32_t type);
     // Runs the clicked button's callback; true when the popup closed. A click
     // on anything but a button does nothing.
     bool OnButtonClicked(DeclarativeUI::SmartComponent* clicked);
@@ -49,8 +79,17 @@ public:
     virtual bool SetTitleLabelText(const std::string& text);
     virtual std::string GetTitleLabelText() const;
     virtual void SetMessageLabelVisible(bool visible);
-    // Shown exactly when not empty.
-    virtual void SetMessage(const std::string& text, bool autoResize);
+    // Shown exactly when not empty; with resize the popup then fits its
+    // height to the text (when its auto-resize is on).
+    virtual void SetMessage(const std::string& text, bool resize = true);
+    // Message height = text height + 0.15 x the chrome; the popup follows
+    // and its buttons keep their distance from its bottom edge.
+    void ResizeToMessage(const std::string& text);
+    void SetAutoResize(bool autoResize) { mAutoResize = autoResize; }
+    bool GetAutoResize() const { return mAutoResize; }
+    // Set while the popup waits on work; the caller hides it.
+    void SetBlocking(bool blocking) { mBlocking = blocking; }
+    bool IsBlocking() const { return mBlocking; }
     // index 0 to 2; nothing for a button the popup lacks.
     virtual void SetButton(int32_t index, const std::string& text, ButtonCallback callback, bool visible,
                            bool closeOnClick);
@@ -60,6 +99,12 @@ public:
     DeclarativeUI::SmartComponent* GetButtonComponent(int32_t index) const;
     // Height of everything but the message.
     int32_t GetChromeHeight() const { return mChromeHeight; }
+    DeclarativeUI::SmartComponent* GetTitleComponent() const { return mTitle; }
+    DeclarativeUI::SmartComponent* GetTitleIconComponent() const { return mTitleIcon; }
+    DeclarativeUI::SmartComponent* GetMessageComponent() const { return mMessage; }
+    int32_t GetType() const { return mType; }
+
+    Checkbox mCheckbox;
 
 protected:
     struct PopupButton
@@ -69,6 +114,8 @@ protected:
         bool closeOnClick = true;
     };
 
+    // Fits the popup's own drawing to its new size; nothing by default.
+    virtual void RefitPopupDrawing() {}
     // Height of the popup less that of its message (0 without one).
     void UpdateChromeHeight();
 
@@ -81,6 +128,11 @@ protected:
     // Set while the popup lays itself out; re-layouts wait.
     bool mLayoutInProgress = false;
     int32_t mChromeHeight = 0;
+    bool mBlocking = false;
+    bool mAutoResize = true;
+    // Counts resets, so that a click whose callback refilled the popup does
+    // not hide the new message.
+    uint32_t mResetCount = 0;
     // Put before the names of some children; empty by default.
     std::string mChildNamePrefix;
 };

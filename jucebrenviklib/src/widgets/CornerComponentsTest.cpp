@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/widgets/IWindowResizer.h"
+#include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
@@ -107,14 +107,6 @@ TEST_F(CornerComponentsTest, ScaleCornerLimitsItsDragToScaleOneAndTheScreen)
     EXPECT_EQ(root.getWidth(), 750);
 }
 
-// A resizer button that is on and adds 200 pixels.
-class WideningButton : public Button, public IWindowResizer
-{
-public:
-    WideningButton() : Button("widen", 0) {}
-    int GetExtraWidth() const override { return 200; }
-};
-
 TEST_F(CornerComponentsTest, ScaleCornerSnapsToTheNearestResolution)
 {
     builder.SetResolutions({{"100%", "100", 1000, 600}, {"120%", "120", 1200, 720}});
@@ -131,7 +123,10 @@ TEST_F(CornerComponentsTest, ScaleCornerSnapsToTheNearestResolution)
         // The resizer's extra width does not count as scale.
         {1300, true, "100%"},
     };
-    auto* widen = new WideningButton();
+    // A resizer that adds 200 pixels while it is on.
+    ResizerAttributes widening;
+    widening.widthStep = 200;
+    auto* widen = new WindowResizerButton("widen", widening);
     root.RegisterChild(widen);
     widen->SetToggleState(true);
     for (const Case& c : cases)
