@@ -72,6 +72,61 @@ public:
     // The menu font at the point height of the constant times scale.
     void SetScale(float scale);
 
+    // Popup menus, menu bars and combo boxes.
+    void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
+    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                           const juce::Colour* textColour) override;
+    juce::Font getPopupMenuFont() override;
+    void drawMenuBarBackground(juce::Graphics& g, int width, int height, bool isMouseOverBar,
+                               juce::MenuBarComponent& bar) override;
+    void drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                      int buttonW, int buttonH, juce::ComboBox& box) override;
+    juce::Font getComboBoxFont(juce::ComboBox& box) override;
+    void positionComboBoxText(juce::ComboBox& box, juce::Label& label) override;
+
+    // Scroll bars.
+    void drawScrollbarButton(juce::Graphics& g, juce::ScrollBar& bar, int width, int height, int direction,
+                             bool isVertical, bool isMouseOver, bool isDown) override;
+    void drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
+                       bool isVertical, int thumbStart, int thumbSize, bool isMouseOver, bool isDown) override;
+    int getMinimumScrollbarThumbSize(juce::ScrollBar& bar) override;
+    int getDefaultScrollbarWidth() override;
+    int getScrollbarButtonSize(juce::ScrollBar& bar) override;
+
+    // Buttons and tick boxes.
+    void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                              bool isHighlighted, bool isDown) override;
+    void drawButtonText(juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown) override;
+    void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted,
+                          bool isDown) override;
+    void drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,
+                     bool ticked, bool isEnabled, bool isHighlighted, bool isDown) override;
+
+    // Alert windows, tree views, text editors, bubbles, sliders, tooltips.
+    int getAlertBoxWindowFlags() override;
+    int getAlertWindowButtonHeight() override;
+    juce::Font getAlertWindowFont() override;
+    void drawTreeviewPlusMinusBox(juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour background,
+                                  bool isOpen, bool isMouseOver) override;
+    void drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
+    void drawBubble(juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>& tip,
+                    const juce::Rectangle<float>& body) override;
+    void drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minPos,
+                          float maxPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    // The editor draws its own tooltips; the toolkit's stay empty.
+    void drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height) override;
+
+    // Windows.
+    void drawCornerResizer(juce::Graphics& g, int w, int h, bool isMouseOver, bool isDragging) override;
+    void drawResizableWindowBorder(juce::Graphics& g, int w, int h, const juce::BorderSize<int>& border,
+                                   juce::ResizableWindow& window) override;
+    void drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
+                                    int titleSpaceX, int titleSpaceW, const juce::Image* icon,
+                                    bool drawTitleTextOnLeft) override;
+    juce::Button* createDocumentWindowButton(int buttonType) override;
+
     bool UsesDefaultToggleButtons() const { return mUseDefaultToggleButtons; }
     // The value of a metric; 0 for a name that is not one.
     float GetConstant(const std::string& name) const;
