@@ -141,6 +141,9 @@ TEST_F(ComponentFXTest, ShadowsDarkenTheirSideOfTheOutline)
                          <panel title="ellipse" x="20" y="80" w="60" h="30" bg-color="ffffffff"
                                 rounded-corners="1" rounded-corners-size="15"
                                 fx1="drop-shadow" fx1-drop-shadow-radius="6" fx1-drop-shadow-color="ffff0000"/>
+                         <panel title="dual" x="120" y="80" w="60" h="36" bg-color="ffffffff" border="1"
+                                border-thickness="6" border-color="ffffffff"
+                                fx1="dual-inner-shadow" fx1-dual-inner-shadow-radius="4"/>
                        </panel>)"),
               "");
     const juce::Image image = SnapshotComponentFX(root, "ComponentFXTest_shadows.png");
@@ -167,6 +170,12 @@ TEST_F(ComponentFXTest, ShadowsDarkenTheirSideOfTheOutline)
     EXPECT_GT(side.getRed(), side.getGreen() + 20);
     const juce::Colour corner = image.getPixelAt(19, 79);
     EXPECT_LT(corner.getRed() - corner.getGreen(), side.getRed() - side.getGreen());
+    // Dual inner shadow: inside the outline, and cast by the inner outline
+    // onto the border; the middle and the outside untouched.
+    EXPECT_GT(ComponentFXDarkness(image, 150, 81), 30);
+    EXPECT_GT(ComponentFXDarkness(image, 150, 85), 10);
+    EXPECT_EQ(ComponentFXDarkness(image, 150, 98), 0);
+    EXPECT_EQ(ComponentFXDarkness(image, 150, 78), 0);
 }
 
 TEST_F(ComponentFXTest, CacheIsKeptOnMovesAndDroppedOnResizes)
@@ -187,6 +196,40 @@ TEST_F(ComponentFXTest, CacheIsKeptOnMovesAndDroppedOnResizes)
     EXPECT_TRUE(effect.HasCache());
     // The new size's shadow: beside the new right edge.
     EXPECT_GT(ComponentFXDarkness(image, 101, 50), 20);
+}
+
+TEST_F(ComponentFXTest, EllipseShadowsFollowTheEllipseWithOrWithoutApproximation)
+{
+    ComponentShape ellipse;
+    ellipse.kind = ComponentShape::Kind::Ellipse;
+    ellipse.bounds = {20.0f, 20.0f, 80.0f, 40.0f};
+    for (const bool approximate : {true, false})
+    {
+        juce::Image image(juce::Image::ARGB, 120, 80, true);
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        const ShadowEffect drop{true, juce::Colour(0xff000000u), 6.0f, 0, 0, false};
+        drop.Draw(g, ellipse, 1.0f, approximate);
+        const auto dark = [&image](int x, int y) { return ComponentFXDarkness(image, x, y); };
+        // Beside the sides dark (the approximation spreads wider along the
+        // long axis), fading outward; the box's corner stays light.
+        EXPECT_GT(dark(60, 19), 40) << approximate;
+        EXPECT_GT(dark(19, 40), 20) << approximate;
+        EXPECT_GT(dark(60, 19), dark(60, 15)) << approximate;
+        EXPECT_LT(dark(21, 21), 20) << approximate;
+        EXPECT_LT(dark(60, 5), 3) << approximate;
+
+        // The inner form darkens only inside, near the edge.
+        juce::Image inside(juce::Image::ARGB, 120, 80, true);
+        juce::Graphics gi(inside);
+        gi.fillAll(juce::Colours::white);
+        ShadowEffect inner = drop;
+        inner.inner = true;
+        inner.Draw(gi, ellipse, 1.0f, approximate);
+        EXPECT_GT(ComponentFXDarkness(inside, 60, 21), 40) << approximate;
+        EXPECT_EQ(ComponentFXDarkness(inside, 60, 40), 0) << approximate;
+        EXPECT_EQ(ComponentFXDarkness(inside, 60, 18), 0) << approximate;
+    }
 }
 
 // An effect that view XML cannot declare.
