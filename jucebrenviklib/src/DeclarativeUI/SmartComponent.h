@@ -274,6 +274,10 @@ public:
     // border; the local bounds until the drawable base joins the component.
     virtual juce::Path GetShapePath() const;
     virtual juce::Path GetInnerShapePath() const;
+    // The shapes the effects draw around: the current drawable's outline and
+    // its inside of the border.
+    virtual ComponentShape GetComponentOutline() const { return GetCurrentDrawable().GetOutline(); }
+    virtual ComponentShape GetComponentInnerOutline() const { return GetCurrentDrawable().GetInnerOutline(); }
 
     // ---- Painting settings ----
     void SetHighlighted(bool highlighted) { mHighlighted = highlighted; }
@@ -532,12 +536,8 @@ protected:
     // "line" or "drawable-image"); null for a kind that cannot be made.
     virtual std::unique_ptr<IDrawable> CreateGraphicsDrawable(std::string_view kind,
                                                               const std::string& title);
-    // The effects the element describes; none until the effects read XML.
-    virtual ComponentFXStack CreateComponentFXFromXML(const XmlNode* /*node*/, const XmlNode* /*style*/,
-                                                      SShared& /*shared*/)
-    {
-        return {};
-    }
+    // The effects "fx1", "fx2", ... that the element declares.
+    virtual ComponentFXStack CreateComponentFXFromXML(const XmlNode* node, const XmlNode* style, SShared& shared);
     // The component's own look and feel from a "lookandfeel" element.
     virtual void InitLookAndFeelFromXML(const XmlNode* lookAndFeel, SShared& shared);
     // The drawable's ellipsizing of its text, inherited.

@@ -2,6 +2,7 @@
 // the OpenGL walk of the tree.
 #include <cmath>
 
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -130,6 +131,12 @@ void SmartComponent::UpdateAncestorPaintsFromSnapshot()
 {
     const SmartComponent* parent = FindSmartParent();
     mAncestorPaintsFromSnapshot = parent != nullptr && parent->IsPaintedFromSnapshot();
+}
+
+ComponentFXStack SmartComponent::CreateComponentFXFromXML(const XmlNode* node, const XmlNode* style,
+                                                          SShared& shared)
+{
+    return ComponentFXStack::CreateFromXML(*this, node, style, shared);
 }
 
 void SmartComponent::DrawEffects(juce::Graphics& g, IComponentFX::Layer layer)

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/DialogFactory.h"
+#include "jucebrenviklib/src/graphics/EffectComponentFactory.h"
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
@@ -194,6 +195,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
                     mWindowResizers.emplace_back(dialog);
                 return dialog;
             }
+        if (SmartComponent* decorated = CreateEffectComponent(element, tag, name, mShared))
+            return decorated;
         if (SmartComponent* grouped = CreateGroupedComponent(tag, name))
             return grouped;
         if (tag == "opengl-smartcomponent")

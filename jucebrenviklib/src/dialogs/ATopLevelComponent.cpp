@@ -32,7 +32,7 @@ IAccessibilityLayersManager* FindTopLevelLayersManager(juce::Component* from)
 } // namespace
 
 ATopLevelComponent::ATopLevelComponent(const std::string& name, uint8_t flags)
-    : SmartComponent(name), ISmartComponentListener(name), mTransparentPanel(name + "_TransparentPanel"),
+    : OpenGLRenderedSmartComponent(name), ISmartComponentListener(name), mTransparentPanel(name + "_TransparentPanel"),
       mFlags(flags)
 {
     mTransparentPanel.SetClickOnMouseDown(true);
@@ -154,7 +154,7 @@ void ATopLevelComponent::RestoreDefaultPosition()
 
 void ATopLevelComponent::UpdateChildrenBounds()
 {
-    SmartComponent::UpdateChildrenBounds();
+    OpenGLRenderedSmartComponent::UpdateChildrenBounds();
     if (isShowing())
         OpenComponent();
     else

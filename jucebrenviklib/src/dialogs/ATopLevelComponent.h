@@ -7,6 +7,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/ReferencePosition.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -18,7 +19,7 @@ namespace Brenvik::JuceBrenvikLib
 // when closed. It sits next to named reference components, following the
 // parent's size, or in the middle of its parent. Nothing here blocks: the
 // layer is opened and closed through calls and slots. Message thread only.
-class ATopLevelComponent : public DeclarativeUI::SmartComponent,
+class ATopLevelComponent : public OpenGLRenderedSmartComponent,
                            public DeclarativeUI::ISmartComponentListener,
                            public DeclarativeUI::ReferencePositionHandler
 {

@@ -2,12 +2,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "basictools/xml/XMLTypes.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
+
+class BasicShared;
+
+namespace DeclarativeUI
+{
+class SmartComponent;
+class SShared;
+} // namespace DeclarativeUI
 
 // An effect drawn around a component (shadow, glow, ...), on one of three
 // layers of the component's painting. A cached effect renders once into an
@@ -36,9 +47,22 @@ public:
     virtual juce::Rectangle<int> GetBounds() const = 0;
 
     Layer GetLayer() const { return mLayer; }
+    void SetLayer(Layer layer) { mLayer = layer; }
     bool IsActive() const { return mActive; }
     void SetActive(bool active) { mActive = active; }
     bool IsCached() const { return mCached; }
+    void SetCached(bool cached)
+    {
+        mCached = cached;
+        ReleaseCache();
+    }
+    bool HasCache() const { return mCache.isValid(); }
+    // The name view XML gives the effect ("drop-shadow", ...); empty for
+    // effects that view XML cannot declare.
+    virtual std::string GetTypeName() const { return {}; }
+    // Copies the settings of the effect's own class into target, which was
+    // made for the same type name.
+    virtual void CopyToImpl(IComponentFX& /*target*/) const {}
     // Drops the cached rendering; the next drawing makes a new one.
     void ReleaseCache() { mCache = juce::Image(); }
 
@@ -54,6 +78,19 @@ private:
 };
 
 // A component's effects, in drawing order.
-using ComponentFXStack = std::vector<std::unique_ptr<IComponentFX>>;
+class ComponentFXStack : public std::vector<std::unique_ptr<IComponentFX>>
+{
+public:
+    using std::vector<std::unique_ptr<IComponentFX>>::vector;
+
+    // The effects "fx1", "fx2", ... of node for owner, up to the first
+    // absent or empty one; empty without "fx1". Throws CException for an
+    // unknown effect type or a bad setting.
+    static ComponentFXStack CreateFromXML(DeclarativeUI::SmartComponent& owner, const XmlNode* node,
+                                          const XmlNode* styleNode, const BasicShared& shared);
+    // Appends copies of the effects of stack to target's effects; effects of
+    // an unknown type are logged and left out.
+    static void CopyTo(const ComponentFXStack& stack, DeclarativeUI::SmartComponent& target);
+};
 
 } // namespace Brenvik::JuceBrenvikLib

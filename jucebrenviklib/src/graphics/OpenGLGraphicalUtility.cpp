@@ -689,12 +689,12 @@ void GaussianBlur::Apply(DeclarativeUI::RenderContext* context, juce::Rectangle<
     // One direction of the separable blur: the texture through the shader onto
     // the rectangle, the pass's length in pixels as the shader's uniform.
     auto blurPass = [&](const char* shader, const char* lengthName, float length, GLuint texture,
-                        juce::Rectangle<float> target)
+                        juce::Rectangle<float> target, bool enabled)
     {
         DeclarativeUI::UseShaderProgram(*context, shader);
         SetGLUtilityUniform(*context, lengthName, length);
         SetGLUtilityUniform(*context, "sourceTexture", 0);
-        SetGLUtilityUniform(*context, "sigma", scaledSigma);
+        SetGLUtilityUniform(*context, "sigma", enabled ? scaledSigma : 0.0f);
         SetGLUtilityUniform(*context, "glowMultiplier", glowMultiplier);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glEnable(GL_TEXTURE_2D);
@@ -710,13 +710,13 @@ void GaussianBlur::Apply(DeclarativeUI::RenderContext* context, juce::Rectangle<
         {
             glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
             blurPass("common/ConvoBlurY", "height", static_cast<float>(h), firstTexture,
-                     {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)});
+                     {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)}, vertical);
         },
         juce::Colours::transparentBlack);
 
     blurPass("common/ConvoBlurX", "width", static_cast<float>(w),
              mSecondPass->isValid() ? mSecondPass->getTextureID() : 0,
-             {area.getX(), area.getY(), static_cast<float>(w), static_cast<float>(h)});
+             {area.getX(), area.getY(), static_cast<float>(w), static_cast<float>(h)}, horizontal);
     mLastArea = area;
 }
 

@@ -123,6 +123,9 @@ public:
 
     float sigma = 0.0f;
     float glowMultiplier = 1.0f;
+    // The directions blurred; a direction left out is copied unblurred.
+    bool horizontal = true;
+    bool vertical = true;
     const juce::OpenGLFrameBuffer* GetFirstPass() const { return mFirstPass.get(); }
     const juce::OpenGLFrameBuffer* GetSecondPass() const { return mSecondPass.get(); }
 

@@ -14,6 +14,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
+#include "jucebrenviklib/src/graphics/BlurableComponent.h"
 #include "jucebrenviklib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/graphics/RenderContextResources.h"
@@ -326,6 +327,78 @@ TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndTextureCachedLayer)
     MessageThread::CallSync(
         [&]
         {
+            root->ReleaseOpenGL();
+            root.reset();
+            view.reset();
+        });
+}
+
+TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
+{
+    std::unique_ptr<GLRenderTestBaseView> view;
+    std::unique_ptr<GLRenderTestRoot> root;
+    BlurableComponent* blurable = nullptr;
+    MessageThread::CallSync(
+        [&]
+        {
+            view = std::make_unique<GLRenderTestBaseView>();
+            view->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            view->addToDesktop(0);
+            view->setVisible(true);
+            root = std::make_unique<GLRenderTestRoot>();
+            root->stencilMode = false;
+            root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            blurable = new BlurableComponent("blurable");
+            blurable->setBounds(20, 20, 100, 60);
+            blurable->GetBackground().SetColour(juce::Colours::black);
+            root->addAndMakeVisible(blurable);
+            root->RegisterChild(blurable);
+            blurable->InheritRenderContext();
+            // White over the right half: one vertical edge at x 60 of the frame.
+            auto* white = new DeclarativeUI::SmartComponent("white");
+            white->setBounds(40, 0, 60, 60);
+            white->GetBackground().SetColour(juce::Colours::white);
+            blurable->addAndMakeVisible(white);
+            blurable->RegisterChild(white);
+            white->InheritRenderContext();
+            root->SetBaseView(view.get());
+            root->InitOpenGL();
+        });
+    bool versionRead = false;
+    for (int i = 0; i < 250 && !versionRead; ++i)
+    {
+        versionRead = !view->GetVersion().empty();
+        if (!versionRead)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!versionRead)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                root.reset();
+                view.reset();
+            });
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    }
+
+    MessageThread::CallSync([&] { blurable->StartBlur(BlurableComponent::kHorizontal, 8.0f); });
+    const auto grey = [](juce::Colour c) { return c.getRed() > 30 && c.getRed() < 225; };
+    GLRenderTestFrame frame;
+    const bool blurred = WaitForFrame(
+        *root, [&](const GLRenderTestFrame& f) { return grey(f.image.getPixelAt(58, 50)) && grey(f.image.getPixelAt(62, 50)); },
+        frame);
+    SaveGLRenderTestImage(frame.image, "/tmp/OpenGLRenderTest_blurable.png");
+    EXPECT_TRUE(blurred);
+    // Far from the edge the image is unchanged, and its rows stay apart.
+    EXPECT_LT(frame.image.getPixelAt(25, 50).getRed(), 30);
+    EXPECT_GT(frame.image.getPixelAt(115, 50).getRed(), 225);
+    EXPECT_EQ(frame.image.getPixelAt(58, 22).getRed(), frame.image.getPixelAt(58, 78).getRed());
+
+    MessageThread::CallSync(
+        [&]
+        {
+            blurable->EndBlur();
             root->ReleaseOpenGL();
             root.reset();
             view.reset();

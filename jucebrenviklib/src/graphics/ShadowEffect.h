@@ -1,11 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/graphics/ComponentShape.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
+
+class BasicShared;
 
 // A drop or inner shadow that a widget casts for one of its shapes. Radius
 // and offsets are in unscaled pixels; the widget multiplies them by its UI
@@ -19,6 +25,27 @@ struct ShadowEffect
     int32_t offsetY = 0;
     // Painted inside the shape instead of around it.
     bool inner = false;
+
+    // Reads prefix + "shadow" (enabled, false when absent), "shadow-color",
+    // "shadow-radius" and "shadow-offset" ("x,y"); the last three keep their
+    // value when absent. Throws CException on a malformed offset.
+    static void InitFromXML(ShadowEffect& effect, const XmlNode* node, const XmlNode* styleNode,
+                            const BasicShared& shared, std::string_view prefix);
+
+    // The blur radius in pixels at scale, 0 when nothing is painted; held
+    // at a bound so that a view file's odd number cannot ask for a huge image.
+    int GetPixelRadius(float scale) const;
+    juce::Point<int> GetPixelOffset(float scale) const;
+
+    // Paints the shadow of shape at scale: around it, or inside it for an
+    // inner shadow, leaving the outside untouched. With approximation,
+    // rectangles and ellipses cast gradient shadows instead of a blurred
+    // mask.
+    void Draw(juce::Graphics& g, const ComponentShape& shape, float scale, bool allowApproximation) const;
+
+    // The path covering area except shape (even-odd), whose shadow falls
+    // inside shape.
+    static juce::Path OutsideOf(const juce::Path& shape, juce::Rectangle<float> area);
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,264 @@
+#include "jucebrenviklib/src/graphics/ComponentFX.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "basictools/CException.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+template <typename Effect> const Effect* SameComponentFXClass(const IComponentFX& target, const char* name)
+{
+    const auto* same = dynamic_cast<const Effect*>(&target);
+    if (same == nullptr)
+        BRENVIK_LOG_AT("gui", kLogError, "Trying to copy an ", name,
+                       " into a component FX that is not a ", name, ".");
+    return same;
+}
+
+IComponentFX::Layer ComponentFXInnerLayer(bool overChildren)
+{
+    return overChildren ? IComponentFX::kLayerOverChildren : IComponentFX::kLayerAfterBackground;
+}
+
+} // namespace
+
+// ---- Shadows ----
+
+ComponentShadowFX::ComponentShadowFX(DeclarativeUI::SmartComponent& owner, Layer layer)
+    : IComponentFX(layer, true), mOwner(owner)
+{
+    mOwner.addComponentListener(this);
+}
+
+ComponentShadowFX::~ComponentShadowFX()
+{
+    mOwner.removeComponentListener(this);
+}
+
+float ComponentShadowFX::GetOwnerScale() const
+{
+    return mOwner.GetScale();
+}
+
+void ComponentShadowFX::componentMovedOrResized(juce::Component&, bool, bool wasResized)
+{
+    // The effect paints in the owner's coordinates: a move changes nothing.
+    if (wasResized && IsCached())
+        ReleaseCache();
+}
+
+ComponentDropShadow::ComponentDropShadow(DeclarativeUI::SmartComponent& owner, ShadowEffect shadow)
+    : ComponentShadowFX(owner, kLayerBeforeBackground), mShadow(shadow)
+{
+    mShadow.inner = false;
+}
+
+void ComponentDropShadow::SetShadow(const ShadowEffect& shadow)
+{
+    mShadow = shadow;
+    mShadow.inner = false;
+    ReleaseCache();
+}
+
+juce::Rectangle<int> ComponentDropShadow::GetBounds() const
+{
+    const float s = GetOwnerScale();
+    const float scaled = mShadow.radius * s;
+    const int r = mShadow.GetPixelRadius(s) > 0 ? static_cast<int>(std::lround(scaled)) : 0;
+    const juce::Point<int> offset = mShadow.GetPixelOffset(s);
+    const juce::Rectangle<int> owner = mOwner.getBounds();
+    return {owner.getX() + offset.x - r, owner.getY() + offset.y - r, std::max(0, owner.getWidth() + 2 * r),
+            std::max(0, owner.getHeight() + 2 * r)};
+}
+
+void ComponentDropShadow::DrawEffect(juce::Graphics& g, juce::Rectangle<int>)
+{
+    mShadow.Draw(g, mOwner.GetComponentOutline(), GetOwnerScale(), mAllowApproximation);
+}
+
+void ComponentDropShadow::CopyToImpl(IComponentFX& target) const
+{
+    if (auto* same = const_cast<ComponentDropShadow*>(
+            SameComponentFXClass<ComponentDropShadow>(target, "ComponentDropShadow")))
+    {
+        same->SetShadow(mShadow);
+        same->SetAllowApproximation(mAllowApproximation);
+    }
+}
+
+ComponentInnerShadow::ComponentInnerShadow(DeclarativeUI::SmartComponent& owner, Layer layer, ShadowEffect shadow)
+    : ComponentShadowFX(owner, layer), mShadow(shadow)
+{
+    mShadow.inner = true;
+}
+
+void ComponentInnerShadow::SetShadow(const ShadowEffect& shadow)
+{
+    mShadow = shadow;
+    mShadow.inner = true;
+    ReleaseCache();
+}
+
+juce::Rectangle<int> ComponentInnerShadow::GetBounds() const
+{
+    return mOwner.getBounds();
+}
+
+void ComponentInnerShadow::DrawEffect(juce::Graphics& g, juce::Rectangle<int>)
+{
+    mShadow.Draw(g, mOwner.GetComponentInnerOutline(), GetOwnerScale(), mAllowApproximation);
+}
+
+void ComponentInnerShadow::CopyToImpl(IComponentFX& target) const
+{
+    if (auto* same = const_cast<ComponentInnerShadow*>(
+            SameComponentFXClass<ComponentInnerShadow>(target, "ComponentInnerShadow")))
+    {
+        same->SetShadow(mShadow);
+        same->SetAllowApproximation(mAllowApproximation);
+    }
+}
+
+ComponentDualInnerShadow::ComponentDualInnerShadow(DeclarativeUI::SmartComponent& owner, Layer layer,
+                                                   ShadowEffect shadow)
+    : ComponentShadowFX(owner, layer)
+{
+    SetShadow(shadow);
+}
+
+void ComponentDualInnerShadow::SetShadow(const ShadowEffect& shadow)
+{
+    mOutlineShadow = shadow;
+    mOutlineShadow.inner = true;
+    mInnerOutlineShadow = {true, shadow.colour, shadow.radius, shadow.offsetX, shadow.offsetY, false};
+    ReleaseCache();
+}
+
+juce::Rectangle<int> ComponentDualInnerShadow::GetBounds() const
+{
+    return mOwner.getBounds();
+}
+
+void ComponentDualInnerShadow::DrawEffect(juce::Graphics& g, juce::Rectangle<int>)
+{
+    const float s = GetOwnerScale();
+    const ComponentShape outline = mOwner.GetComponentOutline();
+    mOutlineShadow.Draw(g, outline, s, mAllowApproximation);
+    const ComponentShape innerOutline = mOwner.GetComponentInnerOutline();
+    const juce::Path inside = ComponentShape::ToPath(innerOutline);
+    const juce::Path outside = ComponentShape::ToPath(outline);
+    if (inside.isEmpty() || outside.isEmpty())
+        return;
+    // The outward shadow stays on the border: never over the inside, never
+    // beyond the outline.
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(outside);
+    g.reduceClipRegion(ShadowEffect::OutsideOf(inside, outside.getBounds().expanded(1.0f)));
+    mInnerOutlineShadow.Draw(g, innerOutline, s, mAllowApproximation);
+}
+
+void ComponentDualInnerShadow::CopyToImpl(IComponentFX& target) const
+{
+    if (auto* same = const_cast<ComponentDualInnerShadow*>(
+            SameComponentFXClass<ComponentDualInnerShadow>(target, "ComponentDualInnerShadow")))
+    {
+        same->SetShadow(mOutlineShadow);
+        same->SetAllowApproximation(mAllowApproximation);
+    }
+}
+
+// ---- The stack ----
+
+ComponentFXStack ComponentFXStack::CreateFromXML(DeclarativeUI::SmartComponent& owner, const XmlNode* node,
+                                                 const XmlNode* styleNode, const BasicShared& shared)
+{
+    ComponentFXStack stack;
+    const NumericConstants& constants = shared.GetNumericConstants();
+    for (int n = 1;; ++n)
+    {
+        const std::string prefix = "fx" + std::to_string(n);
+        const std::string type = XMLUtils::GetAttributeWithConstants(shared, prefix, "", node, styleNode);
+        if (type.empty())
+            break;
+        const std::string p = prefix + "-";
+        const auto readBool = [&](const std::string& name, bool fallback)
+        { return XMLUtils::GetAttributeBool(p + name, node, styleNode, fallback, constants); };
+        const auto readShadow = [&](const char* kind, bool inner)
+        {
+            ShadowEffect shadow{true, juce::Colour(0xff000000u), 0.0f, 0, 0, inner};
+            ShadowEffect::InitFromXML(shadow, node, styleNode, shared, p + kind);
+            // A declared effect is always on; "fxN-on" switches it.
+            shadow.enabled = true;
+            return shadow;
+        };
+        std::unique_ptr<ComponentShadowFX> effect;
+        if (type == "drop-shadow")
+        {
+            effect = std::make_unique<ComponentDropShadow>(owner, readShadow("drop-", false));
+            effect->SetAllowApproximation(readBool("drop-shadow-allow-approximation", true));
+        }
+        else if (type == "inner-shadow")
+        {
+            const ShadowEffect shadow = readShadow("inner-", true);
+            effect = std::make_unique<ComponentInnerShadow>(
+                owner, ComponentFXInnerLayer(readBool("inner-shadow-over-children", false)), shadow);
+            effect->SetAllowApproximation(readBool("inner-shadow-allow-approximation", true));
+        }
+        else if (type == "dual-inner-shadow")
+        {
+            const ShadowEffect shadow = readShadow("dual-inner-", true);
+            effect = std::make_unique<ComponentDualInnerShadow>(
+                owner, ComponentFXInnerLayer(readBool("dual-inner-shadow-over-children", false)), shadow);
+            effect->SetAllowApproximation(readBool("dual-inner-shadow-allow-approximation", true));
+        }
+        else
+        {
+            BRENVIK_THROW("[ComponentFXStack] Unknown fx type : " + type);
+        }
+        effect->SetCached(readBool("use-cache", true));
+        effect->SetActive(readBool("on", true));
+        stack.push_back(std::move(effect));
+    }
+    return stack;
+}
+
+void ComponentFXStack::CopyTo(const ComponentFXStack& stack, DeclarativeUI::SmartComponent& target)
+{
+    for (const std::unique_ptr<IComponentFX>& source : stack)
+    {
+        if (source == nullptr)
+            continue;
+        const std::string type = source->GetTypeName();
+        std::unique_ptr<IComponentFX> copy;
+        if (type == "drop-shadow")
+            copy = std::make_unique<ComponentDropShadow>(target);
+        else if (type == "inner-shadow")
+            copy = std::make_unique<ComponentInnerShadow>(target, IComponentFX::kLayerAfterBackground);
+        else if (type == "dual-inner-shadow")
+            copy = std::make_unique<ComponentDualInnerShadow>(target, IComponentFX::kLayerAfterBackground);
+        if (copy == nullptr)
+        {
+            BRENVIK_LOG_AT("gui", kLogError, "Trying to copy unknown FX type :", type,
+                           ". Maybe you forgot to add it to the ComponentFXStack::CopyTo() method.");
+            continue;
+        }
+        copy->SetLayer(source->GetLayer());
+        copy->SetCached(source->IsCached());
+        copy->SetActive(source->IsActive());
+        source->CopyToImpl(*copy);
+        target.AddComponentFX(std::move(copy));
+    }
+}
+
+} // namespace Brenvik::JuceBrenvikLib
