@@ -25,4 +25,13 @@ void Button::SetHoverColour(juce::Colour colour)
         GetHoverDrawable().SetTextColour(colour);
 }
 
+void Button::SetToggleState(bool on)
+{
+    if (on == mToggleState)
+        return;
+    mToggleState = on;
+    SetTextColour(GetStateTextColour(on));
+    repaint();
+}
+
 } // namespace Brenvik::JuceBrenvikLib

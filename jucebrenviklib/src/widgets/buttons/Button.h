@@ -28,12 +28,16 @@ public:
     juce::Colour GetHoverColour() const { return mHoverColour; }
     void SetAlphaHitTest(bool test) { mNoAlphaHitTest = !test; }
     bool GetAlphaHitTest() const { return !mNoAlphaHitTest; }
+    bool GetToggleState() const { return mToggleState; }
+    // Shows the state's text colour; does nothing when the state is already on.
+    virtual void SetToggleState(bool on);
 
 private:
     int32_t mKind = 0;
     juce::Colour mOffTextColour;
     juce::Colour mOnTextColour;
     juce::Colour mHoverColour{kNoHoverColour};
+    bool mToggleState = false;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
