@@ -4,11 +4,17 @@
 #include <array>
 
 #include "jucebrenviklib/src/DeclarativeUI/TagHash.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
+#include "jucebrenviklib/src/actions/GroupVoiceManager.h"
+#include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
 #include "jucebrenviklib/src/actions/Positionner.h"
 #include "jucebrenviklib/src/actions/RelativePositionner.h"
 #include "jucebrenviklib/src/actions/SignalDispatcher.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -21,6 +27,15 @@ using enum ActionHandling;
 template <typename Action> std::unique_ptr<ISmartComponentListener> CreateAction(const ActionCreation& creation)
 {
     return std::unique_ptr<ISmartComponentListener>(Action::Create(creation.element, creation.title, creation.shared));
+}
+
+// The builder's preset manager serves the manager only when it offers the
+// preset operations; without them new groups keep their own settings.
+std::unique_ptr<ISmartComponentListener> CreateGroupVoiceManager(const ActionCreation& creation)
+{
+    auto* presetManager = dynamic_cast<IPresetManager*>(creation.builder.GetPresetManager());
+    return std::unique_ptr<ISmartComponentListener>(
+        GroupVoiceManager::Create(creation.element, creation.title, presetManager, creation.shared));
 }
 
 constexpr ActionVocabularyEntry MakeActionEntry(std::string_view name, ActionHandling handling = Plain,
@@ -36,7 +51,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("accessibilitylayer", AccessibilityLayer),
     MakeActionEntry("animated-layout", Layout),
     MakeActionEntry("animation", DrivesComponent),
-    MakeActionEntry("click_and_drag_selector"),
+    MakeActionEntry("click_and_drag_selector", Plain, &CreateAction<ClickAndDragSelector>),
     MakeActionEntry("component-animator"),
     MakeActionEntry("component-flasher"),
     MakeActionEntry("copyselector"),
@@ -51,14 +66,14 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("file-path-formatter"),
     MakeActionEntry("function-generator"),
     MakeActionEntry("group_dispatcher"),
-    MakeActionEntry("groupvoicemanager"),
+    MakeActionEntry("groupvoicemanager", Plain, &CreateGroupVoiceManager),
     MakeActionEntry("knob-mover", DrivesComponent),
     MakeActionEntry("layout", Layout),
     MakeActionEntry("linkedcompparamdispatcher"),
     MakeActionEntry("localpresetmanager"),
     MakeActionEntry("mini_preset_manager"),
     MakeActionEntry("modulationmanager"),
-    MakeActionEntry("mouse_dispatcher"),
+    MakeActionEntry("mouse_dispatcher", Plain, &CreateAction<MouseDispatcher>),
     MakeActionEntry("mouseboundsscroll"),
     MakeActionEntry("ms-component-animator"),
     MakeActionEntry("msegpanelmanager"),

@@ -190,6 +190,7 @@ public:
     void SetAccessibilityLayer(IAccessibilityLayer* layer) { mAccessibilityLayer = layer; }
     IAccessibilityLayer* GetAccessibilityLayer() const { return mAccessibilityLayer; }
     void SetClickOnMouseDown(bool click) { mClickOnMouseDown = click; }
+    bool GetClickOnMouseDown() const { return mClickOnMouseDown; }
     // The toolkit's repaint on mouse activity, which it does not let read.
     void SetRepaintsOnMouseActivity(bool repaint)
     {

@@ -13,6 +13,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/SignalConnectorXML.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
+#include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -209,21 +211,21 @@ TEST_F(UIBuilderActionsTest, ActionsWhoseClassIsNotBuiltAreLoggedAndSkipped)
     builder.GetShared().mRecord = true;
     Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
     EXPECT_EQ(builder.Build(R"x(<actions>
-        <mouse_dispatcher title="d"/>
+        <copyselector title="d"/>
         <actions><tuto_action title="t"/></actions>
         <accessibilitylayer title="al"/>
         <animation title="an" component="a"/>
     </actions>)x"),
               "");
     EXPECT_TRUE(builder.GetShared().mActions.empty());
-    EXPECT_EQ(log.Matching("Actions - Node not existing mouse_dispatcher title = d").size(), 1u);
+    EXPECT_EQ(log.Matching("Actions - Node not existing copyselector title = d").size(), 1u);
     // Nested groups are built; a layer is neither registered nor timed.
     std::set<std::string> timed;
     for (const auto& [name, microseconds] : builder.GetActionBuildTimes())
         timed.insert(name);
-    EXPECT_EQ(timed, (std::set<std::string>{"animation", "mouse_dispatcher", "tuto_action"}));
+    EXPECT_EQ(timed, (std::set<std::string>{"animation", "copyselector", "tuto_action"}));
     EXPECT_EQ(builder.GetShared().mUsedComponents,
-              (std::set<std::string>{"accessibilitylayer", "animation", "mouse_dispatcher", "tuto_action"}));
+              (std::set<std::string>{"accessibilitylayer", "animation", "copyselector", "tuto_action"}));
 }
 
 // Action classes that exist are made from their element and registered.
@@ -234,10 +236,17 @@ TEST_F(UIBuilderActionsTest, BuiltActionClassesAreMadeFromTheirElements)
     builder.Add("b");
     EXPECT_EQ(builder.Build(R"x(<actions>
         <multicomponentlistener title="m"><smartcomponent title="a"/><smartcomponent title="b"/></multicomponentlistener>
+        <mouse_dispatcher title="md" mask-name="a"><smartcomponent title="b" event_type="right_click"/></mouse_dispatcher>
+        <click_and_drag_selector title="cd" parent-name="a"/>
     </actions>)x"),
               "");
     ASSERT_EQ(builder.GetShared().mActions.count("m"), 1u);
     EXPECT_NE(dynamic_cast<JuceBrenvikLib::MultiComponentListener*>(builder.GetShared().mActions.at("m").get()), nullptr);
+    const auto* mouse = dynamic_cast<JuceBrenvikLib::MouseDispatcher*>(builder.GetShared().mActions.at("md").get());
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_EQ(mouse->GetTargets().size(), 1u);
+    EXPECT_NE(dynamic_cast<JuceBrenvikLib::ClickAndDragSelector*>(builder.GetShared().mActions.at("cd").get()),
+              nullptr);
 }
 
 TEST_F(UIBuilderActionsTest, ARefusedConnectionNamesItsEnds)

@@ -289,15 +289,15 @@ void SignalDispatcher::CheckAndRecordSlots()
     else if (IsDispatchLogicMode(mType))
     {
         noArguments();
-        if (mType == "AndVoid" || mType == "OrVoid")
-            ConnectChildrenSignals<void()>(e_void_void);
-        else
-            ConnectChildrenSignals<void(int)>(e_void_int);
         if (mNbGeneratedSlots == 0)
             BRENVIK_THROW("SignalDispatcher " + name + ": slot " + mType +
                           " requires a 'nb-generated-slots' attribute");
         if (mTargets.empty())
             BRENVIK_THROW("The SignalDispatcher " + name + " must have at least one child for slot " + mType);
+        if (mType == "AndVoid" || mType == "OrVoid")
+            ConnectChildrenSignals<void()>(e_void_void);
+        else
+            ConnectChildrenSignals<void(int)>(e_void_int);
         RegisterLogicSlots();
     }
     else if (IsDispatchReindexMode(mType))
@@ -317,10 +317,10 @@ void SignalDispatcher::CheckAndRecordSlots()
         noArguments();
         if (mTargets.size() != 1)
             BRENVIK_THROW("The SignalDispatcher " + name + " must have exactly one child for slot " + mType);
-        ConnectChildrenSignals<void()>(e_void_void);
         if (mNbGeneratedSlots != 0)
             BRENVIK_THROW("SignalDispatcher " + name + ": slot " + mType +
                           " doesn't use 'nb-generated-slots' attribute.");
+        ConnectChildrenSignals<void()>(e_void_void);
         RegisterDropSlots();
     }
     else

@@ -250,6 +250,11 @@ TEST(SignalDispatcherTest, FaultyDescriptionsAreRefused)
          "SignalDispatcher D: slot DropInt doesn't use 'nb-generated-slots' attribute."},
         {R"(slot_transfered="AndVoid")", one,
          "SignalDispatcher D: slot AndVoid requires a 'nb-generated-slots' attribute"},
+        // The kind's requirements come before any target is connected.
+        {R"(slot_transfered="AndVoid")", R"(<target title="A" slot="nope"/>)",
+         "SignalDispatcher D: slot AndVoid requires a 'nb-generated-slots' attribute"},
+        {R"(slot_transfered="DropInt" nb-generated-slots="1")", R"(<target title="A" slot="nope"/>)",
+         "SignalDispatcher D: slot DropInt doesn't use 'nb-generated-slots' attribute."},
         {R"(slot_transfered="Or" nb-generated-slots="2")", "",
          "The SignalDispatcher D must have at least one child for slot Or"},
         {R"(slot_transfered="ReindexVoid")", "",

@@ -225,6 +225,10 @@ public:
     int32_t GetHiddenMode() const override { return mHiddenMode; }
     void SetHiddenMode(int32_t mode) { mHiddenMode = mode; }
     void SetDragLocked(bool locked) { mDragLocked = locked; }
+    // While set, the slider's own drag handling is skipped: an action
+    // drives it through its mouse callbacks.
+    void SetExternallyDriven(bool driven) { mExternallyDriven = driven; }
+    bool IsExternallyDriven() const { return mExternallyDriven; }
     int32_t GetDragParamId() const { return mDragParamId; }
     float GetPrecisionResidue() const { return mPrecisionResidue; }
     bool HasOpenGesture() const { return mGestureParamId >= 0; }
@@ -281,6 +285,7 @@ protected:
     ISliderTimerHover mHoverTimer{*this};
     float mHoverAmount = 0.0f;
     bool mDragLocked = false;
+    bool mExternallyDriven = false;
     bool mDragged = false;
     int32_t mDragDistance = 0;
     int32_t mParamIdxToPaint = 0;

@@ -222,7 +222,7 @@ void ISlider::mouseDrag(const juce::MouseEvent& e)
                       if (DisabledGate())
                           return;
                       mDragged = true;
-                      if (!mDragLocked && !LearnGateHolds(GetCurrentParamId()))
+                      if (!mDragLocked && !mExternallyDriven && !LearnGateHolds(GetCurrentParamId()))
                       {
                           int32_t id = GetCurrentParamId();
                           if (!OnPointerEvent(mDragKind, e, id))
