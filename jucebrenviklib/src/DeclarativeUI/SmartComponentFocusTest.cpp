@@ -17,7 +17,7 @@ namespace
 
 // One layer over a ring of components: the walk wraps around at both ends
 // and the focus notice moves the current item.
-class RingLayer : public IAccessibilityLayer, public ISmartComponentListener
+class FocusRingLayer : public IAccessibilityLayer, public ISmartComponentListener
 {
 public:
     SmartComponent* GetNextFocusableItem(bool forward) override
@@ -43,7 +43,7 @@ public:
 };
 
 // A widget whose accessibility handler is ignored by role or by state.
-class FocusWidget : public SmartComponent
+class TabFocusWidget : public SmartComponent
 {
 public:
     enum class Access
@@ -52,7 +52,7 @@ public:
         ignoredRole,
         ignoredState
     };
-    FocusWidget(const std::string& name, Access access) : SmartComponent(name), mAccess(access) {}
+    TabFocusWidget(const std::string& name, Access access) : SmartComponent(name), mAccess(access) {}
 
     // Tab's target, instead of the real focus (no window manager here).
     void MoveKeyboardFocusTo(SmartComponent& target) override { focusTarget = &target; }
@@ -101,7 +101,7 @@ public:
         container.setVisible(true);
         for (size_t i = 0; i < widgets.size(); ++i)
         {
-            FocusWidget& widget = *widgets[i];
+            TabFocusWidget& widget = *widgets[i];
             (i == 4 ? static_cast<juce::Component&>(container) : host).addAndMakeVisible(widget);
             widget.setBounds(static_cast<int>(i) * 40, 0, 30, 20);
             widget.setWantsKeyboardFocus(true);
@@ -130,13 +130,13 @@ public:
     juce::ScopedJuceInitialiser_GUI juceInit;
     SmartComponent host{"host"};
     SmartComponent container{"container"};
-    std::vector<std::unique_ptr<FocusWidget>> widgets = [] {
-        std::vector<std::unique_ptr<FocusWidget>> made;
+    std::vector<std::unique_ptr<TabFocusWidget>> widgets = [] {
+        std::vector<std::unique_ptr<TabFocusWidget>> made;
         for (int i = 1; i <= 5; ++i)
-            made.push_back(std::make_unique<FocusWidget>("b" + std::to_string(i), FocusWidget::Access::normal));
+            made.push_back(std::make_unique<TabFocusWidget>("b" + std::to_string(i), TabFocusWidget::Access::normal));
         return made;
     }();
-    RingLayer layer;
+    FocusRingLayer layer;
 };
 
 TEST_F(FocusTraversalTest, TabFromB1PassesOverHiddenAndDisabledToB4)
@@ -167,10 +167,10 @@ TEST_F(FocusTraversalTest, EachUnqualifiedCandidateIsPassedOverAndTheLayerMovesP
          }},
         {"no keyboard", [](FocusTraversalTest& t) { t.widgets[1]->setWantsKeyboardFocus(false); }},
         {"ignored role", [](FocusTraversalTest& t) {
-             t.widgets[1] = std::make_unique<FocusWidget>("b2", FocusWidget::Access::ignoredRole);
+             t.widgets[1] = std::make_unique<TabFocusWidget>("b2", TabFocusWidget::Access::ignoredRole);
          }},
         {"ignored state", [](FocusTraversalTest& t) {
-             t.widgets[1] = std::make_unique<FocusWidget>("b2", FocusWidget::Access::ignoredState);
+             t.widgets[1] = std::make_unique<TabFocusWidget>("b2", TabFocusWidget::Access::ignoredState);
          }},
     };
     for (const auto& c : cases)
@@ -224,7 +224,7 @@ TEST_F(FocusTraversalTest, BackwardsGivesTheNearestQualifyingBefore)
 TEST_F(FocusTraversalTest, NothingToStartFromOrNothingQualifyingGivesNone)
 {
     EXPECT_EQ(SmartComponent::FindNextFocusable(nullptr, true), nullptr);
-    FocusWidget outside("outside", FocusWidget::Access::normal);
+    TabFocusWidget outside("outside", TabFocusWidget::Access::normal);
     layer.current = 1;
     EXPECT_EQ(SmartComponent::FindNextFocusable(&outside, true), nullptr);
     EXPECT_EQ(layer.walks, 0);

@@ -9,7 +9,7 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-SRows<SBrowserRow> TwoRows()
+SRows<SBrowserRow> TwoBrowserRows()
 {
     std::vector<SBrowserRow> rows;
     rows.emplace_back("Bass 1", "Bass / Sub", "Factory", true, false, true, false, true);
@@ -21,7 +21,7 @@ SRows<SBrowserRow> TwoRows()
 
 TEST(BrowserRowTest, CellTextsFollowTheColumnAndAreEmptyOutsideTheRows)
 {
-    const SRows<SBrowserRow> list = TwoRows();
+    const SRows<SBrowserRow> list = TwoBrowserRows();
     const struct
     {
         int row, column;
@@ -46,7 +46,7 @@ TEST(BrowserRowTest, TheConstructorKeepsEachFieldInItsPlace)
 
 TEST(BrowserRowTest, AFillReplacesTheRowsAndAnEmptyOneLeavesNone)
 {
-    SRows<SBrowserRow> list = TwoRows();
+    SRows<SBrowserRow> list = TwoBrowserRows();
     std::vector<SBrowserRow> one;
     one.emplace_back("Lead", "Lead", "", false, false, true, false, false);
     list.SetRows(std::move(one));
@@ -59,7 +59,7 @@ TEST(BrowserRowTest, AFillReplacesTheRowsAndAnEmptyOneLeavesNone)
 
 TEST(BrowserRowTest, FavouritesOfASelectionTakeTheOppositeOfTheFirstSelected)
 {
-    SRows<SBrowserRow> list = TwoRows();
+    SRows<SBrowserRow> list = TwoBrowserRows();
     list.ToggleFavourites({1, 0, 9});
     EXPECT_FALSE(list.GetRow(0)->mFavourite);
     EXPECT_FALSE(list.GetRow(1)->mFavourite);

@@ -19,10 +19,10 @@ namespace
 
 using DeclarativeUI::testing::ErrorOf;
 
-class RecordingController : public PresetBrowserController
+class BankDeletingController : public PresetBrowserController
 {
 public:
-    RecordingController() : PresetBrowserController("", nullptr, {}) {}
+    BankDeletingController() : PresetBrowserController("", nullptr, {}) {}
     bool DeleteBank(const std::string& bankName) override
     {
         deleted.push_back(bankName);
@@ -31,7 +31,7 @@ public:
     std::vector<std::string> deleted;
 };
 
-class RecordingBrowser : public IPresetBrowser
+class BankTileBrowser : public IPresetBrowser
 {
 public:
     PresetBrowserController* GetController() const override { return controller; }
@@ -40,7 +40,7 @@ public:
     int refreshes = 0;
 };
 
-class RecordingTile : public ISmartFilledBank
+class RecordedBankTile : public ISmartFilledBank
 {
 public:
     std::vector<std::string> shown;
@@ -50,7 +50,7 @@ protected:
 };
 
 // Keeps the buttons' actions instead of components.
-class RecordingPopup : public IMessagePopup
+class BankDeletionPopup : public IMessagePopup
 {
 public:
     void SetMessage(const std::string& text, bool) override { message = text; }
@@ -66,7 +66,7 @@ public:
     int shows = 0;
 };
 
-juce::Image RedImage(int width, int height)
+juce::Image RedBankImage(int width, int height)
 {
     juce::Image image(juce::Image::ARGB, width, height, true);
     image.clear(image.getBounds(), juce::Colours::red);
@@ -80,15 +80,15 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juceInit;
     Brenvik::testing::TempFolder folder;
-    RecordingController controller;
-    RecordingBrowser browser;
-    RecordingTile tile;
+    BankDeletingController controller;
+    BankTileBrowser browser;
+    RecordedBankTile tile;
     const std::string path = folder / "Bank.png";
 };
 
 TEST_F(SmartFilledBankTest, AnImageIsWrittenAsPngAndShownEvenWithoutATableEntry)
 {
-    tile.ReplaceBankImage("Bank", path, RedImage(8, 5));
+    tile.ReplaceBankImage("Bank", path, RedBankImage(8, 5));
     const juce::Image read = juce::ImageFileFormat::loadFrom(juce::File(path));
     ASSERT_TRUE(read.isValid());
     EXPECT_EQ(read.getWidth(), 8);
@@ -99,14 +99,14 @@ TEST_F(SmartFilledBankTest, AnImageIsWrittenAsPngAndShownEvenWithoutATableEntry)
 
     // A second image replaces the first.
     tile.GetBankImages()["Bank"] = path;
-    tile.ReplaceBankImage("Bank", path, RedImage(4, 4));
+    tile.ReplaceBankImage("Bank", path, RedBankImage(4, 4));
     EXPECT_EQ(juce::ImageFileFormat::loadFrom(juce::File(path)).getWidth(), 4);
     EXPECT_TRUE(tile.GetBankImages().empty());
 }
 
 TEST_F(SmartFilledBankTest, ANullImageRemovesFileAndEntryAndRefreshesTheBrowser)
 {
-    tile.ReplaceBankImage("Bank", path, RedImage(2, 2));
+    tile.ReplaceBankImage("Bank", path, RedBankImage(2, 2));
     tile.GetBankImages()["Bank"] = path;
     tile.ReplaceBankImage("Bank", path, juce::Image());
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -120,18 +120,18 @@ TEST_F(SmartFilledBankTest, ANullImageRemovesFileAndEntryAndRefreshesTheBrowser)
 
 TEST_F(SmartFilledBankTest, BadPathsAndFailedWritesAreRefusedAndKeepTheOldImage)
 {
-    tile.ReplaceBankImage("Bank", path, RedImage(6, 6));
+    tile.ReplaceBankImage("Bank", path, RedBankImage(6, 6));
     tile.GetBankImages()["Bank"] = path;
     // The temporary file cannot be created: the old image stays.
     std::filesystem::create_directory(path + ".part");
-    EXPECT_NE(ErrorOf([&] { tile.ReplaceBankImage("Bank", path, RedImage(3, 3)); })
+    EXPECT_NE(ErrorOf([&] { tile.ReplaceBankImage("Bank", path, RedBankImage(3, 3)); })
                   .find("Can not write the image of bank Bank to " + path),
               std::string::npos);
     EXPECT_EQ(juce::ImageFileFormat::loadFrom(juce::File(path)).getWidth(), 6);
     EXPECT_EQ(tile.GetBankImages().count("Bank"), 1u);
 
     for (const std::string& bad : {std::string(), folder.Path()})
-        EXPECT_NE(ErrorOf([&] { tile.ReplaceBankImage("Bank", bad, RedImage(3, 3)); }).find("is no file path"),
+        EXPECT_NE(ErrorOf([&] { tile.ReplaceBankImage("Bank", bad, RedBankImage(3, 3)); }).find("is no file path"),
                   std::string::npos)
             << bad;
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path()));
@@ -139,7 +139,7 @@ TEST_F(SmartFilledBankTest, BadPathsAndFailedWritesAreRefusedAndKeepTheOldImage)
 
 TEST_F(SmartFilledBankTest, DeletionWaitsForOkAndNeedsABrowserWithAController)
 {
-    RecordingPopup popup;
+    BankDeletionPopup popup;
     tile.AskDeleteBank("Mine", popup);
     EXPECT_EQ(popup.shows, 1);
     EXPECT_NE(popup.message.find("Mine"), std::string::npos);
@@ -158,7 +158,7 @@ TEST_F(SmartFilledBankTest, DeletionWaitsForOkAndNeedsABrowserWithAController)
     EXPECT_EQ(controller.deleted.size(), 1u);
 
     // A click after the tile went does nothing.
-    auto gone = std::make_unique<RecordingTile>();
+    auto gone = std::make_unique<RecordedBankTile>();
     gone->SetBrowser(&browser);
     gone->AskDeleteBank("Late", popup);
     gone.reset();

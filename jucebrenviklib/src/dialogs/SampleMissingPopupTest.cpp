@@ -35,10 +35,10 @@ std::string SampleMissingView(const std::string& extra = "")
 
 // A slot's samples manager: answers SetSamplePath with a status of its
 // choice, reporting it to the listeners during the call when asked.
-class FakeSamplesManager : public WrapperLib::ISamplesManager
+class FakeSlotSamplesManager : public WrapperLib::ISamplesManager
 {
 public:
-    explicit FakeSamplesManager(std::vector<int32_t> handled) : ids(std::move(handled)) {}
+    explicit FakeSlotSamplesManager(std::vector<int32_t> handled) : ids(std::move(handled)) {}
     std::vector<int32_t> GetSampleParamIds() const override { return ids; }
     std::vector<std::string> GetAcceptedExtensions() const override { return extensions; }
     unsigned int SetSamplePath(const std::string& path, int32_t id, int32_t flags) override
@@ -95,7 +95,7 @@ protected:
         return "(none)";
     }
 
-    FakeSamplesManager manager{{11, 12, 13}};
+    FakeSlotSamplesManager manager{{11, 12, 13}};
     SampleMissingPopup* popup = nullptr;
     std::vector<SampleMissingPopup::LocateRequest> requests;
     std::string chosen;
@@ -231,7 +231,7 @@ TEST_F(SampleMissingPopupTest, ReimportCopiesIntoTheMissingFolderWithoutReplacin
 TEST_F(SampleMissingPopupTest, RemovedOrReplacedManagersTakeTheirRowsAlong)
 {
     BuildPopup();
-    FakeSamplesManager second({21});
+    FakeSlotSamplesManager second({21});
     popup->AttachSamplesManager(&second);
     popup->AttachSamplesManager(&second);
     EXPECT_EQ(second.GetListeners().size(), 1u);
@@ -242,7 +242,7 @@ TEST_F(SampleMissingPopupTest, RemovedOrReplacedManagersTakeTheirRowsAlong)
     EXPECT_EQ(popup->GetRows()[0].id, 21);
     EXPECT_TRUE(popup->isVisible()) << "a removal does not close";
 
-    FakeSamplesManager third({21});
+    FakeSlotSamplesManager third({21});
     popup->OnSamplesManagerReplaced(&second, &third);
     EXPECT_TRUE(popup->GetRows().empty());
     EXPECT_EQ(third.GetListeners().count(popup), 1u);
