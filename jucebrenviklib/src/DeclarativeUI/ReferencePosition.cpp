@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "basictools/CException.h"
+#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
@@ -71,30 +73,69 @@ int32_t ReferencePosition::ParseAlignment(std::string_view text)
     return code;
 }
 
+const XmlAttribute* ReferencePosition::FindAttributeOrOld(const XmlAttribute* current, const char* oldName,
+                                                         const char* newName, const XmlNode* node,
+                                                         const XmlNode* style, const std::string& name)
+{
+    if (current != nullptr)
+        return current;
+    const XmlAttribute* old = XMLUtils::GetAttribute(oldName, node, style);
+    if (old != nullptr)
+        BRENVIK_LOG("gui", kLogWarning, "Old xml parameter used for component ", name, ": replace ", oldName,
+                    " by ", newName);
+    return old;
+}
+
 void ReferencePosition::InitFromXML(const XmlNode* node, const XmlNode* style, const std::string& name,
                                     SShared& shared)
 {
     const NumericConstants& constants = shared.mNumericConstants;
-    if (const XmlAttribute* given = XMLUtils::GetAttribute("rf-x", node, style))
-        x = static_cast<float>(XMLUtils::detail::EvaluateAttribute(given, constants));
-    if (const XmlAttribute* given = XMLUtils::GetAttribute("rf-y", node, style))
-        y = static_cast<float>(XMLUtils::detail::EvaluateAttribute(given, constants));
+    // The relative forms are a padding around a centred placement.
+    const auto readRelative = [&](const char* oldName, int32_t& padding)
+    {
+        const XmlAttribute* given = XMLUtils::GetAttribute(oldName, node, style);
+        if (given == nullptr)
+            return;
+        padding = static_cast<int32_t>(
+            std::lround(std::clamp(XMLUtils::detail::EvaluateAttribute(given, constants),
+                                   static_cast<double>(INT_MIN), static_cast<double>(INT_MAX))));
+        BRENVIK_LOG("gui", kLogWarning, "Old xml parameter used for component ", name, ": replace ", oldName,
+                    " by alignment and padding.");
+        alignment = 0;
+    };
+    const auto readCoordinate = [&](const char* newName, const char* oldName, float& value)
+    {
+        if (const XmlAttribute* given = FindAttributeOrOld(XMLUtils::GetAttribute(newName, node, style), oldName,
+                                                           newName, node, style, name))
+            value = static_cast<float>(XMLUtils::detail::EvaluateAttribute(given, constants));
+    };
+    readRelative("custom-comp-x-rel", paddingX);
+    readCoordinate("rf-x", "custom-comp-x", x);
+    readRelative("custom-comp-y-rel", paddingY);
+    readCoordinate("rf-y", "custom-comp-y", y);
     givenX = x;
     givenY = y;
-    if (const XmlAttribute* given = XMLUtils::GetAttribute("rf-alignment", node, style))
+    if (const XmlAttribute* given =
+            FindAttributeOrOld(XMLUtils::GetAttribute("rf-alignment", node, style), "custom-comp-placement",
+                               "rf-alignment", node, style, name))
     {
         alignment = ParseAlignment(shared.ReplaceConstants(ValueOf(given)));
         if (alignment != kNoAlignment && (x != -1.0f || y != -1.0f))
             BRENVIK_THROW(name + " : rf-alignment is not compatible with rf-{x|y}[-rel]");
-        const int32_t padding = XMLUtils::GetOptionalAttributeWithMax<int32_t>("rf-padding-alignment", node,
-                                                                               style, 0, constants, INT_MAX);
+        const XmlAttribute* paddingGiven =
+            FindAttributeOrOld(XMLUtils::GetAttribute("rf-padding-alignment", node, style), "padding-around-comp",
+                               "rf-padding-alignment", node, style, name);
+        const std::string_view paddingName = paddingGiven != nullptr ? NameOf(paddingGiven) : "rf-padding-alignment";
+        const int32_t padding =
+            XMLUtils::GetOptionalAttributeWithMax<int32_t>(paddingName, node, style, 0, constants, INT_MAX);
         paddingX = padding;
         paddingY = padding;
     }
-    const XmlAttribute* change = XMLUtils::GetAttribute("rf-change-comp-pos", node, style);
+    const XmlAttribute* change = FindAttributeOrOld(XMLUtils::GetAttribute("rf-change-comp-pos", node, style),
+                                                    "change-comp-pos", "rf-change-comp-pos", node, style, name);
     changeComponentPosition =
         change == nullptr ||
-        XMLUtils::StringToBoolWithConstants(ValueOf(change), "rf-change-comp-pos", NameOf(node), constants);
+        XMLUtils::StringToBoolWithConstants(ValueOf(change), NameOf(change), NameOf(node), constants);
 }
 
 SmartComponent* ReferencePosition::FindReference() const
@@ -217,10 +258,13 @@ void ReferencePosition::InitRefPosition(SmartComponent& component)
     if (static_cast<float>(ch) + ny > static_cast<float>(ph))
         ThrowReferencePlacement("Component too high - y:" + std::to_string(ny) + " h:" + std::to_string(ch) +
                                 " ph:" + std::to_string(ph) + " for component " + referenceText);
+    // Fractions of an empty parent mean nothing.
+    if (pw <= 0 || ph <= 0)
+        ThrowReferencePlacement("Component placed in a parent without size - pw:" + std::to_string(pw) +
+                                " ph:" + std::to_string(ph) + " for component " + referenceText);
     fixedPosition = fixed;
-    // An empty parent holds only an empty component, at its origin.
-    x = pw > 0 ? nx / static_cast<float>(pw) : 0.0f;
-    y = ph > 0 ? ny / static_cast<float>(ph) : 0.0f;
+    x = nx / static_cast<float>(pw);
+    y = ny / static_cast<float>(ph);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -31,12 +31,14 @@ public:
     virtual ~ReferencePosition() = default;
 
     // Reads "rf-x", "rf-y", "rf-alignment", "rf-padding-alignment" and
-    // "rf-change-comp-pos" of node, else of its style. name serves the
-    // messages. Throws CException on bad syntax.
+    // "rf-change-comp-pos" of node, else of its style, and the older names
+    // they replace (with a warning). name serves the messages. Throws
+    // CException on bad syntax.
     void InitFromXML(const XmlNode* node, const XmlNode* style, const std::string& name, SShared& shared);
     // Computes the position of component against the reference and stores
     // it as fractions of the parent's size; nothing without a reference.
-    // Throws CException when component does not fit in its parent.
+    // Throws CException when component does not fit in its parent, or the
+    // parent has no size to take fractions of.
     void InitRefPosition(SmartComponent& component);
     // The aligned position of component in its parent's pixels, clamped
     // into the parent, stored in x and y; false, with nothing changed,
@@ -49,6 +51,11 @@ public:
     static int32_t ParseAlignment(std::string_view text);
     // One placement: side letter T, B, L or R, then "O" for outside.
     static int32_t ParseAlignmentPair(char side, char second);
+    // current when given, else the attribute oldName of node (or style),
+    // with a warning naming both; null when neither is there.
+    static const XmlAttribute* FindAttributeOrOld(const XmlAttribute* current, const char* oldName,
+                                                  const char* newName, const XmlNode* node,
+                                                  const XmlNode* style, const std::string& name);
 
     bool changeComponentPosition = true;
     std::unordered_map<std::string, juce::Component::SafePointer<SmartComponent>> references;

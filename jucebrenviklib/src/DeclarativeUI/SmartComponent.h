@@ -189,6 +189,10 @@ public:
     juce::MouseEvent MakeSyntheticMouseEvent();
     void SetAccessibilityLayer(IAccessibilityLayer* layer) { mAccessibilityLayer = layer; }
     IAccessibilityLayer* GetAccessibilityLayer() const { return mAccessibilityLayer; }
+    // The component of the accessibility layers that may take the keyboard
+    // focus after (or before) component; null when none does. Candidates
+    // passed over become their layer's current item; no focus moves.
+    static SmartComponent* FindNextFocusable(SmartComponent* component, bool forward);
     void SetClickOnMouseDown(bool click) { mClickOnMouseDown = click; }
     bool GetClickOnMouseDown() const { return mClickOnMouseDown; }
     // The toolkit's repaint on mouse activity, which it does not let read.
@@ -199,6 +203,7 @@ public:
     }
     bool RepaintsOnMouseActivity() const { return mRepaintsOnMouseActivity; }
     void SetReactToMouseWhenDisabled(bool react) { mReactToMouseWhenDisabled = react; }
+    bool GetReactToMouseWhenDisabled() const { return mReactToMouseWhenDisabled; }
     bool GetRequestedVisible() const { return mRequestedVisible; }
 
     // ---- Built-in signals and slots ----

@@ -313,8 +313,7 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
                     IAccessibilityLayersManager* manager = mAccessibilityLayer->GetLayersManager();
                     if (code == juce::KeyPress::tabKey)
                     {
-                        SmartComponent* target =
-                            mAccessibilityLayer->GetNextFocusableItem(!key.getModifiers().isShiftDown());
+                        SmartComponent* target = FindNextFocusable(this, !key.getModifiers().isShiftDown());
                         if (target == nullptr && manager != nullptr)
                             target = manager->GetFirstOrLastComponent(true);
                         if (target == nullptr)

@@ -4,6 +4,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/actions/IAccessibilityLayer.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 #include "jucebrenviklib/src/dialogs/IAccessibilityLayersManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -335,6 +336,8 @@ TEST_F(SmartComponentEventsTest, KeysClickNotifyOrMoveTheFocus)
     EXPECT_EQ(journal, (Journal{"l:arrow up", "l:arrow down", "l:escape"}));
 
     // Tab walks the layer; at its end the manager's first component.
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "Tab needs a showing component, in a window on an X display";
     EventsWidget first("first");
     EventsWidget next("next");
     EventsWidget shortcut("shortcut");
@@ -342,6 +345,15 @@ TEST_F(SmartComponentEventsTest, KeysClickNotifyOrMoveTheFocus)
     FakeLayer layer;
     layer.next = &next;
     widget.SetAccessibilityLayer(&layer);
+    // Only a showing component that wants the keyboard takes the focus.
+    SmartComponent window("window");
+    window.setBounds(0, 0, 50, 50);
+    window.addAndMakeVisible(next);
+    next.setBounds(0, 0, 10, 10);
+    next.setWantsKeyboardFocus(true);
+    WrapperLib::InstallX11ErrorHandler();
+    window.addToDesktop(0);
+    window.setVisible(true);
     EXPECT_TRUE(widget.keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
     EXPECT_EQ(widget.focusTarget, &next);
     const juce::KeyPress shiftTab(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);

@@ -42,6 +42,14 @@ public:
     }
     // The slot the user works on.
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
+    // Deletes a user bank: its presets, description and image files and the
+    // database rows nothing refers to any more. False when it could not;
+    // nothing is deleted until the preset database layer does it.
+    virtual bool DeleteBank(const std::string& bankName)
+    {
+        (void)bankName;
+        return false;
+    }
 
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }

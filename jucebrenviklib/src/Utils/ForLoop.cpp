@@ -219,18 +219,19 @@ bool AdvanceForLoopVariable(ForLoopVariable& variable, JuceBrenvikLib::BasicShar
     return true;
 }
 
-void ForEachLoopStep(const XmlNode* element, JuceBrenvikLib::BasicShared& shared, bool publishNumeric,
-                     const std::function<void()>& body)
+bool ForEachLoopStepUntil(const XmlNode* element, JuceBrenvikLib::BasicShared& shared, bool publishNumeric,
+                          const std::function<bool(const std::vector<ForLoopVariable>&)>& body)
 {
     std::vector<ForLoopVariable> variables = BuildForLoopVariables(element, shared);
-    for (;;)
+    bool stopped = false;
+    while (!stopped)
     {
         bool exhausted = false;
         for (ForLoopVariable& variable : variables)
             exhausted = !AdvanceForLoopVariable(variable, shared, publishNumeric) || exhausted;
         if (exhausted)
             break;
-        body();
+        stopped = body(variables);
     }
     // A source without values ends the loop before the others are done.
     for (const ForLoopVariable& variable : variables)
@@ -238,6 +239,18 @@ void ForEachLoopStep(const XmlNode* element, JuceBrenvikLib::BasicShared& shared
         if (!variable.current.empty())
             RemoveConstants(variable, shared, publishNumeric);
     }
+    return stopped;
+}
+
+void ForEachLoopStep(const XmlNode* element, JuceBrenvikLib::BasicShared& shared, bool publishNumeric,
+                     const std::function<void()>& body)
+{
+    ForEachLoopStepUntil(element, shared, publishNumeric,
+                         [&body](const std::vector<ForLoopVariable>&)
+                         {
+                             body();
+                             return false;
+                         });
 }
 
 } // namespace Brenvik::XMLUtils

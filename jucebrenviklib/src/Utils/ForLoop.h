@@ -55,4 +55,9 @@ bool AdvanceForLoopVariable(ForLoopVariable& variable, JuceBrenvikLib::BasicShar
 void ForEachLoopStep(const XmlNode* element, JuceBrenvikLib::BasicShared& shared, bool publishNumeric,
                      const std::function<void()>& body);
 
+// The same, ending after the step where body answers true (its argument:
+// the variables at that step); true when body ended it.
+bool ForEachLoopStepUntil(const XmlNode* element, JuceBrenvikLib::BasicShared& shared, bool publishNumeric,
+                          const std::function<bool(const std::vector<ForLoopVariable>&)>& body);
+
 } // namespace Brenvik::XMLUtils

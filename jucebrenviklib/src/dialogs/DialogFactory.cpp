@@ -8,11 +8,14 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/dialogs/ATopLevelComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/dialogs/AWindow.h"
 #include "jucebrenviklib/src/dialogs/BrenvikDialog.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/dialogs/OkCancelDialog.h"
+#include "jucebrenviklib/src/dialogs/BrowserComboboxMessagePopup.h"
 #include "jucebrenviklib/src/dialogs/ProgressBarPopup.h"
+#include "jucebrenviklib/src/dialogs/SampleMissingPopup.h"
 #include "jucebrenviklib/src/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/dialogs/StatusBarControlled.h"
 #include "jucebrenviklib/src/dialogs/TextInputPopup.h"
@@ -118,6 +121,23 @@ DeclarativeUI::SmartComponent* CreateDialogComponent(const XmlNode* element, std
     }
     if (DeclarativeUI::SmartComponent* resizer = CreateWindowResizer(element, tag, name, shared))
         return resizer;
+    if (tag == "sample-missing-popup")
+    {
+        SampleMissingPopup::Attributes attributes;
+        attributes.InitFromXML(element, shared);
+        auto popup = std::make_unique<SampleMissingPopup>(name, attributes);
+        popup->InitFromXML(element, name, shared);
+        return popup.release();
+    }
+    if (tag == "combobox-popup")
+    {
+        auto popup = std::make_unique<BrowserComboboxMessagePopup>(name);
+        popup->InitFromXML(element, name, shared);
+        return popup.release();
+    }
+    // The pack selector of the combo box popup.
+    if (tag == "browsercombobox")
+        return new BrowserCombobox(name);
     // The popups' text entry; the box's own options come with its full class.
     if (tag == "textbox")
         return new TextBox(name, TextBoxAttributes());

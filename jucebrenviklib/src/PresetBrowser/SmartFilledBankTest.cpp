@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartFilledBank.h"
+#include "jucebrenviklib/src/dialogs/IMessagePopup.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using DeclarativeUI::testing::ErrorOf;
+
+class BankDeletingController : public PresetBrowserController
+{
+public:
+    BankDeletingController() : PresetBrowserController("", nullptr, {}) {}
+    bool DeleteBank(const std::string& bankName) override
+    {
+        deleted.push_back(bankName);
+        return true;
+    }
+    std::vector<std::string> deleted;
+};
+
+class BankTileBrowser : public IPresetBrowser
+{
+public:
+    PresetBrowserController* GetController() const override { return controller; }
+    void Refresh() override { ++refreshes; }
+    PresetBrowserController* controller = nullptr;
+    int refreshes = 0;
+};
+
+class RecordedBankTile : public ISmartFilledBank
+{
+public:
+    std::vector<std::string> shown;
+
+protected:
+    void ShowBankImage(const std::string& path) override { shown.push_back(path); }
+};
+
+// Keeps the buttons' actions instead of components.
+class BankDeletionPopup : public IMessagePopup
+{
+public:
+    void SetMessage(const std::string& text, bool) override { message = text; }
+    void SetButton(int32_t index, const std::string& text, ButtonCallback callback, bool, bool) override
+    {
+        texts[static_cast<size_t>(index)] = text;
+        actions[static_cast<size_t>(index)] = std::move(callback);
+    }
+    void Show() override { ++shows; }
+    std::string message;
+    std::array<std::string, 3> texts;
+    std::array<ButtonCallback, 3> actions;
+    int shows = 0;
+};
+
+juce::Image RedBankImage(int width, int height)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    image.clear(image.getBounds(), juce::Colours::red);
+    return image;
+}
+
+class SmartFilledBankTest : public ::testing::Test
+{
+protected:
+    SmartFilledBankTest() { tile.SetBrowser(&browser); }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    Brenvik::testing::TempFolder folder;
+    BankDeletingController controller;
+    BankTileBrowser browser;
+    RecordedBankTile tile;
+    const std::string path = folder / "Bank.png";
+};
+
+TEST_F(SmartFilledBankTest, AnImageIsWrittenAsPngAndShownEvenWithoutATableEntry)
+{
+    tile.ReplaceBankImage("Bank", path, RedBankImage(8, 5));
+    const juce::Image read = juce::ImageFileFormat::loadFrom(juce::File(path));
+    ASSERT_TRUE(read.isValid());
+    EXPECT_EQ(read.getWidth(), 8);
+    EXPECT_EQ(read.getPixelAt(3, 3), juce::Colours::red);
+    EXPECT_EQ(tile.shown, std::vector<std::string>{path});
+    EXPECT_EQ(browser.refreshes, 0);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+
+    // A second image replaces the first.
+    tile.GetBankImages()["Bank"] = path;
+    tile.ReplaceBankImage("Bank", path, RedBankImage(4, 4));
+    EXPECT_EQ(juce::ImageFileFormat::loadFrom(juce::File(path)).getWidth(), 4);
+    EXPECT_TRUE(tile.GetBankImages().empty());
+}
+
+TEST_F(SmartFilledBankTest, ANullImageRemovesFileAndEntryAndRefreshesTheBrowser)
+{
+    tile.ReplaceBankImage("Bank", path, RedBankImage(2, 2));
+    tile.GetBankImages()["Bank"] = path;
+    tile.ReplaceBankImage("Bank", path, juce::Image());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(tile.GetBankImages().empty());
+    EXPECT_EQ(browser.refreshes, 1);
+    EXPECT_EQ(tile.shown.size(), 1u) << "nothing new shown";
+    // Nothing there to remove is no error.
+    tile.ReplaceBankImage("Bank", path, juce::Image());
+    EXPECT_EQ(browser.refreshes, 2);
+}
+
+TEST_F(SmartFilledBankTest, BadPathsAndFailedWritesAreRefusedAndKeepTheOldImage)
+{
+    tile.ReplaceBankImage("Bank", path, RedBankImage(6, 6));
+    tile.GetBankImages()["Bank"] = path;
+    // The temporary file cannot be created: the old image stays.
+    std::filesystem::create_directory(path + ".part");
+    EXPECT_NE(ErrorOf([&] { tile.ReplaceBankImage("Bank", path, RedBankImage(3, 3)); })
+                  .find("Can not write the image of bank Bank to " + path),
+              std::string::npos);
+    EXPECT_EQ(juce::ImageFileFormat::loadFrom(juce::File(path)).getWidth(), 6);
+    EXPECT_EQ(tile.GetBankImages().count("Bank"), 1u);
+
+    for (const std::string& bad : {std::string(), folder.Path()})
+        EXPECT_NE(ErrorOf([&] { tile.ReplaceBankImage("Bank", bad, RedBankImage(3, 3)); }).find("is no file path"),
+                  std::string::npos)
+            << bad;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path()));
+}
+
+TEST_F(SmartFilledBankTest, DeletionWaitsForOkAndNeedsABrowserWithAController)
+{
+    BankDeletionPopup popup;
+    tile.AskDeleteBank("Mine", popup);
+    EXPECT_EQ(popup.shows, 1);
+    EXPECT_NE(popup.message.find("Mine"), std::string::npos);
+    EXPECT_EQ(popup.texts[0], "Ok");
+    EXPECT_EQ(popup.texts[1], "Cancel");
+    EXPECT_TRUE(popup.actions[1]());
+    EXPECT_TRUE(popup.actions[0]()) << "no controller yet: nothing";
+    EXPECT_TRUE(controller.deleted.empty());
+
+    browser.controller = &controller;
+    EXPECT_TRUE(popup.actions[0]());
+    EXPECT_EQ(controller.deleted, std::vector<std::string>{"Mine"});
+
+    tile.SetBrowser(nullptr);
+    tile.ConfirmDeleteBank();
+    EXPECT_EQ(controller.deleted.size(), 1u);
+
+    // A click after the tile went does nothing.
+    auto gone = std::make_unique<RecordedBankTile>();
+    gone->SetBrowser(&browser);
+    gone->AskDeleteBank("Late", popup);
+    gone.reset();
+    EXPECT_TRUE(popup.actions[0]());
+    EXPECT_EQ(controller.deleted.size(), 1u);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
