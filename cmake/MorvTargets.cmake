@@ -54,6 +54,17 @@ function(morv_add_tests name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# morv_sanitize_unoptimized(<target>)
+# The sanitizer build compiles the project's code at -O1 so that the engine's
+# tests run in reasonable time. The editor and host-wrapper libraries do
+# little work per test but are template-heavy (signal adapters, parameter
+# bindings): without optimising they compile in a third less time.
+function(morv_sanitize_unoptimized target)
+  if(MORV_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # morv_add_bench(<name> SOURCES <files...> LIBRARIES <libs...>)
 function(morv_add_bench name)
   if(NOT MORV_BUILD_BENCH)
