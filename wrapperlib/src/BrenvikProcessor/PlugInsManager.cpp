@@ -181,7 +181,7 @@ bool PlugInsManager::SetUpPluginSlot(SlotEngine& record)
                     record.handler->GetName(), " ", "PlugInsManager", ":", line, " [", "SetUpPluginSlot",
                     "] ");
     };
-    if (record.sampleRate != mSampleRate)
+    if (mSampleRateGiven && record.sampleRate != mSampleRate)
     {
         float rate = mSampleRate;
         if (record.handler->SetUpProcessing(rate))
@@ -220,6 +220,7 @@ bool PlugInsManager::SetUpPluginSlot(SlotEngine& record)
 void PlugInsManager::SetSampleRate(float rate, std::optional<uint32_t> blockSize)
 {
     mSampleRate = rate;
+    mSampleRateGiven = true;
     mMaxBlockSize = blockSize.value_or(0);
     mMaxBlockSizeSet = blockSize.has_value();
     for (std::vector<SlotEngine>* slots : {&mActiveSlots, &mTransitionSlots, &mExchangeSlots})

@@ -182,6 +182,9 @@ private:
     IPlugInsOwner* mOwner = nullptr;
     IStatisticsSink* mStatistics = nullptr;
     float mSampleRate = 44100.0f;
+    // Engines are prepared once the host gives its rate: preparing them at
+    // the default first doubles the cost of every new instance.
+    bool mSampleRateGiven = false;
     uint32_t mMaxBlockSize = 0;
     bool mMaxBlockSizeSet = false;
     bool mLoaded = false;

@@ -40,12 +40,23 @@ void JuceGuiInstances::RegisterJuceGuiInstance(const BaseController* controller)
             else
             {
                 BRENVIK_LOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
-                if (ToolkitIsRunning())
-                    juce::LookAndFeel::setDefaultLookAndFeel(CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance());
-                else
+                if (!ToolkitIsRunning())
                     BRENVIK_LOG("gui", kLogError, "JUCE is not running: no default look and feel installed");
             }
             instances.add(controller);
+        });
+}
+
+void JuceGuiInstances::InstallLookAndFeel()
+{
+    MessageThread::RunForHostCall(
+        []
+        {
+            if (LiveGuiInstances().isEmpty() || !ToolkitIsRunning())
+                return;
+            JuceBrenvikLib::ALookAndFeel* lookAndFeel = CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance();
+            if (&juce::LookAndFeel::getDefaultLookAndFeel() != lookAndFeel)
+                juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel);
         });
 }
 

@@ -8,9 +8,11 @@ namespace Brenvik::WrapperLib
 class BaseController;
 
 // The UI library's lifetime across the plug-in instances of one process:
-// the first instance to initialise installs the process-wide look and feel
-// as the toolkit's default, the last one to terminate destroys the shared
-// UI objects (look and feel, image manager). Runs on the message thread;
+// the process-wide look and feel becomes the toolkit's default when the first
+// editor opens (installing it starts the toolkit's desktop, which on Linux
+// runs a settings query in a child process: no instance pays for that before
+// it shows an editor), the last instance to terminate destroys the shared UI
+// objects (look and feel, image manager). Runs on the message thread;
 // called on another thread while the message thread runs, the work hops
 // there and is done when the call returns.
 class JuceGuiInstances
@@ -18,6 +20,8 @@ class JuceGuiInstances
 public:
     // Part of the controller's initialize.
     static void RegisterJuceGuiInstance(const BaseController* controller);
+    // Before an editor is built; does nothing once installed.
+    static void InstallLookAndFeel();
     // The last step of the controller's terminate.
     static void ReleaseJuceGuiInstance(const BaseController* controller);
 

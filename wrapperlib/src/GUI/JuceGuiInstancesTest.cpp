@@ -55,11 +55,16 @@ protected:
     int mSecond = 2;
 };
 
-TEST_F(JuceGuiInstancesTest, FirstInstanceInstallsTheLookAndFeelAndTheLastDestroysTheSharedObjects)
+TEST_F(JuceGuiInstancesTest, FirstEditorInstallsTheLookAndFeelAndTheLastInstanceDestroysTheSharedObjects)
 {
+    JuceGuiInstances::InstallLookAndFeel();
+    EXPECT_FALSE(DefaultIsOurs()) << "no instance yet";
     JuceGuiInstances::RegisterJuceGuiInstance(FakeController(mFirst));
+    EXPECT_FALSE(DefaultIsOurs()) << "an instance without an editor leaves the toolkit alone";
+    JuceGuiInstances::InstallLookAndFeel();
     EXPECT_TRUE(DefaultIsOurs());
     JuceGuiInstances::RegisterJuceGuiInstance(FakeController(mSecond));
+    JuceGuiInstances::InstallLookAndFeel();
     EXPECT_EQ(GuiLines(), (std::vector<std::string>{"JUCE INITIALIZE GUI", "JUCE already initialized, 1 running."}));
 
     CSingleton<BrenvikImageManager>::GetInstance();
@@ -84,6 +89,7 @@ TEST_F(JuceGuiInstancesTest, ReleasingAnUnknownControllerChangesNothing)
 {
     const int stranger = 3;
     JuceGuiInstances::RegisterJuceGuiInstance(FakeController(mFirst));
+    JuceGuiInstances::InstallLookAndFeel();
     GuiLines();
     JuceGuiInstances::ReleaseJuceGuiInstance(FakeController(stranger));
     EXPECT_EQ(GuiLines(), (std::vector<std::string>{"JUCE shutdowned asked, still 1 running."}));
@@ -95,10 +101,12 @@ TEST_F(JuceGuiInstancesTest, ReleasingAnUnknownControllerChangesNothing)
 TEST_F(JuceGuiInstancesTest, AnInstanceAfterTheShutdownGetsAFreshLookAndFeel)
 {
     JuceGuiInstances::RegisterJuceGuiInstance(FakeController(mFirst));
+    JuceGuiInstances::InstallLookAndFeel();
     JuceGuiInstances::ReleaseJuceGuiInstance(FakeController(mFirst));
     EXPECT_FALSE(ALookAndFeel::IsCreated());
 
     JuceGuiInstances::RegisterJuceGuiInstance(FakeController(mSecond));
+    JuceGuiInstances::InstallLookAndFeel();
     EXPECT_TRUE(DefaultIsOurs());
     EXPECT_EQ(GuiLines(), (std::vector<std::string>{"JUCE INITIALIZE GUI", "JUCE SHUTDOWN GUI 0 instance",
                                                     "JUCE INITIALIZE GUI"}));

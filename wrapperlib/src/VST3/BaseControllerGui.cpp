@@ -12,6 +12,7 @@
 #include "wrapperlib/src/GUI/ControllerConstants.h"
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/HostApplication.h"
@@ -80,6 +81,7 @@ JucedBaseView* BaseController::CreateEditorView()
     } busy(mSlotViewBusy[0]);
     TraceScopeIn("init", kSourceName, 5050, "createView");
 
+    JuceGuiInstances::InstallLookAndFeel();
     const bool guiBuilt = (mViewComponent != nullptr && GetUIBuilder(0) != nullptr) || LoadGui(false);
 
     JucedBaseView* view = nullptr;
