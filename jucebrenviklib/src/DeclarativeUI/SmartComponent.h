@@ -480,6 +480,9 @@ public:
                                const std::string& helpText, bool notify);
 
 protected:
+    // Tells the listeners of a release that clicks nothing (a press that
+    // ended away from the widget): a drag across widgets ends there.
+    void NotifyMouseUpOnly(const juce::MouseEvent& e);
     // Makes the component's cached image the layer through which a parent's
     // painting reaches PaintEntireComponent (a widget that installed an
     // image of its own puts the layer back).

@@ -97,6 +97,16 @@ void SmartComponent::mouseUp(const juce::MouseEvent& e)
             });
 }
 
+void SmartComponent::NotifyMouseUpOnly(const juce::MouseEvent& e)
+{
+    Guarded("mouseUp",
+            [&]
+            {
+                if (MouseGatePasses())
+                    NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentMouseUp(this, e); });
+            });
+}
+
 void SmartComponent::mouseMove(const juce::MouseEvent& e)
 {
     Guarded("mouseMove",

@@ -34,7 +34,7 @@ protected:
         shared.mComponents["P"] = &parent;
         for (int i = 0; i < 8; ++i)
         {
-            auto* button = new Button("B" + std::to_string(i), 0);
+            auto* button = new Button("B" + std::to_string(i), 1);
             button->setBounds(i * 20, 0, 20, 20);
             button->SetClickOnMouseDown(i != 7);
             parent.addAndMakeVisible(button);
@@ -86,7 +86,6 @@ TEST_F(ClickAndDragSelectorTest, ButtonsPassedOverTakeThePressedState)
     // The third button switches on as it is pressed; the drag goes over the
     // fifth and sixth, and the seventh, on already.
     Button& third = *buttons[2];
-    third.SetToggleState(true);
     third.mouseDown(Event(third, 50.0f));
     EXPECT_EQ(selector->GetDragValue(), 1.0f);
     for (const float x : {90.0f, 110.0f, 130.0f})
@@ -97,7 +96,6 @@ TEST_F(ClickAndDragSelectorTest, ButtonsPassedOverTakeThePressedState)
 
     // Pressing a button that is on switches it off, and the drag with it.
     Button& sixth = *buttons[5];
-    sixth.SetToggleState(false);
     sixth.mouseDown(Event(sixth, 110.0f));
     for (const float x : {90.0f, 50.0f, 135.0f, 195.0f})
         sixth.mouseDrag(Event(sixth, x));
@@ -105,7 +103,6 @@ TEST_F(ClickAndDragSelectorTest, ButtonsPassedOverTakeThePressedState)
     EXPECT_EQ(States(), "00000000");
 
     // Drags outside the parent, or after the parent went, change nothing.
-    third.SetToggleState(true);
     third.mouseDown(Event(third, 50.0f));
     third.mouseDrag(Event(third, 500.0f));
     delete parent.ReleaseChildByName("B0");

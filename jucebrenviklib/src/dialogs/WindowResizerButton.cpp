@@ -117,12 +117,13 @@ void WindowResizerButton::onSmartComponentClicked(DeclarativeUI::SmartComponent*
         OnResizerClicked();
 }
 
-void WindowResizerButton::SetToggleState(bool on)
+void WindowResizerButton::SetOn(bool on)
 {
-    const bool changed = on != GetToggleState();
-    Button::SetToggleState(on);
+    if (mOn == on)
+        return;
+    mOn = on;
     repaint();
-    if (changed && mGuiLoaded)
+    if (mGuiLoaded)
         FollowState();
 }
 

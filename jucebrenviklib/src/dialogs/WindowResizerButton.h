@@ -77,17 +77,18 @@ public:
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
 
-    bool IsResizerOn() const override { return GetToggleState(); }
+    // Its own on state: the button itself is monostable (lit while pressed).
+    bool IsResizerOn() const override { return mOn; }
     // Resizes the editor once the whole view exists.
-    void SetOn(bool on) { SetToggleState(on); }
-    void SetToggleState(bool on) override;
+    void SetOn(bool on);
 
 protected:
     DeclarativeUI::SmartComponent& GetResizerComponent() override { return *this; }
     // Whether a click toggles; a bound button lets its parameter decide.
-    virtual void OnResizerClicked() { SetOn(!GetToggleState()); }
+    virtual void OnResizerClicked() { SetOn(!mOn); }
 
 private:
+    bool mOn = false;
     bool mGuiLoaded = false;
 };
 

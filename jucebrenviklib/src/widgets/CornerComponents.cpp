@@ -13,7 +13,6 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
-#include "jucebrenviklib/src/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -186,7 +185,7 @@ void ScaleCornerComponent::mouseUp(const juce::MouseEvent& e)
         return;
     int64_t total = mInitialWidth;
     for (IWindowResizer* resizer : mResizers)
-        if (auto* button = dynamic_cast<Button*>(resizer); button != nullptr && button->GetToggleState())
+        if (resizer->IsResizerOn())
             total += resizer->GetExtraWidth();
     const auto& resolutions = mBuilder.GetResolutions();
     // Without resolutions, or a width to compare with, nothing is chosen.

@@ -128,7 +128,7 @@ TEST_F(CornerComponentsTest, ScaleCornerSnapsToTheNearestResolution)
     widening.widthStep = 200;
     auto* widen = new WindowResizerButton("widen", widening);
     root.RegisterChild(widen);
-    widen->SetToggleState(true);
+    widen->SetOn(true);
     for (const Case& c : cases)
     {
         root.setBounds(0, 0, 1000, 600);
@@ -137,7 +137,7 @@ TEST_F(CornerComponentsTest, ScaleCornerSnapsToTheNearestResolution)
         root.addAndMakeVisible(corner);
         corner.UpdateAfterChildrenLoading();
         EXPECT_EQ(corner.GetResizers().size(), 1u);
-        widen->SetToggleState(c.widened);
+        widen->SetOn(c.widened);
         corner.mouseDown(CornerDragEvent(corner, 0, 0));
         // The width the window was left at, with its resizer open or not.
         root.setBounds(0, 0, c.width, 600);

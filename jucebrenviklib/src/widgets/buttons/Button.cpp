@@ -212,7 +212,10 @@ void Button::mouseUp(const juce::MouseEvent& e)
     // A mouse released away from the button clicks nothing; a touch does.
     if (!isMouseOver(false) && !e.source.isTouch() &&
         !getLocalBounds().contains(e.getEventRelativeTo(this).getPosition()))
+    {
+        NotifyMouseUpOnly(e);
         return;
+    }
     if (mToggleable && !mClickOnMouseDown && ClickQualifies(e))
         SetToggleState(!mToggleState);
     if (self != nullptr)
