@@ -56,9 +56,9 @@ endfunction()
 
 # morv_sanitize_unoptimized(<target>)
 # The sanitizer build compiles the project's code at -O1 so that the engine's
-# tests run in reasonable time. The editor and host-wrapper libraries do
-# little work per test but are template-heavy (signal adapters, parameter
-# bindings): without optimising they compile in a third less time.
+# and the bridge's tests run in reasonable time. The editor library does
+# little work per test but is template-heavy (signal adapters, parameter
+# bindings): without optimising it compiles in a third less time.
 function(morv_sanitize_unoptimized target)
   if(MORV_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
