@@ -83,6 +83,21 @@ protected:
         juce::PNGImageFormat().writeImageToStream(image, out);
     }
 
+    // The root as painted, also written to /tmp/<file> to be looked at.
+    juce::Image SnapshotRoot(const std::string& file)
+    {
+        const juce::Image image = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+        WritePng(image, "/tmp/" + file);
+        return image;
+    }
+
+    // 0 for white, 255 for black.
+    static int Darkness(const juce::Image& image, int x, int y)
+    {
+        const juce::Colour c = image.getPixelAt(x, y);
+        return 255 - (c.getRed() + c.getGreen() + c.getBlue()) / 3;
+    }
+
     juce::ScopedJuceInitialiser_GUI mJuce;
     DeclarativeUI::testing::ViewFolder folder;
     DeclarativeUI::SmartComponent root{"root"};

@@ -13,22 +13,6 @@ namespace
 
 using DeclarativeUI::SmartComponent;
 
-juce::Image SnapshotComponentFX(SmartComponent& root, const char* file)
-{
-    const juce::Image image = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-    juce::File png(juce::String("/tmp/") + file);
-    png.deleteFile();
-    if (juce::FileOutputStream out(png); out.openedOk())
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    return image;
-}
-
-int ComponentFXDarkness(const juce::Image& image, int x, int y)
-{
-    const juce::Colour c = image.getPixelAt(x, y);
-    return 255 - (c.getRed() + c.getGreen() + c.getBlue()) / 3;
-}
-
 class ComponentFXTest : public testing::DialogViewTest
 {
 protected:
@@ -146,24 +130,24 @@ TEST_F(ComponentFXTest, ShadowsDarkenTheirSideOfTheOutline)
                                 fx1="dual-inner-shadow" fx1-dual-inner-shadow-radius="4"/>
                        </panel>)"),
               "");
-    const juce::Image image = SnapshotComponentFX(root, "ComponentFXTest_shadows.png");
+    const juce::Image image = SnapshotRoot("ComponentFXTest_shadows.png");
     // Drop shadow: below and right of the panel, not above or left of it,
     // nothing over the panel's own opaque background.
-    EXPECT_GT(ComponentFXDarkness(image, 82, 50), 40);
-    EXPECT_GT(ComponentFXDarkness(image, 50, 62), 40);
-    EXPECT_LT(ComponentFXDarkness(image, 50, 17), 8);
-    EXPECT_LT(ComponentFXDarkness(image, 17, 40), 8);
-    EXPECT_EQ(ComponentFXDarkness(image, 50, 40), 0);
+    EXPECT_GT(Darkness(image, 82, 50), 40);
+    EXPECT_GT(Darkness(image, 50, 62), 40);
+    EXPECT_LT(Darkness(image, 50, 17), 8);
+    EXPECT_LT(Darkness(image, 17, 40), 8);
+    EXPECT_EQ(Darkness(image, 50, 40), 0);
     // The blur fades away from the edge.
-    EXPECT_GT(ComponentFXDarkness(image, 81, 40), ComponentFXDarkness(image, 86, 40));
-    EXPECT_LT(ComponentFXDarkness(image, 95, 40), 3);
+    EXPECT_GT(Darkness(image, 81, 40), Darkness(image, 86, 40));
+    EXPECT_LT(Darkness(image, 95, 40), 3);
     // Inner shadow: under the top edge, shifted down by the offset; the
     // centre and the outside untouched.
-    EXPECT_GT(ComponentFXDarkness(image, 150, 21), 60);
-    EXPECT_GT(ComponentFXDarkness(image, 150, 21), ComponentFXDarkness(image, 150, 58));
-    EXPECT_EQ(ComponentFXDarkness(image, 150, 40), 0);
-    EXPECT_EQ(ComponentFXDarkness(image, 150, 18), 0);
-    EXPECT_EQ(ComponentFXDarkness(image, 150, 62), 0);
+    EXPECT_GT(Darkness(image, 150, 21), 60);
+    EXPECT_GT(Darkness(image, 150, 21), Darkness(image, 150, 58));
+    EXPECT_EQ(Darkness(image, 150, 40), 0);
+    EXPECT_EQ(Darkness(image, 150, 18), 0);
+    EXPECT_EQ(Darkness(image, 150, 62), 0);
     // A rounded outline casts a rounded shadow: red beside the flat side,
     // nothing at the bounding box's corner.
     const juce::Colour side = image.getPixelAt(50, 112);
@@ -172,10 +156,10 @@ TEST_F(ComponentFXTest, ShadowsDarkenTheirSideOfTheOutline)
     EXPECT_LT(corner.getRed() - corner.getGreen(), side.getRed() - side.getGreen());
     // Dual inner shadow: inside the outline, and cast by the inner outline
     // onto the border; the middle and the outside untouched.
-    EXPECT_GT(ComponentFXDarkness(image, 150, 81), 30);
-    EXPECT_GT(ComponentFXDarkness(image, 150, 85), 10);
-    EXPECT_EQ(ComponentFXDarkness(image, 150, 98), 0);
-    EXPECT_EQ(ComponentFXDarkness(image, 150, 78), 0);
+    EXPECT_GT(Darkness(image, 150, 81), 30);
+    EXPECT_GT(Darkness(image, 150, 85), 10);
+    EXPECT_EQ(Darkness(image, 150, 98), 0);
+    EXPECT_EQ(Darkness(image, 150, 78), 0);
 }
 
 TEST_F(ComponentFXTest, CacheIsKeptOnMovesAndDroppedOnResizes)
@@ -186,16 +170,16 @@ TEST_F(ComponentFXTest, CacheIsKeptOnMovesAndDroppedOnResizes)
     SmartComponent* box = Find("box");
     ASSERT_NE(box, nullptr);
     IComponentFX& effect = *box->GetComponentFX().front();
-    SnapshotComponentFX(root, "ComponentFXTest_cache.png");
+    SnapshotRoot("ComponentFXTest_cache.png");
     EXPECT_TRUE(effect.HasCache());
     box->setTopLeftPosition(30, 30);
     EXPECT_TRUE(effect.HasCache());
     box->setSize(70, 40);
     EXPECT_FALSE(effect.HasCache());
-    const juce::Image image = SnapshotComponentFX(root, "ComponentFXTest_cache.png");
+    const juce::Image image = SnapshotRoot("ComponentFXTest_cache.png");
     EXPECT_TRUE(effect.HasCache());
     // The new size's shadow: beside the new right edge.
-    EXPECT_GT(ComponentFXDarkness(image, 101, 50), 20);
+    EXPECT_GT(Darkness(image, 101, 50), 20);
 }
 
 TEST_F(ComponentFXTest, EllipseShadowsFollowTheEllipseWithOrWithoutApproximation)
@@ -210,7 +194,7 @@ TEST_F(ComponentFXTest, EllipseShadowsFollowTheEllipseWithOrWithoutApproximation
         g.fillAll(juce::Colours::white);
         const ShadowEffect drop{true, juce::Colour(0xff000000u), 6.0f, 0, 0, false};
         drop.Draw(g, ellipse, 1.0f, approximate);
-        const auto dark = [&image](int x, int y) { return ComponentFXDarkness(image, x, y); };
+        const auto dark = [&image](int x, int y) { return Darkness(image, x, y); };
         // Beside the sides dark (the approximation spreads wider along the
         // long axis), fading outward; the box's corner stays light.
         EXPECT_GT(dark(60, 19), 40) << approximate;
@@ -226,9 +210,9 @@ TEST_F(ComponentFXTest, EllipseShadowsFollowTheEllipseWithOrWithoutApproximation
         ShadowEffect inner = drop;
         inner.inner = true;
         inner.Draw(gi, ellipse, 1.0f, approximate);
-        EXPECT_GT(ComponentFXDarkness(inside, 60, 21), 40) << approximate;
-        EXPECT_EQ(ComponentFXDarkness(inside, 60, 40), 0) << approximate;
-        EXPECT_EQ(ComponentFXDarkness(inside, 60, 18), 0) << approximate;
+        EXPECT_GT(Darkness(inside, 60, 21), 40) << approximate;
+        EXPECT_EQ(Darkness(inside, 60, 40), 0) << approximate;
+        EXPECT_EQ(Darkness(inside, 60, 18), 0) << approximate;
     }
 }
 

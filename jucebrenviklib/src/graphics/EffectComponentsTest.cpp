@@ -14,22 +14,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-juce::Image SnapshotEffectComponents(DeclarativeUI::SmartComponent& root, const char* file)
-{
-    const juce::Image image = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-    juce::File png(juce::String("/tmp/") + file);
-    png.deleteFile();
-    if (juce::FileOutputStream out(png); out.openedOk())
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    return image;
-}
-
-int EffectComponentsDarkness(const juce::Image& image, int x, int y)
-{
-    const juce::Colour c = image.getPixelAt(x, y);
-    return 255 - (c.getRed() + c.getGreen() + c.getBlue()) / 3;
-}
-
 class EffectComponentsTest : public testing::DialogViewTest
 {
 protected:
@@ -90,12 +74,12 @@ TEST_F(EffectComponentsTest, ShadowerScalesWithItsHeightAndFollowsItsChild)
     EXPECT_FLOAT_EQ(shadower->GetSettings().offsetX, 0.05f);
     EXPECT_EQ(shadower->GetShadowRadius(), 4);
 
-    juce::Image image = SnapshotEffectComponents(root, "EffectComponentsTest_shadower.png");
+    juce::Image image = SnapshotRoot("EffectComponentsTest_shadower.png");
     // Child at (30,30)-(70,50) in the root: shadow below and right of it.
-    EXPECT_GT(EffectComponentsDarkness(image, 71, 45), 30);
-    EXPECT_GT(EffectComponentsDarkness(image, 60, 51), 30);
-    EXPECT_EQ(EffectComponentsDarkness(image, 50, 40), 0);
-    EXPECT_LT(EffectComponentsDarkness(image, 28, 35), 8);
+    EXPECT_GT(Darkness(image, 71, 45), 30);
+    EXPECT_GT(Darkness(image, 60, 51), 30);
+    EXPECT_EQ(Darkness(image, 50, 40), 0);
+    EXPECT_LT(Darkness(image, 28, 35), 8);
 
     shadower->setSize(160, 80);
     EXPECT_EQ(shadower->GetShadowRadius(), 8);
@@ -106,8 +90,8 @@ TEST_F(EffectComponentsTest, ShadowerScalesWithItsHeightAndFollowsItsChild)
     Find("child")->setVisible(false);
     shadower->onSmartComponentShowingChanged(Find("child"), false);
     EXPECT_FALSE(shadower->IsShadowVisible());
-    image = SnapshotEffectComponents(root, "EffectComponentsTest_shadower_hidden.png");
-    EXPECT_EQ(EffectComponentsDarkness(image, 71, 45), 0);
+    image = SnapshotRoot("EffectComponentsTest_shadower_hidden.png");
+    EXPECT_EQ(Darkness(image, 71, 45), 0);
 }
 
 TEST_F(EffectComponentsTest, GlowerGlowsAroundItsChildsRoundedOutline)
@@ -122,7 +106,7 @@ TEST_F(EffectComponentsTest, GlowerGlowsAroundItsChildsRoundedOutline)
     auto* glower = Find<Glower>("g");
     ASSERT_NE(glower, nullptr);
     EXPECT_FLOAT_EQ(glower->GetGlowWidth(), 6.0f);
-    const juce::Image image = SnapshotEffectComponents(root, "EffectComponentsTest_glower.png");
+    const juce::Image image = SnapshotRoot("EffectComponentsTest_glower.png");
     // Child at (40,40)-(120,80), painted over the inner half: the line along
     // its edge, the glow fading outward from it.
     const auto green = [&image](int x, int y) { return static_cast<int>(image.getPixelAt(x, y).getGreen()); };
@@ -186,15 +170,15 @@ TEST_F(EffectComponentsTest, CustomShapesPaintAndCastShadowsAlongTheirShape)
           <point x="0" y="10"/><point x="90" y="10"/>
         </custom-shaped-component>)"),
               "");
-    const juce::Image image = SnapshotEffectComponents(root, "EffectComponentsTest_shapes.png");
+    const juce::Image image = SnapshotRoot("EffectComponentsTest_shapes.png");
     // Inside the triangle red, beyond its diagonal no fill.
     EXPECT_EQ(image.getPixelAt(20, 20), juce::Colour(0xffff0000u));
     const juce::Colour beyond = image.getPixelAt(80, 80);
     EXPECT_GT(beyond.getGreen(), 200);
     // The shadow follows the diagonal: dark just past it, not at the box's
     // far corner.
-    EXPECT_GT(EffectComponentsDarkness(image, 55, 55), 30);
-    EXPECT_LT(EffectComponentsDarkness(image, 88, 88), 10);
+    EXPECT_GT(Darkness(image, 55, 55), 30);
+    EXPECT_LT(Darkness(image, 88, 88), 10);
     // The open line is stroked in its border colour, with round caps.
     EXPECT_EQ(image.getPixelAt(145, 50), juce::Colour(0xff0000ffu));
     EXPECT_GT(image.getPixelAt(108, 18).getBlue(), 200);
@@ -202,7 +186,7 @@ TEST_F(EffectComponentsTest, CustomShapesPaintAndCastShadowsAlongTheirShape)
     // An open shape without a border has no outline: its shadow draws nothing.
     EXPECT_EQ(Find<CustomShapedComponent>("bare")->GetComponentOutline().kind, ComponentShape::Kind::Rectangle);
     EXPECT_FALSE(ComponentShape::IsSet(Find<CustomShapedComponent>("bare")->GetComponentOutline()));
-    EXPECT_EQ(EffectComponentsDarkness(image, 145, 108), 0);
+    EXPECT_EQ(Darkness(image, 145, 108), 0);
 }
 
 TEST_F(EffectComponentsTest, BlurableComponentBlursItsChildrenAlongItsModeUntilEnded)
@@ -220,10 +204,10 @@ TEST_F(EffectComponentsTest, BlurableComponentBlursItsChildrenAlongItsModeUntilE
     {
         // Across the left edge (x 30) on the middle row, across the top edge
         // (y 30) on the middle column.
-        return std::vector<int>{EffectComponentsDarkness(image, 26, 50), EffectComponentsDarkness(image, 33, 50),
-                                EffectComponentsDarkness(image, 60, 26), EffectComponentsDarkness(image, 60, 33)};
+        return std::vector<int>{Darkness(image, 26, 50), Darkness(image, 33, 50),
+                                Darkness(image, 60, 26), Darkness(image, 60, 33)};
     };
-    std::vector<int> sharp = edges(SnapshotEffectComponents(root, "EffectComponentsTest_blur_none.png"));
+    std::vector<int> sharp = edges(SnapshotRoot("EffectComponentsTest_blur_none.png"));
     EXPECT_EQ(sharp, (std::vector<int>{0, 255, 0, 255}));
 
     bool savedClicks = false;
@@ -236,7 +220,7 @@ TEST_F(EffectComponentsTest, BlurableComponentBlursItsChildrenAlongItsModeUntilE
     blurable->getInterceptsMouseClicks(clicks, childClicks);
     EXPECT_FALSE(clicks);
     EXPECT_FALSE(childClicks);
-    std::vector<int> blurred = edges(SnapshotEffectComponents(root, "EffectComponentsTest_blur_x.png"));
+    std::vector<int> blurred = edges(SnapshotRoot("EffectComponentsTest_blur_x.png"));
     // Blurred across the vertical edge only.
     EXPECT_GT(blurred[0], 20);
     EXPECT_LT(blurred[1], 235);
@@ -244,20 +228,20 @@ TEST_F(EffectComponentsTest, BlurableComponentBlursItsChildrenAlongItsModeUntilE
     EXPECT_EQ(blurred[3], 255);
 
     blurable->StartBlur(BlurableComponent::kBothDirections, 8.0f);
-    blurred = edges(SnapshotEffectComponents(root, "EffectComponentsTest_blur_xy.png"));
+    blurred = edges(SnapshotRoot("EffectComponentsTest_blur_xy.png"));
     EXPECT_GT(blurred[0], 20);
     EXPECT_GT(blurred[2], 20);
     // A larger size reaches further.
-    const int near = EffectComponentsDarkness(SnapshotEffectComponents(root, "EffectComponentsTest_blur_xy.png"), 20, 50);
+    const int near = Darkness(SnapshotRoot("EffectComponentsTest_blur_xy.png"), 20, 50);
     blurable->SetBlurSize(16.0f);
-    EXPECT_GT(EffectComponentsDarkness(SnapshotEffectComponents(root, "EffectComponentsTest_blur_xy.png"), 20, 50), near);
+    EXPECT_GT(Darkness(SnapshotRoot("EffectComponentsTest_blur_xy.png"), 20, 50), near);
 
     blurable->EndBlur();
     EXPECT_TRUE(Find("square")->isVisible());
     blurable->getInterceptsMouseClicks(clicks, childClicks);
     EXPECT_EQ(clicks, savedClicks);
     EXPECT_EQ(childClicks, savedChildClicks);
-    EXPECT_EQ(edges(SnapshotEffectComponents(root, "EffectComponentsTest_blur_none.png")), sharp);
+    EXPECT_EQ(edges(SnapshotRoot("EffectComponentsTest_blur_none.png")), sharp);
 }
 
 } // namespace
