@@ -53,6 +53,19 @@ public:
         return version;
     }
 
+    // Whether the context came up within 5 s: the render thread reports its
+    // version once it runs.
+    bool WaitForContext()
+    {
+        for (int i = 0; i < 250; ++i)
+        {
+            if (!GetVersion().empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
 private:
     std::mutex mutex;
     std::string version;
@@ -259,14 +272,7 @@ TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndTextureCachedLayer)
             root->InitOpenGL();
         });
 
-    bool versionRead = false;
-    for (int i = 0; i < 250 && !versionRead; ++i)
-    {
-        versionRead = !view->GetVersion().empty();
-        if (!versionRead)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!versionRead)
+    if (!view->WaitForContext())
     {
         MessageThread::CallSync(
             [&]
@@ -364,14 +370,7 @@ TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
             root->SetBaseView(view.get());
             root->InitOpenGL();
         });
-    bool versionRead = false;
-    for (int i = 0; i < 250 && !versionRead; ++i)
-    {
-        versionRead = !view->GetVersion().empty();
-        if (!versionRead)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!versionRead)
+    if (!view->WaitForContext())
     {
         MessageThread::CallSync(
             [&]
