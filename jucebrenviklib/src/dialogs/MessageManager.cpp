@@ -28,7 +28,7 @@ bool EndsWithAt(const std::string& text)
 } // namespace
 
 MessageManager::MessageManager(const std::string& name)
-    : SmartComponent(name), ISmartComponentListener(name), mTooltipBox(name + "_Popup", 1)
+    : SmartComponent(name), ISmartComponentListener(name), mTooltipBox(name + "_Pop", 1)
 {
     setInterceptsMouseClicks(false, true);
     mTooltipBox.setVisible(false);

@@ -2,16 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+
+#include "basictools/files/Resources.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 using DeclarativeUI::SmartComponent;
 
-TooltipComponent::TooltipComponent(const std::string& name, int /*flag*/) : SmartComponent(name)
+TooltipComponent::TooltipComponent(const std::string& name, int /*flag*/) : OpenGLRenderedSmartComponent(name)
 {
     SetCorners(kAllSides);
+    // Only the file's presence counts.
+    mDiagnosticMode =
+        std::ifstream(GetDiagnosticMarkerPath(Resources::GetInstance()->GetProgramDataFolder())).is_open();
+}
+
+std::string TooltipComponent::GetDiagnosticMarkerPath(const std::string& programDataFolder)
+{
+    return programDataFolder + "/Brenvik/tooltipmode.txt";
+}
+
+std::string TooltipComponent::MakeLineText(const TooltipLine& line, bool diagnostic)
+{
+    // The line's value holds the parameter's diagnostic id, its name the
+    // diagnostic name.
+    if (!diagnostic || line.value.empty())
+        return line.text;
+    return line.text + " [" + line.name + ":" + line.value + "]";
 }
 
 TooltipComponent::~TooltipComponent()
@@ -31,9 +51,14 @@ void TooltipComponent::SetContentComponent(SmartComponent* content)
     const std::string name = content->getName().toStdString();
     if (const auto found = mContents.find(name); found != mContents.end())
     {
-        mContent = found->second;
-        mContent.component->setVisible(true);
-        return;
+        if (found->second.component == content)
+        {
+            mContent = found->second;
+            mContent.component->setVisible(true);
+            return;
+        }
+        // The recorded component is gone, or another one took its name.
+        mContents.erase(found);
     }
     Content record;
     record.component = content;
@@ -91,7 +116,7 @@ void TooltipComponent::ShowLines(const std::vector<TooltipLine>& lines)
     mLineColour = juce::Colour(line.colour) == juce::Colour(IViewControlled::kDefaultTooltipColour)
                       ? mDefaultTextColour
                       : juce::Colour(line.colour);
-    const std::string& text = line.text;
+    const std::string text = MakeLineText(line, mDiagnosticMode);
     if (text.empty())
         return;
     const float h = static_cast<float>(getHeight());

@@ -8,6 +8,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -16,9 +17,10 @@ namespace Brenvik::JuceBrenvikLib
 // points at the widget it belongs to and shows one line, or a content
 // component of the view (a panel with "<name>_param_name" and
 // "<name>_param_value" labels) that takes the line instead. Its timer only
-// marks the reveal delay: while it runs the box is not revealed. Message
-// thread only.
-class TooltipComponent : public DeclarativeUI::SmartComponent, public juce::Timer
+// marks the reveal delay: while it runs the box is not revealed. With the
+// marker file "tooltipmode.txt" in the maker's program-data folder, the box
+// adds each line's parameter name and id to its text. Message thread only.
+class TooltipComponent : public OpenGLRenderedSmartComponent, public juce::Timer
 {
 public:
     // flag has no effect.
@@ -45,18 +47,30 @@ public:
     juce::Colour GetBubbleColour() const { return mBubbleColour; }
     bool IsOnLeft() const { return mOnLeft; }
     DeclarativeUI::SmartComponent* GetTarget() const { return mTarget.getComponent(); }
-    DeclarativeUI::SmartComponent* GetContentComponent() const { return mContent.component; }
+    DeclarativeUI::SmartComponent* GetContentComponent() const { return mContent.component.getComponent(); }
     float GetArrowWidth() const { return mArrowWidth; }
+    bool IsDiagnosticMode() const { return mDiagnosticMode; }
+    // Set at construction from the marker file; tests switch it directly.
+    void SetDiagnosticMode(bool on) { mDiagnosticMode = on; }
+
+    // The marker file under a program-data folder.
+    static std::string GetDiagnosticMarkerPath(const std::string& programDataFolder);
+    // The text a line shows: its text, followed in diagnostic mode by
+    // " [name:id]" when it has a diagnostic id.
+    static std::string MakeLineText(const TooltipLine& line, bool diagnostic);
 
     // No anchor: both halves at the largest int.
     static constexpr int kNoAnchor = 2147483647;
 
 private:
+    // The view may destroy a content component (a rebuild): the records
+    // must not outlive it.
+    using WidgetPointer = juce::Component::SafePointer<DeclarativeUI::SmartComponent>;
     struct Content
     {
-        DeclarativeUI::SmartComponent* component = nullptr;
-        DeclarativeUI::SmartComponent* nameLabel = nullptr;
-        DeclarativeUI::SmartComponent* valueLabel = nullptr;
+        WidgetPointer component;
+        WidgetPointer nameLabel;
+        WidgetPointer valueLabel;
     };
 
     juce::Colour mDefaultTextColour{0xFFFFFFFFu};
@@ -72,6 +86,7 @@ private:
     float mLeftOffset = 0.0f;
     float mRightOffset = 0.0f;
     float mVerticalOffset = 0.0f;
+    bool mDiagnosticMode = false;
     // By content name; the content components belong to the view.
     std::map<std::string, Content> mContents;
     Content mContent;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
@@ -33,7 +36,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI mJuce;
     SmartComponent parent{"parent"};
-    TooltipComponent box{"Message Manager_Popup", 1};
+    TooltipComponent box{"Message Manager_Pop", 1};
 };
 
 TEST_F(TooltipComponentTest, TheBubbleIsAtLeastTwiceItsHeightWideAndKeepsItsSizeForAnEmptyText)
@@ -93,6 +96,122 @@ TEST_F(TooltipComponentTest, PlacedBesideItsTargetOnTheSideThereIsRoomFor)
         parent.removeChildComponent(&target);
         box.AttachToTarget(nullptr);
     }
+}
+
+TEST_F(TooltipComponentTest, DiagnosticModeAddsTheParameterNameAndId)
+{
+    EXPECT_EQ(TooltipComponent::GetDiagnosticMarkerPath("/usr/local/share"),
+              "/usr/local/share/Brenvik/tooltipmode.txt");
+    struct Case
+    {
+        bool diagnostic;
+        const char* name;
+        const char* id;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {true, "B", "C", "A [B:C]"},
+        {true, "B", "", "A"},
+        {false, "B", "C", "A"},
+    };
+    for (const Case& c : cases)
+    {
+        TooltipLine line = MakeBoxLine("A");
+        line.name = c.name;
+        line.value = c.id;
+        box.SetDiagnosticMode(c.diagnostic);
+        box.ShowLines({line});
+        EXPECT_EQ(box.GetText(), c.shown);
+    }
+}
+
+TEST_F(TooltipComponentTest, ContentComponentsAreFoundOnceHiddenWhenReplacedAndForgottenWhenGone)
+{
+    const auto makeContent = [](const std::string& name)
+    {
+        auto content = std::make_unique<SmartComponent>(name);
+        content->setSize(120, 40);
+        auto* inner = new SmartComponent(name + "_inner");
+        content->addAndMakeVisible(inner);
+        content->RegisterChild(inner);
+        auto* value = new SmartComponent(name + "_param_value");
+        inner->addAndMakeVisible(value);
+        inner->RegisterChild(value);
+        return content;
+    };
+    const auto valueLabel = [](SmartComponent& content)
+    { return content.GetChild(content.getName().toStdString() + "_param_value", true); };
+    auto panel = makeContent("Panel");
+    box.SetContentComponent(panel.get());
+    box.ShowLines({MakeBoxLine("0.5 dB")});
+    EXPECT_EQ(valueLabel(*panel)->GetText(), "0.5 dB") << "found at any depth; the name label may be missing";
+    EXPECT_EQ(box.getWidth(), 120);
+    EXPECT_EQ(box.GetText(), "");
+
+    auto other = makeContent("Other");
+    box.SetContentComponent(other.get());
+    EXPECT_FALSE(panel->isVisible());
+    box.SetContentComponent(panel.get());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(other->isVisible());
+    EXPECT_EQ(panel->getParentComponent(), &box);
+
+    // The view rebuilt: the old panel is gone and a new one takes its name.
+    panel.reset();
+    EXPECT_EQ(box.GetContentComponent(), nullptr);
+    box.ShowLines({MakeBoxLine("drawn")});
+    EXPECT_EQ(box.GetText(), "drawn");
+    auto rebuilt = makeContent("Panel");
+    box.SetContentComponent(rebuilt.get());
+    box.ShowLines({MakeBoxLine("-3 dB")});
+    EXPECT_EQ(valueLabel(*rebuilt)->GetText(), "-3 dB");
+    box.SetContentComponent(nullptr);
+}
+
+// The bubble drawn left of its target (arrow on its right edge) and right
+// of it, written to /tmp for a look.
+TEST_F(TooltipComponentTest, TheArrowPointsAtTheTargetAndTheTextFits)
+{
+    SmartComponent target("target");
+    parent.addAndMakeVisible(target);
+    target.SetTooltipPlacement(0, 0, 0, false);
+    const std::string text = "Filter Cutoff 1250 Hz";
+    for (const bool left : {true, false})
+    {
+        target.setBounds(left ? 440 : 100, 100, 50, 40);
+        box.setSize(100, 30);
+        box.AttachToTarget(&target);
+        box.ShowLines({MakeBoxLine(text)});
+        ASSERT_EQ(box.IsOnLeft(), left);
+        const juce::Image image = box.createComponentSnapshot(box.getLocalBounds());
+        juce::File file("/tmp/issue47d_tooltip_" + juce::String(left ? "left" : "right") + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+
+        const int w = image.getWidth();
+        const int arrow = static_cast<int>(box.GetArrowWidth());
+        EXPECT_EQ(image.getPixelAt(left ? w - 4 : 3, 15).getAlpha(), 255) << "the arrow's tip";
+        EXPECT_EQ(image.getPixelAt(left ? w - 2 : 1, 2).getAlpha(), 0) << "beside the arrow";
+        EXPECT_EQ(image.getPixelAt(left ? 1 : w - 2, 15).getAlpha(), 255) << "the body's far side";
+        // The white text keeps a margin inside the body on both sides.
+        const int bodyLeft = left ? 0 : arrow;
+        const int bodyRight = left ? w - arrow : w;
+        int first = w;
+        int last = -1;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (image.getPixelAt(x, y).getRed() > 128)
+                {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_LE(first, last) << "no text drawn";
+        EXPECT_GE(first - bodyLeft, 6) << left;
+        EXPECT_GE(bodyRight - last, 6) << left;
+    }
+    parent.removeChildComponent(&target);
+    box.AttachToTarget(nullptr);
 }
 
 } // namespace
