@@ -29,6 +29,7 @@
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
+#include "jucebrenviklib/src/actions/AccessibilityLayersManager.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
@@ -129,6 +130,7 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, MidiConfigManager
         [this](const std::string& component, const std::string& parameter, bool& internal)
     { return ResolveParameterId(component, parameter, internal); };
     mShared.mStrict = (mBuildFlags & 2u) != 0;
+    mAccessibilityLayersManager = std::make_unique<AccessibilityLayersManager>();
 }
 
 UIBuilder::~UIBuilder() = default;
@@ -289,6 +291,9 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
                 InitComponentsAfterAllGUILoaded();
             InitAfterAllGUILoaded();
             InitActionsAfterAllGUILoaded();
+            // Last: the layers take widgets that the steps above may make.
+            if (componentsNode == nullptr)
+                mAccessibilityLayersManager->BuildLayers(mShared);
         }
         {
             ScopedTimer phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", mPerformanceListener,

@@ -25,6 +25,7 @@ class PresetManager;
 
 namespace Brenvik::JuceBrenvikLib
 {
+class AccessibilityLayersManager;
 class MidiConfigManager;
 class MessageManager;
 class ParamTooltipManager;
@@ -103,6 +104,8 @@ public:
     ParamTooltipManager* GetParamTooltipManager() const { return mParamTooltipManager.get(); }
     TextTooltipManager* GetTextTooltipManager() const { return mTextTooltipManager.get(); }
     Tooltip* GetTooltipBubble() const { return mTooltipBubble.get(); }
+    // The keyboard layers and shortcuts of this editor.
+    AccessibilityLayersManager& GetAccessibilityLayersManager() const { return *mAccessibilityLayersManager; }
     const SShared& GetShared() const { return mShared; }
 
     // Builds the editor from viewFile (or, when alternateFile is given, from
@@ -392,6 +395,8 @@ private:
     std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
     std::unique_ptr<TextTooltipManager> mTextTooltipManager;
     SShared mShared;
+    // Gone before the build context, whatever the layers point at.
+    std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayersManager;
 };
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
+#include "jucebrenviklib/src/actions/AccessibilityLayersManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -104,10 +105,10 @@ void UIBuilder::BuildAction(const XmlNode* element)
         const ActionVocabularyEntry* entry = FindActionEntry(name);
         if (entry != nullptr && entry->handling == ActionHandling::AccessibilityLayer)
         {
-            // The layers are not part of the library yet; a layer is never
-            // registered nor timed.
-            BRENVIK_LOG("gui", kLogWarning, "Actions - Node not existing ", name, " title = ", title,
-                        ": skipped");
+            // The manager keeps the declaration and makes the layers once
+            // the whole editor is built; a layer is neither registered nor
+            // timed.
+            mAccessibilityLayersManager->LoadAttributes(element, title, mShared, {}, 0);
             return;
         }
         std::unique_ptr<ISmartComponentListener> action = CreateAction(element, name, title);
