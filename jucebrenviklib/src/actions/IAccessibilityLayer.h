@@ -18,9 +18,9 @@ class IAccessibilityLayer
 public:
     virtual ~IAccessibilityLayer() = default;
 
-    // The next (or previous) component that can take the keyboard focus,
-    // walking into nested layers; null when there is none. The layer keeps
-    // it as its current item.
+    // The next (or previous) component of the walk, into nested layers and
+    // round through the root layer; null when the tree holds none. The walk
+    // moves when a component actually gains the focus, not here.
     virtual DeclarativeUI::SmartComponent* GetNextFocusableItem(bool forward) = 0;
     // The manager of the layers; may be null.
     virtual IAccessibilityLayersManager* GetLayersManager() const = 0;
