@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
+#include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
@@ -215,6 +216,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return HighlightOverlay::Create(element, name, mShared);
         if (tag == "highlightcontainer")
             return HighlightContainer::Create(element, name, mShared);
+        if (tag == "highlightmenu")
+            return HighlightMenu::Create(element, name, mShared);
         if (tag == "scalecornercomponent")
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
