@@ -22,6 +22,7 @@
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
@@ -212,6 +213,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ButtonControlled::Create(element, name, mShared);
         if (tag == "circularbutton")
             return CircularButton::Create(element, name, mShared);
+        if (tag == "confirmationbutton")
+            return ConfirmationButton::Create(element, name, mShared);
         if (tag == "highlight_overlay")
             return HighlightOverlay::Create(element, name, mShared);
         if (tag == "highlightcontainer")
