@@ -66,7 +66,8 @@ int32_t HighlightMethodFromText(const std::string& value, const std::string& nam
 // highlight container.
 const HighlightContainer* HighlightContainerUnder(const juce::MouseEvent& e)
 {
-    for (const juce::Component* c = e.source.getComponentUnderMouse(); c != nullptr; c = c->getParentComponent())
+    for (const juce::Component* c = e.source.getComponentUnderMouse(); c != nullptr;
+         c = c->getParentComponent())
         if (const auto* container = dynamic_cast<const HighlightContainer*>(c))
             return container;
     return nullptr;
@@ -97,8 +98,8 @@ HighlightContainer::HighlightContainer(const std::string& name,
                                        DeclarativeUI::IParameterControllerGenerator* generator,
                                        const std::vector<uint32_t>& ids, std::string compName,
                                        std::string labelName)
-    : SmartComponent(name), IViewControlledWithParamList(generator, ids, this), mCompName(std::move(compName)),
-      mLabelName(std::move(labelName))
+    : SmartComponent(name), IViewControlledWithParamList(generator, ids, this),
+      mCompName(std::move(compName)), mLabelName(std::move(labelName))
 {
     mOwnedEditButton = std::make_unique<Button>(name + " Edit", 1);
     mEditButton = mOwnedEditButton.get();
@@ -153,8 +154,8 @@ HighlightContainer* HighlightContainer::Create(const XmlNode* element, const std
         labelName = compName + " Text";
     // Checked before binding: a binding without any parameter refuses to build.
     CheckRequiredHighlightParams(name, ids, titles);
-    auto container =
-        std::make_unique<HighlightContainer>(name, shared.mGenerator, ids, std::move(compName), std::move(labelName));
+    auto container = std::make_unique<HighlightContainer>(name, shared.mGenerator, ids, std::move(compName),
+                                                          std::move(labelName));
     container->ReadHighlightAttributes(element, style, name, shared);
     return container.release();
 }
@@ -165,21 +166,23 @@ void HighlightContainer::ReadHighlightAttributes(const XmlNode* element, const X
     if (const auto colour = AColour::GetOptionalColourAttribute("highlight-color", element, style, shared))
         mHighlightColour = *colour;
     mEditButton->SetStateTextColours(HighlightHalfAlpha(mHighlightColour), mHighlightColour);
-    if (const auto colour = AColour::GetOptionalColourAttribute("highlighted-bg-color", element, style, shared))
+    if (const auto colour =
+            AColour::GetOptionalColourAttribute("highlighted-bg-color", element, style, shared))
         mHighlightedBgColour = *colour;
     mCompMethod = HighlightMethodFromText(
         XMLUtils::GetAttributeWithConstants(shared, "highlight-method", {}, element, style), name, false);
     mLabelMethod = HighlightMethodFromText(
-        XMLUtils::GetAttributeWithConstants(shared, "label-highlight-method", {}, element, style), name, true);
+        XMLUtils::GetAttributeWithConstants(shared, "label-highlight-method", {}, element, style), name,
+        true);
     if (const XmlAttribute* hoverOnly = XMLUtils::GetAttribute("hover-only", element, style))
         mHoverOnly = XMLUtils::StringToBoolWithConstants(ValueOf(hoverOnly), "hover-only", NameOf(element),
                                                          shared.mNumericConstants);
     const char* const boundNames[] = {"enable-x", "enable-y", "enable-w", "enable-h"};
     for (size_t i = 0; i < mEditBounds.size(); ++i)
-        mEditBounds[i] = XMLUtils::GetAttributeWithMax<int32_t>(boundNames[i], element, style,
-                                                                shared.mNumericConstants,
-                                                                std::numeric_limits<int32_t>::max())
-                             .value_or(-1);
+        mEditBounds[i] =
+            XMLUtils::GetAttributeWithMax<int32_t>(boundNames[i], element, style, shared.mNumericConstants,
+                                                   std::numeric_limits<int32_t>::max())
+                .value_or(-1);
     PlaceEditButton();
 
     auto found = shared.mComponents.find(HighlightOverlay::kHighlightOverlayName);
@@ -190,8 +193,8 @@ void HighlightContainer::ReadHighlightAttributes(const XmlNode* element, const X
                       HighlightOverlay::kHighlightOverlayName + "\"");
     auto* overlay = dynamic_cast<HighlightOverlay*>(found->second);
     if (overlay == nullptr)
-        BRENVIK_THROW(std::string("highlightcontainer: component \"") + HighlightOverlay::kHighlightOverlayName +
-                      "\" doesn't have the right type.");
+        BRENVIK_THROW(std::string("highlightcontainer: component \"") +
+                      HighlightOverlay::kHighlightOverlayName + "\" doesn't have the right type.");
     overlay->RegisterContainer(this);
     mOverlay = overlay;
 }
@@ -207,8 +210,9 @@ void HighlightContainer::PlaceEditButton()
     const int h = orDefault(mEditBounds[3], kHighlightEditDefaultH);
     mEditButton->setBounds(x, y, w, h);
     // The glyph is centred on the button whatever its ink extends to.
-    mEditButton->SetFont(CSingleton<ALookAndFeel>::GetInstance()->GetIconFont().withHeight(1.2f * static_cast<float>(h)),
-                         false);
+    mEditButton->SetFont(
+        CSingleton<ALookAndFeel>::GetInstance()->GetIconFont().withHeight(1.2f * static_cast<float>(h)),
+        false);
     mEditButton->SetTextX(static_cast<float>(-w) / 2.0f);
     mEditButton->SetTextY(static_cast<float>(-h) / 2.0f);
     mEditButton->SetTextWidth(2.0f * static_cast<float>(w));
@@ -249,8 +253,8 @@ void HighlightContainer::UpdateAfterChildrenLoading()
             BRENVIK_THROW("HighlightContainer: comp '" + mCompName + "' is not highlightable.");
         mHighlightable = highlightable;
         // The knob draws the region it holds: both share its parameter.
-        SetParamIdAtIdx(kHighlightRegionIdx, static_cast<int32_t>(highlightable->GetHighlightedRegionParamId()),
-                        true);
+        SetParamIdAtIdx(kHighlightRegionIdx,
+                        static_cast<int32_t>(highlightable->GetHighlightedRegionParamId()), true);
     }
     else if (mCompMethod == kCompBorder)
     {
@@ -523,7 +527,8 @@ void HighlightContainer::mouseExit(const juce::MouseEvent& e)
                    [&]
                    {
                        const juce::Point<int> at = e.getEventRelativeTo(this).getPosition();
-                       const juce::Rectangle<int> area = mMouseInside ? getLocalBounds() : getLocalBounds().reduced(1);
+                       const juce::Rectangle<int> area =
+                           mMouseInside ? getLocalBounds() : getLocalBounds().reduced(1);
                        SetMouseInside(area.contains(at));
                    });
     if (e.eventComponent == this)
@@ -568,7 +573,8 @@ void HighlightContainer::mouseWheelMove(const juce::MouseEvent& e, const juce::M
         parent->mouseWheelMove(e.getEventRelativeTo(parent), wheel);
 }
 
-void HighlightContainer::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+void HighlightContainer::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                                 const juce::MouseEvent&)
 {
     if (component == mEditButton)
         GuardHighlight("OnEditButtonClicked", [this] { OnEditButtonClicked(); });

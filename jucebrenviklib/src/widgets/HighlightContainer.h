@@ -68,7 +68,8 @@ public:
                                       DeclarativeUI::SShared& shared);
     // Throws "<component>: Missing required parameter <title>." for the first
     // position of ids that is unbound.
-    static void CheckRequiredHighlightParams(const std::string& componentName, const std::vector<uint32_t>& ids,
+    static void CheckRequiredHighlightParams(const std::string& componentName,
+                                             const std::vector<uint32_t>& ids,
                                              const std::vector<std::string>& titles);
     // Colours, methods, hover only and the edit button's bounds; registers
     // with the overlay. Throws CException.
@@ -91,9 +92,12 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& e) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
 
     // The region of the region parameter; none unless it holds exactly two

@@ -53,10 +53,11 @@ TEST_F(HighlightContainerTest, BuildErrorsNameTheFault)
 {
     const std::string knob = R"(<testknob title="Cutoff" x="0" y="0" w="40" h="40"/>)";
     const std::string plain = R"(<smartcomponent title="Cutoff" x="0" y="0" w="40" h="40"/>)";
-    const auto container = [&](const std::string& attributes, const std::string& params, const std::string& child)
+    const auto container =
+        [&](const std::string& attributes, const std::string& params, const std::string& child)
     {
-        return R"(<highlightcontainer title="Cutoff bg" x="0" y="0" w="50" h="50" )" + attributes + ">" + params +
-               child + "</highlightcontainer>";
+        return R"(<highlightcontainer title="Cutoff bg" x="0" y="0" w="50" h="50" )" + attributes + ">" +
+               params + child + "</highlightcontainer>";
     };
     struct Case
     {
@@ -64,7 +65,8 @@ TEST_F(HighlightContainerTest, BuildErrorsNameTheFault)
         const char* message;
     };
     const Case cases[] = {
-        {kHighlightTestOverlay + container("", "", knob), "Cutoff bg: Missing required parameter highlight-on."},
+        {kHighlightTestOverlay + container("", "", knob),
+         "Cutoff bg: Missing required parameter highlight-on."},
         {kHighlightTestOverlay + container("", HighlightTestParams(false), knob),
          "Cutoff bg: Missing required parameter highlighted-region."},
         {kHighlightTestOverlay + container(R"(highlight-method="knob ")", HighlightTestParams(), knob),
@@ -73,7 +75,8 @@ TEST_F(HighlightContainerTest, BuildErrorsNameTheFault)
          "Cutoff bg: highlight-method unknown: Knob"},
         {kHighlightTestOverlay + container(R"(label-highlight-method="colour")", HighlightTestParams(), knob),
          "Cutoff bg: highlight-method unknown: colour"},
-        {container("", HighlightTestParams(), knob), "highlightcontainer: can't find component \"Highlight Overlay\""},
+        {container("", HighlightTestParams(), knob),
+         "highlightcontainer: can't find component \"Highlight Overlay\""},
         {R"(<smartcomponent title="Highlight Overlay" x="0" y="0" w="9" h="9"/>)" +
              container("", HighlightTestParams(), knob),
          "highlightcontainer: component \"Highlight Overlay\" doesn't have the right type."},
@@ -151,7 +154,8 @@ TEST_F(HighlightContainerTest, HighlightFollowsTheFourParameters)
         if (c.region)
             SetRegion(13, 0.2f, 0.4f);
         const std::string label = std::to_string(c.on) + "/" + std::to_string(c.edit) + "/" +
-                                  std::to_string(c.hover) + (c.region ? " region" : "") + (c.hoverOnly ? " hover-only" : "");
+                                  std::to_string(c.hover) + (c.region ? " region" : "") +
+                                  (c.hoverOnly ? " hover-only" : "");
         EXPECT_EQ(container->IsHighlighted(), c.highlighted) << label;
         const juce::Colour border = Find("Cutoff")->GetBorder().GetColour();
         EXPECT_EQ(border, c.highlighted ? juce::Colour(0xFFFFFF00u) : juce::Colour(0x00FFFFFFu)) << label;
@@ -170,7 +174,8 @@ TEST_F(HighlightContainerTest, EditButtonMarksAndClearsAndHasHighlightIsSentOnCh
     auto* container = Find<HighlightContainer>("Cutoff bg");
     ASSERT_NE(container, nullptr);
     std::vector<int> sent;
-    HighlightFixture::SignalOf<void(int)>(*container, "HasHighlight").connect([&](int v) { sent.push_back(v); });
+    HighlightFixture::SignalOf<void(int)>(*container, "HasHighlight")
+        .connect([&](int v) { sent.push_back(v); });
     Button& edit = container->GetEditButton();
     EXPECT_EQ(edit.getName(), "Cutoff bg Edit");
     EXPECT_EQ(edit.getBounds(), juce::Rectangle<int>(6, 6, 24, 34));
@@ -216,17 +221,19 @@ TEST_F(HighlightContainerTest, EditButtonMarksAndClearsAndHasHighlightIsSentOnCh
 TEST_F(HighlightContainerTest, OverlayDarkensAllButHighlightedContainersAndLeds)
 {
     // A backdrop first, so that the holes show the editor's own colour.
-    const std::string view = R"(<smartcomponent title="Backdrop" x="0" y="0" w="400" h="300" bg-color="0xFF8090A0"/>)" +
-                             HighlightBorderContainerView() +
-                             R"(<smartcomponent title="Led" x="300" y="20" w="20" h="20" bg-color="0xFF20FF20"/>
+    const std::string view =
+        R"(<smartcomponent title="Backdrop" x="0" y="0" w="400" h="300" bg-color="0xFF8090A0"/>)" +
+        HighlightBorderContainerView() +
+        R"(<smartcomponent title="Led" x="300" y="20" w="20" h="20" bg-color="0xFF20FF20"/>
                                 <highlightcontainer title="Reso bg" x="200" y="150" w="100" h="100" highlight-method="border">)" +
-                             HighlightTestParams() +
-                             R"(<smartcomponent title="Reso" x="10" y="10" w="80" h="80" bg-color="0xFF806050"/>
+        HighlightTestParams() +
+        R"(<smartcomponent title="Reso" x="10" y="10" w="80" h="80" bg-color="0xFF806050"/>
                                 </highlightcontainer>)";
     const std::string ledOverlay = R"(<highlight_overlay title="Highlight Overlay" x="0" y="0" w="400" h="300"
                                         bg-color="0xC0000000" leds="Led"/>)";
     std::string withLeds = view;
-    withLeds.replace(withLeds.find(kHighlightTestOverlay), std::string(kHighlightTestOverlay).size(), ledOverlay);
+    withLeds.replace(withLeds.find(kHighlightTestOverlay), std::string(kHighlightTestOverlay).size(),
+                     ledOverlay);
     ASSERT_EQ(Build(withLeds), "");
     auto* overlay = Find<HighlightOverlay>("Highlight Overlay");
     ASSERT_NE(overlay, nullptr);
@@ -236,7 +243,8 @@ TEST_F(HighlightContainerTest, OverlayDarkensAllButHighlightedContainersAndLeds)
 
     juce::RectangleList<int> expected(overlay->getLocalBounds());
     expected.subtract(juce::Rectangle<int>(300, 20, 20, 20));
-    EXPECT_TRUE(HighlightSameArea(overlay->GetDarkenedArea(), expected)) << "no region: only the led is uncovered";
+    EXPECT_TRUE(HighlightSameArea(overlay->GetDarkenedArea(), expected))
+        << "no region: only the led is uncovered";
 
     model.ChangeFromHost(10, 1.0f);
     SetRegion(13, 0.2f, 0.6f);

@@ -37,7 +37,8 @@ template <typename F> void HighlightMenu::GuardMenu(const char* where, F&& f)
 
 HighlightMenu::HighlightMenu(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                              const std::vector<uint32_t>& ids, std::string watchedName)
-    : Button(name, 0), IViewControlledWithParamList(generator, ids, this), mWatchedName(std::move(watchedName))
+    : Button(name, 0), IViewControlledWithParamList(generator, ids, this),
+      mWatchedName(std::move(watchedName))
 {
     RegisterSignal("RemoveAll", e_void_void, &mRemoveAllSignal);
 }
@@ -178,7 +179,8 @@ void HighlightMenu::AskRemoveAll()
             return true;
         },
         true, true);
-    popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     popup->Show();
 }
 
@@ -218,12 +220,14 @@ void HighlightMenu::onSmartComponentClicked(DeclarativeUI::SmartComponent* compo
     GuardMenu("OnWatchedClicked", [&] { OnWatchedClicked(component); });
 }
 
-void HighlightMenu::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+void HighlightMenu::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                               const juce::MouseEvent&)
 {
     GuardMenu("OnWatchedMouseEnter", [&] { OnWatchedMouseEnter(component); });
 }
 
-void HighlightMenu::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+void HighlightMenu::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                              const juce::MouseEvent&)
 {
     GuardMenu("OnWatchedMouseExit", [&] { OnWatchedMouseExit(component); });
 }

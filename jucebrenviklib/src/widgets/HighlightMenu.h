@@ -22,7 +22,9 @@ class MessagePopup;
 // the editor's message popup, emits "RemoveAll". It also drives the hover
 // parameter while the pointer rests on the skin's tips button ("button").
 // Bound to the tips on, edit and hover parameters. Message thread only.
-class HighlightMenu : public Button, public IViewControlledWithParamList, public DeclarativeUI::ISmartComponentListener
+class HighlightMenu : public Button,
+                      public IViewControlledWithParamList,
+                      public DeclarativeUI::ISmartComponentListener
 {
 public:
     // Menu item ids; 0 is a dismissed menu.
@@ -39,7 +41,8 @@ public:
     ~HighlightMenu() override;
 
     // Throws CException without "button" or one of the three parameters.
-    static HighlightMenu* Create(const XmlNode* element, const std::string& name, DeclarativeUI::SShared& shared);
+    static HighlightMenu* Create(const XmlNode* element, const std::string& name,
+                                 DeclarativeUI::SShared& shared);
 
     // Opens the menu, also while disabled.
     void mouseDown(const juce::MouseEvent& e) override;
@@ -60,9 +63,12 @@ public:
     void OnWatchedMouseExit(DeclarativeUI::SmartComponent* component);
     void OnWatchedDeleted(DeclarativeUI::SmartComponent* component);
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& e) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
 
     DeclarativeUI::SmartComponent* GetWatchedComponent() const { return mWatched; }

@@ -18,11 +18,10 @@ class HighlightMenuTest : public HighlightTesting::HighlightFixture
 protected:
     HighlightMenu* BuildMenu(bool withPopup = true)
     {
-        const std::string view =
-            (withPopup ? HighlightTesting::HighlightTestPopupView() : std::string()) +
-            R"(<smartcomponent title="Tips" x="300" y="250" w="40" h="20"/>
+        const std::string view = (withPopup ? HighlightTesting::HighlightTestPopupView() : std::string()) +
+                                 R"(<smartcomponent title="Tips" x="300" y="250" w="40" h="20"/>
                <highlightmenu title="Tips Menu" x="350" y="250" w="40" h="20" button="Tips">)" +
-            HighlightTestParams(false) + "</highlightmenu>";
+                                 HighlightTestParams(false) + "</highlightmenu>";
         const std::string error = Build(view);
         EXPECT_EQ(error, "");
         return Find<HighlightMenu>("Tips Menu");
@@ -48,8 +47,9 @@ TEST_F(HighlightMenuTest, MenuTicksFollowTheParametersAndItsChoicesSetThem)
 {
     HighlightMenu* menu = BuildMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Items(menu->BuildMenu()), (std::vector<std::string>{"0 Sound Design Tips", "1 Show Tips",
-                                                                   "2 (Advanced) Edit Tips", "-", "3 Remove All"}));
+    EXPECT_EQ(Items(menu->BuildMenu()),
+              (std::vector<std::string>{"0 Sound Design Tips", "1 Show Tips", "2 (Advanced) Edit Tips", "-",
+                                        "3 Remove All"}));
     model.params[10].value = 0.5f;
     model.params[11].value = 0.51f;
     EXPECT_EQ(Items(menu->BuildMenu())[1], "1 Show Tips") << "exactly one half is not on";
@@ -62,8 +62,8 @@ TEST_F(HighlightMenuTest, MenuTicksFollowTheParametersAndItsChoicesSetThem)
     };
     model.params[10].value = model.params[11].value = 0.0f;
     // Edit mode shows the tips; leaving it keeps them shown.
-    for (const Step step : {Step{2, 1.0f, 1.0f}, Step{2, 1.0f, 0.0f}, Step{1, 0.0f, 0.0f}, Step{1, 1.0f, 0.0f},
-                            Step{0, 1.0f, 0.0f}})
+    for (const Step step : {Step{2, 1.0f, 1.0f}, Step{2, 1.0f, 0.0f}, Step{1, 0.0f, 0.0f},
+                            Step{1, 1.0f, 0.0f}, Step{0, 1.0f, 0.0f}})
     {
         menu->OnMenuResult(step.choice);
         EXPECT_EQ(model.params[10].value, step.on) << step.choice;
@@ -73,7 +73,7 @@ TEST_F(HighlightMenuTest, MenuTicksFollowTheParametersAndItsChoicesSetThem)
     model.params[11].value = 0.0f;
     menu->OnMenuResult(HighlightMenu::kEditTipsItem);
     EXPECT_EQ(model.Gestures(), (std::vector<std::string>{"begin 11", "set 11=1 n", "end 11", "begin 10",
-                                                           "set 10=1 n", "end 10"}));
+                                                          "set 10=1 n", "end 10"}));
 }
 
 TEST_F(HighlightMenuTest, RemoveAllAsksFirstAndOnlyOkEmits)
@@ -110,7 +110,8 @@ TEST_F(HighlightMenuTest, WatchedButtonDrivesHover)
     DeclarativeUI::SmartComponent* tips = Find("Tips");
     ASSERT_EQ(menu->GetWatchedComponent(), tips);
     std::vector<int> discrete;
-    SignalOf<void(int)>(*menu, "DiscreteParameterValueChanged").connect([&](int v) { discrete.push_back(v); });
+    SignalOf<void(int)>(*menu, "DiscreteParameterValueChanged")
+        .connect([&](int v) { discrete.push_back(v); });
 
     tips->mouseEnter(Event(*tips));
     EXPECT_EQ(model.params[12].value, 1.0f);
@@ -135,9 +136,10 @@ TEST_F(HighlightMenuTest, BuildErrors)
                     "</highlightmenu>")
                   .find("Tips Menu: Attribute (button) required not defined"),
               std::string::npos);
-    EXPECT_NE(Build(menu + R"(button="Tips"><multiple_params param="On" title="highlight-on"/></highlightmenu>)")
-                  .find("Tips Menu: Missing required parameter highlight-edit."),
-              std::string::npos);
+    EXPECT_NE(
+        Build(menu + R"(button="Tips"><multiple_params param="On" title="highlight-on"/></highlightmenu>)")
+            .find("Tips Menu: Missing required parameter highlight-edit."),
+        std::string::npos);
     EXPECT_NE(Build(menu + R"(button="Nothing">)" + HighlightTestParams(false) + "</highlightmenu>")
                   .find("Mandatory component MessagePopup not found."),
               std::string::npos)

@@ -56,7 +56,8 @@ void HighlightOverlay::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     OpenGLRenderedSmartComponent::InitAfterAllGUILoaded(shared);
     mLeds.clear();
     for (const std::string& name : mLedNames)
-        mLeds.emplace_back(DeclarativeUI::UIBuilderUtils::GetRequiredComponent(shared, name, "highlight_overlay", ""));
+        mLeds.emplace_back(
+            DeclarativeUI::UIBuilderUtils::GetRequiredComponent(shared, name, "highlight_overlay", ""));
 }
 
 void HighlightOverlay::SubtractHoles(juce::RectangleList<int>& area) const

@@ -10,8 +10,8 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
-#include "jucebrenviklib/src/widgets/sliders/Highlightable.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
+#include "jucebrenviklib/src/widgets/sliders/Highlightable.h"
 
 // A parameter model with the tips parameters On (10), Edit (11), Hover (12),
 // Region (13, 8 bytes) and KnobRegion (14, 8 bytes), a plain Switch (4), a
@@ -32,15 +32,16 @@ public:
 class HighlightTestBuilder : public DeclarativeUI::UIBuilder
 {
 public:
-    HighlightTestBuilder(DeclarativeUI::SmartComponent& root, ButtonTesting::HookedControllerGenerator& generator)
+    HighlightTestBuilder(DeclarativeUI::SmartComponent& root,
+                         ButtonTesting::HookedControllerGenerator& generator)
         : UIBuilder(nullptr, nullptr, &root, 0), model(generator)
     {
     }
 
     uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
     {
-        const std::pair<const char*, uint32_t> names[] = {{"Switch", 4u}, {"On", 10u},     {"Edit", 11u},
-                                                          {"Hover", 12u}, {"Region", 13u}, {"KnobRegion", 14u}};
+        const std::pair<const char*, uint32_t> names[] = {
+            {"Switch", 4u}, {"On", 10u}, {"Edit", 11u}, {"Hover", 12u}, {"Region", 13u}, {"KnobRegion", 14u}};
         for (const auto& [known, id] : names)
             if (name == known)
                 return id;
@@ -55,7 +56,8 @@ public:
     {
         model.RebindParameterController(controller, paramId);
     }
-    DeclarativeUI::SmartComponent* CreateProductComponent(const void* element, const std::string& name) override
+    DeclarativeUI::SmartComponent* CreateProductComponent(const void* element,
+                                                          const std::string& name) override
     {
         if (NameOf(static_cast<const XmlNode*>(element)) == "testknob")
             return new TestKnob(name);
@@ -98,7 +100,8 @@ protected:
     {
         root.setBounds(0, 0, 400, 300);
         model.params[4] = {"Switch", {}, 0.0f, 0.0f, 0, {}};
-        for (const auto& [id, name] : std::vector<std::pair<uint32_t, const char*>>{{10u, "On"}, {11u, "Edit"}, {12u, "Hover"}})
+        for (const auto& [id, name] :
+             std::vector<std::pair<uint32_t, const char*>>{{10u, "On"}, {11u, "Edit"}, {12u, "Hover"}})
             model.params[id] = {name, {}, 0.0f, 0.0f, 0, {}};
         model.params[13] = {"Region", {}, 0.0f, 0.0f, 8, {}};
         model.params[14] = {"KnobRegion", {}, 0.0f, 0.0f, 8, {}};
@@ -157,7 +160,8 @@ protected:
         target.mouseUp(Event(target));
     }
 
-    template <typename Sig> static boost::signals2::signal<Sig>& SignalOf(Signals& table, const std::string& name)
+    template <typename Sig>
+    static boost::signals2::signal<Sig>& SignalOf(Signals& table, const std::string& name)
     {
         SignalInfo info;
         EXPECT_TRUE(table.GetSignal(name, info)) << name;

@@ -13,7 +13,8 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 ConfirmationButton::ConfirmationButton(const std::string& name,
-                                       DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
+                                       DeclarativeUI::IParameterControllerGenerator* generator,
+                                       uint32_t paramId)
     : ButtonControlled(name, generator, paramId)
 {
 }
@@ -24,8 +25,8 @@ ConfirmationButton* ConfirmationButton::Create(const XmlNode* node, const std::s
                                                DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const ButtonToggleAttributes toggle = Button::GetToggleAttribute(node, style, shared);
     int32_t id = parameters.id;
     if (id < 0 && !parameters.ids.empty())
@@ -67,7 +68,8 @@ void ConfirmationButton::mouseDown(const juce::MouseEvent& e)
                         const juce::Component::SafePointer<ConfirmationButton> self(this);
                         popup->SetButton(
                             0, "Ok", [self] { return self == nullptr || self->OnConfirmed(); }, true, true);
-                        popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+                        popup->SetButton(
+                            1, "Cancel", [] { return true; }, true, true);
                         popup->Show();
                     });
 }

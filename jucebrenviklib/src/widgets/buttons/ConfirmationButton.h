@@ -24,7 +24,8 @@ public:
     ~ConfirmationButton() override;
 
     // Throws CException on bad attributes or without a parameter.
-    static ConfirmationButton* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static ConfirmationButton* Create(const XmlNode* node, const std::string& name,
+                                      DeclarativeUI::SShared& shared);
 
     // Keeps the press and asks.
     void mouseDown(const juce::MouseEvent& e) override;

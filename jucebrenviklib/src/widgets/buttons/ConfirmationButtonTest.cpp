@@ -25,7 +25,8 @@ protected:
     }
     static juce::MouseEvent Press(juce::Component& target, bool right)
     {
-        return Event(target, right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier);
+        return Event(target, right ? juce::ModifierKeys::rightButtonModifier
+                                   : juce::ModifierKeys::leftButtonModifier);
     }
     // A press and release as the toolkit delivers them.
     static void ClickWith(juce::Component& target, bool right)
@@ -72,8 +73,8 @@ TEST_F(ConfirmationButtonTest, OnlyOkCarriesThePressOut)
     Click(*push);
     Click(*push->GetMessagePopup()->GetButtonComponent(0));
     EXPECT_FALSE(push->GetToggleState());
-    EXPECT_EQ(model.Gestures(), (std::vector<std::string>{"hook 4", "begin 4", "set 4=1 n", "end 4", "begin 4",
-                                                           "set 4=0 n", "end 4"}));
+    EXPECT_EQ(model.Gestures(), (std::vector<std::string>{"hook 4", "begin 4", "set 4=1 n", "end 4",
+                                                          "begin 4", "set 4=0 n", "end 4"}));
 }
 
 TEST_F(ConfirmationButtonTest, OkReplaysOnlyTheLastPress)
