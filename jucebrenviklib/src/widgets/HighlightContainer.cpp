@@ -495,17 +495,15 @@ void HighlightContainer::RemoveHighlight()
 
 void HighlightContainer::SetMouseInside(bool inside)
 {
-    if (inside != mMouseInside)
-    {
-        mMouseInside = inside;
-        // Global listening follows the pointer over the children, which
-        // report their own enters and exits.
-        if (inside && !mListeningGlobally)
-            juce::Desktop::getInstance().addGlobalMouseListener(this);
-        else if (!inside && mListeningGlobally)
-            juce::Desktop::getInstance().removeGlobalMouseListener(this);
-        mListeningGlobally = inside;
-    }
+    mMouseInside = inside;
+    // Global listening follows the pointer over the children, which report
+    // their own enters and exits. It also ends when a parameter update
+    // cleared the flag meanwhile, so that no container keeps listening.
+    if (inside && !mListeningGlobally)
+        juce::Desktop::getInstance().addGlobalMouseListener(this);
+    else if (!inside && mListeningGlobally)
+        juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    mListeningGlobally = inside;
     UpdateEditButtonVisibility();
 }
 

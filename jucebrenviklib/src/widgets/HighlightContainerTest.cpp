@@ -218,6 +218,34 @@ TEST_F(HighlightContainerTest, EditButtonMarksAndClearsAndHasHighlightIsSentOnCh
     EXPECT_FALSE(container->HasRegion());
 }
 
+TEST_F(HighlightContainerTest, PointerOverTheControlKeepsTheContainerEntered)
+{
+    ASSERT_EQ(Build(HighlightBorderContainerView()), "");
+    auto* container = Find<HighlightContainer>("Cutoff bg");
+    ASSERT_NE(container, nullptr);
+    DeclarativeUI::SmartComponent* cutoff = Find("Cutoff");
+    SetParams(1.0f, 1.0f, 0.0f);
+    // Positions of the control's own: the container is 10 pixels larger on each side.
+    struct Step
+    {
+        bool enter;
+        float x, y;
+        bool inside;
+    };
+    for (const Step step :
+         {Step{true, 5.0f, 5.0f, true}, Step{false, 105.0f, 50.0f, true}, Step{false, -10.0f, 50.0f, false},
+          Step{true, 50.0f, 50.0f, true}, Step{false, 50.0f, 95.0f, false}})
+    {
+        const juce::MouseEvent e = Event(*cutoff, {}, step.x, step.y);
+        if (step.enter)
+            cutoff->mouseEnter(e);
+        else
+            cutoff->mouseExit(e);
+        EXPECT_EQ(container->IsMouseInside(), step.inside) << step.x << "," << step.y;
+        EXPECT_EQ(container->GetEditButton().isVisible(), step.inside);
+    }
+}
+
 TEST_F(HighlightContainerTest, OverlayDarkensAllButHighlightedContainersAndLeds)
 {
     // A backdrop first, so that the holes show the editor's own colour.
