@@ -19,6 +19,10 @@
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
+#include "jucebrenviklib/src/widgets/HighlightContainer.h"
+#include "jucebrenviklib/src/widgets/HighlightMenu.h"
+#include "jucebrenviklib/src/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
@@ -209,6 +213,14 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ButtonControlled::Create(element, name, mShared);
         if (tag == "circularbutton")
             return CircularButton::Create(element, name, mShared);
+        if (tag == "confirmationbutton")
+            return ConfirmationButton::Create(element, name, mShared);
+        if (tag == "highlight_overlay")
+            return HighlightOverlay::Create(element, name, mShared);
+        if (tag == "highlightcontainer")
+            return HighlightContainer::Create(element, name, mShared);
+        if (tag == "highlightmenu")
+            return HighlightMenu::Create(element, name, mShared);
         if (tag == "scalecornercomponent")
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
