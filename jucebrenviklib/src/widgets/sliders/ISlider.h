@@ -145,6 +145,11 @@ public:
     virtual void DrawValueMarkerWithTrail(juce::Graphics& g, const ValueMarker& marker, juce::Colour first,
                                           juce::Colour second, int32_t paramId);
     virtual void SetSpecificAttributes(const XmlNode*, DeclarativeUI::SShared&) {}
+    // The features' own attributes, read after the view's; none here.
+    virtual void SetFeatureAttributes(const XmlNode*, const std::string& /*name*/, DeclarativeUI::SShared&,
+                                      const ParametersAttributes&)
+    {
+    }
     // True: the hook took the event and may have changed paramId.
     virtual bool OnPointerEvent(int32_t, const juce::MouseEvent&, int32_t&) { return false; }
     virtual bool OnPointerWheel(const juce::MouseEvent&, const juce::MouseWheelDetails&, int32_t&)

@@ -34,6 +34,13 @@ public:
     }
     ~SliderComposer() override = default;
 
+    // In template order; the first failure ends the building.
+    void SetFeatureAttributes(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
+                              const ParametersAttributes& parameters) override
+    {
+        (static_cast<Features&>(*this).SetAttributes(node, name, shared, parameters), ...);
+    }
+
     ISlider& GetSliderComponent() override { return *this; }
     const ISlider& GetSlider() const override { return *this; }
 

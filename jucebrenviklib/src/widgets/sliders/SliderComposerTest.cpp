@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
+#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
@@ -25,6 +27,11 @@ public:
     juce::Point<int> GetFeaturePopupPosition() const override { return popup; }
     bool HitTest(int, int) const { return hit; }
     void Draw(juce::Graphics&) { Record("draw"); }
+    void SetAttributes(const XmlNode*, const std::string& name, DeclarativeUI::SShared&,
+                       const ParametersAttributes&)
+    {
+        Record("attributes of " + name);
+    }
     void ParamChanged(int32_t paramId) { Record("param " + std::to_string(paramId)); }
     void GetTooltipLines(std::vector<TooltipLine>& lines)
     {
@@ -200,8 +207,12 @@ TEST_F(SliderComposerTest, LastFeatureWithAPopupPositionWins)
 
 TEST_F(SliderComposerTest, HooksRunInTemplateOrderAndStopAtTheFirstAnswer)
 {
+    DeclarativeUI::SShared shared;
+    mSlider.SetFeatureAttributes(nullptr, "composed", shared, {});
     mSlider.ParamChanged(0);
-    EXPECT_EQ(gSliderComposerTestCalls, (std::vector<std::string>{"1: param 0", "2: param 0"}));
+    EXPECT_EQ(gSliderComposerTestCalls, (std::vector<std::string>{"1: attributes of composed",
+                                                                  "2: attributes of composed", "1: param 0",
+                                                                  "2: param 0"}));
 
     // The first feature that takes a pointer event ends it.
     gSliderComposerTestCalls.clear();

@@ -98,6 +98,7 @@ ISlider* CreateSlider(const XmlNode* element, const std::string& name, Declarati
     slider->IViewControlled::InitFromXML(element, name, shared, parameters, true);
     ParamTooltipManager::AddComponent(slider.get(), *slider, shared.mParamTooltipManager, parameters);
     slider->SetSpecificAttributes(element, shared);
+    slider->SetFeatureAttributes(element, name, shared, parameters);
     if (const int32_t main = slider->GetMainParamId(); main >= 0)
         slider->ParamChanged(static_cast<uint32_t>(main));
     if (shared.mRecord)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,12 @@ public:
         return std::nullopt;
     }
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& /*map*/) {}
+    // Reads the feature's attributes of the slider's element; throws
+    // CException on bad ones.
+    void SetAttributes(const XmlNode* /*node*/, const std::string& /*name*/, DeclarativeUI::SShared& /*shared*/,
+                       const ParametersAttributes& /*parameters*/)
+    {
+    }
 
 protected:
     SliderFeature() = default;
