@@ -32,7 +32,8 @@ struct TooltipLine
     std::string title;
     std::string text;
     uint32_t colour = 0x00FFFFFFu;
-    // Set by the tooltip boxes' own users; widgets leave it false.
+    // Highlighted: sliders set it on the line of the parameter under the
+    // pointer; the tooltip boxes' own users set it too.
     bool flag = false;
     std::string value;
     std::string name;

@@ -475,7 +475,9 @@ public:
     bool GetShouldSaveBounds() const { return mShouldSaveBounds; }
     void SetShouldSaveBounds(bool save) { mShouldSaveBounds = save; }
     void SetClickOnReturnKey(bool click) { mClickOnReturnKey = click; }
-    juce::Point<int> GetPopupPosition() const { return mPopupPosition; }
+    // Where popups of the component are anchored; (2147483647, 2147483647)
+    // when not given. Sliders let their features answer.
+    virtual juce::Point<int> GetPopupPosition() const { return mPopupPosition; }
     void SetAccessibilityTexts(const std::string& title, const std::string& description,
                                const std::string& helpText, bool notify);
 

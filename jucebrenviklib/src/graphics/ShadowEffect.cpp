@@ -6,6 +6,8 @@
 #include <string>
 
 #include "basictools/CException.h"
+#include "basictools/math/ArithmeticExpression.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
@@ -78,6 +80,62 @@ void ShadowEffect::InitFromXML(ShadowEffect& effect, const XmlNode* node, const 
                       "\".");
     effect.offsetX = ReadShadowEffectOffsetPart(shared, offset.substr(0, comma));
     effect.offsetY = ReadShadowEffectOffsetPart(shared, offset.substr(comma + 1));
+}
+
+juce::Point<int> ShadowEffect::ParseOffset(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos)
+        BRENVIK_THROW("[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"" + text + "\".");
+    const auto part = [](std::string_view piece)
+    {
+        return XMLUtils::detail::CheckedConvert<int32_t>(
+            ArithmeticExpression::Evaluate(piece, XMLUtils::detail::EmptyConstants()),
+            std::numeric_limits<int32_t>::max(), "shadow-offset", "ShadowEffect");
+    };
+    const std::string_view whole(text);
+    return {part(whole.substr(0, comma)), part(whole.substr(comma + 1))};
+}
+
+void ShadowEffect::AddAttributesToMapImpl(DeclarativeUI::AttributesMap& map, const Editor& edit,
+                                          const Reader& read, std::string_view prefix)
+{
+    using DeclarativeUI::AttributesHolder;
+    using DeclarativeUI::classic_function_tag;
+    using DeclarativeUI::WrapGetter;
+    using DeclarativeUI::WrapSetter;
+    const std::string p(prefix);
+    const classic_function_tag own;
+    map.DefAccessors(p + "shadow",
+                     WrapGetter([read](const AttributesHolder& h) { return read(h).enabled; }, own),
+                     WrapSetter([edit](AttributesHolder& h, bool v) { edit(h).enabled = v; }, own), false)
+        .DefAccessors(p + "shadow-color",
+                      WrapGetter([read](const AttributesHolder& h) { return read(h).colour; }, own),
+                      WrapSetter([edit](AttributesHolder& h, juce::Colour v) { edit(h).colour = v; }, own),
+                      juce::Colour(0xff000000u))
+        .DefAccessors(p + "shadow-radius",
+                      WrapGetter([read](const AttributesHolder& h) { return read(h).radius; }, own),
+                      WrapSetter([edit](AttributesHolder& h, float v) { edit(h).radius = v; }, own), 0.0f)
+        .DefAccessors(p + "shadow-offset",
+                      WrapGetter(
+                          [read](const AttributesHolder& h)
+                          {
+                              const ShadowEffect& shadow = read(h);
+                              return std::to_string(shadow.offsetX) + "," + std::to_string(shadow.offsetY);
+                          },
+                          own),
+                      WrapSetter(
+                          [edit](AttributesHolder& h, const std::string& text)
+                          {
+                              const juce::Point<int> offset = ParseOffset(text);
+                              ShadowEffect& shadow = edit(h);
+                              shadow.offsetX = offset.x;
+                              shadow.offsetY = offset.y;
+                          },
+                          own),
+                      std::string());
 }
 
 int ShadowEffect::GetPixelRadius(float scale) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include <juce_graphics/juce_graphics.h>
@@ -10,6 +12,12 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+namespace DeclarativeUI
+{
+class AttributesHolder;
+class AttributesMap;
+} // namespace DeclarativeUI
 
 class BasicShared;
 
@@ -31,6 +39,18 @@ struct ShadowEffect
     // value when absent. Throws CException on a malformed offset.
     static void InitFromXML(ShadowEffect& effect, const XmlNode* node, const XmlNode* styleNode,
                             const BasicShared& shared, std::string_view prefix);
+
+    // The shadow a widget holds, for writing and for reading.
+    using Editor = std::function<ShadowEffect&(DeclarativeUI::AttributesHolder&)>;
+    using Reader = std::function<const ShadowEffect&(const DeclarativeUI::AttributesHolder&)>;
+    // Adds prefix + "shadow", "shadow-color", "shadow-radius" and
+    // "shadow-offset" (the text "x,y") to a widget's map; the setters store
+    // without repainting.
+    static void AddAttributesToMapImpl(DeclarativeUI::AttributesMap& map, const Editor& edit,
+                                       const Reader& read, std::string_view prefix);
+    // "x,y" as two expressions, each truncated to an int; the empty text is
+    // (0, 0). Throws CException on any other number of parts.
+    static juce::Point<int> ParseOffset(const std::string& text);
 
     // The blur radius in pixels at scale, 0 when nothing is painted; held
     // at a bound so that a view file's odd number cannot ask for a huge image.

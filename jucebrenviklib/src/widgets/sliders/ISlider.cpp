@@ -316,6 +316,16 @@ void ISlider::GetTooltipLines(std::vector<TooltipLine>& lines)
     lines.back().text = text;
 }
 
+void ISlider::MarkPointerTooltipLine(std::vector<TooltipLine>& lines, int32_t paramId)
+{
+    if (paramId == -1)
+        return;
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [paramId](const TooltipLine& l) { return l.paramId == paramId; });
+    if (line != lines.end())
+        line->flag = true;
+}
+
 void ISlider::OnParamIdSetAtIdx(size_t index, int32_t paramId)
 {
     IViewControlled::OnParamIdSetAtIdx(index, paramId);

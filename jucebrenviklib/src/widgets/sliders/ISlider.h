@@ -125,6 +125,9 @@ public:
         return GetValueText(static_cast<int32_t>(paramId));
     }
     void GetTooltipLines(std::vector<TooltipLine>& lines) override;
+    // Flags the first line of paramId as highlighted; nothing for -1 or an
+    // id without a line.
+    static void MarkPointerTooltipLine(std::vector<TooltipLine>& lines, int32_t paramId);
     void OnParamIdSetAtIdx(size_t index, int32_t paramId) override;
     using IViewControlled::SetParamValue;
 
@@ -142,6 +145,11 @@ public:
     virtual void DrawValueMarkerWithTrail(juce::Graphics& g, const ValueMarker& marker, juce::Colour first,
                                           juce::Colour second, int32_t paramId);
     virtual void SetSpecificAttributes(const XmlNode*, DeclarativeUI::SShared&) {}
+    // The features' own attributes, read after the view's; none here.
+    virtual void SetFeatureAttributes(const XmlNode*, const std::string& /*name*/, DeclarativeUI::SShared&,
+                                      const ParametersAttributes&)
+    {
+    }
     // True: the hook took the event and may have changed paramId.
     virtual bool OnPointerEvent(int32_t, const juce::MouseEvent&, int32_t&) { return false; }
     virtual bool OnPointerWheel(const juce::MouseEvent&, const juce::MouseWheelDetails&, int32_t&)
@@ -223,6 +231,7 @@ public:
     float GetLastPaintedValue() const { return mLastPaintedValue; }
     float GetLastSetValue() const { return mLastSetValue; }
     int32_t GetHiddenMode() const override { return mHiddenMode; }
+    int32_t GetPointerParamId() const { return mPointerParamId; }
     void SetHiddenMode(int32_t mode) { mHiddenMode = mode; }
     void SetDragLocked(bool locked) { mDragLocked = locked; }
     // While set, the slider's own drag handling is skipped: an action

@@ -6,6 +6,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderComposer.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -45,10 +47,11 @@ protected:
         builder.model.params[4] = {"Cutoff", {}, 0.5f, 0.2f, 0, {}};
     }
 
-    std::string Build(const std::string& components)
+    std::string Build(const std::string& components, const std::string& styles = "")
     {
-        const std::string main = folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" +
-                                                              components + "</components></rootnode>");
+        const std::string main =
+            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><predefined-styles>" + styles +
+                                         "</predefined-styles><components>" + components + "</components></rootnode>");
         builder.BuildUI(main);
         return builder.GetLastError();
     }
@@ -120,6 +123,13 @@ TEST_F(SliderFactoryTest, BadSliderElementsStopTheBuildWithTheirError)
         {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" drag-release-pos="Middle"/>)",
          "softknob: unknown drag-release-pos : 'Middle'"},
         {R"(<slider title="s" x="0" y="0" w="5" h="5"/>)", "s: a slider needs a parameter (param)"},
+        // No feature set exists yet; words are compared as written.
+        {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" type="fader"/>)",
+         "ISlider: slider unknown. view:'softknob', type='fader'"},
+        {R"(<slider title="s" view="Softknob" x="0" y="0" w="5" h="5" param="Cutoff" type="Fader"/>)",
+         "ISlider: slider unknown. view:'Softknob', type='Fader'"},
+        {R"(<slider title="s" view="Softknob" x="0" y="0" w="5" h="5" param="Cutoff"/>)",
+         "ISlider: view unknown:'Softknob'"},
     };
     for (const Case& c : cases)
     {
@@ -127,6 +137,43 @@ TEST_F(SliderFactoryTest, BadSliderElementsStopTheBuildWithTheirError)
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         root.ClearRecordedChildren();
     }
+}
+
+TEST_F(SliderFactoryTest, ElementsWithoutTypeBecomePlainComposers)
+{
+    builder.GetShared().mRecord = true;
+    ASSERT_EQ(Build(R"(<slider title="a" x="0" y="0" w="40" h="40" param="Cutoff"/>
+                       <slider title="b" view="softbar" x="0" y="0" w="40" h="40" param="Cutoff"/>
+                       <softknob title="c" view="softbar" x="0" y="0" w="40" h="40" param="Cutoff" type="slider"/>
+                       <slider title="d" predefined-style="Bar" x="0" y="0" w="40" h="40" param="Cutoff"/>
+                       <softbar title="e" x="0" y="0" w="40" h="40" param="Cutoff" type=""/>)",
+                    R"(<predefined-style title="Bar" view="softbar"/>)"),
+              "");
+    const struct
+    {
+        const char* title;
+        const char* view;
+        bool plainComposer;
+    } cases[] = {
+        {"a", "slider", dynamic_cast<PlainSliderComposer<ISlider>*>(builder.FindComponent("a")) != nullptr},
+        {"b", "softbar", dynamic_cast<PlainSliderComposer<SoftBar>*>(builder.FindComponent("b")) != nullptr},
+        {"c", "softknob", dynamic_cast<PlainSliderComposer<SoftKnob>*>(builder.FindComponent("c")) != nullptr},
+        {"d", "softbar", dynamic_cast<PlainSliderComposer<SoftBar>*>(builder.FindComponent("d")) != nullptr},
+        {"e", "softbar", dynamic_cast<PlainSliderComposer<SoftBar>*>(builder.FindComponent("e")) != nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        auto* slider = dynamic_cast<ISlider*>(builder.FindComponent(c.title));
+        ASSERT_NE(slider, nullptr) << c.title;
+        EXPECT_TRUE(c.plainComposer) << c.title;
+        EXPECT_EQ(slider->GetViewName(), c.view) << c.title;
+        EXPECT_EQ(slider->GetFeatureSetName(), "") << c.title;
+        // Built with its parameter's value loaded.
+        EXPECT_FLOAT_EQ(slider->GetLastPaintedValue(), 0.5f) << c.title;
+    }
+    const std::set<std::string>& used = builder.GetShared().mUsedComponents;
+    for (const char* name : {"ISlider", "slider", "softbar", "slider_softknob"})
+        EXPECT_EQ(used.count(name), 1u) << name;
 }
 
 } // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
+#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace DeclarativeUI
+{
+class AttributesMap;
+} // namespace DeclarativeUI
+
+// The base of every slider feature: a mix-in that a SliderComposer joins to
+// one view to add behaviour (a fader, magnet points, a second parameter...).
+// Features do not know each other; each reaches its slider through the two
+// accessors the composer answers.
+//
+// The hooks below are not virtual: the composer calls each by name on every
+// feature in template order, and a feature with behaviour of its own hides
+// the default with a function of the same name. The defaults are what a
+// feature without that hook contributes, so they never change a result.
+class SliderFeature
+{
+public:
+    // A point that tells nothing: a feature without a popup position.
+    static constexpr juce::Point<int> kNoPopupPosition{2147483647, 2147483647};
+
+    // The slider that owns the feature: writable, and read-only.
+    virtual ISlider& GetSliderComponent() = 0;
+    virtual const ISlider& GetSlider() const = 0;
+    // Where the slider's popup (its tooltip) is anchored, in its own pixels.
+    // Named apart from the component's own query, which the composer
+    // answers from this one.
+    virtual juce::Point<int> GetFeaturePopupPosition() const { return kNoPopupPosition; }
+
+    // ---- Hooks, called by the composer ----
+    // False refuses a point the view accepts.
+    bool HitTest(int /*x*/, int /*y*/) const { return true; }
+    // Drawn over the view, also while the view is hidden.
+    void Draw(juce::Graphics& /*g*/) {}
+    void ParamChanged(int32_t /*paramId*/) {}
+    void SetValue(float /*value*/) {}
+    void GetTooltipLines(std::vector<TooltipLine>& /*lines*/) {}
+    // True takes the event; paramId may be redirected either way.
+    bool OnPointerEvent(int32_t /*kind*/, const juce::MouseEvent& /*event*/, int32_t& /*paramId*/)
+    {
+        return false;
+    }
+    bool OnPointerWheel(const juce::MouseEvent& /*event*/, const juce::MouseWheelDetails& /*wheel*/,
+                        int32_t& /*paramId*/)
+    {
+        return false;
+    }
+    // ISlider::kNoSensitivityOverride passes the question on.
+    float GetSensitivityOverride(const juce::MouseEvent& /*event*/, int32_t /*paramId*/) const
+    {
+        return ISlider::kNoSensitivityOverride;
+    }
+    // None passes the question on; else the new value and whether the drag
+    // takes a new reference.
+    std::optional<std::pair<float, bool>> ApplyDragDelta(int32_t /*paramId*/, float /*value*/,
+                                                         float /*delta*/) const
+    {
+        return std::nullopt;
+    }
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& /*map*/) {}
+    // Reads the feature's attributes of the slider's element; throws
+    // CException on bad ones.
+    void SetAttributes(const XmlNode* /*node*/, const std::string& /*name*/, DeclarativeUI::SShared& /*shared*/,
+                       const ParametersAttributes& /*parameters*/)
+    {
+    }
+
+protected:
+    SliderFeature() = default;
+    // A feature is only ever destroyed as part of its composer.
+    ~SliderFeature() = default;
+    SliderFeature(const SliderFeature&) = delete;
+    SliderFeature& operator=(const SliderFeature&) = delete;
+};
+
+// The feature of plain sliders: it adds nothing.
+class WithNoFeature : public SliderFeature
+{
+protected:
+    WithNoFeature() = default;
+    ~WithNoFeature() = default;
+};
+
+// Tags name one feature set; the composer shows the name as its "type".
+struct NoFeature
+{
+    static constexpr const char* kTypeName = "";
+};
+
+} // namespace Brenvik::JuceBrenvikLib
