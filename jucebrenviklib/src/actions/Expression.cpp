@@ -351,6 +351,8 @@ void Expression::onAllGUILoaded()
             BRENVIK_THROW("[Expression] ISmartComponentListener " + source + " is not an expression");
         // Expressions that take each other's results would evaluate each
         // other for as long as their values change.
+        if (expression == this)
+            BRENVIK_THROW("[Expression] Expression " + source + " takes its own result");
         if (ReachesExpression(expression))
             BRENVIK_THROW("[Expression] Expressions " + GetListenerName() + " and " + source +
                           " take each other's results");

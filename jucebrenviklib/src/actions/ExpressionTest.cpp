@@ -182,8 +182,10 @@ TEST_F(ExpressionTest, FaultsOfTheDescriptionFailTheBuild)
          "Argument x is already defined. Remove it from the standard value attributes"},
         {R"~(<expression title="e" type="int" evaluate="1"><x/><x/></expression>)~",
          "Argument x is already defined. Remove it from the standard value attributes"},
-        {R"~(<expression title="e" type="int" evaluate="1" dest="a"/>)~", "slot"},
-        {R"~(<expression title="e" type="int" evaluate="1" slot="SetWidth"/>)~", "dest"},
+        {R"~(<expression title="e" type="int" evaluate="1" dest="a"/>)~",
+         "can't have attribute dest without attribute slot"},
+        {R"~(<expression title="e" type="int" evaluate="1" slot="SetWidth"/>)~",
+         "can't have attribute slot without attribute dest"},
         {R"~(<expression title="e" type="int" evaluate="1" dest="a" slot="SetText"/>)~",
          "Cannot connect expression (e) to slot SetText for component (a)"},
         {R"~(<expression title="e" type="string" evaluate="1" x="dataVal(Cutoff)"/>)~",
@@ -198,7 +200,8 @@ TEST_F(ExpressionTest, FaultsOfTheDescriptionFailTheBuild)
          "[Expression] Expression ghost not found"},
         {R"~(<file-path-formatter title="f"/><expression title="e" type="int" evaluate="1" x="exprVal(f)"/>)~",
          "[Expression] ISmartComponentListener f is not an expression"},
-        {R"~(<expression title="e" type="int" evaluate="x" x="exprVal(e)"/>)~", "take each other's results"},
+        {R"~(<expression title="e" type="int" evaluate="x" x="exprVal(e)"/>)~",
+         "[Expression] Expression e takes its own result"},
         {R"~(<expression title="p" type="int" evaluate="x" x="exprVal(q)"/>
             <expression title="q" type="int" evaluate="x" x="exprVal(r)"/>
             <expression title="r" type="int" evaluate="x" x="exprVal(p)"/>)~",
