@@ -29,8 +29,8 @@ namespace
 {
 
 // Attributes of the element that are not arguments.
-constexpr std::string_view kExpressionReservedAttributes[] = {"type", "evaluate-on-change", "evaluate",
-                                                              "title", "dest",    "slot"};
+constexpr std::string_view kExpressionReservedAttributes[] = {
+    "type", "evaluate-on-change", "evaluate", "title", "dest", "slot"};
 
 std::vector<uint32_t> ExpressionParameterIds(const Expression::ParamArguments& arguments)
 {
@@ -75,8 +75,9 @@ Expression::ResultType Expression::ParseResultType(const std::string& text)
 Expression::Expression(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                        std::string text, ResultType type, ParamArguments paramArguments,
                        ValueArguments valueArguments, Links links, DeclarativeUI::SShared& shared)
-    : ISmartComponentListener(name), IViewControlled(generator, ExpressionParameterIds(paramArguments), nullptr),
-      mText(std::move(text)), mResultType(type), mParamArguments(std::move(paramArguments)),
+    : ISmartComponentListener(name),
+      IViewControlled(generator, ExpressionParameterIds(paramArguments), nullptr), mText(std::move(text)),
+      mResultType(type), mParamArguments(std::move(paramArguments)),
       mValueArguments(std::move(valueArguments)), mStringResult(type == ResultType::String),
       mLinks(std::move(links)), mShared(&shared)
 {
@@ -92,9 +93,11 @@ Expression::Expression(const std::string& name, DeclarativeUI::IParameterControl
         const int32_t index = GetParamIdxFromId(static_cast<int32_t>(binding.first));
         const bool isData = GetParameterControllerAt(static_cast<size_t>(index)).IsDataParam();
         if (binding.second == ParamType::Data && !isData)
-            BRENVIK_THROW("[Expression] Parameter " + argument + " has been defined as a data but is not actually a data.");
+            BRENVIK_THROW("[Expression] Parameter " + argument +
+                          " has been defined as a data but is not actually a data.");
         if (binding.second != ParamType::Data && isData)
-            BRENVIK_THROW("[Expression] Parameter " + argument + " has been not defined as a data but is actually a data.");
+            BRENVIK_THROW("[Expression] Parameter " + argument +
+                          " has been not defined as a data but is actually a data.");
         binding.first = static_cast<unsigned>(index);
     }
     if (mStringResult)
@@ -145,12 +148,14 @@ void Expression::RegisterValueSlots(const std::string& argument)
                                                std::function<void(const std::string&)>(
                                                    [this, argument](const std::string& value)
                                                    {
-                                                       if (SetTextVariable(argument, value) && mEvaluateOnChange)
+                                                       if (SetTextVariable(argument, value) &&
+                                                           mEvaluateOnChange)
                                                            Evaluate();
                                                    }));
 }
 
-Expression* Expression::Create(const void* opaqueNode, const std::string& name, DeclarativeUI::SShared& shared)
+Expression* Expression::Create(const void* opaqueNode, const std::string& name,
+                               DeclarativeUI::SShared& shared)
 {
     const auto* node = static_cast<const XmlNode*>(opaqueNode);
     const XmlAttribute* evaluate = XMLUtils::GetAttribute("evaluate", node, nullptr);
@@ -212,7 +217,8 @@ Expression* Expression::Create(const void* opaqueNode, const std::string& name, 
             bool internal = false;
             const int32_t id = GetParameterId(name, shared, target, internal);
             if (id == -1)
-                throw CException("[Expression] Unknown parameter in attribute" + value, "operator()", __LINE__);
+                throw CException("[Expression] Unknown parameter in attribute" + value, "operator()",
+                                 __LINE__);
             paramArguments[argument] = {static_cast<unsigned>(id), found->kind};
         }
         else
@@ -240,8 +246,8 @@ Expression* Expression::Create(const void* opaqueNode, const std::string& name, 
         {
             const std::string argument(NameOf(child));
             ValueSignaled signaled;
-            const std::string typeText =
-                XMLUtils::GetAttributeWithConstants(shared, "type", {}, child, nullptr, stringResult ? "string" : "int");
+            const std::string typeText = XMLUtils::GetAttributeWithConstants(
+                shared, "type", {}, child, nullptr, stringResult ? "string" : "int");
             signaled.type = ParseResultType(typeText);
             if (const XmlAttribute* initial = XMLUtils::GetAttribute("default", child, nullptr))
             {
@@ -313,7 +319,8 @@ void Expression::CreateSignalConnection(bool final)
                                                                      : "SetInt_") +
                                  argument;
         if (!DeclarativeUI::SignalConnector(*source, *this).Connect(value.signal, slot))
-            BRENVIK_THROW("[Expression] Cannot connect signal " + value.signal + " from source " + value.source);
+            BRENVIK_THROW("[Expression] Cannot connect signal " + value.signal + " from source " +
+                          value.source);
     }
 }
 
@@ -398,7 +405,8 @@ void Expression::UpdateFromParam(int32_t paramId)
     for (const auto& [argument, binding] : mParamArguments)
     {
         const size_t index = binding.first;
-        if (index >= entries.size() || entries[index].paramId != paramId || entries[index].controller == nullptr)
+        if (index >= entries.size() || entries[index].paramId != paramId ||
+            entries[index].controller == nullptr)
             continue;
         const IParameterController& controller = *entries[index].controller;
         switch (binding.second)
@@ -432,8 +440,8 @@ void Expression::ParamChanged(uint32_t paramId)
     }
     catch (const std::exception& e)
     {
-        BRENVIK_LOG("gui", kLogError, "[Expression]", GetListenerName(), " parameter ", static_cast<int64_t>(paramId),
-                    " not taken: ", e.what());
+        BRENVIK_LOG("gui", kLogError, "[Expression]", GetListenerName(), " parameter ",
+                    static_cast<int64_t>(paramId), " not taken: ", e.what());
     }
 }
 
@@ -463,8 +471,8 @@ void Expression::Evaluate()
     }
     catch (const std::exception& e)
     {
-        BRENVIK_LOG("gui", kLogError, "[Expression]", GetListenerName(), "Failed to evaluate expression ", mText,
-                    ". Error returned: ", e.what());
+        BRENVIK_LOG("gui", kLogError, "[Expression]", GetListenerName(), "Failed to evaluate expression ",
+                    mText, ". Error returned: ", e.what());
         return;
     }
     if (mStringResult)

@@ -73,9 +73,9 @@ public:
     // (name of the expression whose result is taken, argument name).
     using Links = std::vector<std::pair<std::string, std::string>>;
 
-    Expression(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, std::string text,
-               ResultType type, ParamArguments paramArguments, ValueArguments valueArguments, Links links,
-               DeclarativeUI::SShared& shared);
+    Expression(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+               std::string text, ResultType type, ParamArguments paramArguments,
+               ValueArguments valueArguments, Links links, DeclarativeUI::SShared& shared);
     ~Expression() override;
 
     // Builds one from its "expression" element (a const XmlNode*); throws

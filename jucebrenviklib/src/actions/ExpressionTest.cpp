@@ -72,8 +72,9 @@ TEST_F(ExpressionTest, ResultsAreConvertedToTheirType)
         const char* sent;
     };
     const Case cases[] = {
-        {"bool", -0.5, "0"},           {"bool", 0.5, "1"},           {"int", -1.7, "-1"},
-        {"int", 1.7, "1"},             {"int", 1e12, "2147483647"}, {"double", -1.7, "-1.700000"},
+        {"bool", -0.5, "0"},           {"bool", 0.5, "1"},
+        {"int", -1.7, "-1"},           {"int", 1.7, "1"},
+        {"int", 1e12, "2147483647"},   {"double", -1.7, "-1.700000"},
         {"string", 2.5, "v=2.500000"},
     };
     for (const Case& c : cases)
@@ -139,10 +140,11 @@ TEST_F(ExpressionTest, ResultsOfOtherExpressionsAreArguments)
 
 TEST_F(ExpressionTest, EvaluationErrorsAreLoggedAndSendNothing)
 {
-    ASSERT_EQ(Build(kLabels, R"~(<expression title="t" type="string" evaluate="${missing}!" dest="a" slot="SetText">
+    ASSERT_EQ(
+        Build(kLabels, R"~(<expression title="t" type="string" evaluate="${missing}!" dest="a" slot="SetText">
                                   <x/></expression>
                                 <expression title="n" type="int" evaluate="1/x" dest="b" slot="SetWidth"><x/></expression>)~"),
-              "");
+        "");
     Brenvik::testing::LogCapture log({"gui"});
     Widget("a").SetText("before");
     testing::CallSlot(Get<Expression>("t"), "SetString_x", std::string("y"));

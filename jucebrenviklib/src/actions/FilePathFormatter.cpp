@@ -31,7 +31,8 @@ FilePathFormatter::FilePathFormatter(const std::string& name,
     {
         RegisterSlot<void(const std::string&)>(
             "FormatFilePath", e_void_string,
-            std::function<void(const std::string&)>([this](const std::string& path) { FormatFilePath(path); }));
+            std::function<void(const std::string&)>([this](const std::string& path)
+                                                    { FormatFilePath(path); }));
     }
     RegisterSignal<void(const std::string&)>("FilePath", e_void_string, &mFilePathSignal);
     RegisterSignal<void(const std::string&)>("FileNameWithExt", e_void_string, &mFileNameWithExtSignal);
@@ -51,8 +52,8 @@ FilePathFormatter* FilePathFormatter::Create(const void* opaqueNode, const std::
         param != nullptr ? GetParameterIdFromNode(node, name, param, shared) : ParameterRef{};
     if (parameter.id >= 0)
     {
-        formatter = std::make_unique<FilePathFormatter>(name, shared.mGenerator,
-                                                        std::vector<uint32_t>{static_cast<uint32_t>(parameter.id)});
+        formatter = std::make_unique<FilePathFormatter>(
+            name, shared.mGenerator, std::vector<uint32_t>{static_cast<uint32_t>(parameter.id)});
     }
     else
     {

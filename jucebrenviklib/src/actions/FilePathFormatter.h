@@ -37,7 +37,8 @@ public:
 
     // Builds one from its "file-path-formatter" element (a const XmlNode*);
     // throws CException on any fault. The caller owns it.
-    static FilePathFormatter* Create(const void* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static FilePathFormatter* Create(const void* node, const std::string& name,
+                                     DeclarativeUI::SShared& shared);
 
     // Sends "FilePath", "FileNameWithExt", "FileName" and "ParentFolderName",
     // in that order, on every call.

@@ -59,7 +59,9 @@ TEST_F(FilePathFormatterTest, PathsAreSplitForDisplay)
     };
     for (const Case& c : cases)
     {
-        ASSERT_EQ(Build(kFormatterLabels, FormatterActions(c.check ? "" : R"~(check-if-path-exists="false")~")), "");
+        ASSERT_EQ(
+            Build(kFormatterLabels, FormatterActions(c.check ? "" : R"~(check-if-path-exists="false")~")),
+            "");
         testing::CallSlot(Get<FilePathFormatter>("f"), "FormatFilePath", c.path);
         EXPECT_EQ(Shown(), c.shown) << c.path;
     }

@@ -76,7 +76,8 @@ public:
     }
     std::string GetValueText() const override
     {
-        return Get().items.empty() ? std::to_string(Get().value) : Get().items.at(static_cast<size_t>(GetDiscreteIndex()));
+        return Get().items.empty() ? std::to_string(Get().value)
+                                   : Get().items.at(static_cast<size_t>(GetDiscreteIndex()));
     }
     const MappingTools::PotardMapping& GetMapping() const override { return mMapping; }
 
@@ -128,9 +129,9 @@ public:
     {
         model.bindings.clear();
         builder = std::make_unique<ViewActionBuilder>(root, model);
-        const std::string main = folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" +
-                                                              components + "</components><actions>" + actions +
-                                                              "</actions></rootnode>");
+        const std::string main =
+            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" + components +
+                                         "</components><actions>" + actions + "</actions></rootnode>");
         builder->BuildUI(main);
         return builder->GetLastError();
     }
