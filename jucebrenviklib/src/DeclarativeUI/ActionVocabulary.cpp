@@ -8,6 +8,8 @@
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
+#include "jucebrenviklib/src/actions/Expression.h"
+#include "jucebrenviklib/src/actions/FilePathFormatter.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
@@ -62,8 +64,8 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("env_tabbed_group"),
     MakeActionEntry("envelopepanelmanager"),
     MakeActionEntry("exclusive_combobox"),
-    MakeActionEntry("expression"),
-    MakeActionEntry("file-path-formatter"),
+    MakeActionEntry("expression", Plain, &CreateAction<Expression>),
+    MakeActionEntry("file-path-formatter", Plain, &CreateAction<FilePathFormatter>),
     MakeActionEntry("function-generator"),
     MakeActionEntry("group_dispatcher"),
     MakeActionEntry("groupvoicemanager", Plain, &CreateGroupVoiceManager),
