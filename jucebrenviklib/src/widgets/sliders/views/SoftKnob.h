@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,9 +9,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/graphics/Gradient.h"
 #include "jucebrenviklib/src/graphics/ShadowEffect.h"
-#include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -335,6 +336,9 @@ private:
     juce::Path MiddleBandArc(float from, float to) const;
     // A font of the registry, or the toolkit's sans serif when it has none.
     juce::Font ResolveKnobFont(const std::string& name, float height) const;
+
+    // The fonts of the centre text and the icon, by name, once resolved.
+    mutable std::map<std::string, juce::Font> mKnobFonts;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

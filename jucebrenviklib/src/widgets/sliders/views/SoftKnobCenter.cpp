@@ -75,17 +75,24 @@ juce::Colour SoftKnob::CombineFeatureColours(juce::Colour first, juce::Colour se
 
 juce::Font SoftKnob::ResolveKnobFont(const std::string& name, float height) const
 {
-    juce::Font font;
-    try
+    // Each name is asked for once per knob: a missing font is logged once,
+    // not at every paint.
+    auto found = mKnobFonts.find(name);
+    if (found == mKnobFonts.end())
     {
-        font = CSingleton<AFont>::GetInstance()->GetFont(name);
+        juce::Font font;
+        try
+        {
+            font = CSingleton<AFont>::GetInstance()->GetFont(name);
+        }
+        catch (const CException& error)
+        {
+            BRENVIK_LOG("gui", kLogError, "SoftKnob ", getName().toStdString(), ": ", error.what());
+            font = juce::Font(juce::Font::getDefaultSansSerifFontName(), 14.0f, juce::Font::plain);
+        }
+        found = mKnobFonts.emplace(name, font).first;
     }
-    catch (const CException& error)
-    {
-        BRENVIK_LOG("gui", kLogError, "SoftKnob ", getName().toStdString(), ": ", error.what());
-        font = juce::Font(juce::Font::getDefaultSansSerifFontName(), 14.0f, juce::Font::plain);
-    }
-    return font.withHeight(std::max(height, 0.0f));
+    return found->second.withHeight(std::max(height, 0.0f));
 }
 
 juce::Path SoftKnob::MiddleBandArc(float from, float to) const

@@ -206,6 +206,21 @@ TEST_F(SoftKnobCenterTest, RepaintAreasCoverOnlyTheMarkerOrTheRange)
     EXPECT_TRUE(mKnob.GetValueRangeArea({0.6f, 0.4f}).isEmpty());
 }
 
+TEST_F(SoftKnobCenterTest, CentreTextWithAMissingFontStillShows)
+{
+    Read("<k center-color='ff000000' center-text-display='1' center-text='MM' center-text-size='20'"
+         " center-text-font='NoSuchFont.ttf' center-text-color='ffffffff'/>");
+    for (int paint = 0; paint < 2; ++paint)
+    {
+        const juce::Image image = mKnob.Paint();
+        int lit = 0;
+        for (int y = 40; y < 60; ++y)
+            for (int x = 30; x < 70; ++x)
+                lit += image.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+        EXPECT_GT(lit, 10) << paint;
+    }
+}
+
 // Knobs with centres as the editor shows them, on its dark panel, for a
 // person to look at.
 TEST_F(SoftKnobCenterTest, SnapshotsOfCentreLooks)
