@@ -244,9 +244,37 @@ TEST_F(SoftKnobCenterTest, SnapshotsOfCentreLooks)
                " center-color='ff30343c' center-outline='0.05' center-outline-gradient-follow-value='1'"
                " center-value-color='ffffffff' center-value-start='0.15' center-value-width='0.35'/>"},
     };
-    juce::Image sheet(juce::Image::ARGB, size * static_cast<int>(looks.size()), size, true);
+    // What features draw over a plain knob: spans, a range, markers and a trail.
+    const juce::Colour accent(0xfff29b38u);
+    const juce::Colour mod(0xff5fb3ffu);
+    const std::vector<std::function<void(SoftKnobTestKnob&, juce::Graphics&)>> hooks = {
+        [&](SoftKnobTestKnob& k, juce::Graphics& g) { k.DrawSpan(g, mod, {}, false, 0.3f, 0.35f); },
+        [&](SoftKnobTestKnob& k, juce::Graphics& g) { k.DrawSpan(g, mod, {}, true, 0.5f, 0.2f); },
+        [&](SoftKnobTestKnob& k, juce::Graphics& g) { k.DrawRange(g, mod, {}, {true, true}, 0.25f, 0.6f); },
+        [&](SoftKnobTestKnob& k, juce::Graphics& g)
+        {
+            k.DrawValueMarker(g, accent, {}, 0, 0.2f);
+            k.DrawValueMarker(g, mod, {}, 0, 0.8f);
+        },
+        [&](SoftKnobTestKnob& k, juce::Graphics& g)
+        { k.DrawValueMarkerWithTrail(g, {0.1f, 0.7f, 0.55f, 0.0f, 0.3f}, mod, {}, 0); },
+    };
+    juce::Image sheet(juce::Image::ARGB, size * static_cast<int>(looks.size()), 2 * size, true);
     juce::Graphics sheetGraphics(sheet);
     sheetGraphics.fillAll(panel);
+    for (size_t i = 0; i < hooks.size(); ++i)
+    {
+        SoftKnobTestKnob knob(mGenerator);
+        knob.setSize(size, size);
+        knob.GetForeground().SetColour(juce::Colour(0x00ffffffu));
+        knob.GetBackground().SetColour(juce::Colour(0xff30343cu));
+        const Fragment fragment("<k ring-thickness='0.18' radius='0.85' show-span-outline='1'/>");
+        knob.SetSpecificAttributes(fragment.Node(), mShared);
+        juce::Graphics::ScopedSaveState state(sheetGraphics);
+        sheetGraphics.setOrigin(static_cast<int>(i) * size, size);
+        knob.DrawBackground(sheetGraphics);
+        hooks[i](knob, sheetGraphics);
+    }
     for (size_t i = 0; i < looks.size(); ++i)
     {
         SoftKnobTestKnob knob(mGenerator);
