@@ -231,7 +231,8 @@ void SoftKnob::UpdateHoverZone(const juce::MouseEvent& e)
     {
         const juce::Point<float> centre = GetCentre();
         const float distance = e.position.getDistanceFrom(centre);
-        const float threshold = (GetRadius() * (1.0f - GetResolvedRingThickness()) + GetCenterRadius()) / 2.0f;
+        const float threshold =
+            (GetRadius() * (1.0f - GetResolvedRingThickness()) + GetCenterRadius()) / 2.0f;
         const float angle = std::atan2(e.position.x - centre.x, centre.y - e.position.y);
         if (distance >= threshold && std::abs(angle) <= Style().angle + 0.1f)
         {
@@ -262,9 +263,10 @@ void SoftKnob::mouseEnter(const juce::MouseEvent& e)
     ISlider::mouseEnter(e);
     if (!Style().HasCenterColours())
         return;
-    const bool sameLook =
-        Style().centerColour == Style().centerHoverColour && Style().centerShadow == Style().centerHoverShadow &&
-        Style().shadowColour == Style().shadowHoverColour && !SoftKnobStyle::IsSet(Style().ringHoverColour);
+    const bool sameLook = Style().centerColour == Style().centerHoverColour &&
+                          Style().centerShadow == Style().centerHoverShadow &&
+                          Style().shadowColour == Style().shadowHoverColour &&
+                          !SoftKnobStyle::IsSet(Style().ringHoverColour);
     if (!sameLook)
         repaint();
 }
@@ -344,9 +346,7 @@ template <typename Apply> bool SoftKnob::RegisterKnobSlot(const std::string& nam
 bool SoftKnob::RegisterSlotImpl(const std::string& name)
 {
     const auto colourSlot = [&](juce::Colour& colour)
-    {
-        return RegisterKnobSlot(name, [&colour](const std::string& text) { colour = ColourFromText(text); });
-    };
+    { return RegisterKnobSlot(name, [&colour](const std::string& text) { colour = ColourFromText(text); }); };
     if (name == "SetCenterText")
         return RegisterKnobSlot(name, [this](const std::string& text) { Style().centerText = text; });
     if (name == "ShowSpanOutline")
@@ -725,7 +725,7 @@ void SoftKnob::DrawBackground(juce::Graphics& g)
         const FilledDrawable& foreground = GetCurrentDrawable().GetForeground();
         ArcPiece span;
         span.colour = hovered && SoftKnobStyle::IsSet(Style().ringHoverColour) ? Style().ringHoverColour
-                                                                             : foreground.GetColour();
+                                                                               : foreground.GetColour();
         span.gradient = foreground.GetUseGradient() ? &Style().ringGradient : nullptr;
         span.glow = Style().spanGlow;
         span.fit = Style().ringGradientFit;

@@ -202,7 +202,8 @@ public:
     void SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared& shared) override;
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
     // context prefixes the error of an unknown text.
-    static CenterShadowPosition ParseCenterShadowPosition(const std::string& text, const std::string& context);
+    static CenterShadowPosition ParseCenterShadowPosition(const std::string& text,
+                                                          const std::string& context);
     static RingShadowPosition ParseRingShadowPosition(const std::string& text, const std::string& context);
 
     int32_t GetHoverZone() const { return mHoverZone; }
@@ -328,8 +329,8 @@ private:
     // Stores a colour or text of a slot and repaints.
     template <typename Apply> bool RegisterKnobSlot(const std::string& name, Apply apply);
 
-    void DrawCenterOutline(juce::Graphics& g, const CenterOutline& outline, float thickness, juce::Colour disc,
-                           bool hovered);
+    void DrawCenterOutline(juce::Graphics& g, const CenterOutline& outline, float thickness,
+                           juce::Colour disc, bool hovered);
     void DrawCenterValue(juce::Graphics& g, juce::Colour learnOverlay);
     void DrawSpanOutline(juce::Graphics& g, juce::Colour colour, float from, float to, float glow);
     // The arc along the middle of the ring band between two values.

@@ -69,8 +69,8 @@ RingShadowPosition SoftKnob::ParseRingShadowPosition(const std::string& text, co
 
 void SoftKnob::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared& shared)
 {
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const NumericConstants& constants = shared.GetNumericConstants();
     const std::string nodeName(NameOf(node));
     SoftKnobStyle& s = Style();
@@ -93,7 +93,8 @@ void SoftKnob::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared
     const auto readColour = [&](const char* name, juce::Colour& field) { field = colourOr(name, field); };
     const auto textOr = [&](const char* name, const std::string& absent)
     { return XMLUtils::GetAttributeWithConstants(shared, name, "", node, style, absent); };
-    const auto fail = [&](const std::string& message) { throw CException(nodeName + message, "SoftKnob", __LINE__); };
+    const auto fail = [&](const std::string& message)
+    { throw CException(nodeName + message, "SoftKnob", __LINE__); };
 
     // Geometry and ring.
     readFloat("angle", s.angle);
@@ -117,7 +118,8 @@ void SoftKnob::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared
     s.bipolar = boolOr("bipolar", false);
     readBool("reverse-ring-drawing", s.reverseRingDrawing);
     if (s.bipolar && s.reverseRingDrawing)
-        fail(std::string(": ") + "bipolar" + " and " + "reverse-ring-drawing" + " can't be used at the same time.");
+        fail(std::string(": ") + "bipolar" + " and " + "reverse-ring-drawing" +
+             " can't be used at the same time.");
 
     // Spans and markers.
     s.showSpanOutline = boolOr("show-span-outline", false);
@@ -134,8 +136,8 @@ void SoftKnob::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared
     if (!(spanMax > 0.0f && spanMax <= 1.0f))
         fail(std::string(": value of ") + "background-value-span-max" + " should be in ]0;1]");
     if (spanMax <= spanMin)
-        fail(std::string(": value of ") + "background-value-span-min" + " should be strictly less than value of " +
-             "background-value-span-max");
+        fail(std::string(": value of ") + "background-value-span-min" +
+             " should be strictly less than value of " + "background-value-span-max");
     // The lit outline's gradient is laid out for the whole travel.
     if (s.ringOutline3D && (spanMin != 0.0f || spanMax != 1.0f))
         fail(": ring-outline-3D needs the whole travel (background-value-span-min 0 and "
@@ -241,7 +243,8 @@ void SoftKnob::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared
     s.featuresInterceptCenter = boolOr("features-intercept-center", false);
 
     // Shadows of the ring and of the pointer.
-    s.ringInnerShadowPosition = ParseRingShadowPosition(textOr("ring-inner-shadow-position", "all"), nodeName);
+    s.ringInnerShadowPosition =
+        ParseRingShadowPosition(textOr("ring-inner-shadow-position", "all"), nodeName);
     s.ringDropShadowPosition = ParseRingShadowPosition(textOr("ring-drop-shadow-position", "all"), nodeName);
     ShadowEffect::InitFromXML(s.ringInnerShadow, node, style, shared, "ring-inner-");
     ShadowEffect::InitFromXML(s.ringDropShadow, node, style, shared, "ring-drop-");
@@ -258,8 +261,8 @@ const DeclarativeUI::AttributesMap& SoftKnob::GetAttributesMap() const
         AttributesMap m("softknob", ISlider::GetAttributesMap());
         // The look's fields seen as members of the knob, so that a write
         // repaints it.
-        const auto def = [&m]<typename Member>(std::string_view name, Member SoftKnobStyle::*member,
-                                               const auto& fallback)
+        const auto def =
+            [&m]<typename Member>(std::string_view name, Member SoftKnobStyle::*member, const auto& fallback)
         { m.DefReadWrite(name, static_cast<Member SoftKnob::*>(member), fallback); };
         const auto parseCentre = [](const std::string& text, const std::string& context)
         { return static_cast<int>(SoftKnob::ParseCenterShadowPosition(text, context)); };
@@ -318,27 +321,27 @@ const DeclarativeUI::AttributesMap& SoftKnob::GetAttributesMap() const
                        static_cast<int>(CenterShadowPosition::OverOutlinesRing), parseCentre);
 
         // The three outlines share their vocabulary under their prefixes.
-        const auto defOutline = [&](const std::string& prefix, CenterOutline SoftKnobStyle::*record, bool gradient)
+        const auto defOutline =
+            [&](const std::string& prefix, CenterOutline SoftKnobStyle::*record, bool gradient)
         {
             const auto entry = [&]<typename Field>(const std::string& suffix, Field CenterOutline::*field,
                                                    const auto& fallback)
             {
-                m.DefAccessors(
-                    prefix + suffix,
-                    DeclarativeUI::WrapGetter([record, field](const SoftKnob& knob) -> Field
-                                              { return knob.GetStyle().*record.*field; },
-                                              DeclarativeUI::classic_function_tag()),
-                    DeclarativeUI::WrapSetter(
-                        [record, field](SoftKnob& knob, Field value)
-                        {
-                            Field& stored = knob.Style().*record.*field;
-                            if (stored == value)
-                                return;
-                            stored = value;
-                            knob.repaint();
-                        },
-                        DeclarativeUI::classic_function_tag()),
-                    fallback);
+                m.DefAccessors(prefix + suffix,
+                               DeclarativeUI::WrapGetter([record, field](const SoftKnob& knob) -> Field
+                                                         { return knob.GetStyle().*record.*field; },
+                                                         DeclarativeUI::classic_function_tag()),
+                               DeclarativeUI::WrapSetter(
+                                   [record, field](SoftKnob& knob, Field value)
+                                   {
+                                       Field& stored = knob.Style().*record.*field;
+                                       if (stored == value)
+                                           return;
+                                       stored = value;
+                                       knob.repaint();
+                                   },
+                                   DeclarativeUI::classic_function_tag()),
+                               fallback);
             };
             entry("", &CenterOutline::thickness, 0.0f);
             entry("-contrast", &CenterOutline::contrast, 0.1f);
@@ -370,7 +373,8 @@ const DeclarativeUI::AttributesMap& SoftKnob::GetAttributesMap() const
                        static_cast<RingShadowPosition SoftKnob::*>(&SoftKnobStyle::ringDropShadowPosition),
                        static_cast<int>(RingShadowPosition::All), parseRing);
         Gradient::AddAttributesToMap(
-            m, [](AttributesHolder& holder) -> Gradient&
+            m,
+            [](AttributesHolder& holder) -> Gradient&
             { return DeclarativeUI::detail::HolderAs<SoftKnob>(holder).Style().ringGradient; },
             [](const AttributesHolder& holder) -> const Gradient&
             { return DeclarativeUI::detail::HolderAs<SoftKnob>(holder).Style().ringGradient; },

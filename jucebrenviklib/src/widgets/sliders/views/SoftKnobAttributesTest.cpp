@@ -51,7 +51,8 @@ TEST_F(SoftKnobAttributesTest, ChecksRefuseImpossibleCombinations)
         {"<k background-value-span-min='-0.1'/>", "k: value of background-value-span-min should be in [0;1["},
         {"<k background-value-span-max='0'/>", "k: value of background-value-span-max should be in ]0;1]"},
         {"<k background-value-span-min='0.5' background-value-span-max='0.5'/>",
-         "k: value of background-value-span-min should be strictly less than value of background-value-span-max"},
+         "k: value of background-value-span-min should be strictly less than value of "
+         "background-value-span-max"},
         {"<k ring-outline-3D='1' background-value-span-min='0.1'/>", "k: ring-outline-3D"},
         {"<k center-position='middle'/>", "k: unknown center-shadow-position : 'middle'"},
         {"<k center-shadow-position='top'/>", "k: unknown center-shadow-position : 'top'"},
@@ -87,7 +88,8 @@ TEST_F(SoftKnobAttributesTest, RingAndCentreSizesCompleteEachOther)
         {"<k ring-thickness='0'/>", 0.4f, 0.54f, 0.4f, 0.54f},
         {"<k center-size='0.3'/>", 0.4f, 0.3f, 0.4f, 0.3f},
         {"<k center-size='0.3' ring-thickness='0'/>", 0.64f, 0.3f, 0.64f, 0.3f},
-        {"<k ring-thickness='0.2' hover-ring-thickness='0' hover-center-size='0.5'/>", 0.2f, 0.74f, 0.44f, 0.5f},
+        {"<k ring-thickness='0.2' hover-ring-thickness='0' hover-center-size='0.5'/>", 0.2f, 0.74f, 0.44f,
+         0.5f},
     };
     for (const Case& c : cases)
     {
@@ -160,8 +162,8 @@ TEST_F(SoftKnobAttributesTest, MapServesTheKnobAndItsSliderBase)
     const DeclarativeUI::AttributesMap& map = mKnob.GetAttributesMap();
     EXPECT_EQ(map.GetTag(), "softknob");
     EXPECT_EQ(&map, &SoftKnobTestKnob(mGenerator).GetAttributesMap());
-    for (const char* name : {"reverse", "angle", "center-outer-outline-gradient-end-color", "ring-gradient-type",
-                             "ring-drop-shadow-position", "center-value-icon-text"})
+    for (const char* name : {"reverse", "angle", "center-outer-outline-gradient-end-color",
+                             "ring-gradient-type", "ring-drop-shadow-position", "center-value-icon-text"})
         EXPECT_NE(map.FindEntry(name), nullptr) << name;
     // Read from the view file only.
     for (const char* name : {"left-angle", "hover-radius", "center-noise", "hittest-radius"})
@@ -177,10 +179,12 @@ TEST_F(SoftKnobAttributesTest, MapServesTheKnobAndItsSliderBase)
     ASSERT_TRUE(position.parser);
     position.setter(mKnob, position.parser("over-outlines-ring", "knob"));
     EXPECT_EQ(Style().centerShadowPosition, CenterShadowPosition::OverOutlinesRing);
-    EXPECT_NE(ErrorOf([&] { position.parser("nowhere", "knob"); }).find("knob: unknown center-shadow-position"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf([&] { position.parser("nowhere", "knob"); }).find("knob: unknown center-shadow-position"),
+        std::string::npos);
     EXPECT_FLOAT_EQ(map.GetEntry("angle").defaultValue.operator float(), 2.670354f);
-    EXPECT_EQ(map.GetEntry("shadow-hover-color").defaultValue.operator juce::Colour(), juce::Colour(0x90000000u));
+    EXPECT_EQ(map.GetEntry("shadow-hover-color").defaultValue.operator juce::Colour(),
+              juce::Colour(0x90000000u));
 }
 
 } // namespace

@@ -29,8 +29,8 @@ juce::Colour SoftKnobCenterMix(juce::Colour a, juce::Colour b, float amount)
     const float t = std::clamp(amount, 0.0f, 1.0f);
     const auto channel = [t](juce::uint8 from, juce::uint8 to)
     {
-        return static_cast<juce::uint8>(
-            juce::roundToInt(static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * t));
+        return static_cast<juce::uint8>(juce::roundToInt(
+            static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * t));
     };
     return juce::Colour(channel(a.getRed(), b.getRed()), channel(a.getGreen(), b.getGreen()),
                         channel(a.getBlue(), b.getBlue()), channel(a.getAlpha(), b.getAlpha()));
@@ -39,7 +39,8 @@ juce::Colour SoftKnobCenterMix(juce::Colour a, juce::Colour b, float amount)
 juce::Colour SoftKnobCenterScaledAlpha(juce::Colour colour, float factor)
 {
     const float alpha = std::round(factor * static_cast<float>(colour.getAlpha()));
-    return colour.withAlpha(static_cast<juce::uint8>(std::clamp(std::isfinite(alpha) ? alpha : 0.0f, 0.0f, 255.0f)));
+    return colour.withAlpha(
+        static_cast<juce::uint8>(std::clamp(std::isfinite(alpha) ? alpha : 0.0f, 0.0f, 255.0f)));
 }
 
 // A circle of four cubic curves, as the disc and its outlines are drawn.
@@ -127,7 +128,8 @@ void SoftKnob::DrawCenterShadow(juce::Graphics& g, bool hovered, juce::Colour /*
     const juce::Colour colour = hovered ? shadowHoverColour : shadowColour;
     if (colour.getAlpha() == 0)
         return;
-    juce::DropShadow(colour, blur, {offsetX, offsetY}).drawForPath(g, SoftKnobCenterCircle(GetCentre(), radius));
+    juce::DropShadow(colour, blur, {offsetX, offsetY})
+        .drawForPath(g, SoftKnobCenterCircle(GetCentre(), radius));
 }
 
 void SoftKnob::DrawCenter(juce::Graphics& g, bool hovered, bool enabled)
@@ -164,7 +166,8 @@ void SoftKnob::DrawCenter(juce::Graphics& g, bool hovered, bool enabled)
             const juce::Rectangle<int> box = square.getSmallestIntegerContainer();
             // A larger texture is taken 1:1 from its corner, a smaller one stretched.
             g.drawImage(noise, box.getX(), box.getY(), box.getWidth(), box.getHeight(), 0, 0,
-                        std::min(box.getWidth(), noise.getWidth()), std::min(box.getHeight(), noise.getHeight()));
+                        std::min(box.getWidth(), noise.getWidth()),
+                        std::min(box.getHeight(), noise.getHeight()));
         }
 
         if (centerOutline.thickness > 0.0f)
@@ -188,9 +191,10 @@ void SoftKnob::DrawCenterOutline(juce::Graphics& g, const CenterOutline& outline
         {
             const auto channel = [&](juce::uint8 x)
             {
-                const float value = lighter ? 255.0f - (255.0f - static_cast<float>(x)) * e
-                                            : static_cast<float>(x) * e;
-                return static_cast<juce::uint8>(std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 255.0f));
+                const float value =
+                    lighter ? 255.0f - (255.0f - static_cast<float>(x)) * e : static_cast<float>(x) * e;
+                return static_cast<juce::uint8>(
+                    std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 255.0f));
             };
             return juce::Colour(channel(disc.getRed()), channel(disc.getGreen()), channel(disc.getBlue()),
                                 disc.getAlpha());
@@ -200,14 +204,15 @@ void SoftKnob::DrawCenterOutline(juce::Graphics& g, const CenterOutline& outline
         const float value = outline.followValue ? GetMainValue() : 0.5f;
         const float light = outline.gradientAngle * juce::MathConstants<float>::pi +
                             std::clamp(ValueToAngle(value), -Style().leftAngle, Style().angle);
-        g.setGradientFill(juce::ColourGradient(end, PointAt(light + juce::MathConstants<float>::pi, radius), start,
-                                               PointAt(light, radius), false));
+        g.setGradientFill(juce::ColourGradient(end, PointAt(light + juce::MathConstants<float>::pi, radius),
+                                               start, PointAt(light, radius), false));
     }
     else
     {
         g.setColour(hovered ? outline.hoverColour : outline.colour);
     }
-    g.drawEllipse(juce::Rectangle<float>(2.0f * radius, 2.0f * radius).withCentre(centre), thickness * radius);
+    g.drawEllipse(juce::Rectangle<float>(2.0f * radius, 2.0f * radius).withCentre(centre),
+                  thickness * radius);
 }
 
 void SoftKnob::DrawCenterOuterOutlines(juce::Graphics& g, bool hovered, juce::Colour centre)
@@ -215,7 +220,8 @@ void SoftKnob::DrawCenterOuterOutlines(juce::Graphics& g, bool hovered, juce::Co
     const float base = centerOutline.thickness;
     const float outer = centerOuterOutline.thickness;
     if (centerExtraOutline.thickness > 0.0f)
-        DrawCenterOutline(g, centerExtraOutline, centerExtraOutline.thickness + outer + base, centre, hovered);
+        DrawCenterOutline(g, centerExtraOutline, centerExtraOutline.thickness + outer + base, centre,
+                          hovered);
     if (outer > 0.0f)
         DrawCenterOutline(g, centerOuterOutline, outer + base, centre, hovered);
 }
@@ -228,22 +234,24 @@ void SoftKnob::DrawCenterValue(juce::Graphics& g, juce::Colour learnOverlay)
     const float angle = ValueToAngle(v);
     const float reach = 1.05f * GetCenterRadius();
 
-    juce::Colour colour = v >= 0.5f ? SoftKnobCenterMix(centerValueColour, centerValueMaxColour, 2.0f * v - 1.0f)
-                                    : SoftKnobCenterMix(centerValueColour, centerValueMinColour, 1.0f - 2.0f * v);
+    juce::Colour colour = v >= 0.5f
+                              ? SoftKnobCenterMix(centerValueColour, centerValueMaxColour, 2.0f * v - 1.0f)
+                              : SoftKnobCenterMix(centerValueColour, centerValueMinColour, 1.0f - 2.0f * v);
     colour = WithDisabledOverlay(colour.overlaidWith(learnOverlay));
 
     if (centerValueDisplayAsIcon)
     {
-        const float height = centerValueIconSize < 0.0f ? static_cast<float>(getWidth())
-                                                        : centerValueIconSize * GetScale();
+        const float height =
+            centerValueIconSize < 0.0f ? static_cast<float>(getWidth()) : centerValueIconSize * GetScale();
         const juce::Point<float> at = PointAt(angle, reach * centerValueIconPosition);
         juce::Graphics::ScopedSaveState state(g);
         g.setFont(ResolveKnobFont(iconFontName, height));
         g.setColour(centerValueIconColour);
-        g.addTransform(juce::AffineTransform::rotation(
-            std::clamp(angle, -Style().leftAngle, Style().angle), at.x, at.y));
+        g.addTransform(juce::AffineTransform::rotation(std::clamp(angle, -Style().leftAngle, Style().angle),
+                                                       at.x, at.y));
         g.drawText(juce::String::fromUTF8(centerValueIconText.c_str()),
-                   juce::Rectangle<float>(height, height).withCentre(at), juce::Justification::centred, false);
+                   juce::Rectangle<float>(height, height).withCentre(at), juce::Justification::centred,
+                   false);
         return;
     }
 
@@ -278,7 +286,8 @@ void SoftKnob::DrawCenterText(juce::Graphics& g)
     {
         const juce::Point<float> centre = GetCentre();
         g.addTransform(juce::AffineTransform::rotation(
-            std::clamp(ValueToAngle(GetDisplayedValue()), -Style().leftAngle, Style().angle), centre.x, centre.y));
+            std::clamp(ValueToAngle(GetDisplayedValue()), -Style().leftAngle, Style().angle), centre.x,
+            centre.y));
     }
     g.drawText(juce::String::fromUTF8(text.c_str()),
                juce::Rectangle<float>(0.0f, (static_cast<float>(getHeight()) - height) / 2.0f, width, height),
@@ -287,8 +296,8 @@ void SoftKnob::DrawCenterText(juce::Graphics& g)
 
 // ---- Feature hooks ----
 
-void SoftKnob::DrawValueMarker(juce::Graphics& g, juce::Colour colour, juce::Colour second, int32_t /*paramId*/,
-                               float value)
+void SoftKnob::DrawValueMarker(juce::Graphics& g, juce::Colour colour, juce::Colour second,
+                               int32_t /*paramId*/, float value)
 {
     if (!std::isfinite(value))
         return;
@@ -298,9 +307,9 @@ void SoftKnob::DrawValueMarker(juce::Graphics& g, juce::Colour colour, juce::Col
     const float halfWidth = valueMarkerWidth / 2.0f;
     const juce::Path arc = MiddleBandArc(value - halfWidth, value + halfWidth);
     g.setColour(drawn);
-    g.strokePath(arc, juce::PathStrokeType(GetRadius() * GetResolvedRingThickness(), juce::PathStrokeType::mitered,
-                                           valueMarkerRounded ? juce::PathStrokeType::rounded
-                                                              : juce::PathStrokeType::butt));
+    g.strokePath(arc, juce::PathStrokeType(
+                          GetRadius() * GetResolvedRingThickness(), juce::PathStrokeType::mitered,
+                          valueMarkerRounded ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt));
 }
 
 void SoftKnob::DrawValueMarkerWithTrail(juce::Graphics& g, const ValueMarker& marker, juce::Colour first,
@@ -318,8 +327,8 @@ void SoftKnob::DrawValueMarkerWithTrail(juce::Graphics& g, const ValueMarker& ma
     const juce::Colour endColour = SoftKnobCenterScaledAlpha(first, marker.alphaTo);
     GradientFill fill;
     fill.kind = Gradient::Kind::Angular;
-    fill.colours = juce::ColourGradient(SoftKnobCenterScaledAlpha(first, marker.alphaFrom), GetCentre(), endColour,
-                                        PointAt(from, GetRadius()), false);
+    fill.colours = juce::ColourGradient(SoftKnobCenterScaledAlpha(first, marker.alphaFrom), GetCentre(),
+                                        endColour, PointAt(from, GetRadius()), false);
     fill.colours.addColour(position(marker.value), first);
     fill.colours.addColour(position(marker.to), endColour);
 
@@ -342,8 +351,8 @@ void SoftKnob::DrawSpanOutline(juce::Graphics& g, juce::Colour colour, float fro
     g.strokePath(arc, juce::PathStrokeType(1.0f));
 }
 
-void SoftKnob::DrawSpan(juce::Graphics& g, juce::Colour colour, juce::Colour second, bool twoSided, float start,
-                        float length)
+void SoftKnob::DrawSpan(juce::Graphics& g, juce::Colour colour, juce::Colour second, bool twoSided,
+                        float start, float length)
 {
     if (!std::isfinite(start) || !std::isfinite(length))
         return;
@@ -366,7 +375,8 @@ void SoftKnob::DrawSpan(juce::Graphics& g, juce::Colour colour, juce::Colour sec
         else
         {
             const float direction = length > 0.0f ? 1.0f : -1.0f;
-            const float side = direction * std::max(std::abs(length) - kSoftKnobSpanGap, kSoftKnobSpanMinLength);
+            const float side =
+                direction * std::max(std::abs(length) - kSoftKnobSpanGap, kSoftKnobSpanMinLength);
             span.start = start + direction * kSoftKnobSpanGap;
             span.length = side;
             DrawArc(g, span);
@@ -476,8 +486,8 @@ juce::Rectangle<int> SoftKnob::GetValueRangeArea(ValueRange range) const
     for (const float extreme : {-halfPi, 0.0f, halfPi})
         if (extreme > std::min(from, to) && extreme < std::max(from, to))
             add(extreme);
-    const juce::Rectangle<float> box = juce::Rectangle<float>::findAreaContainingPoints(
-        corners.data(), static_cast<int>(corners.size()));
+    const juce::Rectangle<float> box =
+        juce::Rectangle<float>::findAreaContainingPoints(corners.data(), static_cast<int>(corners.size()));
     return box.getSmallestIntegerContainer().getIntersection(getLocalBounds());
 }
 
@@ -492,7 +502,8 @@ void SoftKnob::RepaintValueRange(ValueRange oldRange, ValueRange newRange)
 {
     const juce::Rectangle<int> before = GetValueRangeArea(oldRange);
     const juce::Rectangle<int> after = GetValueRangeArea(newRange);
-    const juce::Rectangle<int> area = before.isEmpty() ? after : (after.isEmpty() ? before : before.getUnion(after));
+    const juce::Rectangle<int> area =
+        before.isEmpty() ? after : (after.isEmpty() ? before : before.getUnion(after));
     if (!area.isEmpty())
         repaint(area);
 }

@@ -25,8 +25,10 @@ const juce::Colour kSoftKnobCenterTestRed(0xffff0000u);
 // Whether two colours differ by at most tolerance in every channel.
 bool SoftKnobCenterTestNear(juce::Colour a, juce::Colour b, int tolerance)
 {
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
+    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
+           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance &&
+           std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 class SoftKnobCenterTest : public ::testing::Test
@@ -84,19 +86,23 @@ TEST_F(SoftKnobCenterTest, OutlineGradientRunsFromLighterToDarkerDisc)
     SetKnobValue(0.3f);
     juce::Image image = mKnob.Paint();
     // Without following the value the light side is on top.
-    EXPECT_TRUE(SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, 0.0f, 27.0f), juce::Colour(0xff8b8b8bu), 2));
-    EXPECT_TRUE(SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, 180.0f, 27.0f), juce::Colour(0xff747474u), 2));
+    EXPECT_TRUE(
+        SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, 0.0f, 27.0f), juce::Colour(0xff8b8b8bu), 2));
+    EXPECT_TRUE(
+        SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, 180.0f, 27.0f), juce::Colour(0xff747474u), 2));
 
     // Following the value: at 0 the light side turns to -153 degrees, then
     // by the gradient angle in half-turns.
     Read("<k center-color='ff808080' center-outline='0.3' center-outline-gradient-follow-value='1'/>");
     SetKnobValue(0.0f);
     image = mKnob.Paint();
-    EXPECT_TRUE(SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, -153.0f, 27.0f), juce::Colour(0xff8b8b8bu), 2));
+    EXPECT_TRUE(
+        SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, -153.0f, 27.0f), juce::Colour(0xff8b8b8bu), 2));
     Read("<k center-color='ff808080' center-outline='0.3' center-outline-gradient-follow-value='1'"
          " center-outline-gradient-angle='0.5'/>");
     image = mKnob.Paint();
-    EXPECT_TRUE(SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, -63.0f, 27.0f), juce::Colour(0xff8b8b8bu), 2));
+    EXPECT_TRUE(
+        SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, -63.0f, 27.0f), juce::Colour(0xff8b8b8bu), 2));
 
     // Plain outlines take their colour, the hover colour while hovered.
     Read("<k center-color='ff808080' center-outline='0.3' center-outline-gradient='0'"
@@ -115,7 +121,8 @@ TEST_F(SoftKnobCenterTest, ValuePointerColourFollowsTheValue)
         juce::Colour expected;
     };
     const char* withoutEnds = "<k center-color='ff202020' center-value-color='ff0000ff'/>";
-    const char* withMax = "<k center-color='ff202020' center-value-color='ff0000ff' center-value-max-color='ffff0000'/>";
+    const char* withMax =
+        "<k center-color='ff202020' center-value-color='ff0000ff' center-value-max-color='ffff0000'/>";
     const std::vector<Case> cases = {
         {withoutEnds, 0.0f, kSoftKnobCenterTestBlue},
         {withoutEnds, 0.5f, kSoftKnobCenterTestBlue},
@@ -142,8 +149,9 @@ TEST_F(SoftKnobCenterTest, TwoSidedSpanKeepsAGapAndAMinimumLength)
     mKnob.Edit([](SoftKnobStyle& s) { s.innerRingThickness = 0.2f; });
     const auto sideAt = [&](bool twoSided, float length, float value)
     {
-        const juce::Image image = PaintHook([&](juce::Graphics& g)
-                                            { mKnob.DrawSpan(g, kSoftKnobCenterTestRed, {}, twoSided, 0.5f, length); });
+        const juce::Image image =
+            PaintHook([&](juce::Graphics& g)
+                      { mKnob.DrawSpan(g, kSoftKnobCenterTestRed, {}, twoSided, 0.5f, length); });
         return SoftKnobTestKnob::At(image, (value - 0.5f) * 306.0f, 40.0f).getAlpha() > 128;
     };
     // The gap straddles the start; each side keeps 0.01 of the travel.
@@ -162,7 +170,9 @@ TEST_F(SoftKnobCenterTest, TwoSidedSpanKeepsAGapAndAMinimumLength)
 TEST_F(SoftKnobCenterTest, RangesAndMarkersDrawWhereTheyAreAsked)
 {
     const juce::Image backwards = PaintHook(
-        [&](juce::Graphics& g) { mKnob.DrawRange(g, kSoftKnobCenterTestRed, {}, {true, true}, 0.8f, 0.2f); });
+        [&](juce::Graphics& g) {
+            mKnob.DrawRange(g, kSoftKnobCenterTestRed, {}, {true, true}, 0.8f, 0.2f);
+        });
     int drawn = 0;
     for (int y = 0; y < backwards.getHeight(); ++y)
         for (int x = 0; x < backwards.getWidth(); ++x)
@@ -170,16 +180,18 @@ TEST_F(SoftKnobCenterTest, RangesAndMarkersDrawWhereTheyAreAsked)
     EXPECT_EQ(drawn, 0);
 
     // Without a disc the band is half the ring, inside it.
-    const juce::Image range = PaintHook(
-        [&](juce::Graphics& g) { mKnob.DrawRange(g, kSoftKnobCenterTestRed, {}, {}, 0.4f, 0.6f); });
+    const juce::Image range =
+        PaintHook([&](juce::Graphics& g) { mKnob.DrawRange(g, kSoftKnobCenterTestRed, {}, {}, 0.4f, 0.6f); });
     EXPECT_TRUE(SoftKnobCenterTestNear(SoftKnobTestKnob::At(range, 0.0f, 24.0f), kSoftKnobCenterTestRed, 2));
     EXPECT_EQ(SoftKnobTestKnob::At(range, 0.0f, 35.0f).getAlpha(), 0);
     EXPECT_EQ(SoftKnobTestKnob::At(range, 90.0f, 24.0f).getAlpha(), 0);
 
     // The second colour lies over the first; the marker sits on the value.
-    const juce::Image marker = PaintHook(
-        [&](juce::Graphics& g) { mKnob.DrawValueMarker(g, kSoftKnobCenterTestBlue, kSoftKnobCenterTestRed, 0, 0.75f); });
-    EXPECT_TRUE(SoftKnobCenterTestNear(SoftKnobTestKnob::At(marker, 76.5f, 40.0f), kSoftKnobCenterTestRed, 2));
+    const juce::Image marker =
+        PaintHook([&](juce::Graphics& g)
+                  { mKnob.DrawValueMarker(g, kSoftKnobCenterTestBlue, kSoftKnobCenterTestRed, 0, 0.75f); });
+    EXPECT_TRUE(
+        SoftKnobCenterTestNear(SoftKnobTestKnob::At(marker, 76.5f, 40.0f), kSoftKnobCenterTestRed, 2));
     EXPECT_EQ(SoftKnobTestKnob::At(marker, 60.0f, 40.0f).getAlpha(), 0);
 }
 
@@ -229,14 +241,17 @@ TEST_F(SoftKnobCenterTest, SnapshotsOfCentreLooks)
     const int size = 96;
     mShared.mNumericConstants["VALUE_TEXT"] = 1.0;
     const std::vector<std::pair<float, std::string>> looks = {
-        {0.3f, "<k ring-thickness='0.16' center-size='0.62' center-color='ff3a3f48' center-value-color='fff29b38'"
-               " center-value-width='0.45' rounded-center-value='1' center-outline='0.06' center-shadow='1'"
-               " shadow-offset-x-factor='0' shadow-offset-y-factor='3'/>"},
-        {0.75f, "<k ring-thickness='0.16' ring-rounded-corners='1' center-size='0.62' center-color='ff2d3138'"
-                " center-value-color='ff6a7079' center-value-max-color='fff29b38' center-value-thickness='0.25'"
-                " center-outer-outline='0.05' center-outer-outline-color='ff121418'/>"},
+        {0.3f,
+         "<k ring-thickness='0.16' center-size='0.62' center-color='ff3a3f48' center-value-color='fff29b38'"
+         " center-value-width='0.45' rounded-center-value='1' center-outline='0.06' center-shadow='1'"
+         " shadow-offset-x-factor='0' shadow-offset-y-factor='3'/>"},
+        {0.75f,
+         "<k ring-thickness='0.16' ring-rounded-corners='1' center-size='0.62' center-color='ff2d3138'"
+         " center-value-color='ff6a7079' center-value-max-color='fff29b38' center-value-thickness='0.25'"
+         " center-outer-outline='0.05' center-outer-outline-color='ff121418'/>"},
         {0.5f, "<k ring-thickness='0.14' center-size='0.66' center-color='ff30343c' center-text-display='1'"
-               " center-text='LFO' center-text-size='18' center-text-font='DejaVu Sans' center-text-color='ffd0d4da'/>"},
+               " center-text='LFO' center-text-size='18' center-text-font='DejaVu Sans' "
+               "center-text-color='ffd0d4da'/>"},
         {0.62f, "<k ring-thickness='0.14' center-size='0.66' center-color='ff30343c' center-text-display='1'"
                 " center-text-display-value='VALUE_TEXT' center-text-size='16' center-text-font='DejaVu Sans'"
                 " center-text-color='fff29b38'/>"},
@@ -250,14 +265,17 @@ TEST_F(SoftKnobCenterTest, SnapshotsOfCentreLooks)
     const std::vector<std::function<void(SoftKnobTestKnob&, juce::Graphics&)>> hooks = {
         [&](SoftKnobTestKnob& k, juce::Graphics& g) { k.DrawSpan(g, mod, {}, false, 0.3f, 0.35f); },
         [&](SoftKnobTestKnob& k, juce::Graphics& g) { k.DrawSpan(g, mod, {}, true, 0.5f, 0.2f); },
-        [&](SoftKnobTestKnob& k, juce::Graphics& g) { k.DrawRange(g, mod, {}, {true, true}, 0.25f, 0.6f); },
+        [&](SoftKnobTestKnob& k, juce::Graphics& g) {
+            k.DrawRange(g, mod, {}, {true, true}, 0.25f, 0.6f);
+        },
         [&](SoftKnobTestKnob& k, juce::Graphics& g)
         {
             k.DrawValueMarker(g, accent, {}, 0, 0.2f);
             k.DrawValueMarker(g, mod, {}, 0, 0.8f);
         },
-        [&](SoftKnobTestKnob& k, juce::Graphics& g)
-        { k.DrawValueMarkerWithTrail(g, {0.1f, 0.7f, 0.55f, 0.0f, 0.3f}, mod, {}, 0); },
+        [&](SoftKnobTestKnob& k, juce::Graphics& g) {
+            k.DrawValueMarkerWithTrail(g, {0.1f, 0.7f, 0.55f, 0.0f, 0.3f}, mod, {}, 0);
+        },
     };
     juce::Image sheet(juce::Image::ARGB, size * static_cast<int>(looks.size()), 2 * size, true);
     juce::Graphics sheetGraphics(sheet);
