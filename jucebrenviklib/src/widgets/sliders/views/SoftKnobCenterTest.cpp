@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -258,6 +259,11 @@ TEST_F(SoftKnobCenterTest, SnapshotsOfCentreLooks)
         {0.4f, "<k ring-thickness='0.2' center-gradient='1' center-gradient-color='0,ff4a505a;1,ff1c1f24'"
                " center-color='ff30343c' center-outline='0.05' center-outline-gradient-follow-value='1'"
                " center-value-color='ffffffff' center-value-start='0.15' center-value-width='0.35'/>"},
+        // An icon on the value's angle, turned with it.
+        {0.8f,
+         "<k ring-thickness='0.16' center-size='0.62' center-color='ff30343c' center-value-color='ffffffff'"
+         " center-value-display-as-icon='1' center-value-icon-text='&#9650;' center-value-icon-size='14'"
+         " center-value-icon-color='fff29b38' center-value-icon-position='0.7'/>"},
     };
     // What features draw over a plain knob: spans, a range, markers and a trail.
     const juce::Colour accent(0xfff29b38u);
@@ -277,7 +283,8 @@ TEST_F(SoftKnobCenterTest, SnapshotsOfCentreLooks)
             k.DrawValueMarkerWithTrail(g, {0.1f, 0.7f, 0.55f, 0.0f, 0.3f}, mod, {}, 0);
         },
     };
-    juce::Image sheet(juce::Image::ARGB, size * static_cast<int>(looks.size()), 2 * size, true);
+    juce::Image sheet(juce::Image::ARGB, size * static_cast<int>(std::max(looks.size(), hooks.size())),
+                      2 * size, true);
     juce::Graphics sheetGraphics(sheet);
     sheetGraphics.fillAll(panel);
     for (size_t i = 0; i < hooks.size(); ++i)
