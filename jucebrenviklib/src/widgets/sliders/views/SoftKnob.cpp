@@ -22,11 +22,6 @@ constexpr float kSoftKnobMarkLength = 0.016f;
 // the dots of a discrete ring stop here.
 constexpr int kSoftKnobMaxDots = 512;
 
-bool IsSoftKnobColourSet(juce::Colour colour)
-{
-    return colour.getAlpha() != 0;
-}
-
 // The stops of a gradient laid over a fraction of a turn, mirrored for a
 // span that runs backwards; past a whole turn the rest is cut at 1.
 void FitSoftKnobAngularStops(juce::ColourGradient& colours, bool mirrored, float fraction)
@@ -73,22 +68,11 @@ float ClampSoftKnobAngle(float angle, const SoftKnobStyle& style)
     return std::clamp(angle, low, high);
 }
 
-// A large area around the knob, for clipping inside or outside a shape.
-juce::Path SoftKnobOutsideOf(const juce::Path& shape, juce::Rectangle<float> area)
-{
-    juce::Path outside;
-    outside.addRectangle(area);
-    outside.addPath(shape);
-    outside.setUsingNonZeroWinding(false);
-    return outside;
-}
-
 } // namespace
 
 bool SoftKnobStyle::HasCenterColours() const
 {
-    return IsSoftKnobColourSet(centerColour) || IsSoftKnobColourSet(centerHoverColour) ||
-           IsSoftKnobColourSet(centerValueColour);
+    return IsSet(centerColour) || IsSet(centerHoverColour) || IsSet(centerValueColour);
 }
 
 SoftKnob::SoftKnob(const std::string& name, const ISliderAttribute& attributes,
@@ -102,13 +86,13 @@ SoftKnob::~SoftKnob() = default;
 
 void SoftKnob::SetStyle(const SoftKnobStyle& style)
 {
-    mStyle = style;
+    Style() = style;
     repaint();
 }
 
 float SoftKnob::ValueToAngle(float v) const
 {
-    return (mStyle.angle + mStyle.leftAngle) * v - mStyle.leftAngle;
+    return (Style().angle + Style().leftAngle) * v - Style().leftAngle;
 }
 
 bool SoftKnob::IsHoveredOrDragged() const
@@ -138,6 +122,15 @@ float SoftKnob::GetDisplayedValue()
     return std::clamp(v, 0.0f, 1.0f);
 }
 
+float SoftKnob::GetMainValue()
+{
+    const int32_t main = GetMainParamId();
+    if (main < 0)
+        return 0.0f;
+    const float v = GetSliderValue(main);
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+
 juce::Point<float> SoftKnob::GetCentre() const
 {
     return {static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f};
@@ -150,12 +143,18 @@ float SoftKnob::GetHalfSize() const
 
 float SoftKnob::GetRadius() const
 {
-    return GetHalfSize() * ResolveHoverPair(mStyle.radius, mStyle.hoverRadius);
+    return GetHalfSize() * ResolveHoverPair(Style().radius, Style().hoverRadius);
+}
+
+float SoftKnob::GetCenterRadius() const
+{
+    return GetHalfSize() * ResolveHoverPair(Style().centerSize, Style().hoverCenterSize) *
+           ResolveHoverPair(Style().radius, Style().hoverRadius);
 }
 
 float SoftKnob::GetResolvedRingThickness() const
 {
-    return ResolveHoverPair(mStyle.ringThickness, mStyle.hoverRingThickness);
+    return ResolveHoverPair(Style().ringThickness, Style().hoverRingThickness);
 }
 
 juce::Point<float> SoftKnob::PointAt(float angle, float distance) const
@@ -184,14 +183,14 @@ juce::Rectangle<float> SoftKnob::GetValueArea(float value, float size)
 
 bool SoftKnob::OnPointerEvent(int32_t /*kind*/, const juce::MouseEvent& /*event*/, int32_t& paramId)
 {
-    if (mStyle.HasCenterColours() && mHoverZone == kZoneCenter)
+    if (Style().HasCenterColours() && mHoverZone == kZoneCenter)
         paramId = GetMainParamId();
     return false;
 }
 
 bool SoftKnob::FeaturesTakeMouse()
 {
-    return mStyle.featuresInterceptCenter || !mStyle.HasCenterColours() || mHoverZone != kZoneCenter;
+    return Style().featuresInterceptCenter || !Style().HasCenterColours() || mHoverZone != kZoneCenter;
 }
 
 bool SoftKnob::IsPointerOverRing() const
@@ -220,7 +219,7 @@ void SoftKnob::UpdateHoverZone(const juce::MouseEvent& e)
     if (painted == -1)
         painted = GetMainParamId();
     SetDisplayedParamId(painted);
-    if (!mStyle.HasCenterColours())
+    if (!Style().HasCenterColours())
         return;
 
     const int32_t previous = mHoverZone;
@@ -232,12 +231,10 @@ void SoftKnob::UpdateHoverZone(const juce::MouseEvent& e)
     {
         const juce::Point<float> centre = GetCentre();
         const float distance = e.position.getDistanceFrom(centre);
-        const float radiusFactor = ResolveHoverPair(mStyle.radius, mStyle.hoverRadius);
-        const float centreRadius =
-            GetHalfSize() * ResolveHoverPair(mStyle.centerSize, mStyle.hoverCenterSize) * radiusFactor;
-        const float threshold = (GetRadius() * (1.0f - GetResolvedRingThickness()) + centreRadius) / 2.0f;
+        const float threshold =
+            (GetRadius() * (1.0f - GetResolvedRingThickness()) + GetCenterRadius()) / 2.0f;
         const float angle = std::atan2(e.position.x - centre.x, centre.y - e.position.y);
-        if (distance >= threshold && std::abs(angle) <= mStyle.angle + 0.1f)
+        if (distance >= threshold && std::abs(angle) <= Style().angle + 0.1f)
         {
             mHoverZone = kZoneRing;
             SetDisplayedParamId(answer);
@@ -264,11 +261,12 @@ void SoftKnob::SetCursorForZone()
 void SoftKnob::mouseEnter(const juce::MouseEvent& e)
 {
     ISlider::mouseEnter(e);
-    if (!mStyle.HasCenterColours())
+    if (!Style().HasCenterColours())
         return;
-    const bool sameLook =
-        mStyle.centerColour == mStyle.centerHoverColour && mStyle.centerShadow == mStyle.centerHoverShadow &&
-        mStyle.shadowColour == mStyle.shadowHoverColour && !IsSoftKnobColourSet(mStyle.ringHoverColour);
+    const bool sameLook = Style().centerColour == Style().centerHoverColour &&
+                          Style().centerShadow == Style().centerHoverShadow &&
+                          Style().shadowColour == Style().shadowHoverColour &&
+                          !SoftKnobStyle::IsSet(Style().ringHoverColour);
     if (!sameLook)
         repaint();
 }
@@ -276,7 +274,7 @@ void SoftKnob::mouseEnter(const juce::MouseEvent& e)
 void SoftKnob::mouseExit(const juce::MouseEvent& e)
 {
     ISlider::mouseExit(e);
-    if (!mStyle.HasCenterColours())
+    if (!Style().HasCenterColours())
         return;
     mHoverZone = kZoneWhole;
     setMouseCursor(juce::MouseCursor::NormalCursor);
@@ -287,29 +285,29 @@ bool SoftKnob::hitTest(int x, int y)
 {
     if (!ISlider::hitTest(x, y))
         return false;
-    if (mStyle.hitTestRadius <= 0.0f)
+    if (Style().hitTestRadius <= 0.0f)
         return true;
     const float halfW = static_cast<float>(getWidth()) / 2.0f;
     const float halfH = static_cast<float>(getHeight()) / 2.0f;
     const float distance =
         std::floor(std::hypot(static_cast<float>(x) - halfW, static_cast<float>(y) - halfH));
-    return distance <= std::min(halfW, halfH) * mStyle.hitTestRadius;
+    return distance <= std::min(halfW, halfH) * Style().hitTestRadius;
 }
 
 juce::Rectangle<int> SoftKnob::GetPaintBounds() const
 {
     const juce::Rectangle<int> bounds = ISlider::GetPaintBounds();
     const float halfSize = GetHalfSize();
-    const float radius = halfSize * std::max(mStyle.radius, mStyle.hoverRadius);
-    const float thickness = std::max(mStyle.ringThickness, mStyle.hoverRingThickness);
-    float outer = radius * std::max(1.0f + std::max(0.0f, mStyle.ringOutlineThickness), 1.0f);
-    if (IsSoftKnobColourSet(mStyle.maxAngleColour))
+    const float radius = halfSize * std::max(Style().radius, Style().hoverRadius);
+    const float thickness = std::max(Style().ringThickness, Style().hoverRingThickness);
+    float outer = radius * std::max(1.0f + std::max(0.0f, Style().ringOutlineThickness), 1.0f);
+    if (SoftKnobStyle::IsSet(Style().maxAngleColour))
         outer = std::max(outer, radius * (1.15f + 1.5f * thickness));
     float reach = outer;
-    if (const float glow = std::max(mStyle.spanGlow, mStyle.spanHoverGlow); glow > 0.0f)
+    if (const float glow = std::max(Style().spanGlow, Style().spanHoverGlow); glow > 0.0f)
         reach = outer + GlowRadius(glow) + radius * thickness;
     const float scale = GetScale();
-    for (const ShadowEffect* shadow : {&mStyle.ringInnerShadow, &mStyle.ringDropShadow})
+    for (const ShadowEffect* shadow : {&Style().ringInnerShadow, &Style().ringDropShadow})
         if (shadow->enabled && !shadow->inner)
             reach = std::max(
                 reach, outer + (shadow->radius + static_cast<float>(std::max(std::abs(shadow->offsetX),
@@ -347,13 +345,10 @@ template <typename Apply> bool SoftKnob::RegisterKnobSlot(const std::string& nam
 
 bool SoftKnob::RegisterSlotImpl(const std::string& name)
 {
-    const auto colourSlot = [&](juce::Colour SoftKnobStyle::*member)
-    {
-        return RegisterKnobSlot(name, [this, member](const std::string& text)
-                                { mStyle.*member = ColourFromText(text); });
-    };
+    const auto colourSlot = [&](juce::Colour& colour)
+    { return RegisterKnobSlot(name, [&colour](const std::string& text) { colour = ColourFromText(text); }); };
     if (name == "SetCenterText")
-        return RegisterKnobSlot(name, [this](const std::string& text) { mStyle.centerText = text; });
+        return RegisterKnobSlot(name, [this](const std::string& text) { Style().centerText = text; });
     if (name == "ShowSpanOutline")
     {
         // Slots carry no bool: a non-zero int shows the outline.
@@ -361,30 +356,30 @@ bool SoftKnob::RegisterSlotImpl(const std::string& name)
                      std::function<void(int)>(
                          [this](int show)
                          {
-                             mStyle.showSpanOutline = show != 0;
+                             Style().showSpanOutline = show != 0;
                              repaint();
                          }));
         return true;
     }
     if (name == "SetRingHoverColor")
-        return colourSlot(&SoftKnobStyle::ringHoverColour);
+        return colourSlot(ringHoverColour);
     if (name == "SetCenterTextColor")
-        return colourSlot(&SoftKnobStyle::centerTextColour);
+        return colourSlot(centerTextColour);
     if (name == "SetBorderHoverColor")
-        return colourSlot(&SoftKnobStyle::borderHoverColour);
+        return colourSlot(borderHoverColour);
     if (name == "SetCenterValueColor")
         return RegisterKnobSlot(name,
                                 [this](const std::string& text)
                                 {
                                     const juce::Colour colour = ColourFromText(text);
-                                    mStyle.centerValueColour = colour;
-                                    mStyle.centerValueMinColour = colour;
-                                    mStyle.centerValueMaxColour = colour;
+                                    Style().centerValueColour = colour;
+                                    Style().centerValueMinColour = colour;
+                                    Style().centerValueMaxColour = colour;
                                 });
     if (name == "SetCenterOuterOutlineColor")
-        return colourSlot(&SoftKnobStyle::centerOuterOutlineColour);
+        return colourSlot(centerOuterOutline.colour);
     if (name == "SetCenterOuterOutlineHoverColor")
-        return colourSlot(&SoftKnobStyle::centerOuterOutlineHoverColour);
+        return colourSlot(centerOuterOutline.hoverColour);
     return ISlider::RegisterSlotImpl(name);
 }
 
@@ -396,39 +391,44 @@ void SoftKnob::AddRingSegment(juce::Path& path, float x, float y, float w, float
     path.addPieSegment(x, y, w, h, from, to, std::clamp(inner, 0.0f, 1.0f));
 }
 
+void SoftKnob::PaintShadowEffect(juce::Graphics& g, const juce::Path& shape, const ShadowEffect& shadow)
+{
+    if (!shadow.enabled)
+        return;
+    const float scale = GetScale();
+    const int radius = static_cast<int>(shadow.radius * scale);
+    if (radius <= 0 || shadow.colour.getAlpha() == 0)
+        return;
+    const juce::Point<int> offset(static_cast<int>(static_cast<float>(shadow.offsetX) * scale),
+                                  static_cast<int>(static_cast<float>(shadow.offsetY) * scale));
+    const juce::DropShadow drop(shadow.colour, radius, offset);
+    const juce::Rectangle<float> area =
+        shape.getBounds().expanded(static_cast<float>(radius + std::abs(offset.x) + std::abs(offset.y) + 2));
+    juce::Graphics::ScopedSaveState state(g);
+    if (shadow.inner)
+    {
+        g.reduceClipRegion(shape);
+        drop.drawForPath(g, ShadowEffect::OutsideOf(shape, area));
+    }
+    else
+    {
+        g.reduceClipRegion(ShadowEffect::OutsideOf(shape, area));
+        drop.drawForPath(g, shape);
+    }
+}
+
 void SoftKnob::PaintRingShadows(juce::Graphics& g, const juce::Path& stroked, juce::Colour colour)
 {
-    const float scale = GetScale();
     const bool foreground = colour == GetForeground().GetColour();
     const auto paint = [&](const ShadowEffect& shadow, RingShadowPosition position)
     {
-        if (!shadow.enabled)
-            return;
         if ((position == RingShadowPosition::Foreground && !foreground) ||
             (position == RingShadowPosition::Background && foreground))
             return;
-        const int radius = static_cast<int>(shadow.radius * scale);
-        if (radius <= 0 || shadow.colour.getAlpha() == 0)
-            return;
-        const juce::Point<int> offset(static_cast<int>(static_cast<float>(shadow.offsetX) * scale),
-                                      static_cast<int>(static_cast<float>(shadow.offsetY) * scale));
-        const juce::DropShadow drop(shadow.colour, radius, offset);
-        const juce::Rectangle<float> area = stroked.getBounds().expanded(
-            static_cast<float>(radius + std::abs(offset.x) + std::abs(offset.y) + 2));
-        juce::Graphics::ScopedSaveState state(g);
-        if (shadow.inner)
-        {
-            g.reduceClipRegion(stroked);
-            drop.drawForPath(g, SoftKnobOutsideOf(stroked, area));
-        }
-        else
-        {
-            g.reduceClipRegion(SoftKnobOutsideOf(stroked, area));
-            drop.drawForPath(g, stroked);
-        }
+        PaintShadowEffect(g, stroked, shadow);
     };
-    paint(mStyle.ringInnerShadow, mStyle.ringInnerShadowPosition);
-    paint(mStyle.ringDropShadow, mStyle.ringDropShadowPosition);
+    paint(ringInnerShadow, ringInnerShadowPosition);
+    paint(ringDropShadow, ringDropShadowPosition);
 }
 
 void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
@@ -445,12 +445,12 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
     float to = ValueToAngle(a + length);
     // A knob whose travel is a whole turn and wraps draws spans across the
     // bottom instead of folding them back.
-    const bool fullCircle = std::abs(mStyle.angle - kSoftKnobPi) < 0.001f &&
-                            std::abs(mStyle.leftAngle - kSoftKnobPi) < 0.001f && IsValueWrapped();
+    const bool fullCircle = std::abs(Style().angle - kSoftKnobPi) < 0.001f &&
+                            std::abs(Style().leftAngle - kSoftKnobPi) < 0.001f && IsValueWrapped();
     if (piece.clamp && !fullCircle)
     {
-        from = ClampSoftKnobAngle(from, mStyle);
-        to = ClampSoftKnobAngle(to, mStyle);
+        from = ClampSoftKnobAngle(from, Style());
+        to = ClampSoftKnobAngle(to, Style());
     }
     if (!std::isfinite(from) || !std::isfinite(to))
         return;
@@ -458,7 +458,7 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
     // long span, odd angles from a view file) is drawn as one turn.
     if (std::abs(to - from) > kSoftKnobTwoPi)
         to = from + std::copysign(kSoftKnobTwoPi, to - from);
-    if (!mStyle.ringDiscrete && from == to)
+    if (!Style().ringDiscrete && from == to)
         return;
 
     const float radius = piece.scale * GetRadius();
@@ -500,10 +500,10 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
     const float inner = 1.0f - piece.thickness / piece.scale;
     const float bandRadius = (1.0f - 0.5f * piece.thickness / piece.scale) * radius;
     const float bandWidth = radius * piece.thickness;
-    if (mStyle.ringDiscrete)
+    if (Style().ringDiscrete)
     {
         int32_t count =
-            mStyle.ringDiscreteNbValues != 0 ? mStyle.ringDiscreteNbValues : GetDisplayedStepCount();
+            Style().ringDiscreteNbValues != 0 ? Style().ringDiscreteNbValues : GetDisplayedStepCount();
         const float end = a + length;
         if (count < 1 || end < 0.0f)
             return;
@@ -511,7 +511,7 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
         const float step = count == 1 ? 1.0f : 1.0f / static_cast<float>(count - 1);
         const float height = static_cast<float>(getHeight());
         const int32_t reference = GetReferenceDragDistance();
-        const float diameter = height * mStyle.ringDiscreteValuesRadius /
+        const float diameter = height * Style().ringDiscreteValuesRadius /
                                (reference > 0 ? static_cast<float>(reference) : height);
         juce::Path dots;
         for (int i = 0; i < kSoftKnobMaxDots; ++i)
@@ -526,7 +526,7 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
         applyFill();
         g.fillPath(dots);
     }
-    else if (mStyle.ringRoundedCorners)
+    else if (Style().ringRoundedCorners)
     {
         juce::Path arc;
         arc.addCentredArc(centre.x, centre.y, bandRadius, bandRadius, 0.0f, from, to, true);
@@ -562,7 +562,7 @@ void SoftKnob::DrawArc(juce::Graphics& g, const ArcPiece& piece)
             g.strokePath(segment, juce::PathStrokeType(piece.lineWidth, juce::PathStrokeType::mitered,
                                                        juce::PathStrokeType::butt));
         }
-        if (mStyle.ringInnerShadow.enabled || mStyle.ringDropShadow.enabled)
+        if (Style().ringInnerShadow.enabled || Style().ringDropShadow.enabled)
         {
             juce::Path arc;
             arc.addCentredArc(centre.x, centre.y, bandRadius, bandRadius, 0.0f, from, to, true);
@@ -609,16 +609,16 @@ void SoftKnob::DrawBackgroundImage(juce::Graphics& g)
 
 void SoftKnob::DrawBackgroundSpan(juce::Graphics& g)
 {
-    const float m = mStyle.backgroundValueSpanMin;
-    const float u = mStyle.backgroundValueSpanMax - m;
-    const float outline = mStyle.ringOutlineThickness;
+    const float m = Style().backgroundValueSpanMin;
+    const float u = Style().backgroundValueSpanMax - m;
+    const float outline = Style().ringOutlineThickness;
     const float thickness = GetResolvedRingThickness();
     if (outline > 0.0f)
     {
         ArcPiece band;
-        band.colour = mStyle.ringOutlineColour;
+        band.colour = Style().ringOutlineColour;
         band.start = m;
-        if (!mStyle.ringOutline3D)
+        if (!Style().ringOutline3D)
         {
             band.length = u;
             band.thickness = outline + thickness;
@@ -632,11 +632,11 @@ void SoftKnob::DrawBackgroundSpan(juce::Graphics& g)
             // Lit from above: the outline fades out and back twice along the
             // travel, measured from the bottom of the knob.
             const auto turn = [&](float v)
-            { return ClampSoftKnobAngle(ValueToAngle(v), mStyle) / kSoftKnobTwoPi; };
+            { return ClampSoftKnobAngle(ValueToAngle(v), Style()) / kSoftKnobTwoPi; };
             const float a0 = turn(m);
-            const float a1 = turn(mStyle.backgroundValueSpanMax);
+            const float a1 = turn(Style().backgroundValueSpanMax);
             const juce::Colour clear(0x00000000u);
-            const juce::Colour colour = mStyle.ringOutlineColour;
+            const juce::Colour colour = Style().ringOutlineColour;
             Gradient lit;
             lit.kind = Gradient::Kind::Angular;
             lit.start = {0.5f, 0.5f};
@@ -673,10 +673,10 @@ void SoftKnob::DrawBackground(juce::Graphics& g)
     DrawBackgroundImage(g);
     const float thickness = GetResolvedRingThickness();
 
-    if (IsSoftKnobColourSet(mStyle.maxAngleColour))
+    if (SoftKnobStyle::IsSet(Style().maxAngleColour))
     {
         ArcPiece mark;
-        mark.colour = mStyle.maxAngleColour;
+        mark.colour = Style().maxAngleColour;
         mark.clamp = false;
         mark.length = kSoftKnobMarkLength;
         mark.scale = 1.15f + 1.5f * thickness;
@@ -689,12 +689,12 @@ void SoftKnob::DrawBackground(juce::Graphics& g)
     const bool hovered = IsHoveredOrDragged();
     const bool enabled = isEnabled();
     const bool centreHover = enabled && hovered && mHoverZone != kZoneRing;
-    const juce::Colour centreColour = hovered ? mStyle.centerHoverColour : mStyle.centerColour;
+    const juce::Colour centreColour = hovered ? Style().centerHoverColour : Style().centerColour;
     const auto drawCentreAt = [&](CenterShadowPosition position)
     {
-        if (mStyle.centerShadowPosition == position)
+        if (Style().centerShadowPosition == position)
             DrawCenterShadow(g, hovered, centreColour);
-        if (mStyle.centerPosition == position)
+        if (Style().centerPosition == position)
             DrawCenter(g, centreHover, enabled);
     };
 
@@ -707,9 +707,9 @@ void SoftKnob::DrawBackground(juce::Graphics& g)
     if (GetBorderEnabled())
     {
         const bool borderHover = hovered && ReactsToPointer() && mHoverZone != kZoneCenter &&
-                                 IsSoftKnobColourSet(mStyle.borderHoverColour);
+                                 SoftKnobStyle::IsSet(Style().borderHoverColour);
         ArcPiece border;
-        border.colour = borderHover ? mStyle.borderHoverColour : GetBorder().GetColour();
+        border.colour = borderHover ? Style().borderHoverColour : GetBorder().GetColour();
         border.fill = false;
         border.length = 1.0f;
         border.thickness = thickness;
@@ -724,18 +724,18 @@ void SoftKnob::DrawBackground(juce::Graphics& g)
         const float v = GetDisplayedValue();
         const FilledDrawable& foreground = GetCurrentDrawable().GetForeground();
         ArcPiece span;
-        span.colour = hovered && IsSoftKnobColourSet(mStyle.ringHoverColour) ? mStyle.ringHoverColour
-                                                                             : foreground.GetColour();
-        span.gradient = foreground.GetUseGradient() ? &mStyle.ringGradient : nullptr;
-        span.glow = mStyle.spanGlow;
-        span.fit = mStyle.ringGradientFit;
+        span.colour = hovered && SoftKnobStyle::IsSet(Style().ringHoverColour) ? Style().ringHoverColour
+                                                                               : foreground.GetColour();
+        span.gradient = foreground.GetUseGradient() ? &Style().ringGradient : nullptr;
+        span.glow = Style().spanGlow;
+        span.fit = Style().ringGradientFit;
         span.thickness = thickness;
-        if (mStyle.bipolar)
+        if (Style().bipolar)
         {
             span.start = 0.5f;
             span.length = v - 0.5f;
         }
-        else if (mStyle.reverseRingDrawing)
+        else if (Style().reverseRingDrawing)
         {
             span.start = 1.0f;
             span.length = v - 1.0f;
@@ -747,11 +747,9 @@ void SoftKnob::DrawBackground(juce::Graphics& g)
 
     // State overlay: MIDI learn, hover tint, disabled veil.
     {
-        juce::Colour overlay(SoftKnobStyle::kUnset);
-        if (enabled || mReactToMouseWhenDisabled)
-            overlay = GetDisplayedMidiOverlayColour();
+        juce::Colour overlay = GetStateOverlayColour();
         const bool zoneTinted =
-            mHoverZone == kZoneWhole || (mHoverZone == kZoneRing && mStyle.hoverColourOnRing);
+            mHoverZone == kZoneWhole || (mHoverZone == kZoneRing && Style().hoverColourOnRing);
         if (enabled && hovered && zoneTinted)
         {
             // Only a hover background of the hover state's own tints the ring:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/graphics/Gradient.h"
 #include "jucebrenviklib/src/graphics/ShadowEffect.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
@@ -83,38 +85,98 @@ struct SoftKnobStyle
     RingShadowPosition ringInnerShadowPosition = RingShadowPosition::All;
     RingShadowPosition ringDropShadowPosition = RingShadowPosition::All;
 
-    // Centre, as far as the ring and the pointer zones depend on it.
+    // Centre disc: sizes, then colours (an unset colour without a visible
+    // gradient shows no disc).
     float centerSize = 0.0f;
     float hoverCenterSize = 0.0f;
     juce::Colour centerColour{kUnset};
     juce::Colour centerHoverColour{kUnset};
-    juce::Colour centerValueColour{kUnset};
-    juce::Colour centerValueMinColour{kUnset};
-    juce::Colour centerValueMaxColour{kUnset};
-    std::string centerText;
-    juce::Colour centerTextColour{0xffffffffu};
-    juce::Colour centerOuterOutlineColour{kUnset};
-    juce::Colour centerOuterOutlineHoverColour{kUnset};
+    bool centerGradient = false;
+    Gradient centerFill;
+    // A texture laid over the disc, once the view file asked for one.
+    bool centerNoise = false;
+    float centerNoiseAlpha = 1.0f;
+
+    // One of the three circles around the disc. Without its own gradient
+    // colours the gradient runs from a lighter to a darker disc colour.
+    struct CenterOutline
+    {
+        float thickness = 0.0f;
+        juce::Colour colour{kUnset};
+        juce::Colour hoverColour{kUnset};
+        float contrast = 0.1f;
+        bool gradient = false;
+        // The light side turns with the main value.
+        bool followValue = false;
+        float gradientSize = 1.0f;
+        // In half-turns.
+        float gradientAngle = 0.0f;
+        juce::Colour startColour{kUnset};
+        juce::Colour endColour{kUnset};
+    };
+    CenterOutline centerOutline{0.0f, juce::Colour(kUnset), juce::Colour(kUnset), 0.1f, true};
+    CenterOutline centerOuterOutline;
+    CenterOutline centerExtraOutline;
+
+    // Disc shadow; offsets are scaled by the UI scale, a size of 0 derives
+    // the blur from them.
     bool centerShadow = false;
     bool centerHoverShadow = false;
     juce::Colour shadowColour{0x90000000u};
     juce::Colour shadowHoverColour{0x90000000u};
+    float shadowOffsetXFactor = 4.0f;
+    float shadowOffsetYFactor = 4.0f;
+    float centerShadowSize = 0.0f;
     CenterShadowPosition centerShadowPosition = CenterShadowPosition::UnderEverything;
     CenterShadowPosition centerPosition = CenterShadowPosition::OverOutlinesRing;
+
+    // Value pointer: a radial line, or an icon, on the value's angle.
+    juce::Colour centerValueColour{kUnset};
+    juce::Colour centerValueMinColour{kUnset};
+    juce::Colour centerValueMaxColour{kUnset};
+    float centerValueThickness = 0.2f;
+    float centerValueWidth = 0.6f;
+    float centerValueStart = 0.0f;
+    bool roundedCenterValue = false;
+    ShadowEffect centerValueDropShadow;
+    bool centerValueDisplayAsIcon = false;
+    std::string centerValueIconText = "\xee\xa4\x93";
+    juce::Colour centerValueIconColour{kUnset};
+    float centerValueIconSize = 20.0f;
+    float centerValueIconPosition = 1.0f;
+    std::string iconFontName = "Brenvik.ttf";
+
+    // Centre text: a fixed text or the value. The unit setting is kept for
+    // the attributes map; the drawing never adds a unit.
+    bool centerTextDisplay = false;
+    bool centerTextDisplayValue = false;
+    bool centerTextValueUnitDisplay = false;
+    bool centerTextValueDisplayMapping = true;
+    bool centerTextAutoRotate = false;
+    std::string centerText;
+    float centerTextSize = 20.0f;
+    juce::Colour centerTextColour{0xffffffffu};
+    std::string centerTextFontName = "Brenvik.ttf";
+
     // The features may take the pointer over the centre too.
     bool featuresInterceptCenter = false;
 
     // A knob with a centre colour splits into a centre and a ring zone.
     bool HasCenterColours() const;
+    // Any colour with some alpha counts as given.
+    static bool IsSet(juce::Colour colour) { return colour.getAlpha() != 0; }
 };
 
 // The vector-drawn rotary knob: a ring between two end angles, the value
 // span over it (from the start, from the middle when bipolar, or from the
-// end), end-of-travel marks, a ring outline and the hover looks; the centre
-// disc draws through the centre hooks. It only draws and splits itself into
-// pointer zones: its slider base owns the value, dragging and the hover
-// fade, and the view reads them through ISliderViewState. Message thread only.
-class SoftKnob : public ISlider
+// end), end-of-travel marks, a ring outline, a centre disc with its
+// outlines, shadow, value pointer and text, and the hover looks; it also
+// draws the spans, ranges and markers its slider's features ask for. It only
+// draws and splits itself into pointer zones: its slider base owns the
+// value, dragging and the hover fade, and the view reads them through
+// ISliderViewState. The look is a SoftKnobStyle base, so that the attributes
+// map reaches its fields. Message thread only.
+class SoftKnob : public ISlider, protected SoftKnobStyle
 {
 public:
     // Which part of the knob the pointer is over.
@@ -130,12 +192,22 @@ public:
              DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
     ~SoftKnob() override;
 
-    const SoftKnobStyle& GetStyle() const { return mStyle; }
+    const SoftKnobStyle& GetStyle() const { return *this; }
     // Repaints when the look changed.
     void SetStyle(const SoftKnobStyle& style);
 
+    // ---- Attributes ----
+    // Reads the knob's attributes of node (and its predefined style) and
+    // checks them. Throws CException; what was read before stays.
+    void SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared& shared) override;
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+    // context prefixes the error of an unknown text.
+    static CenterShadowPosition ParseCenterShadowPosition(const std::string& text,
+                                                          const std::string& context);
+    static RingShadowPosition ParseRingShadowPosition(const std::string& text, const std::string& context);
+
     int32_t GetHoverZone() const { return mHoverZone; }
-    bool IsBipolar() override { return mStyle.bipolar; }
+    bool IsBipolar() override { return bipolar; }
     // The square of side size on value's angle, at 0.8 of the knob radius;
     // features place their handles and dots there.
     juce::Rectangle<float> GetValueArea(float value, float size) override;
@@ -147,6 +219,27 @@ public:
     // The pointer is over the ring of a split knob that reacts to it.
     bool IsPointerOverRing() const;
 
+    // ---- What the features draw ----
+    // An inner band along the middle of the ring; two-sided spans run both
+    // ways from start, leaving a gap around it.
+    void DrawSpan(juce::Graphics& g, juce::Colour colour, juce::Colour second, bool twoSided, float start,
+                  float length) override;
+    // A band between ring and disc from from to to, with an optional halo
+    // and end ticks.
+    void DrawRange(juce::Graphics& g, juce::Colour colour, juce::Colour second, RangeFlags flags, float from,
+                   float to) override;
+    // A short piece of ring centred on value.
+    void DrawValueMarker(juce::Graphics& g, juce::Colour colour, juce::Colour second, int32_t paramId,
+                         float value) override;
+    void DrawValueMarkerWithTrail(juce::Graphics& g, const ValueMarker& marker, juce::Colour first,
+                                  juce::Colour second, int32_t paramId) override;
+    // Only the areas of the old and the new marker or range are repainted.
+    void RepaintValueMarker(float oldValue, float newValue) override;
+    void RepaintValueRange(ValueRange oldRange, ValueRange newRange) override;
+    // What those repaint, within the knob; empty when nothing shows.
+    juce::Rectangle<int> GetValueMarkerArea(float value) const;
+    juce::Rectangle<int> GetValueRangeArea(ValueRange range) const;
+
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
@@ -157,10 +250,11 @@ public:
 
     // Drawing steps that derived knobs replace.
     virtual void DrawBackgroundImage(juce::Graphics& g);
-    virtual void DrawCenter(juce::Graphics& /*g*/, bool /*hovered*/, bool /*enabled*/) {}
-    virtual void DrawCenterText(juce::Graphics& /*g*/) {}
-    virtual void DrawCenterOuterOutlines(juce::Graphics& /*g*/, bool /*hovered*/, juce::Colour /*centre*/) {}
-    virtual void DrawCenterShadow(juce::Graphics& /*g*/, bool /*hovered*/, juce::Colour /*centre*/) {}
+    // The disc, its noise and base outline, then the text and the pointer.
+    virtual void DrawCenter(juce::Graphics& g, bool hovered, bool enabled);
+    virtual void DrawCenterText(juce::Graphics& g);
+    virtual void DrawCenterOuterOutlines(juce::Graphics& g, bool hovered, juce::Colour centre);
+    virtual void DrawCenterShadow(juce::Graphics& g, bool hovered, juce::Colour centre);
     // Adds the annular sector from inner * w / 2 to w / 2 around the centre
     // of (x, y, w, h), between two angles.
     virtual void AddRingSegment(juce::Path& path, float x, float y, float w, float h, float from, float to,
@@ -169,9 +263,14 @@ public:
 
     // The angle of normalised value v; value 0 sits at -leftAngle.
     float ValueToAngle(float v) const;
+    // The disc radius in pixels, hover pairs resolved.
+    float GetCenterRadius() const;
 
 protected:
     bool RegisterSlotImpl(const std::string& name) override;
+
+    SoftKnobStyle& Style() { return *this; }
+    const SoftKnobStyle& Style() const { return *this; }
 
     // One piece of ring: from value start over length (negative runs back),
     // at scale times the knob radius, thickness a fraction of the radius.
@@ -199,6 +298,8 @@ protected:
     float ResolveHoverPair(float normal, float hover) const;
     // The displayed value, reversed when asked, within 0 to 1.
     float GetDisplayedValue();
+    // The main parameter's value, reversed when asked, within 0 to 1.
+    float GetMainValue();
     juce::Point<float> GetCentre() const;
     // The half size: each side halved as an integer first.
     float GetHalfSize() const;
@@ -211,8 +312,14 @@ protected:
     bool ReactsToPointer() const;
     // Glow radii are given relative to the reference drag distance.
     float GlowRadius(float glow) const;
+    // The MIDI-learn overlay; unset while disabled without reacting.
+    juce::Colour GetStateOverlayColour();
+    // second over first, then the disabled veil when disabled.
+    juce::Colour CombineFeatureColours(juce::Colour first, juce::Colour second) const;
+    juce::Colour WithDisabledOverlay(juce::Colour colour) const;
+    // Casts one shadow effect for a stroked or filled shape.
+    void PaintShadowEffect(juce::Graphics& g, const juce::Path& shape, const ShadowEffect& shadow);
 
-    SoftKnobStyle mStyle;
     int32_t mHoverZone = kZoneWhole;
 
 private:
@@ -221,6 +328,18 @@ private:
     void SetCursorForZone();
     // Stores a colour or text of a slot and repaints.
     template <typename Apply> bool RegisterKnobSlot(const std::string& name, Apply apply);
+
+    void DrawCenterOutline(juce::Graphics& g, const CenterOutline& outline, float thickness,
+                           juce::Colour disc, bool hovered);
+    void DrawCenterValue(juce::Graphics& g, juce::Colour learnOverlay);
+    void DrawSpanOutline(juce::Graphics& g, juce::Colour colour, float from, float to, float glow);
+    // The arc along the middle of the ring band between two values.
+    juce::Path MiddleBandArc(float from, float to) const;
+    // A font of the registry, or the toolkit's sans serif when it has none.
+    juce::Font ResolveKnobFont(const std::string& name, float height) const;
+
+    // The fonts of the centre text and the icon, by name, once resolved.
+    mutable std::map<std::string, juce::Font> mKnobFonts;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
