@@ -231,7 +231,8 @@ void IGenerator::FillRateBuffer(const ProcessContext& context)
                       : params[kRateUnSynced].GetModulatedValue(context, rateInputIndex);
     }
     // Only the block's steps read it: one at control rate.
-    std::fill(rateBuffer, rateBuffer + (controlRate ? std::min(context.frameCount, 1u) : context.frameCount), rate);
+    const uint32_t steps = controlRate ? std::min(context.frameCount, 1u) : context.frameCount;
+    std::fill(rateBuffer, rateBuffer + steps, rate);
 }
 
 double IGenerator::KeyTrackingRatio()
