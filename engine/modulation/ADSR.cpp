@@ -75,6 +75,7 @@ ADSR::ADSR(std::string moduleName) : UnitModule(std::move(moduleName), 7, 1, ADS
 void ADSR::OnSampleRateChanged(float rate, uint32_t blockSize)
 {
     sampleRate = rate;
+    timesKnown = false;
     sustainSmoother.sampleRate = rate;
     sustainSmoother.smoothingTime = kSustainSmoothingTime;
     sustainSmoother.samplesPerTick = 1;
@@ -87,6 +88,7 @@ void ADSR::OnSampleRateChanged(float rate, uint32_t blockSize)
 
 void ADSR::OnReset(bool /*hard*/)
 {
+    timesKnown = false;
     stage = Idle;
     progress = 0.0f;
     level = 0.0f;
@@ -146,7 +148,35 @@ void ADSR::UpdateTimeIncrements()
     releaseIncrement = ReleaseIncrement(GetParameterValue(kRelease));
 }
 
-bool ADSR::PrepareProcess(const ProcessContext& context)
+bool ADSR::SetParameter(uint32_t index, float normalizedValue)
+{
+    timesKnown = false;
+    return UnitModule::SetParameter(index, normalizedValue);
+}
+
+bool ADSR::SetParameterValue(uint32_t index, float realValue)
+{
+    timesKnown = false;
+    return UnitModule::SetParameterValue(index, realValue);
+}
+
+void ADSR::ChangeParameterMapping(uint32_t index, const MappingChange& change)
+{
+    timesKnown = false;
+    UnitModule::ChangeParameterMapping(index, change);
+}
+
+bool ADSR::TimesModulated(const ProcessContext& context) const
+{
+    for (uint32_t input = kAttack; input <= kReleaseCurve; ++input)
+    {
+        if (input != kSustain && context.ActiveInput(input) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+void ADSR::ComputeTimes(const ProcessContext& context)
 {
     attackIncrement = AttackIncrement(params[kAttack].GetModulatedValue(context, kAttack));
     SetCurvature(params[kAttackCurve].GetModulatedValue(context, kAttackCurve), attackCurve, attackNorm);
@@ -161,6 +191,33 @@ bool ADSR::PrepareProcess(const ProcessContext& context)
         releaseIncrement = ReleaseIncrement(params[kRelease].GetModulatedValue(context, kRelease));
         SetCurvature(params[kReleaseCurve].GetModulatedValue(context, kReleaseCurve), releaseCurve,
                      releaseNorm);
+    }
+}
+
+bool ADSR::PrepareProcess(const ProcessContext& context)
+{
+    // Times and curves are pure functions of the records, the sample rate
+    // and the block's modulation: while none of them moves, last block's hold.
+    if (timesKnown && timesSampleRate == sampleRate && !TimesModulated(context))
+    {
+        attackIncrement = times.attackIncrement;
+        attackCurve = times.attackCurve;
+        attackNorm = times.attackNorm;
+        decayIncrement = times.decayIncrement;
+        decayCurve = times.decayCurve;
+        decayNorm = times.decayNorm;
+        releaseIncrement = times.releaseIncrement;
+        releaseCurve = times.releaseCurve;
+        releaseNorm = times.releaseNorm;
+    }
+    else
+    {
+        ComputeTimes(context);
+        times = {attackIncrement, attackCurve,      attackNorm,   decayIncrement, decayCurve,
+                 decayNorm,       releaseIncrement, releaseCurve, releaseNorm};
+        timesSampleRate = sampleRate;
+        // Modulated times are taken anew every block.
+        timesKnown = !TimesModulated(context);
     }
 
     // A release entered from another stage starts at its beginning, from the

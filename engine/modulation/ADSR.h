@@ -49,6 +49,11 @@ public:
 
     explicit ADSR(std::string moduleName);
 
+    // Every write may move the segment times and curves.
+    bool SetParameter(uint32_t index, float normalizedValue) override;
+    bool SetParameterValue(uint32_t index, float realValue) override;
+    void ChangeParameterMapping(uint32_t index, const MappingChange& change) override;
+
     void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
     void OnReset(bool hard) override;
     // Audio thread.
@@ -103,6 +108,28 @@ private:
     // the index of the first step not written.
     uint32_t RunStage(float* out, uint32_t first, uint32_t count);
     void WriteStateOutputs();
+    // Whether a live input modulates a segment time or curve this block.
+    bool TimesModulated(const ProcessContext& context) const;
+    void ComputeTimes(const ProcessContext& context);
+
+    // The times and curves as last computed, before any control-rate
+    // scaling; they hold while timesKnown (no write, reset or modulation
+    // since) and the sample rate is the one they were computed at.
+    struct Times
+    {
+        float attackIncrement = 0.0f;
+        float attackCurve = 0.0f;
+        float attackNorm = 0.0f;
+        float decayIncrement = 0.0f;
+        float decayCurve = 0.0f;
+        float decayNorm = 0.0f;
+        float releaseIncrement = 0.0f;
+        float releaseCurve = 0.0f;
+        float releaseNorm = 0.0f;
+    };
+    Times times;
+    bool timesKnown = false;
+    float timesSampleRate = 0.0f;
 };
 
 } // namespace Brenvik::dsp

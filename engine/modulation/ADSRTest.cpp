@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/modulation/FastApprox.h"
@@ -13,8 +15,8 @@ namespace Brenvik::dsp
 namespace
 {
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // Renders whole blocks through the owner's block protocol.
 class EnvelopeRig
@@ -316,6 +318,88 @@ TEST(ADSRTest, ModulationInputsActOncePerBlockOnTheirParameters)
     for (int b = 0; b < 20; ++b)
         ASSERT_TRUE(ProcessSubModule(adsr, context));
     EXPECT_NEAR(buffer.back(), 0.2f, 1e-4f);
+}
+
+// The segment times and curves are kept from block to block while nothing
+// moves them: after every kind of change the kept envelope must hold what an
+// envelope computing them afresh holds.
+TEST(ADSRTest, KeptSegmentTimesFollowWritesModulationAndRateChanges)
+{
+    std::vector<std::pair<uint32_t, float>> writes = {
+        {ADSR::kAttack, 0.02f},     {ADSR::kAttackCurve, 3.0f}, {ADSR::kDecay, 0.2f},
+        {ADSR::kDecayCurve, -4.0f}, {ADSR::kRelease, 0.4f},     {ADSR::kReleaseCurve, 2.0f},
+    };
+    float rate = kRate;
+    ADSR kept("");
+    for (const auto& [index, value] : writes)
+        kept.SetParameterValue(index, value);
+    kept.SetSampleRate(rate, kBlock);
+
+    // Input 2 drives the decay time while its marker is live.
+    std::vector<float> decayModulation(1 + kBlock, 0.0f);
+    float* inputs[7] = {nullptr, nullptr, decayModulation.data() + 1, nullptr, nullptr, nullptr, nullptr};
+    std::vector<float> buffer(kBlock);
+    float* outputs[1] = {buffer.data()};
+    ProcessContext context;
+    context.inputs = inputs;
+    context.inputCount = 7;
+    context.outputs = outputs;
+    context.outputCount = 1;
+    context.frameCount = kBlock;
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first block", [] {}},
+        {"nothing moved", [] {}},
+        {"a written decay time",
+         [&]
+         {
+             writes.emplace_back(ADSR::kDecay, 0.3f);
+             kept.SetParameterValue(ADSR::kDecay, 0.3f);
+         }},
+        {"a written curve",
+         [&]
+         {
+             kept.SetParameter(ADSR::kReleaseCurve, 0.3f);
+             writes.emplace_back(ADSR::kReleaseCurve, kept.GetParameterValue(ADSR::kReleaseCurve));
+         }},
+        {"modulation on",
+         [&]
+         {
+             decayModulation[0] = 1.23456f;
+             decayModulation[1] = 0.2f;
+         }},
+        {"modulation moved", [&] { decayModulation[1] = 0.4f; }},
+        {"modulation held", [] {}},
+        {"modulation off", [&] { decayModulation[0] = 0.0f; }},
+        {"a new sample rate",
+         [&]
+         {
+             rate = 2.0f * kRate;
+             kept.SetSampleRate(rate, kBlock);
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        ASSERT_TRUE(ProcessSubModule(kept, context)) << step.what;
+        ADSR fresh("");
+        for (const auto& [index, value] : writes)
+            fresh.SetParameterValue(index, value);
+        fresh.SetSampleRate(rate, kBlock);
+        ASSERT_TRUE(ProcessSubModule(fresh, context)) << step.what;
+        EXPECT_EQ(kept.attackIncrement, fresh.attackIncrement) << step.what;
+        EXPECT_EQ(kept.decayIncrement, fresh.decayIncrement) << step.what;
+        EXPECT_EQ(kept.releaseIncrement, fresh.releaseIncrement) << step.what;
+        EXPECT_EQ(kept.attackNorm, fresh.attackNorm) << step.what;
+        EXPECT_EQ(kept.decayNorm, fresh.decayNorm) << step.what;
+        EXPECT_EQ(kept.releaseCurve, fresh.releaseCurve) << step.what;
+        EXPECT_EQ(kept.releaseNorm, fresh.releaseNorm) << step.what;
+    }
 }
 
 TEST(ADSRTest, ReportsStageAndPhaseWithoutRaisingChangedFlags)

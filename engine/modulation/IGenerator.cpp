@@ -230,7 +230,9 @@ void IGenerator::FillRateBuffer(const ProcessContext& context)
         rate = synced ? SyncedRate(params[kRateSynced].GetModulatedValue(context, rateInputIndex))
                       : params[kRateUnSynced].GetModulatedValue(context, rateInputIndex);
     }
-    std::fill(rateBuffer, rateBuffer + context.frameCount, rate);
+    // Only the block's steps read it: one at control rate.
+    const uint32_t steps = controlRate ? std::min(context.frameCount, 1u) : context.frameCount;
+    std::fill(rateBuffer, rateBuffer + steps, rate);
 }
 
 double IGenerator::KeyTrackingRatio()

@@ -28,10 +28,14 @@ template <typename Vec> [[gnu::always_inline]] inline Vec SaturateFine(Vec z)
 {
     const Vec above = Lanes::Greater(z, Lanes::Splat<Vec>(1.395f));
     const Vec below = Lanes::Less(z, Lanes::Splat<Vec>(-1.395f));
-    // One division serves both tails: each lane takes the denominator of its own.
-    const Vec tail = 0.061421216f / Lanes::Select(above, 0.8642894f - z, z + 0.8642894f);
     const Vec magnitude = Lanes::Magnitude(z);
     const Vec inner = z - 0.22682866f * z * magnitude - 0.025534883f * z * z * z;
+    // Mostly every lane is inside the knees, and the division is the
+    // costliest step of the curve.
+    if (!Lanes::Any(Lanes::Or(above, below)))
+        return inner;
+    // One division serves both tails: each lane takes the denominator of its own.
+    const Vec tail = 0.061421216f / Lanes::Select(above, 0.8642894f - z, z + 0.8642894f);
     return Lanes::Select(above, 1.0f + tail, Lanes::Select(below, -1.0f - tail, inner));
 }
 
@@ -60,13 +64,18 @@ template <int Level, typename Vec> [[gnu::always_inline]] inline Vec Limiter(Vec
     {
         const Vec dead = Lanes::NotGreaterEqual(z, Lanes::Splat<Vec>(-3.3414595f));
         const Vec low = 0.6313183f + z * (0.36319527f + z * (0.047759313f - 0.0013142931f * z));
+        static_assert(Vec::kLanes < 32);
+        const Vec lowLanes = Lanes::Less(z, Lanes::Splat<Vec>(8.0f));
+        // The logarithmic branch only when some lane reaches it (or is NaN).
+        if (Lanes::Bits(lowLanes) == (1u << Vec::kLanes) - 1u)
+            return Lanes::AndNot(dead, low);
         Vec exponent;
         Vec m;
         for (int j = 0; j < Vec::kRegisters; ++j)
             Vec::Op::SplitExponent(z.v[j], exponent.v[j], m.v[j]);
         const Vec high =
             z + 0.6931472f * (2.2134752f - exponent + m * (-3.148298f + m * (1.0988653f - 0.16404256f * m)));
-        return Lanes::AndNot(dead, Lanes::Select(Lanes::Less(z, Lanes::Splat<Vec>(8.0f)), low, high));
+        return Lanes::AndNot(dead, Lanes::Select(lowLanes, low, high));
     }
     else
     {
