@@ -49,6 +49,9 @@ void SplitString(std::string_view text, std::vector<std::string>& pieces, std::s
 void SplitStringView(std::string_view text, std::vector<std::string_view>& pieces, std::string_view delimiters,
                      bool wholeDelimiter = false, uint32_t maxCount = kSplitUnlimited);
 
+// The blanks that TrimCharacters usually drops.
+inline constexpr std::string_view kWhiteSpaceCharacters = " \t\n\v\f\r";
+
 // Drops the leading and trailing bytes that occur in characters.
 std::string TrimCharacters(std::string_view text, std::string_view characters);
 

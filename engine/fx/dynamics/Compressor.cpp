@@ -4,13 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/framework/DspConstants.h"
 #include "engine/fx/common/SmootherSetup.h"
 
 namespace Brenvik::dsp {
 
 namespace {
 
-constexpr float kDbToLog2 = 0.1660964f;
 constexpr float kGainSmoothingTime = 0.05f;
 constexpr float kCompressorWetSmoothingTime = 0.01f;
 constexpr float kMaxLookaheadSeconds = 0.010000001f;

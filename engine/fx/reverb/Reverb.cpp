@@ -16,7 +16,6 @@ constexpr float kHalfPi = 1.5707964f;
 // The core's tail is about 11 dB hotter than the dry input.
 constexpr float kWetLevel = 0.26801017f;
 constexpr float kMixSmoothingTime = 0.002f;
-constexpr float kDbToLog2 = 0.1660964f;
 // The low-pass tangent must stay below pi/2, or the filter turns unstable
 // at rates where the top band edge lies past the Nyquist frequency.
 constexpr float kHighestEdgeRatio = 0.49f;

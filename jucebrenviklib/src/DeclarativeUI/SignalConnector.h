@@ -169,16 +169,11 @@ public:
         return true;
     }
 
-    // Connects through an adapter of SignalSig that calls the slot (of
-    // SlotSig) with the arguments written in arguments: "$1" to "$3" for the
-    // signal's own, or constants. One instance per pair of signatures.
-    template <typename SignalSig, typename SlotSig>
-    static bool ConnectWithAdapter(Signals& source, Slots& target, const SignalInfo& signalInfo,
-                                   const SignalInfo& slotInfo, std::string_view arguments);
-
 private:
     bool ConnectWithAdapter(const std::string& signalName, const std::string& slotDescription);
     bool CallWithSignature(const SignalInfo& signalInfo, const SignalInfo& slotInfo);
+    // Connects through an adapter that calls the slot with the arguments
+    // written in arguments: "$1" to "$3" for the signal's own, or constants.
     bool CallWithSignature(const SignalInfo& signalInfo, const SignalInfo& slotInfo,
                            std::string_view arguments);
 

@@ -16,7 +16,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr uint32_t kMaxSlotMidiLists = ProcessDataWithBuffers::kSlotMidiListCount;
 using Ts = EngineTransitionState;
 // The MIDI gate of a lane (see ProcessDataManager::SetUpMidi); "open" lets
 // every event through, and marks a play-both lane that waits for the old
@@ -26,12 +25,6 @@ constexpr int32_t kGateArmed = ProcessDataManager::kMidiGateArmed;
 constexpr int32_t kGateHolding = ProcessDataManager::kMidiGateHolding;
 constexpr int32_t kGateOpenAwaitingRelease = 3;
 constexpr int32_t kGateReleasing = ProcessDataManager::kMidiGateReleasing;
-
-bool IsNoteOff(const Processor::MidiEvent& event)
-{
-    const uint8_t kind = event.data[0] & 0xF0;
-    return kind == 0x80 || (kind == 0x90 && event.data[2] == 0);
-}
 
 // The transport of the host's process context into the record: the header
 // for processors older than version 3, the transport block from version 3.
@@ -68,10 +61,10 @@ void EmptyLists(ProcessDataWithBuffers& pd)
     pd.outParamChangeCount = 0;
     pd.DataOut().count = 0;
     pd.midiOutCount = 0;
-    if (pd.midiOutPortCount > kMaxSlotMidiLists)
+    if (pd.midiOutPortCount > ProcessDataWithBuffers::kSlotMidiListCount)
         BRENVIK_RT_LOG("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
-                       " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", kMaxSlotMidiLists);
-    const uint32_t lists = std::min(pd.midiOutPortCount, kMaxSlotMidiLists);
+                       " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", ProcessDataWithBuffers::kSlotMidiListCount);
+    const uint32_t lists = std::min(pd.midiOutPortCount, ProcessDataWithBuffers::kSlotMidiListCount);
     for (uint32_t list = 0; list < lists; ++list)
         pd.SlotMidiList(list).count = 0;
 }
@@ -224,7 +217,7 @@ void PlugInsMixer::RouteLaneMidi(uint32_t laneIndex, int32_t laneMidiState, Stei
             for (uint32_t i = 0; i < main.midiEventCount; ++i)
             {
                 const Processor::MidiEvent& event = main.midiEvents[i];
-                if (!IsNoteOff(event) || pd.midiEventCount >= ProcessDataWithBuffers::kMidiCapacity)
+                if (!IsNoteOffEvent(event) || pd.midiEventCount >= ProcessDataWithBuffers::kMidiCapacity)
                     continue;
                 pd.midiEvents[pd.midiEventCount++] = event;
                 const uint8_t note = event.data[1] & 0x7F;

@@ -26,6 +26,13 @@ class IParamValueQueue;
 namespace Brenvik::WrapperLib
 {
 
+// A note-off, or a note-on of velocity 0, which means the same.
+inline bool IsNoteOffEvent(const Processor::MidiEvent& event)
+{
+    const uint8_t kind = event.data[0] & 0xF0;
+    return kind == 0x80 || (kind == 0x90 && event.data[2] == 0);
+}
+
 class BaseController;
 class IEngineHostController;
 class IProcessDataOwner;

@@ -33,7 +33,6 @@ constexpr uint32_t kMidiHelperCount = 2080;
 constexpr uint32_t kControllersPerChannel = 130;
 // The engine host's own pick-up table of the MIDI configuration.
 constexpr int32_t kAudioTakeoverTable = 1;
-constexpr uint32_t kMaxSlotMidiLists = ProcessDataWithBuffers::kSlotMidiListCount;
 constexpr int32_t kInstrumentWithSlotMacros = 60;
 constexpr uint32_t kFollowUpMinMappingCount = 5;
 
@@ -45,11 +44,6 @@ bool IsNoteMessage(const Processor::MidiEvent& event)
 bool IsNoteOn(const Processor::MidiEvent& event)
 {
     return (event.data[0] & 0xF0) == 0x90 && event.data[2] > 0;
-}
-
-bool IsNoteOff(const Processor::MidiEvent& event)
-{
-    return (event.data[0] & 0xF0) == 0x80 || ((event.data[0] & 0xF0) == 0x90 && event.data[2] == 0);
 }
 
 Processor::MidiEvent MakeEvent(uint8_t status, int32_t data1, int32_t data2, int32_t offset)
@@ -142,10 +136,10 @@ bool ProcessDataManager::SetUpBrenvikProcessData(Vst::ProcessData& vstData, Proc
     const bool result = withParams ? SetUpParams(vstData.inputParameterChanges, pd, slot, handler) : true;
 
     pd.midiOutCount = 0;
-    if (pd.midiOutPortCount > kMaxSlotMidiLists)
+    if (pd.midiOutPortCount > ProcessDataWithBuffers::kSlotMidiListCount)
         BRENVIK_RT_LOG_AT("midi", kLogError, "The engine requires ", pd.midiOutPortCount,
-                          " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", kMaxSlotMidiLists);
-    const uint32_t lists = std::min(pd.midiOutPortCount, kMaxSlotMidiLists);
+                          " slot midi outputs, but ProcessDataWithBuffers supports a maximum of ", ProcessDataWithBuffers::kSlotMidiListCount);
+    const uint32_t lists = std::min(pd.midiOutPortCount, ProcessDataWithBuffers::kSlotMidiListCount);
     for (uint32_t i = 0; i < lists; ++i)
         pd.SlotMidiList(i).count = 0;
     return result;
@@ -708,7 +702,7 @@ void ProcessDataManager::RouteMidiEvent(const Processor::MidiEvent& event, Proce
         mOwner->GetTransitionPolicy() == 0)
         return;
 
-    const bool blockedByRelease = midiState == kMidiGateReleasing && !IsNoteOff(event);
+    const bool blockedByRelease = midiState == kMidiGateReleasing && !IsNoteOffEvent(event);
     const bool blockedByArm = midiState == kMidiGateArmed && IsNoteOn(event);
     if (!blockedByRelease && !blockedByArm && pd.midiEventCount < ProcessDataWithBuffers::kMidiCapacity)
         pd.midiEvents[pd.midiEventCount++] = event;

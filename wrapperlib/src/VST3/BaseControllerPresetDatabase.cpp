@@ -17,7 +17,6 @@ namespace
 {
 
 constexpr const char* kDatabaseFileName = "db.db3";
-constexpr const char* kWhiteSpace = " \t\n\v\f\r";
 
 bool IsKnownInstrumentName(const std::string& name)
 {
@@ -74,7 +73,7 @@ void BaseController::ConfigurePresetDatabase()
             }
             for (const std::string& piece : pieces)
             {
-                const std::string name = TrimCharacters(piece, kWhiteSpace);
+                const std::string name = TrimCharacters(piece, kWhiteSpaceCharacters);
                 if (!IsKnownInstrumentName(name))
                     throw CException("Error: Unknown instrument name '" + name + "' in gui xml. ", kSourceName,
                                      1263);

@@ -3,6 +3,7 @@
 
 #include <public.sdk/source/vst/vstparameters.h>
 
+#include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
@@ -12,7 +13,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr const char* kWhiteSpace = " \t\n\v\f\r";
 constexpr int32_t kChannelCount = 16;
 constexpr int32_t kProgramCount = 128;
 constexpr Steinberg::Vst::UnitID kFirstSectionUnit = 17;
@@ -57,12 +57,9 @@ void BaseController::RemovePrefixAndTrim(std::string& text, const std::string& p
 {
     if (text.size() < prefix.size() || text.compare(0, prefix.size(), prefix) != 0)
         return;
-    std::string rest = text.substr(prefix.size());
-    const size_t first = rest.find_first_not_of(kWhiteSpace);
-    if (first == std::string::npos)
+    std::string rest = TrimCharacters(std::string_view(text).substr(prefix.size()), kWhiteSpaceCharacters);
+    if (rest.empty())
         return;
-    const size_t last = rest.find_last_not_of(kWhiteSpace);
-    rest = rest.substr(first, last - first + 1);
     if (rest.front() >= '0' && rest.front() <= '9')
         return;
     text = std::move(rest);
