@@ -226,7 +226,7 @@ TEST_F(AccessibilityLayersTest, BadDeclarationsThrowTheirMessages)
 
 TEST_F(AccessibilityLayersTest, ShortcutsAndAccessibleTextsAreGivenToTheWidgets)
 {
-    testing::LogCapture log({"common"}, kLogError);
+    Brenvik::testing::LogCapture log({"common"}, kLogError);
     auto list = std::make_unique<SimpleFilledComponent>("list");
     shared.mComponents["list"] = list.get();
     ASSERT_EQ(Build(R"(
@@ -262,7 +262,7 @@ TEST_F(AccessibilityLayersTest, ShortcutsAndAccessibleTextsAreGivenToTheWidgets)
 
 TEST(AccessibilityShortcutString, KeyPressesGiveTheDeclaredForm)
 {
-    testing::LogCapture log({"common"}, kLogError);
+    Brenvik::testing::LogCapture log({"common"}, kLogError);
     using Keys = juce::ModifierKeys;
     struct Case
     {
