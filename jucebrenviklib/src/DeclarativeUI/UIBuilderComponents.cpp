@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
+#include "jucebrenviklib/src/widgets/buttons/ModulableButton.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
@@ -209,6 +210,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ButtonControlled::Create(element, name, mShared);
         if (tag == "circularbutton")
             return CircularButton::Create(element, name, mShared);
+        if (tag == "modbutton" || tag == "modulablebutton")
+            return ModulableButton::Create(element, name, mShared);
         if (tag == "scalecornercomponent")
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
