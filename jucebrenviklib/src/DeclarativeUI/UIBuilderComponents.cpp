@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/Led.h"
+#include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ModulableButton.h"
@@ -215,6 +216,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ModulableButton::Create(element, name, mShared);
         if (tag == "led")
             return Led::Create(element, name, mShared);
+        if (tag == "liveclock")
+            return LiveClock::Create(element, name, mShared);
         if (tag == "scalecornercomponent")
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
