@@ -19,6 +19,7 @@
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
+#include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
@@ -218,6 +219,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Led::Create(element, name, mShared);
         if (tag == "liveclock")
             return LiveClock::Create(element, name, mShared);
+        if (tag == "curve-editor")
+            return CurveEditor::Create(element, name, mShared);
         if (tag == "scalecornercomponent")
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
