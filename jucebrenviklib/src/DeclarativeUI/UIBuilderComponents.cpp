@@ -19,12 +19,16 @@
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
+#include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
-#include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
+#include "jucebrenviklib/src/widgets/Led.h"
+#include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
+#include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
+#include "jucebrenviklib/src/widgets/buttons/ModulableButton.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
@@ -221,6 +225,14 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return HighlightContainer::Create(element, name, mShared);
         if (tag == "highlightmenu")
             return HighlightMenu::Create(element, name, mShared);
+        if (tag == "modbutton" || tag == "modulablebutton")
+            return ModulableButton::Create(element, name, mShared);
+        if (tag == "led")
+            return Led::Create(element, name, mShared);
+        if (tag == "liveclock")
+            return LiveClock::Create(element, name, mShared);
+        if (tag == "curve-editor")
+            return CurveEditor::Create(element, name, mShared);
         if (tag == "scalecornercomponent")
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")

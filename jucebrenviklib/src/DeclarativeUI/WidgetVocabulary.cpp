@@ -107,6 +107,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"midiassignmentresultlist", 0},
     {"midiassignmentresultlistheader", 0},
     {"mini_file_browser", kWidgetOwnChildren},
+    {"modbutton", 0},
     {"modulation-curve", kWidgetOwnChildren},
     {"modulation-drag-target", 0},
     {"modulation_drag_dest", 0},

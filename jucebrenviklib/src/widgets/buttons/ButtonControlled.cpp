@@ -295,6 +295,12 @@ void ButtonControlled::PaintWithLearnOverlay(juce::Graphics& g, Button& button, 
 {
     const juce::Image& image = button.GetImageForState(button.GetToggleState());
     button.PaintButton(g, image);
+    PaintLearnOverlay(g, button, binding, image);
+}
+
+void ButtonControlled::PaintLearnOverlay(juce::Graphics& g, Button& button, IViewControlled& binding,
+                                         const juce::Image& image)
+{
     if (!button.isEnabled())
         return;
     if (!binding.GetMidiAssignable(-1).PaintOverlay(g))

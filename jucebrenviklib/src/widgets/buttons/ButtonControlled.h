@@ -81,6 +81,9 @@ public:
     // Paints button's state image, then its MIDI-learn overlay shaped like
     // the image, over the whole button without one.
     static void PaintWithLearnOverlay(juce::Graphics& g, Button& button, IViewControlled& binding);
+    // The MIDI-learn overlay alone, shaped like image when it has pixels.
+    static void PaintLearnOverlay(juce::Graphics& g, Button& button, IViewControlled& binding,
+                                  const juce::Image& image);
     // Writes value in one edit gesture.
     static void WriteParamValue(IViewControlled& binding, float value);
     // Runs f, logging what it throws: toolkit callbacks must not throw.

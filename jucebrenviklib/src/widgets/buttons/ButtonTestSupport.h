@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
+#include "wrapperlib/src/GUI/JucedGuiParamController.h"
 
 // A parameter model whose mouse-down hook answers as told, and a builder
 // over it with the parameters Switch (4, continuous), Mode (5, 4 items),
@@ -23,6 +24,7 @@ class HookedController : public SliderTesting::GestureController
 public:
     HookedController(HookedControllerGenerator& generator, uint32_t id, IViewControlled* binding);
     bool OnAssignClick(bool popup, bool second) override;
+    int32_t GetDiscreteIndex() const override { return WrapperLib::GetDiscreteIndexOf(GetItemCount(), GetValue()); }
 
 private:
     HookedControllerGenerator& mHookOwner;

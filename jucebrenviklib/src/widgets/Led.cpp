@@ -1,0 +1,84 @@
+#include "jucebrenviklib/src/widgets/Led.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "basictools/CException.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/Utils/XMLConstants.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+Led::Led(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
+    : SmartComponent(name), IViewControlled(generator, {paramId}, this)
+{
+}
+
+Led::~Led() = default;
+
+Led* Led::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
+{
+    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
+    int32_t id = parameters.id;
+    if (id < 0 && !parameters.ids.empty())
+        id = static_cast<int32_t>(parameters.ids.front());
+    if (id < 0)
+        BRENVIK_THROW("led " + name + ": a parameter is required (param)");
+    const XmlNode* style =
+        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const std::string image = XMLUtils::GetAttributeWithConstants(shared, kImageKey, {}, node, style);
+    auto led = std::make_unique<Led>(name, shared.mGenerator, static_cast<uint32_t>(id));
+    if (!image.empty() && !led->SetImagePath(kImageKey, image, false))
+        BRENVIK_THROW("Can't find image " + image + " for Led " + name);
+    led->IViewControlled::InitFromXML(node, name, shared, parameters, false);
+    return led.release();
+}
+
+uint8_t Led::GetLedAlpha(float value)
+{
+    // NaN, as an unset engine output may give, reads as off.
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 1.0f)
+        return 255;
+    return static_cast<uint8_t>(std::nearbyint(value * 255.0f));
+}
+
+void Led::ParamChanged(uint32_t)
+{
+    mReceived = true;
+    repaint();
+    if (mParameterValueChangedSignal != nullptr)
+        (*mParameterValueChangedSignal)(static_cast<double>(GetParameterController(-1).GetValue()));
+}
+
+void Led::DrawBackground(juce::Graphics& g)
+{
+    if (!mReceived)
+        return;
+    const float value = GetParameterController(-1).GetValue();
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    const juce::Image& image = GetImage(kImageKey);
+    if (image.isValid())
+    {
+        SmartComponent::DrawBackground(g);
+        // Out of range and NaN values must not reach the renderer's opacity.
+        g.setOpacity(value > 0.0f ? std::min(value, 1.0f) : 0.0f);
+        g.drawImage(image, {0.0f, 0.0f, w, h});
+        return;
+    }
+    g.setColour(GetBackgroundFillColour());
+    g.fillEllipse(0.0f, 0.0f, w, h);
+    g.setColour(GetForeground().GetColour().withAlpha(GetLedAlpha(value)));
+    // Both insets follow the width: the lamp is centred when square.
+    g.fillEllipse(0.15f * w, 0.15f * w, 0.70f * w, h - 0.30f * w);
+}
+
+} // namespace Brenvik::JuceBrenvikLib
