@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace juce
@@ -77,10 +78,7 @@ protected:
 
     static void WritePng(const juce::Image& image, const std::string& path)
     {
-        juce::File file(path);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
+        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, path);
     }
 
     // The root as painted, also written to /tmp/<file> to be looked at.

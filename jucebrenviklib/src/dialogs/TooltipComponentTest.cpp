@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/dialogs/TooltipComponent.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ TEST_F(TooltipComponentTest, TheBubbleIsAtLeastTwiceItsHeightWideAndKeepsItsSize
 TEST_F(TooltipComponentTest, TheHighlightedLineAndItsOwnColourAreShown)
 {
     box.SetDefaultTextColour(juce::Colour(0xFFEEEEEEu));
-    box.ShowLines({MakeBoxLine("first"), MakeBoxLine("second", 0x80FF0000u, true), MakeBoxLine("third", 0, true)});
+    box.ShowLines(
+        {MakeBoxLine("first"), MakeBoxLine("second", 0x80FF0000u, true), MakeBoxLine("third", 0, true)});
     EXPECT_EQ(box.GetText(), "second");
     juce::Image image = parent.createComponentSnapshot(box.getBounds());
     bool red = false;
@@ -184,10 +186,8 @@ TEST_F(TooltipComponentTest, TheArrowPointsAtTheTargetAndTheTextFits)
         box.ShowLines({MakeBoxLine(text)});
         ASSERT_EQ(box.IsOnLeft(), left);
         const juce::Image image = box.createComponentSnapshot(box.getLocalBounds());
-        juce::File file("/tmp/issue47d_tooltip_" + juce::String(left ? "left" : "right") + ".png");
-        file.deleteFile();
-        juce::FileOutputStream stream(file);
-        juce::PNGImageFormat().writeImageToStream(image, stream);
+        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, std::string("/tmp/TooltipComponent_") +
+                                                                      (left ? "left" : "right") + ".png");
 
         const int w = image.getWidth();
         const int arrow = static_cast<int>(box.GetArrowWidth());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
@@ -37,7 +38,8 @@ protected:
 // A drag of the grip by (dx, dy) from its own point (5, 5).
 juce::MouseEvent CornerDragEvent(juce::Component& corner, int dx, int dy)
 {
-    return SliderTesting::SliderTestEvent(corner, 5.0f + static_cast<float>(dx), 5.0f + static_cast<float>(dy),
+    return SliderTesting::SliderTestEvent(corner, 5.0f + static_cast<float>(dx),
+                                          5.0f + static_cast<float>(dy),
                                           juce::ModifierKeys::leftButtonModifier, 2, {5.0f, 5.0f});
 }
 
@@ -201,10 +203,8 @@ TEST_F(CornerComponentsTest, CornersBuildFromXmlAndDrawTheirGrooves)
     EXPECT_NE(Build(R"(<scalecornercomponent title="bad" x="0" y="0" w="9" h="9" min-scale="x+"/>)"), "");
 
     const juce::Image snapshot = scale->createComponentSnapshot(scale->getLocalBounds(), true, 1.0f);
-    juce::File("/tmp/ScaleCorner.png").deleteFile();
-    juce::FileOutputStream out(juce::File("/tmp/ScaleCorner.png"));
-    juce::PNGImageFormat().writeImageToStream(scale->createComponentSnapshot(scale->getLocalBounds(), true, 4.0f),
-                                              out);
+    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
+        scale->createComponentSnapshot(scale->getLocalBounds(), true, 4.0f), "/tmp/ScaleCorner.png");
     // Three grooves across the corner, nothing in the opposite corner.
     for (const int d : {10, 20, 30})
         EXPECT_GT(snapshot.getPixelAt(40 - d / 2, 40 - d / 2).getAlpha(), 0) << d;

@@ -10,6 +10,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/Highlightable.h"
 
@@ -170,10 +171,7 @@ protected:
 
     static void WritePng(const juce::Image& image, const std::string& path)
     {
-        juce::File file(path);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
+        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, path);
     }
 
     juce::ScopedJuceInitialiser_GUI mJuce;

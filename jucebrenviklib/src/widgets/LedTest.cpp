@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -37,9 +38,7 @@ protected:
 
     static void SavePng(const juce::Image& image, const std::string& path)
     {
-        juce::File(path).deleteFile();
-        juce::FileOutputStream out{juce::File(path)};
-        juce::PNGImageFormat().writeImageToStream(image.rescaled(image.getWidth() * 4, image.getHeight() * 4), out);
+        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, path, 4);
     }
 };
 
@@ -47,7 +46,12 @@ TEST(LedAlphaTest, ValueBecomesTheInnerLampsAlpha)
 {
     const std::pair<float, int> cases[] = {
         {0.5f, 128}, // 127.5 goes to the even neighbour
-        {0.0f, 0},   {-0.3f, 0}, {1.0f, 255}, {1.7f, 255}, {0.25f, 64}, {0.002f, 1},
+        {0.0f, 0},
+        {-0.3f, 0},
+        {1.0f, 255},
+        {1.7f, 255},
+        {0.25f, 64},
+        {0.002f, 1},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& [value, alpha] : cases)
@@ -78,7 +82,8 @@ TEST_F(LedTest, EllipsesShowTheValueOnceOneArrived)
     SavePng(blank, "/tmp/Led_blank.png");
 
     std::vector<double> reported;
-    SignalOf<void(double)>(*square, "ParameterValueChanged").connect([&](double v) { reported.push_back(v); });
+    SignalOf<void(double)>(*square, "ParameterValueChanged")
+        .connect([&](double v) { reported.push_back(v); });
     model.ChangeFromHost(4, 0.5f);
     EXPECT_EQ(reported, std::vector<double>{0.5});
     ASSERT_TRUE(square->HasReceivedValue());
@@ -92,8 +97,8 @@ TEST_F(LedTest, EllipsesShowTheValueOnceOneArrived)
     };
     // The inner disc of 20 x 20 is (3, 3, 14, 14); of 30 x 20, (4.5, 4.5, 21, 11).
     const Probe half[] = {
-        {square, 10, 10, 128}, {square, 2, 10, 0}, {square, 17, 10, 0},  {square, 0, 0, -1},
-        {wide, 15, 6, 128},    {wide, 15, 3, 0},   {wide, 5, 10, 128},   {wide, 3, 10, 0},
+        {square, 10, 10, 128}, {square, 2, 10, 0}, {square, 17, 10, 0}, {square, 0, 0, -1},
+        {wide, 15, 6, 128},    {wide, 15, 3, 0},   {wide, 5, 10, 128},  {wide, 3, 10, 0},
         {none, 10, 10, 128},   {none, 10, 2, 0},
     };
     for (const Probe& p : half)
@@ -126,7 +131,8 @@ TEST_F(LedTest, EllipsesShowTheValueOnceOneArrived)
 TEST_F(LedTest, PictureFadesInWithTheValue)
 {
     const std::string picture = WritePicture();
-    ASSERT_EQ(Build(R"(<led title="l" x="0" y="0" w="20" h="20" param="Switch" image=")" + picture + "\"/>"), "");
+    ASSERT_EQ(Build(R"(<led title="l" x="0" y="0" w="20" h="20" param="Switch" image=")" + picture + "\"/>"),
+              "");
     auto* led = Find<Led>("l");
     ASSERT_NE(led, nullptr);
     for (const auto& [value, alpha] : {std::pair{0.5f, 128}, std::pair{1.7f, 255}, std::pair{0.0f, 0},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -45,9 +46,7 @@ protected:
 
     static void SavePng(const juce::Image& image, const std::string& path)
     {
-        juce::File(path).deleteFile();
-        juce::FileOutputStream out{juce::File(path)};
-        juce::PNGImageFormat().writeImageToStream(image.rescaled(image.getWidth() * 2, image.getHeight() * 2), out);
+        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, path, 2);
     }
 
     // Blending may round a channel by a step or two.
@@ -57,8 +56,8 @@ protected:
         if (close(actual.getAlpha(), expected.getAlpha()) && close(actual.getRed(), expected.getRed()) &&
             close(actual.getGreen(), expected.getGreen()) && close(actual.getBlue(), expected.getBlue()))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << actual.toDisplayString(true) << " is not near "
-                                             << expected.toDisplayString(true);
+        return ::testing::AssertionFailure()
+               << actual.toDisplayString(true) << " is not near " << expected.toDisplayString(true);
     }
 
     std::string mTitle;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -88,8 +89,8 @@ TEST_F(ButtonControlledTest, DiscreteStateValuesAndTheirErrors)
     };
     for (const Case& c : cases)
     {
-        const std::string error =
-            Build(std::string(R"(<buttoncontrolled title="x" x="0" y="0" w="9" h="9" )") + c.attributes + "/>");
+        const std::string error = Build(
+            std::string(R"(<buttoncontrolled title="x" x="0" y="0" w="9" h="9" )") + c.attributes + "/>");
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
@@ -182,7 +183,8 @@ TEST_F(ButtonControlledTest, LearnOverlayTintsTheButton)
 
     MidiAssignable& learn = button->GetMidiAssignable(-1);
     learn.SetLearnModeOn(true);
-    const juce::Colour unassigned = juce::Colour(0xff202020u).overlaidWith(juce::Colours::blueviolet.withAlpha(0.5f));
+    const juce::Colour unassigned =
+        juce::Colour(0xff202020u).overlaidWith(juce::Colours::blueviolet.withAlpha(0.5f));
     EXPECT_EQ(centre(), unassigned);
     learn.SetAssignment(3, 0);
     const juce::Colour assigned = centre();
@@ -191,10 +193,9 @@ TEST_F(ButtonControlledTest, LearnOverlayTintsTheButton)
     EXPECT_NEAR(assigned.getRed(), red.getRed(), 1);
     EXPECT_NEAR(assigned.getGreen(), red.getGreen(), 1);
     EXPECT_NEAR(assigned.getBlue(), red.getBlue(), 1);
-    juce::File("/tmp/ButtonControlled_learn.png").deleteFile();
-    juce::FileOutputStream out(juce::File("/tmp/ButtonControlled_learn.png"));
-    juce::PNGImageFormat().writeImageToStream(button->createComponentSnapshot(button->getLocalBounds(), true, 4.0f),
-                                              out);
+    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
+        button->createComponentSnapshot(button->getLocalBounds(), true, 4.0f),
+        "/tmp/ButtonControlled_learn.png");
 
     // No overlay on a disabled button.
     button->setEnabled(false);

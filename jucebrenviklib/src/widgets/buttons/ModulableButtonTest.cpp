@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -27,12 +28,14 @@ protected:
     static std::string Element(const std::string& params, const std::string& attributes = {},
                                const std::string& title = "m")
     {
-        std::string text = "<modbutton title=\"" + title + R"(" x="0" y="0" w="40" h="20" )" + attributes + ">";
+        std::string text =
+            "<modbutton title=\"" + title + R"(" x="0" y="0" w="40" h="20" )" + attributes + ">";
         size_t start = 0;
         while (start < params.size())
         {
             const size_t end = params.find(',', start);
-            const std::string id = params.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            const std::string id =
+                params.substr(start, end == std::string::npos ? std::string::npos : end - start);
             text += R"(<multiple_params param=")" + id + R"("/>)";
             start = end == std::string::npos ? params.size() : end + 1;
         }
@@ -47,10 +50,8 @@ protected:
 
     static void SavePng(juce::Component& component, const std::string& path)
     {
-        juce::File(path).deleteFile();
-        juce::FileOutputStream out{juce::File(path)};
-        juce::PNGImageFormat().writeImageToStream(
-            component.createComponentSnapshot(component.getLocalBounds(), true, 4.0f), out);
+        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
+            component.createComponentSnapshot(component.getLocalBounds(), true, 4.0f), path);
     }
 };
 

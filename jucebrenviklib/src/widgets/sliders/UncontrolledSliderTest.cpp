@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DispersionSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 
@@ -23,7 +24,10 @@ protected:
         slider.SetBarColour(juce::Colour(0xFFFF0000u));
     }
 
-    juce::MouseEvent At(int y) { return SliderTesting::SliderTestEvent(slider, 5.0f, static_cast<float>(y), {}, 0); }
+    juce::MouseEvent At(int y)
+    {
+        return SliderTesting::SliderTestEvent(slider, 5.0f, static_cast<float>(y), {}, 0);
+    }
 
     // Press at y0, drag through ys, release at the last.
     void Drag(int y0, const std::vector<int>& ys)
@@ -80,9 +84,9 @@ TEST_F(UncontrolledSliderTest, BarGrowsFromItsOrigin)
         juce::Rectangle<float> bar; // in a 20 x 100 (vertical) or 100 x 20 slider
     };
     const Case cases[] = {
-        {1, false, 0.25f, {0.0f, 75.0f, 20.0f, 25.0f}},  {1, true, 0.5f, {0.0f, 25.0f, 20.0f, 25.0f}},
-        {1, true, -0.5f, {0.0f, 50.0f, 20.0f, 25.0f}},   {1, true, 0.0f, {0.0f, 50.0f, 20.0f, 0.0f}},
-        {0, false, 0.25f, {0.0f, 0.0f, 25.0f, 20.0f}},   {0, true, 0.5f, {50.0f, 0.0f, 25.0f, 20.0f}},
+        {1, false, 0.25f, {0.0f, 75.0f, 20.0f, 25.0f}}, {1, true, 0.5f, {0.0f, 25.0f, 20.0f, 25.0f}},
+        {1, true, -0.5f, {0.0f, 50.0f, 20.0f, 25.0f}},  {1, true, 0.0f, {0.0f, 50.0f, 20.0f, 0.0f}},
+        {0, false, 0.25f, {0.0f, 0.0f, 25.0f, 20.0f}},  {0, true, 0.5f, {50.0f, 0.0f, 25.0f, 20.0f}},
         {0, true, -1.0f, {0.0f, 0.0f, 50.0f, 20.0f}},
     };
     for (const Case& c : cases)
@@ -94,8 +98,8 @@ TEST_F(UncontrolledSliderTest, BarGrowsFromItsOrigin)
         else
             slider.setSize(100, 20);
         slider.SetValue(c.value);
-        const juce::Rectangle<float> bar =
-            slider.GetBarBounds(c.value, static_cast<float>(slider.getWidth()), static_cast<float>(slider.getHeight()));
+        const juce::Rectangle<float> bar = slider.GetBarBounds(c.value, static_cast<float>(slider.getWidth()),
+                                                               static_cast<float>(slider.getHeight()));
         EXPECT_EQ(bar, c.bar) << c.vertical << " " << c.bipolar << " " << c.value;
 
         // Painted: red inside the bar, nothing outside it.
@@ -115,10 +119,9 @@ TEST_F(UncontrolledSliderTest, BarGrowsFromItsOrigin)
     slider.SetBipolar(true);
     slider.setSize(20, 100);
     slider.SetValue(-0.6f);
-    juce::File("/tmp/UncontrolledSlider_bipolar.png").deleteFile();
-    juce::FileOutputStream out{juce::File("/tmp/UncontrolledSlider_bipolar.png")};
-    juce::PNGImageFormat().writeImageToStream(slider.createComponentSnapshot(slider.getLocalBounds(), true, 3.0f),
-                                              out);
+    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
+        slider.createComponentSnapshot(slider.getLocalBounds(), true, 3.0f),
+        "/tmp/UncontrolledSlider_bipolar.png");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -35,9 +36,9 @@ TEST(OpenGLKnobTest, TravelFollowsStepsAndReversal)
         float travel;
     };
     const Case cases[] = {
-        {0.3f, 0, 0, false, 0.3f},  {0.3f, 0, 0, true, 0.7f},   {0.5f, 3, 3, false, 0.5f},
-        {0.2f, 3, 3, false, 0.0f},  {1.0f, 3, 3, false, 1.0f},  {0.9f, 1, 3, false, 0.0f},
-        {0.9f, 4, 0, false, 0.0f},  {NAN, 0, 0, false, 0.0f},
+        {0.3f, 0, 0, false, 0.3f}, {0.3f, 0, 0, true, 0.7f},  {0.5f, 3, 3, false, 0.5f},
+        {0.2f, 3, 3, false, 0.0f}, {1.0f, 3, 3, false, 1.0f}, {0.9f, 1, 3, false, 0.0f},
+        {0.9f, 4, 0, false, 0.0f}, {NAN, 0, 0, false, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(OpenGLKnobTravel(c.value, c.steps, c.items, c.reversed), c.travel)
@@ -85,8 +86,10 @@ TEST(OpenGLKnobTest, PictureOfTheEdgeValues)
     EXPECT_NEAR(band->endAngle, 1.5f * kKnobTestPi, 1e-5f);
 
     // A red learn overlay: the body is half way to opaque red.
-    const OpenGLKnobPicture tinted = MakeOpenGLKnobPicture(w, 0.0f, look, juce::Colours::red.withAlpha(0.5f), true);
-    EXPECT_EQ(tinted.bands.front().innerColour, juce::Colour(0xff252525u).interpolatedWith(juce::Colours::red, 0.5f));
+    const OpenGLKnobPicture tinted =
+        MakeOpenGLKnobPicture(w, 0.0f, look, juce::Colours::red.withAlpha(0.5f), true);
+    EXPECT_EQ(tinted.bands.front().innerColour,
+              juce::Colour(0xff252525u).interpolatedWith(juce::Colours::red, 0.5f));
     EXPECT_TRUE(tinted.frame);
 }
 
@@ -113,11 +116,7 @@ TEST_F(OpenGLKnobWidgetTest, BuildsFromXmlAndPaintsWithoutOpenGL)
     EXPECT_EQ(snapshot(1.0f).getPixelAt(x, y), juce::Colour(0xff252525u));
     // The value band (0.75) passes the top of the knob.
     EXPECT_EQ(snapshot(1.0f).getPixelAt(32, 12), juce::Colour(0xff30a0ffu));
-    juce::File("/tmp/OpenGLKnob.png").deleteFile();
-    {
-        juce::FileOutputStream out(juce::File("/tmp/OpenGLKnob.png"));
-        juce::PNGImageFormat().writeImageToStream(snapshot(4.0f), out);
-    }
+    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(snapshot(4.0f), "/tmp/OpenGLKnob.png");
 
     knob->GetMidiAssignable(-1).SetLearnModeOn(true);
     knob->GetMidiAssignable(-1).SetAssignment(1, 0);
@@ -125,9 +124,7 @@ TEST_F(OpenGLKnobWidgetTest, BuildsFromXmlAndPaintsWithoutOpenGL)
     EXPECT_NEAR(tinted.getRed(), 0x92, 1);
     EXPECT_NEAR(tinted.getGreen(), 0x12, 1);
     EXPECT_TRUE(knob->GetPicture().frame);
-    juce::File("/tmp/OpenGLKnob_learn.png").deleteFile();
-    juce::FileOutputStream out(juce::File("/tmp/OpenGLKnob_learn.png"));
-    juce::PNGImageFormat().writeImageToStream(snapshot(4.0f), out);
+    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(snapshot(4.0f), "/tmp/OpenGLKnob_learn.png");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -318,13 +319,7 @@ TEST_F(SoftKnobCenterTest, SnapshotsOfCentreLooks)
     for (size_t i = 0; i < looks.size(); ++i)
         EXPECT_NE(sheet.getPixelAt(static_cast<int>(i) * size + size / 2 - 6, size / 2 + 10), panel) << i;
 
-    juce::FileOutputStream stream(juce::File("/tmp/SoftKnobCenterTest_looks.png"));
-    if (stream.openedOk())
-    {
-        stream.setPosition(0);
-        stream.truncate();
-        juce::PNGImageFormat().writeImageToStream(sheet, stream);
-    }
+    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(sheet, "/tmp/SoftKnobCenterTest_looks.png");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnobTestSupport.h"
@@ -634,13 +635,7 @@ TEST_F(SoftKnobTest, SnapshotsOfTypicalLooks)
         EXPECT_GT(drawn, 100) << i;
     }
 
-    juce::FileOutputStream stream(juce::File("/tmp/SoftKnobTest_looks.png"));
-    if (stream.openedOk())
-    {
-        stream.setPosition(0);
-        stream.truncate();
-        juce::PNGImageFormat().writeImageToStream(sheet, stream);
-    }
+    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(sheet, "/tmp/SoftKnobTest_looks.png");
 }
 
 } // namespace
