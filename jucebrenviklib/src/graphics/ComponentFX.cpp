@@ -17,13 +17,20 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-template <typename Effect> const Effect* SameComponentFXClass(const IComponentFX& target, const char* name)
+// Copies a shadow's settings into target when it is a shadow of the same
+// class; logs and leaves it alone otherwise.
+template <typename Effect>
+void CopyShadowFX(IComponentFX& target, const char* name, const ShadowEffect& shadow, bool allowApproximation)
 {
-    const auto* same = dynamic_cast<const Effect*>(&target);
+    auto* same = dynamic_cast<Effect*>(&target);
     if (same == nullptr)
-        BRENVIK_LOG_AT("gui", kLogError, "Trying to copy an ", name,
-                       " into a component FX that is not a ", name, ".");
-    return same;
+    {
+        BRENVIK_LOG_AT("gui", kLogError, "Trying to copy an ", name, " into a component FX that is not a ",
+                       name, ".");
+        return;
+    }
+    same->SetShadow(shadow);
+    same->SetAllowApproximation(allowApproximation);
 }
 
 IComponentFX::Layer ComponentFXInnerLayer(bool overChildren)
@@ -89,15 +96,11 @@ void ComponentDropShadow::DrawEffect(juce::Graphics& g, juce::Rectangle<int>)
 
 void ComponentDropShadow::CopyToImpl(IComponentFX& target) const
 {
-    if (auto* same = const_cast<ComponentDropShadow*>(
-            SameComponentFXClass<ComponentDropShadow>(target, "ComponentDropShadow")))
-    {
-        same->SetShadow(mShadow);
-        same->SetAllowApproximation(mAllowApproximation);
-    }
+    CopyShadowFX<ComponentDropShadow>(target, "ComponentDropShadow", mShadow, mAllowApproximation);
 }
 
-ComponentInnerShadow::ComponentInnerShadow(DeclarativeUI::SmartComponent& owner, Layer layer, ShadowEffect shadow)
+ComponentInnerShadow::ComponentInnerShadow(DeclarativeUI::SmartComponent& owner, Layer layer,
+                                           ShadowEffect shadow)
     : ComponentShadowFX(owner, layer), mShadow(shadow)
 {
     mShadow.inner = true;
@@ -122,12 +125,7 @@ void ComponentInnerShadow::DrawEffect(juce::Graphics& g, juce::Rectangle<int>)
 
 void ComponentInnerShadow::CopyToImpl(IComponentFX& target) const
 {
-    if (auto* same = const_cast<ComponentInnerShadow*>(
-            SameComponentFXClass<ComponentInnerShadow>(target, "ComponentInnerShadow")))
-    {
-        same->SetShadow(mShadow);
-        same->SetAllowApproximation(mAllowApproximation);
-    }
+    CopyShadowFX<ComponentInnerShadow>(target, "ComponentInnerShadow", mShadow, mAllowApproximation);
 }
 
 ComponentDualInnerShadow::ComponentDualInnerShadow(DeclarativeUI::SmartComponent& owner, Layer layer,
@@ -170,12 +168,8 @@ void ComponentDualInnerShadow::DrawEffect(juce::Graphics& g, juce::Rectangle<int
 
 void ComponentDualInnerShadow::CopyToImpl(IComponentFX& target) const
 {
-    if (auto* same = const_cast<ComponentDualInnerShadow*>(
-            SameComponentFXClass<ComponentDualInnerShadow>(target, "ComponentDualInnerShadow")))
-    {
-        same->SetShadow(mOutlineShadow);
-        same->SetAllowApproximation(mAllowApproximation);
-    }
+    CopyShadowFX<ComponentDualInnerShadow>(target, "ComponentDualInnerShadow", mOutlineShadow,
+                                           mAllowApproximation);
 }
 
 // ---- The stack ----
