@@ -41,7 +41,7 @@ public:
         (static_cast<Features&>(*this).SetAttributes(node, name, shared, parameters), ...);
     }
 
-    ISlider& GetSliderComponent() override { return *this; }
+    ISlider& GetComponent() override { return *this; }
     const ISlider& GetSlider() const override { return *this; }
 
     // A slider that takes every point skips the view's shape and the
@@ -70,8 +70,8 @@ public:
         std::optional<juce::Point<int>> answer;
         const auto ask = [&answer](const SliderFeature& feature)
         {
-            const juce::Point<int> position = feature.GetFeaturePopupPosition();
-            if (position != SliderFeature::kNoPopupPosition)
+            const juce::Point<int> position = feature.GetTooltipPosition();
+            if (position != SliderFeature::kNoTooltipPosition)
                 answer = position;
         };
         (ask(static_cast<const Features&>(*this)), ...);
@@ -85,8 +85,8 @@ public:
         static const DeclarativeUI::AttributesMap map = [this]
         {
             DeclarativeUI::AttributesMap result(std::string(this->GetViewName()), View::GetAttributesMap());
-            (Features::AddAttributesToMap(result), ...);
             result.DefConstant("type", std::string(Tag::kTypeName));
+            (Features::AddAttributesToMap(result), ...);
             return result;
         }();
         return map;
@@ -131,7 +131,7 @@ public:
     bool OnPointerWheel(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel,
                         int32_t& paramId) override
     {
-        return (static_cast<Features&>(*this).OnPointerWheel(event, wheel, paramId) || ...);
+        return (static_cast<Features&>(*this).OnMouseWheel(event, wheel, paramId) || ...);
     }
 
     // The first feature's answer that is not "no override".
@@ -143,7 +143,7 @@ public:
             answer = value;
             return value != ISlider::kNoSensitivityOverride;
         };
-        static_cast<void>((ask(static_cast<const Features&>(*this).GetSensitivityOverride(event, paramId)) || ...));
+        static_cast<void>((ask(static_cast<const Features&>(*this).GetDragSensitivity(event, paramId)) || ...));
         return answer;
     }
 
@@ -152,7 +152,7 @@ public:
     {
         std::optional<std::pair<float, bool>> answer;
         static_cast<void>(
-            ((answer = static_cast<const Features&>(*this).ApplyDragDelta(paramId, value, delta)).has_value() ||
+            ((answer = static_cast<const Features&>(*this).AdjustValue(paramId, value, delta)).has_value() ||
              ...));
         return answer ? *answer : View::ApplyDragDelta(paramId, value, delta);
     }
@@ -164,7 +164,7 @@ private:
     {
         if (!View::FeaturesTakeMouse())
             return false;
-        return (static_cast<Features&>(*this).OnPointerEvent(kind, event, paramId) || ...);
+        return (static_cast<Features&>(*this).OnMouseEvent(kind, event, paramId) || ...);
     }
 };
 

@@ -24,7 +24,7 @@ std::vector<std::string> gSliderComposerTestCalls;
 template <int N> class SliderComposerTestFeature : public SliderFeature
 {
 public:
-    juce::Point<int> GetFeaturePopupPosition() const override { return popup; }
+    juce::Point<int> GetTooltipPosition() const override { return popup; }
     bool HitTest(int, int) const { return hit; }
     void Draw(juce::Graphics&) { Record("draw"); }
     void SetAttributes(const XmlNode*, const std::string& name, DeclarativeUI::SShared&,
@@ -40,26 +40,26 @@ public:
         line.text = "feature " + std::to_string(N);
         lines.push_back(line);
     }
-    bool OnPointerEvent(int32_t kind, const juce::MouseEvent&, int32_t& paramId)
+    bool OnMouseEvent(int32_t kind, const juce::MouseEvent&, int32_t& paramId)
     {
         Record("pointer " + std::to_string(kind));
         if (redirect >= 0)
             paramId = redirect;
         return takes;
     }
-    bool OnPointerWheel(const juce::MouseEvent&, const juce::MouseWheelDetails&, int32_t&)
+    bool OnMouseWheel(const juce::MouseEvent&, const juce::MouseWheelDetails&, int32_t&)
     {
         Record("wheel");
         return takes;
     }
-    float GetSensitivityOverride(const juce::MouseEvent&, int32_t) const { return sensitivity; }
-    std::optional<std::pair<float, bool>> ApplyDragDelta(int32_t, float, float) const { return drag; }
+    float GetDragSensitivity(const juce::MouseEvent&, int32_t) const { return sensitivity; }
+    std::optional<std::pair<float, bool>> AdjustValue(int32_t, float, float) const { return drag; }
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map)
     {
         map.DefConstant("feature-" + std::to_string(N), N);
     }
 
-    juce::Point<int> popup = kNoPopupPosition;
+    juce::Point<int> popup = kNoTooltipPosition;
     bool hit = true;
     int32_t lineParamId = 7;
     int32_t redirect = -1;
@@ -133,12 +133,12 @@ TEST_F(SliderComposerTest, PlainComposersAnswerTheirWordsAndMaps)
         const DeclarativeUI::AttributesMap::Entry& type = map.GetEntry("type");
         EXPECT_EQ(static_cast<const std::string&>(type.getter(slider)), "") << view;
         EXPECT_NE(type.flags & DeclarativeUI::AttributesMap::ReadOnly, 0u) << view;
-        EXPECT_EQ(slider.GetPopupPosition(), SliderFeature::kNoPopupPosition) << view;
+        EXPECT_EQ(slider.GetPopupPosition(), SliderFeature::kNoTooltipPosition) << view;
         // A plain composer drags as its view does.
         EXPECT_EQ(slider.GetSensitivityOverride(Event(), 0), ISlider::kNoSensitivityOverride) << view;
         EXPECT_EQ(slider.ApplyDragDelta(0, 0.3f, 0.2f), std::make_pair(0.3f + 0.2f, false)) << view;
         auto& feature = dynamic_cast<SliderFeature&>(slider);
-        EXPECT_EQ(&feature.GetSliderComponent(), &slider);
+        EXPECT_EQ(&feature.GetComponent(), &slider);
         EXPECT_EQ(&feature.GetSlider(), &slider);
     }
     // One map per class, shared by its objects.

@@ -16,7 +16,6 @@ class SShared;
 } // namespace DeclarativeUI
 
 class ISlider;
-struct ISliderAttribute;
 
 // Whether the builder creates element name through CreateSlider: "softbar",
 // "slider", "opengl_knob" and the slider views.
@@ -24,15 +23,9 @@ bool IsSliderElementName(std::string_view name);
 
 // The slider of a slider element, bound to its parameters, owned by the
 // caller: the view named by the element (or by the "view" of a "slider"
-// element) joined with the feature set its "type" names. Views without a
+// element) joined with the features its "type" names. Views without a
 // class of their own yet draw plainly. Throws CException on an unknown view
 // or type, bad attributes or a missing parameter.
 ISlider* CreateSlider(const XmlNode* element, const std::string& name, DeclarativeUI::SShared& shared);
-
-// The plain slider (no feature) of view word, built but not yet bound to
-// its element; null when the word names no view or the type is not empty.
-ISlider* CreatePlainSlider(std::string_view view, std::string_view type, const std::string& name,
-                           const ISliderAttribute& attributes, DeclarativeUI::SShared& shared,
-                           const std::vector<uint32_t>& paramIds);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -31,16 +31,15 @@ class AttributesMap;
 class SliderFeature
 {
 public:
-    // A point that tells nothing: a feature without a popup position.
-    static constexpr juce::Point<int> kNoPopupPosition{2147483647, 2147483647};
+    // A point that tells nothing: a feature without a tooltip anchor.
+    static constexpr juce::Point<int> kNoTooltipPosition{2147483647, 2147483647};
 
     // The slider that owns the feature: writable, and read-only.
-    virtual ISlider& GetSliderComponent() = 0;
+    virtual ISlider& GetComponent() = 0;
     virtual const ISlider& GetSlider() const = 0;
-    // Where the slider's popup (its tooltip) is anchored, in its own pixels.
-    // Named apart from the component's own query, which the composer
-    // answers from this one.
-    virtual juce::Point<int> GetFeaturePopupPosition() const { return kNoPopupPosition; }
+    // Where the slider's tooltip is anchored, in its own pixels; the
+    // composer answers the component's popup position from this one.
+    virtual juce::Point<int> GetTooltipPosition() const { return kNoTooltipPosition; }
 
     // ---- Hooks, called by the composer ----
     // False refuses a point the view accepts.
@@ -51,23 +50,23 @@ public:
     void SetValue(float /*value*/) {}
     void GetTooltipLines(std::vector<TooltipLine>& /*lines*/) {}
     // True takes the event; paramId may be redirected either way.
-    bool OnPointerEvent(int32_t /*kind*/, const juce::MouseEvent& /*event*/, int32_t& /*paramId*/)
+    bool OnMouseEvent(int32_t /*kind*/, const juce::MouseEvent& /*event*/, int32_t& /*paramId*/)
     {
         return false;
     }
-    bool OnPointerWheel(const juce::MouseEvent& /*event*/, const juce::MouseWheelDetails& /*wheel*/,
+    bool OnMouseWheel(const juce::MouseEvent& /*event*/, const juce::MouseWheelDetails& /*wheel*/,
                         int32_t& /*paramId*/)
     {
         return false;
     }
     // ISlider::kNoSensitivityOverride passes the question on.
-    float GetSensitivityOverride(const juce::MouseEvent& /*event*/, int32_t /*paramId*/) const
+    float GetDragSensitivity(const juce::MouseEvent& /*event*/, int32_t /*paramId*/) const
     {
         return ISlider::kNoSensitivityOverride;
     }
     // None passes the question on; else the new value and whether the drag
     // takes a new reference.
-    std::optional<std::pair<float, bool>> ApplyDragDelta(int32_t /*paramId*/, float /*value*/,
+    std::optional<std::pair<float, bool>> AdjustValue(int32_t /*paramId*/, float /*value*/,
                                                          float /*delta*/) const
     {
         return std::nullopt;
@@ -88,6 +87,11 @@ protected:
     SliderFeature& operator=(const SliderFeature&) = delete;
 };
 
+// The features of one tag, in template order.
+template <typename... Features> struct FeatureList
+{
+};
+
 // The feature of plain sliders: it adds nothing.
 class WithNoFeature : public SliderFeature
 {
@@ -100,6 +104,7 @@ protected:
 struct NoFeature
 {
     static constexpr const char* kTypeName = "";
+    using Features = FeatureList<WithNoFeature>;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,42 @@
+#include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
+
+#include "basictools/CException.h"
+#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
+#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+std::unique_ptr<ISlider> BuildSliderComposer(SliderMaker make, const XmlNode* node, const std::string& name,
+                                             DeclarativeUI::SShared& shared)
+{
+    ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
+    // The "param" parameter is the first of the list, the one the slider
+    // shows; features find their extra parameters by their titles.
+    if (parameters.id < 0 && !parameters.ids.empty())
+        parameters.id = static_cast<int32_t>(parameters.ids.front());
+    if (parameters.id < 0)
+        throw CException(name + ": a slider needs a parameter (param)", "ISlider", __LINE__);
+    const auto main = static_cast<uint32_t>(parameters.id);
+    if (parameters.ids.empty() || parameters.ids.front() != main)
+    {
+        parameters.ids.insert(parameters.ids.begin(), main);
+        parameters.names.insert(parameters.names.begin(), std::string());
+    }
+
+    ISliderAttribute attributes;
+    ISlider::GetSliderAttribute(node, shared, attributes);
+    std::unique_ptr<ISlider> slider = make(name, attributes, shared.mGenerator, parameters.ids);
+    slider->IViewControlled::InitFromXML(node, name, shared, parameters, false);
+    // MIDI learn binds each parameter of the slider here once the editor
+    // has an assignment manager.
+    ParamTooltipManager::AddComponent(slider.get(), *slider, shared.mParamTooltipManager, parameters);
+    slider->SetSpecificAttributes(node, shared);
+    slider->SetFeatureAttributes(node, name, shared, parameters);
+    slider->ParamChanged(main);
+    return slider;
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,8 @@
+// The slider classes of the SoftKnob view, compiled here only.
+#include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+template SliderMaker FindSliderMakerForTag<SoftKnob>(std::string_view type);
+} // namespace Brenvik::JuceBrenvikLib
