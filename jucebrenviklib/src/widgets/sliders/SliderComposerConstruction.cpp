@@ -5,9 +5,23 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+namespace
+{
+template <typename... Tags> std::vector<std::string_view> ListSliderTagNames(SliderTagList<Tags...> /*tags*/)
+{
+    return {std::string_view(Tags::kTypeName)...};
+}
+} // namespace
+
+std::vector<std::string_view> GetBuiltSliderTagNames()
+{
+    return ListSliderTagNames(BuiltSliderTags{});
+}
 
 std::unique_ptr<ISlider> BuildSliderComposer(SliderMaker make, const XmlNode* node, const std::string& name,
                                              DeclarativeUI::SShared& shared)

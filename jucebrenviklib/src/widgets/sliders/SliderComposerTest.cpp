@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
@@ -19,6 +22,7 @@ namespace
 {
 
 std::vector<std::string> gSliderComposerTestCalls;
+bool gSliderComposerTestReaderThrows = false;
 
 // A feature whose every hook records its call and gives a set answer.
 template <int N> class SliderComposerTestFeature : public SliderFeature
@@ -31,6 +35,8 @@ public:
                        const ParametersAttributes&)
     {
         Record("attributes of " + name);
+        if (N == 2 && gSliderComposerTestReaderThrows)
+            throw CException("(" + name + ") bad feature attribute", "SliderComposerTest", __LINE__);
     }
     void ParamChanged(int32_t paramId) { Record("param " + std::to_string(paramId)); }
     void GetTooltipLines(std::vector<TooltipLine>& lines)
@@ -275,6 +281,34 @@ TEST_F(SliderComposerTest, TooltipLineOfThePointerParameterIsHighlighted)
     // Two lines of one parameter: only the first is marked.
     mSlider.Second().lineParamId = 7;
     EXPECT_EQ(flags(7), "10");
+}
+
+TEST_F(SliderComposerTest, AFeatureReaderThatThrowsLeavesNoSliderBehind)
+{
+    DeclarativeUI::SShared shared;
+    shared.mGenerator = &mGenerator;
+    shared.mResolveParameterId = [](const std::string&, const std::string& name, bool&)
+    { return name == "Cutoff" ? 0u : IViewControlled::kNoParamId; };
+    ParamTooltipManager tooltips;
+    shared.mParamTooltipManager = &tooltips;
+    std::string text = R"(<slider title="k" param="Cutoff"/>)";
+    XmlDocument element;
+    element.parse<0>(text.data());
+    const SliderMaker make = &MakeSlider<SliderComposerTestSlider>;
+
+    std::unique_ptr<ISlider> built = BuildSliderComposer(make, element.first_node(), "k", shared);
+    EXPECT_EQ(tooltips.GetRegistrations().size(), 1u);
+    built.reset();
+    EXPECT_TRUE(tooltips.GetRegistrations().empty());
+
+    gSliderComposerTestCalls.clear();
+    gSliderComposerTestReaderThrows = true;
+    EXPECT_THROW(BuildSliderComposer(make, element.first_node(), "k", shared), CException);
+    gSliderComposerTestReaderThrows = false;
+    // The second feature's reader ran and threw: nothing stays registered.
+    EXPECT_EQ(gSliderComposerTestCalls,
+              (std::vector<std::string>{"1: attributes of k", "2: attributes of k"}));
+    EXPECT_TRUE(tooltips.GetRegistrations().empty());
 }
 
 } // namespace

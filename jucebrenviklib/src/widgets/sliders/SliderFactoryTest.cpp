@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposer.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
@@ -15,7 +19,8 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// A builder whose parameters are those of a recording model: Cutoff is 4.
+// A builder whose parameters are those of a recording model: Cutoff is 4,
+// Resonance 5, Drive 6.
 class SliderFactoryBuilder : public DeclarativeUI::UIBuilder
 {
 public:
@@ -27,7 +32,9 @@ public:
 
     uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
     {
-        return name == "Cutoff" ? 4u : IViewControlled::kNoParamId;
+        static const std::map<std::string, uint32_t> ids{{"Cutoff", 4u}, {"Resonance", 5u}, {"Drive", 6u}};
+        const auto found = ids.find(name);
+        return found != ids.end() ? found->second : IViewControlled::kNoParamId;
     }
     std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
                                                                     IViewControlled* binding) override
@@ -45,6 +52,8 @@ protected:
     {
         root.setBounds(0, 0, 400, 300);
         builder.model.params[4] = {"Cutoff", {}, 0.5f, 0.2f, 0, {}};
+        builder.model.params[5] = {"Resonance", {}, 0.25f, 0.0f, 0, {}};
+        builder.model.params[6] = {"Drive", {}, 0.75f, 0.0f, 0, {}};
     }
 
     std::string Build(const std::string& components, const std::string& styles = "")
@@ -123,9 +132,17 @@ TEST_F(SliderFactoryTest, BadSliderElementsStopTheBuildWithTheirError)
         {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" drag-release-pos="Middle"/>)",
          "softknob: unknown drag-release-pos : 'Middle'"},
         {R"(<slider title="s" x="0" y="0" w="5" h="5"/>)", "s: a slider needs a parameter (param)"},
-        // No feature set exists yet; words are compared as written.
-        {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" type="fader"/>)",
-         "ISlider: slider unknown. view:'softknob', type='fader'"},
+        // Type words are compared whole, as written.
+        {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" type="Fader"/>)",
+         "ISlider: slider unknown. view:'softknob', type='Fader'"},
+        {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" type=" fader"/>)",
+         "ISlider: slider unknown. view:'softknob', type=' fader'"},
+        {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" type="fader "/>)",
+         "ISlider: slider unknown. view:'softknob', type='fader '"},
+        {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" type="randomfaderandtooltip"/>)",
+         "ISlider: slider unknown. view:'softknob', type='randomfaderandtooltip'"},
+        {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" type="mappedsensitivity"/>)",
+         "ISlider: slider unknown. view:'softknob', type='mappedsensitivity'"},
         {R"(<slider title="s" view="Softknob" x="0" y="0" w="5" h="5" param="Cutoff" type="Fader"/>)",
          "ISlider: slider unknown. view:'Softknob', type='Fader'"},
         {R"(<slider title="s" view="Softknob" x="0" y="0" w="5" h="5" param="Cutoff"/>)",
@@ -174,6 +191,92 @@ TEST_F(SliderFactoryTest, ElementsWithoutTypeBecomePlainComposers)
     const std::set<std::string>& used = builder.GetShared().mUsedComponents;
     for (const char* name : {"ISlider", "slider", "softbar", "slider_softknob"})
         EXPECT_EQ(used.count(name), 1u) << name;
+}
+
+TEST_F(SliderFactoryTest, TagsKeepTheirWordsAndFeatureOrder)
+{
+    static_assert(AllSliderTags::kCount == 46);
+    static_assert(std::is_same_v<GhostFader::Features, FeatureList<WithGhost, WithFader, WithDiscretization>>);
+    static_assert(std::is_same_v<DoubleAndModulation::Features, FeatureList<WithModulationDisplay, WithSecondaryParam>>);
+    static_assert(std::is_same_v<MagneticModulationHighlightDiscretized::Features,
+                                 FeatureList<WithModulationDisplay, WithHighlightedRegion, WithDiscretization,
+                                             WithMagnetism>>);
+    EXPECT_STREQ(MappedSensitivity::kTypeName, "mapped_sensitivity");
+    EXPECT_STREQ(RandomFaderAndTooltip::kTypeName, "radomfaderandtooltip");
+    EXPECT_STREQ(DoubleModulationFader::kTypeName, "doublemodfader");
+    EXPECT_STREQ(NoFeature::kTypeName, "");
+}
+
+// The attributes a tag's features cannot be built without.
+std::string SliderFactoryTestRequiredAttributes(std::string_view /*type*/)
+{
+    return {};
+}
+
+TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
+{
+    const std::vector<std::string_view> tags = GetBuiltSliderTagNames();
+    ASSERT_FALSE(tags.empty());
+    EXPECT_EQ(tags.front(), "");
+    // Views without a class of their own yet build as the plain slider.
+    const struct
+    {
+        const char* element;
+        const char* view;
+    } views[] = {{"slider", "slider"},          {"softbar", "softbar"},         {"softknob", "softknob"},
+                 {"softimageknob", "slider"},   {"slidingknob", "slider"},      {"imageslider", "slider"},
+                 {"textslider", "slider"},      {"imagetextslider", "slider"}, {"curveslopeslider", "slider"}};
+    int built = 0;
+    for (const auto& view : views)
+    {
+        for (const std::string_view tag : tags)
+        {
+            const std::string title = "s" + std::to_string(built++);
+            const std::string element = "<" + std::string(view.element) + " title=\"" + title +
+                                        "\" x=\"0\" y=\"0\" w=\"40\" h=\"40\" param=\"Cutoff\" type=\"" +
+                                        std::string(tag) + "\" " + SliderFactoryTestRequiredAttributes(tag) + "/>";
+            ASSERT_EQ(Build(element), "") << element;
+            auto* slider = dynamic_cast<ISlider*>(builder.FindComponent(title));
+            ASSERT_NE(slider, nullptr) << element;
+            EXPECT_EQ(slider->GetViewName(), view.view) << element;
+            EXPECT_EQ(slider->GetFeatureSetName(), tag) << element;
+            const DeclarativeUI::AttributesMap& map = slider->GetAttributesMap();
+            EXPECT_EQ(map.GetTag(), view.view) << element;
+            EXPECT_EQ(static_cast<const std::string&>(map.GetEntry("type").getter(*slider)), tag) << element;
+            EXPECT_FLOAT_EQ(slider->GetLastPaintedValue(), 0.5f) << element;
+            root.ClearRecordedChildren();
+        }
+    }
+}
+
+TEST_F(SliderFactoryTest, TheParamParameterLeadsTheList)
+{
+    ASSERT_EQ(Build(R"(<softknob title="a" x="0" y="0" w="40" h="40">
+                         <multiple_params param="Resonance" title="res"/><multiple_params param="Drive" title="drive"/>
+                       </softknob>
+                       <softknob title="b" x="0" y="0" w="40" h="40" param="Resonance">
+                         <multiple_params param="Resonance" title="res"/><multiple_params param="Drive" title="drive"/>
+                       </softknob>
+                       <softknob title="c" x="0" y="0" w="40" h="40" param="Cutoff">
+                         <multiple_params param="Resonance" title="res"/><multiple_params param="Drive" title="drive"/>
+                       </softknob>)"),
+              "");
+    const struct
+    {
+        const char* title;
+        std::vector<int32_t> ids;
+        float shown;
+    } cases[] = {{"a", {5, 6}, 0.25f}, {"b", {5, 6}, 0.25f}, {"c", {4, 5, 6}, 0.5f}};
+    for (const auto& c : cases)
+    {
+        auto* slider = dynamic_cast<ISlider*>(builder.FindComponent(c.title));
+        ASSERT_NE(slider, nullptr) << c.title;
+        std::vector<int32_t> ids;
+        for (size_t i = 0; i < slider->GetEntries().size(); ++i)
+            ids.push_back(slider->GetParamIdFromIdx(static_cast<int32_t>(i)));
+        EXPECT_EQ(ids, c.ids) << c.title;
+        EXPECT_FLOAT_EQ(slider->GetLastPaintedValue(), c.shown) << c.title;
+    }
 }
 
 } // namespace
