@@ -208,6 +208,12 @@ public:
     int32_t GetCurrentParamId();
     // The slider's own mapping when the view gave one, else the parameter's.
     const MappingTools::PotardMapping& GetMappingInUse(int32_t paramId);
+    // The bound controller of paramId itself, whatever entry is current.
+    IParameterController& ControllerOf(int32_t paramId);
+    // value through SetParamValue, inside an edit gesture of its own when
+    // no drag holds one.
+    float SetParamValueInGesture(int32_t paramId, const MappingTools::PotardMapping& mapping,
+                                 bool finePrecision, float sliderValue);
 
     // ---- What the views read (ISliderViewState) ----
     float GetDisplayedNormalisedValue() override;
@@ -251,8 +257,6 @@ protected:
     friend class ISliderTimerReset;
     friend class ISliderTimerHover;
 
-    // The bound controller of paramId itself, whatever entry is current.
-    IParameterController& ControllerOf(int32_t paramId);
     bool IsDiscreteParam(int32_t paramId, int32_t& count);
     // The id shown, or -1 (logged) outside the list.
     int32_t GetDisplayedParamId() const { return GetParamIdFromIdx(mParamIdxToPaint); }
@@ -267,10 +271,6 @@ protected:
     void EndOpenGesture();
     // Forgets a drag in progress and ends its gesture.
     void AbortDrag();
-    // value through SetParamValue, inside an edit gesture of its own when
-    // no drag holds one.
-    float SetParamValueInGesture(int32_t paramId, const MappingTools::PotardMapping& mapping,
-                                 bool finePrecision, float sliderValue);
     void RegisterSliderSlots();
     void ResetTick();
     void HoverTick();

@@ -9,7 +9,9 @@
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
 // A parameter model whose controllers also record edit gestures and carry a
 // mapping per parameter, and a slider that lets tests read its drag state.
@@ -90,5 +92,36 @@ inline juce::MouseEvent SliderTestEvent(juce::Component& slider, float x, float 
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, mods, 0.0f, 0.0f, 0.0f,
                             0.0f, 0.0f, &slider, &slider, juce::Time(ms), down, juce::Time(ms), 1, true);
 }
+
+// Builds sliders from one element of view XML through the slider factory,
+// with parameters named "p<id>" bound to a recording model.
+class XmlSliderBuilder
+{
+public:
+    XmlSliderBuilder()
+    {
+        shared.mGenerator = &model;
+        shared.mResolveParameterId = [](const std::string&, const std::string& name, bool&)
+        {
+            if (name.size() < 2 || name.size() > 6 || name[0] != 'p' ||
+                name.find_first_not_of("0123456789", 1) != std::string::npos)
+                return IViewControlled::kNoParamId;
+            return static_cast<uint32_t>(std::stoul(name.substr(1)));
+        };
+    }
+
+    // Throws what the factory throws.
+    std::unique_ptr<ISlider> Build(std::string element, int width = 100, int height = 100)
+    {
+        XmlDocument document;
+        document.parse<0>(element.data());
+        std::unique_ptr<ISlider> slider(CreateSlider(document.first_node(), "k", shared));
+        slider->setSize(width, height);
+        return slider;
+    }
+
+    GestureControllerGenerator model;
+    DeclarativeUI::SShared shared;
+};
 
 } // namespace Brenvik::JuceBrenvikLib::SliderTesting

@@ -143,7 +143,7 @@ public:
             answer = value;
             return value != ISlider::kNoSensitivityOverride;
         };
-        static_cast<void>((ask(static_cast<const Features&>(*this).GetDragSensitivity(event, paramId)) || ...));
+        static_cast<void>((ask(static_cast<Features&>(*this).GetDragSensitivity(event, paramId)) || ...));
         return answer;
     }
 
@@ -152,7 +152,7 @@ public:
     {
         std::optional<std::pair<float, bool>> answer;
         static_cast<void>(
-            ((answer = static_cast<const Features&>(*this).AdjustValue(paramId, value, delta)).has_value() ||
+            ((answer = static_cast<Features&>(*this).AdjustValue(paramId, value, delta)).has_value() ||
              ...));
         return answer ? *answer : View::ApplyDragDelta(paramId, value, delta);
     }
