@@ -10,12 +10,15 @@
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithCustomResetValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithMouseDownParam.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithNotifyOnMouseUp.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 // The tags the factory builds; a tag joins once all its features exist.
-using BuiltSliderTags = SliderTagList<NoFeature, CustomReset, Discretized>;
+using BuiltSliderTags =
+    SliderTagList<NoFeature, CustomReset, Discretized, MouseUpNotifier, MouseDownParam>;
 
 namespace detail
 {

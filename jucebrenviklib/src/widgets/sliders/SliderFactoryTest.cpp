@@ -207,9 +207,20 @@ TEST_F(SliderFactoryTest, TagsKeepTheirWordsAndFeatureOrder)
     EXPECT_STREQ(NoFeature::kTypeName, "");
 }
 
-// The attributes a tag's features cannot be built without.
-std::string SliderFactoryTestRequiredAttributes(std::string_view /*type*/)
+// What a tag's features cannot be built without: attributes, and titled
+// parameters of the list as child elements.
+struct SliderFactoryTestRequired
 {
+    std::string attributes;
+    std::string children;
+};
+
+SliderFactoryTestRequired SliderFactoryTestRequiredParts(std::string_view type)
+{
+    if (type == "mouseupnotifier")
+        return {"", R"(<multiple_params param="Resonance" title="secondary"/>)"};
+    if (type == "mousedownparam")
+        return {"", R"(<multiple_params param="Resonance" title="mouse-down-param"/>)"};
     return {};
 }
 
@@ -232,9 +243,11 @@ TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
         for (const std::string_view tag : tags)
         {
             const std::string title = "s" + std::to_string(built++);
+            const SliderFactoryTestRequired required = SliderFactoryTestRequiredParts(tag);
             const std::string element = "<" + std::string(view.element) + " title=\"" + title +
                                         "\" x=\"0\" y=\"0\" w=\"40\" h=\"40\" param=\"Cutoff\" type=\"" +
-                                        std::string(tag) + "\" " + SliderFactoryTestRequiredAttributes(tag) + "/>";
+                                        std::string(tag) + "\" " + required.attributes + ">" + required.children +
+                                        "</" + view.element + ">";
             ASSERT_EQ(Build(element), "") << element;
             auto* slider = dynamic_cast<ISlider*>(builder.FindComponent(title));
             ASSERT_NE(slider, nullptr) << element;

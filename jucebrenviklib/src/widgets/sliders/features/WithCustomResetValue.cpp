@@ -37,20 +37,16 @@ bool WithCustomResetValue::OnMouseEvent(int32_t kind, const juce::MouseEvent& ev
     IParameterController& controller = slider.ControllerOf(paramId);
     if (!controller.IsResetable())
         return false;
-    float value = 0.0f;
-    if (mUseCustomReset)
-    {
-        // A value outside the travel (an attribute set at run time) would
-        // put the parameter out of its range.
-        value = std::isfinite(mCustomResetValue) ? std::clamp(mCustomResetValue, 0.0f, 1.0f) : 0.5f;
-    }
-    else
+    if (!mUseCustomReset)
     {
         // Switched off, the reset goes to the parameter's default: the
         // slider's own rule would read the same custom value again.
-        const float normalised = controller.GetDefaultValue();
-        value = slider.IsValueReversed() ? 1.0f - normalised : normalised;
+        WriteNormalisedValue(paramId, controller.GetDefaultValue());
+        return true;
     }
+    // A value outside the travel (an attribute set at run time) would put
+    // the parameter out of its range.
+    const float value = std::isfinite(mCustomResetValue) ? std::clamp(mCustomResetValue, 0.0f, 1.0f) : 0.5f;
     slider.SetParamValueInGesture(paramId, slider.GetMappingInUse(paramId), false, value);
     return true;
 }
