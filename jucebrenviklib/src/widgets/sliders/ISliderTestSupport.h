@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
 // A parameter model whose controllers also record edit gestures and carry a
@@ -116,6 +117,17 @@ public:
         XmlDocument document;
         document.parse<0>(element.data());
         std::unique_ptr<ISlider> slider(CreateSlider(document.first_node(), "k", shared));
+        slider->setSize(width, height);
+        return slider;
+    }
+
+    // The slider class that make allocates (a test composer), built as the
+    // factory builds its own.
+    std::unique_ptr<ISlider> BuildWith(SliderMaker make, std::string element, int width = 100, int height = 100)
+    {
+        XmlDocument document;
+        document.parse<0>(element.data());
+        std::unique_ptr<ISlider> slider = BuildSliderComposer(make, document.first_node(), "k", shared);
         slider->setSize(width, height);
         return slider;
     }

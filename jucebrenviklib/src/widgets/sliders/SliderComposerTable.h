@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithCustomResetValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithGhost.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMouseDownParam.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithNotifyOnMouseUp.h"
 
@@ -18,7 +19,7 @@ namespace Brenvik::JuceBrenvikLib
 
 // The tags the factory builds; a tag joins once all its features exist.
 using BuiltSliderTags =
-    SliderTagList<NoFeature, CustomReset, Discretized, MouseUpNotifier, MouseDownParam>;
+    SliderTagList<NoFeature, Ghost, CustomReset, Discretized, MouseUpNotifier, MouseDownParam>;
 
 namespace detail
 {
