@@ -8,6 +8,7 @@
 
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithAutoFade.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithCustomResetValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithGhost.h"
@@ -19,7 +20,7 @@ namespace Brenvik::JuceBrenvikLib
 
 // The tags the factory builds; a tag joins once all its features exist.
 using BuiltSliderTags =
-    SliderTagList<NoFeature, Ghost, CustomReset, Discretized, MouseUpNotifier, MouseDownParam>;
+    SliderTagList<NoFeature, Ghost, CustomReset, Discretized, MouseUpNotifier, MouseDownParam, AutoFade>;
 
 namespace detail
 {
