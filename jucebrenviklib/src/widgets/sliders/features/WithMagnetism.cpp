@@ -43,8 +43,7 @@ const MagnetZone& MagnetismZoneOfValue(const std::vector<MagnetZone>& zones, flo
     {
         if (zone.valFrom < value)
             previous = &zone;
-        else if (previous == nullptr ||
-                 std::fabs(zone.valFrom - value) < std::fabs(value - previous->valTo))
+        else if (previous == nullptr || std::fabs(zone.valFrom - value) < std::fabs(value - previous->valTo))
             return zone;
     }
     return previous != nullptr ? *previous : zones.front();
@@ -150,12 +149,14 @@ float WithMagnetism::NormalisedFromMapped(float mapped)
     return controller.GetMapping().ToNormalized(mapped);
 }
 
-MagnetZone WithMagnetism::ReadZone(const XmlNode* zoneNode, const std::string& name, DeclarativeUI::SShared& shared,
-                                   float& position, float& value)
+MagnetZone WithMagnetism::ReadZone(const XmlNode* zoneNode, const std::string& name,
+                                   DeclarativeUI::SShared& shared, float& position, float& value)
 {
     const NumericConstants& constants = shared.GetNumericConstants();
-    const auto read = [&](const char* attribute)
-    { return XMLUtils::GetAttributeWithMax<float>(attribute, zoneNode, nullptr, constants, kMagnetismMaxFloat); };
+    const auto read = [&](const char* attribute) {
+        return XMLUtils::GetAttributeWithMax<float>(attribute, zoneNode, nullptr, constants,
+                                                    kMagnetismMaxFloat);
+    };
     const auto mapped = [&](const char* attribute) -> std::optional<float>
     {
         const std::optional<float> display = read(attribute);
@@ -207,15 +208,16 @@ MagnetZone WithMagnetism::ReadZone(const XmlNode* zoneNode, const std::string& n
     }
 
     if (const XmlAttribute* skip = XMLUtils::GetAttribute("skip-at-drag-start", zoneNode, nullptr))
-        zone.skipAtDragStart =
-            XMLUtils::StringToBoolWithConstants(ValueOf(skip), "skip-at-drag-start", NameOf(zoneNode), constants);
+        zone.skipAtDragStart = XMLUtils::StringToBoolWithConstants(ValueOf(skip), "skip-at-drag-start",
+                                                                   NameOf(zoneNode), constants);
 
     if (zone.from == zone.to && zone.valFrom != zone.valTo)
         ThrowMagnetismError(name, "punctual zone can't have a val-from and a val-to");
     if (zone.from > zone.to)
         ThrowMagnetismError(name, "zone attribute 'to' must be greater than attribute 'from'.");
     if (zone.valFrom != zone.valTo && zone.skipAtDragStart)
-        ThrowMagnetismError(name, std::string("skip-at-drag-start") + " is only for zones with a single 'val'.");
+        ThrowMagnetismError(name,
+                            std::string("skip-at-drag-start") + " is only for zones with a single 'val'.");
 
     zone.tooltip = XMLUtils::GetAttributeWithConstants(shared, "tooltip", "", zoneNode, nullptr);
     position = zone.to;
@@ -234,18 +236,20 @@ std::vector<MagnetZone> WithMagnetism::GenerateMagnetValues(const std::string& n
         bool useTooltipAfter = false;
     };
     std::vector<MagnetValue> values;
-    const auto fail = [&name](const std::string& message) { BRENVIK_THROW("(" + name + ") magnet-values: " + message); };
+    const auto fail = [&name](const std::string& message)
+    { BRENVIK_THROW("(" + name + ") magnet-values: " + message); };
 
     DeclarativeUI::UIBuilderUtils::ForEachChildNode(
         node, shared, "magnet-values",
         [&](const XmlNode* list)
         {
-            const float deadZone =
-                XMLUtils::GetOptionalAttributeWithMax<float>("dead-zone-size", list, nullptr, 0.1f, kMagnetismMaxFloat);
+            const float deadZone = XMLUtils::GetOptionalAttributeWithMax<float>(
+                "dead-zone-size", list, nullptr, 0.1f, kMagnetismMaxFloat);
             // A negative dead zone would run the travel backwards.
             if (deadZone < 0.0f)
                 fail("dead-zone-size can't be negative.");
-            const std::string tooltip = XMLUtils::GetAttributeWithConstants(shared, "tooltip", "", list, nullptr);
+            const std::string tooltip =
+                XMLUtils::GetAttributeWithConstants(shared, "tooltip", "", list, nullptr);
             const XmlAttribute* after = XMLUtils::GetAttribute("use-tooltip-after", list, nullptr);
             const bool useTooltipAfter = after != nullptr && GetBoolAttribute(after, NameOf(list));
             const XmlAttribute* normalised = XMLUtils::GetAttribute("norm-values", list, nullptr);
@@ -259,8 +263,8 @@ std::vector<MagnetZone> WithMagnetism::GenerateMagnetValues(const std::string& n
             for (;;)
             {
                 const size_t comma = text.find(',', start);
-                const std::string_view piece =
-                    text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+                const std::string_view piece = text.substr(
+                    start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
                 if (values.size() >= kMagnetismMaxValues)
                     fail("more than " + std::to_string(kMagnetismMaxValues) + " values.");
                 auto value =
@@ -295,7 +299,8 @@ std::vector<MagnetZone> WithMagnetism::GenerateMagnetValues(const std::string& n
             continue;
         const float rampEnd = position + (magnet.value - previous);
         zones.push_back({position, rampEnd, previous, magnet.value, false, carry ? carried : magnet.tooltip});
-        zones.push_back({rampEnd, rampEnd + magnet.deadZoneSize, magnet.value, magnet.value, true, magnet.tooltip});
+        zones.push_back(
+            {rampEnd, rampEnd + magnet.deadZoneSize, magnet.value, magnet.value, true, magnet.tooltip});
         previous = magnet.value;
         position = rampEnd + magnet.deadZoneSize;
         carry = magnet.useTooltipAfter;
@@ -307,12 +312,14 @@ std::vector<MagnetZone> WithMagnetism::GenerateMagnetValues(const std::string& n
     return zones;
 }
 
-void WithMagnetism::SetAttributes(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                  const ParametersAttributes& /*parameters*/)
+void WithMagnetism::SetAttributes(const XmlNode* node, const std::string& name,
+                                  DeclarativeUI::SShared& shared, const ParametersAttributes& /*parameters*/)
 {
     namespace Utils = DeclarativeUI::UIBuilderUtils;
-    const XmlNode* style = Utils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const auto exclusive = [&name] { ThrowMagnetismError(name, "<zone> and <magnet-values> are exclusive."); };
+    const XmlNode* style =
+        Utils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const auto exclusive = [&name]
+    { ThrowMagnetismError(name, "<zone> and <magnet-values> are exclusive."); };
 
     std::vector<MagnetZone> zones;
     float position = 0.0f;
@@ -337,7 +344,8 @@ void WithMagnetism::SetAttributes(const XmlNode* node, const std::string& name, 
             exclusive();
         zones = GenerateMagnetValues(name, node, shared);
     }
-    else if (style != nullptr && elementZones == 0 && CountMagnetismChildren(style, shared, "magnet-values") > 0)
+    else if (style != nullptr && elementZones == 0 &&
+             CountMagnetismChildren(style, shared, "magnet-values") > 0)
     {
         if (CountMagnetismChildren(style, shared, "zone") > 0)
             exclusive();
@@ -350,7 +358,8 @@ void WithMagnetism::SetAttributes(const XmlNode* node, const std::string& name, 
             readZones(style);
     }
 
-    std::stable_sort(zones.begin(), zones.end(), [](const MagnetZone& a, const MagnetZone& b)
+    std::stable_sort(zones.begin(), zones.end(),
+                     [](const MagnetZone& a, const MagnetZone& b)
                      { return a.from < b.from || (a.from == b.from && a.to < b.to); });
     if (zones.empty())
         ThrowMagnetismError(name, "need at least one <zone>.");
@@ -376,8 +385,8 @@ void WithMagnetism::SetAttributes(const XmlNode* node, const std::string& name, 
 
     mZones = std::move(zones);
     // With any zone tooltip, the zone's line is the whole tooltip.
-    GetComponent().mSliderTooltip =
-        std::all_of(mZones.begin(), mZones.end(), [](const MagnetZone& zone) { return zone.tooltip.empty(); });
+    GetComponent().mSliderTooltip = std::all_of(mZones.begin(), mZones.end(),
+                                                [](const MagnetZone& zone) { return zone.tooltip.empty(); });
 }
 
 bool WithMagnetism::OnMouseEvent(int32_t kind, const juce::MouseEvent& /*event*/, int32_t& paramId)
@@ -451,7 +460,8 @@ bool WithMagnetism::OnMouseWheel(const juce::MouseEvent& event, const juce::Mous
     return true;
 }
 
-std::optional<std::pair<float, bool>> WithMagnetism::AdjustValue(int32_t paramId, float value, float delta) const
+std::optional<std::pair<float, bool>> WithMagnetism::AdjustValue(int32_t paramId, float value,
+                                                                 float delta) const
 {
     if (mZones.empty())
         return std::nullopt;
@@ -517,7 +527,8 @@ void WithMagnetism::GetTooltipLines(std::vector<TooltipLine>& lines)
     const float nval = displayed.value;
     const VariableMap variables{
         {"nval", static_cast<double>(nval)},
-        {"zval", zone->IsRamp() ? static_cast<double>((nval - zone->valFrom) / (zone->valTo - zone->valFrom)) : 1.0},
+        {"zval",
+         zone->IsRamp() ? static_cast<double>((nval - zone->valFrom) / (zone->valTo - zone->valFrom)) : 1.0},
         {"mval", static_cast<double>(slider.GetDisplayValue(displayed.paramId))},
     };
     std::string text;
