@@ -26,6 +26,14 @@ constexpr float kMagnetismMaxFloat = std::numeric_limits<float>::max();
 // Each magnet value makes two zones, and one ramp may close the travel.
 constexpr size_t kMagnetismMaxValues = (WithMagnetism::kMaxZones - 1) / 2;
 
+// Doubles beyond the float range are held at its ends rather than converted
+// with an undefined result.
+float MagnetismToFloat(double value)
+{
+    constexpr auto limit = static_cast<double>(kMagnetismMaxFloat);
+    return static_cast<float>(std::clamp(value, -limit, limit));
+}
+
 [[noreturn]] void ThrowMagnetismError(const std::string& name, const std::string& message)
 {
     BRENVIK_THROW("(" + name + ") WithMagnetism: " + message);
@@ -109,7 +117,7 @@ std::string ExpandMagnetismTooltip(const std::string& tooltip, const VariableMap
         }
         const std::string expression = text.substr(open + 1, expressionEnd - open - 1);
         const double value = ArithmeticExpression::Evaluate(expression, variables);
-        const std::string formatted = MappingTools::FormatFloat(precision, static_cast<float>(value));
+        const std::string formatted = MappingTools::FormatFloat(precision, MagnetismToFloat(value));
         text.replace(open, close - open + 1, formatted);
         searchFrom = open + formatted.size();
     }
@@ -263,16 +271,18 @@ std::vector<MagnetZone> WithMagnetism::GenerateMagnetValues(const std::string& n
             for (;;)
             {
                 const size_t comma = text.find(',', start);
-                const std::string_view piece = text.substr(
+                const std::string_view item = text.substr(
                     start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
                 if (values.size() >= kMagnetismMaxValues)
                     fail("more than " + std::to_string(kMagnetismMaxValues) + " values.");
-                auto value =
-                    static_cast<float>(ArithmeticExpression::Evaluate(piece, shared.GetNumericConstants()));
+                const double evaluated = ArithmeticExpression::Evaluate(item, shared.GetNumericConstants());
+                float value = 0.0f;
                 if (mapped != nullptr)
-                    value = NormalisedFromMapped(value);
+                    value = NormalisedFromMapped(MagnetismToFloat(evaluated));
                 // Values outside the slider's range would run the travel backwards.
-                else if (!(value >= 0.0f && value <= 1.0f))
+                else if (evaluated >= 0.0 && evaluated <= 1.0)
+                    value = static_cast<float>(evaluated);
+                else
                     fail("norm-values must be between 0 and 1.");
                 values.push_back({value, deadZone, tooltip, useTooltipAfter});
                 if (comma == std::string_view::npos)
