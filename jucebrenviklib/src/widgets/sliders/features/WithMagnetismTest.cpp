@@ -321,6 +321,13 @@ TEST_F(WithMagnetismTest, WheelJumpsFromMagnetToMagnet)
     // Between magnets the nearest one is the start.
     EXPECT_FLOAT_EQ(Wheel(0.3f, 0.5f), 1.0f);
 
+    // Reversed, the zones hold the value as the slider shows it.
+    ASSERT_EQ(Build(R"(<zone val="0" size="0.1"/><zone val="0.5" size="0.1"/><zone val="1" size="0.1"/>)",
+                    R"(use-wheel="1" reverse="1")"),
+              "");
+    EXPECT_FLOAT_EQ(Wheel(0.5f, 0.5f), 0.0f);
+    EXPECT_FLOAT_EQ(Wheel(0.0f, 0.5f), 0.0f);
+
     // From a ramp's end to the next magnet and back; inside the ramp the
     // slider's own step runs.
     ASSERT_EQ(Build(R"(<zone val-to="0.5"/><zone val="0.8" from="0.6" to="0.7"/>)", R"(use-wheel="1")"), "");
