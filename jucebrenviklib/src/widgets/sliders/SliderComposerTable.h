@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/widgets/sliders/features/WithCustomResetValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithGhost.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithMagnetism.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMouseDownParam.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithNotifyOnMouseUp.h"
 
@@ -19,8 +20,8 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 // The tags the factory builds; a tag joins once all its features exist.
-using BuiltSliderTags =
-    SliderTagList<NoFeature, Ghost, CustomReset, Discretized, MouseUpNotifier, MouseDownParam, AutoFade>;
+using BuiltSliderTags = SliderTagList<NoFeature, Ghost, Magnetic, CustomReset, Discretized, MouseUpNotifier,
+                                      MouseDownParam, MagneticDiscretized, AutoFade>;
 
 namespace detail
 {
@@ -28,8 +29,8 @@ template <typename View, typename... Tags>
 SliderMaker FindSliderMakerInList(std::string_view type, SliderTagList<Tags...> /*tags*/)
 {
     SliderMaker found = nullptr;
-    static_cast<void>(((type == Tags::kTypeName ? (found = &MakeSlider<SliderOf<View, Tags>>, true) : false) ||
-                       ...));
+    static_cast<void>(
+        ((type == Tags::kTypeName ? (found = &MakeSlider<SliderOf<View, Tags>>, true) : false) || ...));
     return found;
 }
 } // namespace detail
