@@ -123,9 +123,9 @@ TEST_F(SliderFactoryTest, BadSliderElementsStopTheBuildWithTheirError)
         {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" drag-release-pos="Middle"/>)",
          "softknob: unknown drag-release-pos : 'Middle'"},
         {R"(<slider title="s" x="0" y="0" w="5" h="5"/>)", "s: a slider needs a parameter (param)"},
-        // No feature set exists yet; words are compared as written.
-        {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" type="fader"/>)",
-         "ISlider: slider unknown. view:'softknob', type='fader'"},
+        // Words are compared as written.
+        {R"(<softknob title="k" x="0" y="0" w="5" h="5" param="Cutoff" type=" fader"/>)",
+         "ISlider: slider unknown. view:'softknob', type=' fader'"},
         {R"(<slider title="s" view="Softknob" x="0" y="0" w="5" h="5" param="Cutoff" type="Fader"/>)",
          "ISlider: slider unknown. view:'Softknob', type='Fader'"},
         {R"(<slider title="s" view="Softknob" x="0" y="0" w="5" h="5" param="Cutoff"/>)",
