@@ -34,7 +34,7 @@ constexpr int32_t kFaderMaxInt = std::numeric_limits<int32_t>::max();
 constexpr float kFaderCircleControl = 0.275f;
 // Pixel rectangles stay well inside the int range whatever size the XML gave.
 constexpr float kFaderPixelLimit = 1.0e9f;
-// The text of SmartComponent::ColourFromText for an unreadable colour.
+// What SmartComponent::ColourFromText answers for an unreadable text.
 constexpr juce::uint32 kFaderUnreadableColour = 0x00ffffffu;
 
 bool FaderColourSet(juce::Colour colour)
@@ -445,7 +445,9 @@ bool WithFader::OnMouseEvent(int32_t kind, const juce::MouseEvent& event, int32_
 
     if (mForceDragReleasePos && !slider.IsMouseOverSlider())
     {
-        mSavedDragReleasePos = slider.mDragReleasePos;
+        // A press whose release got lost must not save the forced mode.
+        if (!mSavedDragReleasePos)
+            mSavedDragReleasePos = slider.mDragReleasePos;
         slider.mDragReleasePos = slider.mAutomaticResetMs == -1 ? ISliderAttribute::DragReleasePos::Value
                                                                 : ISliderAttribute::DragReleasePos::Middle;
     }

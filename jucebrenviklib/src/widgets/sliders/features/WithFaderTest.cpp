@@ -467,10 +467,12 @@ TEST_F(WithFaderTest, ForcedReleaseModeHoldsForOnePress)
         slider->OnPointerEvent(ISlider::kPointerRelease, SliderTestEvent(*slider, 150, 5, {}, 2), id));
     EXPECT_EQ(slider->mDragReleasePos, ISliderAttribute::DragReleasePos::Click);
 
-    // A slider that springs back releases in the middle.
+    // A slider that springs back releases in the middle; a second press
+    // without its release still gives the slider's own mode back.
     slider->mAutomaticResetMs = 300;
     slider->OnPointerEvent(ISlider::kPointerPress, SliderTestEvent(*slider, 50, 5, {}, 3), id);
     EXPECT_EQ(slider->mDragReleasePos, ISliderAttribute::DragReleasePos::Middle);
+    slider->OnPointerEvent(ISlider::kPointerPress, SliderTestEvent(*slider, 50, 5, {}, 3), id);
     slider->OnPointerEvent(ISlider::kPointerRelease, SliderTestEvent(*slider, 50, 5, {}, 4), id);
     EXPECT_EQ(slider->mDragReleasePos, ISliderAttribute::DragReleasePos::Click);
 }
