@@ -169,6 +169,8 @@ public:
     virtual float SetParamValue(int32_t paramId, const MappingTools::PotardMapping& mapping,
                                 bool finePrecision, float sliderValue);
     bool IsHovered() const override { return isMouseOver(false); }
+    // The pointer is over the slider's own travel; knobs answer for their ring.
+    virtual bool IsMouseOverSlider() const { return isMouseOver(false); }
     virtual std::string_view GetViewName() const { return "slider"; }
     virtual std::string_view GetFeatureSetName() const { return ""; }
 
@@ -214,6 +216,8 @@ public:
     // no drag holds one.
     float SetParamValueInGesture(int32_t paramId, const MappingTools::PotardMapping& mapping,
                                  bool finePrecision, float sliderValue);
+    // The editor's MIDI-learn or mapping mode targets this widget.
+    bool LearnGateHolds(int32_t paramId);
 
     // ---- What the views read (ISliderViewState) ----
     float GetDisplayedNormalisedValue() override;
@@ -245,6 +249,10 @@ public:
     void SetExternallyDriven(bool driven) { mExternallyDriven = driven; }
     bool IsExternallyDriven() const { return mExternallyDriven; }
     int32_t GetDragParamId() const { return mDragParamId; }
+    // Set by a mouse drag, cleared by the mouse-up.
+    bool IsBeingDragged() const { return mDragged; }
+    // "disable-color": the veil over a disabled slider's features.
+    juce::Colour GetDisabledOverlayColour() const { return mDisabledOverlayColour; }
     float GetPrecisionResidue() const { return mPrecisionResidue; }
     bool HasOpenGesture() const { return mGestureParamId >= 0; }
     ISliderTimerReset& GetResetTimer() { return mResetTimer; }
@@ -261,8 +269,6 @@ protected:
     // The id shown, or -1 (logged) outside the list.
     int32_t GetDisplayedParamId() const { return GetParamIdFromIdx(mParamIdxToPaint); }
     float ToSlider(float value) const { return mReverse ? 1.0f - value : value; }
-    // The editor's MIDI-learn or mapping mode targets this widget.
-    bool LearnGateHolds(int32_t paramId);
     // Disabled, or an ancestor is, and the widget does not react then.
     bool DisabledGate() const;
     float ScreenAxisPos(const juce::MouseEvent& e) const;

@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/widgets/sliders/features/WithAutoFade.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithCustomResetValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithFader.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithGhost.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMagnetism.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMouseDownParam.h"
@@ -20,8 +21,9 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 // The tags the factory builds; a tag joins once all its features exist.
-using BuiltSliderTags = SliderTagList<NoFeature, Ghost, Magnetic, CustomReset, Discretized, MouseUpNotifier,
-                                      MouseDownParam, MagneticDiscretized, AutoFade>;
+using BuiltSliderTags =
+    SliderTagList<NoFeature, Fader, Ghost, GhostFader, Magnetic, MagneticFader, CustomReset, CustomResetFader,
+                  Discretized, MouseUpNotifier, MouseDownParam, MagneticDiscretized, AutoFade>;
 
 namespace detail
 {

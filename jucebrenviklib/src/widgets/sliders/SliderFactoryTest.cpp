@@ -217,6 +217,9 @@ struct SliderFactoryTestRequired
 
 SliderFactoryTestRequired SliderFactoryTestRequiredParts(std::string_view type)
 {
+    // Every fader of the family needs a size or an image.
+    if (type.find("fader") != std::string_view::npos || type == "autofold")
+        return {R"(fader-size="10")", ""};
     if (type == "mouseupnotifier")
         return {"", R"(<multiple_params param="Resonance" title="secondary"/>)"};
     if (type == "mousedownparam")

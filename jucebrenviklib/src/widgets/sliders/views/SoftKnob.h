@@ -218,6 +218,7 @@ public:
     std::string_view GetViewName() const override { return "softknob"; }
     // The pointer is over the ring of a split knob that reacts to it.
     bool IsPointerOverRing() const;
+    bool IsMouseOverSlider() const override { return IsPointerOverRing(); }
 
     // ---- What the features draw ----
     // An inner band along the middle of the ring; two-sided spans run both
