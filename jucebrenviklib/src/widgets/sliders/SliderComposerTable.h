@@ -8,12 +8,13 @@
 
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithSecondaryParam.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 // The tags the factory builds; a tag joins once all its features exist.
-using BuiltSliderTags = SliderTagList<NoFeature>;
+using BuiltSliderTags = SliderTagList<NoFeature, Double>;
 
 namespace detail
 {

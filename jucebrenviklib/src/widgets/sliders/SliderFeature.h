@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
+#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -80,6 +82,16 @@ public:
     }
 
 protected:
+    // The list index of the first parameter entry titled title (exact
+    // text); -1 when none. Titles and ids share their indices.
+    static int32_t FindParamTitle(const ParametersAttributes& parameters, std::string_view title)
+    {
+        for (size_t i = 0; i < parameters.names.size(); ++i)
+            if (parameters.names[i] == title)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+
     SliderFeature() = default;
     // A feature is only ever destroyed as part of its composer.
     ~SliderFeature() = default;
