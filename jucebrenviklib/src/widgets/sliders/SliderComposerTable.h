@@ -8,13 +8,15 @@
 
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithHideOnDefaultValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithSecondaryParam.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithVaryingColor.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 // The tags the factory builds; a tag joins once all its features exist.
-using BuiltSliderTags = SliderTagList<NoFeature, Double>;
+using BuiltSliderTags = SliderTagList<NoFeature, Double, HiddenAndVarying>;
 
 namespace detail
 {
