@@ -9,6 +9,8 @@
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithHideOnDefaultValue.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithMappedSensitivity.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithParamConstrainer.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithSecondaryParam.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithVaryingColor.h"
 
@@ -16,7 +18,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 // The tags the factory builds; a tag joins once all its features exist.
-using BuiltSliderTags = SliderTagList<NoFeature, Double, HiddenAndVarying>;
+using BuiltSliderTags = SliderTagList<NoFeature, Double, HiddenAndVarying, MappedSensitivity, Constrained>;
 
 namespace detail
 {
