@@ -99,13 +99,15 @@ bool WithSecondaryParam::OnMouseEvent(int32_t kind, const juce::MouseEvent& even
     ISlider& slider = GetComponent();
     if (paramId != slider.GetMainParamId())
         return false;
-    if (kind == ISlider::kPointerRelease)
+    const bool modifier = SecondaryParamModifierHeld(event);
+    // A plain press after a release the slider never saw (disabled or
+    // lost) ends the earlier secondary edit as that release would have.
+    if (kind == ISlider::kPointerRelease || (kind == ISlider::kPointerPress && !modifier))
     {
         if (mEditingSecondary && !mShowBoth)
             slider.SetParamIdxToPaint(0);
         mEditingSecondary = false;
     }
-    const bool modifier = SecondaryParamModifierHeld(event);
     if (kind == ISlider::kPointerPress && modifier)
     {
         mEditingSecondary = true;

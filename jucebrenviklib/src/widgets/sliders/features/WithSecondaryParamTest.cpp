@@ -57,6 +57,16 @@ TEST_F(WithSecondaryParamTest, ModifierPressEditsTheSecondaryUntilTheRelease)
     Drag(*knob, 80.0f, 55.0f, kSecondaryParamTestLeft);
     EXPECT_NEAR(model.params[1].value, 0.6f, 1e-5f);
     EXPECT_NEAR(model.params[2].value, 0.5f, 1e-5f);
+
+    // A modifier press whose release is lost: the next plain press edits
+    // and shows the main parameter again.
+    knob->mouseDown(SliderTesting::SliderTestEvent(*knob, 50.0f, 80.0f, shift, 4, down));
+    EXPECT_EQ(knob->GetParamIdxToPaint(), 1);
+    Drag(*knob, 80.0f, 55.0f, kSecondaryParamTestLeft);
+    EXPECT_FALSE(feature.IsEditingSecondary());
+    EXPECT_EQ(knob->GetParamIdxToPaint(), 0);
+    EXPECT_NEAR(model.params[1].value, 0.7f, 1e-5f);
+    EXPECT_NEAR(model.params[2].value, 0.5f, 1e-5f);
 }
 
 TEST_F(WithSecondaryParamTest, OnlyCtrlSlowsTheSecondaryDrag)
