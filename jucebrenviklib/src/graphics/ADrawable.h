@@ -75,6 +75,8 @@ public:
     float GetCornerSize() const;
     Sides GetCorners() const;
     bool GetBorderEnabled() const;
+    // The border thickness in pixels, raised to 0.1 when thinner; 0 unset.
+    float GetEffectiveBorderThickness() const;
     bool GetTextDisplay() const;
     float GetBorderOffset() const;
     Sides GetBorderStyle() const;
@@ -119,8 +121,6 @@ private:
     ADrawable(const ADrawable&) = delete;
     ADrawable& operator=(const ADrawable&) = delete;
 
-    // The border thickness in pixels, raised to 0.1 when thinner; 0 unset.
-    float GetEffectiveBorderThickness() const;
     void ReadOlderVocabulary(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context);
 
     FilledDrawable mBackground;

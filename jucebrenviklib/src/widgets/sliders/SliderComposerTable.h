@@ -13,17 +13,24 @@
 #include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFader.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithGhost.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithHideOnDefaultValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMagnetism.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithMappedSensitivity.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMouseDownParam.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithNotifyOnMouseUp.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithParamConstrainer.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithSecondaryParam.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithVaryingColor.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 // The tags the factory builds; a tag joins once all its features exist.
 using BuiltSliderTags =
-    SliderTagList<NoFeature, Fader, Ghost, GhostFader, Magnetic, MagneticFader, CustomReset, CustomResetFader,
-                  Discretized, MouseUpNotifier, MouseDownParam, MagneticDiscretized, AutoFade>;
+    SliderTagList<NoFeature, Fader, Double, Ghost, GhostFader, Magnetic, DoubleMagnetic, MagneticFader,
+                  HiddenAndVarying, MagneticHiddenAndVarying, MappedSensitivity, Constrained, CustomReset,
+                  CustomResetFader, Discretized, DiscretizedMappedSensitivity, MouseUpNotifier,
+                  MouseDownParam, MagneticDiscretized, ConstrainedFader, MagneticConstrainedFader, AutoFade>;
 
 namespace detail
 {
