@@ -8,12 +8,14 @@
 
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithFeedback.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithModulationDisplay.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 // The tags the factory builds; a tag joins once all its features exist.
-using BuiltSliderTags = SliderTagList<NoFeature>;
+using BuiltSliderTags = SliderTagList<NoFeature, Modulation, Feedback>;
 
 namespace detail
 {
