@@ -126,19 +126,19 @@ void WithFeedback::SetAttributes(const XmlNode* node, const std::string& name, D
         "feedback-smooth-window", node, style, mFeedbackSmoothWindow, constants, 0xFFFFFFFFu);
     mFeedbackDataType = ParseFeedbackDataType(
         XMLUtils::GetAttributeWithConstants(shared, "feedback-data-type", {}, node, style, "float"), name);
-    mFeedbackBaseDataOffset = XMLUtils::GetOptionalAttributeWithMax<uint64_t>("feedback-data-offset", node, style,
-                                                                             0u, constants, kMaxU64);
+    mFeedbackBaseDataOffset = XMLUtils::GetOptionalAttributeWithMax<uint64_t>("feedback-data-offset", node,
+                                                                              style, 0u, constants, kMaxU64);
     mFeedbackDataOffset = mFeedbackBaseDataOffset;
-    mFeedbackDataSize =
-        XMLUtils::GetOptionalAttributeWithMax<uint64_t>("feedback-data-size", node, style, 0u, constants, kMaxU64);
+    mFeedbackDataSize = XMLUtils::GetOptionalAttributeWithMax<uint64_t>("feedback-data-size", node, style, 0u,
+                                                                        constants, kMaxU64);
     readBool("use-assign-param-as-data", mAssignedParamAsData);
     readBool("hide-slider-if-not-assigned", mHideSliderIfNotAssigned);
 
     if (mFeedbackDataType == FeedbackDataType::Float && mFeedbackDataSize % 4 != 0)
         BRENVIK_THROW(name + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
                       std::to_string(mFeedbackDataSize) + " bytes.");
-    mFeedbackHistorySize = XMLUtils::GetOptionalAttributeWithMax<uint64_t>("feedback-history-size", node, style,
-                                                                          0u, constants, kMaxU64);
+    mFeedbackHistorySize = XMLUtils::GetOptionalAttributeWithMax<uint64_t>("feedback-history-size", node,
+                                                                           style, 0u, constants, kMaxU64);
 
     const IParameterController* feedback = EntryController(mFeedbackEntry);
     if (feedback != nullptr && feedback->IsDataParam())
@@ -150,8 +150,9 @@ void WithFeedback::SetAttributes(const XmlNode* node, const std::string& name, D
         if (offset > blockSize || size > blockSize - offset)
         {
             uint64_t total = 0;
-            const std::string totalText =
-                __builtin_add_overflow(offset, size, &total) ? std::string("above 2^64") : std::to_string(total);
+            const std::string totalText = __builtin_add_overflow(offset, size, &total)
+                                              ? std::string("above 2^64")
+                                              : std::to_string(total);
             BRENVIK_THROW(name + ": bad data size. Param has size " + std::to_string(blockSize) +
                           ", feedback-data-offset is " + std::to_string(offset) + ", feedback-data-size is " +
                           std::to_string(size) + "(total: " + totalText + ").");
@@ -184,28 +185,28 @@ void WithFeedback::SetAttributes(const XmlNode* node, const std::string& name, D
                                                     SetFeedbackActive(value < 1);
                                                     GetComponent().RepaintPaintBounds();
                                                 }));
-    RegisterFeatureSlot("SetFeedbackColor", std::function<void(const std::string&)>(
-                                                [this](const std::string& text)
-                                                {
-                                                    const std::optional<juce::Colour> colour =
-                                                        ParseSlotColour(text);
-                                                    if (!colour)
-                                                    {
-                                                        BRENVIK_LOG("gui", kLogWarning,
-                                                                    "SetFeedbackColor: no colour in '", text,
-                                                                    "', colour kept");
-                                                        return;
-                                                    }
-                                                    if (*colour == mFeedbackColour)
-                                                        return;
-                                                    mFeedbackColour = *colour;
-                                                    GetComponent().RepaintPaintBounds();
-                                                }));
+    RegisterFeatureSlot("SetFeedbackColor",
+                        std::function<void(const std::string&)>(
+                            [this](const std::string& text)
+                            {
+                                const std::optional<juce::Colour> colour = ParseSlotColour(text);
+                                if (!colour)
+                                {
+                                    BRENVIK_LOG("gui", kLogWarning, "SetFeedbackColor: no colour in '", text,
+                                                "', colour kept");
+                                    return;
+                                }
+                                if (*colour == mFeedbackColour)
+                                    return;
+                                mFeedbackColour = *colour;
+                                GetComponent().RepaintPaintBounds();
+                            }));
 }
 
 void WithFeedback::RegisterFeatureSlot(const std::string& name, std::function<void()> slot)
 {
-    GetComponent().RegisterSlot<void()>(name, e_void_void, FeedbackGuardedSlot<void()>(name, std::move(slot)));
+    GetComponent().RegisterSlot<void()>(name, e_void_void,
+                                        FeedbackGuardedSlot<void()>(name, std::move(slot)));
 }
 
 void WithFeedback::RegisterFeatureSlot(const std::string& name, std::function<void(int)> slot)
@@ -415,7 +416,8 @@ WithFeedback::FeedbackRecord WithFeedback::ComputeFeedbackRecord() const
     const auto recency = [&](size_t i)
     { return static_cast<float>(static_cast<uint64_t>(i) + mFeedbackHistorySize - n + 1) / history; };
 
-    const size_t window = mFeedbackSmoothWindow != 0 && n >= mFeedbackSmoothWindow ? mFeedbackSmoothWindow : n;
+    const size_t window =
+        mFeedbackSmoothWindow != 0 && n >= mFeedbackSmoothWindow ? mFeedbackSmoothWindow : n;
     double sum = 0.0;
     for (size_t i = n - window; i < n; ++i)
         sum += static_cast<double>(at(i));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFeedbackTestSupport.h"
 
@@ -43,11 +44,10 @@ protected:
     // asked), built with the extra attributes.
     void Build(const std::string& attributes, bool assigned = false)
     {
-        slider = BuildSlider(kMakeFeedbackProbe,
-                             "<slider param=\"1\" " + attributes +
-                                 "><multiple_params param=\"2\" title=\"feedback\"/>" +
-                                 (assigned ? "<multiple_params param=\"3\" title=\"assigned\"/>" : "") +
-                                 "</slider>");
+        slider = BuildSlider(
+            kMakeFeedbackProbe,
+            "<slider param=\"1\" " + attributes + "><multiple_params param=\"2\" title=\"feedback\"/>" +
+                (assigned ? "<multiple_params param=\"3\" title=\"assigned\"/>" : "") + "</slider>");
         probe = dynamic_cast<FeedbackProbe*>(slider.get());
         ASSERT_NE(probe, nullptr);
     }
@@ -69,9 +69,11 @@ TEST_F(WithFeedbackTest, UnusableSettingsStopTheBuildWithTheirMessage)
         {R"(feedback-data-size="6")",
          "k: feedback-data-size must be a multiple of 4 for float data-type. Got 6 bytes."},
         {R"(feedback-data-offset="8" feedback-data-size="12")",
-         "k: bad data size. Param has size 16, feedback-data-offset is 8, feedback-data-size is 12(total: 20)."},
+         "k: bad data size. Param has size 16, feedback-data-offset is 8, feedback-data-size is 12(total: "
+         "20)."},
         {R"(feedback-data-type="byte" feedback-data-offset="17")",
-         "k: bad data size. Param has size 16, feedback-data-offset is 17, feedback-data-size is 0(total: 17)."},
+         "k: bad data size. Param has size 16, feedback-data-offset is 17, feedback-data-size is 0(total: "
+         "17)."},
         // The sum wraps to 0, which a plain offset + size check would pass.
         {R"(feedback-data-offset="4096" feedback-data-size="18446744073709547520")",
          "feedback-data-size is 18446744073709547520(total: above 2^64)."},
@@ -122,9 +124,9 @@ TEST_F(WithFeedbackTest, HistoryGivesRangeRecencyAndSmoothedValue)
         EXPECT_FLOAT_EQ(record.alphaFrom, 1.0f) << c.attributes;
         EXPECT_FLOAT_EQ(record.alphaTo, 0.9f) << c.attributes;
         EXPECT_FLOAT_EQ(record.value, c.value) << c.attributes;
-        EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"trail FFFF0000 2 0.5000 0.9000 " +
-                                                           std::string(c.value == 0.5f ? "0.5000" : "0.7000") +
-                                                           " 1.0000 0.9000"});
+        EXPECT_EQ(probe->Drawn(), std::vector<std::string>{
+                                      "trail FFFF0000 2 0.5000 0.9000 " +
+                                      std::string(c.value == 0.5f ? "0.5000" : "0.7000") + " 1.0000 0.9000"});
     }
 
     // One sample gives an empty range; mirrored, the full one.
@@ -249,8 +251,9 @@ TEST_F(WithFeedbackTest, SlotsShowHideAndRecolour)
 TEST_F(WithFeedbackTest, FeedbackTagBuildsFromViewXml)
 {
     model.params[2].value = 0.6f;
-    ASSERT_EQ(BuildView(R"(<softknob title="k" x="0" y="0" w="40" h="40" param="1" type="feedback"
-                                     feedback-color="ff0000ff"><multiple_params param="2" title="feedback"/></softknob>)"),
+    ASSERT_EQ(BuildView(R"(<softknob title="k" x="0" y="0" w="100" h="100" param="1" type="feedback"
+                                     feedback-color="ff0000ff" feedback-history-size="4">
+                               <multiple_params param="2" title="feedback"/></softknob>)"),
               "");
     auto* knob = dynamic_cast<ISlider*>(builder.FindComponent("k"));
     ASSERT_NE(knob, nullptr);
@@ -262,6 +265,22 @@ TEST_F(WithFeedbackTest, FeedbackTagBuildsFromViewXml)
     EXPECT_NE(map.FindEntry("feedback-data-type"), nullptr);
     EXPECT_NE(map.FindEntry("hide-slider-if-not-assigned"), nullptr);
     EXPECT_EQ(map.FindEntry("feedback-smooth-span"), nullptr);
+
+    // The recent range, 0.5 to 0.8, and the marker at the mean show in
+    // the feedback colour on the knob's ring.
+    for (const float v : {0.2f, 0.8f, 0.5f})
+        model.ChangeFromHost(2, v);
+    juce::Image image(juce::Image::ARGB, 100, 100, true);
+    {
+        juce::Graphics g(image);
+        knob->PaintEntireComponent(g);
+    }
+    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, "/tmp/WithFeedback_record.png", 4);
+    int bluePixels = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            bluePixels += image.getPixelAt(x, y) == juce::Colour(0xFF0000FFu) ? 1 : 0;
+    EXPECT_GT(bluePixels, 0);
 }
 
 } // namespace

@@ -33,12 +33,13 @@ public:
         Record("span %08X %08X %d %.4f %.4f", colour.getARGB(), overlay.getARGB(), twoSided ? 1 : 0, start,
                length);
     }
-    void DrawValueMarker(juce::Graphics&, juce::Colour colour, juce::Colour, int32_t paramId, float value) override
+    void DrawValueMarker(juce::Graphics&, juce::Colour colour, juce::Colour, int32_t paramId,
+                         float value) override
     {
         Record("marker %08X %d %.4f", colour.getARGB(), paramId, value);
     }
-    void DrawValueMarkerWithTrail(juce::Graphics&, const ValueMarker& marker, juce::Colour colour, juce::Colour,
-                                  int32_t paramId) override
+    void DrawValueMarkerWithTrail(juce::Graphics&, const ValueMarker& marker, juce::Colour colour,
+                                  juce::Colour, int32_t paramId) override
     {
         Record("trail %08X %d %.4f %.4f %.4f %.4f %.4f", colour.getARGB(), paramId, marker.from, marker.to,
                marker.value, marker.alphaFrom, marker.alphaTo);

@@ -22,7 +22,8 @@ namespace
 
 constexpr uint32_t kModulationNoOverlay = 0x00FFFFFFu;
 // Ctrl or the right button: the slider's own fine step.
-constexpr int kModulationFineModifiers = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
+constexpr int kModulationFineModifiers =
+    juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
 
 // "25 %" shown as "-25 %" and back; zero and texts without a number stay.
 std::string NegateModulationValueText(const std::string& text)
@@ -38,22 +39,27 @@ void WithModulationDisplay::AddAttributesToMap(DeclarativeUI::AttributesMap& map
 {
     WithFeedback::AddAttributesToMap(map);
     map.DefReadWrite("mod-color", &WithModulationDisplay::mModColour, juce::Colour(0xFFE88723u))
-        .DefReadWrite("mod-inactive-color", &WithModulationDisplay::mModInactiveColour, juce::Colour(0xFFA0A0A0u))
-        .DefReadWrite("mod-no-amount-color", &WithModulationDisplay::mModNoAmountColour, juce::Colour(0xFFA0A0A0u))
+        .DefReadWrite("mod-inactive-color", &WithModulationDisplay::mModInactiveColour,
+                      juce::Colour(0xFFA0A0A0u))
+        .DefReadWrite("mod-no-amount-color", &WithModulationDisplay::mModNoAmountColour,
+                      juce::Colour(0xFFA0A0A0u))
         .DefReadWrite("mod-hover-color", &WithModulationDisplay::mModHoverColour, juce::Colour(0x00FFFFFFu))
-        .DefReadWrite("mod-amount-click", &WithModulationDisplay::mModAmountClick, 0, &ISlider::ParseMouseModifiers)
+        .DefReadWrite("mod-amount-click", &WithModulationDisplay::mModAmountClick, 0,
+                      &ISlider::ParseMouseModifiers)
         .DefReadWrite("mod-base-click", &WithModulationDisplay::mModBaseClick,
                       static_cast<int>(juce::ModifierKeys::shiftModifier), &ISlider::ParseMouseModifiers)
         .DefReadWrite("mod-reverse", &WithModulationDisplay::mModReverse, false)
         .DefReadWrite("mod-range-multiplier", &WithModulationDisplay::mModRangeMultiplier, 1.0f)
         .DefReadWrite("mod-dead-zone", &WithModulationDisplay::mModDeadZone, 0.075f)
         .DefReadWrite("show-empty-amount", &WithModulationDisplay::mShowEmptyAmount, false)
-        .DefReadWrite("use-dest-index-as-feedback-offset", &WithModulationDisplay::mDestIndexAsFeedbackOffset, false)
+        .DefReadWrite("use-dest-index-as-feedback-offset", &WithModulationDisplay::mDestIndexAsFeedbackOffset,
+                      false)
         .DefReadWrite("mod-assign-always-on", &WithModulationDisplay::mAssignAlwaysOn, false);
 }
 
 void WithModulationDisplay::SetAttributes(const XmlNode* node, const std::string& name,
-                                          DeclarativeUI::SShared& shared, const ParametersAttributes& parameters)
+                                          DeclarativeUI::SShared& shared,
+                                          const ParametersAttributes& parameters)
 {
     WithFeedback::SetAttributes(node, name, shared, parameters);
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
@@ -88,7 +94,8 @@ void WithModulationDisplay::SetAttributes(const XmlNode* node, const std::string
 
     mAmountEntry = FindTitledParamIndex(parameters, "mod-amount");
     if (mAmountEntry < 0)
-        BRENVIK_THROW("(" + name + ") : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ");
+        BRENVIK_THROW("(" + name +
+                      ") : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ");
     mActivationEntry = FindTitledParamIndex(parameters, "mod-activated");
 
     readBool("mod-reverse", mModReverse);
@@ -198,8 +205,8 @@ bool WithModulationDisplay::OnMouseEvent(int32_t /*kind*/, const juce::MouseEven
     if ((mods & mModAmountClick) != mModAmountClick)
         return false;
     // The set with more modifiers wins; at equal counts the base click does.
-    if ((mods & mModBaseClick) == mModBaseClick &&
-        std::popcount(static_cast<unsigned>(mModBaseClick)) >= std::popcount(static_cast<unsigned>(mModAmountClick)))
+    if ((mods & mModBaseClick) == mModBaseClick && std::popcount(static_cast<unsigned>(mModBaseClick)) >=
+                                                       std::popcount(static_cast<unsigned>(mModAmountClick)))
         return false;
     if (const int32_t amountId = ParamIdAt(mAmountEntry); amountId >= 0)
         paramId = amountId;

@@ -52,9 +52,15 @@ protected:
             Dest().SetModulationAllowed(true, 0.0f);
     }
     // The slider as the modulation manager finds it.
-    ModulationManagerDest& Dest() { return dynamic_cast<ModulationManagerDest&>(*static_cast<ISlider*>(probe)); }
+    ModulationManagerDest& Dest()
+    {
+        return dynamic_cast<ModulationManagerDest&>(*static_cast<ISlider*>(probe));
+    }
     WithModulationDisplay& Feature() { return *probe; }
-    juce::MouseEvent Event(juce::ModifierKeys mods) { return SliderTesting::SliderTestEvent(*probe, 5, 5, mods, 1); }
+    juce::MouseEvent Event(juce::ModifierKeys mods)
+    {
+        return SliderTesting::SliderTestEvent(*probe, 5, 5, mods, 1);
+    }
 
     std::unique_ptr<ISlider> slider;
     ModulationProbe* probe = nullptr;
@@ -63,9 +69,11 @@ protected:
 
 TEST_F(WithModulationDisplayTest, AmountParameterIsRequired)
 {
-    const std::string error =
-        BuildError(kMakeModulationProbe, R"(<slider param="1"><multiple_params param="4" title="amount"/></slider>)");
-    EXPECT_EQ(error.rfind("(k) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" (", 0), 0u)
+    const std::string error = BuildError(
+        kMakeModulationProbe, R"(<slider param="1"><multiple_params param="4" title="amount"/></slider>)");
+    EXPECT_EQ(
+        error.rfind("(k) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" (", 0),
+        0u)
         << error;
 }
 
@@ -122,15 +130,25 @@ TEST_F(WithModulationDisplayTest, AssignModeDrawsTheAmountSpanFromTheValue)
         std::vector<std::string> drawn;
     } cases[] = {
         {"", 0.75f, 1.0f, false, {"span FFE88723 00FFFFFF 0 0.2500 0.5000"}},
-        {R"(mod-reverse="1" mod-range-multiplier="2")", 0.75f, 1.0f, false, {"span FFE88723 00FFFFFF 0 0.2500 -1.0000"}},
+        {R"(mod-reverse="1" mod-range-multiplier="2")",
+         0.75f,
+         1.0f,
+         false,
+         {"span FFE88723 00FFFFFF 0 0.2500 -1.0000"}},
         {"", 0.25f, 0.0f, false, {"span FFA0A0A0 00FFFFFF 0 0.2500 -0.5000"}},
         {R"(mod-hover-color="ff0000ff")", 0.75f, 1.0f, true, {"span FF0000FF 00FFFFFF 0 0.2500 0.5000"}},
         {R"(mod-hover-color="ff0000ff")", 0.75f, 1.0f, false, {"span FFE88723 00FFFFFF 0 0.2500 0.5000"}},
         // A zero amount draws nothing, not even the feedback, unless asked.
         {"", 0.5f, 1.0f, false, {}},
-        {R"(show-empty-amount="1" mod-no-amount-color="ff112233")", 0.5f, 1.0f, false,
+        {R"(show-empty-amount="1" mod-no-amount-color="ff112233")",
+         0.5f,
+         1.0f,
+         false,
          {"span FF112233 00FFFFFF 0 0.2500 0.0000"}},
-        {R"(feedback-over-modulation="1")", 0.75f, 1.0f, false,
+        {R"(feedback-over-modulation="1")",
+         0.75f,
+         1.0f,
+         false,
          {"span FFE88723 00FFFFFF 0 0.2500 0.5000", "marker FFFF0000 2 0.6000"}},
     };
     for (const auto& c : cases)
@@ -251,7 +269,8 @@ TEST_F(WithModulationDisplayTest, TooltipAddsTheAmountInAssignMode)
         const char* attributes;
         float amount;
         const char* text;
-    } cases[] = {{"", 0.75f, "75%"}, {R"(mod-reverse="1")", 0.75f, "-75%"}, {R"(mod-reverse="1")", 0.0f, "0%"}};
+    } cases[] = {
+        {"", 0.75f, "75%"}, {R"(mod-reverse="1")", 0.75f, "-75%"}, {R"(mod-reverse="1")", 0.0f, "0%"}};
     for (const auto& c : cases)
     {
         model.params[kModulationTestAmount].value = c.amount;
@@ -273,9 +292,10 @@ TEST_F(WithModulationDisplayTest, TooltipAddsTheAmountInAssignMode)
 TEST_F(WithModulationDisplayTest, DestinationIndexPicksTheFeedbackSliceAndAssignedByte)
 {
     SetData(2, {10, 11, 12, 13, 20, 21, 22, 23});
-    Build(R"(feedback-data-type="byte" feedback-data-size="2" feedback-data-offset="1" feedback-history-size="2"
+    Build(
+        R"(feedback-data-type="byte" feedback-data-size="2" feedback-data-offset="1" feedback-history-size="2"
              use-dest-index-as-feedback-offset="1")",
-          false, false, R"(<multiple_params param="2" title="feedback"/>)");
+        false, false, R"(<multiple_params param="2" title="feedback"/>)");
     Dest().SetDestIndex(2);
     EXPECT_EQ(Feature().GetFeedbackDataOffset(), 5u);
     SendData(2, {10, 11, 12, 13, 20, 51, 102, 23});
@@ -297,8 +317,9 @@ TEST_F(WithModulationDisplayTest, DestinationIndexPicksTheFeedbackSliceAndAssign
     for (const auto& c : cases)
     {
         SetData(3, {0, 0, 0});
-        Build(R"(use-assign-param-as-data="1")", false, false,
-              R"(<multiple_params param="2" title="feedback"/><multiple_params param="3" title="assigned"/>)");
+        Build(
+            R"(use-assign-param-as-data="1")", false, false,
+            R"(<multiple_params param="2" title="feedback"/><multiple_params param="3" title="assigned"/>)");
         Dest().SetDestIndex(2);
         SendData(3, c.block);
         EXPECT_EQ(Feature().IsFeedbackActive(), c.active) << c.block.size();
