@@ -412,9 +412,10 @@ WithFeedback::FeedbackRecord WithFeedback::ComputeFeedbackRecord() const
             maximumIndex = i;
         }
     }
-    const auto history = static_cast<float>(mFeedbackHistorySize);
-    const auto recency = [&](size_t i)
-    { return static_cast<float>(static_cast<uint64_t>(i) + mFeedbackHistorySize - n + 1) / history; };
+    // The history's length in use: the size, unless a size written by name
+    // went past the cap.
+    const auto history = static_cast<float>(capacity);
+    const auto recency = [&](size_t i) { return static_cast<float>(i + capacity - n + 1) / history; };
 
     const size_t window =
         mFeedbackSmoothWindow != 0 && n >= mFeedbackSmoothWindow ? mFeedbackSmoothWindow : n;
