@@ -17,7 +17,7 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-constexpr size_t kModulableModulationIdx = 1;
+constexpr auto kModulableModulationIdx = static_cast<size_t>(ModulableButton::kModulationParamIndex);
 constexpr size_t kModulableFeedbackIdx = 2;
 constexpr const char* kModulableAssignedOnKey = "img-assigned-on";
 constexpr const char* kModulableAssignedOffKey = "img-assigned-off";
@@ -108,8 +108,9 @@ void ModulableButton::UpdateEnabledState()
     repaint();
 }
 
-void ModulableButton::SetModulationMode(bool on)
+void ModulableButton::SetModulationAllowed(bool allowed, float /*neutralAmount*/)
 {
+    const bool on = allowed;
     if (on == mModulationMode)
         return;
     mModulationMode = on;

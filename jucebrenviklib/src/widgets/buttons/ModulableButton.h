@@ -33,6 +33,8 @@ public:
         kFeedbackOn = 3,
     };
     static constexpr uint32_t kDefaultModColour = 0xFFE88723u;
+    // The list entry of the modulation parameter.
+    static constexpr int32_t kModulationParamIndex = 1;
 
     // Throws CException with fewer than two parameters, or with a third
     // parameter that is not of four items while the second has two.
@@ -50,12 +52,15 @@ public:
     void ParamChanged(uint32_t paramId) override;
     void GetTooltipLines(std::vector<TooltipLine>& lines) override;
 
-    bool IsModulationDestination() const override { return true; }
-    int32_t GetModulationDestParamId() const override { return -1; }
-    int32_t GetModulationSlotIndex() const override { return -1; }
-    void ShowModulationAmount(float) override {}
-    float GetModulationAmount() const override { return 0.0f; }
-    void SetModulationMode(bool on) override;
+    // The modulation parameter is the amount the manager re-binds; the
+    // button has no activation or assigned entry of its own.
+    int32_t GetAmountParamIndex() const override { return kModulationParamIndex; }
+    int32_t GetActivatedParamIndex() const override { return -1; }
+    int32_t GetDestAssignedParamIndex() const override { return -1; }
+    void SetDestIndex(uint64_t) override {}
+    float GetNeutralAmount(float) const override { return 0.0f; }
+    // Modulation mode is on while the manager allows the focused source.
+    void SetModulationAllowed(bool allowed, float neutralAmount) override;
 
     bool IsInModulationMode() const { return mModulationMode; }
     bool HasFeedback() const { return mHasFeedback; }

@@ -83,10 +83,12 @@ TEST_F(ModulableButtonTest, ParameterListIsCheckedWhenBuilt)
         {
             ASSERT_NE(button, nullptr) << c.params;
             EXPECT_EQ(button->HasFeedback(), c.feedback) << c.params;
-            EXPECT_TRUE(button->IsModulationDestination());
-            EXPECT_EQ(button->GetModulationDestParamId(), -1);
-            EXPECT_EQ(button->GetModulationSlotIndex(), -1);
-            EXPECT_EQ(button->GetModulationAmount(), 0.0f);
+            // What the modulation manager reads through its interface.
+            const ModulationManagerDest& dest = *button;
+            EXPECT_EQ(dest.GetAmountParamIndex(), 1);
+            EXPECT_EQ(dest.GetActivatedParamIndex(), -1);
+            EXPECT_EQ(dest.GetDestAssignedParamIndex(), -1);
+            EXPECT_EQ(dest.GetNeutralAmount(0.5f), 0.0f);
         }
         else
         {
@@ -111,14 +113,14 @@ TEST_F(ModulableButtonTest, ModulationModeSwitchesTheModulationParameterInstead)
 
     // Entering tells the modulation parameter's state, leaving sends 0; a
     // mode set twice says nothing more.
-    button->SetModulationMode(true);
-    button->SetModulationMode(true);
+    button->SetModulationAllowed(true, 0.0f);
+    button->SetModulationAllowed(true, 0.0f);
     EXPECT_EQ(sent, std::vector<int>{0});
-    button->SetModulationMode(false);
-    button->SetModulationMode(false);
+    button->SetModulationAllowed(false, 0.0f);
+    button->SetModulationAllowed(false, 0.0f);
     EXPECT_EQ(sent, (std::vector<int>{0, 0}));
 
-    button->SetModulationMode(true);
+    button->SetModulationAllowed(true, 0.0f);
     sent.clear();
     model.calls.clear();
     Click(*button);
@@ -136,14 +138,14 @@ TEST_F(ModulableButtonTest, ModulationModeSwitchesTheModulationParameterInstead)
     model.takePress = false;
 
     // Outside modulation mode, changes of the modulation parameter are silent.
-    button->SetModulationMode(false);
+    button->SetModulationAllowed(false, 0.0f);
     sent.clear();
     model.ChangeFromHost(8, 1.0f);
     EXPECT_TRUE(sent.empty());
     model.ChangeFromHost(4, 0.0f);
     EXPECT_FALSE(button->GetToggleState());
     // Entering with the modulation parameter already on says so.
-    button->SetModulationMode(true);
+    button->SetModulationAllowed(true, 0.0f);
     EXPECT_EQ(sent, std::vector<int>{1});
 }
 
@@ -177,7 +179,7 @@ TEST_F(ModulableButtonTest, FeedbackFromAnAssignSourceDisablesAndExplains)
     EXPECT_EQ(lines[0].title, "Display Switch");
     EXPECT_EQ(lines[0].text, "On (Controlled by an ASSIGN source)");
 
-    button->SetModulationMode(true);
+    button->SetModulationAllowed(true, 0.0f);
     EXPECT_TRUE(button->isEnabled());
     button->GetTooltipLines(lines);
     ASSERT_EQ(lines.size(), 2u);
@@ -193,7 +195,7 @@ TEST_F(ModulableButtonTest, FeedbackFromAnAssignSourceDisablesAndExplains)
     button->GetTooltipLines(lines);
     EXPECT_EQ(lines[1].text, "On");
 
-    button->SetModulationMode(false);
+    button->SetModulationAllowed(false, 0.0f);
     EXPECT_FALSE(button->isEnabled());
     // On and Off from the feedback give the button back, with the usual lines.
     for (const float value : {0.75f, 0.0f})

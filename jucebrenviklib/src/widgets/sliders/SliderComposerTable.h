@@ -12,10 +12,13 @@
 #include "jucebrenviklib/src/widgets/sliders/features/WithCustomResetValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFader.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithFeedback.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithFeedbackTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithGhost.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithHideOnDefaultValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMagnetism.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMappedSensitivity.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithModulationDisplay.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMouseDownParam.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithNotifyOnMouseUp.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithParamConstrainer.h"
@@ -27,10 +30,13 @@ namespace Brenvik::JuceBrenvikLib
 
 // The tags the factory builds; a tag joins once all its features exist.
 using BuiltSliderTags =
-    SliderTagList<NoFeature, Fader, Double, Ghost, GhostFader, Magnetic, DoubleMagnetic, MagneticFader,
-                  HiddenAndVarying, MagneticHiddenAndVarying, MappedSensitivity, Constrained, CustomReset,
-                  CustomResetFader, Discretized, DiscretizedMappedSensitivity, MouseUpNotifier,
-                  MouseDownParam, MagneticDiscretized, ConstrainedFader, MagneticConstrainedFader, AutoFade>;
+    SliderTagList<NoFeature, Fader, Double, Modulation, Feedback, FaderFeedback, Ghost, GhostFader, Magnetic,
+                  DoubleMagnetic, MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying,
+                  MagneticHiddenAndVarying, MappedSensitivity, DoubleAndModulation, ModulationFader,
+                  DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Discretized,
+                  DiscretizedMappedSensitivity, MouseUpNotifier, ModulationDiscretized, MouseDownParam,
+                  MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
+                  MagneticConstrainedFader, AutoFade>;
 
 namespace detail
 {
