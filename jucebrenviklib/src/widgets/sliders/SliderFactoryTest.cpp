@@ -217,14 +217,24 @@ struct SliderFactoryTestRequired
 
 SliderFactoryTestRequired SliderFactoryTestRequiredParts(std::string_view type)
 {
+    const auto has = [type](std::string_view word) { return type.find(word) != std::string_view::npos; };
+    SliderFactoryTestRequired required;
+    const auto entry = [&required](const char* title)
+    { required.children += std::string(R"(<multiple_params param="Resonance" title=")") + title + "\"/>"; };
     // Every fader of the family needs a size or an image.
-    if (type.find("fader") != std::string_view::npos || type == "autofold")
-        return {R"(fader-size="10")", ""};
-    if (type == "mouseupnotifier")
-        return {"", R"(<multiple_params param="Resonance" title="secondary"/>)"};
+    if (has("fader") || type == "autofold")
+        required.attributes += R"(fader-size="10" )";
+    if (has("double") || type == "mouseupnotifier")
+        entry("secondary");
     if (type == "mousedownparam")
-        return {"", R"(<multiple_params param="Resonance" title="mouse-down-param"/>)"};
-    return {};
+        entry("mouse-down-param");
+    if (has("constrained"))
+        entry("constrain-upper");
+    if (has("mod"))
+        entry("mod-amount");
+    if (has("magnetic"))
+        required.children += R"(<magnet-values norm-values="0.5"/>)";
+    return required;
 }
 
 TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)

@@ -29,12 +29,8 @@ int64_t AutoFadeSteadyNow()
 
 WithAutoFade::FadeTimer::FadeTimer(ISlider& owner, uint32_t fadeInMs, uint32_t idleMs, uint32_t fadeOutMs,
                                    bool hide, Clock clock)
-    : mOwner(owner),
-      mClock(clock ? std::move(clock) : Clock(&AutoFadeSteadyNow)),
-      mFadeInMs(fadeInMs),
-      mIdleMs(idleMs),
-      mFadeOutMs(fadeOutMs),
-      mHide(hide)
+    : mOwner(owner), mClock(clock ? std::move(clock) : Clock(&AutoFadeSteadyNow)), mFadeInMs(fadeInMs),
+      mIdleMs(idleMs), mFadeOutMs(fadeOutMs), mHide(hide)
 {
 }
 
@@ -53,10 +49,11 @@ void WithAutoFade::FadeTimer::ReverseFadeOut(int64_t now)
     mFadingOut = false;
     // Back-dated so that the fade-in goes on from the alpha the fade-out
     // had reached.
-    const float reached =
-        mFadeOutMs > 0 ? 1.0f - static_cast<float>(now - mFadeOutStart) * 1e-9f / (static_cast<float>(mFadeOutMs) * 0.001f)
-                       : 0.0f;
-    mFadeInStart = now - static_cast<int64_t>(static_cast<float>(mFadeInMs) * 1e6f * std::clamp(reached, 0.0f, 1.0f));
+    const float reached = mFadeOutMs > 0 ? 1.0f - static_cast<float>(now - mFadeOutStart) * 1e-9f /
+                                                      (static_cast<float>(mFadeOutMs) * 0.001f)
+                                         : 0.0f;
+    mFadeInStart =
+        now - static_cast<int64_t>(static_cast<float>(mFadeInMs) * 1e6f * std::clamp(reached, 0.0f, 1.0f));
 }
 
 void WithAutoFade::FadeTimer::NotifyActivity()
@@ -138,8 +135,8 @@ void WithAutoFade::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
     map.DefReadWrite("hide-when-transparent", &WithAutoFade::mHideWhenTransparent, false);
 }
 
-void WithAutoFade::SetAttributes(const XmlNode* node, const std::string& /*name*/, DeclarativeUI::SShared& shared,
-                                 const ParametersAttributes& /*parameters*/)
+void WithAutoFade::SetAttributes(const XmlNode* node, const std::string& /*name*/,
+                                 DeclarativeUI::SShared& shared, const ParametersAttributes& /*parameters*/)
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
@@ -153,10 +150,11 @@ void WithAutoFade::SetAttributes(const XmlNode* node, const std::string& /*name*
     mFadeInMs = readMs("fade-in-time-ms", mFadeInMs);
     mIdleMs = readMs("idle-time-ms", mFadeInMs);
     mFadeOutMs = readMs("fade-out-time-ms", mFadeOutMs);
-    mHideWhenTransparent = XMLUtils::GetAttributeBool("hide-when-transparent", node, style, mHideWhenTransparent,
-                                                      shared.GetNumericConstants());
+    mHideWhenTransparent = XMLUtils::GetAttributeBool("hide-when-transparent", node, style,
+                                                      mHideWhenTransparent, shared.GetNumericConstants());
     ISlider& slider = GetComponent();
-    mTimer = std::make_unique<FadeTimer>(slider, mFadeInMs, mIdleMs, mFadeOutMs, mHideWhenTransparent, mClock);
+    mTimer =
+        std::make_unique<FadeTimer>(slider, mFadeInMs, mIdleMs, mFadeOutMs, mHideWhenTransparent, mClock);
     slider.RegisterSlot("SetForceFadeIn", e_void_int,
                         std::function<void(int)>([this](int force) { mTimer->Force(force != 0); }));
     slider.SetAlpha(true, 0.0f);

@@ -37,9 +37,9 @@ protected:
 
     AutoFadeProbe& Build(const std::string& attributes = "")
     {
-        slider = builder.BuildWith(&MakeSlider<AutoFadeProbe>, R"(<slider param="p3" type="autofade" )" +
-                                                                   attributes +
-                                                                   R"(><multiple_params param="p4" title="o"/></slider>)");
+        slider = builder.BuildWith(&MakeSlider<AutoFadeProbe>,
+                                   R"(<slider param="p3" type="autofade" )" + attributes +
+                                       R"(><multiple_params param="p4" title="o"/></slider>)");
         return dynamic_cast<AutoFadeProbe&>(*slider);
     }
 

@@ -1,4 +1,5 @@
-#include "jucebrenviklib/src/widgets/sliders/features/WithCustomResetValue.h"
+#include "jucebrenviklib//src/widgets/sliders/features/WithCustomResetValue.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +20,14 @@ void WithCustomResetValue::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
 }
 
 void WithCustomResetValue::SetAttributes(const XmlNode* node, const std::string& /*name*/,
-                                         DeclarativeUI::SShared& shared, const ParametersAttributes& /*parameters*/)
+                                         DeclarativeUI::SShared& shared,
+                                         const ParametersAttributes& /*parameters*/)
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    mCustomResetValue = XMLUtils::GetOptionalAttributeWithMax<float>(
-        "custom-reset-value", node, style, 0.5f, shared.GetNumericConstants(), std::numeric_limits<float>::max());
+    mCustomResetValue = XMLUtils::GetOptionalAttributeWithMax<float>("custom-reset-value", node, style, 0.5f,
+                                                                     shared.GetNumericConstants(),
+                                                                     std::numeric_limits<float>::max());
     GetComponent().RegisterSlot("UseCustomReset", e_void_int,
                                 std::function<void(int)>([this](int use) { mUseCustomReset = use > 0; }));
 }

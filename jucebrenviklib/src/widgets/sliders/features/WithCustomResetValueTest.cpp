@@ -50,7 +50,8 @@ TEST_F(WithCustomResetValueTest, DoubleClickResetsToTheSliderValue)
     for (const Case& c : cases)
     {
         builder.model.params[3].value = 0.9f;
-        auto slider = builder.Build(std::string(R"(<softknob param="p3" type="customreset" )") + c.attributes + "/>");
+        auto slider =
+            builder.Build(std::string(R"(<softknob param="p3" type="customreset" )") + c.attributes + "/>");
         DoubleClick(*slider, c.mods);
         EXPECT_FLOAT_EQ(builder.model.params[3].value, c.expected) << c.attributes;
     }

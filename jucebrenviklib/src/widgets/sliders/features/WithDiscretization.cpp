@@ -1,4 +1,5 @@
-#include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
+#include "jucebrenviklib//src/widgets/sliders/features/WithDiscretization.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +22,13 @@ void WithDiscretization::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
 }
 
 void WithDiscretization::SetAttributes(const XmlNode* node, const std::string& /*name*/,
-                                       DeclarativeUI::SShared& shared, const ParametersAttributes& /*parameters*/)
+                                       DeclarativeUI::SShared& shared,
+                                       const ParametersAttributes& /*parameters*/)
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    mSteps = XMLUtils::GetOptionalAttributeWithMax<int32_t>("steps", node, style, -1, shared.GetNumericConstants(),
-                                                            std::numeric_limits<int32_t>::max());
+    mSteps = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
+        "steps", node, style, -1, shared.GetNumericConstants(), std::numeric_limits<int32_t>::max());
     const std::string onlyOn =
         XMLUtils::GetAttributeWithConstants(shared, "apply-discretization-only-on", "", node, style);
     if (!onlyOn.empty())

@@ -52,9 +52,11 @@ TEST_F(WithDiscretizationTest, DragPositionsSnapToDisplaySteps)
         mapping.min = c.min;
         mapping.max = c.max;
         builder.model.mappings[3] = mapping;
-        auto slider = builder.Build(std::string(R"(<softbar param="p3" type="discretized" )") + c.attributes + "/>");
+        auto slider =
+            builder.Build(std::string(R"(<softbar param="p3" type="discretized" )") + c.attributes + "/>");
         const auto [value, reanchor] = slider->ApplyDragDelta(3, c.from, c.delta);
-        EXPECT_NEAR(value, c.expected, 1e-6f) << c.attributes << " " << c.min << " " << c.from << "+" << c.delta;
+        EXPECT_NEAR(value, c.expected, 1e-6f)
+            << c.attributes << " " << c.min << " " << c.from << "+" << c.delta;
         EXPECT_EQ(reanchor, c.reanchor) << c.attributes << " " << c.min << " " << c.from << "+" << c.delta;
     }
     // No move stays put, snapping or not.
@@ -64,8 +66,8 @@ TEST_F(WithDiscretizationTest, DragPositionsSnapToDisplaySteps)
 
 TEST_F(WithDiscretizationTest, ModifiersAndSlotControlSnapping)
 {
-    auto slider =
-        builder.Build(R"(<softbar param="p3" type="discretized" steps="5" apply-discretization-only-on="shift"/>)");
+    auto slider = builder.Build(
+        R"(<softbar param="p3" type="discretized" steps="5" apply-discretization-only-on="shift"/>)");
     EXPECT_NEAR(slider->ApplyDragDelta(3, 0.0f, 0.3f).first, 0.3f, 1e-6f);
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::shiftModifier);
     EXPECT_NEAR(slider->ApplyDragDelta(3, 0.0f, 0.3f).first, 0.25f, 1e-6f);
@@ -75,8 +77,9 @@ TEST_F(WithDiscretizationTest, ModifiersAndSlotControlSnapping)
     boost::any_cast<std::function<void(int)>>(info.object)(3);
     EXPECT_NEAR(slider->ApplyDragDelta(3, 0.0f, 0.3f).first, 0.5f, 1e-6f);
 
-    EXPECT_THROW(builder.Build(R"(<softbar param="p3" type="discretized" apply-discretization-only-on="hyper"/>)"),
-                 CException);
+    EXPECT_THROW(
+        builder.Build(R"(<softbar param="p3" type="discretized" apply-discretization-only-on="hyper"/>)"),
+        CException);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-#include "jucebrenviklib/src/widgets/sliders/features/WithFader.h"
+#include "jucebrenviklib//src/widgets/sliders/features/WithFader.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,8 +15,8 @@ void WithGhost::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
     map.DefReadWrite("ghost-color", &WithGhost::mGhostColour, juce::Colour(0x3fffffffu));
 }
 
-void WithGhost::SetAttributes(const XmlNode* node, const std::string& /*name*/, DeclarativeUI::SShared& shared,
-                              const ParametersAttributes& /*parameters*/)
+void WithGhost::SetAttributes(const XmlNode* node, const std::string& /*name*/,
+                              DeclarativeUI::SShared& shared, const ParametersAttributes& /*parameters*/)
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));

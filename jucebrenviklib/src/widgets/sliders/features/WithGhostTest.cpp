@@ -67,8 +67,8 @@ TEST_F(WithGhostTest, TheGhostSpansFromTheValueToTheGhostValue)
     EXPECT_FLOAT_EQ(spans[0].start, 0.4f);
     EXPECT_FLOAT_EQ(spans[0].length, -0.4f);
 
-    auto reversed = builder.BuildWith(&MakeSlider<GhostProbe>,
-                                      R"(<slider param="p3" type="ghost" reverse="1" ghost-color="80ff0000"/>)");
+    auto reversed = builder.BuildWith(
+        &MakeSlider<GhostProbe>, R"(<slider param="p3" type="ghost" reverse="1" ghost-color="80ff0000"/>)");
     reversed->SetValue(0.9);
     spans = Paint(*reversed);
     ASSERT_EQ(spans.size(), 1u);
@@ -79,7 +79,8 @@ TEST_F(WithGhostTest, TheGhostSpansFromTheValueToTheGhostValue)
 
 TEST_F(WithGhostTest, ABarShowsTheGhostInItsColour)
 {
-    auto bar = builder.Build(R"(<softbar param="p3" type="ghost" horizontal="1" ghost-color="ffff0000"/>)", 100, 20);
+    auto bar =
+        builder.Build(R"(<softbar param="p3" type="ghost" horizontal="1" ghost-color="ffff0000"/>)", 100, 20);
     bar->SetValue(0.9);
     const juce::Image image = bar->createComponentSnapshot(bar->getLocalBounds());
     testing::WriteSnapshotPng(image, "/tmp/WithGhost_bar.png", 4);

@@ -5,18 +5,21 @@
 namespace Brenvik::JuceBrenvikLib
 {
 void WithMouseDownParam::SetAttributes(const XmlNode* /*node*/, const std::string& name,
-                                       DeclarativeUI::SShared& /*shared*/, const ParametersAttributes& parameters)
+                                       DeclarativeUI::SShared& /*shared*/,
+                                       const ParametersAttributes& parameters)
 {
     mPressedIndex = FindParamTitle(parameters, "mouse-down-param");
     if (mPressedIndex < 0)
-        throw CException("(" + name + ") WithMouseDownParam requires a multiple-param with title \"mouse-down-param\" ",
-                         "WithMouseDownParam", __LINE__);
+        throw CException(
+            "(" + name + ") WithMouseDownParam requires a multiple-param with title \"mouse-down-param\" ",
+            "WithMouseDownParam", __LINE__);
 }
 
 bool WithMouseDownParam::OnMouseEvent(int32_t kind, const juce::MouseEvent& /*event*/, int32_t& /*paramId*/)
 {
     ISlider& slider = GetComponent();
-    if (slider.GetEntries().size() < 2 || (kind != ISlider::kPointerPress && kind != ISlider::kPointerRelease))
+    if (slider.GetEntries().size() < 2 ||
+        (kind != ISlider::kPointerPress && kind != ISlider::kPointerRelease))
         return false;
     int32_t id = slider.GetParamIdFromIdx(mPressedIndex);
     if (id < 0)

@@ -20,8 +20,9 @@ TEST(WithMouseDownParamTest, TheParameterIsOneWhileTheButtonIsHeld)
         SliderTesting::XmlSliderBuilder builder;
         builder.model.params[3] = {"Cutoff", {}, 0.5f, 0.5f, 0, {}};
         builder.model.params[4] = {"Touch", {}, 0.0f, 0.0f, 0, {}};
-        auto slider = builder.Build(std::string(R"(<softbar param="p3" type="mousedownparam" )") + attributes +
-                                    R"(><multiple_params param="p4" title="mouse-down-param"/></softbar>)");
+        auto slider =
+            builder.Build(std::string(R"(<softbar param="p3" type="mousedownparam" )") + attributes +
+                          R"(><multiple_params param="p4" title="mouse-down-param"/></softbar>)");
         const juce::Point<float> down(50.0f, 50.0f);
         const auto left = juce::ModifierKeys::leftButtonModifier;
         std::vector<float> seen;

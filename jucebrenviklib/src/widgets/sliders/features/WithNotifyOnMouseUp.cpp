@@ -6,11 +6,13 @@
 namespace Brenvik::JuceBrenvikLib
 {
 void WithNotifyOnMouseUp::SetAttributes(const XmlNode* /*node*/, const std::string& name,
-                                        DeclarativeUI::SShared& /*shared*/, const ParametersAttributes& parameters)
+                                        DeclarativeUI::SShared& /*shared*/,
+                                        const ParametersAttributes& parameters)
 {
     mSecondaryIndex = FindParamTitle(parameters, "secondary");
     if (mSecondaryIndex < 0)
-        throw CException("(" + name + ") WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ",
+        throw CException("(" + name +
+                             ") WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ",
                          "WithNotifyOnMouseUp", __LINE__);
 }
 

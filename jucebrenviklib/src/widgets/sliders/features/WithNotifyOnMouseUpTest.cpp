@@ -51,7 +51,8 @@ TEST_F(WithNotifyOnMouseUpTest, TheCopyFollowsOncePerGesture)
         auto slider = Build(c.attributes);
         const juce::Point<float> down(50.0f, 100.0f);
         slider->mouseDown(SliderTestEvent(*slider, 50, 100, juce::ModifierKeys::leftButtonModifier, 1, down));
-        slider->mouseDrag(SliderTestEvent(*slider, 50, c.dragTo, juce::ModifierKeys::leftButtonModifier, 2, down));
+        slider->mouseDrag(
+            SliderTestEvent(*slider, 50, c.dragTo, juce::ModifierKeys::leftButtonModifier, 2, down));
         EXPECT_FLOAT_EQ(builder.model.params[4].value, 0.1f) << c.attributes;
         slider->mouseUp(SliderTestEvent(*slider, 50, c.dragTo, {}, 3, down));
         EXPECT_NEAR(builder.model.params[4].value, builder.model.params[3].value, 1e-6f) << c.attributes;
