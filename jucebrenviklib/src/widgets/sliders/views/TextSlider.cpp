@@ -164,6 +164,7 @@ void TextSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShar
         mArrowIcon = readText("arrow-icon", kTextSliderDefaultArrowIcon);
         mArrowsSize = readFloat("arrows-size", -1.0f);
         const std::string fontName = readText("arrows-font", kTextSliderDefaultArrowsFont);
+        bool arrowsFontMissing = false;
         try
         {
             mArrowsFont = CSingleton<AFont>::GetInstance()->GetFont(fontName);
@@ -174,7 +175,12 @@ void TextSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShar
             // without it.
             BRENVIK_LOG("gui", kLogError, "TextSlider ", getName().toStdString(), ": ", error.what());
             mArrowsFont = juce::Font();
+            arrowsFontMissing = true;
         }
+        // Only the icon font gives private-use characters a shape.
+        const juce::String icon = juce::String::fromUTF8(mArrowIcon.c_str());
+        mDrawArrowsAsPath =
+            arrowsFontMissing && icon.isNotEmpty() && icon[0] >= 0xE000 && icon[0] <= 0xF8FF;
         FitTextWidthToArrows();
     }
     mTextPrefix = readText("text-prefix", mTextPrefix);
@@ -537,7 +543,8 @@ bool TextSlider::OnPointerEvent(int32_t kind, const juce::MouseEvent&, int32_t&)
         return false;
     mEditor.clear();
     setWantsKeyboardFocus(true);
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     mFocused = true;
     repaint();
     return false;
@@ -578,7 +585,7 @@ void TextSlider::mouseUp(const juce::MouseEvent& e)
     mPressOnText = false;
 }
 
-void TextSlider::PressSeenByWatcher(const juce::MouseEvent& e)
+void TextSlider::OnGlobalMouseDown(const juce::MouseEvent& e)
 {
     SliderGuarded("global mouseDown",
                   [&]
@@ -648,19 +655,18 @@ void TextSlider::DrawArrows(juce::Graphics& g)
     const float extent = GetArrowsExtent();
     const juce::Font font = mArrowsFont.withHeight(std::max(extent, 0.0f));
     const juce::String icon = juce::String::fromUTF8(mArrowIcon.c_str());
-    const float iconWidth = font.getStringWidthFloat(icon);
+    const float iconWidth = mDrawArrowsAsPath ? 0.0f : font.getStringWidthFloat(icon);
     const float m = std::trunc(std::max(iconWidth, extent));
     const auto width = static_cast<float>(getWidth());
     const juce::Rectangle<float> area(width - m, 0.0f, m, static_cast<float>(getHeight()));
     g.setColour(colour);
-    if (iconWidth > 0.0f || icon.isEmpty())
+    if (!mDrawArrowsAsPath)
     {
         g.setFont(font);
         g.drawText(icon, area, juce::Justification::centredLeft, false);
         return;
     }
-    // The font has no such glyph (the icon font is not installed): an up
-    // and a down arrow in the same place.
+    // The icon font is not installed: an up and a down arrow in its place.
     const juce::Rectangle<float> box = area.withSizeKeepingCentre(std::min(m, area.getHeight()),
                                                                   std::min(m, area.getHeight()));
     const float half = box.getWidth() * 0.25f;

@@ -77,6 +77,10 @@ public:
     // Builds the text of the displayed parameter again, changed or not.
     void RefreshText();
 
+    // A press anywhere in the editor's windows, heard as a global mouse
+    // listener: one away from the slider and its editor closes the editor.
+    void OnGlobalMouseDown(const juce::MouseEvent& e);
+
     juce::TextEditor& GetEditor() { return mEditor; }
     bool IsEditorShown() const { return mEditorShown; }
     bool IsFocused() const { return mFocused; }
@@ -116,6 +120,9 @@ protected:
     juce::Colour mArrowsHoverColour{0x00000000u};
     juce::Font mArrowsFont;
     std::string mArrowIcon;
+    // The icon font could not be loaded and the icon is one of its own
+    // characters: the arrows are drawn as shapes.
+    bool mDrawArrowsAsPath = false;
     // Unscaled pixels; negative: the component's height.
     float mArrowsSize = -1.0f;
     bool mPressOnText = false;
@@ -128,13 +135,12 @@ private:
     {
     public:
         explicit PressWatcher(TextSlider& owner) : mOwner(owner) {}
-        void mouseDown(const juce::MouseEvent& e) override { mOwner.PressSeenByWatcher(e); }
+        void mouseDown(const juce::MouseEvent& e) override { mOwner.OnGlobalMouseDown(e); }
 
     private:
         TextSlider& mOwner;
     };
 
-    void PressSeenByWatcher(const juce::MouseEvent& e);
     void BuildText(int32_t paramId);
     // The typed number applied to the displayed parameter; false when an
     // unordered list of numeric items has no such item.
