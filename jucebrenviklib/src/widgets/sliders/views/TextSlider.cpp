@@ -141,8 +141,8 @@ void TextSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShar
             throw CException("text-for-value attribute malformed in " + getName().toStdString() +
                                  ". Should be 'value_in_float;text'.",
                              "TextSlider", __LINE__);
-        const auto key =
-            static_cast<float>(XMLUtils::EvaluateWithConstants(shared, std::string_view(text).substr(0, separator)));
+        const auto key = static_cast<float>(
+            XMLUtils::EvaluateWithConstants(shared, std::string_view(text).substr(0, separator)));
         mTextsForValues.insert_or_assign(key, text.substr(separator + 1));
     }
 
@@ -157,8 +157,8 @@ void TextSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShar
     if (mDisplayArrows)
     {
         mArrowsColour = AColour::GetColourAttribute("arrows-color", node, style, shared, "");
-        mArrowsHoverColour =
-            AColour::GetOptionalColourAttribute("arrows-hover-color", node, style, shared).value_or(kTextSliderNoColour);
+        mArrowsHoverColour = AColour::GetOptionalColourAttribute("arrows-hover-color", node, style, shared)
+                                 .value_or(kTextSliderNoColour);
         if (mArrowsHoverColour != kTextSliderNoColour)
             SetRepaintsOnMouseActivity(true);
         mArrowIcon = readText("arrow-icon", kTextSliderDefaultArrowIcon);
@@ -179,8 +179,7 @@ void TextSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShar
         }
         // Only the icon font gives private-use characters a shape.
         const juce::String icon = juce::String::fromUTF8(mArrowIcon.c_str());
-        mDrawArrowsAsPath =
-            arrowsFontMissing && icon.isNotEmpty() && icon[0] >= 0xE000 && icon[0] <= 0xF8FF;
+        mDrawArrowsAsPath = arrowsFontMissing && icon.isNotEmpty() && icon[0] >= 0xE000 && icon[0] <= 0xF8FF;
         FitTextWidthToArrows();
     }
     mTextPrefix = readText("text-prefix", mTextPrefix);
@@ -265,7 +264,7 @@ void TextSlider::SetUpEditor()
 void TextSlider::UpdateCursor()
 {
     setMouseCursor(isEnabled() || GetReactToMouseWhenDisabled() ? juce::MouseCursor::UpDownResizeCursor
-                                                                 : juce::MouseCursor::NormalCursor);
+                                                                : juce::MouseCursor::NormalCursor);
 }
 
 void TextSlider::enablementChanged()
@@ -332,8 +331,9 @@ void TextSlider::BuildText(int32_t paramId)
     else
     {
         int32_t count = 0;
-        text = IsDiscreteParam(paramId, count) ? GetValueAsText(paramId, true, false, 0)
-                                               : MappingTools::FormatFloat(mPrecisionDisplayed, GetDisplayValue(paramId));
+        text = IsDiscreteParam(paramId, count)
+                   ? GetValueAsText(paramId, true, false, 0)
+                   : MappingTools::FormatFloat(mPrecisionDisplayed, GetDisplayValue(paramId));
         if (mDisplayUnit)
         {
             const std::string& unit = mUnit.empty() ? ControllerOf(paramId).GetUnit() : mUnit;
@@ -402,7 +402,8 @@ bool TextSlider::ApplyTypedValue()
             else if (mItemOrder == kItemsDescending)
                 found = std::lower_bound(values.begin(), values.end(), typed, std::greater<>());
             else
-                found = std::find_if(values.begin(), values.end(), [typed](double v)
+                found = std::find_if(values.begin(), values.end(),
+                                     [typed](double v)
                                      { return static_cast<float>(v) == static_cast<float>(typed); });
             if (found == values.end() && mItemOrder == kItemsUnordered)
                 return false;
@@ -451,19 +452,20 @@ void TextSlider::ShowTextEditor(bool show)
 
 void TextSlider::textEditorTextChanged(juce::TextEditor&)
 {
-    SliderGuarded("textEditorTextChanged",
-                  [this]
-                  {
-                      if (!mFocused || mEditorShown)
-                          return;
-                      const juce::Rectangle<int> bounds = GetTextPart().GetBounds().getSmallestIntegerContainer();
-                      mEditor.setBounds(bounds);
-                      juce::Font font = GetTextPart().GetFont();
-                      font.setHeight(std::clamp(std::min(static_cast<float>(bounds.getHeight() + 2), font.getHeight()),
-                                                0.1f, 10000.0f));
-                      mEditor.applyFontToAllText(font);
-                      ShowTextEditor(true);
-                  });
+    SliderGuarded(
+        "textEditorTextChanged",
+        [this]
+        {
+            if (!mFocused || mEditorShown)
+                return;
+            const juce::Rectangle<int> bounds = GetTextPart().GetBounds().getSmallestIntegerContainer();
+            mEditor.setBounds(bounds);
+            juce::Font font = GetTextPart().GetFont();
+            font.setHeight(std::clamp(std::min(static_cast<float>(bounds.getHeight() + 2), font.getHeight()),
+                                      0.1f, 10000.0f));
+            mEditor.applyFontToAllText(font);
+            ShowTextEditor(true);
+        });
 }
 
 void TextSlider::textEditorReturnKeyPressed(juce::TextEditor&)
@@ -513,10 +515,11 @@ bool TextSlider::keyPressed(const juce::KeyPress& key)
                       {
                           const juce::juce_wchar character = key.getTextCharacter();
                           const juce::ModifierKeys mods = key.getModifiers();
-                          const bool typed =
-                              character != 0 && juce::String(kTextSliderTypedCharacters).containsChar(character);
-                          const bool plainReturn = key.isKeyCode(juce::KeyPress::returnKey) && !mods.isShiftDown() &&
-                                                   !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown();
+                          const bool typed = character != 0 &&
+                                             juce::String(kTextSliderTypedCharacters).containsChar(character);
+                          const bool plainReturn = key.isKeyCode(juce::KeyPress::returnKey) &&
+                                                   !mods.isShiftDown() && !mods.isCtrlDown() &&
+                                                   !mods.isAltDown() && !mods.isCommandDown();
                           // The hidden editor takes the key; its text change opens it.
                           if (typed || plainReturn || key.isKeyCode(juce::KeyPress::escapeKey))
                           {
@@ -591,7 +594,8 @@ void TextSlider::OnGlobalMouseDown(const juce::MouseEvent& e)
                   [&]
                   {
                       juce::Component* pressed = e.originalComponent;
-                      if (pressed == this || !mKbdEditable || pressed == &mEditor || mEditor.isParentOf(pressed))
+                      if (pressed == this || !mKbdEditable || pressed == &mEditor ||
+                          mEditor.isParentOf(pressed))
                           return;
                       ShowTextEditor(false);
                   });
@@ -608,13 +612,15 @@ void TextSlider::FitTextWidthToArrows()
 {
     if (!mDisplayArrows)
         return;
-    SetTextWidth(static_cast<float>(getWidth()) - std::trunc(GetArrowsExtent() / 2.0f) - GetTextPart().GetBounds().getX());
+    SetTextWidth(static_cast<float>(getWidth()) - std::trunc(GetArrowsExtent() / 2.0f) -
+                 GetTextPart().GetBounds().getX());
 }
 
 void TextSlider::DrawBackground(juce::Graphics& g)
 {
     SmartComponent::DrawBackground(g);
-    const float height = mValueMarker ? static_cast<float>((getHeight() + 1) / 2) : static_cast<float>(getHeight());
+    const float height =
+        mValueMarker ? static_cast<float>((getHeight() + 1) / 2) : static_cast<float>(getHeight());
     if (mFocused && !mEditorShown && GetCurrentDrawable().GetCorners() == ADrawable::kNoSide)
         DrawFocusBrackets(g, height);
     DrawArrows(g);
@@ -648,8 +654,8 @@ void TextSlider::DrawFocusBrackets(juce::Graphics& g, float height)
 
 void TextSlider::DrawArrows(juce::Graphics& g)
 {
-    const juce::Colour colour = IsHovered() && mArrowsHoverColour != kTextSliderNoColour ? mArrowsHoverColour
-                                                                                          : mArrowsColour;
+    const juce::Colour colour =
+        IsHovered() && mArrowsHoverColour != kTextSliderNoColour ? mArrowsHoverColour : mArrowsColour;
     if (!mDisplayArrows || colour.getAlpha() == 0)
         return;
     const float extent = GetArrowsExtent();
@@ -667,8 +673,8 @@ void TextSlider::DrawArrows(juce::Graphics& g)
         return;
     }
     // The icon font is not installed: an up and a down arrow in its place.
-    const juce::Rectangle<float> box = area.withSizeKeepingCentre(std::min(m, area.getHeight()),
-                                                                  std::min(m, area.getHeight()));
+    const juce::Rectangle<float> box =
+        area.withSizeKeepingCentre(std::min(m, area.getHeight()), std::min(m, area.getHeight()));
     const float half = box.getWidth() * 0.25f;
     const float tall = box.getHeight() * 0.2f;
     const float gap = box.getHeight() * 0.06f;
@@ -687,8 +693,8 @@ juce::Rectangle<float> TextSlider::GetSpanRect(float thickness, float length) co
     const float centre = width / 2.0f;
     const float radius = mRoundedSpan ? thickness / 2.0f : 0.0f;
     const float extent = (centre - 1.0f - 2.0f * radius) * length;
-    return {centre - radius + std::min(extent, 0.0f), height - thickness - 1.0f, std::fabs(extent) + 2.0f * radius,
-            thickness};
+    return {centre - radius + std::min(extent, 0.0f), height - thickness - 1.0f,
+            std::fabs(extent) + 2.0f * radius, thickness};
 }
 
 void TextSlider::DrawSpan(juce::Graphics& g, juce::Colour first, juce::Colour second, bool mirrored, float,

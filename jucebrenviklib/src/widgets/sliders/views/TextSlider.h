@@ -31,7 +31,8 @@ public:
 
     // Throws the binding's errors, as the slider base does.
     TextSlider(const std::string& name, const ISliderAttribute& attributes,
-               DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
+               DeclarativeUI::IParameterControllerGenerator* generator,
+               const std::vector<uint32_t>& paramIds);
     ~TextSlider() override;
 
     // ---- Slider base ----

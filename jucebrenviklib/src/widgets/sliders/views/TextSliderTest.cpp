@@ -25,7 +25,8 @@ namespace
 class TextSliderTestBuilder : public DeclarativeUI::UIBuilder
 {
 public:
-    TextSliderTestBuilder(DeclarativeUI::SmartComponent& root, SliderTesting::GestureControllerGenerator& generator)
+    TextSliderTestBuilder(DeclarativeUI::SmartComponent& root,
+                          SliderTesting::GestureControllerGenerator& generator)
         : UIBuilder(nullptr, nullptr, &root, 0), model(generator)
     {
     }
@@ -58,8 +59,8 @@ MappingTools::PotardMapping TextSliderTestRange(float min, float max)
 juce::MouseEvent TextSliderTestEvent(juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods,
                                      juce::int64 downMs, juce::int64 ms)
 {
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, &c, &c, juce::Time(ms), at, juce::Time(downMs), 1, false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &c, &c, juce::Time(ms), at, juce::Time(downMs), 1, false);
 }
 
 juce::KeyPress TextSliderTestKey(char c, juce::ModifierKeys mods = {})
@@ -98,10 +99,10 @@ protected:
     {
         root.ClearRecordedChildren();
         title = "t" + std::to_string(++builds);
-        const std::string main =
-            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><predefined-styles/><components><textslider title=\"" +
-                                         title + "\" x=\"0\" y=\"0\" " + size + " " + attributes +
-                                         "/></components></rootnode>");
+        const std::string main = folder.Write(
+            "main.xml",
+            "<rootnode syntax_version=\"2\"><predefined-styles/><components><textslider title=\"" + title +
+                "\" x=\"0\" y=\"0\" " + size + " " + attributes + "/></components></rootnode>");
         builder.BuildUI(main);
         return builder.GetLastError();
     }
@@ -183,6 +184,7 @@ TEST_F(TextSliderTest, ShowsTheValueAsText)
         {R"(param="Level" display-unit="1" text-for-value="1/2;Half" precision-displayed="0")", 0.25f,
          "250 Hz"},
         {R"(param="Switch" display-unit="1")", 0.9f, "On Hz"},
+        {R"(param="Level" display-tooltip="1" show-standard-tooltip="at @")", 0.44f, "at 44%"},
     };
     for (const Case& c : cases)
     {
@@ -219,12 +221,12 @@ TEST_F(TextSliderTest, TypedNumbersPickItemsAndValues)
         bool stillOpen;
     };
     const Case cases[] = {
-        {"Steps", 5, "3", 2.0f / 3.0f, false},    {"Steps", 5, "100", 1.0f, false},
-        {"Steps", 5, "-5", 0.0f, false},          {"Down", 6, "3", 2.0f / 3.0f, false},
-        {"Down", 6, "0", 1.0f, false},            {"Mixed", 7, "5", 1.0f, false},
-        {"Mixed", 7, "6", 0.25f, true},           {"Switch", 8, "1", 1.0f, false},
-        {"Switch", 8, "9", 1.0f, false},          {"Switch", 8, "-1", 0.0f, false},
-        {"Freq", 9, "50000", 1.0f, false},        {"Freq", 9, "20", 0.0f, false},
+        {"Steps", 5, "3", 2.0f / 3.0f, false}, {"Steps", 5, "100", 1.0f, false},
+        {"Steps", 5, "-5", 0.0f, false},       {"Down", 6, "3", 2.0f / 3.0f, false},
+        {"Down", 6, "0", 1.0f, false},         {"Mixed", 7, "5", 1.0f, false},
+        {"Mixed", 7, "6", 0.25f, true},        {"Switch", 8, "1", 1.0f, false},
+        {"Switch", 8, "9", 1.0f, false},       {"Switch", 8, "-1", 0.0f, false},
+        {"Freq", 9, "50000", 1.0f, false},     {"Freq", 9, "20", 0.0f, false},
         {"Freq", 9, "-", 0.0f, false},
     };
     for (const Case& c : cases)
@@ -350,7 +352,8 @@ TEST_F(TextSliderTest, SliderGoneBeforeThePostedRegistration)
 {
     TextSlider* slider = Build(R"(param="Level")");
     ASSERT_NE(slider, nullptr);
-    slider->mouseDown(TextSliderTestEvent(*slider, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, 5, 5));
+    slider->mouseDown(
+        TextSliderTestEvent(*slider, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, 5, 5));
     root.ClearRecordedChildren();
     // The posted call finds no slider (ASan would see a stale one).
     testing::PumpDialogMessages();
@@ -366,8 +369,8 @@ TEST_F(TextSliderTest, NumericItems)
         int32_t order;
     };
     const Case cases[] = {
-        {"Steps", true, TextSlider::kItemsAscending},   {"Down", true, TextSlider::kItemsDescending},
-        {"Mixed", true, TextSlider::kItemsUnordered},   {"Switch", false, TextSlider::kItemsUnordered},
+        {"Steps", true, TextSlider::kItemsAscending},  {"Down", true, TextSlider::kItemsDescending},
+        {"Mixed", true, TextSlider::kItemsUnordered},  {"Switch", false, TextSlider::kItemsUnordered},
         {"Level", false, TextSlider::kItemsUnordered},
     };
     for (const Case& c : cases)
@@ -379,6 +382,19 @@ TEST_F(TextSliderTest, NumericItems)
     }
 }
 
+TEST_F(TextSliderTest, CursorAndHoverTextColour)
+{
+    TextSlider* slider = Build(R"(param="Level" text-color="ff101010" text-color-hover="ff00ff00")");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetHoverDrawable().GetTextColour(), juce::Colour(0xff00ff00u));
+    EXPECT_TRUE(slider->RepaintsOnMouseActivity());
+    EXPECT_EQ(slider->getMouseCursor(), juce::MouseCursor(juce::MouseCursor::UpDownResizeCursor));
+    slider->setEnabled(false);
+    EXPECT_EQ(slider->getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
+    slider->setEnabled(true);
+    EXPECT_EQ(slider->getMouseCursor(), juce::MouseCursor(juce::MouseCursor::UpDownResizeCursor));
+}
+
 TEST_F(TextSliderTest, BadAttributesStopTheBuild)
 {
     struct Case
@@ -387,8 +403,7 @@ TEST_F(TextSliderTest, BadAttributesStopTheBuild)
         const char* error;
     };
     const Case cases[] = {
-        {R"(param="Level" text-for-value="0.5")",
-         ". Should be 'value_in_float;text'."},
+        {R"(param="Level" text-for-value="0.5")", ". Should be 'value_in_float;text'."},
         {R"(param="Level" text-for-value="")", "text-for-value attribute malformed in t"},
         {R"(param="Level" display-arrows="1")", "Attribute (arrows-color) required not defined"},
         {R"(param="Level" display-mapping="yes")", "display-mapping"},
@@ -405,7 +420,8 @@ TEST_F(TextSliderTest, BadAttributesStopTheBuild)
 TEST_F(TextSliderTest, SpansAndFeedbackPixels)
 {
     const juce::Colour red(0xffff0000u);
-    TextSlider* slider = Build(R"(param="Level" span-height="0.2" fuzzy-marker-span="1")", "w=\"101\" h=\"50\"");
+    TextSlider* slider =
+        Build(R"(param="Level" span-height="0.2" fuzzy-marker-span="1")", "w=\"101\" h=\"50\"");
     ASSERT_NE(slider, nullptr);
     const auto draw = [&](const std::function<void(juce::Graphics&)>& hook)
     {
@@ -416,8 +432,8 @@ TEST_F(TextSliderTest, SpansAndFeedbackPixels)
     };
     // Thickness 10 from the centre 50.5 rightwards by half of 49.5; the
     // mirrored bar runs left at half the thickness.
-    const juce::Image span =
-        draw([&](juce::Graphics& g) { slider->DrawSpan(g, red, juce::Colour(0x00000000u), true, 0.0f, 0.5f); });
+    const juce::Image span = draw([&](juce::Graphics& g)
+                                  { slider->DrawSpan(g, red, juce::Colour(0x00000000u), true, 0.0f, 0.5f); });
     testing::WriteSnapshotPng(span, "/tmp/textslider_span.png", 4);
     EXPECT_EQ(span.getPixelAt(60, 45).getARGB(), red.getARGB());
     EXPECT_EQ(span.getPixelAt(60, 40).getARGB(), red.getARGB());
@@ -426,8 +442,10 @@ TEST_F(TextSliderTest, SpansAndFeedbackPixels)
     EXPECT_EQ(span.getPixelAt(40, 45).getARGB(), red.getARGB());
     EXPECT_EQ(span.getPixelAt(40, 41).getAlpha(), 0) << "half as thick";
 
-    const juce::Image reversed = draw([&](juce::Graphics& g)
-                                      { slider->DrawValueMarkerWithTrail(g, {0.6f, 0.4f, 0.5f, 1.0f, 1.0f}, red, red, 4); });
+    const juce::Image reversed = draw(
+        [&](juce::Graphics& g) {
+            slider->DrawValueMarkerWithTrail(g, {0.6f, 0.4f, 0.5f, 1.0f, 1.0f}, red, red, 4);
+        });
     EXPECT_TRUE(reversed.isValid());
     bool empty = true;
     for (int x = 0; x < 101; ++x)
@@ -435,8 +453,10 @@ TEST_F(TextSliderTest, SpansAndFeedbackPixels)
             empty = empty && reversed.getPixelAt(x, y).getAlpha() == 0;
     EXPECT_TRUE(empty) << "nothing when the minimum is above the maximum";
     // From 0.4 to 0.6 of the width, fading in.
-    const juce::Image record = draw([&](juce::Graphics& g)
-                                    { slider->DrawValueMarkerWithTrail(g, {0.4f, 0.6f, 0.5f, 0.0f, 1.0f}, red, red, 4); });
+    const juce::Image record = draw(
+        [&](juce::Graphics& g) {
+            slider->DrawValueMarkerWithTrail(g, {0.4f, 0.6f, 0.5f, 0.0f, 1.0f}, red, red, 4);
+        });
     EXPECT_EQ(record.getPixelAt(35, 45).getAlpha(), 0);
     EXPECT_GT(record.getPixelAt(58, 45).getAlpha(), 200);
     EXPECT_LT(record.getPixelAt(42, 45).getAlpha(), 60);
@@ -445,7 +465,8 @@ TEST_F(TextSliderTest, SpansAndFeedbackPixels)
     // The second value in the lower half, with "value-marker".
     TextSlider* marked = Build(R"(param="Level" value-marker="1" display-unit="1")", "w=\"101\" h=\"50\"");
     ASSERT_NE(marked, nullptr);
-    const juce::Image marker = draw([&](juce::Graphics& g) { marked->DrawValueMarker(g, red, red, 4, 0.0f); });
+    const juce::Image marker =
+        draw([&](juce::Graphics& g) { marked->DrawValueMarker(g, red, red, 4, 0.0f); });
     testing::WriteSnapshotPng(marker, "/tmp/textslider_marker.png", 4);
     int above = 0;
     int below = 0;
@@ -481,7 +502,8 @@ TEST_F(TextSliderTest, Screenshot)
     int white = 0;
     for (int x = 0; x < 130; ++x)
         for (int y = 0; y < 30; ++y)
-            if (image.getPixelAt(x, y).getBrightness() > 0.9f && image.getPixelAt(x, y).getSaturation() < 0.1f)
+            if (image.getPixelAt(x, y).getBrightness() > 0.9f &&
+                image.getPixelAt(x, y).getSaturation() < 0.1f)
                 ++white;
     EXPECT_GT(white, 20);
 
