@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/widgets/sliders/views/OpenGLKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
+#include "jucebrenviklib/src/widgets/sliders/views/TextSlider.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -30,6 +31,8 @@ SliderMaker CreateSliderForView(std::string_view view, std::string_view type)
         return FindSliderMakerForTag<SoftBar>(type);
     if (view == "softknob")
         return FindSliderMakerForTag<SoftKnob>(type);
+    if (view == "textslider")
+        return FindSliderMakerForTag<TextSlider>(type);
     // Views whose class has yet to come are drawn plainly, so that view
     // files naming them still build.
     if (ISlider::IsSliderViewName(view))
