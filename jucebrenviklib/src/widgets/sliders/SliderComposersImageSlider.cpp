@@ -1,6 +1,6 @@
 // The slider classes of the ImageSlider view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/views/ImageSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
+#include "jucebrenviklib/src/widgets/sliders/views/ImageSlider.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

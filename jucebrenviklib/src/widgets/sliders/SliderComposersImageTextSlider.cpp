@@ -1,6 +1,6 @@
 // The slider classes of the ImageTextSlider view, compiled here only.
-#include "jucebrenviklib/src/widgets/sliders/views/ImageTextSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
+#include "jucebrenviklib/src/widgets/sliders/views/ImageTextSlider.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -88,7 +88,10 @@ void ImageSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SSha
     const std::string name = getName().toStdString();
     constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
     const auto readInt = [&](const char* attribute, int32_t absent)
-    { return XMLUtils::GetOptionalAttributeWithMax<int32_t>(attribute, node, style, absent, constants, kMaxInt); };
+    {
+        return XMLUtils::GetOptionalAttributeWithMax<int32_t>(attribute, node, style, absent, constants,
+                                                              kMaxInt);
+    };
     const auto readText = [&](const char* attribute)
     { return XMLUtils::GetAttributeWithConstants(shared, attribute, "", node, style); };
     // -1 (or no attribute): the count comes from the strip's file name.
@@ -115,8 +118,8 @@ void ImageSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SSha
     const std::string hoverImage = readText("hover-image");
     mHasHoverImage = !hoverImage.empty();
     if (mHasHoverImage && !LoadImage("hover-image", hoverImage))
-        throw CException("Can't find (hover) image strip " + hoverImage + " for slider " + name, "ImageSlider",
-                         __LINE__);
+        throw CException("Can't find (hover) image strip " + hoverImage + " for slider " + name,
+                         "ImageSlider", __LINE__);
 
     const std::string markerImage = readText("marker-image");
     if (!markerImage.empty())
@@ -149,9 +152,10 @@ void ImageSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SSha
         auto mapping = std::make_unique<MappingTools::TablePotardMapping>(values);
         // Written so that a value that is not a number fails too.
         if (!(values.front() >= 0.0f) || !(values.back() <= 1.0f))
-            throw CException("Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider " +
-                                 name,
-                             "ImageSlider", __LINE__);
+            throw CException(
+                "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider " +
+                    name,
+                "ImageSlider", __LINE__);
         mMappingTable = std::move(mapping);
     }
 }
@@ -230,8 +234,9 @@ void ImageSlider::FitSizeToStrip(const std::string& key)
     int width = 0;
     int height = 0;
     const bool found =
-        mFrameCount < 2 ? GetImageSize(key, width, height)
-                        : BrenvikImageManager::GetInstance()->GetImageSize(GetImagePath("image"), 1, width, height);
+        mFrameCount < 2
+            ? GetImageSize(key, width, height)
+            : BrenvikImageManager::GetInstance()->GetImageSize(GetImagePath("image"), 1, width, height);
     if (!found)
         width = height = 0;
     setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : width, getHeight() > 0 ? getHeight() : height);
@@ -253,13 +258,13 @@ void ImageSlider::DrawBackground(juce::Graphics& g)
     DrawImageWithOverlays(g, frame, getLocalBounds(), overlay);
 }
 
-void ImageSlider::DrawImageWithOverlays(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area,
-                                        juce::Colour overlay)
+void ImageSlider::DrawImageWithOverlays(juce::Graphics& g, const juce::Image& image,
+                                        juce::Rectangle<int> area, juce::Colour overlay)
 {
     const auto draw = [&](bool tinted)
     {
-        g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(),
-                    image.getHeight(), tinted);
+        g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
+                    image.getWidth(), image.getHeight(), tinted);
     };
     const auto tint = [&](juce::Colour colour)
     {
@@ -284,9 +289,9 @@ juce::Rectangle<int> ImageSlider::GetScaledMarkerArea() const
 {
     const int32_t reference = GetReferenceDragDistance();
     // Before the children are loaded there is no reference height.
-    const double scale = reference > 0 ? static_cast<double>(static_cast<float>(getHeight()) /
-                                                             static_cast<float>(reference))
-                                       : 1.0;
+    const double scale =
+        reference > 0 ? static_cast<double>(static_cast<float>(getHeight()) / static_cast<float>(reference))
+                      : 1.0;
     return {TruncToPixel(mMarkerX * scale), TruncToPixel(mMarkerY * scale), TruncToPixel(mMarkerW * scale),
             TruncToPixel(mMarkerH * scale)};
 }

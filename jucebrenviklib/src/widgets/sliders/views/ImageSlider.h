@@ -26,7 +26,8 @@ class ImageSlider : public ISlider
 public:
     // Throws the binding's errors, as the slider base does.
     ImageSlider(const std::string& name, const ISliderAttribute& attributes,
-                DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
+                DeclarativeUI::IParameterControllerGenerator* generator,
+                const std::vector<uint32_t>& paramIds);
     ~ImageSlider() override;
 
     // The frame count a strip's file name gives ("knob_64.png" gives 64);

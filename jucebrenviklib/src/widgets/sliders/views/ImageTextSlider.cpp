@@ -141,7 +141,8 @@ ImageTextSlider::DigitRow ImageTextSlider::DigitRowOfValue(double value, const D
     if (rounded == 0.0)
         shown.assign(static_cast<size_t>(std::max(kept, 0)), '0');
     else
-        shown.resize(std::min(shown.size(), static_cast<size_t>(std::max(kept + (rounded < 0.0 ? 1 : 0), 0))));
+        shown.resize(
+            std::min(shown.size(), static_cast<size_t>(std::max(kept + (rounded < 0.0 ? 1 : 0), 0))));
 
     int32_t point = -1;
     // A point before the first position or after the last has nowhere to go.
@@ -182,19 +183,20 @@ void ImageTextSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::
     XMLUtils::RequireAttribute(GetAttribute("image", node, style), __FILE__, __LINE__, "image", name);
     const std::string image = XMLUtils::GetAttributeWithConstants(shared, "image", "", node, style);
     if (!LoadImage("image", image))
-        throw CException("Can't find image strip " + image + " for slider " + name, "ImageTextSlider", __LINE__);
+        throw CException("Can't find image strip " + image + " for slider " + name, "ImageTextSlider",
+                         __LINE__);
 
-    mHorizontalSpacing = GetOptionalAttributeWithMax<float>("image-horizontal-spacing", node, style,
-                                                            mHorizontalSpacing, constants,
-                                                            std::numeric_limits<float>::max());
-    mLayout.digitCount =
-        GetOptionalAttributeWithMax<uint32_t>("nb-digits", node, style, mLayout.digitCount, constants, kMaxDigitCount);
-    mLayout.signedDigits = XMLUtils::GetAttributeBool("signed-digits", node, style, mLayout.signedDigits, constants);
+    mHorizontalSpacing =
+        GetOptionalAttributeWithMax<float>("image-horizontal-spacing", node, style, mHorizontalSpacing,
+                                           constants, std::numeric_limits<float>::max());
+    mLayout.digitCount = GetOptionalAttributeWithMax<uint32_t>("nb-digits", node, style, mLayout.digitCount,
+                                                               constants, kMaxDigitCount);
+    mLayout.signedDigits =
+        XMLUtils::GetAttributeBool("signed-digits", node, style, mLayout.signedDigits, constants);
     mLayout.zeroWithMinusSign = XMLUtils::GetAttributeBool("display-zero-with-minus-sign", node, style,
                                                            mLayout.zeroWithMinusSign, constants);
-    mLayout.floatPrecision = GetOptionalAttributeWithMax<int32_t>("float-precision", node, style,
-                                                                  mLayout.floatPrecision, constants,
-                                                                  kMaxFloatPrecision);
+    mLayout.floatPrecision = GetOptionalAttributeWithMax<int32_t>(
+        "float-precision", node, style, mLayout.floatPrecision, constants, kMaxFloatPrecision);
 }
 
 void ImageTextSlider::ParamChanged(uint32_t paramId)
@@ -254,7 +256,8 @@ void ImageTextSlider::DrawBackground(juce::Graphics& g)
         if (frame == 0)
             continue;
         // A single position sits in the middle of the span.
-        draw(frame, [&](int w) { return count == 1 ? left + (span - w) / 2 : left + i * (span - w) / (count - 1); });
+        draw(frame,
+             [&](int w) { return count == 1 ? left + (span - w) / 2 : left + i * (span - w) / (count - 1); });
     }
     if (row.pointPosition >= 0)
         draw(kPointFrame, [&](int w) { return left + span * row.pointPosition / count - w / 2; });

@@ -46,7 +46,8 @@ public:
 
     // Throws the binding's errors, as the slider base does.
     ImageTextSlider(const std::string& name, const ISliderAttribute& attributes,
-                    DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
+                    DeclarativeUI::IParameterControllerGenerator* generator,
+                    const std::vector<uint32_t>& paramIds);
     ~ImageTextSlider() override;
 
     // The row of a continuous value; empty when nothing is shown.
