@@ -130,11 +130,10 @@ void ImageSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SSha
                              "ImageSlider", __LINE__);
         mMarkerX = readInt("marker-x", 0);
         mMarkerY = readInt("marker-y", 0);
-        // The first frame's size, whether the strip is one file or numbered
-        // files; 0 by 0 when it cannot be read.
+        // 0 by 0 when the size cannot be read.
         int width = 0;
         int height = 0;
-        if (!BrenvikImageManager::GetInstance()->GetImageSize(GetImagePath("marker-image"), 1, width, height))
+        if (!GetFirstFrameSize("marker-image", mMarkerFrameCount, width, height))
             width = height = 0;
         mMarkerW = readInt("marker-w", width);
         mMarkerH = readInt("marker-h", height);
@@ -229,14 +228,20 @@ const juce::Image& ImageSlider::GetStripFrame(const std::string& key, int32_t fr
     return BrenvikImageManager::GetInstance()->GetImageFromStrip(path, frame);
 }
 
+bool ImageSlider::GetFirstFrameSize(const std::string& key, int32_t count, int& width, int& height)
+{
+    if (count <= 1 && GetImageSize(key, width, height))
+        return true;
+    // Read from the strip's or the numbered file's header, without decoding.
+    return BrenvikImageManager::GetInstance()->GetImageSize(GetImagePath(key), 1, width, height);
+}
+
 void ImageSlider::FitSizeToStrip(const std::string& key)
 {
     int width = 0;
     int height = 0;
-    const bool found =
-        mFrameCount < 2
-            ? GetImageSize(key, width, height)
-            : BrenvikImageManager::GetInstance()->GetImageSize(GetImagePath("image"), 1, width, height);
+    const bool found = mFrameCount < 2 ? GetFirstFrameSize(key, mFrameCount, width, height)
+                                       : GetFirstFrameSize("image", mFrameCount, width, height);
     if (!found)
         width = height = 0;
     setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : width, getHeight() > 0 ? getHeight() : height);

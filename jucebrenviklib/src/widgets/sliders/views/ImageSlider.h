@@ -76,6 +76,9 @@ protected:
     // Frame n (from 1) of the strip under key; a strip of count <= 1 frames
     // may be a plain image. The null image when there is none.
     const juce::Image& GetStripFrame(const std::string& key, int32_t frame, int32_t count);
+    // The size of frame 1 of the strip under key, found as GetStripFrame
+    // finds it, read from the file's header; false when it cannot be read.
+    bool GetFirstFrameSize(const std::string& key, int32_t count, int& width, int& height);
     // Frame selection for the displayed value; repaints when the frame
     // changes (always when there are no frames).
     void UpdateFrame();

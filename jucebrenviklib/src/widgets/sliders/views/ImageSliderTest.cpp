@@ -294,6 +294,18 @@ TEST_F(ImageSliderTest, AnUnsetSizeComesFromTheStrip)
     slider.setBounds(5, 6, 50, 0);
     slider.FitSizeToStrip("image");
     EXPECT_EQ(slider.getBounds(), juce::Rectangle<int>(5, 6, 50, 12));
+
+    // One frame may be a plain picture rather than a strip.
+    folder.Write("plain.png",
+                 ImageSliderTesting::StripPng(
+                     16, 8, [](juce::Image& image) { image.clear(image.getBounds(), StripFrameColour(3)); }));
+    ImageSliderTestView plain(generator, {});
+    plain.setBounds(0, 0, 0, 0);
+    const Fragment single("<k image='plain.png' image-nb='1'/>");
+    plain.SetSpecificAttributes(single.Node(), shared);
+    plain.ParamChanged(0);
+    EXPECT_EQ(plain.getBounds(), juce::Rectangle<int>(0, 0, 16, 8));
+    EXPECT_EQ(PaintImageSlider(plain).getPixelAt(8, 4), StripFrameColour(3));
 }
 
 // Builds a view of slider elements over parameter "Level" (id 0).
