@@ -19,11 +19,11 @@ namespace
 using DeclarativeUI::testing::Fragment;
 using ImageSliderTesting::PaintImageSlider;
 using ImageSliderTesting::StripFrameColour;
-using Layout = ImageTextSlider::DigitLayout;
+using ImageTextLayout = ImageTextSlider::DigitLayout;
 
 // A row as text: digits, "-" for the minus sign, "_" for a blank, " " for
 // a position left empty, "." before the position the point is drawn at.
-std::string DigitRowText(const ImageTextSlider::DigitRow& row)
+std::string ImageTextRowText(const ImageTextSlider::DigitRow& row)
 {
     std::string text;
     for (size_t i = 0; i < row.frames.size(); ++i)
@@ -43,9 +43,10 @@ std::string DigitRowText(const ImageTextSlider::DigitRow& row)
     return text;
 }
 
-Layout DigitLayoutOf(uint32_t digits, bool signedDigits, bool zeroWithMinus = true, int32_t precision = 0)
+ImageTextLayout ImageTextLayoutOf(uint32_t digits, bool signedDigits, bool zeroWithMinus = true,
+                                  int32_t precision = 0)
 {
-    Layout layout;
+    ImageTextLayout layout;
     layout.digitCount = digits;
     layout.signedDigits = signedDigits;
     layout.zeroWithMinusSign = zeroWithMinus;
@@ -58,57 +59,58 @@ TEST(ImageTextSliderDigits, ValuesBecomeRowsOfDigits)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct
     {
-        Layout layout;
+        ImageTextLayout layout;
         double value;
         const char* row;
     } cases[] = {
-        {DigitLayoutOf(3, true), 7.25, "_7.3"},
-        {DigitLayoutOf(3, true), -3.5, "-3.5"},
-        {DigitLayoutOf(3, true), 0.0, "_-_"},
-        {DigitLayoutOf(4, true), 0.0, "__-_"},
-        {DigitLayoutOf(3, true, false), 0.0, "_0.0"},
-        {DigitLayoutOf(3, false), -3.5, "3.50"},
-        {DigitLayoutOf(3, false, true, 2), 1.5, "1.50"},
-        {DigitLayoutOf(3, true, true, 2), 1.5, "_.15"},
+        {ImageTextLayoutOf(3, true), 7.25, "_7.3"},
+        {ImageTextLayoutOf(3, true), -3.5, "-3.5"},
+        {ImageTextLayoutOf(3, true), 0.0, "_-_"},
+        {ImageTextLayoutOf(4, true), 0.0, "__-_"},
+        {ImageTextLayoutOf(3, true, false), 0.0, "_0.0"},
+        {ImageTextLayoutOf(3, false), -3.5, "3.50"},
+        {ImageTextLayoutOf(3, false, true, 2), 1.5, "1.50"},
+        {ImageTextLayoutOf(3, true, true, 2), 1.5, "_.15"},
         // Too many integer digits: the leading ones, no point.
-        {DigitLayoutOf(3, true), 1234.0, "_12"},
-        {DigitLayoutOf(3, true), -123.0, "-12"},
+        {ImageTextLayoutOf(3, true), 1234.0, "_12"},
+        {ImageTextLayoutOf(3, true), -123.0, "-12"},
         // Rounding up to a new integer digit moves the point with it.
-        {DigitLayoutOf(3, true), 9.96, "_10"},
-        {DigitLayoutOf(4, true, true, 1), 9.96, "_10.0"},
-        {DigitLayoutOf(3, true), 0.04, "_0.0"},
+        {ImageTextLayoutOf(3, true), 9.96, "_10"},
+        {ImageTextLayoutOf(4, true, true, 1), 9.96, "_10.0"},
+        {ImageTextLayoutOf(3, true), 0.04, "_0.0"},
         // A precision beyond the row keeps the leading digits and no point.
-        {DigitLayoutOf(3, false, true, 9), 1.5, "150"},
+        {ImageTextLayoutOf(3, false, true, 9), 1.5, "150"},
         // One position: no room for a sign, one digit when unsigned.
-        {DigitLayoutOf(1, true), 7.25, ""},
-        {DigitLayoutOf(1, false), 7.25, "7"},
-        {DigitLayoutOf(1, true), 0.0, "-"},
-        {DigitLayoutOf(0, false), 7.0, ""},
-        {DigitLayoutOf(3, true), nan, ""},
-        {DigitLayoutOf(3, true), std::numeric_limits<double>::infinity(), ""},
+        {ImageTextLayoutOf(1, true), 7.25, ""},
+        {ImageTextLayoutOf(1, false), 7.25, "7"},
+        {ImageTextLayoutOf(1, true), 0.0, "-"},
+        {ImageTextLayoutOf(0, false), 7.0, ""},
+        {ImageTextLayoutOf(3, true), nan, ""},
+        {ImageTextLayoutOf(3, true), std::numeric_limits<double>::infinity(), ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DigitRowText(ImageTextSlider::DigitRowOfValue(c.value, c.layout)), c.row)
+        EXPECT_EQ(ImageTextRowText(ImageTextSlider::DigitRowOfValue(c.value, c.layout)), c.row)
             << c.value << " on " << c.layout.digitCount << " digits";
     // The largest float values still give a row of the layout's size.
-    EXPECT_EQ(ImageTextSlider::DigitRowOfValue(-3.4e38, DigitLayoutOf(32, true, true, 9)).frames.size(), 32u);
+    EXPECT_EQ(ImageTextSlider::DigitRowOfValue(-3.4e38, ImageTextLayoutOf(32, true, true, 9)).frames.size(),
+              32u);
 }
 
 TEST(ImageTextSliderDigits, ItemTextsBecomeRowsWithoutPoint)
 {
     const struct
     {
-        Layout layout;
+        ImageTextLayout layout;
         const char* text;
         const char* row;
     } cases[] = {
-        {DigitLayoutOf(3, true), "0", "_-_"},    {DigitLayoutOf(3, true, false), "0", "__0"},
-        {DigitLayoutOf(3, true), "12", "_12"},   {DigitLayoutOf(3, true), "-5", "_-5"},
-        {DigitLayoutOf(3, true), "1234", "_12"}, {DigitLayoutOf(3, false), "A4", "_ 4"},
-        {DigitLayoutOf(3, true), "", ""},
+        {ImageTextLayoutOf(3, true), "0", "_-_"},    {ImageTextLayoutOf(3, true, false), "0", "__0"},
+        {ImageTextLayoutOf(3, true), "12", "_12"},   {ImageTextLayoutOf(3, true), "-5", "_-5"},
+        {ImageTextLayoutOf(3, true), "1234", "_12"}, {ImageTextLayoutOf(3, false), "A4", "_ 4"},
+        {ImageTextLayoutOf(3, true), "", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DigitRowText(ImageTextSlider::DigitRowOfText(c.text, c.layout)), c.row) << c.text;
+        EXPECT_EQ(ImageTextRowText(ImageTextSlider::DigitRowOfText(c.text, c.layout)), c.row) << c.text;
 }
 
 // A 100 x 20 digit display over a strip of 12 x 20 frames, showing
@@ -192,7 +194,7 @@ TEST_F(ImageTextSliderTest, DrawsTheDigitsOfTheParameter)
     // centred on 7 + 85 * 2 / 3.
     const auto at = [&](int x) { return PaintImageSlider(*slider).getPixelAt(x, 1); };
     Show(7.25f);
-    EXPECT_EQ(DigitRowText(slider->GetDigitRow()), "_7.3");
+    EXPECT_EQ(ImageTextRowText(slider->GetDigitRow()), "_7.3");
     EXPECT_EQ(at(13), StripFrameColour(ImageTextSlider::kBlankFrame));
     EXPECT_EQ(at(49), StripFrameColour(8));
     EXPECT_EQ(at(63), StripFrameColour(ImageTextSlider::kPointFrame));
@@ -221,9 +223,9 @@ TEST_F(ImageTextSliderTest, DiscreteItemsShowTheirText)
 {
     generator.params[0].items = {"0", "1", "2"};
     const auto slider = Make("<k image='digits.png'/>");
-    EXPECT_EQ(DigitRowText(slider->GetDigitRow()), "_-_");
+    EXPECT_EQ(ImageTextRowText(slider->GetDigitRow()), "_-_");
     generator.params[0].items = {"12"};
-    EXPECT_EQ(DigitRowText(slider->GetDigitRow()), "_12");
+    EXPECT_EQ(ImageTextRowText(slider->GetDigitRow()), "_12");
 }
 
 TEST_F(ImageTextSliderTest, CursorAndDigitHeightFollowTheSlider)
