@@ -217,15 +217,22 @@ TEST_F(ImageSliderTest, ForegroundAndDisabledColoursTintTheFrame)
     const juce::Colour frame = StripFrameColour(1);
     const juce::Colour foreground(0x80ff0000u);
     const juce::Colour disabled(juce::uint8(0x55), juce::uint8(0x55), juce::uint8(0x55), juce::uint8(0xd4));
-    EXPECT_EQ(PaintImageSlider(*slider).getPixelAt(3, 3), frame);
+    juce::Image sheet(juce::Image::ARGB, 120, 20, true);
+    const auto paint = [&](int column)
+    {
+        const juce::Image image = PaintImageSlider(*slider);
+        juce::Graphics(sheet).drawImageAt(image, column * 40, 0);
+        return image.getPixelAt(3, 3);
+    };
+    EXPECT_EQ(paint(0), frame);
 
     slider->GetForeground().SetColour(foreground);
-    EXPECT_TRUE(NearColour(PaintImageSlider(*slider).getPixelAt(3, 3), frame.overlaidWith(foreground)));
+    EXPECT_TRUE(NearColour(paint(1), frame.overlaidWith(foreground)));
 
     // Disabled: no learn overlay, but the foreground and the disabled veil.
     slider->setEnabled(false);
-    EXPECT_TRUE(NearColour(PaintImageSlider(*slider).getPixelAt(3, 3),
-                           frame.overlaidWith(foreground).overlaidWith(disabled)));
+    EXPECT_TRUE(NearColour(paint(2), frame.overlaidWith(foreground).overlaidWith(disabled)));
+    testing::WriteSnapshotPng(sheet, "/tmp/issue50b_image_tints.png", 4);
 }
 
 TEST_F(ImageSliderTest, TransparentPixelsLetClicksThrough)
