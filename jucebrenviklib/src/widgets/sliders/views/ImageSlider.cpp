@@ -142,12 +142,12 @@ void ImageSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SSha
     const std::string table = readText("image-mapping-table");
     if (!table.empty())
     {
-        std::vector<std::string> pieces;
-        SplitString(table, pieces, ",");
+        std::vector<std::string> entries;
+        SplitString(table, entries, ",");
         std::vector<float> values;
-        values.reserve(pieces.size());
-        for (const std::string& piece : pieces)
-            values.push_back(static_cast<float>(XMLUtils::EvaluateWithConstants(shared, piece)));
+        values.reserve(entries.size());
+        for (const std::string& entry : entries)
+            values.push_back(static_cast<float>(XMLUtils::EvaluateWithConstants(shared, entry)));
         auto mapping = std::make_unique<MappingTools::TablePotardMapping>(values);
         // Written so that a value that is not a number fails too.
         if (!(values.front() >= 0.0f) || !(values.back() <= 1.0f))
