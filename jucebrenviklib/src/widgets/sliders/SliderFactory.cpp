@@ -10,6 +10,8 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
+#include "jucebrenviklib/src/widgets/sliders/views/ImageSlider.h"
+#include "jucebrenviklib/src/widgets/sliders/views/ImageTextSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/OpenGLKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
@@ -33,6 +35,10 @@ SliderMaker CreateSliderForView(std::string_view view, std::string_view type)
         return FindSliderMakerForTag<SoftKnob>(type);
     if (view == "textslider")
         return FindSliderMakerForTag<TextSlider>(type);
+    if (view == "imageslider")
+        return FindSliderMakerForTag<ImageSlider>(type);
+    if (view == "imagetextslider")
+        return FindSliderMakerForTag<ImageTextSlider>(type);
     // Views whose class has yet to come are drawn plainly, so that view
     // files naming them still build.
     if (ISlider::IsSliderViewName(view))
