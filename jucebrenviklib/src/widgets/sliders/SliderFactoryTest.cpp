@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/widgets/sliders/SliderComposer.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
+#include "jucebrenviklib/src/widgets/sliders/views/ImageSliderTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
@@ -58,9 +59,9 @@ protected:
 
     std::string Build(const std::string& components, const std::string& styles = "")
     {
-        const std::string main =
-            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><predefined-styles>" + styles +
-                                         "</predefined-styles><components>" + components + "</components></rootnode>");
+        const std::string main = folder.Write(
+            "main.xml", "<rootnode syntax_version=\"2\"><predefined-styles>" + styles +
+                            "</predefined-styles><components>" + components + "</components></rootnode>");
         builder.BuildUI(main);
         return builder.GetLastError();
     }
@@ -174,7 +175,8 @@ TEST_F(SliderFactoryTest, ElementsWithoutTypeBecomePlainComposers)
     } cases[] = {
         {"a", "slider", dynamic_cast<PlainSliderComposer<ISlider>*>(builder.FindComponent("a")) != nullptr},
         {"b", "softbar", dynamic_cast<PlainSliderComposer<SoftBar>*>(builder.FindComponent("b")) != nullptr},
-        {"c", "softknob", dynamic_cast<PlainSliderComposer<SoftKnob>*>(builder.FindComponent("c")) != nullptr},
+        {"c", "softknob",
+         dynamic_cast<PlainSliderComposer<SoftKnob>*>(builder.FindComponent("c")) != nullptr},
         {"d", "softbar", dynamic_cast<PlainSliderComposer<SoftBar>*>(builder.FindComponent("d")) != nullptr},
         {"e", "softbar", dynamic_cast<PlainSliderComposer<SoftBar>*>(builder.FindComponent("e")) != nullptr},
     };
@@ -196,11 +198,14 @@ TEST_F(SliderFactoryTest, ElementsWithoutTypeBecomePlainComposers)
 TEST_F(SliderFactoryTest, TagsKeepTheirWordsAndFeatureOrder)
 {
     static_assert(AllSliderTags::kCount == 46);
-    static_assert(std::is_same_v<GhostFader::Features, FeatureList<WithGhost, WithFader, WithDiscretization>>);
-    static_assert(std::is_same_v<DoubleAndModulation::Features, FeatureList<WithModulationDisplay, WithSecondaryParam>>);
-    static_assert(std::is_same_v<MagneticModulationHighlightDiscretized::Features,
-                                 FeatureList<WithModulationDisplay, WithHighlightedRegion, WithDiscretization,
-                                             WithMagnetism>>);
+    static_assert(
+        std::is_same_v<GhostFader::Features, FeatureList<WithGhost, WithFader, WithDiscretization>>);
+    static_assert(std::is_same_v<DoubleAndModulation::Features,
+                                 FeatureList<WithModulationDisplay, WithSecondaryParam>>);
+    static_assert(
+        std::is_same_v<
+            MagneticModulationHighlightDiscretized::Features,
+            FeatureList<WithModulationDisplay, WithHighlightedRegion, WithDiscretization, WithMagnetism>>);
     EXPECT_STREQ(MappedSensitivity::kTypeName, "mapped_sensitivity");
     EXPECT_STREQ(RandomFaderAndTooltip::kTypeName, "radomfaderandtooltip");
     EXPECT_STREQ(DoubleModulationFader::kTypeName, "doublemodfader");
@@ -247,20 +252,31 @@ TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
     {
         const char* element;
         const char* view;
-    } views[] = {{"slider", "slider"},          {"softbar", "softbar"},         {"softknob", "softknob"},
-                 {"softimageknob", "slider"},   {"slidingknob", "slider"},      {"imageslider", "slider"},
-                 {"textslider", "slider"},      {"imagetextslider", "slider"}, {"curveslopeslider", "slider"}};
+    } views[] = {{"slider", "slider"},          {"softbar", "softbar"},
+                 {"softknob", "softknob"},      {"softimageknob", "slider"},
+                 {"slidingknob", "slider"},     {"imageslider", "imageslider"},
+                 {"textslider", "textslider"},  {"imagetextslider", "imagetextslider"},
+                 {"curveslopeslider", "slider"}};
+    // The image views draw frames of a strip of numbered files.
+    for (int frame = 1; frame <= 13; ++frame)
+        folder.Write("strip_13" + std::to_string(frame) + ".png",
+                     ImageSliderTesting::StripPng(4, 4,
+                                                  [](juce::Image& image)
+                                                  { image.clear(image.getBounds(), juce::Colours::red); }));
     int built = 0;
     for (const auto& view : views)
     {
+        const std::string_view viewName(view.element);
+        const std::string viewAttributes =
+            viewName == "imageslider" || viewName == "imagetextslider" ? R"(image="strip_13.png" )" : "";
         for (const std::string_view tag : tags)
         {
             const std::string title = "s" + std::to_string(built++);
             const SliderFactoryTestRequired required = SliderFactoryTestRequiredParts(tag);
             const std::string element = "<" + std::string(view.element) + " title=\"" + title +
                                         "\" x=\"0\" y=\"0\" w=\"40\" h=\"40\" param=\"Cutoff\" type=\"" +
-                                        std::string(tag) + "\" " + required.attributes + ">" + required.children +
-                                        "</" + view.element + ">";
+                                        std::string(tag) + "\" " + viewAttributes + required.attributes +
+                                        ">" + required.children + "</" + view.element + ">";
             ASSERT_EQ(Build(element), "") << element;
             auto* slider = dynamic_cast<ISlider*>(builder.FindComponent(title));
             ASSERT_NE(slider, nullptr) << element;
