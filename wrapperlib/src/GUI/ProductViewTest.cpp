@@ -264,6 +264,12 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 else
                     ADD_FAILURE() << "unexpected widget kind";
             }
+            // Amounts that go both ways catch on their centre.
+            auto* centred = dynamic_cast<JuceBrenvikLib::SoftKnob*>(builder->FindComponent("Osc Env Amount"));
+            ASSERT_NE(centred, nullptr);
+            EXPECT_EQ(centred->GetFeatureSetName(), "magnetic");
+            EXPECT_TRUE(centred->IsBipolar());
+            EXPECT_FLOAT_EQ(centred->ApplyDragDelta(centred->GetMainParamId(), 0.45f, 0.06f).first, 0.5f);
         });
 }
 
