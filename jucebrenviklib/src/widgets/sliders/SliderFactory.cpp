@@ -11,7 +11,9 @@
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/views/OpenGLKnob.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SoftImageKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -30,6 +32,10 @@ SliderMaker CreateSliderForView(std::string_view view, std::string_view type)
         return FindSliderMakerForTag<SoftBar>(type);
     if (view == "softknob")
         return FindSliderMakerForTag<SoftKnob>(type);
+    if (view == "softimageknob")
+        return FindSliderMakerForTag<SoftImageKnob>(type);
+    if (view == "slidingknob")
+        return FindSliderMakerForTag<SlidingKnob>(type);
     // Views whose class has yet to come are drawn plainly, so that view
     // files naming them still build.
     if (ISlider::IsSliderViewName(view))

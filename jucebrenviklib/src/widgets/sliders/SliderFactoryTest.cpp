@@ -6,6 +6,8 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposer.h"
@@ -55,6 +57,8 @@ protected:
         builder.model.params[5] = {"Resonance", {}, 0.25f, 0.0f, 0, {}};
         builder.model.params[6] = {"Drive", {}, 0.75f, 0.0f, 0, {}};
     }
+    // The image cache would otherwise keep pictures of the removed folder.
+    ~SliderFactoryTest() override { BrenvikImageManager::DestroyInstance(); }
 
     std::string Build(const std::string& components, const std::string& styles = "")
     {
@@ -213,8 +217,18 @@ std::string SliderFactoryTestRequiredAttributes(std::string_view /*type*/)
     return {};
 }
 
+// The attributes a view cannot be built without; the images they name are
+// written to folder.
+std::string SliderFactoryTestViewAttributes(std::string_view view)
+{
+    if (view == "softimageknob")
+        return "center-image=\"factorycentre.png\"";
+    return {};
+}
+
 TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
 {
+    testing::WriteSnapshotPng(juce::Image(juce::Image::ARGB, 8, 8, true), folder.Path() + "/factorycentre.png");
     const std::vector<std::string_view> tags = GetBuiltSliderTagNames();
     ASSERT_FALSE(tags.empty());
     EXPECT_EQ(tags.front(), "");
@@ -224,7 +238,7 @@ TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
         const char* element;
         const char* view;
     } views[] = {{"slider", "slider"},          {"softbar", "softbar"},         {"softknob", "softknob"},
-                 {"softimageknob", "slider"},   {"slidingknob", "slider"},      {"imageslider", "slider"},
+                 {"softimageknob", "softimageknob"}, {"slidingknob", "slidingknob"}, {"imageslider", "slider"},
                  {"textslider", "slider"},      {"imagetextslider", "slider"}, {"curveslopeslider", "slider"}};
     int built = 0;
     for (const auto& view : views)
@@ -234,7 +248,8 @@ TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
             const std::string title = "s" + std::to_string(built++);
             const std::string element = "<" + std::string(view.element) + " title=\"" + title +
                                         "\" x=\"0\" y=\"0\" w=\"40\" h=\"40\" param=\"Cutoff\" type=\"" +
-                                        std::string(tag) + "\" " + SliderFactoryTestRequiredAttributes(tag) + "/>";
+                                        std::string(tag) + "\" " + SliderFactoryTestRequiredAttributes(tag) + " " +
+                                        SliderFactoryTestViewAttributes(view.element) + "/>";
             ASSERT_EQ(Build(element), "") << element;
             auto* slider = dynamic_cast<ISlider*>(builder.FindComponent(title));
             ASSERT_NE(slider, nullptr) << element;

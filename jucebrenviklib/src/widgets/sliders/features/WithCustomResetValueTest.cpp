@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/actions/Signals.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 
