@@ -228,7 +228,8 @@ std::string SliderFactoryTestViewAttributes(std::string_view view)
 
 TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
 {
-    testing::WriteSnapshotPng(juce::Image(juce::Image::ARGB, 8, 8, true), folder.Path() + "/factorycentre.png");
+    testing::WriteSnapshotPng(juce::Image(juce::Image::ARGB, 8, 8, true),
+                              folder.Path() + "/factorycentre.png");
     const std::vector<std::string_view> tags = GetBuiltSliderTagNames();
     ASSERT_FALSE(tags.empty());
     EXPECT_EQ(tags.front(), "");
@@ -238,8 +239,9 @@ TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
         const char* element;
         const char* view;
     } views[] = {{"slider", "slider"},          {"softbar", "softbar"},         {"softknob", "softknob"},
-                 {"softimageknob", "softimageknob"}, {"slidingknob", "slidingknob"}, {"imageslider", "slider"},
-                 {"textslider", "slider"},      {"imagetextslider", "slider"}, {"curveslopeslider", "slider"}};
+                 {"softimageknob", "softimageknob"}, {"slidingknob", "slidingknob"},
+                 {"imageslider", "slider"},     {"textslider", "slider"},      {"imagetextslider", "slider"},
+                 {"curveslopeslider", "slider"}};
     int built = 0;
     for (const auto& view : views)
     {
@@ -248,8 +250,8 @@ TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
             const std::string title = "s" + std::to_string(built++);
             const std::string element = "<" + std::string(view.element) + " title=\"" + title +
                                         "\" x=\"0\" y=\"0\" w=\"40\" h=\"40\" param=\"Cutoff\" type=\"" +
-                                        std::string(tag) + "\" " + SliderFactoryTestRequiredAttributes(tag) + " " +
-                                        SliderFactoryTestViewAttributes(view.element) + "/>";
+                                        std::string(tag) + "\" " + SliderFactoryTestRequiredAttributes(tag) +
+                                        " " + SliderFactoryTestViewAttributes(view.element) + "/>";
             ASSERT_EQ(Build(element), "") << element;
             auto* slider = dynamic_cast<ISlider*>(builder.FindComponent(title));
             ASSERT_NE(slider, nullptr) << element;

@@ -110,7 +110,8 @@ const DeclarativeUI::AttributesMap& SlidingKnob::GetAttributesMap() const
     {
         AttributesMap m("slidingknob", SoftKnob::GetAttributesMap());
         m.DefReadWrite("thumb-angle", &SlidingKnob::mThumbAngle, kDefaultThumbAngle);
-        m.DefReadWrite("thumb-position", &SlidingKnob::mThumbPosition, static_cast<int>(ThumbPosition::Standard),
+        m.DefReadWrite("thumb-position", &SlidingKnob::mThumbPosition,
+                       static_cast<int>(ThumbPosition::Standard),
                        [](const std::string& text, const std::string& context)
                        { return static_cast<int>(SlidingKnob::ParseThumbPosition(text, context)); });
         return m;

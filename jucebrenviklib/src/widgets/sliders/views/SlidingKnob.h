@@ -36,7 +36,8 @@ public:
 
     // Throws the binding's errors, as the soft knob does.
     SlidingKnob(const std::string& name, const ISliderAttribute& attributes,
-                DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
+                DeclarativeUI::IParameterControllerGenerator* generator,
+                const std::vector<uint32_t>& paramIds);
     ~SlidingKnob() override;
 
     // The soft knob's attributes, then "thumb-angle" and "thumb-position".

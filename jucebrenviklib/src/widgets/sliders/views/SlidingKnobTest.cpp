@@ -53,7 +53,10 @@ protected:
                                 static_cast<int>(50.0f - 40.0f * std::cos(radians)));
     }
     // The angle of a position along the default travel.
-    static float Degrees(float position) { return 2.0f * kSlidingKnobTestHalfSweep * position - kSlidingKnobTestHalfSweep; }
+    static float Degrees(float position)
+    {
+        return 2.0f * kSlidingKnobTestHalfSweep * position - kSlidingKnobTestHalfSweep;
+    }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
     SliderTesting::XmlSliderBuilder mBuilder;

@@ -198,7 +198,8 @@ void SoftImageKnob::DrawCenter(juce::Graphics& g, bool hovered, bool /*enabled*/
         // The rectangle is given at the reference height; before the
         // children are loaded there is none, and the knob draws 1:1.
         const int32_t reference = GetReferenceDragDistance();
-        const float scale = reference > 0 ? static_cast<float>(getHeight()) / static_cast<float>(reference) : 1.0f;
+        const float scale =
+            reference > 0 ? static_cast<float>(getHeight()) / static_cast<float>(reference) : 1.0f;
         const juce::Rectangle<float> area(mCenterRect.getX() * scale, mCenterRect.getY() * scale,
                                           mCenterRect.getWidth() * scale, mCenterRect.getHeight() * scale);
         // An unresolved or odd rectangle from the view file draws nothing.

@@ -22,7 +22,8 @@ class SoftImageKnob : public SoftKnob
 public:
     // Throws the binding's errors, as the soft knob does.
     SoftImageKnob(const std::string& name, const ISliderAttribute& attributes,
-                  DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
+                  DeclarativeUI::IParameterControllerGenerator* generator,
+                  const std::vector<uint32_t>& paramIds);
     ~SoftImageKnob() override;
 
     // The soft knob's attributes, then the images, their colours and the

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
@@ -160,7 +160,9 @@ TEST_F(SoftImageKnobTest, CentreRectangleResolvesOnceTheKnobHasItsSize)
         {"center-image-x='3' center-image-w='30' center-image-h='8'", 100, 100, {3.0f, 0.0f, 30.0f, 8.0f}},
         // One relative attribute makes the whole rectangle relative.
         {"center-image-relative-w='0.5' center-image-w='7'", 80, 60, {0.0f, 0.0f, 40.0f, 60.0f}},
-        {"center-image-relative-x='0.25' center-image-relative-y='0.5' center-image-relative-h='0.1'", 80, 60,
+        {"center-image-relative-x='0.25' center-image-relative-y='0.5' center-image-relative-h='0.1'",
+         80,
+         60,
          {20.0f, 30.0f, 80.0f, 6.0f}},
     };
     for (const auto& c : cases)
@@ -282,15 +284,15 @@ TEST_F(SoftImageKnobTest, SnapshotOfTypicalLooks)
     juce::Image face(juce::Image::ARGB, size, size, true);
     {
         juce::Graphics g(face);
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff5a606bu), 30.0f, 20.0f, juce::Colour(0xff1c1f24u),
-                                               70.0f, 90.0f, false));
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff5a606bu), 30.0f, 20.0f,
+                                               juce::Colour(0xff1c1f24u), 70.0f, 90.0f, false));
         g.fillEllipse(6.0f, 6.0f, 84.0f, 84.0f);
     }
     juce::Image cap(juce::Image::ARGB, 48, 48, true);
     {
         juce::Graphics g(cap);
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xffd7dbe2u), 14.0f, 10.0f, juce::Colour(0xff7b818cu),
-                                               36.0f, 44.0f, false));
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0xffd7dbe2u), 14.0f, 10.0f,
+                                               juce::Colour(0xff7b818cu), 36.0f, 44.0f, false));
         g.fillEllipse(2.0f, 2.0f, 44.0f, 44.0f);
     }
     juce::Image capHover = cap.createCopy();
