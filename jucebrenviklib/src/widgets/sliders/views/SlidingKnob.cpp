@@ -74,10 +74,15 @@ std::pair<float, float> SlidingKnob::GetThumbSpan(float v) const
 
 void SlidingKnob::DrawBackground(juce::Graphics& g)
 {
+    // The ring keeps its normal size whatever "hover-radius" says: arcs are
+    // scaled from the hovered radius back to it.
+    const float resolved = ResolveHoverPair(Style().radius, Style().hoverRadius);
+    const float normal = resolved > 0.0f ? Style().radius / resolved : 1.0f;
     ArcPiece ring;
     ring.start = 0.0f;
     ring.length = 1.0f;
-    ring.thickness = Style().ringThickness;
+    ring.scale = normal;
+    ring.thickness = Style().ringThickness * normal;
     // Pieces are clamped into the travel, never carried round to the other end.
     ring.wrap = false;
     ring.colour = GetBackgroundFillColour();
