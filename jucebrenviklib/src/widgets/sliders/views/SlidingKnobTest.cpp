@@ -172,6 +172,24 @@ TEST_F(SlidingKnobTest, LearnRingShowsOnlyOnKnobsThatReact)
     }
 }
 
+TEST_F(SlidingKnobTest, RingKeepsItsSizeWhileDragged)
+{
+    class DraggedKnob : public SlidingKnob
+    {
+    public:
+        using SlidingKnob::SlidingKnob;
+        bool IsDragInProgress() const override { return true; }
+    };
+    DraggedKnob knob("k", {}, &mBuilder.model, {0});
+    knob.setSize(100, 100);
+    knob.GetBackground().SetColour(kSlidingKnobTestRing);
+    const DeclarativeUI::testing::Fragment fragment("<slidingknob hover-radius='0.5'/>");
+    knob.SetSpecificAttributes(fragment.Node(), mBuilder.shared);
+    const juce::Image image = Paint(knob);
+    EXPECT_EQ(OnRing(image, 90.0f), kSlidingKnobTestRing);
+    EXPECT_EQ(image.getPixelAt(50 + 20, 50).getAlpha(), 0);
+}
+
 // Sliding knobs as the editor shows them, for a person to look at.
 TEST_F(SlidingKnobTest, SnapshotOfTypicalLooks)
 {
