@@ -13,7 +13,9 @@
 #include "jucebrenviklib/src/widgets/sliders/views/ImageSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/ImageTextSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/OpenGLKnob.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftBar.h"
+#include "jucebrenviklib/src/widgets/sliders/views/SoftImageKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "jucebrenviklib/src/widgets/sliders/views/TextSlider.h"
 
@@ -39,6 +41,10 @@ SliderMaker CreateSliderForView(std::string_view view, std::string_view type)
         return FindSliderMakerForTag<ImageSlider>(type);
     if (view == "imagetextslider")
         return FindSliderMakerForTag<ImageTextSlider>(type);
+    if (view == "softimageknob")
+        return FindSliderMakerForTag<SoftImageKnob>(type);
+    if (view == "slidingknob")
+        return FindSliderMakerForTag<SlidingKnob>(type);
     // Views whose class has yet to come are drawn plainly, so that view
     // files naming them still build.
     if (ISlider::IsSliderViewName(view))
@@ -57,8 +63,8 @@ ISlider* CreateSlider(const XmlNode* element, const std::string& name, Declarati
 {
     using XMLUtils::GetAttribute;
     // An unknown style fails here, before anything is built.
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, GetAttribute("predefined-style", element, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, GetAttribute("predefined-style", element, nullptr));
     const std::string tag(NameOf(element));
     std::string view = tag;
     if (tag == "slider" && GetAttribute("view", element, style) != nullptr)

@@ -6,6 +6,8 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposer.h"
@@ -56,6 +58,8 @@ protected:
         builder.model.params[5] = {"Resonance", {}, 0.25f, 0.0f, 0, {}};
         builder.model.params[6] = {"Drive", {}, 0.75f, 0.0f, 0, {}};
     }
+    // The image cache would otherwise keep pictures of the removed folder.
+    ~SliderFactoryTest() override { BrenvikImageManager::DestroyInstance(); }
 
     std::string Build(const std::string& components, const std::string& styles = "")
     {
@@ -242,8 +246,22 @@ SliderFactoryTestRequired SliderFactoryTestRequiredParts(std::string_view type)
     return required;
 }
 
+// The attributes a view cannot be built without; the images they name are
+// written to folder.
+std::string SliderFactoryTestViewAttributes(std::string_view view)
+{
+    if (view == "softimageknob")
+        return "center-image=\"factorycentre.png\"";
+    // The image views draw frames of a strip of numbered files.
+    if (view == "imageslider" || view == "imagetextslider")
+        return "image=\"strip_13.png\"";
+    return {};
+}
+
 TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
 {
+    testing::WriteSnapshotPng(juce::Image(juce::Image::ARGB, 8, 8, true),
+                              folder.Path() + "/factorycentre.png");
     const std::vector<std::string_view> tags = GetBuiltSliderTagNames();
     ASSERT_FALSE(tags.empty());
     EXPECT_EQ(tags.front(), "");
@@ -252,10 +270,10 @@ TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
     {
         const char* element;
         const char* view;
-    } views[] = {{"slider", "slider"},          {"softbar", "softbar"},
-                 {"softknob", "softknob"},      {"softimageknob", "slider"},
-                 {"slidingknob", "slider"},     {"imageslider", "imageslider"},
-                 {"textslider", "textslider"},  {"imagetextslider", "imagetextslider"},
+    } views[] = {{"slider", "slider"},           {"softbar", "softbar"},
+                 {"softknob", "softknob"},       {"softimageknob", "softimageknob"},
+                 {"slidingknob", "slidingknob"}, {"imageslider", "imageslider"},
+                 {"textslider", "textslider"},   {"imagetextslider", "imagetextslider"},
                  {"curveslopeslider", "slider"}};
     // The image views draw frames of a strip of numbered files.
     for (int frame = 1; frame <= 13; ++frame)
@@ -266,17 +284,15 @@ TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
     int built = 0;
     for (const auto& view : views)
     {
-        const std::string_view viewName(view.element);
-        const std::string viewAttributes =
-            viewName == "imageslider" || viewName == "imagetextslider" ? R"(image="strip_13.png" )" : "";
         for (const std::string_view tag : tags)
         {
             const std::string title = "s" + std::to_string(built++);
             const SliderFactoryTestRequired required = SliderFactoryTestRequiredParts(tag);
-            const std::string element = "<" + std::string(view.element) + " title=\"" + title +
-                                        "\" x=\"0\" y=\"0\" w=\"40\" h=\"40\" param=\"Cutoff\" type=\"" +
-                                        std::string(tag) + "\" " + viewAttributes + required.attributes +
-                                        ">" + required.children + "</" + view.element + ">";
+            const std::string element =
+                "<" + std::string(view.element) + " title=\"" + title +
+                "\" x=\"0\" y=\"0\" w=\"40\" h=\"40\" param=\"Cutoff\" type=\"" + std::string(tag) + "\" " +
+                SliderFactoryTestViewAttributes(view.element) + " " + required.attributes + ">" +
+                required.children + "</" + view.element + ">";
             ASSERT_EQ(Build(element), "") << element;
             auto* slider = dynamic_cast<ISlider*>(builder.FindComponent(title));
             ASSERT_NE(slider, nullptr) << element;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"

@@ -320,6 +320,8 @@ protected:
     juce::Colour WithDisabledOverlay(juce::Colour colour) const;
     // Casts one shadow effect for a stroked or filled shape.
     void PaintShadowEffect(juce::Graphics& g, const juce::Path& shape, const ShadowEffect& shadow);
+    // The value pointer or icon of the centre, blended with the learn overlay.
+    void DrawCenterValue(juce::Graphics& g, juce::Colour learnOverlay);
 
     int32_t mHoverZone = kZoneWhole;
 
@@ -332,7 +334,6 @@ private:
 
     void DrawCenterOutline(juce::Graphics& g, const CenterOutline& outline, float thickness,
                            juce::Colour disc, bool hovered);
-    void DrawCenterValue(juce::Graphics& g, juce::Colour learnOverlay);
     void DrawSpanOutline(juce::Graphics& g, juce::Colour colour, float from, float to, float glow);
     // The arc along the middle of the ring band between two values.
     juce::Path MiddleBandArc(float from, float to) const;

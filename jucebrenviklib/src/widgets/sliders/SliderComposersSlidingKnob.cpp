@@ -1,0 +1,8 @@
+// The slider classes of the SlidingKnob view, compiled here only.
+#include "jucebrenviklib/src/widgets/sliders/views/SlidingKnob.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+template SliderMaker FindSliderMakerForTag<SlidingKnob>(std::string_view type);
+} // namespace Brenvik::JuceBrenvikLib
