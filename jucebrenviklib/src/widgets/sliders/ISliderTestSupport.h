@@ -8,8 +8,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "basictools/xml/XMLParse.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
@@ -94,8 +96,36 @@ inline juce::MouseEvent SliderTestEvent(juce::Component& slider, float x, float 
                             0.0f, 0.0f, &slider, &slider, juce::Time(ms), down, juce::Time(ms), 1, true);
 }
 
+// A UI builder over a recording model: a parameter is found by its name in
+// the model, else by its number; controllers come from the model.
+class ModelViewBuilder : public DeclarativeUI::UIBuilder
+{
+public:
+    ModelViewBuilder(DeclarativeUI::SmartComponent& root, GestureControllerGenerator& generator)
+        : UIBuilder(nullptr, nullptr, &root, 0), model(generator)
+    {
+    }
+
+    uint32_t ResolveParameterId(const std::string& component, const std::string& name,
+                                bool& internal) const override
+    {
+        for (const auto& [id, param] : model.params)
+            if (param.name == name)
+                return id;
+        return UIBuilder::ResolveParameterId(component, name, internal);
+    }
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
+                                                                    IViewControlled* binding) override
+    {
+        return model.CreateParameterController(id, widget, binding);
+    }
+
+    GestureControllerGenerator& model;
+};
+
 // Builds sliders from one element of view XML through the slider factory,
-// with parameters named "p<id>" bound to a recording model.
+// with parameters named "p<id>" (or the id itself) bound to a recording
+// model.
 class XmlSliderBuilder
 {
 public:
@@ -115,7 +145,7 @@ public:
     std::unique_ptr<ISlider> Build(std::string element, int width = 100, int height = 100)
     {
         XmlDocument document;
-        document.parse<0>(element.data());
+        ParseXmlText(document, element, false, "test");
         std::unique_ptr<ISlider> slider(CreateSlider(document.first_node(), "k", shared));
         slider->setSize(width, height);
         return slider;
@@ -123,10 +153,11 @@ public:
 
     // The slider class that make allocates (a test composer), built as the
     // factory builds its own.
-    std::unique_ptr<ISlider> BuildWith(SliderMaker make, std::string element, int width = 100, int height = 100)
+    std::unique_ptr<ISlider> BuildWith(SliderMaker make, std::string element, int width = 100,
+                                       int height = 100)
     {
         XmlDocument document;
-        document.parse<0>(element.data());
+        ParseXmlText(document, element, false, "test");
         std::unique_ptr<ISlider> slider = BuildSliderComposer(make, document.first_node(), "k", shared);
         slider->setSize(width, height);
         return slider;

@@ -22,32 +22,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// A builder whose parameters are those of a recording model: Cutoff is 4,
-// Resonance 5, Drive 6.
-class SliderFactoryBuilder : public DeclarativeUI::UIBuilder
-{
-public:
-    SliderFactoryBuilder(DeclarativeUI::SmartComponent& root,
-                         SliderTesting::GestureControllerGenerator& generator)
-        : UIBuilder(nullptr, nullptr, &root, 0), model(generator)
-    {
-    }
-
-    uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
-    {
-        static const std::map<std::string, uint32_t> ids{{"Cutoff", 4u}, {"Resonance", 5u}, {"Drive", 6u}};
-        const auto found = ids.find(name);
-        return found != ids.end() ? found->second : IViewControlled::kNoParamId;
-    }
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
-                                                                    IViewControlled* binding) override
-    {
-        return model.CreateParameterController(id, widget, binding);
-    }
-
-    SliderTesting::GestureControllerGenerator& model;
-};
-
 class SliderFactoryTest : public ::testing::Test
 {
 protected:
@@ -75,7 +49,7 @@ protected:
     // Outlives the widgets, whose controllers it made.
     SliderTesting::GestureControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
-    SliderFactoryBuilder builder{root, model};
+    SliderTesting::ModelViewBuilder builder{root, model};
 };
 
 TEST_F(SliderFactoryTest, SliderElementsBecomeBoundSliders)

@@ -16,28 +16,18 @@
 
 // Sliders built from one view element by the slider factory, bound to a
 // recording parameter model whose parameters are named by their ids
-// (param="2" binds parameter 2).
+// (param="2" or param="p2" binds parameter 2).
 namespace Brenvik::JuceBrenvikLib::SliderTesting
 {
 
-class SliderFeatureTest : public ::testing::Test
+class SliderFeatureTest : public ::testing::Test, public XmlSliderBuilder
 {
 protected:
-    SliderFeatureTest()
-    {
-        shared.mGenerator = &model;
-        shared.mResolveParameterId = [](const std::string&, const std::string&, bool&)
-        { return IViewControlled::kNoParamId; };
-    }
-
-    // The slider of element, named "k", sized 100 x 100.
+    // The slider of element, named "k", sized 100 x 100, with the calls
+    // of its building forgotten.
     std::unique_ptr<ISlider> Build(const std::string& element)
     {
-        std::string text = element;
-        XmlDocument document;
-        ParseXmlText(document, text, false, "test");
-        std::unique_ptr<ISlider> slider(CreateSlider(document.first_node(), "k", shared));
-        slider->setSize(100, 100);
+        std::unique_ptr<ISlider> slider = XmlSliderBuilder::Build(element);
         model.calls.clear();
         return slider;
     }
@@ -75,9 +65,6 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
-    // Outlives the sliders, whose controllers it made.
-    GestureControllerGenerator model;
-    DeclarativeUI::SShared shared;
 };
 
 } // namespace Brenvik::JuceBrenvikLib::SliderTesting

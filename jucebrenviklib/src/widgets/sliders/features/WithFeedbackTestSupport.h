@@ -71,23 +71,6 @@ private:
     }
 };
 
-// Parameters by id ("param" and "multiple_params" name them by number).
-class FeatureTestBuilder : public DeclarativeUI::UIBuilder
-{
-public:
-    FeatureTestBuilder(DeclarativeUI::SmartComponent& root, GestureControllerGenerator& generator)
-        : UIBuilder(nullptr, nullptr, &root, 0), model(generator)
-    {
-    }
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
-                                                                    IViewControlled* binding) override
-    {
-        return model.CreateParameterController(id, widget, binding);
-    }
-
-    GestureControllerGenerator& model;
-};
-
 class FeatureSliderTest : public ::testing::Test
 {
 protected:
@@ -137,7 +120,7 @@ protected:
     // Outlives the widgets, whose controllers it made.
     GestureControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
-    FeatureTestBuilder builder{root, model};
+    ModelViewBuilder builder{root, model};
 };
 
 } // namespace Brenvik::JuceBrenvikLib::SliderTesting

@@ -17,29 +17,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// A builder whose only parameter is Cutoff (id 4).
-class MagnetismTestBuilder : public DeclarativeUI::UIBuilder
-{
-public:
-    MagnetismTestBuilder(DeclarativeUI::SmartComponent& root,
-                         SliderTesting::GestureControllerGenerator& generator)
-        : UIBuilder(nullptr, nullptr, &root, 0), model(generator)
-    {
-    }
-
-    uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
-    {
-        return name == "Cutoff" ? 4u : IViewControlled::kNoParamId;
-    }
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
-                                                                    IViewControlled* binding) override
-    {
-        return model.CreateParameterController(id, widget, binding);
-    }
-
-    SliderTesting::GestureControllerGenerator& model;
-};
-
 class WithMagnetismTest : public ::testing::Test
 {
 protected:
@@ -118,7 +95,7 @@ protected:
     DeclarativeUI::testing::ViewFolder folder;
     SliderTesting::GestureControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
-    MagnetismTestBuilder builder{root, model};
+    SliderTesting::ModelViewBuilder builder{root, model};
     juce::int64 mTime = 0;
 };
 

@@ -22,31 +22,6 @@ namespace
 
 // Parameters by name: Level 4 (0 to 1000 Hz), Steps 5 (1, 2, 4, 8), Down 6
 // (8, 4, 2, 1), Mixed 7 (1, 10, 5), Switch 8 (Off, On), Freq 9 (20 to 20000).
-class TextSliderTestBuilder : public DeclarativeUI::UIBuilder
-{
-public:
-    TextSliderTestBuilder(DeclarativeUI::SmartComponent& root,
-                          SliderTesting::GestureControllerGenerator& generator)
-        : UIBuilder(nullptr, nullptr, &root, 0), model(generator)
-    {
-    }
-
-    uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
-    {
-        const char* names[] = {"Level", "Steps", "Down", "Mixed", "Switch", "Freq"};
-        for (uint32_t i = 0; i < 6; ++i)
-            if (name == names[i])
-                return i + 4;
-        return IViewControlled::kNoParamId;
-    }
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void* widget,
-                                                                    IViewControlled* binding) override
-    {
-        return model.CreateParameterController(id, widget, binding);
-    }
-
-    SliderTesting::GestureControllerGenerator& model;
-};
 
 MappingTools::PotardMapping TextSliderTestRange(float min, float max)
 {
@@ -157,7 +132,7 @@ protected:
     // Outlives the sliders, whose controllers it made.
     SliderTesting::GestureControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
-    TextSliderTestBuilder builder{root, model};
+    SliderTesting::ModelViewBuilder builder{root, model};
     juce::int64 time = 1000000;
     int builds = 0;
     std::string title;
