@@ -195,6 +195,9 @@ public:
     float MouseDrag(const juce::MouseEvent& e, int32_t paramId, bool apply, bool restart, float sliderValue,
                     float inSensitivity);
     float GetMouseDiff(const juce::MouseEvent& e) const;
+    // Pixels of the wheel step being replayed as a drag, along the drag
+    // direction, positive towards larger values.
+    float GetWheelStepPixels() const { return mWheelStepPixels; }
 
     // ---- Values ----
     void SetValueThroughMapping(int32_t paramId, bool useSliderMapping, bool finePrecision,
@@ -295,6 +298,7 @@ protected:
     float mDragStartPos = 0.0f;
     bool mIncrementalDrag = false;
     float mWheelOffset = 0.0f;
+    float mWheelStepPixels = 0.0f;
     bool mOutOfRange = false;
     float mSmoothWheelAccumulator = 0.0f;
     int32_t mDragKind = kPointerDrag;

@@ -404,6 +404,7 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
             }
             // Replayed as a drag of the virtual pointer, one gesture per notch.
             mIncrementalDrag = true;
+            mWheelStepPixels = delta * kSliderWheelPixelsPerDelta;
             const float offset = delta * -kSliderWheelPixelsPerDelta + mWheelOffset;
             const juce::Point<float> position = mDirection == DragDirection::Horizontal
                                                     ? juce::Point<float>(-offset, 0.0f)

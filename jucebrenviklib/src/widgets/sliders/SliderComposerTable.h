@@ -22,7 +22,9 @@
 #include "jucebrenviklib/src/widgets/sliders/features/WithMouseDownParam.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithNotifyOnMouseUp.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithParamConstrainer.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithParamSum.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithSecondaryParam.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithSwitch.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithVaryingColor.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -33,10 +35,10 @@ using BuiltSliderTags =
     SliderTagList<NoFeature, Fader, Double, Modulation, Feedback, FaderFeedback, Ghost, GhostFader, Magnetic,
                   DoubleMagnetic, MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying,
                   MagneticHiddenAndVarying, MappedSensitivity, DoubleAndModulation, ModulationFader,
-                  DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Discretized,
-                  DiscretizedMappedSensitivity, MouseUpNotifier, ModulationDiscretized, MouseDownParam,
-                  MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
-                  MagneticConstrainedFader, AutoFade>;
+                  DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Switch, Discretized,
+                  DiscretizedMappedSensitivity, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch,
+                  ModulationDiscretized, MouseDownParam, ParameterSum, MagneticDiscretized, MagneticFeedback,
+                  MagneticHiddenAndVaryingFeedback, ConstrainedFader, MagneticConstrainedFader, AutoFade>;
 
 namespace detail
 {

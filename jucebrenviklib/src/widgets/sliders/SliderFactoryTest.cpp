@@ -217,6 +217,13 @@ SliderFactoryTestRequired SliderFactoryTestRequiredParts(std::string_view type)
         entry("mod-amount");
     if (has("magnetic"))
         required.children += R"(<magnet-values norm-values="0.5"/>)";
+    if (has("switch"))
+        entry("Switch");
+    if (type == "parametersum")
+    {
+        entry("sum-base");
+        entry("sum-offset");
+    }
     return required;
 }
 
