@@ -21,7 +21,7 @@ namespace
 {
 
 // A builder whose parameters are those of a recording model: Cutoff is 4,
-// Resonance 5, Drive 6.
+// Resonance 5, Drive 6, Region 7 (8 bytes of data).
 class SliderFactoryBuilder : public DeclarativeUI::UIBuilder
 {
 public:
@@ -33,7 +33,8 @@ public:
 
     uint32_t ResolveParameterId(const std::string&, const std::string& name, bool&) const override
     {
-        static const std::map<std::string, uint32_t> ids{{"Cutoff", 4u}, {"Resonance", 5u}, {"Drive", 6u}};
+        static const std::map<std::string, uint32_t> ids{
+            {"Cutoff", 4u}, {"Resonance", 5u}, {"Drive", 6u}, {"Region", 7u}};
         const auto found = ids.find(name);
         return found != ids.end() ? found->second : IViewControlled::kNoParamId;
     }
@@ -55,6 +56,7 @@ protected:
         builder.model.params[4] = {"Cutoff", {}, 0.5f, 0.2f, 0, {}};
         builder.model.params[5] = {"Resonance", {}, 0.25f, 0.0f, 0, {}};
         builder.model.params[6] = {"Drive", {}, 0.75f, 0.0f, 0, {}};
+        builder.model.params[7] = {"Region", {}, 0.0f, 0.0f, 8, std::vector<uint8_t>(8, 0)};
     }
 
     std::string Build(const std::string& components, const std::string& styles = "")
@@ -239,6 +241,8 @@ SliderFactoryTestRequired SliderFactoryTestRequiredParts(std::string_view type)
         entry("mod-amount");
     if (has("magnetic"))
         required.children += R"(<magnet-values norm-values="0.5"/>)";
+    if (has("highlight"))
+        required.children += R"(<multiple_params param="Region" title="highlighted-region"/>)";
     return required;
 }
 
