@@ -253,8 +253,7 @@ void HighlightContainer::UpdateAfterChildrenLoading()
             BRENVIK_THROW("HighlightContainer: comp '" + mCompName + "' is not highlightable.");
         mHighlightable = highlightable;
         // The knob draws the region it holds: both share its parameter.
-        SetParamIdAtIdx(kHighlightRegionIdx,
-                        static_cast<int32_t>(highlightable->GetHighlightedRegionParamId()), true);
+        SetParamIdAtIdx(kHighlightRegionIdx, highlightable->GetHighlightParamId(), true);
     }
     else if (mCompMethod == kCompBorder)
     {
@@ -478,7 +477,7 @@ void HighlightContainer::OnEditButtonClicked()
         if (mCompMethod == kCompKnob)
         {
             if (mHighlightable != nullptr)
-                mHighlightable->OnHighlightEditClicked();
+                mHighlightable->CreateDefaultHighlight();
             repaint();
             return;
         }

@@ -25,8 +25,9 @@ class TestKnob : public DeclarativeUI::SmartComponent, public Highlightable
 {
 public:
     using SmartComponent::SmartComponent;
-    uint32_t GetHighlightedRegionParamId() const override { return 14u; }
-    void OnHighlightEditClicked() override { ++editClicks; }
+    int32_t GetHighlightParamId() const override { return 14; }
+    void CreateDefaultHighlight() override { ++editClicks; }
+    void RemoveHighlight() override {}
     int editClicks = 0;
 };
 

@@ -5,19 +5,23 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-// A slider that shows a highlighted region of its values (a sound design
-// tip) and lets the user mark it on itself. Message thread only.
+// A slider that shows a highlighted region of its travel (a sound design
+// tip) held in a data parameter, driven by the highlight container that
+// wraps it. Message thread only.
 class Highlightable
 {
 public:
-    virtual ~Highlightable() = default;
+    // The data parameter of the region: two floats, the low and high
+    // normalised ends, (-1, -1) for none; -1 when the slider has none.
+    virtual int32_t GetHighlightParamId() const = 0;
+    // Marks a region starting at the slider's value, only when none exists.
+    virtual void CreateDefaultHighlight() = 0;
+    // Clears the region.
+    virtual void RemoveHighlight() = 0;
 
-    // The data parameter of the region: two floats, low and high normalised
-    // values, (-1, -1) for none.
-    virtual uint32_t GetHighlightedRegionParamId() const = 0;
-    // The highlight container's edit button went on: the user now marks the
-    // region on the slider.
-    virtual void OnHighlightEditClicked() = 0;
+protected:
+    // Never destroyed through the interface: the container only uses it.
+    ~Highlightable() = default;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/widgets/sliders/features/WithFeedbackTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithGhost.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithHideOnDefaultValue.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithHighlightedRegion.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMagnetism.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithMappedSensitivity.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithModulationDisplay.h"
@@ -36,9 +37,17 @@ using BuiltSliderTags =
                   DoubleMagnetic, MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying,
                   MagneticHiddenAndVarying, MappedSensitivity, DoubleAndModulation, ModulationFader,
                   DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Switch, Discretized,
-                  DiscretizedMappedSensitivity, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch,
+                  DiscretizedMappedSensitivity, Highlight, ModulationHighlight,
+                  ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized,
+                  MagneticModulationHighlight, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch,
                   ModulationDiscretized, MouseDownParam, ParameterSum, MagneticDiscretized, MagneticFeedback,
                   MagneticHiddenAndVaryingFeedback, ConstrainedFader, MagneticConstrainedFader, AutoFade>;
+
+DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Discretized, DiscretizedMappedSensitivity,
+    Highlight, ModulationHighlight, ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized,
+    MagneticModulationHighlight, MouseUpNotifier, ModulationDiscretized, MouseDownParam, MagneticDiscretized,
+    MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader, MagneticConstrainedFader,
+    AutoFade > ;
 
 namespace detail
 {

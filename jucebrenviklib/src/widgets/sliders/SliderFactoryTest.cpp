@@ -31,6 +31,7 @@ protected:
         builder.model.params[4] = {"Cutoff", {}, 0.5f, 0.2f, 0, {}};
         builder.model.params[5] = {"Resonance", {}, 0.25f, 0.0f, 0, {}};
         builder.model.params[6] = {"Drive", {}, 0.75f, 0.0f, 0, {}};
+        builder.model.params[7] = {"Region", {}, 0.0f, 0.0f, 8, std::vector<uint8_t>(8, 0)};
     }
     // The image cache would otherwise keep pictures of the removed folder.
     ~SliderFactoryTest() override { BrenvikImageManager::DestroyInstance(); }
@@ -224,6 +225,8 @@ SliderFactoryTestRequired SliderFactoryTestRequiredParts(std::string_view type)
         entry("sum-base");
         entry("sum-offset");
     }
+    if (has("highlight"))
+        required.children += R"(<multiple_params param="Region" title="highlighted-region"/>)";
     return required;
 }
 
