@@ -12,6 +12,8 @@
 #include "jucebrenviklib/src/widgets/sliders/features/WithCustomResetValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFader.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithFaderRandom.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithFaderRandomAndTooltip.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFeedback.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFeedbackTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithGhost.h"
@@ -35,7 +37,8 @@ using BuiltSliderTags =
                   MagneticHiddenAndVarying, MappedSensitivity, DoubleAndModulation, ModulationFader,
                   DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Discretized,
                   DiscretizedMappedSensitivity, MouseUpNotifier, ModulationDiscretized, MouseDownParam,
-                  MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
+                  RandomFader, MagneticRandomFader, RandomFaderAndTooltip, MagneticDiscretized,
+                  MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
                   MagneticConstrainedFader, AutoFade>;
 
 namespace detail
