@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithAutoFade.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithAutoFoldFader.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithCustomResetValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFader.h"
@@ -39,7 +40,7 @@ using BuiltSliderTags =
                   DiscretizedMappedSensitivity, MouseUpNotifier, ModulationDiscretized, MouseDownParam,
                   RandomFader, MagneticRandomFader, RandomFaderAndTooltip, MagneticDiscretized,
                   MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
-                  MagneticConstrainedFader, AutoFade>;
+                  MagneticConstrainedFader, AutoFade, AutoFold>;
 
 namespace detail
 {
