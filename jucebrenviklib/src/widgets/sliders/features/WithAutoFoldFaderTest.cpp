@@ -8,6 +8,7 @@
 
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
@@ -106,6 +107,34 @@ TEST_F(WithAutoFoldFaderTest, PaddingEasesBetweenFoldedAndOpen)
     TickAt(probe, 501);
     EXPECT_EQ(probe.Padding(), std::make_pair(8, 0));
     EXPECT_FALSE(probe.GetFoldTimer().isTimerRunning());
+}
+
+TEST_F(WithAutoFoldFaderTest, FoldedHandleIsAThinLine)
+{
+    // A 20 px handle at 0.5 of a vertical 40 x 100 slider: rows 40 to 59.
+    AutoFoldProbe& probe = Build(R"(fader-padding-fold-height="9")");
+    const auto greenRows = [&probe](const std::string& name)
+    {
+        juce::Image image(juce::Image::ARGB, probe.getWidth(), probe.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            probe.DrawBackground(g);
+        }
+        testing::WriteSnapshotPng(image, "/tmp/autofold-" + name + ".png", 4);
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt(20, y).getGreen() > 200)
+            {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        return std::make_pair(first, last);
+    };
+    EXPECT_EQ(greenRows("folded"), std::make_pair(49, 50));
+    Hover(probe, true);
+    TickAt(probe, 501);
+    EXPECT_EQ(greenRows("open"), std::make_pair(40, 59));
 }
 
 TEST_F(WithAutoFoldFaderTest, LeavingMidwayFoldsFromWhereItWas)
