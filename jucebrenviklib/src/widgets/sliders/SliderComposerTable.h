@@ -9,9 +9,12 @@
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithAutoFade.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithAutoFoldFader.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithCustomResetValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithDiscretization.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFader.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithFaderRandom.h"
+#include "jucebrenviklib/src/widgets/sliders/features/WithFaderRandomAndTooltip.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFeedback.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFeedbackTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithGhost.h"
@@ -32,22 +35,26 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 // The tags the factory builds; a tag joins once all its features exist.
-using BuiltSliderTags =
-    SliderTagList<NoFeature, Fader, Double, Modulation, Feedback, FaderFeedback, Ghost, GhostFader, Magnetic,
-                  DoubleMagnetic, MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying,
-                  MagneticHiddenAndVarying, MappedSensitivity, DoubleAndModulation, ModulationFader,
-                  DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Switch, Discretized,
-                  DiscretizedMappedSensitivity, Highlight, ModulationHighlight,
-                  ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized,
-                  MagneticModulationHighlight, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch,
-                  ModulationDiscretized, MouseDownParam, ParameterSum, MagneticDiscretized, MagneticFeedback,
-                  MagneticHiddenAndVaryingFeedback, ConstrainedFader, MagneticConstrainedFader, AutoFade>;
+using BuiltSliderTags = SliderTagList<
+    NoFeature, Fader, Double, Modulation, Feedback, FaderFeedback, Ghost, GhostFader, Magnetic,
+    DoubleMagnetic, MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying,
+    MagneticHiddenAndVarying, MappedSensitivity, DoubleAndModulation, ModulationFader, DoubleModulationFader,
+    Constrained, CustomReset, CustomResetFader, Switch, Discretized, DiscretizedMappedSensitivity, Highlight,
+    ModulationHighlight, ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized,
+    MagneticModulationHighlight, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch, ModulationDiscretized,
+    MouseDownParam, RandomFader, MagneticRandomFader, RandomFaderAndTooltip, ParameterSum,
+    MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
+    MagneticConstrainedFader, AutoFade, AutoFold>;
 
 DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Discretized, DiscretizedMappedSensitivity,
     Highlight, ModulationHighlight, ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized,
     MagneticModulationHighlight, MouseUpNotifier, ModulationDiscretized, MouseDownParam, MagneticDiscretized,
     MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader, MagneticConstrainedFader,
     AutoFade > ;
+DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Discretized, DiscretizedMappedSensitivity,
+    MouseUpNotifier, ModulationDiscretized, MouseDownParam, RandomFader, MagneticRandomFader,
+    RandomFaderAndTooltip, MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback,
+    ConstrainedFader, MagneticConstrainedFader, AutoFade, AutoFold > ;
 
 namespace detail
 {

@@ -372,6 +372,11 @@ bool WithFader::IsHoveredOrDragged() const
     return slider.DeclarativeUI::SmartComponent::IsHovered() || slider.IsBeingDragged();
 }
 
+float WithFader::GetHeightRatio() const
+{
+    return FaderHeightRatio(GetSlider());
+}
+
 bool WithFader::UsesHoverLook() const
 {
     const ISlider& slider = GetSlider();

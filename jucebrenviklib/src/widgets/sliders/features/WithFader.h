@@ -83,6 +83,8 @@ protected:
     // the pointer is not on the slider's own travel.
     bool UsesHoverLook() const;
     bool IsHoveredOrDragged() const;
+    // Current height over the height the view was designed at.
+    float GetHeightRatio() const;
     // The slider; the view's geometry operations are not const, the
     // composer object never is.
     ISlider& Slider() const { return const_cast<WithFader*>(this)->GetComponent(); }
