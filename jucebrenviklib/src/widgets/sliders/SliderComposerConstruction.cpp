@@ -5,7 +5,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
-#include "jucebrenviklib/src/widgets/sliders/SliderComposerTable.h"
+#include "jucebrenviklib/src/widgets/sliders/SliderTags.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -18,9 +18,9 @@ template <typename... Tags> std::vector<std::string_view> ListSliderTagNames(Sli
 }
 } // namespace
 
-std::vector<std::string_view> GetBuiltSliderTagNames()
+std::vector<std::string_view> GetSliderTagNames()
 {
-    return ListSliderTagNames(BuiltSliderTags{});
+    return ListSliderTagNames(AllSliderTags{});
 }
 
 std::unique_ptr<ISlider> BuildSliderComposer(SliderMaker make, const XmlNode* node, const std::string& name,

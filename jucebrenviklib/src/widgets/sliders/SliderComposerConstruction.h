@@ -38,8 +38,8 @@ std::unique_ptr<ISlider> MakeSlider(const std::string& name, const ISliderAttrib
 // view, in that view's own source file.
 template <typename View> SliderMaker FindSliderMakerForTag(std::string_view type);
 
-// The type words of the tags the factory builds, in table order.
-std::vector<std::string_view> GetBuiltSliderTagNames();
+// The type words of the tags, in table order.
+std::vector<std::string_view> GetSliderTagNames();
 
 // Builds and binds the slider that make allocates, from its element: the
 // parameter list (the "param" id first), the slider settings, the binding,

@@ -16,7 +16,6 @@
 #include "jucebrenviklib/src/widgets/sliders/features/WithFaderRandom.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFaderRandomAndTooltip.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithFeedback.h"
-#include "jucebrenviklib/src/widgets/sliders/features/WithFeedbackTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithGhost.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithHideOnDefaultValue.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithHighlightedRegion.h"
@@ -34,28 +33,6 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-// The tags the factory builds; a tag joins once all its features exist.
-using BuiltSliderTags = SliderTagList<
-    NoFeature, Fader, Double, Modulation, Feedback, FaderFeedback, Ghost, GhostFader, Magnetic,
-    DoubleMagnetic, MagneticFader, MagneticModulation, MagneticModFader, HiddenAndVarying,
-    MagneticHiddenAndVarying, MappedSensitivity, DoubleAndModulation, ModulationFader, DoubleModulationFader,
-    Constrained, CustomReset, CustomResetFader, Switch, Discretized, DiscretizedMappedSensitivity, Highlight,
-    ModulationHighlight, ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized,
-    MagneticModulationHighlight, MouseUpNotifier, MagneticSwitch, MagneticFaderSwitch, ModulationDiscretized,
-    MouseDownParam, RandomFader, MagneticRandomFader, RandomFaderAndTooltip, ParameterSum,
-    MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader,
-    MagneticConstrainedFader, AutoFade, AutoFold>;
-
-DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Discretized, DiscretizedMappedSensitivity,
-    Highlight, ModulationHighlight, ModulationHighlightDiscretized, MagneticModulationHighlightDiscretized,
-    MagneticModulationHighlight, MouseUpNotifier, ModulationDiscretized, MouseDownParam, MagneticDiscretized,
-    MagneticFeedback, MagneticHiddenAndVaryingFeedback, ConstrainedFader, MagneticConstrainedFader,
-    AutoFade > ;
-DoubleModulationFader, Constrained, CustomReset, CustomResetFader, Discretized, DiscretizedMappedSensitivity,
-    MouseUpNotifier, ModulationDiscretized, MouseDownParam, RandomFader, MagneticRandomFader,
-    RandomFaderAndTooltip, MagneticDiscretized, MagneticFeedback, MagneticHiddenAndVaryingFeedback,
-    ConstrainedFader, MagneticConstrainedFader, AutoFade, AutoFold > ;
-
 namespace detail
 {
 template <typename View, typename... Tags>
@@ -70,7 +47,7 @@ SliderMaker FindSliderMakerInList(std::string_view type, SliderTagList<Tags...> 
 
 template <typename View> SliderMaker FindSliderMakerForTag(std::string_view type)
 {
-    return detail::FindSliderMakerInList<View>(type, BuiltSliderTags{});
+    return detail::FindSliderMakerInList<View>(type, AllSliderTags{});
 }
 
 } // namespace Brenvik::JuceBrenvikLib

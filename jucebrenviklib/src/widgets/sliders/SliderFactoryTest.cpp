@@ -242,11 +242,11 @@ std::string SliderFactoryTestViewAttributes(std::string_view view)
     return {};
 }
 
-TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
+TEST_F(SliderFactoryTest, EveryTagBuildsOnEveryView)
 {
     testing::WriteSnapshotPng(juce::Image(juce::Image::ARGB, 8, 8, true),
                               folder.Path() + "/factorycentre.png");
-    const std::vector<std::string_view> tags = GetBuiltSliderTagNames();
+    const std::vector<std::string_view> tags = GetSliderTagNames();
     ASSERT_FALSE(tags.empty());
     EXPECT_EQ(tags.front(), "");
     // Views without a class of their own yet build as the plain slider.
