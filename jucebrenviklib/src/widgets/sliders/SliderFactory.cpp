@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
+#include "jucebrenviklib/src/widgets/sliders/views/CurveSlopeSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/ImageSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/ImageTextSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/OpenGLKnob.h"
@@ -39,6 +40,8 @@ SliderMaker CreateSliderForView(std::string_view view, std::string_view type)
         return FindSliderMakerForTag<ImageSlider>(type);
     if (view == "imagetextslider")
         return FindSliderMakerForTag<ImageTextSlider>(type);
+    if (view == "curveslopeslider")
+        return FindSliderMakerForTag<CurveSlopeSlider>(type);
     // Views whose class has yet to come are drawn plainly, so that view
     // files naming them still build.
     if (ISlider::IsSliderViewName(view))

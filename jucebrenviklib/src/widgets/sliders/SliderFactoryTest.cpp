@@ -256,7 +256,7 @@ TEST_F(SliderFactoryTest, EveryBuiltTagBuildsOnEveryView)
                  {"softknob", "softknob"},      {"softimageknob", "slider"},
                  {"slidingknob", "slider"},     {"imageslider", "imageslider"},
                  {"textslider", "textslider"},  {"imagetextslider", "imagetextslider"},
-                 {"curveslopeslider", "slider"}};
+                 {"curveslopeslider", "curveslopeslider"}};
     // The image views draw frames of a strip of numbered files.
     for (int frame = 1; frame <= 13; ++frame)
         folder.Write("strip_13" + std::to_string(frame) + ".png",
