@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderComposerConstruction.h"
+#include "jucebrenviklib/src/widgets/sliders/views/CurveSlopeSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/ImageSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/ImageTextSlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/OpenGLKnob.h"
@@ -45,10 +46,8 @@ SliderMaker CreateSliderForView(std::string_view view, std::string_view type)
         return FindSliderMakerForTag<SoftImageKnob>(type);
     if (view == "slidingknob")
         return FindSliderMakerForTag<SlidingKnob>(type);
-    // Views whose class has yet to come are drawn plainly, so that view
-    // files naming them still build.
-    if (ISlider::IsSliderViewName(view))
-        return FindSliderMakerForTag<ISlider>(type);
+    if (view == "curveslopeslider")
+        return FindSliderMakerForTag<CurveSlopeSlider>(type);
     return nullptr;
 }
 

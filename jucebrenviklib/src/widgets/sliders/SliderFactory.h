@@ -23,9 +23,8 @@ bool IsSliderElementName(std::string_view name);
 
 // The slider of a slider element, bound to its parameters, owned by the
 // caller: the view named by the element (or by the "view" of a "slider"
-// element) joined with the features its "type" names. Views without a
-// class of their own yet draw plainly. Throws CException on an unknown view
-// or type, bad attributes or a missing parameter.
+// element) joined with the features its "type" names. Throws CException on
+// an unknown view or type, bad attributes or a missing parameter.
 ISlider* CreateSlider(const XmlNode* element, const std::string& name, DeclarativeUI::SShared& shared);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -249,16 +249,19 @@ TEST_F(SliderFactoryTest, EveryTagBuildsOnEveryView)
     const std::vector<std::string_view> tags = GetSliderTagNames();
     ASSERT_FALSE(tags.empty());
     EXPECT_EQ(tags.front(), "");
-    // Views without a class of their own yet build as the plain slider.
     const struct
     {
         const char* element;
         const char* view;
-    } views[] = {{"slider", "slider"},           {"softbar", "softbar"},
-                 {"softknob", "softknob"},       {"softimageknob", "softimageknob"},
-                 {"slidingknob", "slidingknob"}, {"imageslider", "imageslider"},
-                 {"textslider", "textslider"},   {"imagetextslider", "imagetextslider"},
-                 {"curveslopeslider", "slider"}};
+    } views[] = {{"slider", "slider"},
+                 {"softbar", "softbar"},
+                 {"softknob", "softknob"},
+                 {"softimageknob", "softimageknob"},
+                 {"slidingknob", "slidingknob"},
+                 {"imageslider", "imageslider"},
+                 {"textslider", "textslider"},
+                 {"imagetextslider", "imagetextslider"},
+                 {"curveslopeslider", "curveslopeslider"}};
     // The image views draw frames of a strip of numbered files.
     for (int frame = 1; frame <= 13; ++frame)
         folder.Write("strip_13" + std::to_string(frame) + ".png",
