@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,6 +123,43 @@ public:
 
     GestureControllerGenerator& model;
 };
+
+// The slider's own painting, over transparent black.
+inline juce::Image PaintSlider(ISlider& slider)
+{
+    juce::Image image(juce::Image::ARGB, slider.getWidth(), slider.getHeight(), true);
+    juce::Graphics g(image);
+    slider.DrawBackground(g);
+    return image;
+}
+
+// The rows of column whose pixel is colour (blending may round a channel
+// two steps apart), as "first-last" runs joined by commas.
+inline std::string PaintedRows(const juce::Image& image, int column, juce::uint32 colour)
+{
+    const juce::Colour wanted(colour);
+    const auto near = [&wanted](juce::Colour c)
+    {
+        return std::abs(c.getRed() - wanted.getRed()) <= 2 &&
+               std::abs(c.getGreen() - wanted.getGreen()) <= 2 &&
+               std::abs(c.getBlue() - wanted.getBlue()) <= 2 &&
+               std::abs(c.getAlpha() - wanted.getAlpha()) <= 2;
+    };
+    std::string runs;
+    int start = -1;
+    for (int y = 0; y <= image.getHeight(); ++y)
+    {
+        const bool hit = y < image.getHeight() && near(image.getPixelAt(column, y));
+        if (hit && start < 0)
+            start = y;
+        if (!hit && start >= 0)
+        {
+            runs += (runs.empty() ? "" : ",") + std::to_string(start) + "-" + std::to_string(y - 1);
+            start = -1;
+        }
+    }
+    return runs;
+}
 
 // Builds sliders from one element of view XML through the slider factory,
 // with parameters named "p<id>" (or the id itself) bound to a recording

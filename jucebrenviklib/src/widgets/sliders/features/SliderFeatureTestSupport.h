@@ -56,13 +56,7 @@ protected:
     }
 
     // The slider painted as the toolkit paints it, over transparent black.
-    static juce::Image Paint(ISlider& slider)
-    {
-        juce::Image image(juce::Image::ARGB, slider.getWidth(), slider.getHeight(), true);
-        juce::Graphics g(image);
-        slider.DrawBackground(g);
-        return image;
-    }
+    static juce::Image Paint(ISlider& slider) { return PaintSlider(slider); }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
 };

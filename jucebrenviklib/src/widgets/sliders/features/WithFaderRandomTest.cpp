@@ -67,40 +67,10 @@ protected:
         builder.model.ChangeFromHost(5, deviation * 0.5f + 0.5f);
     }
 
-    static juce::Image Paint(ISlider& slider)
-    {
-        juce::Image image(juce::Image::ARGB, slider.getWidth(), slider.getHeight(), true);
-        juce::Graphics g(image);
-        slider.DrawBackground(g);
-        return image;
-    }
-
-    // The rows of column 10 whose pixel is colour (blending may round one
-    // step apart), as "first-last" runs.
+    static juce::Image Paint(ISlider& slider) { return SliderTesting::PaintSlider(slider); }
     static std::string Rows(const juce::Image& image, juce::uint32 colour)
     {
-        const juce::Colour wanted(colour);
-        const auto near = [&wanted](juce::Colour c)
-        {
-            return std::abs(c.getRed() - wanted.getRed()) <= 2 &&
-                   std::abs(c.getGreen() - wanted.getGreen()) <= 2 &&
-                   std::abs(c.getBlue() - wanted.getBlue()) <= 2 &&
-                   std::abs(c.getAlpha() - wanted.getAlpha()) <= 2;
-        };
-        std::string runs;
-        int start = -1;
-        for (int y = 0; y <= image.getHeight(); ++y)
-        {
-            const bool hit = y < image.getHeight() && near(image.getPixelAt(10, y));
-            if (hit && start < 0)
-                start = y;
-            if (!hit && start >= 0)
-            {
-                runs += (runs.empty() ? "" : ",") + std::to_string(start) + "-" + std::to_string(y - 1);
-                start = -1;
-            }
-        }
-        return runs;
+        return SliderTesting::PaintedRows(image, 10, colour);
     }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
