@@ -220,6 +220,9 @@ public:
     // The colour of a colour text: hexadecimal 0xAARRGGBB, anything
     // unreadable gives 0x00FFFFFF (no colour).
     static juce::Colour ColourFromText(const std::string& text);
+    // The same, with none for a text without a number, which is so told
+    // apart from one asking for transparent white.
+    static std::optional<juce::Colour> ParseColourText(const std::string& text);
     // "SetBgColor" gives "bg-color"; empty when the name is not a "Set" name.
     static std::string SlotNameToAttributeName(std::string_view slotName);
     // The last resort of a slot request: the slots that write an attribute

@@ -85,16 +85,20 @@ bool SmartComponent::RegisterSignalImpl(const std::string& name)
     return false;
 }
 
-juce::Colour SmartComponent::ColourFromText(const std::string& text)
+std::optional<juce::Colour> SmartComponent::ParseColourText(const std::string& text)
 {
-    constexpr uint32_t kNoColour = 0x00FFFFFFu;
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const unsigned long value = std::strtoul(begin, &end, 16);
+    const unsigned long long value = std::strtoull(begin, &end, 16);
     if (end == begin || errno == ERANGE)
-        return juce::Colour(kNoColour);
+        return std::nullopt;
     return juce::Colour(static_cast<uint32_t>(value & 0xFFFFFFFFu));
+}
+
+juce::Colour SmartComponent::ColourFromText(const std::string& text)
+{
+    return ParseColourText(text).value_or(juce::Colour(0x00FFFFFFu));
 }
 
 bool SmartComponent::RegisterFixedSlot(const std::string& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,7 +87,9 @@ protected:
     // text); -1 when none. Titles and ids share their indices.
     static int32_t FindParamTitle(const ParametersAttributes& parameters, std::string_view title)
     {
-        for (size_t i = 0; i < parameters.names.size(); ++i)
+        // A title without its id (a short id list) names nothing.
+        const size_t count = std::min(parameters.names.size(), parameters.ids.size());
+        for (size_t i = 0; i < count; ++i)
             if (parameters.names[i] == title)
                 return static_cast<int32_t>(i);
         return -1;

@@ -59,30 +59,6 @@ WithFeedback::FeedbackDataType WithFeedback::ParseFeedbackDataType(const std::st
     BRENVIK_THROW(context + ": feedback-data-type unknown: " + text);
 }
 
-std::optional<juce::Colour> WithFeedback::ParseSlotColour(const std::string& text)
-{
-    // Read as the component's colour slots read theirs, but a text without
-    // a number is told apart from one that asks for transparent white.
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(begin, &end, 16);
-    if (end == begin || errno == ERANGE)
-        return std::nullopt;
-    return juce::Colour(static_cast<uint32_t>(value & 0xFFFFFFFFu));
-}
-
-int32_t WithFeedback::FindTitledParamIndex(const ParametersAttributes& parameters, std::string_view title)
-{
-    const std::vector<std::string>& names = parameters.names;
-    // Titles always come with an id; a short id list leaves the rest out.
-    const size_t count = std::min(names.size(), parameters.ids.size());
-    for (size_t i = 0; i < count; ++i)
-        if (names[i] == title)
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
 void WithFeedback::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
 {
     map.DefReadWrite("feedback-hide-main-param", &WithFeedback::mFeedbackHideMainParam, false)
@@ -119,8 +95,8 @@ void WithFeedback::SetAttributes(const XmlNode* node, const std::string& name, D
     readBool("feedback-display-span", mFeedbackDisplaySpan);
     readBool("feedback-smooth-span", mFeedbackSmoothSpan);
 
-    mFeedbackEntry = FindTitledParamIndex(parameters, "feedback");
-    mAssignedEntry = FindTitledParamIndex(parameters, "assigned");
+    mFeedbackEntry = FindParamTitle(parameters, "feedback");
+    mAssignedEntry = FindParamTitle(parameters, "assigned");
 
     mFeedbackSmoothWindow = XMLUtils::GetOptionalAttributeWithMax<uint32_t>(
         "feedback-smooth-window", node, style, mFeedbackSmoothWindow, constants, 0xFFFFFFFFu);
@@ -185,22 +161,23 @@ void WithFeedback::SetAttributes(const XmlNode* node, const std::string& name, D
                                                     SetFeedbackActive(value < 1);
                                                     GetComponent().RepaintPaintBounds();
                                                 }));
-    RegisterFeatureSlot("SetFeedbackColor",
-                        std::function<void(const std::string&)>(
-                            [this](const std::string& text)
-                            {
-                                const std::optional<juce::Colour> colour = ParseSlotColour(text);
-                                if (!colour)
-                                {
-                                    BRENVIK_LOG("gui", kLogWarning, "SetFeedbackColor: no colour in '", text,
-                                                "', colour kept");
-                                    return;
-                                }
-                                if (*colour == mFeedbackColour)
-                                    return;
-                                mFeedbackColour = *colour;
-                                GetComponent().RepaintPaintBounds();
-                            }));
+    RegisterFeatureSlot("SetFeedbackColor", std::function<void(const std::string&)>(
+                                                [this](const std::string& text)
+                                                {
+                                                    const std::optional<juce::Colour> colour =
+                                                        DeclarativeUI::SmartComponent::ParseColourText(text);
+                                                    if (!colour)
+                                                    {
+                                                        BRENVIK_LOG("gui", kLogWarning,
+                                                                    "SetFeedbackColor: no colour in '", text,
+                                                                    "', colour kept");
+                                                        return;
+                                                    }
+                                                    if (*colour == mFeedbackColour)
+                                                        return;
+                                                    mFeedbackColour = *colour;
+                                                    GetComponent().RepaintPaintBounds();
+                                                }));
 }
 
 void WithFeedback::RegisterFeatureSlot(const std::string& name, std::function<void()> slot)

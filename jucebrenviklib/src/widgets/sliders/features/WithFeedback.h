@@ -38,12 +38,6 @@ public:
 
     // "float" or "byte"; throws CException naming context otherwise.
     static FeedbackDataType ParseFeedbackDataType(const std::string& text, const std::string& context);
-    // The colour of a colour slot's hexadecimal ARGB text; none for a text
-    // that holds no number.
-    static std::optional<juce::Colour> ParseSlotColour(const std::string& text);
-    // The first entry of the element's parameter list with that title; -1
-    // when none has it.
-    static int32_t FindTitledParamIndex(const ParametersAttributes& parameters, std::string_view title);
 
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
     // Throws CException on an unknown data type, a float window whose size

@@ -92,11 +92,11 @@ void WithModulationDisplay::SetAttributes(const XmlNode* node, const std::string
     readModifiers("mod-amount-click", mModAmountClick);
     readModifiers("mod-base-click", mModBaseClick);
 
-    mAmountEntry = FindTitledParamIndex(parameters, "mod-amount");
+    mAmountEntry = FindParamTitle(parameters, "mod-amount");
     if (mAmountEntry < 0)
         BRENVIK_THROW("(" + name +
                       ") : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ");
-    mActivationEntry = FindTitledParamIndex(parameters, "mod-activated");
+    mActivationEntry = FindParamTitle(parameters, "mod-activated");
 
     readBool("mod-reverse", mModReverse);
     readFloat("mod-range-multiplier", mModRangeMultiplier);
@@ -113,7 +113,8 @@ void WithModulationDisplay::SetAttributes(const XmlNode* node, const std::string
         return std::function<void(const std::string&)>(
             [this, member, slotName](const std::string& text)
             {
-                const std::optional<juce::Colour> colour = ParseSlotColour(text);
+                const std::optional<juce::Colour> colour =
+                    DeclarativeUI::SmartComponent::ParseColourText(text);
                 if (!colour)
                 {
                     BRENVIK_LOG("gui", kLogWarning, slotName, ": no colour in '", text, "', colour kept");
