@@ -41,7 +41,7 @@ bool MakeButtonSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Si
 
 } // namespace
 
-Button::Button(const std::string& name, int32_t kind) : SmartComponent(name), mKind(kind), mToggleable(kind != 0)
+Button::Button(const std::string& name, int32_t kind) : ButtonBase(name), mKind(kind), mToggleable(kind != 0)
 {
     SetRepaintsOnMouseActivity(true);
 }

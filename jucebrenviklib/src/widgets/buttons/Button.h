@@ -8,7 +8,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -46,7 +46,7 @@ struct ButtonToggleAttributes
 // hover colour while the mouse is over it; other kinds toggle. Its
 // state reaches others through its toggle signals and listeners; it binds to
 // no parameter. Message thread only.
-class Button : public DeclarativeUI::SmartComponent
+class Button : public ButtonBase
 {
 public:
     // The hover colour that means none.
@@ -70,11 +70,11 @@ public:
     void SetAlphaHitTest(bool test) { mNoAlphaHitTest = !test; }
     bool GetAlphaHitTest() const { return !mNoAlphaHitTest; }
 
-    bool GetToggleState() const { return mToggleState; }
+    bool GetToggleState() const override { return mToggleState; }
     // Switches the state's look and tells the signals and listeners; with
     // the current state only the look is applied again and the status
     // signals go out.
-    virtual void SetToggleState(bool on);
+    void SetToggleState(bool on) override;
     bool IsMonostable() const { return !mToggleable; }
     bool IsTriggerOnMouseDown() const { return mClickOnMouseDown; }
     bool IsRightClickOnly() const { return mRightClickOnly; }
