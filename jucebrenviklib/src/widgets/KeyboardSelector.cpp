@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -53,7 +54,7 @@ double KeyboardSelectorBlackStep(int32_t blackNote)
 
 int32_t KeyboardSelectorNoteOfValue(float value)
 {
-    if (!(value == value))
+    if (std::isnan(value))
         return 0;
     return static_cast<int32_t>(std::clamp(std::trunc(static_cast<double>(value) * 128.0), 0.0, 127.0));
 }
@@ -216,8 +217,8 @@ KeyboardSelector* KeyboardSelector::Create(const XmlNode* element, const std::st
     a.selectorMouseInteraction = flag("selector-mouse-interaction", true);
     a.constantSpacedNotes = flag("constant-spaced-notes", false);
 
-    auto widget =
-        std::make_unique<KeyboardSelector>(name, shared.mGenerator, parameters.ids, parameters.names, a);
+    auto widget = std::make_unique<KeyboardSelector>(name, shared.mGenerator, parameters.ids,
+                                                     parameters.names, std::move(a));
     if (widget->IsBound(kFirstNoteRole) != widget->IsBound(kLastNoteRole))
         BRENVIK_THROW(name +
                       ": KeyboardSelector require both FirstNote and LastNote parameters, or none of them.");
@@ -404,7 +405,8 @@ void KeyboardSelector::ComputeKeyRects()
 {
     mKeyRects.fill({});
     const double width = getWidth();
-    const double keyHeight = std::ceil(getHeight() * (1.0 - static_cast<double>(mFadeStripRatio)));
+    const double keyArea = getHeight() * (1.0 - static_cast<double>(mFadeStripRatio));
+    const double keyHeight = std::ceil(keyArea);
     const int32_t firstKey = mAttributes.firstKey;
     const int32_t lastKey = LastKey();
     const auto rectOf = [](double left, double right, double height)
@@ -437,7 +439,7 @@ void KeyboardSelector::ComputeKeyRects()
     }
 
     const int blackWidth = static_cast<int>(static_cast<double>(mAttributes.blackWidth) * c);
-    const double blackHeight = std::ceil(keyHeight * static_cast<double>(mAttributes.blackHeight));
+    const double blackHeight = std::ceil(keyArea * static_cast<double>(mAttributes.blackHeight));
     double centre = c * KeyboardSelectorFirstBlackOffset(firstKey);
     for (int32_t note = NextBlackNote(firstKey); note <= lastKey; note = NextBlackNote(note))
     {

@@ -99,7 +99,7 @@ public:
     // notes from a white key to a white key.
     static void CheckKeyRange(const std::string& name, int32_t firstKey, int32_t count);
 
-    static bool IsWhiteNote(int32_t note) { return ((0xAB5 >> (note % 12)) & 1) != 0; }
+    static bool IsWhiteNote(int32_t note) { return ((0xAB5 >> ((note % 12 + 12) % 12)) & 1) != 0; }
     static int32_t NextWhiteNote(int32_t note);
     static int32_t NextBlackNote(int32_t note);
 

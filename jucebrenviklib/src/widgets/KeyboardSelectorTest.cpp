@@ -380,6 +380,40 @@ TEST_F(KeyboardSelectorTest, MovingTheZoneKeepsItsWidthAndStopsAtNoteZero)
     EXPECT_EQ(Writes(), std::vector<std::string>{});
 }
 
+TEST_F(KeyboardSelectorTest, RootMarkerAndFadeWidthsFollowTheirDrags)
+{
+    const auto selector = Build(R"( first-key="0" nb-keys="61")",
+                                KeyboardSelectorZoneParams() + KeyboardSelectorParam("RootNote", 12) +
+                                    KeyboardSelectorFadeParams(),
+                                360, 100);
+    HostNote(11, 40);
+    HostNote(10, 10);
+    HostNote(12, 24);
+    std::vector<int> roots;
+    SignalInfo info;
+    ASSERT_TRUE(selector->GetSignal("RootNoteDragged", info));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&](int note) { roots.push_back(note); });
+
+    const juce::Point<int> marker = selector->GetRootMarker().getCentre();
+    selector->mouseDown(At(*selector, marker.x, marker.y, true));
+    EXPECT_EQ(selector->GetInteractionMode(), 2);
+    selector->mouseDrag(At(*selector, XOf(*selector, 28), marker.y, true));
+    selector->mouseUp(At(*selector, 0, 0, false));
+    EXPECT_EQ(roots, (std::vector<int>{24, 28, 255}));
+    EXPECT_EQ(selector->GetRootNote(), 28);
+
+    // In the fade strip the nearer fade end is taken: the fade-in here.
+    Writes();
+    selector->mouseDown(At(*selector, XOf(*selector, 11), 5, true));
+    EXPECT_EQ(selector->GetInteractionMode(), 3);
+    selector->mouseDrag(At(*selector, XOf(*selector, 14), 5, true));
+    selector->mouseDrag(At(*selector, 0, 5, true));
+    selector->mouseUp(At(*selector, 0, 5, false));
+    EXPECT_EQ(Writes(),
+              (std::vector<std::string>{"set 13=0.00787402 n", "set 13=0.0314961 n", "set 13=0 n"}));
+}
+
 TEST_F(KeyboardSelectorTest, RealKeyboardHoldsOneKeyAtATime)
 {
     const auto selector =
