@@ -23,6 +23,7 @@
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/widgets/Keyboard.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
@@ -227,6 +228,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return HighlightMenu::Create(element, name, mShared);
         if (tag == "modbutton" || tag == "modulablebutton")
             return ModulableButton::Create(element, name, mShared);
+        if (tag == "keyboard")
+            return Keyboard::CreateFromXML(element, name, mShared);
         if (tag == "led")
             return Led::Create(element, name, mShared);
         if (tag == "liveclock")
