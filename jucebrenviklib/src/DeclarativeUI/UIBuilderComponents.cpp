@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
+#include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
@@ -230,6 +231,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ModulableButton::Create(element, name, mShared);
         if (tag == "keyboard")
             return Keyboard::CreateFromXML(element, name, mShared);
+        if (tag == "eight-positions-keyboard")
+            return EightPositionsKeyboard::CreateFromXML(element, name, mShared);
         if (tag == "led")
             return Led::Create(element, name, mShared);
         if (tag == "liveclock")
