@@ -80,10 +80,11 @@ std::string EightPositionsKeyboardKey::GetKeyPositionImagePath(int32_t position)
 {
     if (position < 0 || static_cast<size_t>(position) >= mPositionPaths.size())
     {
-        BRENVIK_LOG("internal", kLogError,
-                    "[EightPositionsKeyboard] Trying to access an element at an invalid position, mPositionPaths "
-                    "size : ",
-                    mPositionPaths.size(), " , position : ", position);
+        BRENVIK_LOG(
+            "internal", kLogError,
+            "[EightPositionsKeyboard] Trying to access an element at an invalid position, mPositionPaths "
+            "size : ",
+            mPositionPaths.size(), " , position : ", position);
         return {};
     }
     const std::string& path = mPositionPaths[static_cast<size_t>(position)];
@@ -95,7 +96,8 @@ std::string EightPositionsKeyboardKey::GetKeyPositionImagePath(int32_t position)
 void EightPositionsKeyboardKey::LoadPositionImage()
 {
     mLoadedPath = GetKeyPositionImagePath(mPosition);
-    mPositionImage = mLoadedPath.empty() ? juce::Image() : BrenvikImageManager::GetInstance()->GetImage(mLoadedPath);
+    mPositionImage =
+        mLoadedPath.empty() ? juce::Image() : BrenvikImageManager::GetInstance()->GetImage(mLoadedPath);
     repaint();
 }
 
@@ -130,8 +132,8 @@ EightPositionsKeyboard::EightPositionsKeyboard(const std::string& name,
                                                int32_t firstParamId, int32_t midiFirst, bool transparency,
                                                float keyPosScale)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mGenerator(generator),
-      mFirstParamId(firstParamId), mMidiFirst(midiFirst), mTransparency(transparency), mKeyPosScale(keyPosScale),
-      mKeyLayer(name + "_Transformed")
+      mFirstParamId(firstParamId), mMidiFirst(midiFirst), mTransparency(transparency),
+      mKeyPosScale(keyPosScale), mKeyLayer(name + "_Transformed")
 {
 }
 
@@ -166,22 +168,24 @@ EightPositionsKeyboard* EightPositionsKeyboard::CreateFromXML(const XmlNode* nod
 
 void EightPositionsKeyboard::FillMapKeysInfos(const std::string& relativeFolder, int32_t nbKeys)
 {
-    const std::string relative =
-        ReplaceAll(relativeFolder, kEightPositionsSizePlaceholder, BrenvikImageManager::GetInstance()->GetSize());
+    const std::string relative = ReplaceAll(relativeFolder, kEightPositionsSizePlaceholder,
+                                            BrenvikImageManager::GetInstance()->GetSize());
     const std::string info = relative + "/" + kEightPositionsInfoFile;
     std::string found;
     if (!Resources::GetInstance()->FindFile(info, found, true))
-        throw CException("EightPositionsKeyboard " + getName().toStdString() + ": key picture folder not found: " +
-                             info,
+        throw CException("EightPositionsKeyboard " + getName().toStdString() +
+                             ": key picture folder not found: " + info,
                          kEightPositionsSource, __LINE__);
-    const std::string folder = found.substr(0, found.size() - std::string(kEightPositionsInfoFile).size() - 1);
+    const std::string folder =
+        found.substr(0, found.size() - std::string(kEightPositionsInfoFile).size() - 1);
     // Stored with the placeholder, so that the pictures follow a change of
     // size folder.
     const std::string storedFolder = found.substr(0, found.size() - info.size()) + relativeFolder;
 
     mKeys.clear();
     const int64_t end = static_cast<int64_t>(mMidiFirst) + nbKeys;
-    for (const std::filesystem::directory_entry& keyFolder : ListKeyboardFolder(folder, kEightPositionsSource))
+    for (const std::filesystem::directory_entry& keyFolder :
+         ListKeyboardFolder(folder, kEightPositionsSource))
     {
         std::error_code error;
         if (!keyFolder.is_directory(error))
@@ -191,10 +195,12 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& relativeFolder,
         SplitString(folderName, folderParts, "_");
         if (folderParts.size() < 2 || folderParts[0] != "key")
         {
-            BRENVIK_LOG("gui", kLogError, "Folder found in EightPositionsKeyboard path is not a key : ", folderName);
+            BRENVIK_LOG("gui", kLogError,
+                        "Folder found in EightPositionsKeyboard path is not a key : ", folderName);
             break;
         }
-        const int32_t note = ParseLeadingInt32(folderParts[1], "EightPositionsKeyboard key folder " + folderName);
+        const int32_t note =
+            ParseLeadingInt32(folderParts[1], "EightPositionsKeyboard key folder " + folderName);
         if (note < mMidiFirst || note >= end)
             continue;
         for (const std::filesystem::directory_entry& file :
@@ -232,15 +238,16 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& relativeFolder,
             }
             KeyInfo& record = mKeys[note];
             record.note = note;
-            const std::string stored = storedFolder + "/" + folderName + "/" + file.path().filename().string();
+            const std::string stored =
+                storedFolder + "/" + folderName + "/" + file.path().filename().string();
             (side == "lower" ? record.lowerPaths : record.upperPaths)[static_cast<size_t>(position)] = stored;
             record.positionX[static_cast<size_t>(position)] = left;
         }
     }
     mPressedNotes.clear();
     if (static_cast<int32_t>(mKeys.size()) != nbKeys)
-        throw CException("Nb keys in xml (" + std::to_string(nbKeys) + ") is different of nb resources files (" +
-                             std::to_string(mKeys.size()) + ")",
+        throw CException("Nb keys in xml (" + std::to_string(nbKeys) +
+                             ") is different of nb resources files (" + std::to_string(mKeys.size()) + ")",
                          kEightPositionsSource, __LINE__);
     if (!mKeys.empty() && mKeys.begin()->first != mMidiFirst)
         throw CException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
@@ -294,12 +301,15 @@ void EightPositionsKeyboard::BuildKeys()
         const std::string keyName = name + "_" + std::to_string(note) + "_";
         MadeKeys& keys = made.emplace_back();
         if (!IsBlackNote(note) && !info.lowerPaths[0].empty())
-            keys.lower = std::make_unique<EightPositionsKeyboardKey>(keyName + "Lower", note, mGenerator, paramId);
-        keys.upper = std::make_unique<EightPositionsKeyboardKey>(keyName + "Upper", note, mGenerator, paramId);
+            keys.lower =
+                std::make_unique<EightPositionsKeyboardKey>(keyName + "Lower", note, mGenerator, paramId);
+        keys.upper =
+            std::make_unique<EightPositionsKeyboardKey>(keyName + "Upper", note, mGenerator, paramId);
         for (size_t k = 0; k < kPositionCount && !info.upperPaths[k].empty(); ++k)
         {
             keys.upper->AddPositionPath(info.upperPaths[k]);
-            if (const auto size = EightPositionsPictureSize(keys.upper->GetKeyPositionImagePath(static_cast<int>(k))))
+            if (const auto size =
+                    EightPositionsPictureSize(keys.upper->GetKeyPositionImagePath(static_cast<int>(k))))
             {
                 info.positionWidth[k] = size->first;
                 info.upperHeight[k] = size->second;
@@ -310,7 +320,8 @@ void EightPositionsKeyboard::BuildKeys()
             if (info.lowerPaths[k].empty() || keys.lower == nullptr)
                 continue;
             keys.lower->AddPositionPath(info.lowerPaths[k]);
-            if (const auto size = EightPositionsPictureSize(keys.lower->GetKeyPositionImagePath(static_cast<int>(k))))
+            if (const auto size =
+                    EightPositionsPictureSize(keys.lower->GetKeyPositionImagePath(static_cast<int>(k))))
             {
                 info.positionWidth[k] = size->first;
                 info.lowerHeight[k] = size->second;
@@ -458,7 +469,8 @@ EightPositionsKeyboard::KeyInfo* EightPositionsKeyboard::FindKeyOf(DeclarativeUI
     return &found->second;
 }
 
-int EightPositionsKeyboard::ComputeVelocity(bool blackKey, bool secondFlag, const int& position, const int& extent)
+int EightPositionsKeyboard::ComputeVelocity(bool blackKey, bool secondFlag, const int& position,
+                                            const int& extent)
 {
     if (!blackKey || secondFlag)
         return VelocityFromPosition(static_cast<float>(position), static_cast<float>(extent));
@@ -558,8 +570,8 @@ void EightPositionsKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartCompo
     BRENVIK_LOG("gui_event", kLogNotice, "Drag kbd - release note ", current);
     NoteOffMouse(originNote);
     const int velocity = ComputeVelocity(targetBlack, false, y, target->getHeight());
-    BRENVIK_LOG("gui_event", kLogNotice, "Drag event from ", originNote, " to ", targetNote, "(velo:", velocity,
-                ")");
+    BRENVIK_LOG("gui_event", kLogNotice, "Drag event from ", originNote, " to ", targetNote,
+                "(velo:", velocity, ")");
     NoteOnMouse(targetNote, velocity, originNote);
 }
 

@@ -17,8 +17,8 @@ using namespace KeyboardTesting;
 // are darker.
 juce::Colour EightPositionsTestColour(int position, bool lower, float brightness = 0.9f)
 {
-    return juce::Colour::fromHSV(static_cast<float>(position) / 8.0f, 0.8f, lower ? brightness * 0.5f : brightness,
-                                 1.0f);
+    return juce::Colour::fromHSV(static_cast<float>(position) / 8.0f, 0.8f,
+                                 lower ? brightness * 0.5f : brightness, 1.0f);
 }
 
 class EightPositionsKeyboardTest : public KeyboardFixture
@@ -30,7 +30,8 @@ protected:
     void WriteKeys(const std::string& relative, float brightness = 0.9f, int skipped = -1)
     {
         folder.Write(relative + "/info.txt", "");
-        const std::pair<int, int> places[] = {{60, 0}, {61, 10}, {62, 16}, {63, 26}, {64, 32}, {65, 42}, {70, 60}};
+        const std::pair<int, int> places[] = {{60, 0},  {61, 10}, {62, 16}, {63, 26},
+                                              {64, 32}, {65, 42}, {70, 60}};
         for (const auto& [note, x] : places)
         {
             if (note == skipped)
@@ -39,18 +40,21 @@ protected:
             const bool black = IKeyboard::IsBlackNote(note);
             for (int position = 0; position < (black ? 2 : 8); ++position)
             {
-                const std::string suffix = "_pos_" + std::to_string(position + 1) + "_x_" + std::to_string(x) + ".png";
+                const std::string suffix =
+                    "_pos_" + std::to_string(position + 1) + "_x_" + std::to_string(x) + ".png";
                 const juce::Colour upper = EightPositionsTestColour(position, false, brightness);
                 if (black)
                 {
                     WritePicture(folder / (keyFolder + "upper" + suffix), 6, 25,
-                                 [upper](int, int y) { return y < 15 ? upper : juce::Colours::transparentBlack; });
+                                 [upper](int, int y)
+                                 { return y < 15 ? upper : juce::Colours::transparentBlack; });
                     continue;
                 }
                 WritePicture(folder / (keyFolder + "upper" + suffix), 10, 40, upper);
                 const juce::Colour lower = EightPositionsTestColour(position, true, brightness);
                 WritePicture(folder / (keyFolder + "lower" + suffix), 10, 60,
-                             [lower](int, int y) { return y >= 40 ? lower : juce::Colours::transparentBlack; });
+                             [lower](int, int y)
+                             { return y >= 40 ? lower : juce::Colours::transparentBlack; });
             }
         }
     }
@@ -59,8 +63,8 @@ protected:
                                const std::string& param = "Note60")
     {
         return "<eight-positions-keyboard title=\"" + title +
-               R"(" x="0" y="0" w="104" h="120" midi-first="60" nb-keys="6" param=")" + param + "\" " + attributes +
-               "/>";
+               R"(" x="0" y="0" w="104" h="120" midi-first="60" nb-keys="6" param=")" + param + "\" " +
+               attributes + "/>";
     }
 
     EightPositionsKeyboard* Board(const std::string& title = "kbd")
@@ -71,9 +75,10 @@ protected:
     EightPositionsKeyboardKey* Part(int note, const char* part, const std::string& title = "kbd")
     {
         EightPositionsKeyboard* keyboard = Board(title);
-        return keyboard == nullptr ? nullptr
-                                   : dynamic_cast<EightPositionsKeyboardKey*>(keyboard->GetKeyLayer().GetChild(
-                                         title + "_" + std::to_string(note) + "_" + part, false));
+        return keyboard == nullptr
+                   ? nullptr
+                   : dynamic_cast<EightPositionsKeyboardKey*>(keyboard->GetKeyLayer().GetChild(
+                         title + "_" + std::to_string(note) + "_" + part, false));
     }
 };
 
@@ -127,7 +132,8 @@ TEST_F(EightPositionsKeyboardTest, BadElementsAndFoldersFailTheBuild)
         {"key_60/upper_pos_x_x_0.png", -1, "", "Note60", "not an integer: \"x\""},
         {nullptr, 63, "", "Note60", "Nb keys in xml (6) is different of nb resources files (5)"},
         {nullptr, -1, "", "Mode",
-         "Do not use a discrete parameter for EightPositionsKeyboard keys - it makes the top part of the keys "
+         "Do not use a discrete parameter for EightPositionsKeyboard keys - it makes the top part of the "
+         "keys "
          "inactive due to a velocity < 0.5"},
         {nullptr, -1, R"(img-path="nowhere")", "Note60", ": key picture folder not found: nowhere/info.txt"},
     };
@@ -177,7 +183,8 @@ TEST_F(EightPositionsKeyboardTest, PicturesFollowTheKeyAndItsLeftNeighbours)
             EightPositionsKeyboardKey* d4 = Part(62, part);
             EXPECT_EQ(d4->GetPosition(), step.d4) << "step " << index << " " << part;
             const bool lower = part[0] == 'L';
-            EXPECT_EQ(d4->GetPositionImage().getPixelAt(1, lower ? 50 : 1), EightPositionsTestColour(step.d4, lower))
+            EXPECT_EQ(d4->GetPositionImage().getPixelAt(1, lower ? 50 : 1),
+                      EightPositionsTestColour(step.d4, lower))
                 << "step " << index << " " << part;
             EXPECT_EQ(Part(65, part)->GetPosition(), step.f4) << "step " << index << " " << part;
         }
@@ -192,6 +199,30 @@ TEST_F(EightPositionsKeyboardTest, PicturesFollowTheKeyAndItsLeftNeighbours)
     // D4's upper part at position 7, its lower part too.
     EXPECT_EQ(snapshot.getPixelAt(42, 40), EightPositionsTestColour(7, false));
     EXPECT_EQ(snapshot.getPixelAt(42, 110), EightPositionsTestColour(7, true));
+}
+
+TEST_F(EightPositionsKeyboardTest, PositionsAfterAMissingPictureAreNotUsed)
+{
+    WriteKeys("gap");
+    // D4 has positions 1, 2 and 4 only (3 is missing).
+    for (const char* part : {"upper", "lower"})
+        for (int position = 3; position <= 8; ++position)
+            if (position != 4)
+                std::filesystem::remove(folder / ("gap/key_62/" + std::string(part) + "_pos_" +
+                                                  std::to_string(position) + "_x_16.png"));
+    ASSERT_EQ(Build(Element("kbd", R"(img-path="gap")")), "");
+    EightPositionsKeyboardKey* d4 = Part(62, "Upper");
+    EXPECT_EQ(d4->GetPositionPaths().size(), 2u);
+    model.ChangeFromHost(102, 1.0f);
+    EXPECT_EQ(d4->GetPositionImage().getPixelAt(1, 1), EightPositionsTestColour(1, false));
+    // C4 held: D4 would show position 5, which it does not have.
+    model.ChangeFromHost(100, 1.0f);
+    EXPECT_EQ(d4->GetPosition(), 5);
+    EXPECT_FALSE(d4->GetPositionImage().isValid());
+    EXPECT_TRUE(d4->getBounds().isEmpty());
+    model.ChangeFromHost(100, 0.0f);
+    EXPECT_EQ(d4->GetPositionImage().getPixelAt(1, 1), EightPositionsTestColour(1, false));
+    EXPECT_EQ(d4->getBounds(), juce::Rectangle<int>(16, 0, 10, 40));
 }
 
 TEST_F(EightPositionsKeyboardTest, GlissandoAlongTheLowerEdgePlaysTheWhiteKeys)
@@ -270,10 +301,12 @@ TEST_F(EightPositionsKeyboardTest, PicturesFollowTheSizeFolder)
     const std::string previous = images.GetSize();
     images.SetSize("A");
     ASSERT_EQ(Build(Element("kbd", R"(img-path="__SIZE__/epk")")), "");
-    EXPECT_EQ(Part(64, "Upper")->GetPositionImage().getPixelAt(1, 1), EightPositionsTestColour(0, false, 0.9f));
+    EXPECT_EQ(Part(64, "Upper")->GetPositionImage().getPixelAt(1, 1),
+              EightPositionsTestColour(0, false, 0.9f));
     images.SetSize("B");
     Board()->RefreshTree();
-    EXPECT_EQ(Part(64, "Upper")->GetPositionImage().getPixelAt(1, 1), EightPositionsTestColour(0, false, 0.5f));
+    EXPECT_EQ(Part(64, "Upper")->GetPositionImage().getPixelAt(1, 1),
+              EightPositionsTestColour(0, false, 0.5f));
     images.SetSize(previous);
 }
 

@@ -26,7 +26,8 @@ namespace
 {
 
 constexpr const char* kKeyboardSource = "jucebrenviklib/src/widgets/Keyboard";
-constexpr const char* kKeyboardBadName = "Keyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND";
+constexpr const char* kKeyboardBadName =
+    "Keyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND";
 // Semitones back to the previous white note, by note mod 12; 0 for black
 // notes.
 constexpr int kKeyboardPreviousWhite[12] = {1, 0, 2, 0, 2, 1, 0, 2, 0, 2, 0, 2};
@@ -42,8 +43,8 @@ std::string DiscreteKeyParameterMessage(const std::string& className)
 }
 
 PictureKeyboardElement ReadPictureKeyboardElement(const XmlNode* node, const std::string& name,
-                                                  DeclarativeUI::SShared& shared, const std::string& className,
-                                                  const char* source)
+                                                  DeclarativeUI::SShared& shared,
+                                                  const std::string& className, const char* source)
 {
     PictureKeyboardElement element;
     const std::string context = className + " " + name;
@@ -66,11 +67,12 @@ PictureKeyboardElement ReadPictureKeyboardElement(const XmlNode* node, const std
     element.nbKeys = ParseLeadingInt32(ValueOf(count), context + ": nb-keys");
     // Notes are 0 to 127; a keyboard without keys has nothing to lay out.
     if (element.midiFirst < 0 || element.midiFirst >= kKeyboardNoteCount)
-        throw CException(context + ": midi-first must be between 0 and 127 (" + std::to_string(element.midiFirst) +
-                             ")",
+        throw CException(context + ": midi-first must be between 0 and 127 (" +
+                             std::to_string(element.midiFirst) + ")",
                          source, __LINE__);
     if (element.nbKeys < 1 || element.nbKeys > kKeyboardNoteCount)
-        throw CException(context + ": nb-keys must be between 1 and 128 (" + std::to_string(element.nbKeys) + ")",
+        throw CException(context + ": nb-keys must be between 1 and 128 (" + std::to_string(element.nbKeys) +
+                             ")",
                          source, __LINE__);
     element.keyPosScale =
         static_cast<float>(XMLUtils::GetAttributeDouble("scale-keys-pos-x", node, nullptr).value_or(1.0));
@@ -92,7 +94,8 @@ PictureKeyboardElement ReadPictureKeyboardElement(const XmlNode* node, const std
     return element;
 }
 
-std::vector<std::filesystem::directory_entry> ListKeyboardFolder(const std::string& folder, const char* source)
+std::vector<std::filesystem::directory_entry> ListKeyboardFolder(const std::string& folder,
+                                                                 const char* source)
 {
     std::vector<std::filesystem::directory_entry> entries;
     std::error_code error;
@@ -100,7 +103,8 @@ std::vector<std::filesystem::directory_entry> ListKeyboardFolder(const std::stri
     for (; !error && iterator != std::filesystem::directory_iterator(); iterator.increment(error))
         entries.push_back(*iterator);
     if (error)
-        throw CException("Cannot list the key pictures of " + folder + ": " + error.message(), source, __LINE__);
+        throw CException("Cannot list the key pictures of " + folder + ": " + error.message(), source,
+                         __LINE__);
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
     return entries;
@@ -148,10 +152,11 @@ Keyboard::~Keyboard()
     }
 }
 
-Keyboard* Keyboard::CreateFromXML(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
+Keyboard* Keyboard::CreateFromXML(const XmlNode* node, const std::string& name,
+                                  DeclarativeUI::SShared& shared)
 {
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const PictureKeyboardElement element =
         ReadPictureKeyboardElement(node, name, shared, "Keyboard", kKeyboardSource);
     const std::string context = "Keyboard " + name;
@@ -166,8 +171,8 @@ Keyboard* Keyboard::CreateFromXML(const XmlNode* node, const std::string& name, 
     settings.minimalSpacing = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
         "minimal-spacing", node, nullptr, 0, shared.mNumericConstants, std::numeric_limits<int32_t>::max());
     if (const XmlAttribute* margin = XMLUtils::GetAttribute("drag-margin", node, style))
-        settings.dragMargin = static_cast<int32_t>(std::clamp(
-            std::trunc(XMLUtils::EvaluateWithConstants(shared, ValueOf(margin))), -1.0e6, 1.0e6));
+        settings.dragMargin = static_cast<int32_t>(
+            std::clamp(std::trunc(XMLUtils::EvaluateWithConstants(shared, ValueOf(margin))), -1.0e6, 1.0e6));
     bool only200p = true;
     if (const XmlAttribute* only = XMLUtils::GetAttribute("only-200p-images", node, style))
         only200p = XMLUtils::StringToBoolWithConstants(ValueOf(only), "only-200p-images", "keyboard",
@@ -238,8 +243,8 @@ void Keyboard::ReadKeyFolder(const std::string& folder, const std::string& store
         }
     }
     if (static_cast<int32_t>(mKeys.size()) != mNbKeys)
-        throw CException("Nb keys in xml (" + std::to_string(mNbKeys) + ") is different of nb resources files (" +
-                             std::to_string(mKeys.size()) + ")",
+        throw CException("Nb keys in xml (" + std::to_string(mNbKeys) +
+                             ") is different of nb resources files (" + std::to_string(mKeys.size()) + ")",
                          kKeyboardSource, __LINE__);
     if (!mKeys.empty() && static_cast<int32_t>(mKeys.begin()->first) != mMidiFirst)
         throw CException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
@@ -412,7 +417,8 @@ void Keyboard::UpdateChildrenBounds()
     for (auto& [note, info] : mKeys)
     {
         const int step = kKeyboardPreviousWhite[note % 12];
-        if (step == 0 || info.topKey == nullptr || info.topKey->getWidth() <= 0 || note < static_cast<uint32_t>(step))
+        if (step == 0 || info.topKey == nullptr || info.topKey->getWidth() <= 0 ||
+            note < static_cast<uint32_t>(step))
             continue;
         const auto previous = mKeys.find(note - static_cast<uint32_t>(step));
         if (previous == mKeys.end())
@@ -440,8 +446,9 @@ void Keyboard::UpdateKeyBounds(uint32_t note, bool on)
     if (found == mKeys.end())
         return;
     const KeyInfo& info = found->second;
-    const juce::Rectangle<int> bounds = on ? juce::Rectangle<int>(info.onX, 0, info.onWidth, info.onHeight)
-                                           : juce::Rectangle<int>(info.offX, 0, info.offWidth, info.offHeight);
+    const juce::Rectangle<int> bounds =
+        on ? juce::Rectangle<int>(info.onX, 0, info.onWidth, info.onHeight)
+           : juce::Rectangle<int>(info.offX, 0, info.offWidth, info.offHeight);
     if (info.topKey != nullptr)
         info.topKey->setBounds(bounds);
     if (mSplitKeys && info.bottomKey != nullptr)
@@ -461,7 +468,8 @@ Keyboard::KeyInfo* Keyboard::FindKeyOf(DeclarativeUI::SmartComponent* component)
 
 int Keyboard::ComputeVelocity(bool blackKey, bool secondFlag, const int& position, const int& extent)
 {
-    const float depth = blackKey && !secondFlag ? 2.0f * static_cast<float>(position) : static_cast<float>(position);
+    const float depth =
+        blackKey && !secondFlag ? 2.0f * static_cast<float>(position) : static_cast<float>(position);
     return VelocityFromPosition(depth, static_cast<float>(extent));
 }
 
@@ -533,8 +541,8 @@ void Keyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* componen
     NoteOffMouse(originNote);
     const int velocity =
         VelocityFromPosition(static_cast<float>(e.getPosition().y), static_cast<float>(target->getHeight()));
-    BRENVIK_LOG("gui_event", kLogNotice, "Drag event from ", originNote, " to ", targetNote, "(velo:", velocity,
-                ")");
+    BRENVIK_LOG("gui_event", kLogNotice, "Drag event from ", originNote, " to ", targetNote,
+                "(velo:", velocity, ")");
     NoteOnMouse(targetNote, velocity, originNote);
 }
 
@@ -550,7 +558,8 @@ void Keyboard::WriteNoteValue(KeyInfo& info, float value)
 {
     KeyboardKey& key = *info.topKey;
     IParameterController& controller = key.GetParameterController(-1);
-    BRENVIK_LOG("gui_event", kLogNotice, "Keyboard key clicked, param:", controller.GetName(), " velocity:", value);
+    BRENVIK_LOG("gui_event", kLogNotice, "Keyboard key clicked, param:", controller.GetName(),
+                " velocity:", value);
     controller.BeginEdit();
     key.SetNotifiedParamsValue(true, value);
     controller.EndEdit();

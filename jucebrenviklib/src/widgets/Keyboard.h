@@ -31,15 +31,16 @@ struct PictureKeyboardElement
 // source its file. Refuses a parameter list with a discrete parameter
 // before any key exists. Throws CException.
 PictureKeyboardElement ReadPictureKeyboardElement(const XmlNode* node, const std::string& name,
-                                                  DeclarativeUI::SShared& shared, const std::string& className,
-                                                  const char* source);
+                                                  DeclarativeUI::SShared& shared,
+                                                  const std::string& className, const char* source);
 
 // Why a key refuses a discrete parameter.
 std::string DiscreteKeyParameterMessage(const std::string& className);
 
 // The entries of folder by name, so that what is read does not depend on
 // the file system's order. Throws CException when it cannot be listed.
-std::vector<std::filesystem::directory_entry> ListKeyboardFolder(const std::string& folder, const char* source);
+std::vector<std::filesystem::directory_entry> ListKeyboardFolder(const std::string& folder,
+                                                                 const char* source);
 
 // One key of the picture keyboard: lit while its note parameter is above 0,
 // whoever set it. It leaves every press, drag and release to its keyboard.
@@ -48,8 +49,8 @@ class KeyboardKey : public ButtonControlled
 public:
     // Throws CException when the parameter is discrete: a velocity below 0.5
     // would read as off.
-    KeyboardKey(const std::string& name, uint32_t note, DeclarativeUI::IParameterControllerGenerator* generator,
-                uint32_t paramId);
+    KeyboardKey(const std::string& name, uint32_t note,
+                DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
 
     uint32_t GetNote() const { return mNote; }
     // Released and pressed pictures ("img-off", "img-on").
@@ -118,16 +119,20 @@ public:
 
     // The creator of "keyboard": reads the element and the picture folder.
     // Throws CException on a bad element, folder or file name.
-    static Keyboard* CreateFromXML(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static Keyboard* CreateFromXML(const XmlNode* node, const std::string& name,
+                                   DeclarativeUI::SShared& shared);
 
     // Builds the keys once the whole view exists.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
     void BuildKeys();
     void UpdateChildrenBounds() override;
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     void onSmartComponentStateChanged(DeclarativeUI::SmartComponent* component) override;
 
     // A black key's click counts double (its pressable part is about half

@@ -27,12 +27,13 @@ protected:
         {
             if (note == skipped)
                 continue;
-            const std::string bounds = std::to_string(note) + "_bounds_" + std::to_string(x) + "_" +
-                                       std::to_string(x + 10) + ".png";
+            const std::string bounds =
+                std::to_string(note) + "_bounds_" + std::to_string(x) + "_" + std::to_string(x + 10) + ".png";
             const bool black = IKeyboard::IsBlackNote(note);
             WritePicture(folder / (relative + "/key_up_" + bounds), 10, 40,
                          juce::Colour(black ? kKeyboardTestUpBlack : kKeyboardTestUp));
-            WritePicture(folder / (relative + "/key_down_" + bounds), 10, 50, juce::Colour(kKeyboardTestDown));
+            WritePicture(folder / (relative + "/key_down_" + bounds), 10, 50,
+                         juce::Colour(kKeyboardTestDown));
         }
     }
 
@@ -40,8 +41,8 @@ protected:
     static std::string Element(const std::string& title, const std::string& attributes,
                                const std::string& param = "Note60")
     {
-        return "<keyboard title=\"" + title + R"(" x="0" y="0" w="120" h="40" midi-first="60" param=")" + param +
-               "\" " + attributes + "/>";
+        return "<keyboard title=\"" + title + R"(" x="0" y="0" w="120" h="40" midi-first="60" param=")" +
+               param + "\" " + attributes + "/>";
     }
 
     KeyboardKey* Key(int note, const std::string& title = "kbd")
@@ -88,7 +89,8 @@ TEST_F(KeyboardTest, BadElementsAndFoldersFailTheBuild)
         const char* message;
     };
     const Case cases[] = {
-        {nullptr, 65, R"(nb-keys="12")", "Note60", "Nb keys in xml (12) is different of nb resources files (11)"},
+        {nullptr, 65, R"(nb-keys="12")", "Note60",
+         "Nb keys in xml (12) is different of nb resources files (11)"},
         {"key_side_60_bounds_0_10.png", -1, R"(nb-keys="12")", "Note60",
          "Keyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND "},
         {"key_up_60_bounds_0_10_left.png", -1, R"(nb-keys="12")", "Note60",
@@ -96,9 +98,11 @@ TEST_F(KeyboardTest, BadElementsAndFoldersFailTheBuild)
         {"key_up_abc_bounds_0_10.png", -1, R"(nb-keys="12")", "Note60", "not an integer: \"abc\""},
         {nullptr, -1, R"(nb-keys="0")", "Note60", ": nb-keys must be between 1 and 128 (0)"},
         {nullptr, -1, R"(nb-keys="12")", "Mode",
-         "Do not use a discrete parameter for Keyboard keys - it makes the top part of the keys inactive due to a "
+         "Do not use a discrete parameter for Keyboard keys - it makes the top part of the keys inactive due "
+         "to a "
          "velocity < 0.5"},
-        {nullptr, -1, R"(nb-keys="12" img-path="nowhere")", "Note60", ": key picture folder not found: nowhere"},
+        {nullptr, -1, R"(nb-keys="12" img-path="nowhere")", "Note60",
+         ": key picture folder not found: nowhere"},
         {nullptr, -1, "", "Note60", "Attribute (nb-keys) required not defined"},
     };
     int index = 0;
@@ -136,7 +140,8 @@ TEST_F(KeyboardTest, VelocityGrowsWithTheClickDepthAndABlackKeyCountsDouble)
         {true, true, 20, 40, 63},    {false, false, 5, 0, 127},  {false, false, -3, 40, 1},
     };
     for (const Case& item : cases)
-        EXPECT_EQ(keyboard->ComputeVelocity(item.black, item.second, item.position, item.extent), item.velocity)
+        EXPECT_EQ(keyboard->ComputeVelocity(item.black, item.second, item.position, item.extent),
+                  item.velocity)
             << item.position << "/" << item.extent << (item.black ? " black" : "");
 
     // Half-way down the black key C#4, then the very top of C4.
@@ -178,8 +183,8 @@ TEST_F(KeyboardTest, SplitKeysChangeNoteOnlyPastTheDragMargin)
     for (const auto& [note, x] : {std::pair{60, 0}, std::pair{61, 10}, std::pair{62, 16}})
         for (const char* state : {"up", "down"})
         {
-            const std::string stem = "split/key_" + std::string(state) + "_" + std::to_string(note) + "_bounds_" +
-                                     std::to_string(x) + "_0";
+            const std::string stem = "split/key_" + std::string(state) + "_" + std::to_string(note) +
+                                     "_bounds_" + std::to_string(x) + "_0";
             const int width = note == 61 ? 6 : 10;
             if (note == 61)
                 WritePicture(folder / (stem + ".png"), width, 40, juce::Colours::black);
@@ -202,8 +207,9 @@ TEST_F(KeyboardTest, SplitKeysChangeNoteOnlyPastTheDragMargin)
         origin.mouseDrag(KeyEvent(origin, x, y));
     origin.mouseUp(KeyEvent(origin, 18, 31));
     std::vector<std::string> expected;
-    for (const auto& calls : {NoteWrite(100, 111.0f / 127.0f), NoteWrite(100, 0.0f), NoteWrite(101, 63.0f / 127.0f),
-                              NoteWrite(101, 0.0f), NoteWrite(102, 98.0f / 127.0f), NoteWrite(102, 0.0f)})
+    for (const auto& calls :
+         {NoteWrite(100, 111.0f / 127.0f), NoteWrite(100, 0.0f), NoteWrite(101, 63.0f / 127.0f),
+          NoteWrite(101, 0.0f), NoteWrite(102, 98.0f / 127.0f), NoteWrite(102, 0.0f)})
         expected.insert(expected.end(), calls.begin(), calls.end());
     EXPECT_EQ(TakeCalls(), expected);
     EXPECT_TRUE(keyboard->GetPressedNotes().empty());
@@ -241,8 +247,8 @@ TEST_F(KeyboardTest, AdjustedSpacingEvensTheGapsBetweenWhiteKeys)
     // The gaps are measured between pressed pictures.
     for (const auto& [note, x] : places)
         for (const char* state : {"up", "down"})
-            WritePicture(folder / ("spaced/key_" + std::string(state) + "_" + std::to_string(note) + "_bounds_" +
-                                   std::to_string(x) + "_0.png"),
+            WritePicture(folder / ("spaced/key_" + std::string(state) + "_" + std::to_string(note) +
+                                   "_bounds_" + std::to_string(x) + "_0.png"),
                          IKeyboard::IsBlackNote(note) ? 6 : 10, 40, juce::Colours::white);
     struct Case
     {
@@ -252,12 +258,14 @@ TEST_F(KeyboardTest, AdjustedSpacingEvensTheGapsBetweenWhiteKeys)
     for (const Case& item : {Case{0, {10, 12, 11}}, Case{4, {9, 11, 10}}})
     {
         const std::string title = "spaced" + std::to_string(item.minimal);
-        ASSERT_EQ(Build(Element(title, R"(nb-keys="6" img-path="spaced" adjust-spacing="1" minimal-spacing=")" +
-                                           std::to_string(item.minimal) + "\"")),
-                  "");
+        ASSERT_EQ(
+            Build(Element(title, R"(nb-keys="6" img-path="spaced" adjust-spacing="1" minimal-spacing=")" +
+                                     std::to_string(item.minimal) + "\"")),
+            "");
         int index = 0;
         for (const int note : {60, 62, 64})
-            EXPECT_EQ(Key(note, title)->getWidth(), item.widths[index++]) << note << " minimal " << item.minimal;
+            EXPECT_EQ(Key(note, title)->getWidth(), item.widths[index++])
+                << note << " minimal " << item.minimal;
         EXPECT_EQ(Key(65, title)->getWidth(), 10);
     }
 }

@@ -23,7 +23,8 @@ namespace Brenvik::JuceBrenvikLib::KeyboardTesting
 class EchoController : public SliderTesting::GestureController
 {
 public:
-    EchoController(SliderTesting::GestureControllerGenerator& generator, uint32_t id, IViewControlled* binding)
+    EchoController(SliderTesting::GestureControllerGenerator& generator, uint32_t id,
+                   IViewControlled* binding)
         : GestureController(generator, id, binding), mModel(generator)
     {
     }
@@ -34,7 +35,8 @@ public:
             return;
         const std::set<DeclarativeUI::testing::FakeController*> others = mModel.live;
         for (DeclarativeUI::testing::FakeController* other : others)
-            if (other != this && other->GetInterfaceParamId() == mInterfaceParamId && other->binding != nullptr)
+            if (other != this && other->GetInterfaceParamId() == mInterfaceParamId &&
+                other->binding != nullptr)
                 other->binding->ParamChanged(mInterfaceParamId);
     }
 
@@ -125,7 +127,10 @@ protected:
         return builder.GetLastError();
     }
 
-    template <typename T> T* Find(const std::string& name) { return dynamic_cast<T*>(builder.FindComponent(name)); }
+    template <typename T> T* Find(const std::string& name)
+    {
+        return dynamic_cast<T*>(builder.FindComponent(name));
+    }
 
     // The writes and gestures since the last call.
     std::vector<std::string> TakeCalls()
