@@ -10,6 +10,10 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
+#include "jucebrenviklib/src/widgets/buttons/features/WithIcon.h"
+#include "jucebrenviklib/src/widgets/buttons/features/WithMouseOverGroup.h"
+#include "jucebrenviklib/src/widgets/buttons/features/WithParamIncrement.h"
+#include "jucebrenviklib/src/widgets/buttons/features/WithToggleSwitch.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -32,6 +36,14 @@ ButtonMaker FindButtonMaker(const std::string& type)
 {
     if (type.empty())
         return &MakeButtonKind<IButton>;
+    if (type == MouseGroupButton::kTypeName)
+        return &MakeButtonKind<ButtonComposer<MouseGroupButton, WithMouseOverGroup>>;
+    if (type == ToggleSwitch::kTypeName)
+        return &MakeButtonKind<ButtonComposer<ToggleSwitch, WithToggleSwitch>>;
+    if (type == IconButton::kTypeName)
+        return &MakeButtonKind<ButtonComposer<IconButton, WithIcon>>;
+    if (type == IncrementButton::kTypeName)
+        return &MakeButtonKind<ButtonComposer<IncrementButton, WithParamIncrement>>;
     return nullptr;
 }
 

@@ -187,6 +187,13 @@ TEST_F(IButtonTest, ActiveLookAndLoadSignals)
     EXPECT_EQ(centre(), juce::Colour(0xff0000c0u));
     button->SetSimulatedHover(false);
 
+    // MIDI learn tints the whole button.
+    button->GetMidiAssignable(-1).SetLearnModeOn(true);
+    const juce::Colour learn = juce::Colour(0xff00c000u).overlaidWith(juce::Colours::blueviolet.withAlpha(0.5f));
+    EXPECT_NEAR(centre().getRed(), learn.getRed(), 1);
+    EXPECT_NEAR(centre().getBlue(), learn.getBlue(), 1);
+    button->GetMidiAssignable(-1).SetLearnModeOn(false);
+
     // The loaded editor hears the state once, without a write.
     model.calls.clear();
     button->InitAfterAllGUILoaded(builder.GetShared());
