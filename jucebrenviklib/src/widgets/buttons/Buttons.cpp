@@ -21,11 +21,13 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-using ButtonMaker = std::unique_ptr<IButton> (*)(const std::string&, DeclarativeUI::IParameterControllerGenerator*,
+using ButtonMaker = std::unique_ptr<IButton> (*)(const std::string&,
+                                                 DeclarativeUI::IParameterControllerGenerator*,
                                                  const std::vector<uint32_t>&);
 
 template <typename Kind>
-std::unique_ptr<IButton> MakeButtonKind(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+std::unique_ptr<IButton> MakeButtonKind(const std::string& name,
+                                        DeclarativeUI::IParameterControllerGenerator* generator,
                                         const std::vector<uint32_t>& ids)
 {
     return std::make_unique<Kind>(name, generator, ids);
@@ -53,10 +55,11 @@ IButton* CreateButton(const XmlNode* node, const std::string& name, DeclarativeU
 {
     const XmlNode* style = nullptr;
     if (node != nullptr)
-        style = DeclarativeUI::UIBuilderUtils::GetStyleNode(shared,
-                                                            XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const std::string type =
-        node != nullptr ? shared.ReplaceConstants(XMLUtils::GetAttributeString("type", node, style)) : std::string();
+        style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+            shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const std::string type = node != nullptr
+                                 ? shared.ReplaceConstants(XMLUtils::GetAttributeString("type", node, style))
+                                 : std::string();
     const ButtonMaker make = FindButtonMaker(type);
     if (make == nullptr)
         BRENVIK_THROW("IButton: Button unknown type='" + type + "'");

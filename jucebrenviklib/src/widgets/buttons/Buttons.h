@@ -28,7 +28,8 @@ public:
 
     // ---- Hooks, called by the composer ----
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& /*map*/) {}
-    void InitSpecificFromXML(const XmlNode* /*node*/, const XmlNode* /*style*/, DeclarativeUI::SShared& /*shared*/)
+    void InitSpecificFromXML(const XmlNode* /*node*/, const XmlNode* /*style*/,
+                             DeclarativeUI::SShared& /*shared*/)
     {
     }
     void DrawBackground(juce::Graphics& /*g*/) {}
@@ -72,7 +73,8 @@ public:
         IButton::UpdateChildrenBounds();
         Feature::UpdateChildrenBounds();
     }
-    void InitSpecificFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) override
+    void InitSpecificFromXML(const XmlNode* node, const XmlNode* style,
+                             DeclarativeUI::SShared& shared) override
     {
         IButton::InitSpecificFromXML(node, style, shared);
         Feature::InitSpecificFromXML(node, style, shared);

@@ -26,7 +26,8 @@ protected:
         mTexts.push_back(std::make_unique<std::string>(std::move(element)));
         mDocuments.push_back(std::make_unique<XmlDocument>());
         ParseXmlText(*mDocuments.back(), *mTexts.back(), false, "test");
-        return std::unique_ptr<IButton>(CreateButton(mDocuments.back()->first_node(), "b", builder.GetShared()));
+        return std::unique_ptr<IButton>(
+            CreateButton(mDocuments.back()->first_node(), "b", builder.GetShared()));
     }
 
     std::vector<std::unique_ptr<std::string>> mTexts;
@@ -38,7 +39,8 @@ TEST_F(ButtonsTest, TypesSelectTheKindAndNameItInTheMap)
     const auto typeOf = [](const IButton& button)
     {
         const auto* entry = button.GetAttributesMap().FindEntry("type");
-        return entry != nullptr ? static_cast<const std::string&>(entry->getter(button)) : std::string("none");
+        return entry != nullptr ? static_cast<const std::string&>(entry->getter(button))
+                                : std::string("none");
     };
     const std::unique_ptr<IButton> plain = Create(R"(<ibutton param="Mode"/>)");
     EXPECT_EQ(dynamic_cast<ButtonFeature*>(plain.get()), nullptr);
@@ -85,7 +87,8 @@ TEST_F(ButtonsTest, TypeComesFromTheElementItsStyleOrAConstantAndIsRecorded)
     XmlDocument style;
     ParseXmlText(style, styleText, false, "test");
     shared.mPredefinedStyles["Stepper"] = style.first_node();
-    EXPECT_NE(dynamic_cast<WithParamIncrement*>(Create(R"(<ibutton predefined-style="Stepper"/>)").get()), nullptr);
+    EXPECT_NE(dynamic_cast<WithParamIncrement*>(Create(R"(<ibutton predefined-style="Stepper"/>)").get()),
+              nullptr);
 
     shared.mStringConstants["KIND"] = "icon";
     shared.mRecord = true;

@@ -150,8 +150,8 @@ void IButton::InitSpecificFromXML(const XmlNode* node, const XmlNode* style, Dec
         }
         else
         {
-            mActiveValue = XMLUtils::GetOptionalAttributeWithMax<float>("active-value", node, style, mActiveValue,
-                                                                        constants, kIButtonMaxValue);
+            mActiveValue = XMLUtils::GetOptionalAttributeWithMax<float>(
+                "active-value", node, style, mActiveValue, constants, kIButtonMaxValue);
             mInactiveValue = XMLUtils::GetOptionalAttributeWithMax<float>(
                 "inactive-value", node, style, mInactiveValue, constants, kIButtonMaxValue);
             mActiveIndex = -1;
@@ -261,7 +261,7 @@ bool IButton::hitTest(int x, int y)
         for (int i = getNumChildComponents(); --i >= 0 && !childHit;)
         {
             juce::Component* child = getChildComponent(i);
-            if (child->isVisible())
+            if (child->isVisible() && child->getBounds().contains(x, y))
             {
                 const juce::Point<int> inChild = child->getLocalPoint(this, juce::Point<int>(x, y));
                 childHit = child->hitTest(inChild.x, inChild.y);
@@ -292,8 +292,10 @@ bool IButton::hitTest(int x, int y)
         return drawable->GetBackground().GetColour().getAlpha() != 0;
     if (getWidth() <= 0 || getHeight() <= 0)
         return false;
-    const int px = static_cast<int>(static_cast<float>(x * image.getWidth()) / static_cast<float>(getWidth()));
-    const int py = static_cast<int>(static_cast<float>(y * image.getHeight()) / static_cast<float>(getHeight()));
+    const int px =
+        static_cast<int>(static_cast<float>(x * image.getWidth()) / static_cast<float>(getWidth()));
+    const int py =
+        static_cast<int>(static_cast<float>(y * image.getHeight()) / static_cast<float>(getHeight()));
     if (px < 0 || py < 0 || px >= image.getWidth() || py >= image.getHeight())
         return false;
     return static_cast<float>(image.getPixelAt(px, py).getAlpha()) / 255.0f >= mAlphaHitTestThreshold;
@@ -407,8 +409,9 @@ void IButton::DrawBackground(juce::Graphics& g)
             const float mx = mBgImageMarginX * scale;
             const float my = mBgImageMarginY * scale;
             g.setOpacity(1.0f);
-            g.drawImage(image, {2.0f * mx, 2.0f * my, std::max(0.0f, static_cast<float>(getWidth()) - 4.0f * mx),
-                                std::max(0.0f, static_cast<float>(getHeight()) - 4.0f * my)});
+            g.drawImage(image,
+                        {2.0f * mx, 2.0f * my, std::max(0.0f, static_cast<float>(getWidth()) - 4.0f * mx),
+                         std::max(0.0f, static_cast<float>(getHeight()) - 4.0f * my)});
         }
         PaintDrawablePart(g, DrawablePart::Border);
         PaintDrawablePart(g, DrawablePart::Text);
@@ -500,7 +503,8 @@ bool IButton::RegisterSlotImpl(const std::string& name)
     else if (name == "SwitchOff")
         RegisterSlot(name, e_void_void, std::function<void()>([setState] { setState(false); }));
     else if (name == "SetToggleState")
-        RegisterSlot(name, e_void_int, std::function<void(int)>([setState](int value) { setState(value > 0); }));
+        RegisterSlot(name, e_void_int,
+                     std::function<void(int)>([setState](int value) { setState(value > 0); }));
     else
         return ButtonBase::RegisterSlotImpl(name);
     return true;

@@ -30,7 +30,8 @@ public:
 
     // The widget factory's entry for "ibutton": the kind its "type" names,
     // bound to its "param". Throws CException.
-    static IButton* CreateFromXML(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static IButton* CreateFromXML(const XmlNode* node, const std::string& name,
+                                  DeclarativeUI::SShared& shared);
 
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
@@ -46,7 +47,8 @@ public:
 
     // The button's own attributes, read after the common ones; composers add
     // their feature's. Throws CException.
-    virtual void InitSpecificFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared);
+    virtual void InitSpecificFromXML(const XmlNode* node, const XmlNode* style,
+                                     DeclarativeUI::SShared& shared);
     void PostInitFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) final
     {
         InitSpecificFromXML(node, style, shared);
@@ -78,7 +80,10 @@ public:
     float GetInactiveValue() const { return mInactiveValue; }
     ADrawable& GetActiveDrawable() { return mActiveDrawable; }
     // The component's effects' enabled flags when off and when on.
-    const std::vector<bool>& GetEffectStates(bool on) const { return on ? mActiveEffectStates : mEffectStates; }
+    const std::vector<bool>& GetEffectStates(bool on) const
+    {
+        return on ? mActiveEffectStates : mEffectStates;
+    }
     // Disabled while the element does not let a disabled button react.
     bool IsMouseBlocked() const { return !isEnabled() && !GetReactToMouseWhenDisabled(); }
 

@@ -35,7 +35,8 @@ TEST_F(IButtonTest, BoundClickWritesOnReleaseInAGestureThenSignals)
     ASSERT_TRUE(button->GetSlot("SetToggleState", slot));
     boost::any_cast<std::function<void(int)>>(slot.object)(0);
     EXPECT_FALSE(button->GetToggleState());
-    EXPECT_EQ(Calls(), (Lines{"begin 4", "set 4=0 n", "end 4", "ToggleStateChanged 0", "ToggledOff", "toggled"}));
+    EXPECT_EQ(Calls(),
+              (Lines{"begin 4", "set 4=0 n", "end 4", "ToggleStateChanged 0", "ToggledOff", "toggled"}));
 }
 
 TEST_F(IButtonTest, ValuesWrittenForOnFollowTheAttributes)
@@ -177,19 +178,23 @@ TEST_F(IButtonTest, ActiveLookAndLoadSignals)
     IButton* button = BuildButton(R"(param="Switch" bg-color="FF202020" active-bg-color="FF00C000"
                                      hover-active-bg-color="FF0000C0")");
     ASSERT_NE(button, nullptr);
-    const auto centre = [&] { return button->createComponentSnapshot(button->getLocalBounds()).getPixelAt(20, 10); };
+    const auto centre = [&]
+    { return button->createComponentSnapshot(button->getLocalBounds()).getPixelAt(20, 10); };
     EXPECT_EQ(centre(), juce::Colour(0xff202020u));
-    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()), "/tmp/IButton_off.png", 4);
+    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()),
+                              "/tmp/IButton_off.png", 4);
     model.ChangeFromHost(4, 1.0f);
     EXPECT_EQ(centre(), juce::Colour(0xff00c000u));
-    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()), "/tmp/IButton_on.png", 4);
+    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()),
+                              "/tmp/IButton_on.png", 4);
     button->SetSimulatedHover(true);
     EXPECT_EQ(centre(), juce::Colour(0xff0000c0u));
     button->SetSimulatedHover(false);
 
     // MIDI learn tints the whole button.
     button->GetMidiAssignable(-1).SetLearnModeOn(true);
-    const juce::Colour learn = juce::Colour(0xff00c000u).overlaidWith(juce::Colours::blueviolet.withAlpha(0.5f));
+    const juce::Colour learn =
+        juce::Colour(0xff00c000u).overlaidWith(juce::Colours::blueviolet.withAlpha(0.5f));
     EXPECT_NEAR(centre().getRed(), learn.getRed(), 1);
     EXPECT_NEAR(centre().getBlue(), learn.getBlue(), 1);
     button->GetMidiAssignable(-1).SetLearnModeOn(false);
@@ -198,6 +203,24 @@ TEST_F(IButtonTest, ActiveLookAndLoadSignals)
     model.calls.clear();
     button->InitAfterAllGUILoaded(builder.GetShared());
     EXPECT_EQ(Calls(), (Lines{"ToggleStateChanged 1", "ToggledOn"}));
+}
+
+TEST_F(IButtonTest, EffectsFollowTheStateTheyAreConfiguredFor)
+{
+    IButton* button = BuildButton(R"(param="Switch" fx1="drop-shadow" fx2="inner-shadow" active-fx2-on="0")");
+    ASSERT_NE(button, nullptr);
+    ComponentFXStack& effects = button->GetComponentFX();
+    ASSERT_EQ(effects.size(), 2u);
+    const auto active = [&]
+    {
+        button->UpdateBeforePaint();
+        return std::vector<bool>{effects[0]->IsActive(), effects[1]->IsActive()};
+    };
+    EXPECT_EQ(active(), (std::vector<bool>{true, true}));
+    Click(*button);
+    EXPECT_EQ(active(), (std::vector<bool>{true, false}));
+    Click(*button);
+    EXPECT_EQ(active(), (std::vector<bool>{true, true}));
 }
 
 TEST_F(IButtonTest, AlphaHitTestUsesTheActiveImage)

@@ -22,7 +22,10 @@ protected:
     {
     public:
         explicit ToggleRecorder(std::vector<std::string>& calls) : mCalls(calls) {}
-        void onSmartComponentStateChanged(DeclarativeUI::SmartComponent*) override { mCalls.push_back("toggled"); }
+        void onSmartComponentStateChanged(DeclarativeUI::SmartComponent*) override
+        {
+            mCalls.push_back("toggled");
+        }
 
     private:
         std::vector<std::string>& mCalls;
@@ -59,7 +62,8 @@ protected:
         builder.GetShared().mComponents.clear();
     }
 
-    static void Press(juce::Component& target, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    static void Press(juce::Component& target,
+                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         target.mouseDown(Event(target, mods));
     }

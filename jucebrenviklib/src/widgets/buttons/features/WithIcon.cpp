@@ -21,8 +21,9 @@ ADrawable::Sides ParseIconPosition(const std::string& text)
 {
     const ADrawable::Sides side = ADrawable::GetSidesFromAttribute(text, "", 1);
     if (side == ADrawable::kAllSides)
-        BRENVIK_THROW("[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', 'l' or "
-                      "'r'.");
+        BRENVIK_THROW(
+            "[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', 'l' or "
+            "'r'.");
     return side;
 }
 
@@ -65,10 +66,12 @@ void WithIcon::InitSpecificFromXML(const XmlNode* node, const XmlNode* style, De
 
     mLinkedTextColors = XMLUtils::GetAttributeBool("icon-linked-text-colors", node, style, mLinkedTextColors,
                                                    shared.mNumericConstants);
-    if (const std::string text = XMLUtils::GetAttributeString("icon-auto-position", node, style); !text.empty())
+    if (const std::string text = XMLUtils::GetAttributeString("icon-auto-position", node, style);
+        !text.empty())
         mAutoPosition = ParseIconPosition(text);
     mAutoPositionPadding = XMLUtils::GetOptionalAttributeWithMax<float>(
-        "icon-auto-position-padding", node, style, mAutoPositionPadding, shared.mNumericConstants, kIconMaxPadding);
+        "icon-auto-position-padding", node, style, mAutoPositionPadding, shared.mNumericConstants,
+        kIconMaxPadding);
 }
 
 TextDrawable& WithIcon::GetIcon()
@@ -77,7 +80,9 @@ TextDrawable& WithIcon::GetIcon()
     const bool disabled = !button.isEnabled();
     const bool hovered = button.IsHovered();
     if (button.GetToggleState())
-        return disabled ? mIconDisableActiveDrawable : hovered ? mIconHoverActiveDrawable : mIconActiveDrawable;
+        return disabled  ? mIconDisableActiveDrawable
+               : hovered ? mIconHoverActiveDrawable
+                         : mIconActiveDrawable;
     return disabled ? mIconDisableDrawable : hovered ? mIconHoverDrawable : mIconDrawable;
 }
 

@@ -32,15 +32,18 @@ TEST_F(WithIconTest, AutoPositionLeavesTheScaledPaddingBetweenTextAndIcon)
     // The pair is centred.
     EXPECT_NEAR(text.getX(), 200.0f - icon.getRight(), 0.01f);
     button->SetRenderContext(nullptr);
-    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()), "/tmp/IButton_icon.png", 2);
+    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()),
+                              "/tmp/IButton_icon.png", 2);
 
     for (const char* position : {"a", "1"})
     {
         Reset();
-        const std::string error = BuildError(std::string(R"(type="icon" icon-auto-position=")") + position + "\"");
-        EXPECT_NE(error.find("[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', "
-                             "'l' or 'r'."),
-                  std::string::npos)
+        const std::string error =
+            BuildError(std::string(R"(type="icon" icon-auto-position=")") + position + "\"");
+        EXPECT_NE(
+            error.find("[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', "
+                       "'l' or 'r'."),
+            std::string::npos)
             << error;
     }
 }

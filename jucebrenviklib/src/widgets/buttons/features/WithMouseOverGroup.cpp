@@ -3,7 +3,8 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-WithMouseOverGroup::MouseOverListener::MouseOverListener(IButton& button) : MouseEnterGroup(button), mButton(button)
+WithMouseOverGroup::MouseOverListener::MouseOverListener(IButton& button)
+    : MouseEnterGroup(button), mButton(button)
 {
 }
 

@@ -36,8 +36,8 @@ void WithParamIncrement::InitSpecificFromXML(const XmlNode* node, const XmlNode*
                       " discrete values, at least 2 are needed.");
     button.SetMonostable(true);
     const NumericConstants& constants = shared.mNumericConstants;
-    mIncrement = XMLUtils::GetOptionalAttributeWithMax<int32_t>("increment", node, style, mIncrement, constants,
-                                                                2147483647) %
+    mIncrement = XMLUtils::GetOptionalAttributeWithMax<int32_t>("increment", node, style, mIncrement,
+                                                                constants, 2147483647) %
                  count;
     mWrap = XMLUtils::GetAttributeBool("wrap", node, style, mWrap, constants);
 
@@ -70,8 +70,8 @@ float WithParamIncrement::GetNextValue(bool state)
     if (count < 2)
         return 0.0f;
     const double scaled = std::trunc(static_cast<double>(value) * count);
-    const auto current = static_cast<int32_t>(std::clamp(std::isnan(scaled) ? 0.0 : scaled, 0.0,
-                                                         static_cast<double>(count - 1)));
+    const auto current = static_cast<int32_t>(
+        std::clamp(std::isnan(scaled) ? 0.0 : scaled, 0.0, static_cast<double>(count - 1)));
     int32_t lo = 0;
     int32_t hi = count - 1;
     const bool skips = !mAllowedValues.empty();
@@ -79,8 +79,9 @@ float WithParamIncrement::GetNextValue(bool state)
     {
         lo = static_cast<int32_t>(std::find(mAllowedValues.begin(), mAllowedValues.end(), 1) -
                                   mAllowedValues.begin());
-        hi = count - 1 - static_cast<int32_t>(std::find(mAllowedValues.rbegin(), mAllowedValues.rend(), 1) -
-                                              mAllowedValues.rbegin());
+        hi = count - 1 -
+             static_cast<int32_t>(std::find(mAllowedValues.rbegin(), mAllowedValues.rend(), 1) -
+                                  mAllowedValues.rbegin());
     }
     const auto step = [&](int32_t from, int32_t by)
     { return mWrap ? (from + by + count) % count : std::clamp(from + by, lo, hi); };

@@ -54,12 +54,12 @@ TEST_F(WithParamIncrementTest, PressRewritesReleaseStepsAndEchoesNeverSwitch)
     EXPECT_TRUE(button->IsMonostable());
     Press(*button);
     EXPECT_TRUE(button->GetToggleState());
-    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()), "/tmp/IButton_increment.png",
-                              4);
+    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()),
+                              "/tmp/IButton_increment.png", 4);
     Release(*button);
-    EXPECT_EQ(Calls(), (Lines{"hook 5", "begin 5", "set 5=0.333333 n", "end 5", "ToggleStateChanged 1", "ToggledOn",
-                              "toggled", "begin 5", "set 5=0.666667 n", "end 5", "ToggleStateChanged 0",
-                              "ToggledOff", "toggled"}));
+    EXPECT_EQ(Calls(), (Lines{"hook 5", "begin 5", "set 5=0.333333 n", "end 5", "ToggleStateChanged 1",
+                              "ToggledOn", "toggled", "begin 5", "set 5=0.666667 n", "end 5",
+                              "ToggleStateChanged 0", "ToggledOff", "toggled"}));
 
     model.ChangeFromHost(5, 1.0f);
     EXPECT_FALSE(button->GetToggleState());
@@ -85,7 +85,8 @@ TEST_F(WithParamIncrementTest, RefusesWhatCannotStep)
     const Case cases[] = {
         {"", "[WithParamIncrement] b doesn't control any parameter."},
         {R"(param="Switch")", "[WithParamIncrement] b doesn't control a discrete parameter."},
-        {R"(param="Mode" skip-values="0,1,2,3")", "[WithParamIncrement] b: all its values are skipped, wtf bro ?"},
+        {R"(param="Mode" skip-values="0,1,2,3")",
+         "[WithParamIncrement] b: all its values are skipped, wtf bro ?"},
         {R"(param="Mode" skip-values="4")",
          "[WithParamIncrement] b: invalid skipped value 4. Parameter only has 4 discrete values."},
         {R"(param="Mode" skip-values="1-2")",

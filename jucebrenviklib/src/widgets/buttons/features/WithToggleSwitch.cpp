@@ -12,8 +12,9 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-constexpr const char* kToggleSwitchPrefixes[] = {"switch-",        "switch-hover-",        "switch-disable-",
-                                                 "switch-active-", "switch-hover-active-", "switch-disable-active-"};
+constexpr const char* kToggleSwitchPrefixes[] = {
+    "switch-",        "switch-hover-",        "switch-disable-",
+    "switch-active-", "switch-hover-active-", "switch-disable-active-"};
 
 ADrawable::Sides ParseToggleSwitchSide(const std::string& text, std::string_view element)
 {
@@ -34,13 +35,16 @@ void WithToggleSwitch::AddAttributesToMap(DeclarativeUI::AttributesMap& map)
         .DefReadWrite("switch-pos", &WithToggleSwitch::mSwitchPos, ADrawable::kLeft,
                       [](const std::string& text) { return ParseToggleSwitchSide(text, "switch-pos"); })
         .DefReadWrite("switch-active-pos", &WithToggleSwitch::mSwitchActivePos, ADrawable::kRight,
-                      [](const std::string& text) { return ParseToggleSwitchSide(text, "switch-active-pos"); });
+                      [](const std::string& text)
+                      { return ParseToggleSwitchSide(text, "switch-active-pos"); });
 }
 
-void WithToggleSwitch::InitSpecificFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared)
+void WithToggleSwitch::InitSpecificFromXML(const XmlNode* node, const XmlNode* style,
+                                           DeclarativeUI::SShared& shared)
 {
     IButton& button = GetButton();
     mSwitchDrawable.SetRepaintHandler(&button);
+    mSwitchDrawable.SetScaleSource(&mButtonScale);
     mSwitchHoverDrawable.SetParent(&mSwitchDrawable);
     mSwitchDisableDrawable.SetParent(&mSwitchDrawable);
     mSwitchActiveDrawable.SetParent(&mSwitchDrawable);
@@ -55,7 +59,8 @@ void WithToggleSwitch::InitSpecificFromXML(const XmlNode* node, const XmlNode* s
     ShadowEffect::InitFromXML(mSwitchShadow, node, style, shared, "switch-drop-");
 
     const std::string_view element(node->name(), node->name_size());
-    for (auto [name, target] : {std::pair{"switch-pos", &mSwitchPos}, std::pair{"switch-active-pos", &mSwitchActivePos}})
+    for (auto [name, target] :
+         {std::pair{"switch-pos", &mSwitchPos}, std::pair{"switch-active-pos", &mSwitchActivePos}})
     {
         const std::string text = XMLUtils::GetAttributeString(name, node, style);
         if (!text.empty())
@@ -107,7 +112,9 @@ ADrawable& WithToggleSwitch::GetKnob()
     const bool disabled = !button.isEnabled();
     const bool hovered = button.IsHovered();
     if (button.GetToggleState())
-        return disabled ? mSwitchDisableActiveDrawable : hovered ? mSwitchHoverActiveDrawable : mSwitchActiveDrawable;
+        return disabled  ? mSwitchDisableActiveDrawable
+               : hovered ? mSwitchHoverActiveDrawable
+                         : mSwitchActiveDrawable;
     return disabled ? mSwitchDisableDrawable : hovered ? mSwitchHoverDrawable : mSwitchDrawable;
 }
 

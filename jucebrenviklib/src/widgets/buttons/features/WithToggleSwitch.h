@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jucebrenviklib/src/graphics/ADrawable.h"
+#include "jucebrenviklib/src/graphics/IScaleSource.h"
 #include "jucebrenviklib/src/graphics/ShadowEffect.h"
 #include "jucebrenviklib/src/widgets/buttons/Buttons.h"
 
@@ -36,6 +37,18 @@ private:
     ADrawable::Sides mSwitchPos = ADrawable::kLeft;
     ADrawable::Sides mSwitchActivePos = ADrawable::kRight;
     ShadowEffect mSwitchShadow;
+
+    // The knob has no parent to inherit the button's GUI scale from.
+    class ButtonScale : public IScaleSource
+    {
+    public:
+        explicit ButtonScale(WithToggleSwitch& feature) : mFeature(feature) {}
+        float GetUIScale() const override { return mFeature.GetButton().GetScale(); }
+
+    private:
+        WithToggleSwitch& mFeature;
+    };
+    ButtonScale mButtonScale{*this};
 };
 
 } // namespace Brenvik::JuceBrenvikLib

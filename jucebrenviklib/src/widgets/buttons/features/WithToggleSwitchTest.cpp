@@ -41,12 +41,16 @@ TEST_F(WithToggleSwitchTest, PositionsAndMargins)
         const char* position;
         juce::Rectangle<float> bounds;
     };
-    const Case cases[] = {{"l", {5, 5, 10, 10}}, {"r", {25, 5, 10, 10}}, {"t", {5, 5, 10, 10}},
-                          {"b", {5, 5, 10, 10}}, {"0", {0, 0, 10, 10}}};
+    const Case cases[] = {{"l", {5, 5, 10, 10}},
+                          {"r", {25, 5, 10, 10}},
+                          {"t", {5, 5, 10, 10}},
+                          {"b", {5, 5, 10, 10}},
+                          {"0", {0, 0, 10, 10}}};
     for (const Case& c : cases)
     {
-        IButton* button = BuildButton(std::string(R"(type="toggle-switch" switch-w="10" switch-h="10" switch-pos=")") +
-                                      c.position + "\"");
+        IButton* button =
+            BuildButton(std::string(R"(type="toggle-switch" switch-w="10" switch-h="10" switch-pos=")") +
+                        c.position + "\"");
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(dynamic_cast<WithToggleSwitch&>(*button).GetKnob().GetBounds(), c.bounds) << c.position;
         Reset();
