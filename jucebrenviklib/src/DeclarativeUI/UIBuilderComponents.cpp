@@ -31,6 +31,7 @@
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
+#include "jucebrenviklib/src/widgets/buttons/IButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ModulableButton.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
@@ -218,6 +219,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ParamTextDisplay::Create(element, name, mShared);
         if (tag == "buttoncontrolled" || tag == "icon-buttoncontrolled")
             return ButtonControlled::Create(element, name, mShared);
+        if (tag == "ibutton")
+            return IButton::CreateFromXML(element, name, mShared);
         if (tag == "circularbutton")
             return CircularButton::Create(element, name, mShared);
         if (tag == "confirmationbutton")
