@@ -20,9 +20,11 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
+#include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/widgets/HoverableSlider.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
@@ -254,6 +256,13 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
     {
         buildChildren = false;
         return CreateSlider(element, name, mShared);
+    }
+    if (tag == "double_knob" || tag == "hoverable_knob")
+    {
+        buildChildren = false;
+        if (tag == "double_knob")
+            return DoubleSlider::Create(element, name, mShared);
+        return HoverableSlider::Create(element, name, mShared);
     }
     if (!mInstrumentName.empty())
     {

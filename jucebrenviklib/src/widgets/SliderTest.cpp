@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "jucebrenviklib/src/widgets/DoubleSlider.h"
+#include "jucebrenviklib/src/widgets/HoverableSlider.h"
 #include "jucebrenviklib/src/widgets/SliderTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -146,6 +148,37 @@ TEST_F(SliderTest, SlotsSetDirectionAndSteps)
     ASSERT_TRUE(slider->GetSlot("SetNbDiscretizationSteps", info));
     boost::any_cast<std::function<void(int)>>(info.object)(4);
     EXPECT_EQ(slider->GetDiscretizationSteps(), 4);
+}
+
+class SimpleSliderFactoryTest : public ButtonTesting::ButtonFixture
+{
+protected:
+    // The pictures loaded by the build must not outlive the toolkit.
+    ~SimpleSliderFactoryTest() override
+    {
+        root.ClearRecordedChildren();
+        BrenvikImageManager::DestroyInstance();
+        juce::ImageCache::releaseUnusedImages();
+    }
+};
+
+TEST_F(SimpleSliderFactoryTest, TheBuilderMakesTheSliderFamily)
+{
+    folder.Write("dial.png", ImageSliderTesting::StripPng(10, 10, [](juce::Image& image)
+                                                          { image.clear(image.getBounds(), juce::Colours::red); }));
+    ASSERT_EQ(Build(R"(<knob title="k" x="0" y="0" w="20" h="20" param="Switch"/>
+                       <fader title="f" x="0" y="0" w="20" h="20" param="Switch" style="kVerticalBar"/>
+                       <double_knob title="d" x="0" y="0" w="20" h="20" param="Switch">
+                         <multiple_params param="Mode"/>
+                       </double_knob>
+                       <hoverable_knob title="h" x="0" y="0" w="20" h="20" param="Switch" image="dial.png"
+                                       image-nb="1" hover-image="dial.png"/>)"),
+              "");
+    EXPECT_NE(Find<Slider>("k"), nullptr);
+    EXPECT_EQ(Find<Slider>("f")->GetStyle(), kVerticalBar);
+    ASSERT_NE(Find<DoubleSlider>("d"), nullptr);
+    EXPECT_EQ(Find<DoubleSlider>("d")->GetEntries().size(), 2u);
+    EXPECT_NE(Find<HoverableSlider>("h"), nullptr);
 }
 
 } // namespace
