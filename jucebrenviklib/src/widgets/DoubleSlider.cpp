@@ -52,6 +52,8 @@ void DoubleSlider::SelectParameter(int32_t index)
         BRENVIK_THROW("The slider attribute discrete-value-offset can be used only for discrete parameters.");
     else
         mValueCount = -1;
+    // The switch showed the parameter before its item count was known.
+    ParamChanged(kNoParamId);
 }
 
 void DoubleSlider::mouseDown(const juce::MouseEvent& e)
