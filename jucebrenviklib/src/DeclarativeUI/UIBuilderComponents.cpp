@@ -26,8 +26,14 @@
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
 #include "jucebrenviklib/src/widgets/KeyboardSelector.h"
 #include "jucebrenviklib/src/widgets/Keyboard.h"
+#include "jucebrenviklib/src/widgets/DoubleSlider.h"
+#include "jucebrenviklib/src/widgets/HighlightContainer.h"
+#include "jucebrenviklib/src/widgets/HighlightMenu.h"
+#include "jucebrenviklib/src/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/widgets/HoverableSlider.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
+#include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
@@ -245,6 +251,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return LiveClock::Create(element, name, mShared);
         if (tag == "curve-editor")
             return CurveEditor::Create(element, name, mShared);
+        if (tag == "knob" || tag == "fader")
+            return Slider::Create(element, name, mShared);
         if (tag == "scalecornercomponent")
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
@@ -263,6 +271,13 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
     {
         buildChildren = false;
         return CreateSlider(element, name, mShared);
+    }
+    if (tag == "double_knob" || tag == "hoverable_knob")
+    {
+        buildChildren = false;
+        if (tag == "double_knob")
+            return DoubleSlider::Create(element, name, mShared);
+        return HoverableSlider::Create(element, name, mShared);
     }
     if (!mInstrumentName.empty())
     {

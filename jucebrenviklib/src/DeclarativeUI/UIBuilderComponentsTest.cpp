@@ -90,7 +90,7 @@ TEST_F(UIBuilderComponentsTest, ElementsBecomeANamedPlacedTree)
             <smartcomponent title="group" x="100" y="100" w="200" h="100">
               <graphics/>
               <point/>
-              <knob title="k" x="0" y="0" w="PW/2" h="PH"><label title="ignored" x="0" y="0" w="1" h="1"/></knob>
+              <tuto-list title="k" x="0" y="0" w="PW/2" h="PH"><label title="ignored" x="0" y="0" w="1" h="1"/></tuto-list>
               <component title="generic" predefined-style="Box" x="PXE+1" y="0"/>
               <component title="plain" x="0" y="PYE" w="PXC" h="5"/>
             </smartcomponent>
@@ -107,7 +107,7 @@ TEST_F(UIBuilderComponentsTest, ElementsBecomeANamedPlacedTree)
     EXPECT_EQ(builder->FindComponent("ignored"), nullptr);
     EXPECT_TRUE(builder->FindComponent("b")->isVisible());
     EXPECT_EQ(builder->FindComponent("k")->getParentComponent(), builder->FindComponent("group"));
-    EXPECT_EQ(builder->GetComponentBuildTimes().count("knob"), 1u);
+    EXPECT_EQ(builder->GetComponentBuildTimes().count("tuto-list"), 1u);
     EXPECT_EQ(builder->GetComponentBuildTimes().count("smartcomponent"), 1u);
 }
 
@@ -364,7 +364,7 @@ TEST_F(UIBuilderComponentsTest, SnapshotOfASmallView)
         <label title="header" x="10" y="10" w="PW-20" h="40"/>
         <smartcomponent title="panel" x="10" y="PYE+10" w="PW-20" h="PH-PYE-20">
           <for src="i" from="0" to="3">
-            <knob title="knob${i}" x="10+i*90" y="20" w="80" h="80"/>
+            <smartcomponent title="knob${i}" x="10+i*90" y="20" w="80" h="80"/>
           </for>
           <button title="ok" x="PW-90" y="PH-40" w="80" h="30"/>
         </smartcomponent>

@@ -383,7 +383,7 @@ TEST_F(ViewCompTest, DestroyingARootWithABuiltTreeLeavesNothingBehind)
             <button title="b" x="0" y="0" w="20" h="20"/>
             <label title="l" x="30" y="0" w="50" h="20"/>
           </smartcomponent>
-          <knob title="k" x="250" y="10" w="40" h="40"/>
+          <smartcomponent title="k" x="250" y="10" w="40" h="40"/>
         </components></rootnode>)");
     ASSERT_TRUE(builder.BuildUI(main)) << builder.GetLastError();
     view.builder = &builder;
