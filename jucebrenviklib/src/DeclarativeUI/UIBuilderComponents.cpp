@@ -25,6 +25,7 @@
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
+#include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
@@ -231,6 +232,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Led::Create(element, name, mShared);
         if (tag == "liveclock")
             return LiveClock::Create(element, name, mShared);
+        if (tag == "rangeselector")
+            return RangeSelector::CreateFromXML(element, name, mShared);
         if (tag == "curve-editor")
             return CurveEditor::Create(element, name, mShared);
         if (tag == "scalecornercomponent")
