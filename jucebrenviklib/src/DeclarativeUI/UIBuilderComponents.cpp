@@ -23,6 +23,7 @@
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/widgets/Joystick.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
@@ -232,6 +233,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Led::Create(element, name, mShared);
         if (tag == "liveclock")
             return LiveClock::Create(element, name, mShared);
+        if (tag == "joystick")
+            return Joystick::Create(element, name, mShared);
         if (tag == "rangeselector")
             return RangeSelector::CreateFromXML(element, name, mShared);
         if (tag == "curve-editor")
