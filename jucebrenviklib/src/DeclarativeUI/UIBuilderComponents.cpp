@@ -27,6 +27,7 @@
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
+#include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
@@ -237,6 +238,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Joystick::Create(element, name, mShared);
         if (tag == "rangeselector")
             return RangeSelector::CreateFromXML(element, name, mShared);
+        if (tag == "trance-gate-sequencer-editor")
+            return TranceGateSequencerEditor::Create(element, name, mShared);
         if (tag == "curve-editor")
             return CurveEditor::Create(element, name, mShared);
         if (tag == "scalecornercomponent")
