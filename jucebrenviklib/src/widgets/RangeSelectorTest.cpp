@@ -134,6 +134,13 @@ TEST_F(RangeSelectorTest, ShadesOutsideTheRangeAndMarksEachEnd)
     // Each triangle spans 7 pixels either side at the top, narrowing down.
     EXPECT_EQ(RunsOf(image, 1, 0xFFFF0000u), "20-29,70-79");
     EXPECT_EQ(RunsOf(image, 9, 0xFFFF0000u), "25-25,75-75");
+
+    // Without a colour the triangles and lines are invisible: the shade
+    // alone, from 75 on.
+    ASSERT_EQ(Build(R"(param-id-start="Lo" param-id-stop="Hi")"), "");
+    const juce::Image plain = Snapshot();
+    EXPECT_EQ(RunsOf(plain, 20, kRangeTestShade), "0-24,75-100");
+    EXPECT_EQ(plain.getPixelAt(25, 1).getAlpha(), 0);
 }
 
 TEST_F(RangeSelectorTest, PicturesMarkTheEndsInAttributeOrder)
