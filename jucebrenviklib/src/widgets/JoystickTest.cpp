@@ -103,6 +103,29 @@ TEST_F(JoystickTest, ShowsTheFrameOfBothValuesInEitherLayout)
     }
 }
 
+TEST_F(JoystickTest, ViewElementBuildsAJoystick)
+{
+    WriteStrip("pad_9.png", 9, 6, 6, JoystickTestFrameColour);
+    generator.params[1].name = "p1";
+    generator.params[2].name = "p2";
+    DeclarativeUI::SmartComponent root("root");
+    root.setBounds(0, 0, 100, 100);
+    SliderTesting::ModelViewBuilder builder(root, generator);
+    const std::string main = folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>"
+                                                      "<joystick title=\"pad\" x=\"10\" y=\"10\" "
+                                                      "image=\"pad_9.png\">"
+                                                      "<multiple_params param=\"p1\"/><multiple_params "
+                                                      "param=\"p2\"/></joystick></components></rootnode>");
+    builder.BuildUI(main);
+    ASSERT_EQ(builder.GetLastError(), "");
+    auto* joystick = dynamic_cast<Joystick*>(builder.FindComponent("pad"));
+    ASSERT_NE(joystick, nullptr);
+    // X 0.25 and Y 0.5 on a 3 x 3 grid: left column, middle row.
+    EXPECT_EQ(joystick->GetFrameIndex(), 4);
+    EXPECT_EQ(joystick->getWidth(), 6);
+    root.ClearRecordedChildren();
+}
+
 TEST_F(JoystickTest, FrameCountComesFromTheFileNameElseImageNb)
 {
     WriteStrip("pad.png", 25, 5, 5);
