@@ -14,29 +14,32 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/DialogFactory.h"
-#include "jucebrenviklib/src/graphics/EffectComponentFactory.h"
-#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
+#include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
+#include "jucebrenviklib/src/graphics/EffectComponentFactory.h"
+#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
+#include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
-#include "jucebrenviklib/src/widgets/KeyboardSelector.h"
-#include "jucebrenviklib/src/widgets/Keyboard.h"
-#include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/HoverableSlider.h"
+#include "jucebrenviklib/src/widgets/Joystick.h"
+#include "jucebrenviklib/src/widgets/Keyboard.h"
+#include "jucebrenviklib/src/widgets/KeyboardSelector.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
+#include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
+#include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
 #include "jucebrenviklib/src/widgets/buttons/IButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ModulableButton.h"
-#include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
@@ -246,6 +249,12 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Led::Create(element, name, mShared);
         if (tag == "liveclock")
             return LiveClock::Create(element, name, mShared);
+        if (tag == "joystick")
+            return Joystick::Create(element, name, mShared);
+        if (tag == "rangeselector")
+            return RangeSelector::CreateFromXML(element, name, mShared);
+        if (tag == "trance-gate-sequencer-editor")
+            return TranceGateSequencerEditor::Create(element, name, mShared);
         if (tag == "curve-editor")
             return CurveEditor::Create(element, name, mShared);
         if (tag == "knob" || tag == "fader")
