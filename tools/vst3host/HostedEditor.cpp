@@ -23,6 +23,10 @@ HostedEditor::HostedEditor(juce::AudioProcessor& processor)
     mEditor.reset(processor.createEditorIfNeeded());
     if (mEditor == nullptr)
         BRENVIK_THROW("the plug-in did not create its editor");
+    // The pointer starts at the screen's centre, over the editor: a widget
+    // that lights up under it would make snapshots depend on timing.
+    if (const juce::Displays::Display* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        juce::Desktop::setMousePosition(screen->totalArea.getBottomRight() - juce::Point<int>(1, 1));
     mWindow = std::make_unique<Window>();
     mWindow->setSize(mEditor->getWidth(), mEditor->getHeight());
     mWindow->addChildComponent(mEditor.get());
