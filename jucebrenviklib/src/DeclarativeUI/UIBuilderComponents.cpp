@@ -25,6 +25,7 @@
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
@@ -213,6 +214,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return AutoScrollLabel::Create(element, name, mShared);
         if (tag == "paramtext")
             return ParamTextDisplay::Create(element, name, mShared);
+        if (tag == "button" || tag == "icon-button")
+            return Button::CreateFromXML(element, name, mShared);
         if (tag == "buttoncontrolled" || tag == "icon-buttoncontrolled")
             return ButtonControlled::Create(element, name, mShared);
         if (tag == "circularbutton")
