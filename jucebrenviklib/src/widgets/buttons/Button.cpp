@@ -196,7 +196,8 @@ void Button::SetToggleState(bool on)
             mHoverBackgroundOff = own.has_value() ? *own : juce::Colour(kButtonUnsetArgb);
             mHoverBackgroundCaptured = true;
         }
-        ApplyHoverFill(on ? (IsSet(mHoverActiveColour) ? mHoverActiveColour : mBackgroundOn) : mHoverBackgroundOff);
+        ApplyHoverFill(on ? (IsSet(mHoverActiveColour) ? mHoverActiveColour : mBackgroundOn)
+                          : mHoverBackgroundOff);
     }
     if (mTextGlowFollowsState)
         GetTextPart().SetGlow(on);
@@ -336,7 +337,8 @@ void Button::mouseExit(const juce::MouseEvent& e)
     const juce::Image& hoverImage = GetImage("img-hover-off");
     const auto& hoverFill = GetHoverDrawable().GetBackground().GetOwnColour();
     if ((on && (IsSet(mHoverActiveTextColour) || IsSet(mHoverActiveBorder))) ||
-        (!on && (IsSet(mHoverTextColour) || IsSet(mHoverBorder))) || (hoverFill.has_value() && IsSet(*hoverFill)) ||
+        (!on && (IsSet(mHoverTextColour) || IsSet(mHoverBorder))) ||
+        (hoverFill.has_value() && IsSet(*hoverFill)) ||
         (hoverImage.isValid() && hoverImage != GetImage("img-off")) || HasSvgImage("img-hover-off"))
         repaint();
     if (!mHoverText.empty())
@@ -398,7 +400,8 @@ void Button::enablementChanged()
     if (disabled && mImagePaths.count("img-disable") != 0)
         return;
     const bool hovered = IsHovered();
-    const char* key = mToggleState ? (hovered ? "img-hover-on" : "img-on") : (hovered ? "img-hover-off" : "img-off");
+    const char* key =
+        mToggleState ? (hovered ? "img-hover-on" : "img-on") : (hovered ? "img-hover-off" : "img-off");
     if (mImagePaths.count(key) != 0)
         return;
     GetForeground().SetColour(disabled ? mDisabledOverlayColour : mEnabledForeground);
@@ -457,36 +460,47 @@ bool Button::RegisterSlotImpl(const std::string& name)
     const juce::Component::SafePointer<Button> self(this);
     const auto voidSlot = [&](std::function<void(Button&)> body)
     {
-        RegisterSlot(name, e_void_void, std::function<void()>([self, body] {
-                         if (self != nullptr)
-                             body(*self);
-                     }));
+        RegisterSlot(name, e_void_void,
+                     std::function<void()>(
+                         [self, body]
+                         {
+                             if (self != nullptr)
+                                 body(*self);
+                         }));
         return true;
     };
     const auto intSlot = [&](std::function<void(Button&, int)> body)
     {
-        RegisterSlot(name, e_void_int, std::function<void(int)>([self, body](int value) {
-                         if (self != nullptr)
-                             body(*self, value);
-                     }));
+        RegisterSlot(name, e_void_int,
+                     std::function<void(int)>(
+                         [self, body](int value)
+                         {
+                             if (self != nullptr)
+                                 body(*self, value);
+                         }));
         return true;
     };
     const auto textSlot = [&](std::function<void(Button&, const std::string&)> body)
     {
-        RegisterSlot(name, e_void_string, std::function<void(const std::string&)>([self, body](const std::string& text) {
-                         if (self != nullptr)
-                             body(*self, text);
-                     }));
+        RegisterSlot(name, e_void_string,
+                     std::function<void(const std::string&)>(
+                         [self, body](const std::string& text)
+                         {
+                             if (self != nullptr)
+                                 body(*self, text);
+                         }));
         return true;
     };
     // Colour slots take hexadecimal AARRGGBB; unreadable text is the unset
     // colour.
     const auto colourSlot = [&](std::function<void(Button&, juce::Colour)> body)
     {
-        return textSlot([body](Button& b, const std::string& text) {
-            body(b, ColourFromText(text));
-            b.repaint();
-        });
+        return textSlot(
+            [body](Button& b, const std::string& text)
+            {
+                body(b, ColourFromText(text));
+                b.repaint();
+            });
     };
 
     if (name == "SwitchOn")
@@ -501,79 +515,100 @@ bool Button::RegisterSlotImpl(const std::string& name)
         return intSlot([](Button& b, int value) { b.SetToggleState(value == 0); });
     if (name == "ChangeToggleStateBasedOnMiddle")
     {
-        RegisterSlot(name, e_void_double, std::function<void(double)>([self](double value) {
-                         if (self != nullptr)
-                             self->SetToggleState(!(value <= 0.5));
-                     }));
+        RegisterSlot(name, e_void_double,
+                     std::function<void(double)>(
+                         [self](double value)
+                         {
+                             if (self != nullptr)
+                                 self->SetToggleState(!(value <= 0.5));
+                         }));
         return true;
     }
     if (name == "DisplayHoverImage")
-        return intSlot([](Button& b, int value) {
-            b.mSimulatedPress = value > 0;
-            b.repaint();
-        });
+        return intSlot(
+            [](Button& b, int value)
+            {
+                b.mSimulatedPress = value > 0;
+                b.repaint();
+            });
     if (name == "SetSwitchColor")
         return colourSlot([](Button& b, juce::Colour colour) { b.mSwitch.colour = colour; });
     if (name == "SetTextInactive")
-        return textSlot([](Button& b, const std::string& text) {
-            b.mInactiveText = text;
-            if (!b.mToggleState)
-                b.SetText(text);
-            b.repaint();
-        });
+        return textSlot(
+            [](Button& b, const std::string& text)
+            {
+                b.mInactiveText = text;
+                if (!b.mToggleState)
+                    b.SetText(text);
+                b.repaint();
+            });
     if (name == "SetTextActive")
-        return textSlot([](Button& b, const std::string& text) {
-            b.mActiveText = text;
-            if (b.mToggleState)
-                b.SetText(text);
-            b.repaint();
-        });
+        return textSlot(
+            [](Button& b, const std::string& text)
+            {
+                b.mActiveText = text;
+                if (b.mToggleState)
+                    b.SetText(text);
+                b.repaint();
+            });
     if (name == "SetIconText")
-        return textSlot([](Button& b, const std::string& text) {
-            b.SetIconText(text);
-            b.repaint();
-        });
+        return textSlot(
+            [](Button& b, const std::string& text)
+            {
+                b.SetIconText(text);
+                b.repaint();
+            });
     if (name == "SetTextColorInactive" || name == "SetTextColorActive")
     {
         const bool active = name == "SetTextColorActive";
-        return colourSlot([active](Button& b, juce::Colour colour) {
-            b.mTextColoursManaged = true;
-            (active ? b.mTextColourOn : b.mTextColourOff) = colour;
-            b.SetTextColour(b.mToggleState ? b.mTextColourOn : b.mTextColourOff);
-            b.ApplyHoverTextColour(b.mToggleState);
-        });
+        return colourSlot(
+            [active](Button& b, juce::Colour colour)
+            {
+                b.mTextColoursManaged = true;
+                (active ? b.mTextColourOn : b.mTextColourOff) = colour;
+                b.SetTextColour(b.mToggleState ? b.mTextColourOn : b.mTextColourOff);
+                b.ApplyHoverTextColour(b.mToggleState);
+            });
     }
     if (name == "SetTextColorHover")
         return colourSlot([](Button& b, juce::Colour colour) { b.mHoverTextColour = colour; });
     if (name == "SetBackgroundColorInactive")
-        return colourSlot([](Button& b, juce::Colour colour) {
-            b.mBackgroundColoursManaged = true;
-            b.mBackgroundOff = colour;
-            if (!b.mToggleState)
-                b.SetBackgroundColour(colour);
-        });
+        return colourSlot(
+            [](Button& b, juce::Colour colour)
+            {
+                b.mBackgroundColoursManaged = true;
+                b.mBackgroundOff = colour;
+                if (!b.mToggleState)
+                    b.SetBackgroundColour(colour);
+            });
     if (name == "SetBackgroundColorActive")
-        return colourSlot([](Button& b, juce::Colour colour) {
-            b.mBackgroundColoursManaged = true;
-            b.mBackgroundOn = colour;
-            if (!b.mToggleState)
-                return;
-            b.SetBackgroundColour(colour);
-            b.ApplyHoverFill(IsSet(b.mHoverActiveColour) ? b.mHoverActiveColour : colour);
-        });
+        return colourSlot(
+            [](Button& b, juce::Colour colour)
+            {
+                b.mBackgroundColoursManaged = true;
+                b.mBackgroundOn = colour;
+                if (!b.mToggleState)
+                    return;
+                b.SetBackgroundColour(colour);
+                b.ApplyHoverFill(IsSet(b.mHoverActiveColour) ? b.mHoverActiveColour : colour);
+            });
     if (name == "SetBackgroundColorHover")
-        return colourSlot([](Button& b, juce::Colour colour) {
-            b.ApplyHoverFill(colour);
-            b.mHoverBackgroundOff = colour;
-        });
+        return colourSlot(
+            [](Button& b, juce::Colour colour)
+            {
+                b.ApplyHoverFill(colour);
+                b.mHoverBackgroundOff = colour;
+            });
     if (name == "SetBorderColorInactive" || name == "SetBorderColorActive")
     {
         const bool active = name == "SetBorderColorActive";
-        return colourSlot([active](Button& b, juce::Colour colour) {
-            b.mBorderColoursManaged = true;
-            (active ? b.mBorderOn : b.mBorderOff) = colour;
-            b.UpdateBorderColour(b.mToggleState);
-        });
+        return colourSlot(
+            [active](Button& b, juce::Colour colour)
+            {
+                b.mBorderColoursManaged = true;
+                (active ? b.mBorderOn : b.mBorderOff) = colour;
+                b.UpdateBorderColour(b.mToggleState);
+            });
     }
     return SmartComponent::RegisterSlotImpl(name);
 }

@@ -117,7 +117,8 @@ public:
 
     // ---- Creation from view XML (ButtonAttributes.cpp) ----
     // The "button" and "icon-button" elements. Throws CException.
-    static Button* CreateFromXML(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static Button* CreateFromXML(const XmlNode* node, const std::string& name,
+                                 DeclarativeUI::SShared& shared);
     // The readers look each attribute up on node, then on its predefined
     // style. Throw CException on a bad description.
     static ToggleAttribute GetToggleAttribute(const XmlNode* node, DeclarativeUI::SShared& shared);
@@ -125,7 +126,8 @@ public:
                                               DeclarativeUI::SShared& shared);
     static IconAttribute GetIconAttribute(const XmlNode* node, DeclarativeUI::SShared& shared);
     // Fields whose attributes are absent keep what the caller put in.
-    static void GetSwitchAttribute(const XmlNode* node, DeclarativeUI::SShared& shared, SwitchAttribute& block);
+    static void GetSwitchAttribute(const XmlNode* node, DeclarativeUI::SShared& shared,
+                                   SwitchAttribute& block);
     // Throws CException when an image cannot be found.
     void SetToggleAttributes(const ToggleAttribute& attributes);
     void SetIconAttributes(const IconAttribute& attributes);

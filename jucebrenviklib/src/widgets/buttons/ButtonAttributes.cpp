@@ -39,7 +39,10 @@ public:
     {
         return XMLUtils::GetAttributeWithConstants(mShared, name, {}, mNode, mStyle);
     }
-    std::string RawText(std::string_view name) const { return XMLUtils::GetAttributeString(name, mNode, mStyle); }
+    std::string RawText(std::string_view name) const
+    {
+        return XMLUtils::GetAttributeString(name, mNode, mStyle);
+    }
     std::optional<bool> StrictBool(std::string_view name) const
     {
         if (!Has(name))
@@ -76,8 +79,8 @@ private:
 
 const XmlNode* ButtonStyleNode(const XmlNode* node, DeclarativeUI::SShared& shared)
 {
-    return DeclarativeUI::UIBuilderUtils::GetStyleNode(shared,
-                                                       XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    return DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
 }
 
 } // namespace
@@ -180,15 +183,17 @@ IconAttribute Button::GetIconAttribute(const XmlNode* node, DeclarativeUI::SShar
     icon.iconFontSize = read.Expression("icon-fontsize").value_or(0.0f);
     icon.iconText = read.Text("icon-text");
 
-    const bool boxGiven = read.Has("icon-x") || read.Has("icon-y") || read.Has("icon-w") || read.Has("icon-h");
+    const bool boxGiven =
+        read.Has("icon-x") || read.Has("icon-y") || read.Has("icon-w") || read.Has("icon-h");
     if (!boxGiven)
     {
         if (read.Has("icon-margin"))
         {
             if (read.Has("icon-margin-before") || read.Has("icon-margin-after"))
-                throw CException(read.Element() +
-                                     ": Can't set icon-margin if icon-margin-before or icon-margin-after is set.",
-                                 "GetIconAttribute", __LINE__);
+                throw CException(
+                    read.Element() +
+                        ": Can't set icon-margin if icon-margin-before or icon-margin-after is set.",
+                    "GetIconAttribute", __LINE__);
             icon.marginsRelative = false;
             icon.marginBefore = icon.marginAfter = *read.Expression("icon-margin");
         }
@@ -396,8 +401,9 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
     const juce::Colour unset(kButtonUnsetArgb);
     const auto colourEntry = [own](juce::Colour Button::*member)
     {
-        return std::make_pair(WrapGetter([member](const Button& b) { return b.*member; }, own),
-                              WrapSetter([member](Button& b, juce::Colour colour) { b.*member = colour; }, own));
+        return std::make_pair(
+            WrapGetter([member](const Button& b) { return b.*member; }, own),
+            WrapSetter([member](Button& b, juce::Colour colour) { b.*member = colour; }, own));
     };
     const auto flagEntry = [own](bool Button::*member, bool relayout)
     {
@@ -417,7 +423,8 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
                                   [member](const Button& b)
                                   {
                                       const float width = static_cast<float>(b.getWidth());
-                                      return b.mMarginsRelative && width > 0.0f ? width * (b.*member) : b.*member;
+                                      return b.mMarginsRelative && width > 0.0f ? width * (b.*member)
+                                                                                : b.*member;
                                   },
                                   own),
                               WrapSetter(
@@ -440,11 +447,15 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
     static const DeclarativeUI::AttributesMap map = [&]
     {
         DeclarativeUI::AttributesMap m("button", SmartComponent::GetAttributesMap());
-        m.DefImage("img-on").DefImage("img-off").DefImage("img-disable").DefImage("img-hover-on").DefImage(
-            "img-hover-off");
+        m.DefImage("img-on")
+            .DefImage("img-off")
+            .DefImage("img-disable")
+            .DefImage("img-hover-on")
+            .DefImage("img-hover-off");
         m.DefAccessors("monostable", WrapGetter([](const Button& b) { return !b.mToggleable; }, own),
                        WrapSetter([](Button& b, bool value) { b.mToggleable = !value; }, own), false);
-        m.DefAccessors("istrigonmousedown", WrapGetter([](const Button& b) { return b.mClickOnMouseDown; }, own),
+        m.DefAccessors("istrigonmousedown",
+                       WrapGetter([](const Button& b) { return b.mClickOnMouseDown; }, own),
                        WrapSetter([](Button& b, bool value) { b.mClickOnMouseDown = value; }, own), false);
         def(m, "right-click-only", flagEntry(&Button::mRightClickOnly, false), false);
         def(m, "left-click-only", flagEntry(&Button::mLeftClickOnly, false), false);
@@ -503,7 +514,8 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
         m.DefAccessors("icon-text", WrapGetter([](const Button& b) { return b.mIconText; }, own),
                        WrapSetter([](Button& b, const std::string& text) { b.SetIconText(text); }, own), "");
         m.DefAccessors("icon-text-active", WrapGetter([](const Button& b) { return b.mActiveIconText; }, own),
-                       WrapSetter([](Button& b, const std::string& text) { b.mActiveIconText = text; }, own), "");
+                       WrapSetter([](Button& b, const std::string& text) { b.mActiveIconText = text; }, own),
+                       "");
         m.DefAccessors("icon-font", WrapGetter([](const Button& b) { return b.mIconFontName; }, own),
                        WrapSetter([](Button& b, const std::string& name) { b.SetIconFont(name); }, own), "");
         m.DefAccessors("icon-fontsize",
@@ -527,16 +539,18 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
         def(m, "icon-margin-after", marginEntry(&Button::mMarginAfter), -1.0f);
         def(m, "vertical-icon", flagEntry(&Button::mVerticalIcon, true), false);
         def(m, "text-before-icon", flagEntry(&Button::mTextBeforeIcon, true), false);
-        m.DefAccessors("switch-inactive-color", WrapGetter([](const Button& b) { return b.mSwitch.inactiveColour; }, own),
-                       WrapSetter([](Button& b, juce::Colour colour) { b.mSwitch.inactiveColour = colour; }, own),
-                       unset);
-        m.DefAccessors("switch-border-thickness",
-                       WrapGetter([](const Button& b) { return b.mSwitch.borderThickness; }, own),
-                       WrapSetter([](Button& b, float thickness) { b.mSwitch.borderThickness = thickness; }, own),
-                       0.0f);
-        m.DefAccessors("switch-border-color", WrapGetter([](const Button& b) { return b.mSwitch.borderColour; }, own),
-                       WrapSetter([](Button& b, juce::Colour colour) { b.mSwitch.borderColour = colour; }, own),
-                       unset);
+        m.DefAccessors(
+            "switch-inactive-color",
+            WrapGetter([](const Button& b) { return b.mSwitch.inactiveColour; }, own),
+            WrapSetter([](Button& b, juce::Colour colour) { b.mSwitch.inactiveColour = colour; }, own),
+            unset);
+        m.DefAccessors(
+            "switch-border-thickness",
+            WrapGetter([](const Button& b) { return b.mSwitch.borderThickness; }, own),
+            WrapSetter([](Button& b, float thickness) { b.mSwitch.borderThickness = thickness; }, own), 0.0f);
+        m.DefAccessors(
+            "switch-border-color", WrapGetter([](const Button& b) { return b.mSwitch.borderColour; }, own),
+            WrapSetter([](Button& b, juce::Colour colour) { b.mSwitch.borderColour = colour; }, own), unset);
         return m;
     }();
     return map;

@@ -20,7 +20,8 @@ bool EndsWith(const std::string& text, const std::string& end)
 TEST_F(ButtonAttributesTest, ImagePathNamesTheFourStateImages)
 {
     for (const char* name : {"knobOn.png", "knobOff.png", "knobHoverOn.png", "knobHoverOff.png", "on.png"})
-        WritePicture(name, 24, 12, [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); });
+        WritePicture(name, 24, 12,
+                     [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); });
     ASSERT_EQ(Build(R"(<button title="hover" x="0" y="0" w="24" h="12" img-path="knob"/>
                        <button title="plain" x="0" y="0" w="24" h="12" img-path="knob" no-hover-img="true"/>
                        <button title="explicit" x="0" y="0" w="24" h="12" img-path="knob" img-on="on.png"/>)"),

@@ -230,7 +230,7 @@ void Button::PaintButton(juce::Graphics& g, const juce::Image& image)
     else
     {
         const bool hovered = IsHovered();
-        const char* key = !enabled      ? "img-disable"
+        const char* key = !enabled       ? "img-disable"
                           : mToggleState ? (hovered ? "img-hover-on" : "img-on")
                                          : (hovered ? "img-hover-off" : "img-off");
         const std::string path = GetImagePath(key);
@@ -271,9 +271,8 @@ void Button::PaintIcon(juce::Graphics& g)
     {
         colour = mHoverTextColour;
     }
-    const juce::Justification justification = mAutoLayout && !mVerticalIcon
-                                                  ? juce::Justification::centredRight
-                                                  : juce::Justification::centred;
+    const juce::Justification justification =
+        mAutoLayout && !mVerticalIcon ? juce::Justification::centredRight : juce::Justification::centred;
     const juce::Rectangle<float> box(mIconRect.getX() * w, mIconRect.getY() * h, mIconRect.getWidth() * w,
                                      mIconRect.getHeight() * h);
     if (mIconRotation > 0.0f)
@@ -299,12 +298,13 @@ void Button::PaintIconGlow(juce::Graphics& g, juce::Rectangle<float> box, juce::
     {
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText(mIconFont, juce::String::fromUTF8(mIconText.c_str()), 0.0f, 0.0f);
-        glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
-                             justification);
+        glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(),
+                             box.getHeight(), justification);
         juce::Path outline;
         glyphs.createPath(outline);
 
-        wanted.image = juce::Image(juce::Image::ARGB, std::max(1, getWidth()), std::max(1, getHeight()), true);
+        wanted.image =
+            juce::Image(juce::Image::ARGB, std::max(1, getWidth()), std::max(1, getHeight()), true);
         juce::Graphics glow(wanted.image);
         const float height = static_cast<float>(getHeight());
         // Strokes from the widest to the narrowest accumulate to a Gaussian
@@ -317,8 +317,9 @@ void Button::PaintIconGlow(juce::Graphics& g, juce::Rectangle<float> box, juce::
             const double step = covered < 1.0 ? (gauss - covered) / (1.0 - covered) : 0.0;
             const auto alpha = static_cast<int>(std::min(255.0, std::nearbyint(18.0 * step)));
             glow.setColour(colour.withAlpha(static_cast<juce::uint8>(std::max(0, alpha))));
-            glow.strokePath(outline, juce::PathStrokeType(static_cast<float>(i + 1), juce::PathStrokeType::curved,
-                                                          juce::PathStrokeType::rounded));
+            glow.strokePath(outline,
+                            juce::PathStrokeType(static_cast<float>(i + 1), juce::PathStrokeType::curved,
+                                                 juce::PathStrokeType::rounded));
             covered += step * (1.0 - covered);
         }
         glow.setColour(colour);
@@ -358,9 +359,9 @@ void Button::PaintSwitch(juce::Graphics& g)
     const juce::Rectangle<float> knob(origin.x, origin.y, mSwitch.width * scale, mSwitch.height * scale);
     std::optional<juce::DropShadow> shadow;
     if (mSwitch.shadowRadius > 0.0f)
-        shadow = juce::DropShadow(mSwitch.shadowColour,
-                                  std::max(1, static_cast<int>(mSwitch.shadowRadius * scale)),
-                                  {static_cast<int>(mSwitch.shadowX * scale), static_cast<int>(mSwitch.shadowY * scale)});
+        shadow = juce::DropShadow(
+            mSwitch.shadowColour, std::max(1, static_cast<int>(mSwitch.shadowRadius * scale)),
+            {static_cast<int>(mSwitch.shadowX * scale), static_cast<int>(mSwitch.shadowY * scale)});
     const float borderWidth = mSwitch.borderThickness * scale;
     const juce::Colour fill =
         mSwitch.inactiveColourSet && !mToggleState ? mSwitch.inactiveColour : mSwitch.colour;

@@ -25,7 +25,8 @@ protected:
     {
         ASSERT_TRUE(std::filesystem::exists(kButtonTestFont)) << "fonts-dejavu-core is not installed";
         std::filesystem::create_directories(std::filesystem::path(folder.Path()) / "fonts");
-        std::filesystem::copy_file(kButtonTestFont, std::filesystem::path(folder.Path()) / "fonts/ButtonIcons.ttf");
+        std::filesystem::copy_file(kButtonTestFont,
+                                   std::filesystem::path(folder.Path()) / "fonts/ButtonIcons.ttf");
     }
 
     // A font size at which the glyph "M" is 10 pixels wide once rounded up,
@@ -56,8 +57,10 @@ TEST_F(ButtonPaintingTest, IconLayoutBesideTheLabel)
     const float size = TenPixelGlyphSize();
     ASSERT_GT(size, 0.0f);
     const std::string common =
-        R"(text-color="FFFFFFFF" icon-font="ButtonIcons.ttf" icon-text="M" icon-fontsize=")" + std::to_string(size) + "\" ";
-    ASSERT_EQ(Build("<icon-button title=\"after\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" text=\"Label\" " + common +
+        R"(text-color="FFFFFFFF" icon-font="ButtonIcons.ttf" icon-text="M" icon-fontsize=")" +
+        std::to_string(size) + "\" ";
+    ASSERT_EQ(Build("<icon-button title=\"after\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" text=\"Label\" " +
+                    common +
                     "/><icon-button title=\"before\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" text=\"Label\" "
                     "text-before-icon=\"1\" " +
                     common + "/><icon-button title=\"alone\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" " + common +
@@ -165,11 +168,15 @@ TEST_F(ButtonPaintingTest, RoundKnobAndGlowingGlyphAreDrawn)
 TEST_F(ButtonPaintingTest, HoverTintsTheVisiblePartsOfTheImageOrTheWholeButton)
 {
     WritePicture("clear.png", 40, 20, [](juce::Image&) {});
-    WritePicture("dot.png", 40, 20, [](juce::Image& image) { image.clear({0, 0, 20, 20}, juce::Colours::red); });
-    ASSERT_EQ(Build(R"(<button title="clear" x="0" y="0" w="40" h="20" img-off="clear.png" hover-color="44FFFFFF"/>
+    WritePicture("dot.png", 40, 20,
+                 [](juce::Image& image) {
+                     image.clear({0, 0, 20, 20}, juce::Colours::red);
+                 });
+    ASSERT_EQ(
+        Build(R"(<button title="clear" x="0" y="0" w="40" h="20" img-off="clear.png" hover-color="44FFFFFF"/>
                        <button title="dot" x="0" y="30" w="40" h="20" img-off="dot.png" hover-color="800000FF"
                                alpha-hit-test="0"/>)"),
-              "");
+        "");
     Button& clear = *Find<Button>("clear");
     EXPECT_EQ(Snapshot(clear, "clear").getPixelAt(30, 10).getAlpha(), 0);
     ButtonTesting::ButtonSlot<void(int)>(clear, "DisplayHoverImage")(1);
@@ -192,13 +199,15 @@ TEST_F(ButtonPaintingTest, HoverTintsTheVisiblePartsOfTheImageOrTheWholeButton)
 
 TEST_F(ButtonPaintingTest, DisabledImageIsOverlaidWithTheDisableColour)
 {
-    WritePicture("red.png", 40, 20, [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); });
-    ASSERT_EQ(Build(R"(<button title="b" x="0" y="0" w="40" h="20" img-off="red.png" disable-color="80FFFFFF"/>
+    WritePicture("red.png", 40, 20,
+                 [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); });
+    ASSERT_EQ(
+        Build(R"(<button title="b" x="0" y="0" w="40" h="20" img-off="red.png" disable-color="80FFFFFF"/>
                        <button title="text" x="0" y="30" w="60" h="20" text="Press" text-color="FFFFFFFF"
                                bg-color="FF3050A0" text-color-active="FF000000" bg-active-color="FFF0C000"
                                disable-color="80000000"/>
                        <button title="grey" x="0" y="60" w="60" h="20" bg-color="FF3050A0"/>)"),
-              "");
+        "");
     Button& button = *Find<Button>("b");
     EXPECT_EQ(Snapshot(button, "image").getPixelAt(20, 10), juce::Colour(0xFFFF0000u));
     button.setEnabled(false);

@@ -108,7 +108,8 @@ TEST_F(ButtonTest, HitTestReadsTheStateImageAlphaOrTheFill)
                      image.clear({0, 0, 10, 10}, juce::Colour(0x3F000000u));
                      image.clear({10, 0, 10, 10}, juce::Colour(0x40000000u));
                  });
-    WritePicture("full.png", 20, 10, [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); });
+    WritePicture("full.png", 20, 10,
+                 [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); });
     ASSERT_EQ(Build(R"(<button title="img" x="0" y="0" w="40" h="20" img-off="half.png" img-on="full.png"/>
                        <button title="bare" x="0" y="0" w="40" h="20"/>
                        <button title="filled" x="0" y="0" w="40" h="20" bg-color="01000000"/>
@@ -155,8 +156,10 @@ TEST_F(ButtonTest, StateSlots)
 
 TEST_F(ButtonTest, ColourSlotsManageTheStateColours)
 {
-    ASSERT_EQ(Build(R"(<button title="b" x="0" y="0" w="40" h="20" text-color="FF102030" hover-color="FF00FF00"/>)"),
-              "");
+    ASSERT_EQ(
+        Build(
+            R"(<button title="b" x="0" y="0" w="40" h="20" text-color="FF102030" hover-color="FF00FF00"/>)"),
+        "");
     Button& button = *Find<Button>("b");
     ButtonSlot<void(const std::string&)>(button, "SetTextColorActive")("44FFFFFF");
     EXPECT_EQ(button.GetStateTextColour(true), juce::Colour(0x44FFFFFFu));
@@ -228,7 +231,8 @@ TEST_F(ButtonTest, EffectStatesFollowTheStateAndShownEffectsRenderAnew)
 TEST_F(ButtonTest, EnablementSwitchesTheForegroundUnlessStateImagesAreStored)
 {
     for (const char* name : {"plainOn.png", "plainOff.png"})
-        WritePicture(name, 20, 10, [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); });
+        WritePicture(name, 20, 10,
+                     [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); });
     ASSERT_EQ(Build(R"(<button title="bare" x="0" y="0" w="40" h="20" disable-color="80FFFFFF"/>
                        <button title="img" x="0" y="0" w="40" h="20" img-path="plain" no-hover-img="1"
                                disable-color="80FFFFFF"/>)"),

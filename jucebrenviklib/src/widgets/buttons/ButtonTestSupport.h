@@ -27,7 +27,10 @@ class HookedController : public SliderTesting::GestureController
 public:
     HookedController(HookedControllerGenerator& generator, uint32_t id, IViewControlled* binding);
     bool OnAssignClick(bool popup, bool second) override;
-    int32_t GetDiscreteIndex() const override { return WrapperLib::GetDiscreteIndexOf(GetItemCount(), GetValue()); }
+    int32_t GetDiscreteIndex() const override
+    {
+        return WrapperLib::GetDiscreteIndexOf(GetItemCount(), GetValue());
+    }
 
 private:
     HookedControllerGenerator& mHookOwner;
@@ -134,7 +137,8 @@ protected:
         target.mouseUp(Event(target));
     }
 
-    template <typename Sig> static boost::signals2::signal<Sig>& SignalOf(Signals& table, const std::string& name)
+    template <typename Sig>
+    static boost::signals2::signal<Sig>& SignalOf(Signals& table, const std::string& name)
     {
         SignalInfo info;
         EXPECT_TRUE(table.GetSignal(name, info)) << name;
@@ -189,12 +193,12 @@ class ButtonSpy : public DeclarativeUI::ISmartComponentListener
 public:
     explicit ButtonSpy(Button& button) : ISmartComponentListener("spy"), mButton(button)
     {
-        for (const char* name : {"ToggleStateChanged", "ToggleStateChangedInverted", "ToggleStatus",
-                                 "ToggleStatusInverted"})
+        for (const char* name :
+             {"ToggleStateChanged", "ToggleStateChangedInverted", "ToggleStatus", "ToggleStatusInverted"})
         {
             const std::string text(name);
-            ButtonSignal<void(int)>(button, name).connect(
-                [this, text](int value) { log.push_back(text + " " + std::to_string(value)); });
+            ButtonSignal<void(int)>(button, name)
+                .connect([this, text](int value) { log.push_back(text + " " + std::to_string(value)); });
         }
         for (const char* name : {"ToggleOn", "ToggleOff"})
         {
