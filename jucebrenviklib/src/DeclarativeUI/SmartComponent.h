@@ -138,7 +138,8 @@ public:
     // The disabled drawable when the component or an ancestor is disabled,
     // else the hover drawable while hovered, else the base drawable.
     ADrawable& GetCurrentDrawable();
-    const ADrawable& GetCurrentDrawable() const;
+    // Widgets may choose another state drawable (a pressed push button).
+    virtual const ADrawable& GetCurrentDrawable() const;
     ADrawable& GetHoverDrawable() { return mHoverDrawable; }
     ADrawable& GetDisableDrawable() { return mDisableDrawable; }
     using ADrawable::InitFromXML;

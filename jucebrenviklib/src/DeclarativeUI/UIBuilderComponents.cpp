@@ -35,6 +35,7 @@
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
@@ -223,6 +224,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return AutoScrollLabel::Create(element, name, mShared);
         if (tag == "paramtext")
             return ParamTextDisplay::Create(element, name, mShared);
+        if (tag == "button" || tag == "icon-button")
+            return Button::CreateFromXML(element, name, mShared);
         if (tag == "buttoncontrolled" || tag == "icon-buttoncontrolled")
             return ButtonControlled::Create(element, name, mShared);
         if (tag == "ibutton")

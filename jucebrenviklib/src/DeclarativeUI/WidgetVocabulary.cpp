@@ -83,6 +83,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"highlightmenu", 0},
     {"histogram", 0},
     {"ibutton", 0},
+    {"icon-button", 0},
     {"icon-buttoncontrolled", 0},
     {"imagevumeter", 0},
     {"joystick", 0},

@@ -34,9 +34,11 @@ protected:
         shared.mComponents["P"] = &parent;
         for (int i = 0; i < 8; ++i)
         {
-            auto* button = new Button("B" + std::to_string(i), 1);
+            auto* button = new Button("B" + std::to_string(i), true);
             button->setBounds(i * 20, 0, 20, 20);
             button->SetClickOnMouseDown(i != 7);
+            // Without fill or image a button is hit nowhere.
+            button->SetAlphaHitTest(false);
             parent.addAndMakeVisible(button);
             parent.RegisterChild(button);
             buttons.push_back(button);

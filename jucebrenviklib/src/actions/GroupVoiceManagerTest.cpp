@@ -90,7 +90,7 @@ protected:
             const std::string index = std::to_string(i);
             combos.push_back(std::make_unique<Combobox>("C" + index, &generator,
                                                         std::vector<uint32_t>{10u + static_cast<uint32_t>(i)}));
-            edits.push_back(std::make_unique<Button>("E" + index, 0));
+            edits.push_back(std::make_unique<Button>("E" + index, false));
             shared.mComponents["C" + index] = combos.back().get();
             shared.mComponents["E" + index] = edits.back().get();
         }

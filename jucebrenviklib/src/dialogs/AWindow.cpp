@@ -64,7 +64,7 @@ AWindow::AWindow(const std::string& name, const AWindowAttributes& attributes)
       mTitleTextX(attributes.titleTextX), mTitleBgColour(attributes.titleBgColour),
       mTitleTextColour(attributes.titleTextColour), mTitleSeparatorColour(attributes.titleSeparatorColour)
 {
-    auto button = std::make_unique<Button>(name + "_Close", 0);
+    auto button = std::make_unique<Button>(name + "_Close", false);
     const int size = attributes.closeButtonSize != 0 ? attributes.closeButtonSize
                                                      : (mTitleHeight >= 51 ? mTitleHeight : 50) - 10;
     button->setBounds(button->getX(), button->getY(), size, size);

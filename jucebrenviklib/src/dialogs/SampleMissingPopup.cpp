@@ -135,11 +135,11 @@ void SampleMissingPopup::AddRow(int32_t id, const std::string& path)
         return;
     }
     mRows.push_back({id, path});
-    auto button = std::make_unique<Button>("", 0);
+    auto button = std::make_unique<Button>("", false);
     button->SetText(mCopyNoRelocate ? "Reimport" : "Locate");
     button->SetStateTextColours(mButtonStyle.textColour, mButtonStyle.textColour);
     button->SetBackgroundColour(mButtonStyle.backgroundColour);
-    if (mButtonStyle.hoverColour != juce::Colour(Button::kNoHoverColour))
+    if (mButtonStyle.hoverColour != juce::Colour(kButtonUnsetArgb))
         button->SetHoverColour(mButtonStyle.hoverColour);
     button->SetFont(mButtonStyle.font, true);
     auto textBox = std::make_unique<TextBox>("", TextBoxAttributes());

@@ -92,7 +92,7 @@ void IWindowResizer::timerCallback()
 }
 
 WindowResizerButton::WindowResizerButton(const std::string& name, const ResizerAttributes& attributes)
-    : Button(name, 0), ISmartComponentListener(name)
+    : Button(name, false), ISmartComponentListener(name)
 {
     static_cast<ResizerAttributes&>(*this) = attributes;
 }

@@ -307,6 +307,11 @@ juce::Font BaseLookAndFeel::GetWebIconFont()
     return LookAndFeelIconFont("fontawesome-webfont.ttf");
 }
 
+juce::Font BaseLookAndFeel::GetIconFontFromFile(const std::string& file)
+{
+    return LookAndFeelIconFont(file);
+}
+
 juce::Font BaseLookAndFeel::GetIconFont()
 {
     return LookAndFeelIconFont("Brenvik.ttf");

@@ -47,6 +47,9 @@ public:
                                      const ColourHandler& handler);
     virtual bool InitFromXML(const XmlNode* node, const ISharedConstants& shared);
     virtual juce::Font GetWebIconFont();
+    // The icon font of a font file; a missing file is logged and gives the
+    // default sans-serif font.
+    static juce::Font GetIconFontFromFile(const std::string& file);
     // The point height is the "popupmenu-item-height" constant.
     virtual juce::Font GetMenuFont();
     virtual juce::Font GetIconFont();

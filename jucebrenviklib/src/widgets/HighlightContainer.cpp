@@ -101,11 +101,11 @@ HighlightContainer::HighlightContainer(const std::string& name,
     : SmartComponent(name), IViewControlledWithParamList(generator, ids, this),
       mCompName(std::move(compName)), mLabelName(std::move(labelName))
 {
-    mOwnedEditButton = std::make_unique<Button>(name + " Edit", 1);
+    mOwnedEditButton = std::make_unique<Button>(name + " Edit", true);
     mEditButton = mOwnedEditButton.get();
     mEditButton->SetFont(CSingleton<ALookAndFeel>::GetInstance()->GetIconFont(), false);
     mEditButton->SetText(juce::String::charToString(kEditGlyph).toStdString());
-    ButtonToggleAttributes toggle;
+    ToggleAttribute toggle;
     toggle.textColourOn = mHighlightColour;
     toggle.backgroundOn = juce::Colour(0x4C000000u);
     mEditButton->SetToggleAttributes(toggle);

@@ -37,7 +37,7 @@ template <typename F> void HighlightMenu::GuardMenu(const char* where, F&& f)
 
 HighlightMenu::HighlightMenu(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                              const std::vector<uint32_t>& ids, std::string watchedName)
-    : Button(name, 0), IViewControlledWithParamList(generator, ids, this),
+    : Button(name, false), IViewControlledWithParamList(generator, ids, this),
       mWatchedName(std::move(watchedName))
 {
     RegisterSignal("RemoveAll", e_void_void, &mRemoveAllSignal);
@@ -54,7 +54,7 @@ HighlightMenu* HighlightMenu::Create(const XmlNode* element, const std::string& 
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
-    const ButtonToggleAttributes toggle = Button::GetToggleAttribute(element, style, shared);
+    const ToggleAttribute toggle = Button::GetToggleAttribute(element, style, shared);
     const ParametersAttributes parameters = GetParametersAttributes(element, name, shared, "param");
     const XmlAttribute* watched = XMLUtils::GetAttribute("button", element, style);
     XMLUtils::RequireAttribute(watched, __FILE__, __LINE__, "button", name);

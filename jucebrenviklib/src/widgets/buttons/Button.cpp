@@ -1,16 +1,12 @@
+// The button's state machine: toggling, mouse, hit test, hover, enablement,
+// signals and slots.
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
 #include <cmath>
 #include <functional>
-#include <set>
-#include <vector>
 
-#include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
-#include "jucebrenviklib/src/Utils/XMLConstants.h"
-#include "jucebrenviklib/src/graphics/AColour.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -18,125 +14,112 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-std::optional<bool> ButtonOptionalBool(std::string_view attribute, const XmlNode* node, const XmlNode* style,
-                                       DeclarativeUI::SShared& shared)
-{
-    const XmlAttribute* found = XMLUtils::GetAttribute(attribute, node, style);
-    if (found == nullptr)
-        return std::nullopt;
-    return XMLUtils::StringToBoolWithConstants(std::string_view(found->value(), found->value_size()), attribute,
-                                               std::string_view(node->name(), node->name_size()),
-                                               shared.mNumericConstants);
-}
-
 template <typename Sig>
 bool MakeButtonSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member,
                       const std::string& name, SignalType type)
 {
-    // A new request replaces the old object and its connections.
+    // A new request replaces the old object and its connections; the table
+    // must not keep pointing at the old one.
+    if (member != nullptr)
+        table.mSignals.erase(name);
     member = std::make_unique<boost::signals2::signal<Sig>>();
     table.RegisterSignal(name, type, member.get());
     return true;
 }
 
+bool ButtonPathIsSvg(const std::string& path)
+{
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+}
+
 } // namespace
 
-Button::Button(const std::string& name, int32_t kind) : ButtonBase(name), mKind(kind), mToggleable(kind != 0)
+Button::ButtonAH::ButtonAH(Button& button) : SmartComponentAH(button, juce::AccessibilityRole::button)
 {
+}
+
+Button::Button(const std::string& name, bool toggleable) : ButtonBase(name), mToggleable(toggleable)
+{
+    // A button greys out only with a "disable-color" of its own.
+    mDisabledOverlayColour = juce::Colour(kButtonUnsetArgb);
+}
+
+// Signals go first: their disconnection must not reach a half-destroyed
+// button.
+Button::~Button()
+{
+    mToggleStateChangedSignal.reset();
+    mToggleStateChangedInvertedSignal.reset();
+    mToggleOnSignal.reset();
+    mToggleOffSignal.reset();
+    mToggleStatusSignal.reset();
+    mToggleStatusInvertedSignal.reset();
+}
+
+// ---- State ----
+
+void Button::ApplyHoverTextColour(bool on)
+{
+    if (!IsSet(mHoverTextColour))
+        return;
+    const bool enabled = isEnabled();
+    ADrawable& hover = GetHoverDrawable();
+    if (IsSet(mHoverActiveTextColour) && enabled && on)
+        hover.SetTextColour(mHoverActiveTextColour);
+    else if (on && mTextColoursManaged)
+        hover.SetTextColour(mTextColourOn);
+    else if (enabled)
+        hover.SetTextColour(mHoverTextColour);
+}
+
+void Button::UpdateBorderColour(bool on)
+{
+    if (mBorderColoursManaged)
+        GetBorder().SetColour(on ? mBorderOn : mBorderOff);
+    if (!IsSet(mHoverBorder))
+        return;
+    const bool enabled = isEnabled();
+    StrokeDrawable& hover = GetHoverDrawable().GetBorder();
+    if (IsSet(mHoverActiveBorder) && enabled && on)
+        hover.SetColour(mHoverActiveBorder);
+    else if (mBorderColoursManaged && on)
+        hover.SetColour(mBorderOn);
+    else if (enabled)
+        hover.SetColour(mHoverBorder);
+}
+
+void Button::ApplyHoverFill(juce::Colour fill)
+{
+    FilledDrawable& hover = GetHoverDrawable().GetBackground();
+    if (!IsSet(fill))
+    {
+        hover.ClearColour();
+        SetRepaintsOnMouseActivity(false);
+        return;
+    }
+    hover.SetColour(fill);
     SetRepaintsOnMouseActivity(true);
 }
 
-Button::~Button() = default;
-
-ButtonToggleAttributes Button::GetToggleAttribute(const XmlNode* node, const XmlNode* style,
-                                                  DeclarativeUI::SShared& shared)
+void Button::ApplyStateEffects(bool on)
 {
-    ButtonToggleAttributes attributes;
-    if (const std::optional<bool> monostable = ButtonOptionalBool("monostable", node, style, shared))
-        attributes.toggleable = !*monostable;
-    attributes.triggerOnMouseDown = ButtonOptionalBool("istrigonmousedown", node, style, shared);
-    attributes.rightClickOnly = ButtonOptionalBool("right-click-only", node, style, shared).value_or(false);
-    attributes.leftClickOnly = ButtonOptionalBool("left-click-only", node, style, shared).value_or(false);
-    if (attributes.rightClickOnly && attributes.leftClickOnly)
-        throw CException("button " + std::string(node->name(), node->name_size()) +
-                             ": right-click-only and left-click-only are exclusive.",
-                         "GetToggleAttribute", __LINE__);
-    attributes.imageOn = XMLUtils::GetAttributeWithConstants(shared, "img-on", {}, node, style);
-    attributes.imageOff = XMLUtils::GetAttributeWithConstants(shared, "img-off", {}, node, style);
-    attributes.textColourOn = AColour::GetOptionalColourAttribute("text-color-active", node, style, shared);
-    attributes.backgroundOn = AColour::GetOptionalColourAttribute("bg-active-color", node, style, shared);
-    attributes.activeText = XMLUtils::GetAttributeWithConstants(shared, "text-active", {}, node, style);
-    return attributes;
-}
-
-void Button::SetToggleAttributes(const ButtonToggleAttributes& attributes)
-{
-    mToggleable = attributes.toggleable;
-    SetClickOnMouseDown(attributes.triggerOnMouseDown.value_or(!attributes.toggleable));
-    mRightClickOnly = attributes.rightClickOnly;
-    mLeftClickOnly = attributes.leftClickOnly;
-    SetImagePath("img-on", attributes.imageOn, true);
-    SetImagePath("img-off", attributes.imageOff, true);
-    if (attributes.textColourOn)
+    ComponentFXStack& effects = GetComponentFX();
+    for (size_t i = 0; i < mEffectStates.size() && i < effects.size(); ++i)
     {
-        mTextColoursManaged = true;
-        mOnTextColour = *attributes.textColourOn;
+        IComponentFX* effect = effects[i].get();
+        if (effect == nullptr)
+            continue;
+        const bool shown = (on ? mEffectStates[i].second : mEffectStates[i].first) != 0;
+        // An effect shown again renders anew: the look may have changed.
+        if (shown && !effect->IsActive())
+            effect->ReleaseCache();
+        effect->SetActive(shown);
     }
-    if (attributes.backgroundOn)
-    {
-        mBackgroundManaged = true;
-        mOnBackground = *attributes.backgroundOn;
-    }
-    mActiveText = attributes.activeText;
 }
 
-void Button::SetStateTextColours(juce::Colour off, juce::Colour on)
+void Button::SwapTexts(bool on)
 {
-    mTextColoursManaged = true;
-    mOffTextColour = off;
-    mOnTextColour = on;
-    SetTextColour(mToggleState ? on : off);
-}
-
-void Button::SetHoverColour(juce::Colour colour)
-{
-    mHoverColour = colour;
-    // The hover state inherits the text colour unless it has one of its own.
-    if (colour == juce::Colour(kNoHoverColour))
-        GetHoverDrawable().GetTextPart().ClearColour();
-    else
-        GetHoverDrawable().SetTextColour(colour);
-}
-
-void Button::UpdateAfterChildrenLoading()
-{
-    if (mTextColoursManaged && mOffTextColour == juce::Colour())
-        mOffTextColour = GetTextColour();
-    if (mBackgroundManaged)
-        mOffBackground = GetBackground().GetColour();
-    ApplyStateLook(mToggleState);
-}
-
-void Button::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
-{
-    if (mToggleStatusSignal != nullptr)
-        (*mToggleStatusSignal)(mToggleState ? 1 : 0);
-    if (mToggleStatusInvertedSignal != nullptr)
-        (*mToggleStatusInvertedSignal)(mToggleState ? 0 : 1);
-}
-
-void Button::ApplyStateLook(bool on)
-{
-    if (mTextColoursManaged)
-        SetTextColour(on ? mOnTextColour : mOffTextColour);
-    if (mBackgroundManaged)
-        SetBackgroundColour(on ? mOnBackground : mOffBackground);
-}
-
-void Button::SetToggleState(bool on)
-{
-    const bool changed = on != mToggleState;
-    if (changed && !mActiveText.empty())
+    const auto labelSwap = [&]
     {
         if (on)
         {
@@ -147,12 +130,81 @@ void Button::SetToggleState(bool on)
         {
             SetText(mInactiveText);
         }
+    };
+    const auto iconSwap = [&](std::string& saved, const std::string& active)
+    {
+        if (on)
+        {
+            saved = mIconText;
+            mIconText = active;
+        }
+        else
+        {
+            mIconText = saved;
+        }
+        mIconEnabled = !mIconText.empty();
+        UpdateIconLayout();
+    };
+    if (!mActiveIconText.empty())
+    {
+        if (!mActiveText.empty())
+            labelSwap();
+        if (mIconEnabled)
+            iconSwap(mInactiveIconText, mActiveIconText);
     }
-    ApplyStateLook(on);
+    else if (!mActiveText.empty())
+    {
+        // An icon button shows its active text as the glyph.
+        if (mIconEnabled)
+            iconSwap(mInactiveText, mActiveText);
+        else
+            labelSwap();
+    }
+}
+
+void Button::EmitStatus()
+{
+    const juce::Component::SafePointer<Button> self(this);
+    if (mToggleStatusSignal != nullptr)
+        (*mToggleStatusSignal)(mToggleState ? 1 : 0);
+    if (self != nullptr && mToggleStatusInvertedSignal != nullptr)
+        (*mToggleStatusInvertedSignal)(mToggleState ? 0 : 1);
+}
+
+void Button::SetToggleState(bool on)
+{
+    const juce::Component::SafePointer<Button> self(this);
+    const bool changed = on != mToggleState;
+    if (changed)
+    {
+        ApplyStateEffects(on);
+        SwapTexts(on);
+        if (self == nullptr)
+            return;
+    }
+
+    if (mTextColoursManaged)
+        SetTextColour(on ? mTextColourOn : mTextColourOff);
+    ApplyHoverTextColour(on);
+    UpdateBorderColour(on);
+    if (mBackgroundColoursManaged)
+    {
+        SetBackgroundColour(on ? mBackgroundOn : mBackgroundOff);
+        if (!mHoverBackgroundCaptured)
+        {
+            const auto& own = GetHoverDrawable().GetBackground().GetOwnColour();
+            mHoverBackgroundOff = own.has_value() ? *own : juce::Colour(kButtonUnsetArgb);
+            mHoverBackgroundCaptured = true;
+        }
+        ApplyHoverFill(on ? (IsSet(mHoverActiveColour) ? mHoverActiveColour : mBackgroundOn)
+                          : mHoverBackgroundOff);
+    }
+    if (mTextGlowFollowsState)
+        GetTextPart().SetGlow(on);
+
     if (changed)
     {
         mToggleState = on;
-        const juce::Component::SafePointer<Button> self(this);
         if (mToggleStateChangedSignal != nullptr)
             (*mToggleStateChangedSignal)(on ? 1 : 0);
         if (self != nullptr && mToggleStateChangedInvertedSignal != nullptr)
@@ -171,15 +223,33 @@ void Button::SetToggleState(bool on)
             return;
         repaint();
     }
-    if (mToggleStatusSignal != nullptr)
-        (*mToggleStatusSignal)(mToggleState ? 1 : 0);
-    if (mToggleStatusInvertedSignal != nullptr)
-        (*mToggleStatusInvertedSignal)(mToggleState ? 0 : 1);
+    EmitStatus();
 }
+
+void Button::SetStateTextColours(juce::Colour off, juce::Colour on)
+{
+    mTextColoursManaged = true;
+    mTextColourOff = off;
+    mTextColourOn = on;
+    SetTextColour(mToggleState ? on : off);
+    ApplyHoverTextColour(mToggleState);
+}
+
+void Button::SetHoverColour(juce::Colour colour)
+{
+    mHoverTextColour = colour;
+    if (IsSet(colour))
+        ApplyHoverTextColour(mToggleState);
+    else
+        GetHoverDrawable().GetTextPart().ClearColour();
+}
+
+// ---- Mouse ----
 
 bool Button::IsPopupClick(const juce::MouseEvent& e)
 {
-    return e.mods.isPopupMenu();
+    // The toolkit's popup modifier is the right button alone on Linux.
+    return e.mods.isRightButtonDown() || e.mods.isCtrlDown() || e.mods.isPopupMenu();
 }
 
 bool Button::ClickQualifies(const juce::MouseEvent& e) const
@@ -195,9 +265,11 @@ void Button::mouseDown(const juce::MouseEvent& e)
 {
     if (IgnoresMouse())
         return;
+    const juce::Component::SafePointer<Button> self(this);
     if (mClickOnMouseDown && ClickQualifies(e))
         SetToggleState(!mToggleState);
-    SmartComponent::mouseDown(e);
+    if (self != nullptr)
+        SmartComponent::mouseDown(e);
 }
 
 void Button::mouseUp(const juce::MouseEvent& e)
@@ -205,39 +277,166 @@ void Button::mouseUp(const juce::MouseEvent& e)
     if (IgnoresMouse())
         return;
     const juce::Component::SafePointer<Button> self(this);
+    // A push button goes off wherever it is released.
     if (!mToggleable)
         SetToggleState(false);
     if (self == nullptr)
         return;
     // A mouse released away from the button clicks nothing; a touch does.
-    if (!isMouseOver(false) && !e.source.isTouch() &&
+    if (!IsHovered() && !e.source.isTouch() &&
         !getLocalBounds().contains(e.getEventRelativeTo(this).getPosition()))
     {
         NotifyMouseUpOnly(e);
         return;
     }
-    if (mToggleable && !mClickOnMouseDown && ClickQualifies(e))
+    if (!mClickOnMouseDown && mToggleable && ClickQualifies(e))
         SetToggleState(!mToggleState);
     if (self != nullptr)
         SmartComponent::mouseUp(e);
 }
 
+bool Button::HasSvgImage(const std::string& key)
+{
+    const std::string path = GetImagePath(key);
+    return ButtonPathIsSvg(path) && GetSvgDrawable(path) != nullptr;
+}
+
+void Button::mouseEnter(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<Button> self(this);
+    const bool on = mToggleState;
+    if (IsSet(on ? mHoverActiveTextColour : mHoverTextColour))
+    {
+        if (mTextColoursManaged)
+            SetTextColour(on ? mTextColourOn : mTextColourOff);
+        ApplyHoverTextColour(on);
+        repaint();
+    }
+    if (IsSet(on ? mHoverActiveBorder : mHoverBorder))
+    {
+        UpdateBorderColour(on);
+        repaint();
+    }
+    // Both states look at the off hover image here.
+    const juce::Image& hoverImage = GetImage("img-hover-off");
+    if ((hoverImage.isValid() && hoverImage != GetImage("img-off")) || HasSvgImage("img-hover-off"))
+        repaint();
+    if (!mHoverText.empty())
+    {
+        GetHoverDrawable().SetText(mHoverText);
+        repaint();
+    }
+    if (self != nullptr)
+        SmartComponent::mouseEnter(e);
+}
+
+void Button::mouseExit(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<Button> self(this);
+    const bool on = mToggleState;
+    const juce::Image& hoverImage = GetImage("img-hover-off");
+    const auto& hoverFill = GetHoverDrawable().GetBackground().GetOwnColour();
+    if ((on && (IsSet(mHoverActiveTextColour) || IsSet(mHoverActiveBorder))) ||
+        (!on && (IsSet(mHoverTextColour) || IsSet(mHoverBorder))) ||
+        (hoverFill.has_value() && IsSet(*hoverFill)) ||
+        (hoverImage.isValid() && hoverImage != GetImage("img-off")) || HasSvgImage("img-hover-off"))
+        repaint();
+    if (!mHoverText.empty())
+    {
+        const std::string& text = on ? mActiveText : mInactiveText;
+        if (!text.empty())
+            SetText(text);
+        repaint();
+    }
+    if (self != nullptr)
+        SmartComponent::mouseExit(e);
+}
+
+bool Button::hitTest(int x, int y)
+{
+    bool clicksOnThis = true;
+    bool clicksOnChildren = true;
+    getInterceptsMouseClicks(clicksOnThis, clicksOnChildren);
+    bool hit = clicksOnThis;
+    if (!clicksOnThis && clicksOnChildren)
+    {
+        for (int i = getNumChildComponents(); --i >= 0;)
+        {
+            juce::Component* child = getChildComponent(i);
+            if (child == nullptr || !child->isVisible())
+                continue;
+            const juce::Point<int> local = child->getLocalPoint(this, juce::Point<int>(x, y));
+            if (child->getLocalBounds().contains(local) && child->hitTest(local.x, local.y))
+            {
+                hit = true;
+                break;
+            }
+        }
+    }
+    if (mNoAlphaHitTest || !hit)
+        return hit;
+
+    // The state image decides, hover and disabled images aside.
+    const juce::Image& image = GetImage(mToggleState ? "img-on" : "img-off");
+    if (!image.isValid())
+        return GetBackground().GetColour().getAlpha() >= 1;
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return false;
+    const auto column = static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth());
+    const auto row = static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight());
+    if (column < 0 || row < 0 || column >= image.getWidth() || row >= image.getHeight())
+        return false;
+    return static_cast<float>(image.getPixelAt(column, row).getAlpha()) / 255.0f >= mAlphaHitTestThreshold;
+}
+
+void Button::enablementChanged()
+{
+    const juce::Component::SafePointer<Button> self(this);
+    SmartComponent::enablementChanged();
+    if (self == nullptr)
+        return;
+    repaint();
+    const bool disabled = !isEnabled();
+    if (disabled && mImagePaths.count("img-disable") != 0)
+        return;
+    const bool hovered = IsHovered();
+    const char* key =
+        mToggleState ? (hovered ? "img-hover-on" : "img-on") : (hovered ? "img-hover-off" : "img-off");
+    if (mImagePaths.count(key) != 0)
+        return;
+    GetForeground().SetColour(disabled ? mDisabledOverlayColour : mEnabledForeground);
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Button::createAccessibilityHandler()
+{
+    return std::make_unique<ButtonAH>(*this);
+}
+
+void Button::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
+{
+    EmitStatus();
+}
+
+const ADrawable& Button::GetCurrentDrawable() const
+{
+    // A pressed push button keeps its plain look.
+    if (!mToggleable && mToggleState)
+        return *this;
+    return SmartComponent::GetCurrentDrawable();
+}
+
 const juce::Image& Button::GetImageForState(bool on)
 {
+    if (!isEnabled())
+        if (const juce::Image& disabled = GetImage("img-disable"); disabled.isValid())
+            return disabled;
+    if (IsHovered())
+        return GetImage(on ? "img-hover-on" : "img-hover-off");
     return GetImage(on ? "img-on" : "img-off");
 }
 
-void Button::PaintButton(juce::Graphics& g, const juce::Image& image)
-{
-    SmartComponent::DrawBackground(g);
-    if (image.isValid())
-        g.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-}
-
-void Button::DrawBackground(juce::Graphics& g)
-{
-    PaintButton(g, GetImageForState(mToggleState));
-}
+// ---- Signals and slots ----
 
 bool Button::RegisterSignalImpl(const std::string& name)
 {
@@ -259,28 +458,159 @@ bool Button::RegisterSignalImpl(const std::string& name)
 bool Button::RegisterSlotImpl(const std::string& name)
 {
     const juce::Component::SafePointer<Button> self(this);
-    const auto setState = [self](bool on)
+    const auto voidSlot = [&](std::function<void(Button&)> body)
     {
-        if (self != nullptr)
-            self->SetToggleState(on);
-    };
-    if (name == "SwitchOn")
-        RegisterSlot(name, e_void_void, std::function<void()>([setState] { setState(true); }));
-    else if (name == "SwitchOff")
-        RegisterSlot(name, e_void_void, std::function<void()>([setState] { setState(false); }));
-    else if (name == "InverseToggleState")
         RegisterSlot(name, e_void_void,
-                     std::function<void()>([self, setState] { setState(self != nullptr && !self->mToggleState); }));
-    else if (name == "ChangeToggleState")
-        RegisterSlot(name, e_void_int, std::function<void(int)>([setState](int value) { setState(value != 0); }));
-    else if (name == "ChangeToggleStateReversed")
-        RegisterSlot(name, e_void_int, std::function<void(int)>([setState](int value) { setState(value == 0); }));
-    else if (name == "ChangeToggleStateBasedOnMiddle")
-        RegisterSlot(name, e_void_double, std::function<void(double)>([setState](double value)
-                                                                      { setState(!(value <= 0.5)); }));
-    else
-        return SmartComponent::RegisterSlotImpl(name);
-    return true;
+                     std::function<void()>(
+                         [self, body]
+                         {
+                             if (self != nullptr)
+                                 body(*self);
+                         }));
+        return true;
+    };
+    const auto intSlot = [&](std::function<void(Button&, int)> body)
+    {
+        RegisterSlot(name, e_void_int,
+                     std::function<void(int)>(
+                         [self, body](int value)
+                         {
+                             if (self != nullptr)
+                                 body(*self, value);
+                         }));
+        return true;
+    };
+    const auto textSlot = [&](std::function<void(Button&, const std::string&)> body)
+    {
+        RegisterSlot(name, e_void_string,
+                     std::function<void(const std::string&)>(
+                         [self, body](const std::string& text)
+                         {
+                             if (self != nullptr)
+                                 body(*self, text);
+                         }));
+        return true;
+    };
+    // Colour slots take hexadecimal AARRGGBB; unreadable text is the unset
+    // colour.
+    const auto colourSlot = [&](std::function<void(Button&, juce::Colour)> body)
+    {
+        return textSlot(
+            [body](Button& b, const std::string& text)
+            {
+                body(b, ColourFromText(text));
+                b.repaint();
+            });
+    };
+
+    if (name == "SwitchOn")
+        return voidSlot([](Button& b) { b.SetToggleState(true); });
+    if (name == "SwitchOff")
+        return voidSlot([](Button& b) { b.SetToggleState(false); });
+    if (name == "InverseToggleState")
+        return voidSlot([](Button& b) { b.SetToggleState(!b.mToggleState); });
+    if (name == "ChangeToggleState")
+        return intSlot([](Button& b, int value) { b.SetToggleState(value != 0); });
+    if (name == "ChangeToggleStateReversed")
+        return intSlot([](Button& b, int value) { b.SetToggleState(value == 0); });
+    if (name == "ChangeToggleStateBasedOnMiddle")
+    {
+        RegisterSlot(name, e_void_double,
+                     std::function<void(double)>(
+                         [self](double value)
+                         {
+                             if (self != nullptr)
+                                 self->SetToggleState(!(value <= 0.5));
+                         }));
+        return true;
+    }
+    if (name == "DisplayHoverImage")
+        return intSlot(
+            [](Button& b, int value)
+            {
+                b.mSimulatedPress = value > 0;
+                b.repaint();
+            });
+    if (name == "SetSwitchColor")
+        return colourSlot([](Button& b, juce::Colour colour) { b.mSwitch.colour = colour; });
+    if (name == "SetTextInactive")
+        return textSlot(
+            [](Button& b, const std::string& text)
+            {
+                b.mInactiveText = text;
+                if (!b.mToggleState)
+                    b.SetText(text);
+                b.repaint();
+            });
+    if (name == "SetTextActive")
+        return textSlot(
+            [](Button& b, const std::string& text)
+            {
+                b.mActiveText = text;
+                if (b.mToggleState)
+                    b.SetText(text);
+                b.repaint();
+            });
+    if (name == "SetIconText")
+        return textSlot(
+            [](Button& b, const std::string& text)
+            {
+                b.SetIconText(text);
+                b.repaint();
+            });
+    if (name == "SetTextColorInactive" || name == "SetTextColorActive")
+    {
+        const bool active = name == "SetTextColorActive";
+        return colourSlot(
+            [active](Button& b, juce::Colour colour)
+            {
+                b.mTextColoursManaged = true;
+                (active ? b.mTextColourOn : b.mTextColourOff) = colour;
+                b.SetTextColour(b.mToggleState ? b.mTextColourOn : b.mTextColourOff);
+                b.ApplyHoverTextColour(b.mToggleState);
+            });
+    }
+    if (name == "SetTextColorHover")
+        return colourSlot([](Button& b, juce::Colour colour) { b.mHoverTextColour = colour; });
+    if (name == "SetBackgroundColorInactive")
+        return colourSlot(
+            [](Button& b, juce::Colour colour)
+            {
+                b.mBackgroundColoursManaged = true;
+                b.mBackgroundOff = colour;
+                if (!b.mToggleState)
+                    b.SetBackgroundColour(colour);
+            });
+    if (name == "SetBackgroundColorActive")
+        return colourSlot(
+            [](Button& b, juce::Colour colour)
+            {
+                b.mBackgroundColoursManaged = true;
+                b.mBackgroundOn = colour;
+                if (!b.mToggleState)
+                    return;
+                b.SetBackgroundColour(colour);
+                b.ApplyHoverFill(IsSet(b.mHoverActiveColour) ? b.mHoverActiveColour : colour);
+            });
+    if (name == "SetBackgroundColorHover")
+        return colourSlot(
+            [](Button& b, juce::Colour colour)
+            {
+                b.ApplyHoverFill(colour);
+                b.mHoverBackgroundOff = colour;
+            });
+    if (name == "SetBorderColorInactive" || name == "SetBorderColorActive")
+    {
+        const bool active = name == "SetBorderColorActive";
+        return colourSlot(
+            [active](Button& b, juce::Colour colour)
+            {
+                b.mBorderColoursManaged = true;
+                (active ? b.mBorderOn : b.mBorderOff) = colour;
+                b.UpdateBorderColour(b.mToggleState);
+            });
+    }
+    return SmartComponent::RegisterSlotImpl(name);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

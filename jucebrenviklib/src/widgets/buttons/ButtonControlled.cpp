@@ -62,7 +62,7 @@ void ButtonTimerReset::timerCallback()
 
 ButtonControlled::ButtonControlled(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                                    uint32_t paramId)
-    : Button(name, 0), IViewControlled(generator, {paramId}, this)
+    : Button(name, false), IViewControlled(generator, {paramId}, this)
 {
 }
 
@@ -83,7 +83,7 @@ ButtonControlled* ButtonControlled::Create(const XmlNode* node, const std::strin
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const ButtonToggleAttributes toggle = Button::GetToggleAttribute(node, style, shared);
+    const ToggleAttribute toggle = Button::GetToggleAttribute(node, style, shared);
     int32_t id = parameters.id;
     if (id < 0 && !parameters.ids.empty())
         id = static_cast<int32_t>(parameters.ids.front());
@@ -95,7 +95,7 @@ ButtonControlled* ButtonControlled::Create(const XmlNode* node, const std::strin
     return button.release();
 }
 
-void ButtonControlled::InitFromXML(const XmlNode* node, const ButtonToggleAttributes& toggle,
+void ButtonControlled::InitFromXML(const XmlNode* node, const ToggleAttribute& toggle,
                                    const ParametersAttributes& parameters, DeclarativeUI::SShared& shared)
 {
     SetToggleAttributes(toggle);

@@ -6,8 +6,11 @@
 #include <boost/signals2/signal.hpp>
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
 
@@ -24,7 +27,10 @@ class HookedController : public SliderTesting::GestureController
 public:
     HookedController(HookedControllerGenerator& generator, uint32_t id, IViewControlled* binding);
     bool OnAssignClick(bool popup, bool second) override;
-    int32_t GetDiscreteIndex() const override { return WrapperLib::GetDiscreteIndexOf(GetItemCount(), GetValue()); }
+    int32_t GetDiscreteIndex() const override
+    {
+        return WrapperLib::GetDiscreteIndexOf(GetItemCount(), GetValue());
+    }
 
 private:
     HookedControllerGenerator& mHookOwner;
@@ -97,6 +103,12 @@ protected:
         model.params[6] = {"Single", {"Only"}, 0.0f, 0.0f, 0, {}};
         model.params[7] = {"Five", {"1", "2", "3", "4", "5"}, 0.0f, 0.0f, 0, {}};
     }
+    // The image manager keeps what the buttons loaded until it goes.
+    ~ButtonFixture() override
+    {
+        BrenvikImageManager::DestroyInstance();
+        juce::ImageCache::releaseUnusedImages();
+    }
 
     std::string Build(const std::string& components)
     {
@@ -125,11 +137,29 @@ protected:
         target.mouseUp(Event(target));
     }
 
-    template <typename Sig> static boost::signals2::signal<Sig>& SignalOf(Signals& table, const std::string& name)
+    template <typename Sig>
+    static boost::signals2::signal<Sig>& SignalOf(Signals& table, const std::string& name)
     {
         SignalInfo info;
         EXPECT_TRUE(table.GetSignal(name, info)) << name;
         return *boost::any_cast<boost::signals2::signal<Sig>*>(info.object);
+    }
+
+    // Writes a width x height PNG into the view folder.
+    void WritePicture(const std::string& name, int width, int height,
+                      const std::function<void(juce::Image&)>& paint)
+    {
+        juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        paint(image);
+        juce::MemoryOutputStream stream;
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+        folder.Write(name, std::string(static_cast<const char*>(stream.getData()), stream.getDataSize()));
+    }
+
+    // A press or release at (x, y) of target.
+    static juce::MouseEvent EventAt(juce::Component& target, float x, float y, juce::ModifierKeys mods = {})
+    {
+        return SliderTesting::SliderTestEvent(target, x, y, mods, 1, {x, y});
     }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
@@ -138,6 +168,60 @@ protected:
     HookedControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
     ButtonTestBuilder builder{root, model};
+};
+
+// The named signal of table, made on request.
+template <typename Sig> boost::signals2::signal<Sig>& ButtonSignal(Signals& table, const std::string& name)
+{
+    SignalInfo info;
+    EXPECT_TRUE(table.GetSignal(name, info)) << name;
+    return *boost::any_cast<boost::signals2::signal<Sig>*>(info.object);
+}
+
+// The named slot of table, made on request.
+template <typename Sig> std::function<Sig> ButtonSlot(Slots& table, const std::string& name)
+{
+    SignalInfo info;
+    EXPECT_TRUE(table.GetSlot(name, info)) << name;
+    return boost::any_cast<std::function<Sig>>(info.object);
+}
+
+// Records, in order, a button's six toggle signals and its toggle
+// notifications.
+class ButtonSpy : public DeclarativeUI::ISmartComponentListener
+{
+public:
+    explicit ButtonSpy(Button& button) : ISmartComponentListener("spy"), mButton(button)
+    {
+        for (const char* name :
+             {"ToggleStateChanged", "ToggleStateChangedInverted", "ToggleStatus", "ToggleStatusInverted"})
+        {
+            const std::string text(name);
+            ButtonSignal<void(int)>(button, name)
+                .connect([this, text](int value) { log.push_back(text + " " + std::to_string(value)); });
+        }
+        for (const char* name : {"ToggleOn", "ToggleOff"})
+        {
+            const std::string text(name);
+            ButtonSignal<void()>(button, name).connect([this, text] { log.push_back(text); });
+        }
+        button.AddListener(this);
+    }
+    ~ButtonSpy() override { mButton.RemoveListener(this); }
+
+    void onSmartComponentStateChanged(DeclarativeUI::SmartComponent*) override { log.push_back("toggled"); }
+
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(log);
+        return taken;
+    }
+
+    std::vector<std::string> log;
+
+private:
+    Button& mButton;
 };
 
 } // namespace Brenvik::JuceBrenvikLib::ButtonTesting

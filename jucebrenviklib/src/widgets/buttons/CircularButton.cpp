@@ -36,7 +36,7 @@ int32_t CircularButtonMove(int64_t index, int64_t delta, int32_t count, bool wra
 
 CircularButton::CircularButton(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                                uint32_t paramId)
-    : Button(name, 0), IViewControlled(generator, {paramId}, this)
+    : Button(name, false), IViewControlled(generator, {paramId}, this)
 {
 }
 
@@ -45,7 +45,7 @@ CircularButton* CircularButton::Create(const XmlNode* node, const std::string& n
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const ButtonToggleAttributes toggle = Button::GetToggleAttribute(node, style, shared);
+    const ToggleAttribute toggle = Button::GetToggleAttribute(node, style, shared);
     const auto step = XMLUtils::GetOptionalAttributeWithMax<int32_t>("step", node, style, 1, shared.mNumericConstants,
                                                                     2147483647);
     const bool wrap = XMLUtils::GetAttributeBool("wrap", node, style, true, shared.mNumericConstants);

@@ -27,7 +27,7 @@ ConfirmationButton* ConfirmationButton::Create(const XmlNode* node, const std::s
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const ButtonToggleAttributes toggle = Button::GetToggleAttribute(node, style, shared);
+    const ToggleAttribute toggle = Button::GetToggleAttribute(node, style, shared);
     int32_t id = parameters.id;
     if (id < 0 && !parameters.ids.empty())
         id = static_cast<int32_t>(parameters.ids.front());

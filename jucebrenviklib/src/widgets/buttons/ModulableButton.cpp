@@ -59,7 +59,7 @@ ModulableButton* ModulableButton::Create(const XmlNode* node, const std::string&
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const ButtonToggleAttributes toggle = Button::GetToggleAttribute(node, style, shared);
+    const ToggleAttribute toggle = Button::GetToggleAttribute(node, style, shared);
     std::vector<uint32_t> ids = parameters.ids;
     if (ids.empty() && parameters.id >= 0)
         ids.push_back(static_cast<uint32_t>(parameters.id));
