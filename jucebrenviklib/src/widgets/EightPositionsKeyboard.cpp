@@ -53,7 +53,7 @@ EightPositionsKeyboardKey::EightPositionsKeyboardKey(const std::string& name, in
     if (IsParamDiscrete(-1))
         throw CException(DiscreteKeyParameterMessage("EightPositionsKeyboard"), "EightPositionsKeyboardKey",
                          __LINE__);
-    ButtonToggleAttributes toggle;
+    ToggleAttribute toggle;
     toggle.triggerOnMouseDown = true;
     SetToggleAttributes(toggle);
     SetShouldSaveBounds(false);

@@ -116,7 +116,7 @@ KeyboardKey::KeyboardKey(const std::string& name, uint32_t note,
 {
     if (IsParamDiscrete(-1))
         throw CException(DiscreteKeyParameterMessage("Keyboard"), "KeyboardKey", __LINE__);
-    ButtonToggleAttributes toggle;
+    ToggleAttribute toggle;
     toggle.triggerOnMouseDown = true;
     SetToggleAttributes(toggle);
     SetPositionMode(DeclarativeUI::kPositionScaled);
