@@ -25,6 +25,7 @@
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
+#include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
@@ -236,6 +237,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return LiveClock::Create(element, name, mShared);
         if (tag == "curve-editor")
             return CurveEditor::Create(element, name, mShared);
+        if (tag == "scales")
+            return Scales::Create(element, name, mShared);
         if (tag == "scalecornercomponent")
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
