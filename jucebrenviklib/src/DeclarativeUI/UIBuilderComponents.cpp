@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
+#include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
@@ -239,6 +240,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return CurveEditor::Create(element, name, mShared);
         if (tag == "scales")
             return Scales::Create(element, name, mShared);
+        if (tag == "glanimatedimage")
+            return new GLAnimatedImage(name);
         if (tag == "scalecornercomponent")
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
