@@ -96,7 +96,7 @@ protected:
         return xml;
     }
 
-    // A selector S with its note buttons and sliders bars, unless children
+    // A selector S with its note buttons and weight bars, unless children
     // replaces them.
     std::string Build(bool preset, int sliders, const std::string& attributes = "",
                       const std::string& children = "", const std::string& userParam = "UserData")
