@@ -23,6 +23,7 @@
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
+#include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
@@ -33,6 +34,7 @@
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
+#include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
@@ -262,6 +264,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return CurveEditor::Create(element, name, mShared);
         if (tag == "knob" || tag == "fader")
             return Slider::Create(element, name, mShared);
+        if (tag == "scales")
+            return Scales::Create(element, name, mShared);
+        if (tag == "glanimatedimage")
+            return new GLAnimatedImage(name);
         if (tag == "scalecornercomponent")
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
