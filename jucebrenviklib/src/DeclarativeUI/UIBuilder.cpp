@@ -298,6 +298,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
         {
             ScopedTimer phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", mPerformanceListener,
                               kLogInfo);
+            if (componentsNode == nullptr)
+                ForEachBuiltWidget([](SmartComponent& widget) { widget.InitAsynchronouslyAtTheEnd(); });
             InitAsynchronouslyAtTheEnd();
         }
         ReportBuildTimes();

@@ -324,6 +324,8 @@ private:
     // Tells every widget of the tree, parents first, that the whole view
     // is built.
     void InitComponentsAfterAllGUILoaded();
+    // Visits every widget of the tree, parents first.
+    void ForEachBuiltWidget(const std::function<void(SmartComponent&)>& visit);
     // "messagemanager": the manager and the two tooltip managers on it.
     void BuildMessageManager(const XmlNode* element);
     // "text_tooltip": a bubble and the text tooltip manager on it.

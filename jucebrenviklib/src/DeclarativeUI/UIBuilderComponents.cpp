@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "basictools/CException.h"
@@ -315,7 +316,7 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
     return CreateProductComponent(element, name);
 }
 
-void UIBuilder::InitComponentsAfterAllGUILoaded()
+void UIBuilder::ForEachBuiltWidget(const std::function<void(SmartComponent&)>& visit)
 {
     auto* root = dynamic_cast<SmartComponent*>(mShared.mRootComponent);
     if (root == nullptr)
@@ -325,12 +326,17 @@ void UIBuilder::InitComponentsAfterAllGUILoaded()
     {
         SmartComponent* widget = pending.back();
         pending.pop_back();
-        widget->InitAfterAllGUILoaded(mShared);
+        visit(*widget);
         const auto& children = widget->GetRecordedChildren();
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             if (child->child != nullptr)
                 pending.push_back(child->child.get());
     }
+}
+
+void UIBuilder::InitComponentsAfterAllGUILoaded()
+{
+    ForEachBuiltWidget([this](SmartComponent& widget) { widget.InitAfterAllGUILoaded(mShared); });
 }
 
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth, const XmlNode* element)

@@ -270,7 +270,7 @@ void EightPositionsKeyboard::UpdateAfterChildrenLoading()
     }
 }
 
-void EightPositionsKeyboard::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
+void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
 {
     BuildKeys();
 }

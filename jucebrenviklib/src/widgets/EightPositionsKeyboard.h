@@ -115,7 +115,7 @@ public:
 
     void UpdateAfterChildrenLoading() override;
     // Builds the keys once the whole view exists.
-    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    void InitAsynchronouslyAtTheEnd() override;
     void BuildKeys();
     void UpdateChildrenBounds() override;
     void RefreshTree() override;

@@ -252,7 +252,7 @@ void Keyboard::ReadKeyFolder(const std::string& folder, const std::string& store
                          kKeyboardSource, __LINE__);
 }
 
-void Keyboard::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
+void Keyboard::InitAsynchronouslyAtTheEnd()
 {
     BuildKeys();
 }

@@ -123,7 +123,7 @@ public:
                                    DeclarativeUI::SShared& shared);
 
     // Builds the keys once the whole view exists.
-    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    void InitAsynchronouslyAtTheEnd() override;
     void BuildKeys();
     void UpdateChildrenBounds() override;
 
