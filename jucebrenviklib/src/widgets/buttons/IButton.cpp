@@ -319,15 +319,10 @@ void IButton::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
     EmitStateSignals();
 }
 
-ADrawable& IButton::GetStateDrawable()
-{
-    return const_cast<ADrawable&>(std::as_const(*this).GetStateDrawable());
-}
-
-const ADrawable& IButton::GetStateDrawable() const
+const ADrawable& IButton::GetCurrentDrawable() const
 {
     if (!mToggleState)
-        return GetCurrentDrawable();
+        return SmartComponent::GetCurrentDrawable();
     if (!isEnabled())
         return mDisableActiveDrawable;
     if (IsHovered())
@@ -357,7 +352,7 @@ std::string IButton::GetCurrentImageKey() const
 
 bool IButton::PaintsDrawable(const IDrawable& drawable) const
 {
-    const ADrawable& current = GetStateDrawable();
+    const ADrawable& current = GetCurrentDrawable();
     if (&drawable == &current || &drawable == &current.GetBackground() || &drawable == &current.GetBorder() ||
         &drawable == &current.GetTextPart() || &drawable == &current.GetForeground())
         return true;
@@ -366,7 +361,7 @@ bool IButton::PaintsDrawable(const IDrawable& drawable) const
 
 void IButton::PaintDrawablePart(juce::Graphics& g, DrawablePart part)
 {
-    ADrawable& current = GetStateDrawable();
+    ADrawable& current = GetCurrentDrawable();
     switch (part)
     {
     case DrawablePart::BackgroundFill:
@@ -389,7 +384,7 @@ void IButton::PaintDrawablePart(juce::Graphics& g, DrawablePart part)
 
 juce::Colour IButton::GetCurrentTextColour() const
 {
-    return GetStateDrawable().GetTextColour();
+    return GetCurrentDrawable().GetTextColour();
 }
 
 void IButton::DrawBackground(juce::Graphics& g)
@@ -447,7 +442,7 @@ void IButton::PaintLearnOverlay(juce::Graphics& g)
         g.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);
         return;
     }
-    const juce::Path outline = ComponentShape::ToPath(GetStateDrawable().GetOutlinePath());
+    const juce::Path outline = ComponentShape::ToPath(GetCurrentDrawable().GetOutlinePath());
     if (!outline.isEmpty())
         g.fillPath(outline);
 }

@@ -67,8 +67,8 @@ public:
 
     // The drawable of the current state: the active family when on, the
     // component's base, hover and disabled drawables when off.
-    ADrawable& GetStateDrawable();
-    const ADrawable& GetStateDrawable() const;
+    const ADrawable& GetCurrentDrawable() const override;
+    using SmartComponent::GetCurrentDrawable;
     // The image key drawn in the current state.
     std::string GetCurrentImageKey() const;
 

@@ -94,7 +94,7 @@ void WithIcon::DrawBackground(juce::Graphics& g)
 void WithIcon::PrepareDraw()
 {
     IButton& button = GetButton();
-    TextDrawable& text = button.GetStateDrawable().GetTextPart();
+    TextDrawable& text = button.GetCurrentDrawable().GetTextPart();
     TextDrawable& icon = GetIcon();
     if (mLinkedTextColors)
     {

@@ -25,7 +25,7 @@ TEST_F(WithIconTest, AutoPositionLeavesTheScaledPaddingBetweenTextAndIcon)
     button->SetRenderContext(&context);
     button->UpdateBeforePaint();
     const juce::Rectangle<float> icon = feature.GetIcon().GetBounds();
-    const juce::Rectangle<float> text = button->GetStateDrawable().GetTextPart().GetBounds();
+    const juce::Rectangle<float> text = button->GetCurrentDrawable().GetTextPart().GetBounds();
     EXPECT_GT(text.getWidth(), 0.0f);
     EXPECT_GT(icon.getWidth(), 0.0f);
     EXPECT_NEAR(icon.getX() - text.getRight(), 20.0f, 0.01f);
