@@ -606,13 +606,7 @@ void EightPositionsKeyboard::onSmartComponentStateChanged(DeclarativeUI::SmartCo
 
 void EightPositionsKeyboard::WriteNoteValue(KeyInfo& info, float value)
 {
-    EightPositionsKeyboardKey& key = *info.upperKey;
-    IParameterController& controller = key.GetParameterController(-1);
-    BRENVIK_LOG("gui_event", kLogNotice, "EightPositionsKeyboard key clicked, param:", controller.GetName(),
-                " velocity:", value);
-    controller.BeginEdit();
-    key.SetNotifiedParamsValue(true, value);
-    controller.EndEdit();
+    WriteKeyboardNote(*info.upperKey, "EightPositionsKeyboard", value);
 }
 
 void EightPositionsKeyboard::NoteOnMouse(int32_t inKeyNum, int velocity, int32_t inParentKey)
@@ -626,7 +620,7 @@ void EightPositionsKeyboard::NoteOnMouse(int32_t inKeyNum, int velocity, int32_t
         return;
     }
     mPressedNotes[inParentKey].note = inKeyNum;
-    WriteNoteValue(found->second, static_cast<float>(velocity) * 0.007874016f);
+    WriteNoteValue(found->second, static_cast<float>(velocity) * (1.0f / 127.0f));
 }
 
 void EightPositionsKeyboard::NoteOffMouse(int32_t inParentKey)

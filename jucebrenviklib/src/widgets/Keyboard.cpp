@@ -554,15 +554,19 @@ void Keyboard::onSmartComponentStateChanged(DeclarativeUI::SmartComponent* compo
     UpdateKeyBounds(key->GetNote(), key->GetToggleState());
 }
 
-void Keyboard::WriteNoteValue(KeyInfo& info, float value)
+void WriteKeyboardNote(ButtonControlled& key, const char* keyboardName, float value)
 {
-    KeyboardKey& key = *info.topKey;
     IParameterController& controller = key.GetParameterController(-1);
-    BRENVIK_LOG("gui_event", kLogNotice, "Keyboard key clicked, param:", controller.GetName(),
+    BRENVIK_LOG("gui_event", kLogNotice, keyboardName, " key clicked, param:", controller.GetName(),
                 " velocity:", value);
     controller.BeginEdit();
     key.SetNotifiedParamsValue(true, value);
     controller.EndEdit();
+}
+
+void Keyboard::WriteNoteValue(KeyInfo& info, float value)
+{
+    WriteKeyboardNote(*info.topKey, "Keyboard", value);
 }
 
 void Keyboard::NoteOnMouse(uint32_t inKeyNum, int velocity, uint32_t inParentKey)

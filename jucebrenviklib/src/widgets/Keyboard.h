@@ -68,6 +68,10 @@ private:
 // ("key_up_60_bounds_120_150.png", "key_down_60_bounds_120_150.png", with
 // "_top" / "_bottom" for keys made of two pictures). Key i plays the
 // parameter "param" + i. Message thread only.
+// Writes a key's note value (velocity / 127, or 0) in one edit gesture, as
+// every keyboard does.
+void WriteKeyboardNote(ButtonControlled& key, const char* keyboardName, float value);
+
 class Keyboard : public DeclarativeUI::SmartComponent,
                  public DeclarativeUI::ISmartComponentListener,
                  public IKeyboard
