@@ -1,3 +1,5 @@
+#include "wrapperlib/src/GUI/JucedBaseView.h"
+
 #include <cctype>
 #include <filesystem>
 #include <mutex>
@@ -8,7 +10,6 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/StatusBar.h"
-#include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 

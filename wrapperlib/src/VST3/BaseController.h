@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <juce_core/juce_core.h>
 #include <pluginterfaces/base/smartpointer.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <public.sdk/source/vst/vstparameters.h>
@@ -24,6 +25,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Utils/StandaloneHostNotifier.h"
 #include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
@@ -293,6 +295,42 @@ public:
 
     // Product hooks.
     virtual bool IsUrlAudioPlayerEnabled() { return false; }
+
+    // ---- Work done later on the message thread. ----
+    // A task holds the controller weakly: one that comes up after the
+    // controller is gone does nothing. What a task throws is logged.
+    using ControllerTask = std::function<void(BaseController&)>;
+    std::function<void()> MakeControllerTask(const char* name, ControllerTask work);
+    // On a later turn of the message loop; any thread.
+    void PostControllerTask(const char* name, ControllerTask work);
+    // On the message thread after delayMs.
+    void ScheduleControllerTask(int delayMs, const char* name, ControllerTask work);
+    static constexpr int kPortRetryDelayMs = 200;
+    static constexpr int kControllerReleaseDelayMs = 50;
+
+    // A hardware controller's MIDI port could not be opened: the editor's
+    // message popup offers Cancel and Retry; Retry tries again 200 ms later.
+    void ShowCannotOpenPortMessage(const std::string& portName);
+    // Opens the port through the MIDI output manager, or says it could not.
+    virtual void TryOpenMidiPort(const std::string& portName);
+    // Lets the keyboard go 50 ms later: the current output port is unlocked.
+    void ReleaseMidiController();
+    // The preset manager's store preview switched on or off. Any thread: the
+    // reaction runs on the message thread.
+    void PreviewModeChanged(bool storePreview);
+    bool IsStorePreviewMode() const { return mStorePreviewMode.load(std::memory_order_acquire) != 0; }
+    // The Ok button of the unsupported-rate notice: in the stand-alone shell
+    // with the editor open, the shell hears the supported range (17, 18, in
+    // whole hertz) and is asked to open its audio settings (0). True.
+    bool OnSampleRateNoticeOk();
+    // The notifications to the maker's stand-alone shell.
+    JuceBrenvikLib::StandaloneHostNotifier& GetStandaloneHostNotifier() { return mStandaloneHostNotifier; }
+    // A parameter name of the slot's instrument to its identifier (slot x
+    // 1000000 + index), kInvalidParamId when the instrument has no such
+    // parameter. The slot's record is chosen by the live-set rule when the
+    // function is called.
+    std::function<uint32_t(std::string)> GetFunParamNameToId(uint32_t slot);
+    static constexpr const char* kBootFirstMessageMeasure = "Boot first message";
 
     // The audio preview; every call does nothing without a player.
     UrlAudioPlayer* GetUrlAudioPlayer() const { return mUrlAudioPlayer.get(); }
@@ -1107,6 +1145,17 @@ protected:
     std::array<std::atomic<uint8_t>, InternalParamIds::kSlotCount> mSlotViewOpen{};
 
 private:
+    // The store preview's reaction, on the message thread.
+    void RunStorePreviewReaction();
+    // Before anything of the controller goes: tasks that come up later find
+    // no controller. Runs on the message thread, where tasks run.
+    void ForgetControllerTasks() noexcept;
+
+    std::atomic<uint8_t> mStorePreviewMode{0};
+    JuceBrenvikLib::StandaloneHostNotifier mStandaloneHostNotifier;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(BaseController)
+
     // The parts of the slot view's opening and closing.
     bool BuildSlotInstrumentView(uint32_t slot, const std::string& instrumentName, const std::string& viewFile,
                                  bool light, bool checkCase);
