@@ -6,33 +6,22 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/dialogs/StatusBar.h"
-#include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
-#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/VST3/fixtures/EditorProduct.h"
 
 namespace Brenvik::WrapperLib
 {
 namespace
 {
 
-namespace Vst = Steinberg::Vst;
-using fixture::ControllerRig;
-
-constexpr int32_t kKeysTestBlock = 64;
 const juce::ModifierKeys kKeysNoModifier;
 const juce::ModifierKeys kKeysCommand(juce::ModifierKeys::commandModifier);
 const juce::ModifierKeys kKeysShift(juce::ModifierKeys::shiftModifier);
 const juce::ModifierKeys kKeysCommandShift(juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
 const juce::ModifierKeys kKeysAltCommand(juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier);
-
-class KeysController : public fixture::TestController
-{
-public:
-    using BaseController::mHostName;
-};
 
 // Records the browser shortcuts it is asked for.
 class RecordingBrowser : public JuceBrenvikLib::PresetBrowserController
@@ -46,82 +35,9 @@ public:
     std::vector<std::string> calls;
 };
 
-// The product over the fake engine, with the keyboard's 128 note
-// parameters, processing at 48 kHz; its editor is opened per test.
-struct KeysProduct
-{
-    explicit KeysProduct(const std::string& hostName)
-    {
-        std::string notes;
-        for (int note = 1; note <= 128; ++note)
-            notes += "    <param name=\"KeyboardNote" + std::to_string(note) + "\" transmittedtoprocessor=\"0\"/>\n";
-        std::string contents = fixture::FakeContents();
-        contents.insert(contents.find("  </internal>"), notes);
-        const std::string version = "instrument_version_generated=\"1.0.0\"";
-        contents.replace(contents.find(version), version.size(), "instrument_version_generated=\"1.7.4.6366\"");
-        rig.Write("Morv V.xml", contents);
-        rig.Write("Morv V_gui.xml", fixture::GuiXml("<components/>"));
-        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
-        controller = new KeysController();
-        controller->LocateResources(rig.Resources() + "/Morv V");
-        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
-        controller->mHostName = hostName;
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kKeysTestBlock, 48000.0};
-        EXPECT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
-        controller->setActive(true);
-        view = controller->createView("editor");
-        EXPECT_NE(view, nullptr);
-        if (view != nullptr)
-            MessageThread::CallSync([this] { Keyboard().SetKeyDownQuery([](int32_t) { return false; }); });
-    }
-    ~KeysProduct()
-    {
-        if (view != nullptr)
-            view->release();
-        controller->setActive(false);
-        controller->terminate();
-        controller->release();
-    }
-
-    JucedBaseView& View() const { return *controller->GetEditorView(); }
-    ComputerKeyboard& Keyboard() const { return View().GetComputerKeyboard(); }
-    bool Press(int keyCode, juce::ModifierKeys modifiers = {}, juce::juce_wchar character = 0)
-    {
-        bool consumed = false;
-        MessageThread::CallSync([&] { consumed = View().keyPressed(juce::KeyPress(keyCode, modifiers, character)); });
-        return consumed;
-    }
-    void Press(const std::string& keys)
-    {
-        for (char key : keys)
-            Press(key, kKeysNoModifier, key);
-    }
-    // One block of the host: what the piano queued reaches the engine.
-    std::string RenderNotes()
-    {
-        std::vector<float> left(kKeysTestBlock), right(kKeysTestBlock);
-        std::array<float*, 2> channels{left.data(), right.data()};
-        Vst::AudioBusBuffers output{};
-        output.numChannels = 2;
-        output.channelBuffers32 = channels.data();
-        Vst::ProcessData data{};
-        data.numSamples = kKeysTestBlock;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numOutputs = 1;
-        data.outputs = &output;
-        EXPECT_EQ(controller->process(data), Steinberg::kResultOk);
-        return fake.NoteLog();
-    }
-
-    testing::FakeEngineLibrary fake;
-    ControllerRig rig;
-    KeysController* controller = nullptr;
-    Steinberg::IPlugView* view = nullptr;
-};
-
 TEST(JucedBaseViewKeysTest, PianoKeysPlayTheEngineInTheStandaloneShell)
 {
-    KeysProduct product(BaseController::kStandaloneHostName);
+    fixture::EditorProduct product(BaseController::kStandaloneHostName);
     product.Press("a");
     EXPECT_EQ(product.RenderNotes(), "90:48");
     // Held: a repeat of the key starts nothing.
@@ -147,7 +63,7 @@ TEST(JucedBaseViewKeysTest, PianoKeysPlayTheEngineInTheStandaloneShell)
 
 TEST(JucedBaseViewKeysTest, InAHostThePianoAndUndoKeysAreTheHosts)
 {
-    KeysProduct product("");
+    fixture::EditorProduct product("");
     product.controller->GetUndoSystem().AddLambdaChange([] { return true; }, [] { return true; }, "change");
     ASSERT_TRUE(product.controller->GetUndoSystem().CanUndo());
     for (int key : {'a', 'w', 'z', 'x'})
@@ -159,7 +75,7 @@ TEST(JucedBaseViewKeysTest, InAHostThePianoAndUndoKeysAreTheHosts)
 
 TEST(JucedBaseViewKeysTest, UndoAndRedoShowTheTransactionNameCutToTheStatusBar)
 {
-    KeysProduct product(BaseController::kStandaloneHostName);
+    fixture::EditorProduct product(BaseController::kStandaloneHostName);
     UndoSystem& undo = product.controller->GetUndoSystem();
     const std::string longName(200, 'n');
     const std::string fitting(149, 'f');
@@ -210,7 +126,7 @@ TEST(JucedBaseViewKeysTest, UndoAndRedoShowTheTransactionNameCutToTheStatusBar)
 
 TEST(JucedBaseViewKeysTest, BrowserShortcutsEscapeAndZoom)
 {
-    KeysProduct product("");
+    fixture::EditorProduct product("");
     ::Brenvik::testing::LogCapture capture({"gui"});
     // Without a browser the shortcut is taken and its error logged.
     product.controller->GetPresetManager()->SetBrowserController(nullptr);

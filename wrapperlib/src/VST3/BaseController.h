@@ -332,6 +332,24 @@ public:
     std::function<uint32_t(std::string)> GetFunParamNameToId(uint32_t slot);
     static constexpr const char* kBootFirstMessageMeasure = "Boot first message";
 
+    // ---- Slot views after a preset load and small services. ----
+    // Slots 1 and 2, with the editor open: the root hears "CurrentSlotEdited";
+    // a new instrument's view replaces the old one behind the splash image,
+    // built on a later turn once the splash is drawn; "SlotLoaded" ends it
+    // and "CurrentGuiBuildInvalid" tells of a failed build. Throws
+    // std::runtime_error without a preset browser.
+    void UpdateSlotInstrumentView(uint32_t slot);
+    static constexpr int kSlotSplashDelayMs = 100;
+    // A hardware edit of a slot-0 parameter in transfer mode flips the
+    // part's switch "SlotTransfer<part>_<name>" of the main instrument, once
+    // per parameter while the transfer stays on. True when it flipped;
+    // newValue is the switch's new value.
+    bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId, float& newValue);
+    // Dropped while the accessibility switch is off.
+    static void PostAccessibilityAnnouncement(const std::string& text);
+    // The host's state is not written while a store preview plays.
+    bool CanGetState() const { return !IsStorePreviewMode(); }
+
     // The audio preview; every call does nothing without a player.
     UrlAudioPlayer* GetUrlAudioPlayer() const { return mUrlAudioPlayer.get(); }
     // setupProcessing: creates the player when the product hook asks for
@@ -1147,6 +1165,8 @@ protected:
 private:
     // The store preview's reaction, on the message thread.
     void RunStorePreviewReaction();
+    // The end of a slot view update; rebuild opens the instrument's view.
+    void FinishSlotInstrumentView(uint32_t slot, const std::string& name, bool rebuild);
     // Before anything of the controller goes: tasks that come up later find
     // no controller. Runs on the message thread, where tasks run.
     void ForgetControllerTasks() noexcept;
