@@ -266,9 +266,21 @@ public:
     // The parameter behaviours a slot's actions file declares. Errors are
     // logged and thrown again.
     void CreateAndAddAllParamActions(const SlotData& slotData, const std::string& baseName);
-    // Builds the behaviour one child element of an actions file declares.
+    // Builds the behaviour one child element of an actions file declares:
+    // "constants" is skipped, "xmlfile_actions" reads the named file of
+    // folder in its place, a tag of the behaviour classes builds that
+    // behaviour and any other tag asks the product. Errors are exceptions:
+    // "Unknown action: " and the tag for a tag nobody knows.
     virtual void BuildActionsNode(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
                                   const std::string& folder);
+    // The product's own behaviours; none in the base.
+    virtual std::unique_ptr<IParamAction> CreateProductAction(const SlotData& /*slotData*/,
+                                                              const XmlNode* /*element*/,
+                                                              ActionsContext& /*context*/,
+                                                              std::function<uint32_t(std::string)> /*nameToId*/)
+    {
+        return nullptr;
+    }
     // Binds the engine of a slot (slot 0: of every slot with an instrument)
     // to its parameters; false when a binding failed.
     // callback runs around the initial values the binding sends (before,
@@ -1165,6 +1177,10 @@ protected:
 private:
     // The store preview's reaction, on the message thread.
     void RunStorePreviewReaction();
+    // "xmlfile_actions": the children of the named file's root, built as
+    // if they stood in place of element.
+    void IncludeActionsFile(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
+                            const std::string& folder);
     // The end of a slot view update; rebuild opens the instrument's view.
     void FinishSlotInstrumentView(uint32_t slot, const std::string& name, bool rebuild);
     // Before anything of the controller goes: tasks that come up later find
