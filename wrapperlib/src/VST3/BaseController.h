@@ -362,6 +362,20 @@ public:
     // The host's state is not written while a store preview plays.
     bool CanGetState() const { return !IsStorePreviewMode(); }
 
+    // ---- Parameter files of the instruments of a multi preset. ----
+    struct ParamFileResult
+    {
+        bool mOk = false;
+        // The file found; empty when there is none.
+        std::string mPath;
+    };
+    // Reads the instrument's parameter file ("<versioned name>.xml" of the
+    // resources) once per process, its folder searched first meanwhile. The
+    // resources folder is the same afterwards, whatever happened.
+    ParamFileResult LoadParamFile(int32_t instrumentId);
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(int32_t instrumentId,
+                                                               std::vector<std::string> controllerNames);
+
     // The audio preview; every call does nothing without a player.
     UrlAudioPlayer* GetUrlAudioPlayer() const { return mUrlAudioPlayer.get(); }
     // setupProcessing: creates the player when the product hook asks for
