@@ -26,6 +26,7 @@ class PresetManager;
 namespace Brenvik::JuceBrenvikLib
 {
 class AccessibilityLayersManager;
+class IStatusBar;
 class MidiConfigManager;
 class MessageManager;
 class ParamTooltipManager;
@@ -104,6 +105,10 @@ public:
     ParamTooltipManager* GetParamTooltipManager() const { return mParamTooltipManager.get(); }
     TextTooltipManager* GetTextTooltipManager() const { return mTextTooltipManager.get(); }
     Tooltip* GetTooltipBubble() const { return mTooltipBubble.get(); }
+    // The editor's status bar for short notices; null when it has none. Not
+    // owned: it is a component of the tree.
+    IStatusBar* GetStatusBar() const { return mStatusBar; }
+    void SetStatusBar(IStatusBar* statusBar) { mStatusBar = statusBar; }
     // The keyboard layers and shortcuts of this editor.
     AccessibilityLayersManager& GetAccessibilityLayersManager() const { return *mAccessibilityLayersManager; }
     const SShared& GetShared() const { return mShared; }
@@ -396,6 +401,7 @@ private:
     std::unique_ptr<Tooltip> mTooltipBubble;
     std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
     std::unique_ptr<TextTooltipManager> mTextTooltipManager;
+    IStatusBar* mStatusBar = nullptr;
     SShared mShared;
     // Gone before the build context, whatever the layers point at.
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayersManager;

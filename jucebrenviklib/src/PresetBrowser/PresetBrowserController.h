@@ -51,6 +51,17 @@ public:
         return false;
     }
 
+    // The editor's browser shortcuts. They press and fill the browser's
+    // views, which this controller does not hold yet: until it does they do
+    // nothing. Message thread.
+    // Opens the browser with its search bar editing.
+    virtual void OpenSearch() {}
+    virtual void ShowAllPresets() {}
+    // Opens the browser on the quick entry index (0 to 8) and filters again.
+    virtual void SelectBrowserEntry(int32_t index) { (void)index; }
+    // Selects result row (0 or 1) when the result list accepts it.
+    virtual void SelectResultIfValid(int32_t row) { (void)row; }
+
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
     WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }

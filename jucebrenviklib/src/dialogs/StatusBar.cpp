@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/dialogs/StatusBar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "basictools/log/CLog.h"
@@ -38,6 +39,7 @@ IStatusBar::~IStatusBar()
 {
     stopTimer(kEndTimer);
     stopTimer(kPollTimer);
+    stopTimer(kMessageTimer);
 }
 
 void IStatusBar::DrawBackground(juce::Graphics& g)
@@ -50,6 +52,27 @@ void IStatusBar::EndProgress()
     stopTimer(kEndTimer);
 }
 
+void IStatusBar::ShowTemporaryMessage(const std::string& text, int milliseconds)
+{
+    stopTimer(kMessageTimer);
+    if (!mShowingTemporaryMessage)
+        mTextBeforeMessage = mStatusText;
+    mShowingTemporaryMessage = true;
+    mStatusText = text;
+    repaint();
+    startTimer(kMessageTimer, std::max(1, milliseconds));
+}
+
+void IStatusBar::EndTemporaryMessage()
+{
+    stopTimer(kMessageTimer);
+    if (!mShowingTemporaryMessage)
+        return;
+    mShowingTemporaryMessage = false;
+    mStatusText = mTextBeforeMessage;
+    repaint();
+}
+
 void IStatusBar::timerCallback(int timerID)
 {
     try
@@ -58,6 +81,8 @@ void IStatusBar::timerCallback(int timerID)
             EndProgress();
         else if (timerID == kPollTimer)
             Poll();
+        else if (timerID == kMessageTimer)
+            EndTemporaryMessage();
     }
     catch (const std::exception& error)
     {

@@ -17,9 +17,11 @@ namespace Brenvik::JuceBrenvikLib
 class IStatusBar : public DeclarativeUI::SmartComponent, public juce::MultiTimer
 {
 public:
-    // Timer 0 ends the progress; timer 1 polls the followed value.
+    // Timer 0 ends the progress; timer 1 polls the followed value; timer 2
+    // ends a temporary message.
     static constexpr int kEndTimer = 0;
     static constexpr int kPollTimer = 1;
+    static constexpr int kMessageTimer = 2;
 
     explicit IStatusBar(const std::string& name);
     ~IStatusBar() override;
@@ -40,6 +42,10 @@ public:
     void SetStatusText(const std::string& text) { mStatusText = text; }
     const std::string& GetStatusText() const { return mStatusText; }
     void SetCloseOnHide(bool close) { mCloseOnHide = close; }
+    // Shows text as the status text for milliseconds, then the text it
+    // replaced; a new message replaces the one showing.
+    void ShowTemporaryMessage(const std::string& text, int milliseconds);
+    bool IsShowingTemporaryMessage() const { return mShowingTemporaryMessage; }
 
 protected:
     // Polling of the followed value; nothing in the base.
@@ -48,6 +54,12 @@ protected:
     std::atomic<double> mOwnProgress{0.0};
     std::string mStatusText;
     bool mCloseOnHide = false;
+
+private:
+    void EndTemporaryMessage();
+
+    std::string mTextBeforeMessage;
+    bool mShowingTemporaryMessage = false;
 };
 
 // A status bar drawn by the toolkit's own progress bar, with its text.

@@ -72,7 +72,7 @@ JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* re
                              JuceBrenvikLib::DeclarativeUI::UIBuilder* builder, JucedViewComp* root, bool guiBuilt)
     : Steinberg::Vst::EditorView(controller, rect),
       BaseView(builder, root, guiBuilt, JucedViewXmlCopyListPath()),
-      mController(controller)
+      mController(controller), mComputerKeyboard(controller, *this)
 {
     setSize(std::max(0, getRect().getWidth()), std::max(0, getRect().getHeight()));
     if (builder != nullptr)

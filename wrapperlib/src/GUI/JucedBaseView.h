@@ -9,6 +9,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/BaseView.h"
 #include "jucebrenviklib/src/Utils/StandaloneHostNotifier.h"
+#include "wrapperlib/src/GUI/ComputerKeyboard.h"
 #include "wrapperlib/src/GUI/HostWindowLayer.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 
@@ -81,9 +82,23 @@ public:
     void timerCallback() override;
     bool IsKeyWindow() const { return mKeyWindow.load(std::memory_order_acquire); }
 
+    // The editor's key commands: preset browser shortcuts, session logs,
+    // developer reloads, Escape, undo and redo in the stand-alone shell, the
+    // computer-keyboard piano and zoom; other keys go to the toolkit's own
+    // handling. Nothing thrown leaves it.
+    bool keyPressed(const juce::KeyPress& key) override;
+    // Piano keys that are up again stop their notes; always false.
+    bool keyStateChanged(bool isKeyDown) override;
+    // Losing the focus stops every note the piano holds.
+    void focusLost(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+    // Logs to a file on the desktop for the rest of the run, configured by
+    // "sdk.log.conf" there when it exists.
+    void ActivateSessionLogs();
+    ComputerKeyboard& GetComputerKeyboard() { return mComputerKeyboard; }
+
     // IJucedBaseView.
     void ShowAboutPanel() override;
-    bool keyPressed(const juce::KeyPress& key) override { return BaseView::keyPressed(key); }
     bool IsStandaloneHostView() const override;
     void NotifyStandaloneHost(int32_t notification, const void* data, size_t size) override
     {
@@ -101,6 +116,11 @@ public:
 
 private:
     JucedViewComp* GetJucedRoot() const;
+    // The rules of keyPressed; may throw.
+    bool HandleKeyCommand(const juce::KeyPress& key);
+    // Undo or redo of the stand-alone shell; false when neither applies.
+    bool HandleUndoKeys(int32_t keyCode, bool shift, bool commandOrCtrl);
+    void ShowStatusMessage(const std::string& text);
 
     BaseController* mController;
     void* mParentView = nullptr;
@@ -109,6 +129,7 @@ private:
     std::atomic<bool> mKeyWindow{true};
     bool mStandaloneHostAttached = false;
     HostRunLoopCalls mHostCalls;
+    ComputerKeyboard mComputerKeyboard;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <set>
 #include <vector>
 
 #include <tsl/robin_map.h>
@@ -185,7 +186,16 @@ public:
 
     // Hardware part transfer: slots 1 and 2 take the edits of slot 0.
     bool IsPartTransferOn(uint32_t slot) const { return slot < kSlotCount && mPartTransfer[slot]; }
-    void SetPartTransfer(uint32_t slot, bool on) { mPartTransfer.at(slot) = on; }
+    // Switching a part's transfer starts a new round of toggles.
+    void SetPartTransfer(uint32_t slot, bool on)
+    {
+        if (mPartTransfer.at(slot) != on)
+            mTransferredIds.clear();
+        mPartTransfer.at(slot) = on;
+    }
+    // The parameters that toggled their transfer switches this round; false
+    // when id already had.
+    bool AddTransferredId(uint32_t id) { return mTransferredIds.insert(id).second; }
     virtual bool IsExcludedFromTransfer(uint32_t /*id*/) const { return false; }
 
     SlotMappingState& GetSlotState(uint32_t slot) { return mSlotStates.at(slot); }
@@ -209,6 +219,7 @@ private:
     int32_t mMainParamId = -1;
     std::vector<std::pair<int32_t, uint32_t>> mRequestedTargets;
     std::array<bool, kSlotCount> mPartTransfer{};
+    std::set<uint32_t> mTransferredIds;
     uint32_t mCurrentSlot = 0;
     uint32_t mWorkingSlot = 0;
     BaseValueList mBaseValues;

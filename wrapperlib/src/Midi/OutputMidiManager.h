@@ -57,6 +57,16 @@ public:
     // file. A missing or empty file gives no names; a rejected file or a
     // missing required name throws CException.
     std::vector<std::string> ParseControllerNames(const std::string& path, bool requireDefault) const;
+    // The hardware controller's port. The MIDI output library that opens
+    // and locks it is not part of this build: no port opens, so none is
+    // left to unlock.
+    virtual bool OpenPort(const std::string& name)
+    {
+        (void)name;
+        return false;
+    }
+    virtual void UnlockCurrentPort() {}
+
     // The product's own controller file, read after the preferences; none
     // by default.
     void SetProductFilePath(std::string path) { mProductFilePath = std::move(path); }

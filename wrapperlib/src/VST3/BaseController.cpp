@@ -5,6 +5,7 @@
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/ModulePaths.h"
 #include "basictools/files/Resources.h"
+#include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
@@ -54,6 +55,21 @@ BaseController::BaseController() : mListenerRegistry(std::make_unique<ParamListe
 
     const std::string& programData = CSingleton<Resources>::GetInstance()->GetProgramDataFolder();
     mAccessibilityStatePath = programData + "/" + "Brenvik" + "/" + "AccessibilityState.txt";
+
+    // The seconds from the plug-in's loading to the first turn of the
+    // message loop, measured once per process.
+    if (GetControllerCount() == 1)
+        PostControllerTask("start-up measure",
+                           [](BaseController& controller)
+                           {
+                               if (GetControllerCount() < 1 || controller.mPerformanceManager == nullptr)
+                                   return;
+                               const std::chrono::duration<double> elapsed =
+                                   std::chrono::steady_clock::now() -
+                                   JuceBrenvikLib::Performance::kPerformanceStartTime;
+                               controller.mPerformanceManager->RecordMeasure(kBootFirstMessageMeasure, "s",
+                                                                             static_cast<float>(elapsed.count()));
+                           });
 }
 
 BaseController::~BaseController()
@@ -63,6 +79,7 @@ BaseController::~BaseController()
     if (mPlugView != nullptr)
         LogConditionFailure("internal", "mPlugView == 0", kSourceName, __LINE__,
                             "PlugView should have been reset in terminate");
+    ForgetControllerTasks();
     // The listener and its timers belong to the message thread; messages
     // still queued for it are dropped.
     if (mMessageListener != nullptr)

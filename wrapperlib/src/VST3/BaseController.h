@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <juce_core/juce_core.h>
 #include <pluginterfaces/base/smartpointer.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <public.sdk/source/vst/vstparameters.h>
@@ -24,6 +25,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Utils/StandaloneHostNotifier.h"
 #include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
@@ -264,9 +266,21 @@ public:
     // The parameter behaviours a slot's actions file declares. Errors are
     // logged and thrown again.
     void CreateAndAddAllParamActions(const SlotData& slotData, const std::string& baseName);
-    // Builds the behaviour one child element of an actions file declares.
+    // Builds the behaviour one child element of an actions file declares:
+    // "constants" is skipped, "xmlfile_actions" reads the named file of
+    // folder in its place, a tag of the behaviour classes builds that
+    // behaviour and any other tag asks the product. Errors are exceptions:
+    // "Unknown action: " and the tag for a tag nobody knows.
     virtual void BuildActionsNode(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
                                   const std::string& folder);
+    // The product's own behaviours; none in the base.
+    virtual std::unique_ptr<IParamAction> CreateProductAction(const SlotData& /*slotData*/,
+                                                              const XmlNode* /*element*/,
+                                                              ActionsContext& /*context*/,
+                                                              std::function<uint32_t(std::string)> /*nameToId*/)
+    {
+        return nullptr;
+    }
     // Binds the engine of a slot (slot 0: of every slot with an instrument)
     // to its parameters; false when a binding failed.
     // callback runs around the initial values the binding sends (before,
@@ -293,6 +307,74 @@ public:
 
     // Product hooks.
     virtual bool IsUrlAudioPlayerEnabled() { return false; }
+
+    // ---- Work done later on the message thread. ----
+    // A task holds the controller weakly: one that comes up after the
+    // controller is gone does nothing. What a task throws is logged.
+    using ControllerTask = std::function<void(BaseController&)>;
+    std::function<void()> MakeControllerTask(const char* name, ControllerTask work);
+    // On a later turn of the message loop; any thread.
+    void PostControllerTask(const char* name, ControllerTask work);
+    // On the message thread after delayMs.
+    void ScheduleControllerTask(int delayMs, const char* name, ControllerTask work);
+    static constexpr int kPortRetryDelayMs = 200;
+    static constexpr int kControllerReleaseDelayMs = 50;
+
+    // A hardware controller's MIDI port could not be opened: the editor's
+    // message popup offers Cancel and Retry; Retry tries again 200 ms later.
+    void ShowCannotOpenPortMessage(const std::string& portName);
+    // Opens the port through the MIDI output manager, or says it could not.
+    virtual void TryOpenMidiPort(const std::string& portName);
+    // Lets the keyboard go 50 ms later: the current output port is unlocked.
+    void ReleaseMidiController();
+    // The preset manager's store preview switched on or off. Any thread: the
+    // reaction runs on the message thread.
+    void PreviewModeChanged(bool storePreview);
+    bool IsStorePreviewMode() const { return mStorePreviewMode.load(std::memory_order_acquire) != 0; }
+    // The Ok button of the unsupported-rate notice: in the stand-alone shell
+    // with the editor open, the shell hears the supported range (17, 18, in
+    // whole hertz) and is asked to open its audio settings (0). True.
+    bool OnSampleRateNoticeOk();
+    // The notifications to the maker's stand-alone shell.
+    JuceBrenvikLib::StandaloneHostNotifier& GetStandaloneHostNotifier() { return mStandaloneHostNotifier; }
+    // A parameter name of the slot's instrument to its identifier (slot x
+    // 1000000 + index), kInvalidParamId when the instrument has no such
+    // parameter. The slot's record is chosen by the live-set rule when the
+    // function is called.
+    std::function<uint32_t(std::string)> GetFunParamNameToId(uint32_t slot);
+    static constexpr const char* kBootFirstMessageMeasure = "Boot first message";
+
+    // ---- Slot views after a preset load and small services. ----
+    // Slots 1 and 2, with the editor open: the root hears "CurrentSlotEdited";
+    // a new instrument's view replaces the old one behind the splash image,
+    // built on a later turn once the splash is drawn; "SlotLoaded" ends it
+    // and "CurrentGuiBuildInvalid" tells of a failed build. Throws
+    // std::runtime_error without a preset browser.
+    void UpdateSlotInstrumentView(uint32_t slot);
+    static constexpr int kSlotSplashDelayMs = 100;
+    // A hardware edit of a slot-0 parameter in transfer mode flips the
+    // part's switch "SlotTransfer<part>_<name>" of the main instrument, once
+    // per parameter while the transfer stays on. True when it flipped;
+    // newValue is the switch's new value.
+    bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId, float& newValue);
+    // Dropped while the accessibility switch is off.
+    static void PostAccessibilityAnnouncement(const std::string& text);
+    // The host's state is not written while a store preview plays.
+    bool CanGetState() const { return !IsStorePreviewMode(); }
+
+    // ---- Parameter files of the instruments of a multi preset. ----
+    struct ParamFileResult
+    {
+        bool mOk = false;
+        // The file found; empty when there is none.
+        std::string mPath;
+    };
+    // Reads the instrument's parameter file ("<versioned name>.xml" of the
+    // resources) once per process, its folder searched first meanwhile. The
+    // resources folder is the same afterwards, whatever happened.
+    ParamFileResult LoadParamFile(int32_t instrumentId);
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(int32_t instrumentId,
+                                                               std::vector<std::string> controllerNames);
 
     // The audio preview; every call does nothing without a player.
     UrlAudioPlayer* GetUrlAudioPlayer() const { return mUrlAudioPlayer.get(); }
@@ -1107,6 +1189,23 @@ protected:
     std::array<std::atomic<uint8_t>, InternalParamIds::kSlotCount> mSlotViewOpen{};
 
 private:
+    // The store preview's reaction, on the message thread.
+    void RunStorePreviewReaction();
+    // "xmlfile_actions": the children of the named file's root, built as
+    // if they stood in place of element.
+    void IncludeActionsFile(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
+                            const std::string& folder);
+    // The end of a slot view update; rebuild opens the instrument's view.
+    void FinishSlotInstrumentView(uint32_t slot, const std::string& name, bool rebuild);
+    // Before anything of the controller goes: tasks that come up later find
+    // no controller. Runs on the message thread, where tasks run.
+    void ForgetControllerTasks() noexcept;
+
+    std::atomic<uint8_t> mStorePreviewMode{0};
+    JuceBrenvikLib::StandaloneHostNotifier mStandaloneHostNotifier;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(BaseController)
+
     // The parts of the slot view's opening and closing.
     bool BuildSlotInstrumentView(uint32_t slot, const std::string& instrumentName, const std::string& viewFile,
                                  bool light, bool checkCase);

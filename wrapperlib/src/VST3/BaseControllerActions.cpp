@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <exception>
 #include <memory>
 
@@ -22,6 +24,15 @@ namespace Brenvik::WrapperLib
 
 namespace
 {
+
+// The tags of the behaviour classes; the classes themselves are not part of
+// this build yet, so their elements are skipped with a warning.
+constexpr const char* kActionsBehaviourTags[] = {
+    "param_info_modifier", "param_reseter",     "local_preset_reseter", "param_linked",
+    "preset_parameters_lock", "samplesmanager", "modmatrixmanager",     "xml_data_loader",
+    "proxy_param",          "param_reseter_onload", "param_forcer",     "poly_limiter",
+    "engine_cache",         "param_splitter",   "customablepresetparam", "discrete_param_swapper",
+};
 
 // Per-slot internal parameter "SlotActive1"; the three slots' are consecutive.
 constexpr int32_t kSlotActiveIndex = 2;
@@ -87,6 +98,8 @@ void BaseController::CreateAndAddAllParamActions(const SlotData& slotData, const
         const size_t slash = path.rfind('/');
         const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
         ActionFileParsingHelper::ParseActionConstants(root, context, folder);
+        std::error_code canonicalError;
+        context.mOpenFiles.push_back(std::filesystem::weakly_canonical(path, canonicalError).string());
 
         for (const XmlNode* child = root->first_node(); child != nullptr; child = child->next_sibling())
         {
@@ -107,12 +120,85 @@ void BaseController::CreateAndAddAllParamActions(const SlotData& slotData, const
     }
 }
 
-void BaseController::BuildActionsNode(const SlotData&, const XmlNode* element, ActionsContext& context,
-                                      const std::string&)
+void BaseController::BuildActionsNode(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
+                                      const std::string& folder)
 {
-    // No behaviour kind is available to this controller yet.
-    BRENVIK_LOG("description", kLogWarning, "[XML] Unknown parameter action ", NameOf(element), " in ",
-                context.mFilePath);
+    const std::string tag(NameOf(element));
+    if (tag == "constants")
+        return;
+    if (tag == "xmlfile_actions")
+    {
+        IncludeActionsFile(slotData, element, context, folder);
+        return;
+    }
+    if (tag == "poly_limiter")
+    {
+        // The limiter is kept in the record of the slot it names.
+        if (const XMLUtils::FoundAttribute slotId = XMLUtils::FindAttribute(element, "slot_id"))
+        {
+            const std::string text(ValueOf(slotId.attribute));
+            const double value = ArithmeticExpression::Evaluate(text, context.mNumericConstants);
+            if (!(value >= 0.0 && value < static_cast<double>(InternalParamIds::kSlotCount)))
+                BRENVIK_THROW("poly_limiter: slot_id out of range: " + text);
+        }
+    }
+    if (std::find(std::begin(kActionsBehaviourTags), std::end(kActionsBehaviourTags), tag) !=
+        std::end(kActionsBehaviourTags))
+    {
+        BRENVIK_LOG("description", kLogWarning, "[XML] Parameter action ", tag, " is not available in ",
+                    context.mFilePath);
+        return;
+    }
+    std::unique_ptr<IParamAction> action =
+        CreateProductAction(slotData, element, context, GetFunParamNameToId(static_cast<uint32_t>(slotData.mSlotId)));
+    if (action == nullptr)
+        BRENVIK_THROW("Unknown action: " + tag);
+    if (slotData.mSlot != nullptr)
+        slotData.mSlot->mOwnedObjects[ControllerSlot::kBehaviourList].push_back(std::move(action));
+}
+
+void BaseController::IncludeActionsFile(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
+                                        const std::string& folder)
+{
+    const XMLUtils::FoundAttribute fileName = XMLUtils::FindAttribute(element, "filename");
+    XMLUtils::RequireAttribute(fileName.attribute, "wrapperlib/src/VST3/BaseController", 3031, "filename");
+    const std::string name(ValueOf(fileName.attribute));
+    const std::filesystem::path path = std::filesystem::path(folder) / name;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+    {
+        BRENVIK_LOG("description", kLogError, "[XML] Could not get file: ", name);
+        return;
+    }
+    if (error)
+        throw std::filesystem::filesystem_error("Could not get file status", path, error);
+
+    const std::string key = std::filesystem::weakly_canonical(path, error).string();
+    if (std::find(context.mOpenFiles.begin(), context.mOpenFiles.end(), key) != context.mOpenFiles.end())
+        BRENVIK_THROW("Actions file includes itself: " + name);
+    if (context.mOpenFiles.size() >= ActionsContext::kMaxIncludeDepth)
+        BRENVIK_THROW("Actions files nested too deep at: " + name);
+
+    std::string text;
+    XmlDocument document;
+    const XmlNode* root = nullptr;
+    if (LoadXmlFile(path.string(), document, text))
+        root = document.first_node("rootnode");
+    CheckRequiredNode(root, "wrapperlib/src/VST3/BaseController", 3043, "rootnode");
+    // Included files keep the first file's folder.
+    ActionFileParsingHelper::ParseActionConstants(root, context, folder);
+    context.mOpenFiles.push_back(key);
+    struct OpenFileScope
+    {
+        std::vector<std::string>& files;
+        ~OpenFileScope() { files.pop_back(); }
+    } scope{context.mOpenFiles};
+    for (const XmlNode* child = root->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() == rapidxml::node_element)
+            BuildActionsNode(slotData, child, context, folder);
+    }
 }
 
 bool BaseController::SelectSlotEngine(const SlotData& slotData, const std::function<void()>& callback)

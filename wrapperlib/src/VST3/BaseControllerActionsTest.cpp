@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
@@ -76,6 +77,86 @@ TEST(BaseControllerActionsTest, ActionsFileRootSyntaxAndElements)
     controller->CreateAndAddAllParamActions(controller->SlotDataOf(1, false), rig.Resources() + "/Pad");
     EXPECT_TRUE(controller->mTags.empty());
     controller->release();
+}
+
+class ProductAction : public IParamAction
+{
+public:
+    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override {}
+};
+
+// Builds behaviours the real way; the product knows "product_action".
+class BuildingController : public fixture::TestController
+{
+public:
+    using BaseController::mActionsXML;
+
+    std::unique_ptr<IParamAction> CreateProductAction(const SlotData&, const XmlNode* element, ActionsContext&,
+                                                      std::function<uint32_t(std::string)> nameToId) override
+    {
+        if (NameOf(element) != "product_action")
+            return nullptr;
+        mNameToIdGiven = static_cast<bool>(nameToId);
+        return std::make_unique<ProductAction>();
+    }
+    bool mNameToIdGiven = false;
+};
+
+TEST(BaseControllerActionsTest, BuildingWalksIncludesAndRefusesWhatItCannotBuild)
+{
+    ControllerRig rig;
+    rig.Write("more.xml", R"(<rootnode><product_action/></rootnode>)");
+    rig.Write("loop_a.xml", R"(<rootnode><xmlfile_actions filename="loop_b.xml"/></rootnode>)");
+    rig.Write("loop_b.xml", R"(<rootnode><xmlfile_actions filename="loop_a.xml"/></rootnode>)");
+    rig.Write("noroot.xml", R"(<other/>)");
+    struct Case
+    {
+        std::string text;
+        size_t built;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"(<constants/>)", 0, ""},
+        {R"(<product_action/><param_forcer/><product_action/>)", 2, ""},
+        {R"(<xmlfile_actions filename="more.xml"/><product_action/>)", 2, ""},
+        {R"(<xmlfile_actions filename="missing.xml"/><product_action/>)", 1, ""},
+        // Letter case counts: not the behaviour's tag, and not the product's.
+        {R"(<product_action/><Param_forcer/><product_action/>)", 1, "Unknown action: Param_forcer"},
+        {R"(<xmlfile_actions/>)", 0, "Attribute (filename) required not defined"},
+        {R"(<xmlfile_actions filename="noroot.xml"/>)", 0, "Node (rootnode) required not defined"},
+        {R"(<xmlfile_actions filename="Morv V_actions.xml"/>)", 0, "includes itself: Morv V_actions.xml"},
+        {R"(<xmlfile_actions filename="loop_a.xml"/>)", 0, "includes itself: loop_a.xml"},
+        {R"(<poly_limiter slot_id="2"/><poly_limiter slot_id="3"/>)", 0, "slot_id out of range: 3"},
+    };
+    for (const Case& test : cases)
+    {
+        auto* controller = new BuildingController();
+        controller->mActionsXML = rig.Write("Morv V_actions.xml", "<rootnode>" + test.text + "</rootnode>");
+        ::Brenvik::testing::LogCapture capture({"description"});
+        std::string error;
+        try
+        {
+            controller->CreateAndAddAllParamActions(controller->SlotDataOf(0, false), "");
+        }
+        catch (const std::exception& thrown)
+        {
+            error = thrown.what();
+        }
+        if (test.error.empty())
+        {
+            EXPECT_EQ(error, "") << test.text;
+        }
+        else
+        {
+            EXPECT_NE(error.find(test.error), std::string::npos) << test.text << " threw " << error;
+        }
+        EXPECT_EQ(controller->mSlots[0].mOwnedObjects[ControllerSlot::kBehaviourList].size(), test.built)
+            << test.text;
+        EXPECT_EQ(controller->mNameToIdGiven, test.built != 0);
+        const size_t missingLines = test.text.find("missing.xml") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(capture.Matching("[XML] Could not get file: missing.xml").size(), missingLines);
+        controller->release();
+    }
 }
 
 TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)

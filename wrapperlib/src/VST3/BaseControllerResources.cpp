@@ -99,13 +99,10 @@ void BaseController::NotifySamplerateUnsupported()
         popup->SetMessage(message, true);
         popup->SetButton(
             0, "Ok",
-            [this]
+            [self = juce::WeakReference<BaseController>(this)]
             {
-                // The stand-alone shell offers its own rate choice; no
-                // notifier to it exists in this build, so nothing is sent.
-                if (mHostName == kStandaloneHostName)
-                    BRENVIK_LOG("gui", kLogInfo, "Unsupported sample rate acknowledged");
-                return true;
+                BaseController* controller = self.get();
+                return controller == nullptr || controller->OnSampleRateNoticeOk();
             },
             true, false);
         popup->Show();

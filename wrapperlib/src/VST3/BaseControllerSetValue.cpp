@@ -161,16 +161,8 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
         float last = 0.0f;
         for (const uint32_t part : {1u, 2u})
         {
-            if (!mParamMappingMgr.IsPartTransferOn(part) || mParamMappingMgr.IsExcludedFromTransfer(id))
-                continue;
-            const std::optional<uint32_t> transferId = ParameterDescriptors::FindParamIdByName(
-                static_cast<uint32_t>(mSlots[0].mInstrumentId),
-                "SlotTransfer" + std::to_string(part) + "_" + descriptor.mName);
-            if (!transferId || GetParameter(*transferId) == nullptr)
-                continue;
-            last = 1.0f - GetParameter(*transferId)->GetValue().GetFloat();
-            SetParamValueFromSource(kSourceController, *transferId, ParamValue(last));
-            toggled = true;
+            if (mParamMappingMgr.IsPartTransferOn(part) && !mParamMappingMgr.IsExcludedFromTransfer(id))
+                toggled = ToggleSlotTransfer(part, descriptor, id, last) || toggled;
         }
         if (toggled)
         {
@@ -178,9 +170,7 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
             text = (transfer1 && transfer2 ? "Part 1 & 2 : " : transfer1 ? "Part 1 " : "Part 2 ") + text;
             // The hardware screen shows display name + ":\n" + text once a
             // hardware output manager is connected.
-            if (IsAccessibilityEnabled())
-                juce::AccessibilityHandler::postAnnouncement(descriptor.mDisplayName + text,
-                                                             juce::AccessibilityHandler::AnnouncementPriority::medium);
+            PostAccessibilityAnnouncement(descriptor.mDisplayName + text);
         }
     }
     else if (!transfer1 && !transfer2 && stored.IsFloat())

@@ -337,6 +337,11 @@ Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
     TraceScopeIn("state", kSourceName, __LINE__, "getState");
     if (stream == nullptr)
         return Steinberg::kInvalidArgument;
+    if (!CanGetState())
+    {
+        BRENVIK_LOG("state", kLogNotice, "getState refused during the store preview");
+        return Steinberg::kResultFalse;
+    }
     Steinberg::tresult result = Steinberg::kResultFalse;
     try
     {

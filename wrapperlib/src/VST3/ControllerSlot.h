@@ -40,7 +40,13 @@ struct ControllerSlot
     // parameter container (or the live container).
     std::vector<Steinberg::IPtr<VstParam>> mVstParameters;
     // The slot's parameter behaviours and their support objects, deleted
-    // last first.
+    // last first, in document order per list.
+    enum BehaviourList : size_t
+    {
+        kBehaviourList = 0,
+        kPresetLockList = 1,
+        kLinkedList = 2,
+    };
     std::array<std::vector<std::unique_ptr<IParamAction>>, 3> mOwnedObjects;
     std::unique_ptr<IParamAction> mSupportObject;
     PolyLimiter* mPolyLimiter = nullptr;

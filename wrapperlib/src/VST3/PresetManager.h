@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -87,6 +88,17 @@ public:
 
     const std::string& GetPresetsRootFolder() const { return mPresetsRootFolder; }
     void SetPresetsRootFolder(std::string folder) { mPresetsRootFolder = std::move(folder); }
+
+    // The instrument the current multi preset puts into instrument slot 1
+    // or 2 (0 for none); none for another slot.
+    std::optional<int32_t> GetPresetSlotInstrument(uint32_t slot) const
+    {
+        if (slot == 1)
+            return mCurrentPreset.id.instrumentPart1;
+        if (slot == 2)
+            return mCurrentPreset.id.instrumentPart2;
+        return std::nullopt;
+    }
 
     // The preset of a slot changed (a slot's instrument was reset).
     void NotifySlotPresetChanged(int32_t slot) { mLastChangedSlot = slot; }

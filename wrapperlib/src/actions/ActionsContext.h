@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/ReplaceVariables.h"
@@ -46,6 +47,10 @@ struct ActionsContext
     bool mNewSyntax = false;
     StringConstantMap mStringConstants;
     VariableMap mNumericConstants;
+    // The actions files being read, outermost first: an inclusion of one of
+    // them, or one nested deeper than kMaxIncludeDepth, is an error.
+    static constexpr size_t kMaxIncludeDepth = 16;
+    std::vector<std::string> mOpenFiles;
 };
 
 } // namespace Brenvik::WrapperLib

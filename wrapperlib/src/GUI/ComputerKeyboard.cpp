@@ -1,0 +1,194 @@
+#include "wrapperlib/src/GUI/ComputerKeyboard.h"
+
+#include <cctype>
+#include <exception>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/InternalParamIds.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+// Velocity 100 as the note parameters read it.
+constexpr float kComputerKeyboardVelocity = 100.0f / 127.0f;
+constexpr int32_t kComputerKeyboardSource = 2;
+
+constexpr std::array<ComputerKeyboard::KeyMapping, ComputerKeyboard::kKeyCount> kComputerKeyboardKeys = {{
+    {'A', 48}, {'W', 49}, {'S', 50}, {'E', 51}, {'D', 52}, {'F', 53}, {'T', 54}, {'G', 55},
+    {'Y', 56}, {'H', 57}, {'U', 58}, {'J', 59}, {'K', 60}, {'O', 61}, {'L', 62},
+}};
+
+bool HasPianoBlockingModifier(juce::ModifierKeys modifiers)
+{
+    return modifiers.isShiftDown() || modifiers.isCtrlDown() || modifiers.isAltDown() ||
+           modifiers.isCommandDown();
+}
+
+bool IsPlayableProduct(const BaseController* controller)
+{
+    if (controller == nullptr)
+        return false;
+    const int32_t id = controller->GetSlotInstrumentId(0);
+    if (id < 0 || id >= JuceBrenvikLib::kInstrumentCount)
+        return false;
+    const int32_t category = JuceBrenvikLib::kInstrumentCategories[static_cast<size_t>(id)];
+    return category != 0 && category != JuceBrenvikLib::kEffectsCategory;
+}
+
+template <typename Work> void RunComputerKeyboardCallback(const char* where, Work&& work)
+{
+    try
+    {
+        work();
+    }
+    catch (const std::exception& error)
+    {
+        JuceBrenvikLib::DeclarativeUI::LogCallbackException(where, error.what());
+    }
+    catch (...)
+    {
+        JuceBrenvikLib::DeclarativeUI::LogCallbackException(where, "unknown exception");
+    }
+}
+
+} // namespace
+
+void SetNoteParam(BaseController* controller, int32_t note, bool on, bool force)
+{
+    if (controller == nullptr || note < 0 || note > 127)
+        return;
+    const std::optional<uint32_t> base = controller->GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
+    if (!base)
+        return;
+    const uint32_t id = *base + static_cast<uint32_t>(note);
+    if (!on && !force)
+    {
+        const ParamValue& value = controller->GetParamInterface(id).GetValue();
+        if (value.EqualsFloat(0.0f))
+            return;
+    }
+    controller->BeginEdit(kComputerKeyboardSource, id);
+    controller->SetParamValueFromSource(kComputerKeyboardSource, id,
+                                        ParamValue(on ? kComputerKeyboardVelocity : 0.0f));
+    controller->EndEdit(kComputerKeyboardSource, id);
+}
+
+void GlobalMouseHandler::globalFocusChanged(juce::Component* focused)
+{
+    RunComputerKeyboardCallback("GlobalMouseHandler::globalFocusChanged",
+                                [&]
+                                {
+                                    juce::Component& view = mKeyboard.GetView();
+                                    if (focused != nullptr && focused != &view && !view.isParentOf(focused) &&
+                                        mKeyboard.IsActive())
+                                        mKeyboard.ReleaseAllKeys();
+                                });
+}
+
+ComputerKeyboard::ComputerKeyboard(BaseController* controller, juce::Component& view)
+    : mController(controller), mView(view), mKeys(kComputerKeyboardKeys),
+      mEnabledByShell(controller != nullptr && controller->GetHostName() == BaseController::kStandaloneHostName),
+      mEnabledByProduct(IsPlayableProduct(controller)),
+      mIsKeyDown([](int32_t keyCode) { return juce::KeyPress::isKeyCurrentlyDown(keyCode); })
+{
+    juce::Desktop::getInstance().addFocusChangeListener(&mFocusHandler);
+    startTimer(kPollPeriodMs);
+}
+
+ComputerKeyboard::~ComputerKeyboard()
+{
+    stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener(&mFocusHandler);
+}
+
+bool ComputerKeyboard::IsActive(juce::ModifierKeys keyModifiers) const
+{
+    return mEnabledByShell && mEnabledByProduct && !HasPianoBlockingModifier(keyModifiers) &&
+           !HasPianoBlockingModifier(juce::ModifierKeys::currentModifiers);
+}
+
+bool ComputerKeyboard::HandleKeyPress(const juce::KeyPress& key)
+{
+    if (!IsActive(key.getModifiers()))
+        return false;
+    const int32_t keyCode = key.getKeyCode();
+    if (keyCode <= 0 || keyCode > 0x7F)
+        return false;
+    const int32_t letter = std::toupper(keyCode);
+    if (letter == kOctaveUpKey || letter == kOctaveDownKey)
+        return StepOctave(letter == kOctaveUpKey ? 1 : -1);
+    for (KeyMapping& mapping : mKeys)
+    {
+        if (mapping.mKey != letter)
+            continue;
+        if (mapping.mHeld)
+            return true;
+        mapping.mHeld = true;
+        mapping.mStartKeyCode = keyCode;
+        SetNoteParam(mController, mOctaveShift * 12 + mapping.mNoteOffset, true, false);
+        return true;
+    }
+    return false;
+}
+
+bool ComputerKeyboard::StepOctave(int32_t step)
+{
+    const int32_t next = mOctaveShift + step;
+    if (next < kLowestOctaveShift || next > kHighestOctaveShift)
+        return false;
+    // The notes stop at the octave they started in.
+    ReleaseAllKeys();
+    mOctaveShift = next;
+    return true;
+}
+
+void ComputerKeyboard::Release(KeyMapping& key)
+{
+    key.mHeld = false;
+    key.mStartKeyCode = -1;
+    SetNoteParam(mController, mOctaveShift * 12 + key.mNoteOffset, false, true);
+}
+
+void ComputerKeyboard::ReleaseKeysNoLongerDown()
+{
+    RunComputerKeyboardCallback("ComputerKeyboard::ReleaseKeysNoLongerDown",
+                                [this]
+                                {
+                                    for (KeyMapping& key : mKeys)
+                                    {
+                                        if (key.mHeld && !mIsKeyDown(key.mStartKeyCode))
+                                            Release(key);
+                                    }
+                                });
+}
+
+void ComputerKeyboard::ReleaseAllKeys()
+{
+    RunComputerKeyboardCallback("ComputerKeyboard::ReleaseAllKeys",
+                                [this]
+                                {
+                                    for (KeyMapping& key : mKeys)
+                                    {
+                                        if (key.mHeld)
+                                            Release(key);
+                                    }
+                                });
+}
+
+void ComputerKeyboard::timerCallback()
+{
+    RunComputerKeyboardCallback("ComputerKeyboard::timerCallback",
+                                [this]
+                                {
+                                    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0 &&
+                                        IsActive())
+                                        ReleaseKeysNoLongerDown();
+                                });
+}
+
+} // namespace Brenvik::WrapperLib

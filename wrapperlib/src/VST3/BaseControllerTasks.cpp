@@ -1,0 +1,176 @@
+#include <exception>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/debug/IPerformanceManager.h"
+#include "jucebrenviklib/src/dialogs/IMessagePopup.h"
+#include "wrapperlib/src/GUI/JucedBaseView.h"
+#include "wrapperlib/src/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+constexpr const char* kPortMessageTitle = "MIDI Port";
+constexpr int32_t kNotifyMinSampleRate = 17;
+constexpr int32_t kNotifyMaxSampleRate = 18;
+constexpr int32_t kNotifyOpenAudioSettings = 0;
+
+} // namespace
+
+std::function<void()> BaseController::MakeControllerTask(const char* name, ControllerTask work)
+{
+    return [self = juce::WeakReference<BaseController>(this), name, work = std::move(work)]
+    {
+        BaseController* controller = self.get();
+        if (controller == nullptr)
+            return;
+        try
+        {
+            work(*controller);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("internal", kLogError, "[", name, "] ", error.what());
+        }
+        catch (...)
+        {
+            BRENVIK_LOG("internal", kLogError, "[", name, "] unknown exception");
+        }
+    };
+}
+
+void BaseController::PostControllerTask(const char* name, ControllerTask work)
+{
+    if (!juce::MessageManager::callAsync(MakeControllerTask(name, std::move(work))))
+        BRENVIK_LOG("internal", kLogError, "[", name, "] could not be posted to the message thread");
+}
+
+void BaseController::ScheduleControllerTask(int delayMs, const char* name, ControllerTask work)
+{
+    juce::Timer::callAfterDelay(delayMs, MakeControllerTask(name, std::move(work)));
+}
+
+void BaseController::ForgetControllerTasks() noexcept
+{
+    try
+    {
+        if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+        {
+            MessageThread::CallSync([this] { masterReference.clear(); });
+            return;
+        }
+    }
+    catch (...)
+    {
+    }
+    masterReference.clear();
+}
+
+void BaseController::ShowCannotOpenPortMessage(const std::string& portName)
+{
+    JuceBrenvikLib::IMessagePopup* popup = nullptr;
+    if (!FindMessagePopup(popup) || popup == nullptr)
+    {
+        BRENVIK_LOG("midi", kLogError, "Cannot open MIDI port ", portName);
+        return;
+    }
+    popup->Reset(JuceBrenvikLib::IMessagePopup::kTypeError);
+    popup->SetTitleLabelText(kPortMessageTitle);
+    const std::string message = "The MIDI port " + portName + " could not be opened.";
+    popup->SetMessageLabelVisible(true);
+    popup->SetMessage(message, true);
+    popup->SetButton(0, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(
+        1, "Retry",
+        [self = juce::WeakReference<BaseController>(this), portName]
+        {
+            if (BaseController* controller = self.get())
+                controller->ScheduleControllerTask(kPortRetryDelayMs, "port retry",
+                                                   [portName](BaseController& target)
+                                                   { target.TryOpenMidiPort(portName); });
+            return true;
+        },
+        true, true);
+    popup->Show();
+}
+
+void BaseController::TryOpenMidiPort(const std::string& portName)
+{
+    if (!GetOutputMidiManager().OpenPort(portName))
+        ShowCannotOpenPortMessage(portName);
+}
+
+void BaseController::ReleaseMidiController()
+{
+    ScheduleControllerTask(kControllerReleaseDelayMs, "controller release",
+                           [](BaseController& controller)
+                           {
+                               if (controller.mOutputMidiManager != nullptr)
+                                   controller.mOutputMidiManager->UnlockCurrentPort();
+                           });
+}
+
+void BaseController::PreviewModeChanged(bool storePreview)
+{
+    mStorePreviewMode.store(storePreview ? 1 : 0, std::memory_order_release);
+    if (MessageThread::IsMessageThread())
+        RunStorePreviewReaction();
+    else
+        PostControllerTask("store preview reaction",
+                           [](BaseController& controller) { controller.RunStorePreviewReaction(); });
+}
+
+void BaseController::RunStorePreviewReaction()
+{
+    if (mPresetManager != nullptr)
+    {
+        // A copy: a listener may leave from its notification.
+        const std::set<PresetManager::IListener*> listeners = mPresetManager->GetListeners();
+        for (PresetManager::IListener* listener : listeners)
+            listener->OnPresetListChanged();
+    }
+    if (!IsStorePreviewMode())
+        return;
+    for (uint32_t slot = 1; slot < InternalParamIds::kSlotCount; ++slot)
+    {
+        if (mUIBuilders[slot] == nullptr)
+            continue;
+        CloseSlotInstrumentView(slot, true);
+        mUIBuilders[slot].reset();
+    }
+}
+
+bool BaseController::OnSampleRateNoticeOk()
+{
+    if (mHostName != kStandaloneHostName || mPlugView == nullptr)
+        return true;
+    // Whole hertz, as the shell reads them.
+    const auto lowest = static_cast<int32_t>(mMinSampleRate);
+    const auto highest = static_cast<int32_t>(mMaxSampleRate);
+    mStandaloneHostNotifier.Notify(kNotifyMinSampleRate, &lowest, sizeof(lowest));
+    mStandaloneHostNotifier.Notify(kNotifyMaxSampleRate, &highest, sizeof(highest));
+    mPlugView->Notify(kNotifyOpenAudioSettings, nullptr, 0);
+    return true;
+}
+
+std::function<uint32_t(std::string)> BaseController::GetFunParamNameToId(uint32_t slot)
+{
+    return [this, slot](std::string name) -> uint32_t
+    {
+        const SlotData slotData = GetSlotData(slot);
+        if (slotData.mSlot == nullptr)
+            return kInvalidParamId;
+        const std::optional<uint32_t> index =
+            ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(slotData.mSlot->mInstrumentId), name);
+        return index ? slot * kParamIdsPerSlot + *index : kInvalidParamId;
+    };
+}
+
+} // namespace Brenvik::WrapperLib
