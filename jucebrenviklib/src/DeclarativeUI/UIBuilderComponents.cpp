@@ -20,9 +20,11 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
+#include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/widgets/Keyboard.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
@@ -230,6 +232,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return HighlightMenu::Create(element, name, mShared);
         if (tag == "modbutton" || tag == "modulablebutton")
             return ModulableButton::Create(element, name, mShared);
+        if (tag == "keyboard")
+            return Keyboard::CreateFromXML(element, name, mShared);
+        if (tag == "eight-positions-keyboard")
+            return EightPositionsKeyboard::CreateFromXML(element, name, mShared);
         if (tag == "led")
             return Led::Create(element, name, mShared);
         if (tag == "liveclock")
