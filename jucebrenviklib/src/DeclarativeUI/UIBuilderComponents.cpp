@@ -27,6 +27,7 @@
 #include "jucebrenviklib/src/widgets/Keyboard.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
+#include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
 #include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
@@ -236,6 +237,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Keyboard::CreateFromXML(element, name, mShared);
         if (tag == "eight-positions-keyboard")
             return EightPositionsKeyboard::CreateFromXML(element, name, mShared);
+        if (tag == "soft-keyboard")
+            return SoftKeyboard::CreateFromXML(element, name, mShared);
         if (tag == "led")
             return Led::Create(element, name, mShared);
         if (tag == "liveclock")
