@@ -67,11 +67,12 @@ SoftKeyboard* SoftKeyboard::CreateFromXML(const XmlNode* node, const std::string
     const XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    int32_t first = parameters.id;
-    if (first < 0 && !parameters.ids.empty())
-        first = static_cast<int32_t>(parameters.ids.front());
+    // Internal parameters carry the top bit: ids are unsigned.
+    uint32_t first = static_cast<uint32_t>(parameters.id);
+    if (!parameters.ids.empty())
+        first = parameters.ids.front();
     const std::string context = "SoftKeyboard " + name;
-    if (first < 0)
+    if (first == IViewControlled::kNoParamId)
         throw CException(context + ": a parameter is required (param)", kSoftKeyboardSource, __LINE__);
     const NumericConstants& constants = shared.mNumericConstants;
     const auto nbKeys =
@@ -83,7 +84,7 @@ SoftKeyboard* SoftKeyboard::CreateFromXML(const XmlNode* node, const std::string
         throw CException("Init failed, no param id defined for component " + name, kSoftKeyboardSource, __LINE__);
     std::vector<uint32_t> ids;
     for (int32_t index = 0; index < handled; ++index)
-        ids.push_back(static_cast<uint32_t>(first) + static_cast<uint32_t>(index));
+        ids.push_back(first + static_cast<uint32_t>(index));
 
     if (XMLUtils::GetAttribute("white-pressed", node, nullptr) != nullptr)
     {
@@ -244,9 +245,12 @@ int SoftKeyboard::ComputeVelocity(bool, bool, const int& position, const int& ex
 
 int32_t SoftKeyboard::WriteNote(int32_t paramIndex, float value)
 {
-    // The id lookup logs an index outside the list; such a key plays nothing.
-    if (GetParamIdFromIdx(paramIndex) < 0)
+    // Such a key plays nothing; the lookup logs the index.
+    if (paramIndex < 0 || static_cast<size_t>(paramIndex) >= mControllers.size())
+    {
+        GetParamIdFromIdx(paramIndex);
         return -1;
+    }
     IParameterController& controller = GetParameterControllerAt(static_cast<size_t>(paramIndex));
     controller.BeginEdit();
     controller.SetValue(true, value);
@@ -349,7 +353,7 @@ void SoftKeyboard::SetStartNoteOffset(int32_t offset)
     if (!anyPressed)
         return;
     for (const ParamControllerEntry& entry : mControllers)
-        if (entry.paramId >= 0)
+        if (entry.controller != nullptr)
             ParamChanged(static_cast<uint32_t>(entry.paramId));
 }
 
