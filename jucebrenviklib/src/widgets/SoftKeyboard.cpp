@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "basictools/CException.h"
@@ -26,11 +27,17 @@ constexpr const char* kSoftKeyboardBlackTemplate = " Black Key Template";
 // One key and one parameter per MIDI note at most.
 constexpr int32_t kSoftKeyboardMaxKeys = 128;
 
+// Notes are summed wide: the element's numbers are not bounded.
+bool IsSoftKeyboardBlackNote(int64_t note)
+{
+    return IKeyboard::IsBlackNote(static_cast<int>(((note % 12) + 12) % 12));
+}
+
 int32_t CountSoftKeyboardWhiteNotes(int32_t first, int32_t count)
 {
     int32_t white = 0;
-    for (int32_t note = first; note < first + count; ++note)
-        white += IKeyboard::IsBlackNote(note) ? 0 : 1;
+    for (int32_t i = 0; i < count; ++i)
+        white += IsSoftKeyboardBlackNote(static_cast<int64_t>(first) + i) ? 0 : 1;
     return white;
 }
 
@@ -64,8 +71,8 @@ SoftKeyboard::~SoftKeyboard()
 SoftKeyboard* SoftKeyboard::CreateFromXML(const XmlNode* node, const std::string& name,
                                           DeclarativeUI::SShared& shared)
 {
-    const XmlNode* style =
-        DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     // Internal parameters carry the top bit: ids are unsigned.
     uint32_t first = static_cast<uint32_t>(parameters.id);
@@ -75,13 +82,14 @@ SoftKeyboard* SoftKeyboard::CreateFromXML(const XmlNode* node, const std::string
     if (first == IViewControlled::kNoParamId)
         throw CException(context + ": a parameter is required (param)", kSoftKeyboardSource, __LINE__);
     const NumericConstants& constants = shared.mNumericConstants;
-    const auto nbKeys =
-        XMLUtils::GetAttributeWithMax<int32_t>("nb-keys", node, style, constants, kSoftKeyboardMaxKeys, context);
-    const auto handled = XMLUtils::GetOptionalAttributeWithMax<int32_t>("nb-keys-handled", node, style, nbKeys,
-                                                                        constants, kSoftKeyboardMaxKeys);
+    const auto nbKeys = XMLUtils::GetAttributeWithMax<int32_t>("nb-keys", node, style, constants,
+                                                               kSoftKeyboardMaxKeys, context);
+    const auto handled = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
+        "nb-keys-handled", node, style, nbKeys, constants, kSoftKeyboardMaxKeys);
     // Without a parameter no key could play.
     if (handled < 1)
-        throw CException("Init failed, no param id defined for component " + name, kSoftKeyboardSource, __LINE__);
+        throw CException("Init failed, no param id defined for component " + name, kSoftKeyboardSource,
+                         __LINE__);
     std::vector<uint32_t> ids;
     for (int32_t index = 0; index < handled; ++index)
         ids.push_back(first + static_cast<uint32_t>(index));
@@ -96,20 +104,23 @@ SoftKeyboard* SoftKeyboard::CreateFromXML(const XmlNode* node, const std::string
     return new SoftKeyboard(name, shared.mGenerator, ids, nbKeys);
 }
 
-void SoftKeyboard::ReadCommonAttributes(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared)
+void SoftKeyboard::ReadCommonAttributes(const XmlNode* node, const XmlNode* style,
+                                        DeclarativeUI::SShared& shared)
 {
     const NumericConstants& constants = shared.mNumericConstants;
     const std::string context = "SoftKeyboard " + getName().toStdString();
     constexpr int32_t kMax = 2147483647;
-    mFirstMidiNote = XMLUtils::GetAttributeWithMax<int32_t>("first-midi-note", node, style, constants, kMax, context);
-    mFirstActiveMidiNote = XMLUtils::GetOptionalAttributeWithMax<int32_t>("first-active-midi-note", node, style,
-                                                                          mFirstMidiNote, constants, kMax);
+    mFirstMidiNote =
+        XMLUtils::GetAttributeWithMax<int32_t>("first-midi-note", node, style, constants, kMax, context);
+    mFirstActiveMidiNote = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
+        "first-active-midi-note", node, style, mFirstMidiNote, constants, kMax);
     mStartNoteOffset = XMLUtils::GetOptionalAttributeWithMax<int32_t>("start-note-offset", node, style,
                                                                       mStartNoteOffset, constants, kMax);
     mStretch = XMLUtils::GetAttributeBool("stretch", node, style, mStretch, constants);
 }
 
-void SoftKeyboard::InitSpecificFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared)
+void SoftKeyboard::InitSpecificFromXML(const XmlNode* node, const XmlNode* style,
+                                       DeclarativeUI::SShared& shared)
 {
     ReadCommonAttributes(node, style, shared);
 }
@@ -119,7 +130,8 @@ IButton& SoftKeyboard::RequiredTemplate(const std::string& suffix)
     const std::string childName = getName().toStdString() + suffix;
     auto* button = dynamic_cast<IButton*>(GetRequiredChild(childName, false));
     if (button == nullptr)
-        throw CException("[SmartComponent] Mandatory child " + childName + " was found but didn't have the expected type",
+        throw CException("[SmartComponent] Mandatory child " + childName +
+                             " was found but didn't have the expected type",
                          "GetRequiredChildAs", __LINE__);
     return *button;
 }
@@ -140,7 +152,8 @@ void SoftKeyboard::BuildKeys()
 
     const int width = getWidth();
     const int height = getHeight();
-    mKeysContainer = std::make_unique<DeclarativeUI::SmartComponent>(getName().toStdString() + "_KeysContainer");
+    mKeysContainer =
+        std::make_unique<DeclarativeUI::SmartComponent>(getName().toStdString() + "_KeysContainer");
     mKeysContainer->setBounds(0, 0, width, height);
     mKeysContainer->setVisible(true);
     addChildComponent(mKeysContainer.get());
@@ -164,8 +177,8 @@ void SoftKeyboard::BuildKeys()
         const float fraction = spacing - static_cast<float>(wholeSpacing);
         // Stretched, the lost fractions widen keys one pixel at a time;
         // otherwise the row is centred on what they add up to.
-        int whiteX = mStretch ? 0
-                              : static_cast<int>((static_cast<float>(whiteCount) * 0.5f - 0.5f) * fraction);
+        int whiteX =
+            mStretch ? 0 : static_cast<int>((static_cast<float>(whiteCount) * 0.5f - 0.5f) * fraction);
         int blackX = 0;
         float accumulated = 0.0f;
         const std::string name = getName().toStdString();
@@ -176,7 +189,8 @@ void SoftKeyboard::BuildKeys()
             const bool white = !IsBlackKey(i);
             const int extra = mStretch && accumulated >= 1.0f && white ? 1 : 0;
             IButton& source = white ? *mWhiteTemplate : *mBlackTemplate;
-            auto key = std::make_unique<IButton>(name + "_Key" + std::to_string(i), nullptr, std::vector<uint32_t>{});
+            auto key = std::make_unique<IButton>(name + "_Key" + std::to_string(i), nullptr,
+                                                 std::vector<uint32_t>{});
             key->setVisible(true);
             mKeysContainer->addChildComponent(key.get());
             if (key->getWidth() < 1 || key->getHeight() < 1)
@@ -221,7 +235,7 @@ void SoftKeyboard::UpdateChildrenBounds()
 
 bool SoftKeyboard::IsBlackKey(int32_t keyIndex) const
 {
-    return IsBlackNote(mFirstMidiNote + keyIndex + mStartNoteOffset);
+    return IsSoftKeyboardBlackNote(static_cast<int64_t>(mFirstMidiNote) + keyIndex + mStartNoteOffset);
 }
 
 int32_t SoftKeyboard::IndexOfKey(const DeclarativeUI::SmartComponent* component) const
@@ -243,22 +257,23 @@ int SoftKeyboard::ComputeVelocity(bool, bool, const int& position, const int& ex
     return VelocityFromPosition(static_cast<float>(position), static_cast<float>(extent));
 }
 
-int32_t SoftKeyboard::WriteNote(int32_t paramIndex, float value)
+int32_t SoftKeyboard::WriteNote(int64_t paramIndex, float value)
 {
     // Such a key plays nothing; the lookup logs the index.
-    if (paramIndex < 0 || static_cast<size_t>(paramIndex) >= mControllers.size())
+    if (paramIndex < 0 || static_cast<uint64_t>(paramIndex) >= mControllers.size())
     {
-        GetParamIdFromIdx(paramIndex);
+        GetParamIdFromIdx(static_cast<int32_t>(std::clamp<int64_t>(paramIndex, INT32_MIN, INT32_MAX)));
         return -1;
     }
     IParameterController& controller = GetParameterControllerAt(static_cast<size_t>(paramIndex));
     controller.BeginEdit();
     controller.SetValue(true, value);
     controller.EndEdit();
-    return paramIndex;
+    return static_cast<int32_t>(paramIndex);
 }
 
-void SoftKeyboard::onSmartComponentMouseDown(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e)
+void SoftKeyboard::onSmartComponentMouseDown(DeclarativeUI::SmartComponent* component,
+                                             const juce::MouseEvent& e)
 {
     const int32_t index = IndexOfKey(component);
     if (index < 0)
@@ -267,7 +282,8 @@ void SoftKeyboard::onSmartComponentMouseDown(DeclarativeUI::SmartComponent* comp
         ComputeVelocity(false, false, juce::roundToInt(e.getMouseDownPosition().y), component->getHeight());
     HeldKey& held = mHeldKeys[index];
     held.key = index;
-    held.paramIndex = WriteNote(index + mStartNoteOffset, static_cast<float>(velocity) / 127.0f);
+    held.paramIndex =
+        WriteNote(static_cast<int64_t>(index) + mStartNoteOffset, static_cast<float>(velocity) / 127.0f);
 }
 
 void SoftKeyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
@@ -299,7 +315,8 @@ int32_t SoftKeyboard::KeyAt(juce::Point<int> point) const
     return -1;
 }
 
-void SoftKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e)
+void SoftKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                             const juce::MouseEvent& e)
 {
     const int32_t origin = IndexOfKey(component);
     const auto held = mHeldKeys.find(origin);
@@ -317,15 +334,18 @@ void SoftKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* comp
     }
     if (target == -1 || target == entry.key)
         return;
-    const int velocity = ComputeVelocity(false, false, position.y, mKeys[static_cast<size_t>(target)]->getHeight());
+    const int velocity =
+        ComputeVelocity(false, false, position.y, mKeys[static_cast<size_t>(target)]->getHeight());
     entry.key = target;
-    entry.paramIndex = WriteNote(target + mStartNoteOffset, static_cast<float>(velocity) / 127.0f);
+    entry.paramIndex =
+        WriteNote(static_cast<int64_t>(target) + mStartNoteOffset, static_cast<float>(velocity) / 127.0f);
 }
 
 void SoftKeyboard::ShowKeyFromParam(size_t paramIndex)
 {
     const int64_t key = static_cast<int64_t>(paramIndex) - mStartNoteOffset;
-    if (key < 0 || key >= static_cast<int64_t>(mKeys.size()) || mControllers[paramIndex].controller == nullptr)
+    if (key < 0 || key >= static_cast<int64_t>(mKeys.size()) ||
+        mControllers[paramIndex].controller == nullptr)
         return;
     const float value = std::clamp(mControllers[paramIndex].controller->GetValue(), 0.0f, 1.0f);
     IButton& button = *mKeys[static_cast<size_t>(key)];
@@ -374,14 +394,14 @@ void SoftKeyboardWithImages::InitSpecificFromXML(const XmlNode* node, const XmlN
                                                             {"black-pressed", "BlackPressed"},
                                                             {"black-released", "BlackReleased"}};
     for (const auto& [attribute, key] : pictures)
-        XMLUtils::RequireAttribute(XMLUtils::GetAttribute(attribute, node, style), kSoftKeyboardSource, __LINE__,
-                                   attribute, context);
+        XMLUtils::RequireAttribute(XMLUtils::GetAttribute(attribute, node, style), kSoftKeyboardSource,
+                                   __LINE__, attribute, context);
     for (const auto& [attribute, key] : pictures)
     {
         const std::string path = XMLUtils::GetAttributeWithConstants(shared, attribute, {}, node, style);
         if (!SetImagePath(key, path, false))
-            throw CException(context + ": can't find image " + path + " (" + attribute + ")", kSoftKeyboardSource,
-                             __LINE__);
+            throw CException(context + ": can't find image " + path + " (" + attribute + ")",
+                             kSoftKeyboardSource, __LINE__);
     }
     mWhiteMargin = XMLUtils::GetOptionalAttributeWithMax<int32_t>("white-margin", node, style, mWhiteMargin,
                                                                   shared.mNumericConstants, 2147483647);
@@ -391,7 +411,8 @@ void SoftKeyboardWithImages::CreateKeyTemplate(const std::string& suffix, const 
                                                const std::string& pressed, int width, int height)
 {
     auto key = std::make_unique<IButton>(getName().toStdString() + suffix, nullptr, std::vector<uint32_t>{});
-    for (const auto& [imageKey, from] : {std::pair{"bg-image", released}, std::pair{IButton::kActiveImageKey, pressed}})
+    for (const auto& [imageKey, from] :
+         {std::pair{"bg-image", released}, std::pair{IButton::kActiveImageKey, pressed}})
     {
         const std::string path = GetImagePath(from);
         if (!path.empty())
@@ -399,7 +420,8 @@ void SoftKeyboardWithImages::CreateKeyTemplate(const std::string& suffix, const 
     }
     // The keys hit-test their pictures as the widget says.
     for (const char* attribute : {"alpha-hit-test", "alpha-hit-test-threshold"})
-        key->GetAttributesMap().GetEntry(attribute).setter(*key, GetAttributesMap().GetEntry(attribute).getter(*this));
+        key->GetAttributesMap().GetEntry(attribute).setter(
+            *key, GetAttributesMap().GetEntry(attribute).getter(*this));
     key->setBounds(0, 0, width, height);
     key->setVisible(true);
     addChildComponent(key.get());

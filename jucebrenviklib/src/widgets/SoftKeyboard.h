@@ -38,10 +38,12 @@ public:
 
     // The creator of "soft-keyboard": the template form, or the picture form
     // when the element has "white-pressed". Throws CException.
-    static SoftKeyboard* CreateFromXML(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static SoftKeyboard* CreateFromXML(const XmlNode* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared);
 
     // The keyboard's own attributes, read after the common ones.
-    virtual void InitSpecificFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared);
+    virtual void InitSpecificFromXML(const XmlNode* node, const XmlNode* style,
+                                     DeclarativeUI::SShared& shared);
     void PostInitFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) final
     {
         InitSpecificFromXML(node, style, shared);
@@ -52,9 +54,12 @@ public:
     // The keys keep their built geometry: their container is scaled.
     void UpdateChildrenBounds() override;
 
-    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
+    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     void ParamChanged(uint32_t paramId) override;
     // The shared rule; both flags are ignored.
     int ComputeVelocity(bool blackKey, bool secondFlag, const int& position, const int& extent) override;
@@ -93,7 +98,7 @@ protected:
     // Writes value to the parameter at list index inside a gesture; an
     // index outside the list is logged and writes nothing. The index
     // written, or -1.
-    int32_t WriteNote(int32_t paramIndex, float value);
+    int32_t WriteNote(int64_t paramIndex, float value);
     // The key under point (container coordinates): black keys first, as
     // they lie above the white ones; -1 when none.
     int32_t KeyAt(juce::Point<int> point) const;
@@ -124,7 +129,8 @@ public:
 
     // Also the four pictures and "white-margin". Throws CException for a
     // picture that cannot be found.
-    void InitSpecificFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) override;
+    void InitSpecificFromXML(const XmlNode* node, const XmlNode* style,
+                             DeclarativeUI::SShared& shared) override;
     // Throws CException when the keys hold no white note or a released
     // picture has no size: the key sizes divide by both.
     void UpdateAfterChildrenLoading() override;

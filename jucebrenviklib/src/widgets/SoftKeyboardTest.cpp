@@ -27,8 +27,10 @@ class SoftKeyboardTest : public KeyboardFixture
 protected:
     static std::string Templates(const std::string& title)
     {
-        return "<ibutton title=\"" + title + R"( White Key Template" x="0" y="0" w="20" h="60" bg-color="FFEEEEEE" active-bg-color="FF3070D0"/>)" +
-               "<ibutton title=\"" + title + R"( Black Key Template" x="0" y="0" w="12" h="36" bg-color="FF202020" active-bg-color="FF3070D0"/>)";
+        return "<ibutton title=\"" + title +
+               R"( White Key Template" x="0" y="0" w="20" h="60" bg-color="FFEEEEEE" active-bg-color="FF3070D0"/>)" +
+               "<ibutton title=\"" + title +
+               R"( Black Key Template" x="0" y="0" w="12" h="36" bg-color="FF202020" active-bg-color="FF3070D0"/>)";
     }
 
     // A keyboard of the templates above; every build adds to the root, so
@@ -37,8 +39,8 @@ protected:
                                const std::string& children = "-")
     {
         return "<soft-keyboard title=\"" + title + R"(" x="0" y="0" w=")" + std::to_string(width) +
-               R"(" h="60" param="Note60" )" + attributes + ">" + (children == "-" ? Templates(title) : children) +
-               "</soft-keyboard>";
+               R"(" h="60" param="Note60" )" + attributes + ">" +
+               (children == "-" ? Templates(title) : children) + "</soft-keyboard>";
     }
 
     SoftKeyboard* Build12(const std::string& title, const std::string& extra = "")
@@ -52,7 +54,10 @@ protected:
         return keyboard;
     }
 
-    static IButton& Key(SoftKeyboard& keyboard, int index) { return *keyboard.GetKeys().at(static_cast<size_t>(index)); }
+    static IButton& Key(SoftKeyboard& keyboard, int index)
+    {
+        return *keyboard.GetKeys().at(static_cast<size_t>(index));
+    }
 
     static std::vector<std::string> Writes(std::initializer_list<std::pair<uint32_t, float>> writes)
     {
@@ -85,10 +90,11 @@ TEST_F(SoftKeyboardTest, KeysAreLaidOutFromTheTemplates)
     for (const Case& item : {Case{"1", 0, 2}, Case{"0", 3, 0}})
     {
         const std::string title = std::string("kb") + item.stretch;
-        ASSERT_EQ(Build(Element(title, std::string(R"(nb-keys="25" first-midi-note="48" stretch=")") + item.stretch +
-                                           "\"",
-                                335)),
-                  "");
+        ASSERT_EQ(
+            Build(Element(title,
+                          std::string(R"(nb-keys="25" first-midi-note="48" stretch=")") + item.stretch + "\"",
+                          335)),
+            "");
         auto* keyboard = Find<SoftKeyboard>(title);
         ASSERT_NE(keyboard, nullptr);
         ASSERT_EQ(keyboard->GetKeys().size(), 25u);
@@ -167,8 +173,8 @@ TEST_F(SoftKeyboardTest, GlissandoFollowsThePointerAndTheReleaseEndsTheLastNote)
     origin.mouseDown(KeyEvent(origin, 5, 50));
     // Still C4; over the top of C#4 (black, above the white keys); over D4
     // below C#4; off the keys; back onto E4.
-    for (const auto& [x, y] : {std::pair{8, 50}, std::pair{17, 10}, std::pair{25, 50}, std::pair{25, 80},
-                               std::pair{47, 30}})
+    for (const auto& [x, y] :
+         {std::pair{8, 50}, std::pair{17, 10}, std::pair{25, 50}, std::pair{25, 80}, std::pair{47, 30}})
         origin.mouseDrag(KeyEvent(origin, x, y));
     EXPECT_EQ(keyboard->GetHeldKeys(), (std::map<int32_t, int32_t>{{0, 4}}));
     origin.mouseUp(KeyEvent(origin, 47, 30));
@@ -229,6 +235,12 @@ TEST_F(SoftKeyboardTest, AKeyBeyondTheParametersPlaysNothing)
     last.mouseUp(KeyEvent(last, 5, 50));
     EXPECT_EQ(TakeCalls(), Writes({{100 + 6 + 5, 105.0f / 127.0f}, {100 + 6 + 5, 0.0f}}));
     EXPECT_EQ(capture.Matching("Cannot find index 17 on the parameter controller list (size:12)").size(), 2u);
+
+    // An offset as far as a slot can send: still nothing, and no overflow.
+    CallOffsetSlot(*keyboard, 2147483647);
+    last.mouseDown(KeyEvent(last, 5, 30));
+    last.mouseUp(KeyEvent(last, 5, 30));
+    EXPECT_TRUE(TakeCalls().empty());
 }
 
 TEST_F(SoftKeyboardTest, KeysShowTheirParameterWhoeverSetsIt)
@@ -259,8 +271,9 @@ TEST_F(SoftKeyboardTest, PictureFormMakesItsTemplatesFromThePictures)
     const std::string pictures = R"(white-pressed="keys/white_down.png" white-released="keys/white_up.png" )"
                                  R"(black-pressed="keys/black_down.png" black-released="keys/black_up.png" )";
     ::Brenvik::testing::LogCapture capture({"gui"});
-    ASSERT_EQ(Build(Element("pics", pictures + R"(nb-keys="12" first-midi-note="60" white-margin="2")", 147, "")),
-              "");
+    ASSERT_EQ(
+        Build(Element("pics", pictures + R"(nb-keys="12" first-midi-note="60" white-margin="2")", 147, "")),
+        "");
     EXPECT_EQ(capture.Matching("Using old XML description for <soft-keyboard/>").size(), 1u);
     auto* keyboard = dynamic_cast<SoftKeyboardWithImages*>(Find<SoftKeyboard>("pics"));
     ASSERT_NE(keyboard, nullptr);
@@ -269,7 +282,8 @@ TEST_F(SoftKeyboardTest, PictureFormMakesItsTemplatesFromThePictures)
     EXPECT_EQ(Key(*keyboard, 0).getBounds().getWidth(), 19);
     EXPECT_EQ(Key(*keyboard, 1).getBounds().withZeroOrigin(), juce::Rectangle<int>(11, 36));
     EXPECT_EQ(Key(*keyboard, 0).GetImagePath(), keyboard->GetImagePath("WhiteReleased"));
-    EXPECT_EQ(Key(*keyboard, 0).GetImagePath(IButton::kActiveImageKey), keyboard->GetImagePath("WhitePressed"));
+    EXPECT_EQ(Key(*keyboard, 0).GetImagePath(IButton::kActiveImageKey),
+              keyboard->GetImagePath("WhitePressed"));
 }
 
 TEST_F(SoftKeyboardTest, BadElementsFailTheBuild)
@@ -286,16 +300,19 @@ TEST_F(SoftKeyboardTest, BadElementsFailTheBuild)
         bool byCreator = false;
     };
     const Case cases[] = {
-        {R"(nb-keys="12" first-midi-note="60")", R"(<ibutton title="bad0 White Key Template" x="0" y="0" w="20" h="60"/>)",
+        {R"(nb-keys="12" first-midi-note="60")",
+         R"(<ibutton title="bad0 White Key Template" x="0" y="0" w="20" h="60"/>)",
          "[SmartComponent] Mandatory child bad0 Black Key Template not found"},
         {R"(nb-keys="12" first-midi-note="60")",
          R"(<ibutton title="bad1 White Key Template" x="0" y="0" w="20" h="60"/>)"
          R"(<smartcomponent title="bad1 Black Key Template" x="0" y="0" w="12" h="36"/>)",
-         "[SmartComponent] Mandatory child bad1 Black Key Template was found but didn't have the expected type"},
+         "[SmartComponent] Mandatory child bad1 Black Key Template was found but didn't have the expected "
+         "type"},
         {R"(first-midi-note="60")", "-", "Attribute (nb-keys) required not defined", true},
         {R"(nb-keys="12")", "-", "Attribute (first-midi-note) required not defined"},
         {R"(nb-keys="200" first-midi-note="0")", "-", "attribute nb-keys too big: 200 (max 128)", true},
-        {R"(nb-keys="12" nb-keys-handled="0" first-midi-note="60")", "-", "Init failed, no param id defined", true},
+        {R"(nb-keys="12" nb-keys-handled="0" first-midi-note="60")", "-", "Init failed, no param id defined",
+         true},
         {pictures + R"(nb-keys="1" first-midi-note="61")", "", ": the keys hold no white note"},
         {R"(white-pressed="keys/none.png" nb-keys="12" first-midi-note="60")", "",
          "Attribute (white-released) required not defined"},

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/buttons/IButton.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/ProcessDataRig.h"
@@ -13,8 +15,6 @@
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
-#include "jucebrenviklib/src/widgets/SoftKeyboard.h"
-#include "jucebrenviklib/src/widgets/buttons/IButton.h"
 
 // The product's editor over the product's engine: keys of its on-screen
 // keyboard, pressed where the editor shows them, play the engine's voices.
@@ -152,7 +152,8 @@ TEST(BaseControllerKeyboardTest, KeysOfTheEditorPlayTheEngineAndReleasesEndTheir
                 // Low on the white key, under the black keys.
                 const juce::Rectangle<int> area = root->getLocalArea(key, key->getLocalBounds());
                 const juce::Point<int> at(area.getCentreX(), area.getBottom() - 8);
-                EXPECT_EQ(snapshot.getPixelAt(at.x, at.y).getARGB(), 0xffe4e6eau) << "a white key at " << index;
+                EXPECT_EQ(snapshot.getPixelAt(at.x, at.y).getARGB(), 0xffe4e6eau)
+                    << "a white key at " << index;
                 presses.push_back({at, dynamic_cast<JuceBrenvikLib::IButton*>(root->getComponentAt(at))});
                 ASSERT_EQ(presses.back().key.getComponent(), key) << index;
             }
