@@ -81,7 +81,7 @@ TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
     // The root's size: the view files' reference size, which the test
     // server's screen holds.
     const juce::Rectangle<int> opened = host.EditorBounds();
-    EXPECT_EQ(opened, juce::Rectangle<int>(0, 0, 1200, 680));
+    EXPECT_EQ(opened, juce::Rectangle<int>(0, 0, 1200, 754));
 
     const juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
     EXPECT_EQ(frame.getWidth(), opened.getWidth());

@@ -37,6 +37,7 @@
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
+#include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
@@ -251,6 +252,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Keyboard::CreateFromXML(element, name, mShared);
         if (tag == "eight-positions-keyboard")
             return EightPositionsKeyboard::CreateFromXML(element, name, mShared);
+        if (tag == "soft-keyboard")
+            return SoftKeyboard::CreateFromXML(element, name, mShared);
         if (tag == "led")
             return Led::Create(element, name, mShared);
         if (tag == "liveclock")

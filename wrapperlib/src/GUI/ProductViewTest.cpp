@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
@@ -95,7 +96,7 @@ protected:
     // the builder's last error tells whether it failed.
     std::unique_ptr<BindingRecorder> Build(SmartComponent& root)
     {
-        root.setBounds(0, 0, 1200, 680);
+        root.setBounds(0, 0, 1200, 754);
         auto builder = std::make_unique<BindingRecorder>(nullptr, nullptr, &root, 0, mController.get(),
                                                          InstrumentParamDescArray::GetInstance(), nullptr);
         builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);
@@ -260,6 +261,16 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                     EXPECT_EQ(button->GetParameterController(-1).GetInterfaceParamId(),
                               builder->ResolveParameterId(binding.title, binding.parameter, internal));
                     EXPECT_EQ(button->GetToggleState(), descriptor->mDefaultValue.GetFloat() > 0.0f);
+                }
+                else if (binding.tag == "soft-keyboard")
+                {
+                    // Every note parameter, the first one the lowest note.
+                    auto* keyboard =
+                        dynamic_cast<JuceBrenvikLib::SoftKeyboard*>(builder->FindComponent(binding.title));
+                    ASSERT_NE(keyboard, nullptr);
+                    EXPECT_EQ(binding.parameter, "KeyboardNote1");
+                    EXPECT_EQ(keyboard->GetEntries().size(), 128u);
+                    EXPECT_EQ(items, 0u);
                 }
                 else
                     ADD_FAILURE() << "unexpected widget kind";
