@@ -186,6 +186,21 @@ TEST_F(ComboboxViewTest, GlyphIsPaintedAtTheEdgeInItsColours)
     EXPECT_EQ(right->GetDropDownArea().getRight(), 120);
     EXPECT_EQ(left->GetDropDownArea().getX(), 0);
     EXPECT_TRUE(left->RepaintsOnMouseActivity());
+
+    // The hover colour shows only while hovered.
+    const auto glyphGreen = [&left]
+    {
+        const juce::Image image = left->createComponentSnapshot(left->getLocalBounds(), true, 1.0f);
+        int green = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                green += image.getPixelAt(x, y).getGreen() > 128 && image.getPixelAt(x, y).getAlpha() > 128;
+        return green;
+    };
+    left->SetSimulatedHover(true);
+    EXPECT_GT(glyphGreen(), 0);
+    left->SetSimulatedHover(false);
+    EXPECT_EQ(glyphGreen(), 0);
 }
 
 } // namespace
