@@ -8,7 +8,7 @@ namespace Brenvik::JuceBrenvikLib
 
 Combobox::Combobox(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                    const std::vector<uint32_t>& paramIds)
-    : SmartComponent(name), IViewControlled(generator, paramIds, this)
+    : ComboboxView(name), IViewControlled(generator, paramIds, this)
 {
 }
 

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
-#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/widgets/ComboboxView.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 // A combo box bound to a discrete parameter; it shows the parameter's
 // current element. Message thread only.
-class Combobox : public DeclarativeUI::SmartComponent, public IViewControlled
+class Combobox : public ComboboxView, public IViewControlled
 {
 public:
     // Throws the binding's errors (no generator, no parameter).
@@ -25,6 +25,7 @@ public:
     int32_t GetParamIdxDisplayed();
 
     void ParamChanged(uint32_t) override { repaint(); }
+    void DrawOverlay(juce::Graphics&) override {}
 };
 
 } // namespace Brenvik::JuceBrenvikLib
