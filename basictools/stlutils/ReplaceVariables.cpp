@@ -1,6 +1,5 @@
 #include "basictools/stlutils/ReplaceVariables.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -8,24 +7,6 @@
 #include "basictools/stlutils/utils.h"
 
 namespace Brenvik {
-
-std::string ReplaceStringConstants(std::string_view text, const StringConstantMap& constants)
-{
-    std::string result(text);
-    if (const auto found = constants.find(result); found != constants.end())
-        return found->second;
-
-    bool replaced = false;
-    for (const auto& [name, value] : constants)
-        replaced |= ReplaceAllInPlace(result, name, value);
-
-    if (replaced)
-    {
-        if (const auto found = constants.find(result); found != constants.end())
-            return found->second;
-    }
-    return result;
-}
 
 namespace stlutils {
 
@@ -78,9 +59,8 @@ size_t Expand(std::string& text, size_t open, size_t token, std::string_view inp
             if (opens.empty())
                 return dollar + found->second.size();
             // A nested value becomes part of the enclosing name and is not
-            // searched again. After an empty value the search still moves on
-            // by one byte, so "${A${B}}" with B empty finds no closing brace.
-            resume = dollar + std::max<size_t>(found->second.size(), 1);
+            // searched again; an empty one leaves the name as it stood.
+            resume = dollar + found->second.size();
         }
         else
         {
@@ -113,6 +93,24 @@ std::string ReplaceAllReferences(std::string_view text, const StringConstantMap&
 }
 
 } // namespace
+
+std::string ReplaceConstantNames(std::string_view text, const StringConstantMap& constants)
+{
+    std::string result(text);
+    if (const auto found = constants.find(result); found != constants.end())
+        return found->second;
+
+    bool replaced = false;
+    for (const auto& [name, value] : constants)
+        replaced |= ReplaceAllInPlace(result, name, value);
+
+    if (replaced)
+    {
+        if (const auto found = constants.find(result); found != constants.end())
+            return found->second;
+    }
+    return result;
+}
 
 size_t FindReferenceToken(std::string_view text, size_t from)
 {

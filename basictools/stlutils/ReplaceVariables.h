@@ -12,12 +12,13 @@ namespace Brenvik {
 // Text constants by name, compared byte-wise and case-sensitively.
 using StringConstantMap = std::map<std::string, std::string>;
 
-// The plain-name substitution: a text that is a constant's name becomes its
-// value; otherwise every occurrence of every name, in map order, is replaced by
-// its value, and a result that is then a constant's name becomes that value.
-std::string ReplaceStringConstants(std::string_view text, const StringConstantMap& constants);
-
 namespace stlutils {
+
+// The plain-name substitution of files older than syntax version 2: a text
+// that is a constant's name becomes its value; otherwise every occurrence of
+// every name, in map order, is replaced by its value, and a result that is
+// then a constant's name becomes that value. Empty names are skipped.
+std::string ReplaceConstantNames(std::string_view text, const StringConstantMap& constants);
 
 // Expands every "${NAME}" reference of text. A reference may hold nested
 // references, which build its name ("${A${B}}" looks up A followed by B's

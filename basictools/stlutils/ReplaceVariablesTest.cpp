@@ -55,7 +55,11 @@ TEST(ReplaceVariablesTest, StrictAndLenientExpansion)
         {"${A", {{"A", "1"}}, kMismatch, kMismatch},
         {"${A}${B", {{"A", "1"}}, kMismatch, kMismatch},
         {"${A${B}}", {{"B", "C"}, {"AC", "ok"}}, "ok", "ok"},
-        {"${A${B}}", {{"B", ""}, {"A", "no"}}, kMismatch, kMismatch},
+        // An empty nested value leaves the outer name as it stood.
+        {"${A${B}}", {{"B", ""}, {"A", "ok"}}, "ok", "ok"},
+        {"${A${B}${C}}", {{"B", ""}, {"C", "c"}, {"Ac", "ok"}}, "ok", "ok"},
+        {"a${X}b${X}c", {{"X", "1"}}, "a1b1c", "a1b1c"},
+        {"${A${B}", {{"B", "C"}}, kMismatch, kMismatch},
         {"${A${B}x}", {{"B", ""}, {"Ax", "ok"}}, "ok", "ok"},
         {"${${P}${Q}}", {{"P", "a"}, {"Q", "b"}, {"ab", "deep"}}, "deep", "deep"},
         {"${A}", {{"A", "${X}"}, {"X", "no"}}, "${X}", "${X}"},
@@ -129,7 +133,7 @@ TEST(ReplaceVariablesTest, PerReferenceStep)
     EXPECT_THROW(stlutils::ExpandReference(notAReference, 1, 2, "abc", constants), std::invalid_argument);
 }
 
-TEST(ReplaceStringConstantsTest, PlainNameSubstitution)
+TEST(ReplaceConstantNamesTest, PlainNameSubstitution)
 {
     struct Case
     {
@@ -150,9 +154,12 @@ TEST(ReplaceStringConstantsTest, PlainNameSubstitution)
         {"A", {{"A", "xB"}, {"B", "y"}}, "xB"},
         {"AA", {{"A", "B"}, {"B", "y"}}, "yy"},
         {"s", {{"", "never"}, {"s", "t"}}, "t"},
+        {"x", {{"", "never"}, {"s", "t"}}, "x"},
+        // A value that reads like a reference stays literal.
+        {"N", {{"N", "${M}"}, {"M", "no"}}, "${M}"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReplaceStringConstants(c.text, c.constants), c.expected) << "'" << c.text << "'";
+        EXPECT_EQ(stlutils::ReplaceConstantNames(c.text, c.constants), c.expected) << "'" << c.text << "'";
 }
 
 } // namespace

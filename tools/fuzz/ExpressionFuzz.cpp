@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const Brenvik::CException&)
     {
     }
-    Brenvik::ReplaceStringConstants(text, constants);
+    Brenvik::stlutils::ReplaceConstantNames(text, constants);
     return 0;
 }

@@ -7,7 +7,7 @@ std::string ReplaceConstantsInMode(std::string_view text, const StringConstantMa
                                    bool bracketMode)
 {
     return bracketMode ? stlutils::ReplaceVariables(text, constants)
-                       : ReplaceStringConstants(text, constants);
+                       : stlutils::ReplaceConstantNames(text, constants);
 }
 
 std::string BasicShared::ReplaceConstants(std::string_view text) const

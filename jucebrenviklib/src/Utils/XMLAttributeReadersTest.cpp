@@ -215,7 +215,7 @@ TEST(XMLAttributeReadersTest, BooleansReadStrictTextsOrNumericConstants)
               std::string::npos);
 }
 
-TEST(XMLAttributeReadersTest, TextReadsReplaceStringConstantsInTheContextMode)
+TEST(XMLAttributeReadersTest, TextReadsReplaceConstantNamesInTheContextMode)
 {
     JuceBrenvikLib::DeclarativeUI::SShared shared;
     shared.mStringConstants = {{"SIZE", "20"}, {"SEP", ";"}};

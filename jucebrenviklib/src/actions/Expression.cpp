@@ -54,7 +54,7 @@ int ExpressionResultToInt(double value)
 std::string ExpressionTextWithConstants(const DeclarativeUI::SShared& shared, std::string_view text)
 {
     return shared.mBracketMode ? stlutils::ReplaceVariablesLenient(text, shared.mStringConstants)
-                               : ReplaceStringConstants(text, shared.mStringConstants);
+                               : stlutils::ReplaceConstantNames(text, shared.mStringConstants);
 }
 
 } // namespace

@@ -68,7 +68,7 @@ std::string ExpandConstants(const ISharedConstants& context, std::string_view te
     // An unknown name stays as written, so that the error shows the reference.
     if (context.UsesBracketReferences())
         return stlutils::ReplaceVariablesLenient(text, context.GetStringConstants());
-    return ReplaceStringConstants(text, context.GetStringConstants());
+    return stlutils::ReplaceConstantNames(text, context.GetStringConstants());
 }
 
 // The number at the start of text as std::stof reads it (blanks, a sign,

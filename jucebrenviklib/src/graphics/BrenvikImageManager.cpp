@@ -156,7 +156,7 @@ std::string BrenvikImageManager::ExpandConstants(const std::string& name) const
 {
     if (mConstants.empty())
         return name;
-    return ReplaceStringConstants(name, mConstants);
+    return stlutils::ReplaceConstantNames(name, mConstants);
 }
 
 std::string BrenvikImageManager::GetFullPath(const std::string& name)

@@ -40,7 +40,7 @@ void ReadStringConstant(const XmlNode* element, const std::string& name, Content
     StringConstantMap& constants = info.mStringConstants;
     if (constants.find(name) != constants.end() && IgnoresExisting(element))
         return;
-    const std::string value = ReplaceStringConstants(
+    const std::string value = stlutils::ReplaceConstantNames(
         ContentXml::RequiredAttribute(element, "value", __FILE__, __LINE__), constants);
     // Names are replaced wherever they occur in texts: one inside another
     // would make the result depend on the order of replacement.

@@ -62,7 +62,7 @@ inline bool EvaluateIfConstant(const XmlNode* element, const ContentLoader::SPre
 {
     const XmlAttribute* constant = FindAttribute(element, "constant");
     XMLUtils::RequireAttribute(constant, __FILE__, __LINE__, "constant", "if");
-    const std::string text = ReplaceStringConstants(ValueOf(constant), info.mStringConstants);
+    const std::string text = stlutils::ReplaceConstantNames(ValueOf(constant), info.mStringConstants);
     // Compared as a double: a huge or NaN value is no integer to cast to.
     const double value = std::trunc(Evaluate(text, info));
     if (value == 0.0)

@@ -186,7 +186,7 @@ Version ReadVersion(const XmlNode* element, const ContentLoader::SPredefinedInfo
                     std::string_view context)
 {
     const std::string text = ContentXml::RequiredAttribute(element, "version", __FILE__, __LINE__, context);
-    return ParseVersion(ReplaceStringConstants(text, info.mStringConstants));
+    return ParseVersion(stlutils::ReplaceConstantNames(text, info.mStringConstants));
 }
 
 bool IsLowerThanLastVariant(const ParamDescriptor& descriptor, const Version& version)
