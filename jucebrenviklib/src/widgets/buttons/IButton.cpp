@@ -350,43 +350,6 @@ std::string IButton::GetCurrentImageKey() const
     return GetCurrentBackgroundImageKey();
 }
 
-bool IButton::PaintsDrawable(const IDrawable& drawable) const
-{
-    const ADrawable& current = GetCurrentDrawable();
-    if (&drawable == &current || &drawable == &current.GetBackground() || &drawable == &current.GetBorder() ||
-        &drawable == &current.GetTextPart() || &drawable == &current.GetForeground())
-        return true;
-    return SmartComponent::PaintsDrawable(drawable);
-}
-
-void IButton::PaintDrawablePart(juce::Graphics& g, DrawablePart part)
-{
-    ADrawable& current = GetCurrentDrawable();
-    switch (part)
-    {
-    case DrawablePart::BackgroundFill:
-        current.GetBackground().PaintInBounds(g, current.GetOutlinePath());
-        break;
-    case DrawablePart::Border:
-        current.PaintBorder(g);
-        break;
-    case DrawablePart::Text:
-        current.PaintText(g);
-        break;
-    case DrawablePart::OverlayFill:
-        current.GetForeground().PaintInBounds(g, current.GetOutlinePath());
-        break;
-    case DrawablePart::ExtraDrawables:
-        SmartComponent::PaintDrawablePart(g, part);
-        break;
-    }
-}
-
-juce::Colour IButton::GetCurrentTextColour() const
-{
-    return GetCurrentDrawable().GetTextColour();
-}
-
 void IButton::DrawBackground(juce::Graphics& g)
 {
     const std::string key = GetCurrentImageKey();

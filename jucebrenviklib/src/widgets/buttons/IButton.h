@@ -94,9 +94,6 @@ public:
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
-    bool PaintsDrawable(const IDrawable& drawable) const override;
-    void PaintDrawablePart(juce::Graphics& g, DrawablePart part) override;
-    juce::Colour GetCurrentTextColour() const override;
     bool HasImage(const std::string& key) const;
 
     bool mMonostable = false;
