@@ -184,6 +184,16 @@ void AddMultipleParameterNodes(const XmlNode* node, const std::string& component
     AddParameterNodesAtDepth(node, componentName, shared, ids, names, 0);
 }
 
+uint32_t RequireFirstParamId(const ParametersAttributes& parameters, const std::string& context)
+{
+    int32_t id = parameters.id;
+    if (id < 0 && !parameters.ids.empty())
+        id = static_cast<int32_t>(parameters.ids.front());
+    if (id < 0)
+        BRENVIK_THROW(context + ": a parameter is required (param)");
+    return static_cast<uint32_t>(id);
+}
+
 ParametersAttributes GetParametersAttributes(const XmlNode* node, const std::string& componentName,
                                              DeclarativeUI::SShared& shared, std::string_view attributeName)
 {

@@ -53,6 +53,11 @@ inline constexpr int32_t kParamsGroupMaxDepth = 32;
 ParametersAttributes GetParametersAttributes(const XmlNode* node, const std::string& componentName,
                                              DeclarativeUI::SShared& shared, std::string_view attributeName);
 
+// The parameter a widget binds first: the default one, else the first of
+// the list. Throws CException "<context>: a parameter is required (param)"
+// when the element names none.
+uint32_t RequireFirstParamId(const ParametersAttributes& parameters, const std::string& context);
+
 // The parameter that attribute (of node) names; a null attribute throws.
 ParameterRef GetParameterIdFromNode(const XmlNode* node, const std::string& componentName,
                                     const XmlAttribute* attribute, DeclarativeUI::SShared& shared);

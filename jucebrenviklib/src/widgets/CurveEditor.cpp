@@ -46,12 +46,8 @@ CurveEditor::~CurveEditor() = default;
 CurveEditor* CurveEditor::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        BRENVIK_THROW("curve-editor " + name + ": a parameter is required (param)");
-    auto editor = std::make_unique<CurveEditor>(name, shared.mGenerator, static_cast<uint32_t>(id), 0);
+    const uint32_t id = RequireFirstParamId(parameters, "curve-editor " + name);
+    auto editor = std::make_unique<CurveEditor>(name, shared.mGenerator, id, 0);
     editor->mPointCount = static_cast<size_t>(editor->GetParameterController(-1).GetDataSize() / sizeof(float));
     editor->IViewControlled::InitFromXML(node, name, shared, parameters, false);
     // The curve as first seen is the base that undo returns to.

@@ -23,12 +23,8 @@ DoubleSlider* DoubleSlider::Create(const XmlNode* node, const std::string& name,
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const SSliderAttribute attributes = GetSliderAttribute(node, shared);
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        BRENVIK_THROW("double slider " + name + ": a parameter is required (param)");
-    auto slider = std::make_unique<DoubleSlider>(name, attributes, shared.mGenerator, static_cast<uint32_t>(id));
+    const uint32_t id = RequireFirstParamId(parameters, "double slider " + name);
+    auto slider = std::make_unique<DoubleSlider>(name, attributes, shared.mGenerator, id);
     slider->LoadSliderImages(attributes.image, "double slider");
     slider->SetSizeFromImage("image");
     slider->BindFromXML(node, shared, parameters);

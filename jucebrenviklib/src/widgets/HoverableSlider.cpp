@@ -19,13 +19,9 @@ HoverableSlider* HoverableSlider::Create(const XmlNode* node, const std::string&
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const SSliderAttribute attributes = GetSliderAttribute(node, shared);
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        BRENVIK_THROW("hoverable slider " + name + ": a parameter is required (param)");
+    const uint32_t id = RequireFirstParamId(parameters, "hoverable slider " + name);
     auto slider =
-        std::make_unique<HoverableSlider>(name, attributes, shared.mGenerator, static_cast<uint32_t>(id));
+        std::make_unique<HoverableSlider>(name, attributes, shared.mGenerator, id);
     if (!slider->LoadImage("image", attributes.image))
         BRENVIK_THROW("Can't find image strip " + attributes.image + " for slider " + name);
     slider->BindFromXML(node, shared, parameters);

@@ -49,12 +49,7 @@ PictureKeyboardElement ReadPictureKeyboardElement(const XmlNode* node, const std
     PictureKeyboardElement element;
     const std::string context = className + " " + name;
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        throw CException(context + ": a parameter is required (param)", source, __LINE__);
-    element.firstParamId = id;
+    element.firstParamId = static_cast<int32_t>(RequireFirstParamId(parameters, context));
 
     const XmlAttribute* path = XMLUtils::GetAttribute("img-path", node, nullptr);
     XMLUtils::RequireAttribute(path, source, __LINE__, "img-path");
@@ -87,7 +82,7 @@ PictureKeyboardElement ReadPictureKeyboardElement(const XmlNode* node, const std
     for (int32_t index = 0; index < element.nbKeys; ++index)
     {
         const std::unique_ptr<IParameterController> controller =
-            generator->CreateParameterController(static_cast<uint32_t>(id + index), nullptr, nullptr);
+            generator->CreateParameterController(static_cast<uint32_t>(element.firstParamId + index), nullptr, nullptr);
         if (controller != nullptr && controller->IsDiscrete())
             throw CException(DiscreteKeyParameterMessage(className), (className + "Key").c_str(), __LINE__);
     }

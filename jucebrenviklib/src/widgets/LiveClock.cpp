@@ -40,12 +40,8 @@ LiveClock::~LiveClock() = default;
 LiveClock* LiveClock::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        BRENVIK_THROW("liveclock " + name + ": a parameter is required (param)");
-    auto clock = std::make_unique<LiveClock>(name, shared.mGenerator, static_cast<uint32_t>(id));
+    const uint32_t id = RequireFirstParamId(parameters, "liveclock " + name);
+    auto clock = std::make_unique<LiveClock>(name, shared.mGenerator, id);
     clock->IViewControlled::InitFromXML(node, name, shared, parameters, false);
     return clock.release();
 }

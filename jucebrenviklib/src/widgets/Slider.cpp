@@ -195,12 +195,8 @@ Slider* Slider::Create(const XmlNode* node, const std::string& name, Declarative
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const SSliderAttribute attributes = GetSliderAttribute(node, shared);
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        BRENVIK_THROW("slider " + name + ": a parameter is required (param)");
-    auto slider = std::make_unique<Slider>(name, attributes, shared.mGenerator, static_cast<uint32_t>(id));
+    const uint32_t id = RequireFirstParamId(parameters, "slider " + name);
+    auto slider = std::make_unique<Slider>(name, attributes, shared.mGenerator, id);
     slider->LoadSliderImages(attributes.image, "slider");
 
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(

@@ -84,13 +84,8 @@ ButtonControlled* ButtonControlled::Create(const XmlNode* node, const std::strin
     const XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const ToggleAttribute toggle = Button::GetToggleAttribute(node, style, shared);
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        throw CException("buttoncontrolled " + name + ": a parameter is required (param)", "ButtonControlled",
-                         __LINE__);
-    auto button = std::make_unique<ButtonControlled>(name, shared.mGenerator, static_cast<uint32_t>(id));
+    const uint32_t id = RequireFirstParamId(parameters, "buttoncontrolled " + name);
+    auto button = std::make_unique<ButtonControlled>(name, shared.mGenerator, id);
     button->InitFromXML(node, toggle, parameters, shared);
     return button.release();
 }

@@ -74,13 +74,8 @@ CircularButton* CircularButton::Create(const XmlNode* node, const std::string& n
             }
         }
     }
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        throw CException("circularbutton " + name + ": a parameter is required (param)", "CircularButton",
-                         __LINE__);
-    auto button = std::make_unique<CircularButton>(name, shared.mGenerator, static_cast<uint32_t>(id));
+    const uint32_t id = RequireFirstParamId(parameters, "circularbutton " + name);
+    auto button = std::make_unique<CircularButton>(name, shared.mGenerator, id);
     button->mStep = step;
     button->mWrap = wrap;
     button->mSkippedValues = std::move(skipped);

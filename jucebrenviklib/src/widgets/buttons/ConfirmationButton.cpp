@@ -28,12 +28,8 @@ ConfirmationButton* ConfirmationButton::Create(const XmlNode* node, const std::s
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const ToggleAttribute toggle = Button::GetToggleAttribute(node, style, shared);
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
-        BRENVIK_THROW("confirmationbutton " + name + ": a parameter is required (param)");
-    auto button = std::make_unique<ConfirmationButton>(name, shared.mGenerator, static_cast<uint32_t>(id));
+    const uint32_t id = RequireFirstParamId(parameters, "confirmationbutton " + name);
+    auto button = std::make_unique<ConfirmationButton>(name, shared.mGenerator, id);
     button->InitFromXML(node, toggle, parameters, shared);
     // The question comes at the press, so the press is what "Ok" replays.
     button->SetClickOnMouseDown(true);
