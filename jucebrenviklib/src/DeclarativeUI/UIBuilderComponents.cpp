@@ -35,6 +35,7 @@
 #include "jucebrenviklib/src/widgets/KeyboardSelector.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
+#include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
@@ -279,6 +280,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ResizableCornerComponent::Create(element, name, mShared);
         if (tag == "codebox")
             return CodeBox::CreateCodeBox(element, name, mShared);
+        if (tag == "logger_output")
+            return LoggerOutputView::Create(name);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);
