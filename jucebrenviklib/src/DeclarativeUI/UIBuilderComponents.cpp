@@ -22,6 +22,7 @@
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
+#include "jucebrenviklib/src/widgets/CpuMeter.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
@@ -282,6 +283,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return CodeBox::CreateCodeBox(element, name, mShared);
         if (tag == "logger_output")
             return LoggerOutputView::Create(name);
+        if (tag == "cpumeter")
+            return CpuMeter::Create(element, name, mShared);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);
