@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/graphics/EffectComponentFactory.h"
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
+#include "jucebrenviklib/src/widgets/AboutPanel.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CpuMeter.h"
@@ -285,6 +286,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return LoggerOutputView::Create(name);
         if (tag == "cpumeter")
             return CpuMeter::Create(element, name, mShared);
+        if (tag == "aboutpanel")
+            return AboutPanel::Create(element, name, mShared);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);
