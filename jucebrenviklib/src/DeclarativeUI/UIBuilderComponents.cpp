@@ -38,6 +38,7 @@
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
+#include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
@@ -288,6 +289,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return CpuMeter::Create(element, name, mShared);
         if (tag == "aboutpanel")
             return AboutPanel::Create(element, name, mShared);
+        if (tag == "modulation_drag_source_display")
+            return new ModulationDragSourceDisplay(name);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);
