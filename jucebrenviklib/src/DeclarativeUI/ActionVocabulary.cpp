@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
+#include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
 #include "jucebrenviklib/src/actions/Positionner.h"
 #include "jucebrenviklib/src/actions/RelativePositionner.h"
 #include "jucebrenviklib/src/actions/SignalDispatcher.h"
@@ -83,7 +84,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("multienvautozoom"),
     MakeActionEntry("param_block_modifier"),
     MakeActionEntry("param_block_selector"),
-    MakeActionEntry("param_changed_notifier"),
+    MakeActionEntry("param_changed_notifier", Plain, &CreateAction<ParamChangedNotifier>),
     MakeActionEntry("param_copier"),
     MakeActionEntry("positionner", Plain, &CreateAction<Positionner>),
     MakeActionEntry("relative-positionner", Plain, &CreateAction<RelativePositionner>),

@@ -20,7 +20,10 @@
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/graphics/EffectComponentFactory.h"
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
+#include "jucebrenviklib/src/widgets/AboutPanel.h"
+#include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
+#include "jucebrenviklib/src/widgets/CpuMeter.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
@@ -34,6 +37,8 @@
 #include "jucebrenviklib/src/widgets/KeyboardSelector.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
+#include "jucebrenviklib/src/widgets/LoggerOutputView.h"
+#include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
@@ -276,6 +281,16 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
             return ResizableCornerComponent::Create(element, name, mShared);
+        if (tag == "codebox")
+            return CodeBox::CreateCodeBox(element, name, mShared);
+        if (tag == "logger_output")
+            return LoggerOutputView::Create(name);
+        if (tag == "cpumeter")
+            return CpuMeter::Create(element, name, mShared);
+        if (tag == "aboutpanel")
+            return AboutPanel::Create(element, name, mShared);
+        if (tag == "modulation_drag_source_display")
+            return new ModulationDragSourceDisplay(name);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);

@@ -182,6 +182,53 @@ TEST_F(ButtonTest, ColourSlotsManageTheStateColours)
     EXPECT_EQ(button.GetTextColour(), juce::Colour(0xFF102030u));
 }
 
+TEST_F(ButtonTest, ColourSlotsWaitForTheirStateAndSpareADisabledHover)
+{
+    ASSERT_EQ(Build(R"(<button title="b" x="0" y="0" w="40" h="20" text="Go" text-color="FF102030"
+                               bg-color="FF111111"/>)"),
+              "");
+    Button& button = *Find<Button>("b");
+    const auto slot = [&button](const char* name, const char* colour)
+    { ButtonSlot<void(const std::string&)>(button, name)(colour); };
+
+    // A state colour shows only while the button is in that state.
+    slot("SetBackgroundColorActive", "FF00AA00");
+    EXPECT_EQ(button.GetBackground().GetColour(), juce::Colour(0xFF111111u));
+    button.SetToggleState(true);
+    EXPECT_EQ(button.GetBackground().GetColour(), juce::Colour(0xFF00AA00u));
+    slot("SetBackgroundColorInactive", "FFAA0000");
+    EXPECT_EQ(button.GetBackground().GetColour(), juce::Colour(0xFF00AA00u));
+    button.SetToggleState(false);
+    EXPECT_EQ(button.GetBackground().GetColour(), juce::Colour(0xFFAA0000u));
+
+    // Disabled and off: the label takes the off colour, the hover label stays.
+    slot("SetTextColorHover", "FF00FF00");
+    const juce::Colour hoverBefore = button.GetHoverDrawable().GetTextColour();
+    button.setEnabled(false);
+    slot("SetTextColorActive", "FF0000FF");
+    EXPECT_EQ(button.GetTextColour(), juce::Colour(0xFF102030u));
+    EXPECT_EQ(button.GetHoverDrawable().GetTextColour(), hoverBefore);
+    button.setEnabled(true);
+    slot("SetTextColorInactive", "FF405060");
+    EXPECT_EQ(button.GetTextColour(), juce::Colour(0xFF405060u));
+    EXPECT_EQ(button.GetHoverDrawable().GetTextColour(), juce::Colour(0xFF00FF00u));
+
+    // The hover fill shows while hovered; unreadable or unset colours remove it.
+    slot("SetBackgroundColorHover", "ff202020");
+    EXPECT_TRUE(button.RepaintsOnMouseActivity());
+    button.SetSimulatedHover(true);
+    const juce::Image hovered = button.createComponentSnapshot(button.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ(hovered.getPixelAt(2, 2).getARGB(), 0xFF202020u);
+    button.SetSimulatedHover(false);
+    for (const char* removed : {"zz", "00ffffff"})
+    {
+        slot("SetBackgroundColorHover", "ff202020");
+        slot("SetBackgroundColorHover", removed);
+        EXPECT_FALSE(button.GetHoverDrawable().GetBackground().GetOwnColour().has_value()) << removed;
+        EXPECT_FALSE(button.RepaintsOnMouseActivity()) << removed;
+    }
+}
+
 TEST_F(ButtonTest, ActiveTextsSwapTheLabelOrTheGlyph)
 {
     ASSERT_EQ(Build(R"(<button title="label" x="0" y="0" w="60" h="20" text="Off" text-active="On"/>

@@ -96,6 +96,25 @@ TEST_F(CircularButtonTest, SkippedItemsFromTheSlotAndCreationLimits)
     EXPECT_NE(error.find("values-skipped holds \"x\""), std::string::npos) << error;
 }
 
+TEST_F(CircularButtonTest, SkipSlotAddsOnlyForOneAndRemovesForAnythingElse)
+{
+    ASSERT_EQ(Build(R"(<circularbutton title="c" x="0" y="0" w="20" h="20" param="Five"/>)"), "");
+    auto* button = Find<CircularButton>("c");
+    ASSERT_NE(button, nullptr);
+    SignalInfo slot;
+    ASSERT_TRUE(button->GetSlot("SetValueSkipped", slot));
+    const auto setSkipped = boost::any_cast<std::function<void(int, int)>>(slot.object);
+    setSkipped(3, 1);
+    setSkipped(3, 1);
+    EXPECT_EQ(button->GetSkippedValues(), (std::unordered_set<int32_t>{3}));
+    setSkipped(3, 0);
+    EXPECT_TRUE(button->GetSkippedValues().empty());
+    setSkipped(3, 1);
+    setSkipped(3, 2);
+    setSkipped(4, -1);
+    EXPECT_TRUE(button->GetSkippedValues().empty());
+}
+
 TEST_F(CircularButtonTest, PressShowsOnAndTriggersWhereAsked)
 {
     ASSERT_EQ(Build(R"(<circularbutton title="up" x="0" y="0" w="20" h="20" param="Mode"/>
