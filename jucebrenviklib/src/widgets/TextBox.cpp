@@ -407,7 +407,11 @@ void TextBox::SetTextBoxText(std::string_view text)
 
 void TextBox::SetText(std::string_view text)
 {
+    const juce::Component::SafePointer<TextBox> self(this);
     UpdateText(text);
+    // A click puts the whole text back into the editor.
+    if (self != nullptr && IsTextEllipsized())
+        mFullText = std::string(text);
 }
 
 void TextBox::CommitEditorText()
@@ -897,6 +901,13 @@ void TextBox::UpdateAfterChildrenLoading()
     SetBorderEnabled(true);
     mNormalFillColour = GetBackgroundFillColour();
     enablementChanged();
+    // The view's own text reached only the drawable, which no longer shows it.
+    if (!mEditor.hasKeyboardFocus(true))
+    {
+        if (IsTextEllipsized() && mFullText.empty())
+            mFullText = GetDrawableText();
+        UpdateText(GetDrawableText());
+    }
 }
 
 void TextBox::UpdateChildrenBounds()

@@ -110,7 +110,7 @@ TEST_F(TextBoxTest, BothElementNamesBuildATextBoxWithTheirOptions)
     const std::string error = Build(R"(<textbox title="c" x="0" y="60" w="100" h="20" data-type="oct"/>)");
     EXPECT_NE(error.find("textbox: unknown data type 'oct'"), std::string::npos) << error;
     ASSERT_EQ(Build(R"(<textbox title="a" x="0" y="0" w="100" h="20" data-type="hex" editable="1"/>
-                       <text-box title="b" x="0" y="30" w="100" h="20"/>)"),
+                       <text-box title="b" x="0" y="30" w="100" h="20" text="Hello"/>)"),
               "");
     TextBox* a = Find<TextBox>("a");
     TextBox* b = Find<TextBox>("b");
@@ -120,6 +120,7 @@ TEST_F(TextBoxTest, BothElementNamesBuildATextBoxWithTheirOptions)
     EXPECT_TRUE(a->IsEditable());
     EXPECT_FALSE(b->IsEditable());
     EXPECT_FALSE(b->GetEditor().isEnabled()) << "a box that is not editable never types";
+    EXPECT_EQ(b->GetEditor().getText(), "Hello") << "the view's text shows in the editor";
 }
 
 TEST_F(TextBoxTest, ReturnValidatesEscapeRestoresAndNeitherRunsWhenNotEditable)
@@ -207,7 +208,14 @@ TEST_F(TextBoxTest, SlotsSetTheTextTheEditingStateAndEditability)
 
 TEST_F(TextBoxTest, LongTextIsShortenedInTheIdleEditorOnly)
 {
-    ASSERT_EQ(Build(R"(<textbox title="box" x="0" y="0" w="60" h="20" text-ellipsize="1" text-size="12"/>)"), "");
+    ASSERT_EQ(Build(R"(<textbox title="box" x="0" y="0" w="60" h="20" text-ellipsize="1" text-size="12"/>
+                       <textbox title="named" x="0" y="30" w="60" h="20" text-ellipsize="1" text-size="12"
+                                text="A name given by the view"/>)"),
+              "");
+    TextBox* named = Find<TextBox>("named");
+    ASSERT_NE(named, nullptr);
+    EXPECT_TRUE(named->IsTruncated()) << "the view's own text is shortened too";
+    EXPECT_EQ(named->GetFullText(), "A name given by the view") << "and kept whole for a click";
     TextBox* box = Find<TextBox>("box");
     ASSERT_NE(box, nullptr);
     std::vector<std::string> validated;
