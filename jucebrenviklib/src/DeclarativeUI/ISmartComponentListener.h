@@ -40,6 +40,8 @@ public:
     // Sent by text boxes.
     virtual void onSmartComponentEditCancelled(SmartComponent*) {}
     virtual void onSmartComponentEditFinished(SmartComponent*, bool /*accepted*/) {}
+    // The displayed text of a text box changed.
+    virtual void onSmartComponentTextChanged(SmartComponent*) {}
     // Return pressed where it does not click.
     virtual void onSmartComponentReturnKeyPressed(SmartComponent*) {}
     // True when handled.

@@ -482,8 +482,9 @@ public:
     // Where popups of the component are anchored; (2147483647, 2147483647)
     // when not given. Sliders let their features answer.
     virtual juce::Point<int> GetPopupPosition() const { return mPopupPosition; }
-    void SetAccessibilityTexts(const std::string& title, const std::string& description,
-                               const std::string& helpText, bool notify);
+    // Text boxes copy the texts onto their editor.
+    virtual void SetAccessibilityTexts(const std::string& title, const std::string& description,
+                                       const std::string& helpText, bool notify);
 
 protected:
     // Tells the listeners of a release that clicks nothing (a press that

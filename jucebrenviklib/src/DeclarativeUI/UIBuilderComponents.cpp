@@ -43,6 +43,7 @@
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
@@ -263,6 +264,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Led::Create(element, name, mShared);
         if (tag == "liveclock")
             return LiveClock::Create(element, name, mShared);
+        if (tag == "textbox" || tag == "text-box")
+            return TextBox::CreateTextBox(element, name, mShared);
         if (tag == "joystick")
             return Joystick::Create(element, name, mShared);
         if (tag == "rangeselector")

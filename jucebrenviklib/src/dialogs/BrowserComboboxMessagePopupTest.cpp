@@ -129,6 +129,7 @@ TEST_F(BrowserComboboxMessagePopupTest, TheNameCanBeTypedHalfASecondAfterOpening
     EXPECT_FALSE(popup->IsEditTimerRunning());
     ASSERT_TRUE(box->IsInEditMode());
     box->GetEditor().insertTextAtCaret("My/Pack:" + std::string(40, 'x'));
+    box->textEditorTextChanged(box->GetEditor());
     EXPECT_EQ(box->GetText(), "MyPack" + std::string(26, 'x'));
 
     root.setBounds(0, 0, 801, 400);

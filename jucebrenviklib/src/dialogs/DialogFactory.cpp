@@ -20,7 +20,6 @@
 #include "jucebrenviklib/src/dialogs/StatusBarControlled.h"
 #include "jucebrenviklib/src/dialogs/TextInputPopup.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
-#include "jucebrenviklib/src/widgets/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -138,9 +137,6 @@ DeclarativeUI::SmartComponent* CreateDialogComponent(const XmlNode* element, std
     // The pack selector of the combo box popup.
     if (tag == "browsercombobox")
         return new BrowserCombobox(name);
-    // The popups' text entry; the box's own options come with its full class.
-    if (tag == "textbox")
-        return new TextBox(name, TextBoxAttributes());
     return nullptr;
 }
 

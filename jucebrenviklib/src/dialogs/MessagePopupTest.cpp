@@ -222,7 +222,7 @@ TEST_F(MessagePopupTest, HelperOpensTheSharedPopupsByName)
         <text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150">
           <smartcomponent title="TextInputPopup Title" x="0" y="0" w="300" h="20"/>
           <smartcomponent title="TextInputPopup Message" x="0" y="20" w="300" h="10"/>
-          <textbox title="TextInputPopup Text Entry" x="10" y="40" w="280" h="20"/>
+          <textbox title="TextInputPopup Text Entry" x="10" y="40" w="280" h="20" editable="1"/>
         </text-input-popup>)";
     ASSERT_EQ(Build(view), "");
     PopupsHelper helper;

@@ -142,11 +142,13 @@ void SampleMissingPopup::AddRow(int32_t id, const std::string& path)
     if (mButtonStyle.hoverColour != juce::Colour(kButtonUnsetArgb))
         button->SetHoverColour(mButtonStyle.hoverColour);
     button->SetFont(mButtonStyle.font, true);
-    auto textBox = std::make_unique<TextBox>("", TextBoxAttributes());
+    auto textBox = std::make_unique<TextBox>("", STextBoxAttribute());
     textBox->SetText(path);
     textBox->SetTextColour(mTextBoxStyle.textColour);
     textBox->SetBackgroundColour(mTextBoxStyle.backgroundColour);
     textBox->SetFont(mTextBoxStyle.font, true);
+    // Built here rather than by the view builder, which would finish it so.
+    textBox->UpdateAfterChildrenLoading();
     button->AddListener(this);
     addAndMakeVisible(*textBox);
     addAndMakeVisible(*button);

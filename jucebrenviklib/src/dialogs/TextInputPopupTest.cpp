@@ -19,7 +19,7 @@ constexpr const char* kTextInputPopupView = R"(
       <smartcomponent title="TextInputPopup Title" x="0" y="0" w="300" h="20"/>
       <smartcomponent title="TextInputPopup Title Icon" x="0" y="0" w="20" h="20"/>
       <smartcomponent title="TextInputPopup Message" x="0" y="20" w="300" h="10"/>
-      <textbox title="TextInputPopup Text Entry" x="10" y="40" w="280" h="20"/>
+      <textbox title="TextInputPopup Text Entry" x="10" y="40" w="280" h="20" editable="1"/>
       <smartcomponent title="TextInputPopup Buttons 1" x="10" y="100" w="80" h="20"/>
       <smartcomponent title="TextInputPopup Buttons 2" x="200" y="100" w="80" h="20"/>
     </text-input-popup>)";
@@ -90,8 +90,10 @@ TEST_F(TextInputPopupTest, TypingKeepsToTheAllowedCharactersAndLength)
     popup->timerCallback();
     ASSERT_TRUE(box->IsInEditMode());
     box->GetEditor().insertTextAtCaret("a/b:c");
+    box->textEditorTextChanged(box->GetEditor());
     EXPECT_EQ(box->GetText(), "abc");
     box->GetEditor().insertTextAtCaret("(d) e f");
+    box->textEditorTextChanged(box->GetEditor());
     EXPECT_EQ(box->GetText(), "abc(d") << "five characters at most";
 }
 

@@ -1,8 +1,16 @@
 #include "jucebrenviklib/src/widgets/TextBox.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/widgets/TextBoxControlled.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -10,19 +18,917 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// Listeners may leave, or delete the box, from their callbacks.
-template <typename F> void NotifyTextBoxListeners(TextBox& box, F&& notify)
+constexpr uint32_t kTextBoxMaxNumber = 4294967295u;
+
+juce::String ToJuce(std::string_view text)
 {
-    const juce::Component::SafePointer<TextBox> self(&box);
-    const std::vector<DeclarativeUI::ISmartComponentListener*> listeners(box.GetListeners().begin(),
-                                                                         box.GetListeners().end());
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+// A toolkit callback body: nothing may escape into the toolkit.
+template <typename F> void GuardTextBox(const char* where, F&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& error)
+    {
+        DeclarativeUI::LogCallbackException(where, error.what());
+    }
+    catch (...)
+    {
+        DeclarativeUI::LogCallbackException(where, "unknown exception");
+    }
+}
+
+template <typename Sig>
+bool MakeTextBoxSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member,
+                       const std::string& name, SignalType type)
+{
+    // A new request replaces the old object; the table must not keep the old.
+    if (member != nullptr)
+        table.mSignals.erase(name);
+    member = std::make_unique<boost::signals2::signal<Sig>>();
+    table.RegisterSignal(name, type, member.get());
+    return true;
+}
+
+int SaturatedInt(double value)
+{
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    if (!(value >= lo))
+        return std::numeric_limits<int>::min();
+    if (value >= hi)
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+TextBoxNumber ParseTextBoxNumber(std::string_view text, bool hex)
+{
+    const auto digitOf = [hex](char c) -> int
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (hex && c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (hex && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        digitOf(text[i + 2]) >= 0)
+        i += 2;
+    const uint64_t base = hex ? 16u : 10u;
+    uint64_t value = 0;
+    bool anyDigit = false;
+    bool overflow = false;
+    for (; i < text.size(); ++i)
+    {
+        const int digit = digitOf(text[i]);
+        if (digit < 0)
+            break;
+        anyDigit = true;
+        if (value > (std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(digit)) / base)
+            overflow = true;
+        else
+            value = value * base + static_cast<uint64_t>(digit);
+    }
+    TextBoxNumber number;
+    if (!anyDigit)
+        return number;
+    if (overflow)
+    {
+        number.status = TextBoxNumber::Status::TooBig;
+        number.value = kTextBoxMaxNumber;
+        return number;
+    }
+    if (negative)
+        value = 0u - value;
+    number.status = TextBoxNumber::Status::Valid;
+    number.value = static_cast<uint32_t>(std::min<uint64_t>(value, kTextBoxMaxNumber));
+    return number;
+}
+
+std::string FormatTextBoxNumber(uint32_t value, bool hex)
+{
+    if (!hex)
+        return std::to_string(value);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string digits;
+    do
+    {
+        digits.insert(digits.begin(), kDigits[value % 16u]);
+        value /= 16u;
+    } while (value != 0);
+    return "0x" + digits;
+}
+
+void GlobalMouseHandler::mouseUp(const juce::MouseEvent& e)
+{
+    GuardTextBox("TextBox GlobalMouseHandler::mouseUp",
+                 [&]
+                 {
+                     juce::TextEditor& editor = mBox.mEditor;
+                     if (e.mouseWasDraggedSinceMouseDown() && !editor.getHighlightedRegion().isEmpty())
+                         return;
+                     if (editor.isShowing() && editor.getScreenBounds().contains(e.getScreenPosition()))
+                         return;
+                     if (editor.hasKeyboardFocus(true) || mBox.mEditMode)
+                     {
+                         mBox.SetValidateOnFocusLost(true);
+                         mBox.SetEditMode(false);
+                     }
+                 });
+}
+
+TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
+    : SmartComponent(name), mDataType(attributes.dataType),
+      mEmptyText(attributes.emptyText), mForceEmptyText(attributes.forceEmptyText),
+      mDontEditOnSimpleClick(attributes.dontEditOnSimpleClick)
+{
+    juce::Desktop::getInstance().addGlobalMouseListener(&mGlobalMouseHandler);
+    mTextValidatedSignal = std::make_unique<StringSignal>();
+    mNormalFillColour = GetBackgroundFillColour();
+
+    if (!attributes.editable)
+    {
+        mUserChange = false;
+        CommitEditorText();
+        SetEditMode(false);
+        mUserChange = true;
+    }
+    mEditor.setEnabled(attributes.editable);
+    mEditable = attributes.editable;
+    enablementChanged();
+    addAndMakeVisible(mEditor);
+    mEditor.setPopupMenuEnabled(false);
+    mEditor.addListener(this);
+    mEditor.setInterceptsMouseClicks(false, false);
+    mEditor.setWantsKeyboardFocus(false);
+
+    mEditor.setInputFilter(MakeTextBoxInputFilter(mDataType, attributes.maxLength).release(), true);
+
+    if (attributes.passwordCharacter != 0)
+        mEditor.setPasswordCharacter(static_cast<juce::juce_wchar>(attributes.passwordCharacter));
+    for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                         juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
+        mEditor.setColour(id, juce::Colours::transparentBlack);
+
+    mShowScrollbar = attributes.showScrollbar;
+    mScrollbarWidth = attributes.scrollbarWidth;
+    mEditor.setScrollbarsShown(attributes.showScrollbar);
+    if (attributes.scrollbarWidth != -1)
+        mEditor.setScrollBarThickness(attributes.scrollbarWidth);
+
+    SetBackgroundColour(juce::Colour(0xFF000000u));
+    SetTextColour(juce::Colour(0xFFFFFFFFu));
+    GetBorder().SetColour(juce::Colour(0xFFFFFFFFu));
+
+    if (attributes.highlightColour != juce::Colours::transparentWhite)
+        mEditor.setColour(juce::TextEditor::highlightColourId, attributes.highlightColour);
+    if (attributes.highlightedTextColour != juce::Colours::transparentWhite)
+        mEditor.setColour(juce::TextEditor::highlightedTextColourId, attributes.highlightedTextColour);
+    if (attributes.focusedBorderColour != juce::Colours::transparentWhite)
+        mFocusedBorderColour = attributes.focusedBorderColour;
+
+    mHideEditorIfNotFocused = attributes.hideEditorIfNotFocused;
+    SetMultiLine(attributes.multiline);
+    mEditor.setReturnKeyStartsNewLine(attributes.returnStartsNewLine);
+
+    SetEditMode(false);
+    mFitToText = attributes.fitToText;
+    mImmediateTextUpdate = attributes.immediateTextUpdate;
+    mDiscreteOffset = attributes.discreteOffset;
+    mJustifyTextEditor = attributes.justifyTextEditor;
+    // Return and Escape also reach the parents (dialogs close on them).
+    mEditor.setEscapeAndReturnKeysConsumed(false);
+    RegisterSignal("TextValidatedSuccessfully", e_void_string, mTextValidatedSignal.get());
+
+    if (attributes.useIBeamCursor)
+        setMouseCursor(juce::MouseCursor::IBeamCursor);
+}
+
+TextBox::~TextBox()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
+    mEditor.removeListener(this);
+}
+
+DeclarativeUI::SmartComponent* TextBox::CreateTextBox(const XmlNode* node, const std::string& name,
+                                                      DeclarativeUI::SShared& shared)
+{
+    const STextBoxAttribute attributes = GetTextBoxAttribute(node, shared);
+    if (XMLUtils::GetAttribute("param", node, nullptr) == nullptr)
+        return new TextBox(name, attributes);
+    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
+    return TextBoxControlled::Create(node, name, shared, attributes, parameters).release();
+}
+
+const DeclarativeUI::AttributesMap& TextBox::GetAttributesMap() const
+{
+    using DeclarativeUI::WrapGetter;
+    using DeclarativeUI::WrapSetter;
+    constexpr DeclarativeUI::classic_function_tag own;
+    const juce::Colour unset = juce::Colours::transparentWhite;
+    static const DeclarativeUI::AttributesMap map = [&]
+    {
+        DeclarativeUI::AttributesMap m("textbox", SmartComponent::GetAttributesMap());
+        m.DefAccessors("editable", WrapGetter([](const TextBox& b) { return b.IsEditable(); }, own),
+                       WrapSetter([](TextBox& b, bool value) { b.SetEditable(value); }, own), false);
+        // The editor's scroll bars are set at construction only.
+        m.DefAccessors("show-scrollbar", WrapGetter([](const TextBox& b) { return b.mShowScrollbar; }, own),
+                       WrapSetter([](TextBox& b, bool value) { b.mShowScrollbar = value; }, own), false);
+        m.DefAccessors(
+            "highlight-color",
+            WrapGetter([](const TextBox& b) { return b.mEditor.findColour(juce::TextEditor::highlightColourId); },
+                       own),
+            WrapSetter([](TextBox& b, juce::Colour colour) { b.SetHighlightColour(colour); }, own), unset);
+        m.DefAccessors("highlighted-text-color",
+                       WrapGetter([](const TextBox& b)
+                                  { return b.mEditor.findColour(juce::TextEditor::highlightedTextColourId); },
+                                  own),
+                       WrapSetter([](TextBox& b, juce::Colour colour) { b.SetHighlightedTextColour(colour); }, own),
+                       unset);
+        m.DefAccessors("focused-border-color",
+                       WrapGetter([](const TextBox& b) { return b.mFocusedBorderColour; }, own),
+                       WrapSetter([](TextBox& b, juce::Colour colour) { b.SetFocusedBorderColour(colour); }, own),
+                       unset);
+        m.DefAccessors("multiline", WrapGetter([](const TextBox& b) { return b.mEditor.isMultiLine(); }, own),
+                       WrapSetter([](TextBox& b, bool value) { b.SetMultiLine(value); }, own), false);
+        m.DefAccessors("return-starts-new-line",
+                       WrapGetter([](const TextBox& b) { return b.mEditor.getReturnKeyStartsNewLine(); }, own),
+                       WrapSetter([](TextBox& b, bool value) { b.mEditor.setReturnKeyStartsNewLine(value); }, own),
+                       false);
+        m.DefAccessors("immediate-text-update",
+                       WrapGetter([](const TextBox& b) { return b.mImmediateTextUpdate; }, own),
+                       WrapSetter([](TextBox& b, bool value) { b.mImmediateTextUpdate = value; }, own), true);
+        m.DefAccessors("empty-text", WrapGetter([](const TextBox& b) { return b.mEmptyText; }, own),
+                       WrapSetter([](TextBox& b, const std::string& text) { b.SetEmptyText(text); }, own),
+                       std::string());
+        m.DefAccessors("discrete-offset", WrapGetter([](const TextBox& b) { return b.mDiscreteOffset != 0; }, own),
+                       WrapSetter([](TextBox& b, bool value) { b.mDiscreteOffset = value ? 1 : 0; }, own), false);
+        return m;
+    }();
+    return map;
+}
+
+// ---- Text ----
+
+std::string TextBox::FilterInputText(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    if (mDataType == TextBoxDataType::Dec || mDataType == TextBoxDataType::Hex)
+    {
+        const bool hex = mDataType == TextBoxDataType::Hex;
+        const TextBoxNumber number = ParseTextBoxNumber(text, hex);
+        if (number.status == TextBoxNumber::Status::Invalid)
+        {
+            BRENVIK_LOG_AT("gui", kLogError, "the text entered in textbox is non ", hex ? "hexa" : "",
+                           "decimal : ", text);
+            return {};
+        }
+        if (number.status == TextBoxNumber::Status::TooBig)
+            BRENVIK_LOG_AT("gui", kLogWarning, "the integer entered in textbox is too big : ", text, ".");
+        return FormatTextBoxNumber(number.value, hex);
+    }
+    juce::TextEditor::InputFilter* filter = mEditor.getInputFilter();
+    if (filter == nullptr)
+        return std::string(text);
+    return filter->filterNewText(*mFilterScratch, ToJuce(text)).toStdString();
+}
+
+void TextBox::SetEditorText(const std::string& text)
+{
+    mEditor.setText(ToJuce(text), false);
+}
+
+void TextBox::UpdateText(std::string_view text)
+{
+    const std::string old = GetDrawableText();
+    const juce::Component::SafePointer<TextBox> self(this);
+    if (text != old)
+    {
+        const std::string filtered = FilterInputText(text);
+        SmartComponent::SetText(filtered);
+        if (self == nullptr)
+            return;
+    }
+    const std::string displayed = GetDrawableText();
+
+    std::string editorText;
+    if (mEditable && mEditor.hasKeyboardFocus(true))
+    {
+        // Typing is never disturbed.
+        editorText = std::string(text);
+    }
+    else
+    {
+        mTruncated = false;
+        editorText = displayed;
+        const int room = mEditor.getWidth();
+        // An editor not laid out yet has no width to cut the text to.
+        if (IsTextEllipsized() && room > 0)
+        {
+            const juce::Font font = mEditor.getFont();
+            const juce::String whole = ToJuce(displayed);
+            const auto fits = [&](int count)
+            { return static_cast<int>(std::ceil(font.getStringWidthFloat(whole.substring(0, count)))) <= room; };
+            if (!fits(whole.length()))
+            {
+                // The longest prefix of whole characters that fits; a cut never
+                // splits a character.
+                int lo = 0;
+                int hi = whole.length() - 1;
+                while (lo < hi)
+                {
+                    const int mid = (lo + hi + 1) / 2;
+                    if (fits(mid))
+                        lo = mid;
+                    else
+                        hi = mid - 1;
+                }
+                const int kept = lo >= 3 ? lo - 3 : lo;
+                editorText = (whole.substring(0, kept) + "...").toStdString();
+                mTruncated = true;
+            }
+        }
+    }
+    SetEditorText(editorText);
+
+    if (mHideEditorIfNotFocused && !mEditMode)
+    {
+        mEditor.setVisible(displayed.empty());
+        SetTextDisplay(!displayed.empty());
+    }
+    if (displayed != old)
+    {
+        repaint();
+        OnTextChanged();
+        if (self == nullptr)
+            return;
+        if (mTextChangedSignal != nullptr)
+            (*mTextChangedSignal)(GetDrawableText());
+        if (self == nullptr)
+            return;
+    }
+    if (mFitToText)
+    {
+        const juce::Font font = GetTextFont();
+        const juce::String shown = ToJuce(editorText);
+        const float textWidth = shown.isEmpty() ? font.getHeight() : font.getStringWidthFloat(shown);
+        const int width = static_cast<int>(std::ceil(textWidth)) + 30 + 2 * mPaddingForFitToText;
+        SetWidth(width);
+        SaveBoundsToParentRecord();
+    }
+}
+
+void TextBox::SetTextBoxText(std::string_view text)
+{
+    const juce::Component::SafePointer<TextBox> self(this);
+    UpdateText(text);
+    if (self == nullptr)
+        return;
+    if (IsTextEllipsized())
+        mFullText = std::string(text);
+    mEditor.moveCaretToStartOfLine(false);
+    mTooltipText = GetDrawableText();
+}
+
+void TextBox::SetText(std::string_view text)
+{
+    const juce::Component::SafePointer<TextBox> self(this);
+    UpdateText(text);
+    // A click puts the whole text back into the editor.
+    if (self != nullptr && IsTextEllipsized())
+        mFullText = std::string(text);
+}
+
+void TextBox::CommitEditorText()
+{
+    UpdateText(mEditor.getText().toStdString());
+}
+
+void TextBox::OnTextChanged()
+{
+    NotifyTextBoxListeners([this](DeclarativeUI::ISmartComponentListener& l)
+                           { l.onSmartComponentTextChanged(this); });
+}
+
+void TextBox::NotifyTextValidated(bool validated)
+{
+    const juce::Component::SafePointer<TextBox> self(this);
+    NotifyTextBoxListeners([this, validated](DeclarativeUI::ISmartComponentListener& l)
+                           { l.onSmartComponentEditFinished(this, validated); });
+    if (self != nullptr && validated && mTextValidatedSignal != nullptr)
+        (*mTextValidatedSignal)(GetDrawableText());
+}
+
+void TextBox::UpdateEditorTitle()
+{
+    mEditor.setTitle(ToJuce(GetDrawableText()));
+}
+
+// ---- Editing state ----
+
+void TextBox::SetEditMode(bool editing)
+{
+    mEditMode = editing;
+    UpdateBorderForEditMode(editing);
+    if (mHideEditorIfNotFocused)
+    {
+        const bool visible = editing || mEditor.isEmpty();
+        mEditor.setVisible(visible);
+        SetTextDisplay(!visible);
+        if (!editing && visible)
+            mEditor.giveAwayKeyboardFocus();
+    }
+    const juce::Component::SafePointer<TextBox> self(this);
+    if (editing && mTakeFocusOnEdit)
+        StartEditing();
+    if (self != nullptr)
+        EmitCurrentlyEditing(editing ? 1 : 0);
+}
+
+void TextBox::EmitCurrentlyEditing(int editing)
+{
+    if (mCurrentlyEditingSignal != nullptr)
+        (*mCurrentlyEditingSignal)(editing);
+}
+
+void TextBox::UpdateBorderForEditMode(bool editing)
+{
+    if (editing)
+    {
+        GetBorder().SetColour(mFocusedBorderColour);
+        mEditor.setColour(juce::CaretComponent::caretColourId, mFocusedBorderColour != juce::Colours::transparentWhite
+                                                                   ? mFocusedBorderColour
+                                                                   : GetTextColour());
+    }
+    else
+    {
+        GetBorder().SetColour(mNormalBorderColour);
+    }
+    repaint();
+}
+
+void TextBox::StartEditing()
+{
+    const juce::Component::SafePointer<TextBox> self(this);
+    NotifyTextBoxListeners([this](DeclarativeUI::ISmartComponentListener& l)
+                           { l.onSmartComponentFocusGained(this); });
+    if (self == nullptr)
+        return;
+    UpdateEditorTitle();
+    if (mEditor.isShowing())
+    {
+        // The editor takes the focus only when the box hands it over.
+        mEditor.setWantsKeyboardFocus(true);
+        mEditor.grabKeyboardFocus();
+        mEditor.setWantsKeyboardFocus(false);
+    }
+    SelectAllText();
+}
+
+void TextBox::SelectAllText()
+{
+    mEditor.newTransaction();
+    mEditor.setCaretPosition(0);
+    mEditor.moveCaretToEnd(true);
+}
+
+void TextBox::SetInputRestriction(int32_t maxLength, const std::string& allowed)
+{
+    mEditor.setInputRestrictions(std::max(0, maxLength), ToJuce(allowed));
+}
+
+void TextBox::SetEditable(bool editable)
+{
+    mUserChange = false;
+    if (!editable)
+    {
+        CommitEditorText();
+        SetEditMode(false);
+    }
+    mUserChange = true;
+    mEditor.setEnabled(editable);
+    mEditable = editable;
+    enablementChanged();
+}
+
+bool TextBox::IsEditable() const
+{
+    return mEditable && IsMouseEnabled();
+}
+
+void TextBox::SetEmptyText(const std::string& text)
+{
+    mEmptyText = text;
+    mEditor.setTextToShowWhenEmpty(ToJuce(text), GetTextColour().withAlpha(static_cast<juce::uint8>(0xB2)));
+}
+
+void TextBox::SetMultiLine(bool multiLine)
+{
+    // Multi-line and word wrap always change together.
+    if (mEditor.isMultiLine() == multiLine)
+        return;
+    // The editor lays itself out again, back at its origin with the caret
+    // in view.
+    mEditor.setMultiLine(multiLine, multiLine);
+}
+
+void TextBox::SetHighlightColour(juce::Colour colour)
+{
+    mEditor.setColour(juce::TextEditor::highlightColourId, colour);
+}
+
+void TextBox::SetHighlightedTextColour(juce::Colour colour)
+{
+    mEditor.setColour(juce::TextEditor::highlightedTextColourId, colour);
+}
+
+void TextBox::SetTextColour(juce::Colour colour)
+{
+    ADrawable::SetTextColour(colour);
+    mEditor.setColour(juce::TextEditor::textColourId, GetTextColour());
+    if (!mEmptyText.empty())
+        SetEmptyText(mEmptyText);
+    // Text already in the editor keeps the colour it was typed in otherwise.
+    const juce::String text = mEditor.getText();
+    mEditor.setText({}, false);
+    mEditor.setText(text, false);
+    repaint();
+}
+
+void TextBox::SetFont(const juce::Font& font, bool alsoSetSize)
+{
+    ADrawable::SetFont(font, alsoSetSize);
+    mEditor.applyFontToAllText(GetTextFont());
+}
+
+void TextBox::SetAccessibilityTexts(const std::string& title, const std::string& description,
+                                    const std::string& helpText, bool notify)
+{
+    mEditor.setTitle(ToJuce(title));
+    mEditor.setDescription(ToJuce(description));
+    mEditor.setHelpText(ToJuce(helpText));
+    if (notify)
+        if (juce::AccessibilityHandler* handler = mEditor.getAccessibilityHandler())
+            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+    SmartComponent::SetAccessibilityTexts(title, description, helpText, notify);
+}
+
+void TextBox::ApplyForcedEmptyText()
+{
+    if (mForceEmptyText && mEditor.isEmpty())
+        mEditor.setText(ToJuce(mEmptyText), true);
+}
+
+// ---- Editor callbacks ----
+
+void TextBox::textEditorTextChanged(juce::TextEditor&)
+{
+    GuardTextBox("TextBox::textEditorTextChanged",
+                 [&]
+                 {
+                     if (!mImmediateTextUpdate && !IsTextEllipsized())
+                         return;
+                     mFullText = mEditor.getText().toStdString();
+                     if (mImmediateTextUpdate)
+                         CommitEditorText();
+                 });
+}
+
+void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
+{
+    GuardTextBox("TextBox::textEditorReturnKeyPressed",
+                 [&]
+                 {
+                     if (!mEditor.isEnabled() || mEditor.getReturnKeyStartsNewLine())
+                         return;
+                     const juce::Component::SafePointer<TextBox> self(this);
+                     ApplyForcedEmptyText();
+                     CommitEditorText();
+                     if (self == nullptr)
+                         return;
+                     SetEditMode(false);
+                     if (self == nullptr)
+                         return;
+                     if (mReturnKeyPressedSignal != nullptr)
+                         (*mReturnKeyPressedSignal)();
+                     if (self == nullptr)
+                         return;
+                     NotifyTextValidated(true);
+                     if (self == nullptr)
+                         return;
+                     NotifyTextBoxListeners([this](DeclarativeUI::ISmartComponentListener& l)
+                                            { l.onSmartComponentReturnKeyPressed(this); });
+                 });
+}
+
+void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    GuardTextBox("TextBox::textEditorEscapeKeyPressed",
+                 [&]
+                 {
+                     if (!mEditor.isEnabled())
+                         return;
+                     const juce::Component::SafePointer<TextBox> self(this);
+                     SetEditorText(GetDrawableText());
+                     OnTextChanged();
+                     if (self == nullptr)
+                         return;
+                     SetEditMode(false);
+                     if (self == nullptr)
+                         return;
+                     if (mEscapeKeyPressedSignal != nullptr)
+                         (*mEscapeKeyPressedSignal)();
+                     if (self == nullptr)
+                         return;
+                     NotifyTextValidated(false);
+                     if (self == nullptr)
+                         return;
+                     // Owners that close on Escape (the text pop-ups) hear it too.
+                     NotifyTextBoxListeners([this](DeclarativeUI::ISmartComponentListener& l)
+                                            { l.onSmartComponentEscapeKeyPressed(this); });
+                 });
+}
+
+void TextBox::textEditorFocusLost(juce::TextEditor&)
+{
+    GuardTextBox("TextBox::textEditorFocusLost",
+                 [&]
+                 {
+                     const juce::Component::SafePointer<TextBox> self(this);
+                     if (!hasKeyboardFocus(true))
+                     {
+                         mEditMode = false;
+                         EmitCurrentlyEditing(0);
+                         if (self == nullptr)
+                             return;
+                     }
+                     ApplyForcedEmptyText();
+                     CommitEditorText();
+                     if (self == nullptr)
+                         return;
+                     if (mValidateOnFocusLost)
+                     {
+                         mValidateOnFocusLost = false;
+                         NotifyTextValidated(true);
+                         if (self == nullptr)
+                             return;
+                     }
+                     if (mTextEditorFocusLostSignal != nullptr)
+                         (*mTextEditorFocusLostSignal)();
+                 });
+}
+
+// ---- Focus ----
+
+void TextBox::focusGained(FocusChangeType cause)
+{
+    GuardTextBox("TextBox::focusGained",
+                 [&]
+                 {
+                     const juce::Component::SafePointer<TextBox> self(this);
+                     if (mEditOnFocusGain)
+                     {
+                         if (mHideEditorIfNotFocused && (!mEditor.isVisible() || !mEditor.hasKeyboardFocus(true)))
+                         {
+                             mEditMode = true;
+                             EmitCurrentlyEditing(1);
+                             if (self == nullptr)
+                                 return;
+                             mEditor.setVisible(true);
+                             SetTextDisplay(false);
+                         }
+                         StartEditing();
+                         if (self == nullptr)
+                             return;
+                     }
+                 });
+    SmartComponent::focusGained(cause);
+}
+
+void TextBox::focusOfChildComponentChanged(FocusChangeType)
+{
+    GuardTextBox("TextBox::focusOfChildComponentChanged",
+                 [&]
+                 {
+                     if (IsEditable())
+                     {
+                         if (mEditor.hasKeyboardFocus(true))
+                         {
+                             UpdateBorderForEditMode(true);
+                             return;
+                         }
+                         UpdateBorderForEditMode(false);
+                     }
+                     else
+                     {
+                         GetBorder().SetColour(mNormalBorderColour);
+                         repaint();
+                     }
+                     mEditor.setCaretPosition(0);
+                 });
+}
+
+void TextBox::enablementChanged()
+{
+    // A box that cannot be edited takes its disabled fill, when it has one.
+    SetBackgroundColour(IsEditable() ? mNormalFillColour
+                                     : GetStateColour(StateColour::DisabledFill).value_or(mNormalFillColour));
+    SmartComponent::enablementChanged();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TextBox::createAccessibilityHandler()
+{
+    return std::make_unique<TextBoxAH>(*this);
+}
+
+// ---- Mouse ----
+
+void TextBox::mouseDown(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<TextBox> self(this);
+    SmartComponent::mouseDown(e);
+    if (self == nullptr)
+        return;
+    GuardTextBox("TextBox::mouseDown",
+                 [&]
+                 {
+                     if (!IsEditable())
+                         return;
+                     if (isShowing())
+                         StartEditing();
+                     if (self == nullptr)
+                         return;
+                     // The focused editor now receives the whole text.
+                     if (IsTextEllipsized())
+                         UpdateText(mFullText);
+                     if (self == nullptr)
+                         return;
+                     SetEditMode(mDontEditOnSimpleClick ? mEditMode : true);
+                     if (self == nullptr)
+                         return;
+                     mEditor.mouseDown(e.getEventRelativeTo(&mEditor));
+                     repaint();
+                 });
+}
+
+void TextBox::mouseDrag(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<TextBox> self(this);
+    SmartComponent::mouseDrag(e);
+    if (self == nullptr)
+        return;
+    GuardTextBox("TextBox::mouseDrag",
+                 [&]
+                 {
+                     if (!IsEditable() || !mEditor.isCaretVisible() || mEditor.isReadOnly() || !mEditor.isEnabled())
+                         return;
+                     // The editor extends its selection to the text under the mouse.
+                     mEditor.mouseDrag(e.getEventRelativeTo(&mEditor));
+                 });
+}
+
+void TextBox::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<TextBox> self(this);
+    SmartComponent::mouseDoubleClick(e);
+    if (self == nullptr)
+        return;
+    GuardTextBox("TextBox::mouseDoubleClick",
+                 [&]
+                 {
+                     if (!IsEditable())
+                         return;
+                     SetEditMode(true);
+                     if (self == nullptr)
+                         return;
+                     mEditor.moveCaretToStartOfLine(false);
+                     mEditor.moveCaretToEnd(true);
+                     repaint();
+                 });
+}
+
+void TextBox::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // The editor hands the wheel events it cannot use back to its parent,
+    // this box.
+    if (mInWheelMove)
+        return;
+    const juce::Component::SafePointer<TextBox> self(this);
+    GuardTextBox("TextBox::mouseWheelMove",
+                 [&]
+                 {
+                     if (juce::Component* parent = getParentComponent())
+                         parent->mouseWheelMove(e.getEventRelativeTo(parent), wheel);
+                     if (self == nullptr || !mShowScrollbar)
+                         return;
+                     mInWheelMove = true;
+                     mEditor.mouseWheelMove(e.getEventRelativeTo(&mEditor), wheel);
+                 });
+    if (self != nullptr)
+        mInWheelMove = false;
+}
+
+// ---- Layout ----
+
+void TextBox::PlaceEditorOverTextArea()
+{
+    const juce::Rectangle<float> area = GetTextPart().GetBounds();
+    const int left = SaturatedInt(std::floor(static_cast<double>(area.getX())));
+    const int top = SaturatedInt(std::floor(static_cast<double>(area.getY())));
+    const int right = SaturatedInt(std::ceil(static_cast<double>(area.getRight())));
+    const int bottom = SaturatedInt(std::ceil(static_cast<double>(area.getBottom())));
+    mEditor.setBounds(juce::Rectangle<int>::leftTopRightBottom(left, top, std::max(left, right),
+                                                               std::max(top, bottom)));
+}
+
+void TextBox::LayoutEditor()
+{
+    PlaceEditorOverTextArea();
+    const juce::Font font = GetTextFont();
+    if (!mEditor.isMultiLine())
+    {
+        mEditor.setBorder(juce::BorderSize<int>(0));
+        const int top = (mEditor.getHeight() - static_cast<int>(font.getHeight())) / 2;
+        if (mEditor.getLeftIndent() != 4 || mEditor.getTopIndent() != top)
+        {
+            mEditor.setIndents(4, top);
+            mEditor.repaint();
+        }
+    }
+    mEditor.applyFontToAllText(font);
+}
+
+void TextBox::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    // The editor shows the text from now on.
+    SetTextDisplay(false);
+    if (mEditor.isMultiLine() && GetTextPart().GetLayoutMode() != TextDrawable::kMultiLine)
+        GetTextPart().SetLayoutMode(TextDrawable::kMultiLine);
+    PlaceEditorOverTextArea();
+    mEditor.setColour(juce::TextEditor::textColourId, GetTextColour());
+    mEditor.applyFontToAllText(GetTextFont());
+    if (mJustifyTextEditor)
+        mEditor.setJustification(juce::Justification(GetTextPart().GetJustification()));
+    if (!mEmptyText.empty())
+        SetEmptyText(mEmptyText);
+    if (GetBorderEnabled())
+    {
+        mNormalBorderColour = GetBorder().GetColour();
+    }
+    else
+    {
+        mNormalBorderColour = juce::Colours::transparentWhite;
+        GetBorder().SetColour(mNormalBorderColour);
+    }
+    // The outline is always stroked, transparently when no border was asked
+    // for, so that the focused border can show.
+    SetBorderEnabled(true);
+    mNormalFillColour = GetBackgroundFillColour();
+    enablementChanged();
+    // The view's own text reached only the drawable, which no longer shows it.
+    if (!mEditor.hasKeyboardFocus(true))
+    {
+        if (IsTextEllipsized() && mFullText.empty())
+            mFullText = GetDrawableText();
+        UpdateText(GetDrawableText());
+    }
+}
+
+void TextBox::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    LayoutEditor();
+}
+
+// ---- Signals and slots ----
+
+template <typename F> void TextBox::NotifyTextBoxListeners(F&& notify)
+{
+    const juce::Component::SafePointer<TextBox> self(this);
+    const std::vector<DeclarativeUI::ISmartComponentListener*> listeners(GetListeners().begin(),
+                                                                         GetListeners().end());
     for (DeclarativeUI::ISmartComponentListener* listener : listeners)
     {
         if (self == nullptr)
             return;
-        if (box.GetListeners().count(listener) == 0)
+        if (GetListeners().count(listener) == 0)
             continue;
-        // A toolkit callback: nothing may escape.
         try
         {
             notify(*listener);
@@ -34,81 +940,50 @@ template <typename F> void NotifyTextBoxListeners(TextBox& box, F&& notify)
     }
 }
 
-} // namespace
-
-TextBox::TextBox(const std::string& name, const TextBoxAttributes& attributes)
-    : SmartComponent(name), mAttributes(attributes)
+bool TextBox::RegisterSignalImpl(const std::string& name)
 {
-    mEditor.setMultiLine(false);
-    mEditor.setReturnKeyStartsNewLine(false);
-    mEditor.addListener(this);
-    if (attributes.maxLength > 0)
-        mEditor.setInputRestrictions(attributes.maxLength);
-    addChildComponent(mEditor);
-    // Clicks go to the box, which its owners watch, until it edits.
-    SetClickOnReturnKey(false);
+    if (name == "ReturnKeyPressed")
+        return MakeTextBoxSignal(*this, mReturnKeyPressedSignal, name, e_void_void);
+    if (name == "EscapeKeyPressed")
+        return MakeTextBoxSignal(*this, mEscapeKeyPressedSignal, name, e_void_void);
+    if (name == "TextEditorFocusLost")
+        return MakeTextBoxSignal(*this, mTextEditorFocusLostSignal, name, e_void_void);
+    if (name == "CurrentlyEditing")
+        return MakeTextBoxSignal(*this, mCurrentlyEditingSignal, name, e_void_int);
+    return SmartComponent::RegisterSignalImpl(name);
 }
 
-TextBox::~TextBox()
+bool TextBox::RegisterSlotImpl(const std::string& name)
 {
-    mEditor.removeListener(this);
-}
-
-const std::string& TextBox::GetText() const
-{
-    if (!mEditor.isVisible())
-        return ADrawable::GetText();
-    mEditedText = mEditor.getText().toStdString();
-    return mEditedText;
-}
-
-void TextBox::SetText(std::string_view text)
-{
-    SmartComponent::SetText(text);
-    mEditor.setText(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())), false);
-}
-
-void TextBox::SetEditMode(bool edit)
-{
-    if (edit == mEditor.isVisible())
-        return;
-    if (edit)
+    const juce::Component::SafePointer<TextBox> self(this);
+    if (name == "SetTextBoxText")
     {
-        mEditor.setText(juce::String::fromUTF8(ADrawable::GetText().c_str()), false);
-        mEditor.setFont(GetTextFont());
-        mEditor.setVisible(true);
-        if (mEditor.isShowing())
-            mEditor.grabKeyboardFocus();
-        SetTextDisplay(false);
-        return;
+        RegisterSlot(name, e_void_string,
+                     std::function<void(const std::string&)>(
+                         [self](const std::string& text)
+                         {
+                             if (self != nullptr)
+                                 self->SetTextBoxText(text);
+                         }));
+        return true;
     }
-    const std::string text = mEditor.getText().toStdString();
-    mEditor.setVisible(false);
-    SetTextDisplay(true);
-    SmartComponent::SetText(text);
-}
-
-void TextBox::SetInputRestriction(int32_t maxLength, const std::string& allowed)
-{
-    mEditor.setInputRestrictions(std::max(0, maxLength), juce::String::fromUTF8(allowed.c_str()));
-}
-
-void TextBox::resized()
-{
-    SmartComponent::resized();
-    mEditor.setBounds(getLocalBounds());
-}
-
-void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
-{
-    NotifyTextBoxListeners(*this, [this](DeclarativeUI::ISmartComponentListener& l)
-                           { l.onSmartComponentReturnKeyPressed(this); });
-}
-
-void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
-{
-    NotifyTextBoxListeners(*this, [this](DeclarativeUI::ISmartComponentListener& l)
-                           { l.onSmartComponentEscapeKeyPressed(this); });
+    if (name == "SetEditable" || name == "OpenEditor")
+    {
+        const bool editable = name == "SetEditable";
+        RegisterSlot(name, e_void_int,
+                     std::function<void(int)>(
+                         [self, editable](int value)
+                         {
+                             if (self == nullptr)
+                                 return;
+                             if (editable)
+                                 self->SetEditable(value != 0);
+                             else
+                                 self->SetEditMode(value != 0);
+                         }));
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(name);
 }
 
 } // namespace Brenvik::JuceBrenvikLib
