@@ -5,21 +5,8 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
-{
-
-TextBoxAttributes ToTextBoxAttributes(const STextBoxAttribute& options)
-{
-    TextBoxAttributes attributes;
-    attributes.dataType = static_cast<int32_t>(options.dataType);
-    attributes.maxLength = options.maxLength;
-    return attributes;
-}
-
-} // namespace
-
 CodeBox::CodeBox(const std::string& name, const STextBoxAttribute& options)
-    : TextBox(name, ToTextBoxAttributes(options)), mMarkers{'<', '>', '/', '='}
+    : TextBox(name, options), mMarkers{'<', '>', '/', '='}
 {
 }
 
