@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <typeinfo>
 
 #include "basictools/log/CLog.h"
 #include "engine/processor/DispersionConditions.h"
+#include "morv/src/controller/MorvUIBuilder.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 
 namespace Brenvik::Morv
@@ -31,6 +33,17 @@ bool MorvController::IsDerivedByEngine(uint32_t id)
     // place when its amounts come.
     const float step = GetParamFloatValue(condition) * static_cast<float>(Processor::kCustomCondition);
     return std::lround(step) < static_cast<long>(Processor::kCustomCondition);
+}
+
+WrapperLib::UIBuilderPtr MorvController::MakeUIBuilder(int32_t slot, const std::string&, juce::Component* root)
+{
+    WrapperLib::PresetManager* presetManager = GetPresetManager();
+    if (presetManager == nullptr)
+        throw std::bad_cast();
+    return WrapperLib::UIBuilderPtr(new MorvUIBuilder(presetManager, &GetMidiConfigManager(), root,
+                                                      static_cast<uint32_t>(slot), this,
+                                                      WrapperLib::InstrumentParamDescArray::GetInstance(),
+                                                      &GetParamMappingMgr()));
 }
 
 Steinberg::FUnknown* MorvController::CreateInstance(void*)

@@ -23,6 +23,11 @@ public:
     // The dispersion amounts are the engine's own while a preset condition
     // is selected: it takes them from the condition's row.
     bool IsDerivedByEngine(uint32_t id) override;
+
+    // Every slot's editor is built by the product's builder, which knows the
+    // product's widgets; each slot keeps its own. Throws std::bad_cast
+    // without the wrapper's preset manager.
+    WrapperLib::UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string& text, juce::Component* root) override;
 };
 
 } // namespace Brenvik::Morv

@@ -74,6 +74,7 @@ namespace Brenvik::WrapperLib
 
 class BaseControllerMessageListener;
 class ContentLoader;
+class ParameterDescriptors;
 class JucedBaseView;
 class PlugInsManager;
 class PresetManager;
@@ -375,6 +376,21 @@ public:
     ParamFileResult LoadParamFile(int32_t instrumentId);
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(int32_t instrumentId,
                                                                std::vector<std::string> controllerNames);
+    // A preset puts instrument newId (0: none) into a slot: its parameter
+    // file is read, the slot's parameters, mappings, preferences and
+    // behaviours are remade and its engine replaced. During a live-preset
+    // load the live set is rebuilt and the engine waits in the exchange
+    // holder for the swap. The resources folder is the same afterwards.
+    // Throws std::out_of_range for an instrument without descriptor tables.
+    void ReloadParams(uint32_t slot, int32_t newId);
+    // Before a slot takes another instrument: saves its preferences, drops
+    // it from the current preset, closes its view, and makes the live set's
+    // preset-lock and linked behaviours the slot's own. On the message
+    // thread.
+    void RebuildSlotView(uint32_t slot);
+    // The descriptors of the controller's own instrument; throws
+    // std::out_of_range when it has none.
+    ParameterDescriptors& GetOwnParamDescriptors();
 
     // The audio preview; every call does nothing without a player.
     UrlAudioPlayer* GetUrlAudioPlayer() const { return mUrlAudioPlayer.get(); }
@@ -1109,6 +1125,11 @@ protected:
     std::chrono::milliseconds mEngineSwapWait = kEngineSwapWait;
     // The missing-files task.
     void ShowMissingFilesPopup();
+    // Runs work while the audio thread leaves the slot's active engine
+    // alone: under the lock a preset load already holds, else under the
+    // slot's lock taken for at most kSlotLockWait (skipped, logged, when it
+    // cannot be).
+    void WithActiveSlotLocked(uint32_t slot, const std::function<void()>& work);
     // Message thread only.
     std::array<int32_t, InternalParamIds::kSlotCount> mSlotLockDepth{};
     std::array<bool, InternalParamIds::kSlotCount> mSlotLockHeld{};

@@ -38,16 +38,6 @@ constexpr const char* kActionsBehaviourTags[] = {
 constexpr int32_t kSlotActiveIndex = 2;
 constexpr size_t kEmptyDataSize = 8;
 
-void ClearSlotBehaviours(ControllerSlot& slot)
-{
-    for (auto& list : slot.mOwnedObjects)
-    {
-        while (!list.empty())
-            list.pop_back();
-    }
-    slot.mSupportObject.reset();
-}
-
 } // namespace
 
 void BaseController::CreateAndAddAllParamActions(const SlotData& slotData, const std::string& baseName)
@@ -56,7 +46,7 @@ void BaseController::CreateAndAddAllParamActions(const SlotData& slotData, const
     if (slotData.mSlotId != 0)
     {
         if (slotData.mSlot != nullptr)
-            ClearSlotBehaviours(*slotData.mSlot);
+            slotData.mSlot->ClearBehaviours();
         CSingleton<Resources>::GetInstance()->FindFile(baseName + "_actions.xml", path, false, true);
     }
     else

@@ -1,4 +1,8 @@
+#include <array>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +11,7 @@
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
 namespace Brenvik::WrapperLib
@@ -54,8 +59,14 @@ TEST(BaseControllerReloadTest, ParamFilesLoadOnceAndLeaveTheResourcesFolderAsItW
     EXPECT_EQ(loaded.mPath, good);
     EXPECT_EQ(ParameterDescriptors::FindParamIdByName(kGoodInstrument, "Drive"), 1u);
     EXPECT_EQ(resources.GetResourcesFolder(), before);
-    // Read once per process: a second load finds it parsed.
+    // Slot instruments are not offered to MIDI learn.
+    ParameterDescriptors& descriptors = ParameterDescriptors::GetDescriptors(kGoodInstrument);
+    EXPECT_EQ(descriptors.GetDescriptor(1).mStorageFlags.to_ullong() & kMidiAssignable, 0u);
+    // Read once per process: a second load finds it parsed and leaves the
+    // descriptors as they are.
+    descriptors.ForceStorageFlags(1, kMidiAssignable, 0);
     EXPECT_TRUE(controller->LoadParamFile(kGoodInstrument).mOk);
+    EXPECT_NE(descriptors.GetDescriptor(1).mStorageFlags.to_ullong() & kMidiAssignable, 0u);
 
     const BaseController::ParamFileResult failed = controller->LoadParamFile(kBrokenInstrument);
     EXPECT_FALSE(failed.mOk);
@@ -71,6 +82,156 @@ TEST(BaseControllerReloadTest, ParamFilesLoadOnceAndLeaveTheResourcesFolderAsItW
         EXPECT_EQ(none.mPath, "");
     }
     controller->release();
+}
+
+// Instrument files in the rig's resources, found through them. Each test
+// runs in a process of its own, where the instruments are not read yet.
+class BaseControllerSlotReloadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(mRig.Resources());
+        ProcessorDescriptors::GetInstance()->AddDescriptor("./libslotengine.so", "SlotEngine", true);
+        Resources& resources = *CSingleton<Resources>::GetInstance();
+        resources.AddNewResourcesPath(mRig.Resources());
+        mBefore = resources.GetResourcesFolder();
+        mController->mPresetManager = std::make_unique<PresetManager>(mController.get());
+    }
+
+    std::string WriteInstrument(int32_t id, const std::string& contents)
+    {
+        return mRig.Write(JuceBrenvikLib::GetInstrumentName(id, true) + ".xml", contents);
+    }
+
+    fixture::ControllerRig mRig;
+    std::string mBefore;
+    Steinberg::IPtr<fixture::TestController> mController{new fixture::TestController, false};
+};
+
+// Stands for a behaviour of an actions file.
+class Behaviour : public IParamAction
+{
+public:
+    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override {}
+};
+
+TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
+{
+    constexpr int32_t kInstrument = 60;
+    constexpr int32_t kBroken = 72;
+    WriteInstrument(kInstrument, SlotInstrumentContents());
+    const std::string broken = WriteInstrument(kBroken, "<rootnode><vst><param");
+    fixture::TestController& controller = *mController;
+    Resources& resources = *CSingleton<Resources>::GetInstance();
+    ::Brenvik::testing::LogCapture capture({"param"}, kLogError);
+
+    controller.ReloadParams(1, kInstrument);
+    const ControllerSlot& slot = controller.mSlots[1];
+    EXPECT_EQ(slot.mInstrumentId, kInstrument);
+    EXPECT_TRUE(slot.mInstrumentChanged);
+    // Slot 1's parameters answer at their slot's offset.
+    const BaseParameter* drive = controller.GetParameter(kParamIdsPerSlot + 1);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->GetId(), kParamIdsPerSlot + 1);
+    EXPECT_EQ(controller.GetParameter(1), nullptr);
+    EXPECT_TRUE(controller.mPresetManager->mShowInstrumentView);
+    EXPECT_EQ(resources.GetResourcesFolder(), mBefore);
+
+    // The same instrument again: nothing is rebuilt.
+    controller.ReloadParams(1, kInstrument);
+    EXPECT_EQ(controller.GetParameter(kParamIdsPerSlot + 1), drive);
+    EXPECT_FALSE(slot.mInstrumentChanged);
+
+    // A file that does not parse leaves the slot empty, and the resources
+    // folder as it was.
+    controller.mSlots[1].mOwnedObjects[ControllerSlot::kBehaviourList].push_back(std::make_unique<Behaviour>());
+    controller.ReloadParams(1, kBroken);
+    EXPECT_EQ(slot.mInstrumentId, 0);
+    EXPECT_EQ(controller.GetParameter(kParamIdsPerSlot + 1), nullptr);
+    EXPECT_FALSE(controller.mPresetManager->mShowInstrumentView);
+    EXPECT_EQ(capture.Matching("The parameter file '" + broken + "' has not been parsed correctly").size(), 1u);
+    EXPECT_EQ(resources.GetResourcesFolder(), mBefore);
+
+    // No instrument: the slot's behaviours go.
+    controller.ReloadParams(1, kInstrument);
+    controller.mSlots[1].mOwnedObjects[ControllerSlot::kBehaviourList].push_back(std::make_unique<Behaviour>());
+    controller.ReloadParams(1, 0);
+    EXPECT_EQ(slot.mInstrumentId, 0);
+    EXPECT_TRUE(slot.mOwnedObjects[ControllerSlot::kBehaviourList].empty());
+    EXPECT_EQ(controller.GetParameter(kParamIdsPerSlot + 1), nullptr);
+    EXPECT_EQ(resources.GetResourcesFolder(), mBefore);
+}
+
+TEST_F(BaseControllerSlotReloadTest, TheMultiPlayersOwnViewKeepsTheSlotViewHidden)
+{
+    constexpr int32_t kInstrument = 66;
+    WriteInstrument(kInstrument, SlotInstrumentContents());
+    PresetManager& manager = *mController->mPresetManager;
+    manager.mViewMode = 1;
+    manager.mPlayerInstrumentId = 60;
+    manager.mViewFlags = {true, true};
+    manager.mShowInstrumentView = true;
+    mController->ReloadParams(2, kInstrument);
+    EXPECT_EQ(mController->mSlots[2].mInstrumentId, kInstrument);
+    EXPECT_NE(mController->GetParameter(2 * kParamIdsPerSlot + 1), nullptr);
+    EXPECT_FALSE(manager.mShowInstrumentView);
+}
+
+TEST_F(BaseControllerSlotReloadTest, ALiveLoadRebuildsTheLiveSlotOnly)
+{
+    constexpr int32_t kInstrument = 103;
+    WriteInstrument(kInstrument, SlotInstrumentContents());
+    fixture::TestController& controller = *mController;
+    // The loader's own thread, as the live-preset load runs there.
+    std::thread loader(
+        [&]
+        {
+            PresetManager::LoadJob job;
+            fixture::EnterLiveLoad(controller, job);
+            controller.ReloadParams(1, kInstrument);
+            controller.mPresetManager->SetCurrentJob(nullptr);
+        });
+    loader.join();
+    EXPECT_EQ(controller.mLiveSlots[1].mInstrumentId, kInstrument);
+    EXPECT_FALSE(controller.mLiveSlots[1].mInternalParameters.empty());
+    EXPECT_EQ(controller.mSlots[1].mInstrumentId, 0);
+    EXPECT_TRUE(controller.mSlots[1].mInternalParameters.empty());
+}
+
+TEST_F(BaseControllerSlotReloadTest, RebuildingASlotViewTakesTheLiveBehavioursAndDropsTheSlotFromThePreset)
+{
+    fixture::TestController& controller = *mController;
+    ControllerSlot& active = controller.mSlots[1];
+    ControllerSlot& live = controller.mLiveSlots[1];
+    std::array<IParamAction*, 3> liveObjects{};
+    for (size_t list = 0; list < 3; ++list)
+    {
+        active.mOwnedObjects[list].push_back(std::make_unique<Behaviour>());
+        live.mOwnedObjects[list].push_back(std::make_unique<Behaviour>());
+        liveObjects[list] = live.mOwnedObjects[list].back().get();
+    }
+    IParamAction* ownBehaviour = active.mOwnedObjects[ControllerSlot::kBehaviourList].back().get();
+    JuceBrenvikLib::PresetData& preset = controller.mPresetManager->GetCurrentPreset();
+    preset.id.name = "Bells";
+    preset.id.pack = "Factory";
+    preset.id.instrumentPart1 = 58;
+    preset.id.instrumentPart2 = 68;
+
+    controller.RebuildSlotView(1);
+    // The behaviour list stays; the preset-lock and linked lists are the
+    // live set's, which is left without them.
+    ASSERT_EQ(active.mOwnedObjects[ControllerSlot::kBehaviourList].size(), 1u);
+    EXPECT_EQ(active.mOwnedObjects[ControllerSlot::kBehaviourList][0].get(), ownBehaviour);
+    for (size_t list : {ControllerSlot::kPresetLockList, ControllerSlot::kLinkedList})
+    {
+        ASSERT_EQ(active.mOwnedObjects[list].size(), 1u);
+        EXPECT_EQ(active.mOwnedObjects[list][0].get(), liveObjects[list]);
+        EXPECT_TRUE(live.mOwnedObjects[list].empty());
+    }
+    EXPECT_EQ(live.mOwnedObjects[ControllerSlot::kBehaviourList].size(), 1u);
+    EXPECT_EQ(preset.id.instrumentPart1, 0);
+    EXPECT_EQ(preset.id.instrumentPart2, 68);
 }
 
 } // namespace

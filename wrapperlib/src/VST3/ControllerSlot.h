@@ -49,6 +49,16 @@ struct ControllerSlot
     };
     std::array<std::vector<std::unique_ptr<IParamAction>>, 3> mOwnedObjects;
     std::unique_ptr<IParamAction> mSupportObject;
+    // Every behaviour and the support object, last first.
+    void ClearBehaviours()
+    {
+        for (auto& list : mOwnedObjects)
+        {
+            while (!list.empty())
+                list.pop_back();
+        }
+        mSupportObject.reset();
+    }
     PolyLimiter* mPolyLimiter = nullptr;
     Preferences mPreferences;
     // A refresh of the slot's parameters is requested.
@@ -58,6 +68,10 @@ struct ControllerSlot
     bool mMappingExchangePending = false;
     // The slot's editor part is being built.
     bool mBuildingUI = false;
+    // Set by the last parameter reload: it was asked to redo the slot, and
+    // it gave the slot another instrument.
+    bool mReloadRequested = false;
+    bool mInstrumentChanged = false;
     std::atomic<int32_t> mProcessingState{0};
     // 3: the audio side has swapped the slot's engine and the message thread
     // must finish the swap.

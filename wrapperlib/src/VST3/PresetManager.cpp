@@ -84,6 +84,25 @@ bool IsPlayerInstrument(uint32_t instrument)
 
 } // namespace
 
+void PresetManager::RemoveSlot(uint32_t slot)
+{
+    JuceBrenvikLib::PresetDataId& id = mCurrentPreset.id;
+    if (id.name.empty() || id.pack.empty())
+        return;
+    if (slot == 1)
+    {
+        id.instrumentPart1 = 0;
+        id.instrumentVersionPart1.clear();
+        id.variationIndexPart1 = -1;
+    }
+    else if (slot == 2)
+    {
+        id.instrumentPart2 = 0;
+        id.instrumentVersionPart2.clear();
+        id.variationIndexPart2 = -1;
+    }
+}
+
 void PresetManager::SetCurrentPresetId(const JuceBrenvikLib::PresetDataId& id, uint32_t instrument)
 {
     JuceBrenvikLib::PresetDataId& current = mCurrentPreset.id;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -99,6 +100,18 @@ public:
             return mCurrentPreset.id.instrumentPart2;
         return std::nullopt;
     }
+
+    // Forgets what the current preset puts into instrument slot 1 or 2;
+    // nothing without a current preset (no name or no pack).
+    void RemoveSlot(uint32_t slot);
+
+    // What the multi-instrument player shows, read when a reload changes a
+    // slot's instrument: the view mode, the player's instrument and the two
+    // view flags; the reload then says whether the instrument view shows.
+    int32_t mViewMode = 0;
+    int32_t mPlayerInstrumentId = 0;
+    std::array<bool, 2> mViewFlags{};
+    bool mShowInstrumentView = false;
 
     // The preset of a slot changed (a slot's instrument was reset).
     void NotifySlotPresetChanged(int32_t slot) { mLastChangedSlot = slot; }

@@ -1,0 +1,132 @@
+#include "morv/src/controller/CopyFunctionComponent.h"
+
+#include <exception>
+
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+
+namespace Brenvik::JuceBrenvikLib::Morv
+{
+
+namespace
+{
+
+constexpr const char* kCopyToSignal = "CopyTo";
+
+template <typename Sig>
+bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
+                SignalType type)
+{
+    // A new request replaces the old signal; the table must not keep
+    // pointing at it.
+    if (member != nullptr)
+        table.mSignals.erase(name);
+    member = std::make_unique<boost::signals2::signal<Sig>>();
+    table.RegisterSignal(name, type, member.get());
+    return true;
+}
+
+} // namespace
+
+CopyFunctionComponent::CopyFunctionComponent(const std::string& name, int index)
+    : Button(name, true), mFunctionIndex(index)
+{
+}
+
+CopyFunctionComponent::~CopyFunctionComponent()
+{
+    // The signals go before the button, last registered first.
+    for (auto signal = mCopyToTargetSignals.rbegin(); signal != mCopyToTargetSignals.rend(); ++signal)
+        signal->reset();
+    mCopyToSignal.reset();
+}
+
+std::array<int, 3> CopyFunctionComponent::GetTargets() const
+{
+    switch (mFunctionIndex)
+    {
+    case 0:
+        return {2, 3, 4};
+    case 1:
+        return {1, 3, 4};
+    case 2:
+        return {1, 2, 4};
+    default:
+        return {1, 2, 3};
+    }
+}
+
+juce::PopupMenu CopyFunctionComponent::BuildMenu() const
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel(&getLookAndFeel());
+    const std::array<int, 3> targets = GetTargets();
+    for (size_t item = 0; item < targets.size(); ++item)
+        menu.addItem(static_cast<int>(item) + 1, "Copy to Function " + juce::String(targets[item]), true, false);
+    return menu;
+}
+
+void CopyFunctionComponent::OnMenuResult(int result)
+{
+    if (result < 1 || result > 3)
+        return;
+    const int target = GetTargets()[static_cast<size_t>(result - 1)];
+    const juce::Component::SafePointer<CopyFunctionComponent> self(this);
+    if (mCopyToSignal != nullptr)
+        (*mCopyToSignal)(target);
+    // A handler may have closed the view.
+    if (self == nullptr)
+        return;
+    if (auto& signal = mCopyToTargetSignals[static_cast<size_t>(target - 1)]; signal != nullptr)
+        (*signal)();
+}
+
+void CopyFunctionComponent::mouseDown(const juce::MouseEvent& e)
+{
+    if (IgnoresMouse())
+        return;
+    const juce::Component::SafePointer<CopyFunctionComponent> self(this);
+    Button::mouseDown(e);
+    if (self != nullptr && GetToggleState() && IsPopupClick(e))
+        ShowMenu();
+}
+
+void CopyFunctionComponent::ShowMenu()
+{
+    // Asynchronous: the host's loop keeps running while the menu is open; a
+    // menu whose button went meanwhile announces nothing.
+    const juce::Component::SafePointer<CopyFunctionComponent> self(this);
+    BuildMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
+                              [self](int result)
+                              {
+                                  if (self == nullptr)
+                                      return;
+                                  try
+                                  {
+                                      self->OnMenuResult(result);
+                                  }
+                                  catch (const std::exception& error)
+                                  {
+                                      DeclarativeUI::LogCallbackException("CopyFunctionComponent menu",
+                                                                          error.what());
+                                  }
+                                  catch (...)
+                                  {
+                                      DeclarativeUI::LogCallbackException("CopyFunctionComponent menu",
+                                                                          "unknown exception");
+                                  }
+                              });
+}
+
+bool CopyFunctionComponent::RegisterSignalImpl(const std::string& name)
+{
+    if (name == kCopyToSignal)
+        return MakeSignal(*this, mCopyToSignal, name, e_void_int);
+    for (size_t target = 0; target < mCopyToTargetSignals.size(); ++target)
+    {
+        if (name == kCopyToSignal + std::to_string(target + 1))
+            return MakeSignal(*this, mCopyToTargetSignals[target], name, e_void_void);
+    }
+    return Button::RegisterSignalImpl(name);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::Morv

@@ -1,0 +1,46 @@
+#include "morv/src/controller/MorvUIBuilder.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "morv/src/controller/CopyFunctionComponent.h"
+#include "morv/src/controller/SpreadVisualizer.h"
+
+namespace Brenvik::Morv
+{
+
+JuceBrenvikLib::DeclarativeUI::SmartComponent* MorvUIBuilder::CreateProductComponent(const void* node,
+                                                                                     const std::string& name)
+{
+    const auto* element = static_cast<const XmlNode*>(node);
+    JuceBrenvikLib::DeclarativeUI::SShared& shared = GetShared();
+    if (JuceBrenvikLib::DeclarativeUI::SmartComponent* wrapper =
+            CreateWrapperComponent(element, name, GetParamMappingMgr(), shared))
+        return wrapper;
+    if (element == nullptr)
+        return nullptr;
+
+    const std::string tag(NameOf(element));
+    const XmlAttribute* title = XMLUtils::GetAttribute("title", element, nullptr);
+    XMLUtils::RequireAttribute(title, __FILE__, __LINE__, "title");
+    const std::string widgetName = shared.ReplaceConstants(ValueOf(title));
+
+    if (tag == "spread-visualizer")
+        return SpreadVisualizer::Create(element, widgetName, shared);
+    if (tag == "copyfunctioncomp")
+    {
+        const XmlAttribute* index = XMLUtils::GetAttribute("index", element, nullptr);
+        const int functionIndex = index != nullptr ? std::atoi(std::string(ValueOf(index)).c_str()) : 0;
+        const JuceBrenvikLib::ToggleAttribute attributes = JuceBrenvikLib::Button::GetToggleAttribute(element, shared);
+        auto button = std::make_unique<JuceBrenvikLib::Morv::CopyFunctionComponent>(widgetName, functionIndex);
+        button->SetToggleAttributes(attributes);
+        return button.release();
+    }
+    // "chordpresetselector" waits for the library's chord preset selector.
+    return nullptr;
+}
+
+} // namespace Brenvik::Morv

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "wrapperlib/src/GUI/JucedUIBuilder.h"
+
+namespace Brenvik::Morv
+{
+
+// The product editor's UI builder: the wrapper's builder, plus the product's
+// own widgets "spread-visualizer" and "copyfunctioncomp".
+class MorvUIBuilder : public WrapperLib::JucedUIBuilder
+{
+public:
+    using JucedUIBuilder::JucedUIBuilder;
+
+    // The wrapper's widgets first, then the product's; null for another
+    // element. An element without "title" throws CException, whatever its
+    // name; so do the widgets' own description errors.
+    JuceBrenvikLib::DeclarativeUI::SmartComponent* CreateProductComponent(const void* node,
+                                                                          const std::string& name) override;
+};
+
+} // namespace Brenvik::Morv
