@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/graphics/EffectComponentFactory.h"
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
+#include "jucebrenviklib/src/widgets/Cursor.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
@@ -282,6 +283,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ParamLabel::Create(element, name, mShared);
         if (tag == "spinner")
             return Spinner::Create(element, name, mShared);
+        if (tag == "cursor")
+            return Cursor::Create(element, name, mShared);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);
