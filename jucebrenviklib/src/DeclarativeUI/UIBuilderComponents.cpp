@@ -41,6 +41,7 @@
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
+#include "jucebrenviklib/src/widgets/TextLayout.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
@@ -285,6 +286,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Spinner::Create(element, name, mShared);
         if (tag == "cursor")
             return Cursor::Create(element, name, mShared);
+        if (tag == "text-layout")
+            return TextLayout::Create(element, name, mShared);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);
