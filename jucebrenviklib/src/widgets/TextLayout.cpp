@@ -197,8 +197,15 @@ juce::AttributedString TextLayout::BuildAttributedString()
         }
         else
         {
-            IParameterController& controller = GetParameterControllerAt(std::get<unsigned>(run.content));
-            content = controller.IsDataParam() ? controller.GetDataAsText() : controller.GetValueText();
+            // A parameter the editor could not bind shows nothing: layouts are
+            // rebuilt from toolkit callbacks, which must not throw.
+            const size_t index = std::get<unsigned>(run.content);
+            const std::vector<ParamControllerEntry>& entries = GetEntries();
+            const IParameterController* controller =
+                index < entries.size() ? entries[index].controller.get() : nullptr;
+            if (controller != nullptr)
+                content =
+                    controller->IsDataParam() ? controller->GetDataAsText() : controller->GetValueText();
         }
         text.append(juce::String::fromUTF8(content.c_str()), font, run.colour.value_or(defaultColour));
     }
