@@ -24,6 +24,7 @@
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CpuMeter.h"
+#include "jucebrenviklib/src/widgets/Cursor.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
@@ -39,11 +40,14 @@
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/Spinner.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
+#include "jucebrenviklib/src/widgets/TextLayout.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
@@ -294,6 +298,14 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return AboutPanel::Create(element, name, mShared);
         if (tag == "modulation_drag_source_display")
             return new ModulationDragSourceDisplay(name);
+        if (tag == "param-label")
+            return ParamLabel::Create(element, name, mShared);
+        if (tag == "spinner")
+            return Spinner::Create(element, name, mShared);
+        if (tag == "cursor")
+            return Cursor::Create(element, name, mShared);
+        if (tag == "text-layout")
+            return TextLayout::Create(element, name, mShared);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);
