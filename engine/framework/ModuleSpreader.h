@@ -370,7 +370,8 @@ private:
             excessB[k] = hi - 1.0f;
     }
 
-    void TakeAllExcess(const std::array<float, TargetCount>& lows, const std::array<float, TargetCount>& highs)
+    void TakeAllExcess(const std::array<float, TargetCount>& lows,
+                       const std::array<float, TargetCount>& highs)
     {
         for (uint32_t k = 0; k < TargetCount; ++k)
             TakeExcess(k, lows[k], highs[k]);

@@ -19,9 +19,10 @@ namespace Brenvik::dsp
 //
 // Input 1 modulates "Scale"; output 0 receives one value per step.
 template <uint32_t PointCount, bool RandomizePoints>
-class FunctionGenerator final : public Observable<IGenerator>,
-                          public FunctionHelper<PointCount, FunctionGenerator<PointCount, RandomizePoints>,
-                                                IGenerator::kParameterCount, RandomizePoints>
+class FunctionGenerator final
+    : public Observable<IGenerator>,
+      public FunctionHelper<PointCount, FunctionGenerator<PointCount, RandomizePoints>,
+                            IGenerator::kParameterCount, RandomizePoints>
 {
 public:
     using Helper =
