@@ -290,15 +290,19 @@ public:
         const float* globalInput = Buffer(context.inputs, context.inputCount, layout.globalInput);
         const float globalModulation = globalInput != nullptr ? globalInput[0] : 0.0f;
         const float global = params[kGlobalAmountParam].GetNormalizedValue();
+        std::array<float, TargetCount> lows{};
+        std::array<float, TargetCount> highs{};
         if (settled && Unmodulated(context) &&
             std::bit_cast<uint32_t>(Clamp01(global + globalModulation)) == std::bit_cast<uint32_t>(global) &&
-            CopiesHoldSpread())
+            CopiesHoldSpread(lows, highs))
         {
             // The block's writes would store what the records already hold:
             // only their excess above the range is taken, as they take it.
-            TakeAllExcess();
+            // Nothing writes the records in between, so the bounds hold for
+            // both.
+            TakeAllExcess(lows, highs);
             ProcessCopies(context, inputsA, inputsB, outputsA, outputsB);
-            TakeAllExcess();
+            TakeAllExcess(lows, highs);
             return true;
         }
         for (uint32_t k = 0; k < TargetCount; ++k)
@@ -366,16 +370,11 @@ private:
             excessB[k] = hi - 1.0f;
     }
 
-    void TakeAllExcess()
+    void TakeAllExcess(const std::array<float, TargetCount>& lows,
+                       const std::array<float, TargetCount>& highs)
     {
-        const float global = params[kGlobalAmountParam].GetValue();
         for (uint32_t k = 0; k < TargetCount; ++k)
-        {
-            float lo = 0.0f;
-            float hi = 0.0f;
-            SpreadBounds(k, global, lo, hi);
-            TakeExcess(k, lo, hi);
-        }
+            TakeExcess(k, lows[k], highs[k]);
     }
 
     bool Unmodulated(const ProcessContext& context) const
@@ -390,17 +389,17 @@ private:
     }
 
     // Whether both copies' target records hold exactly the normalized
-    // values the global write would store in them.
-    bool CopiesHoldSpread()
+    // values the global write would store in them; leaves the unclamped
+    // bounds of each target in lows and highs.
+    bool CopiesHoldSpread(std::array<float, TargetCount>& lows, std::array<float, TargetCount>& highs)
     {
         const float global = params[kGlobalAmountParam].GetValue();
         for (uint32_t k = 0; k < TargetCount; ++k)
         {
-            float lo = 0.0f;
-            float hi = 0.0f;
-            SpreadBounds(k, global, lo, hi);
+            SpreadBounds(k, global, lows[k], highs[k]);
             const uint32_t p = spreadTargets[k].paramIndex;
-            if (!Holds(copyA.ParameterRecord(p), Clamp01(lo)) || !Holds(copyB.ParameterRecord(p), Clamp01(hi)))
+            if (!Holds(copyA.ParameterRecord(p), Clamp01(lows[k])) ||
+                !Holds(copyB.ParameterRecord(p), Clamp01(highs[k])))
                 return false;
         }
         return true;

@@ -122,8 +122,10 @@ void IGenerator::OnSampleRateChanged(float rate, uint32_t blockSize)
     if (length == 0)
     {
         rateBuffer = phaseBuffer = triggerBuffer = cycleBuffer = nullptr;
+        triggerSpan = 0;
         return;
     }
+    triggerSpan = 0;
     rateBuffer = stepStorage.data();
     phaseBuffer = rateBuffer + length;
     triggerBuffer = phaseBuffer + length;
@@ -294,7 +296,10 @@ bool IGenerator::Process(const ProcessContext& context)
 
     const uint32_t steps = controlRate ? 1u : n;
     const double r = static_cast<double>(n) / steps;
-    std::fill(triggerBuffer, triggerBuffer + n, 0.0f);
+    // The block's frames read as no trigger; past the span they already are.
+    std::fill(triggerBuffer, triggerBuffer + std::min(triggerSpan, n), 0.0f);
+    if (triggerSpan <= n)
+        triggerSpan = steps;
 
     const bool playing = context.playing != 0;
     bool transportChanged = false;

@@ -107,6 +107,9 @@ public:
     float* phaseBuffer = nullptr;
     float* triggerBuffer = nullptr;
     float* cycleBuffer = nullptr;
+    // Only the first triggerSpan entries of the trigger buffer may be
+    // non-zero: a control-rate block clears one step, not the whole block.
+    uint32_t triggerSpan = 0;
 
     int32_t mode = kOneShot;
     bool synced = false;

@@ -342,6 +342,36 @@ TEST(IGeneratorTest, ControlRateTakesOneStepPerBlock)
     EXPECT_NEAR(g.phases[1] - g.phases[0], 2.0f * kBlock / kRate, 1e-6f);
 }
 
+// Readers such as the arpeggiator take the whole block's trigger buffer
+// whatever the step count: a control-rate block after per-sample ones, or
+// after a shorter block, must leave no trigger of theirs behind.
+TEST(IGeneratorTest, ControlRateBlockLeavesNoEarlierTriggersInTheBuffer)
+{
+    RecordingGenerator g;
+    // Six cycles a block: triggers all over the buffer.
+    SetFree(g, 6.0f * kRate / kBlock);
+    g.SetSampleRate(kRate, kBlock);
+    auto run = [&g](uint32_t frames)
+    {
+        ProcessContext context;
+        context.frameCount = frames;
+        context.tempo = 120.0f;
+        ProcessSubModule(g, context);
+    };
+    run(kBlock);
+    run(kBlock);
+    ASSERT_GT(g.TriggerSteps().size(), 6u);
+    // A short per-sample block clears only its own frames.
+    run(kBlock / 2);
+    g.SetParameter(IGenerator::kControlRate, 1.0f);
+    for (int block = 0; block < 3; ++block)
+    {
+        run(kBlock);
+        for (uint32_t i = 1; i < kBlock; ++i)
+            ASSERT_EQ(g.triggerBuffer[i], 0.0f) << "block " << block << ", frame " << i;
+    }
+}
+
 TEST(IGeneratorTest, SongLockedSyncedPhaseFollowsTheSongPosition)
 {
     RecordingGenerator g;

@@ -287,6 +287,11 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
     shape2.pulse = params[Square2].GetNormalizedValue() >= 0.5f;
     shape2.triangle = !shape2.saw && !shape2.pulse;
 
+    UpdateSyncTargets();
+}
+
+void MorvOsc::UpdateSyncTargets()
+{
     syncOn = params[Sync].GetNormalizedValue() >= 0.5f;
     oscillator1Master = params[SyncRouting].GetNormalizedValue() < 0.5f;
     if (!syncOn)
@@ -633,7 +638,10 @@ void MorvOsc::RenderBatchedNoise(float* outNoise, uint32_t frames, float noiseMo
 // its output and the generator's words match it to the bit.
 void MorvOsc::RenderUnheard(const dsp::ProcessContext& context)
 {
-    ComputeTargets(&context);
+    // Only the noise and the sync tracking read this block's targets; the
+    // rest are taken anew by the first heard block before anything reads them.
+    noiseTarget = params[NoiseLevel].GetNormalizedValue();
+    UpdateSyncTargets();
     const uint32_t frames = context.frameCount;
     if (context.outputs == nullptr || context.outputCount < kOutputCount)
         return;

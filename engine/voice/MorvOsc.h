@@ -133,6 +133,9 @@ private:
     };
 
     void ComputeTargets(const dsp::ProcessContext* context);
+    // Sync on or off and its routing; switched off, the sync tracking starts
+    // over.
+    void UpdateSyncTargets();
     float Step(float increment1, float increment2, const Shape& shape1, const Shape& shape2, float& out2);
     float Corrections(float phase, float increment, const Shape& shape) const;
     float SlaveCorrections(float increment, const Shape& shape, float resetTime, float resetPhase) const;

@@ -1,6 +1,8 @@
 #include "engine/modulation/function/FunctionGenerator.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -94,9 +96,21 @@ template <uint32_t P, bool R> bool FunctionGenerator<P, R>::PrepareProcess(const
     return true;
 }
 
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::WriteFeedback(uint32_t index, float realValue)
+{
+    // Most blocks report what the last one did; the write would only repeat
+    // the stored bits (a set flag has already raised the module's).
+    const ModuleParam& record = params[index];
+    if (!HasObservers() && record.valueState == ValueNewer && realValue == realValue &&
+        std::bit_cast<uint32_t>(record.value) == std::bit_cast<uint32_t>(realValue) &&
+        (paramChanged[index] == 0 || anyParamChanged))
+        return;
+    SetParameterValue(index, realValue);
+}
+
 template <uint32_t P, bool R> void FunctionGenerator<P, R>::PublishOutput()
 {
-    SetParameterValue(Helper::kOutputValue, std::clamp(outputSlew.current, -1.0f, 1.0f));
+    WriteFeedback(Helper::kOutputValue, std::clamp(outputSlew.current, -1.0f, 1.0f));
 }
 
 template <uint32_t P, bool R> void FunctionGenerator<P, R>::Restart()

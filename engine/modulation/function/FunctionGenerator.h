@@ -19,9 +19,10 @@ namespace Brenvik::dsp
 //
 // Input 1 modulates "Scale"; output 0 receives one value per step.
 template <uint32_t PointCount, bool RandomizePoints>
-class FunctionGenerator : public Observable<IGenerator>,
-                          public FunctionHelper<PointCount, FunctionGenerator<PointCount, RandomizePoints>,
-                                                IGenerator::kParameterCount, RandomizePoints>
+class FunctionGenerator final
+    : public Observable<IGenerator>,
+      public FunctionHelper<PointCount, FunctionGenerator<PointCount, RandomizePoints>,
+                            IGenerator::kParameterCount, RandomizePoints>
 {
 public:
     using Helper =
@@ -42,6 +43,11 @@ public:
     void Restart() override;
     // Audio thread.
     void Render(const ProcessContext& context) override;
+
+    // A display value (playback feedback, output): written like any real
+    // value, but a write that would leave the record and its flags as they
+    // are, with no observer to tell, is skipped. Audio thread.
+    void WriteFeedback(uint32_t index, float realValue);
 
     // The slew-limited output, the value the generator reports.
     float Output() const { return outputSlew.current; }

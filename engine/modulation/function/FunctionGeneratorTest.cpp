@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -277,6 +279,58 @@ TEST(FunctionGeneratorTest, LoopPlaysTheShapeOncePerCycle)
     EXPECT_EQ(rig.gateOut[1], 1.0f);
     EXPECT_EQ(rig.gateOut[24000 / kBlock], 0.0f);
     EXPECT_NEAR(g.GetParameterValue(Generator::kOutputValue), rig.values.back(), 1e-6f);
+}
+
+// A generator without observers skips the display writes that would repeat
+// what its records hold; one with an observer writes them all. Both must
+// leave the same records and outputs, block after block, whether the shape
+// runs on or an ended one-shot holds.
+TEST(FunctionGeneratorTest, UnobservedDisplayRecordsMatchTheObservedOnes)
+{
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        float controlRate;
+    } cases[] = {
+        {"loop, per sample", IGenerator::kLoop, 0.0f},
+        {"loop, control rate", IGenerator::kLoop, 1.0f},
+        {"one-shot, per sample", IGenerator::kOneShot, 0.0f},
+        {"one-shot, control rate", IGenerator::kOneShot, 1.0f},
+    };
+    const uint32_t shown[] = {Generator::kFeedbackNextPoint, Generator::kFeedbackPositionInSegment,
+                              Generator::kOutputValue};
+    for (const auto& c : cases)
+    {
+        Generator plain;
+        Generator observed;
+        Recorder recorder;
+        observed.AddObserver(recorder);
+        for (Generator* g : {&plain, &observed})
+        {
+            SetShape(*g, {{0.0f, 0.2f}, {0.4f, 1.0f}, {0.0f, 0.6f}}, {0.0f, 200.0f});
+            g->SetParameterValue(IGenerator::kMode, static_cast<float>(c.mode));
+            g->SetParameterValue(IGenerator::kRateUnSynced, 4.0f);
+            g->SetParameter(IGenerator::kControlRate, c.controlRate);
+        }
+        Rig plainRig(plain);
+        Rig observedRig(observed);
+        // Past the one-shot's end (a quarter second), so that it holds.
+        for (uint32_t block = 0; block < 15000 / kBlock; ++block)
+        {
+            plainRig.Run(1);
+            observedRig.Run(1);
+            ASSERT_EQ(plainRig.values.back(), observedRig.values.back()) << c.name << ", block " << block;
+            // Peeked, so that reading does not sync the records (the
+            // observed ones are synced by telling their observer).
+            for (const uint32_t index : shown)
+                ASSERT_EQ(std::bit_cast<uint32_t>(plain.params[index].PeekValue()),
+                          std::bit_cast<uint32_t>(observed.params[index].PeekValue()))
+                    << c.name << ", block " << block << ", " << index;
+        }
+        EXPECT_FALSE(recorder.calls.empty()) << c.name;
+        observed.RemoveObserver(recorder);
+    }
 }
 
 TEST(FunctionGeneratorTest, EndedOneShotHoldsTheStartOrTheLastPoint)

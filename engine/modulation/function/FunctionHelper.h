@@ -19,9 +19,9 @@ namespace Brenvik::dsp
 // at the end of the cycle. Derived is the generator that owns the
 // parameters; the helper's parameters start at FirstParam.
 //
-// Derived provides GetParameterValue(index) and SetParameterValue(index,
-// value); the helper writes its playback feedback through the latter so the
-// owner's observers hear of it.
+// Derived provides GetParameterValue(index) and WriteFeedback(index, value);
+// the helper writes its playback feedback through the latter so the owner's
+// observers hear of it.
 template <uint32_t PointCount, typename Derived, uint32_t FirstParam, bool RandomizePoints>
 class FunctionHelper
 {
@@ -162,8 +162,8 @@ public:
             next = std::min(i, n);
         }
 
-        self.SetParameterValue(kFeedbackPositionInSegment, position);
-        self.SetParameterValue(kFeedbackNextPoint, static_cast<float>(next));
+        self.WriteFeedback(kFeedbackPositionInSegment, position);
+        self.WriteFeedback(kFeedbackNextPoint, static_cast<float>(next));
         return MapLevel(level);
     }
 
