@@ -7,6 +7,8 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/actions/ParamForcer.h"
+#include "wrapperlib/src/actions/ParamInfoModifier.h"
+#include "wrapperlib/src/actions/ParamLinked.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -18,6 +20,8 @@ namespace
 const ParamActionKind kKinds[] = {
     {"param_forcer", &ParamForcer::Create, ControllerSlot::kBehaviourList},
     {"proxy_param", &ProxyParam::Create, ControllerSlot::kBehaviourList},
+    {"param_linked", &ParamLinked::Create, ControllerSlot::kLinkedList},
+    {"param_info_modifier", &ParamInfoModifier::Create, ControllerSlot::kBehaviourList},
 };
 
 } // namespace

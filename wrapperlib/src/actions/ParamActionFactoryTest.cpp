@@ -6,6 +6,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/ParamForcer.h"
+#include "wrapperlib/src/actions/PresetLoadListener.h"
 #include "wrapperlib/src/actions/fixtures/ActionRig.h"
 
 namespace Brenvik::WrapperLib
@@ -111,6 +112,49 @@ TEST(ParamActionFactoryTest, GeneratorMakesControllersWithoutWidgetAndNamesThePr
 
             rig.controller.mPresetManager = std::make_unique<PresetManager>(&rig.controller);
             EXPECT_EQ(generator.GetPresetManager(), rig.controller.mPresetManager.get());
+        });
+}
+
+// Counts the preset loads it hears, and whether the load was still running.
+class LoadCounter : public PresetListeningParamAction
+{
+public:
+    explicit LoadCounter(BaseController* controller) : PresetListeningParamAction(controller)
+    {
+        ListenToPresetLoads();
+    }
+    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override {}
+    void OnPresetLoaded() override
+    {
+        ++loads;
+        loading = mController->IsPresetLoading();
+    }
+    int loads = 0;
+    bool loading = false;
+};
+
+TEST(ParamActionFactoryTest, PresetListenersHearAppliedPresetsWhileTheLoadRuns)
+{
+    ActionRig rig;
+    rig.Run(
+        [&]
+        {
+            LoadCounter early(&rig.controller);
+            rig.controller.mPresetManager = std::make_unique<PresetManager>(&rig.controller);
+            PresetManager& presets = *rig.controller.mPresetManager;
+            {
+                LoadCounter late(&rig.controller);
+                JuceBrenvikLib::PresetData preset;
+                preset.paramValues["B"] = 0.4f;
+                EXPECT_EQ(presets.LoadPresetData(preset, PresetManager::LoadOptions{}), 1);
+                EXPECT_FLOAT_EQ(rig.Value(Actions::kB), 0.4f);
+                EXPECT_EQ(late.loads, 1);
+                EXPECT_TRUE(late.loading);
+                EXPECT_FALSE(rig.controller.IsPresetLoading());
+                EXPECT_FALSE(presets.IsPresetLoading());
+            }
+            EXPECT_TRUE(presets.GetListeners().empty());
+            EXPECT_EQ(early.loads, 0);
         });
 }
 
