@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -80,6 +81,32 @@ struct VersionedParamEntry
     MappingTools::PotardMapping mMapping;
 };
 
+// An identifier that the message thread may set while the audio thread
+// reads it; copies take the value it holds.
+class SharedParamLink
+{
+public:
+    SharedParamLink(int32_t value = -1) noexcept : mValue(value) {}
+    SharedParamLink(const SharedParamLink& other) noexcept : mValue(other.Get()) {}
+    SharedParamLink& operator=(const SharedParamLink& other) noexcept
+    {
+        Set(other.Get());
+        return *this;
+    }
+    SharedParamLink& operator=(int32_t value) noexcept
+    {
+        Set(value);
+        return *this;
+    }
+    operator int32_t() const noexcept { return Get(); }
+
+    int32_t Get() const noexcept { return mValue.load(std::memory_order_acquire); }
+    void Set(int32_t value) noexcept { mValue.store(value, std::memory_order_release); }
+
+private:
+    std::atomic<int32_t> mValue;
+};
+
 // Everything the plug-in knows about one parameter.
 struct ParamDescriptor
 {
@@ -129,7 +156,7 @@ struct ParamDescriptor
     bool mTriggersTransition = false;
     bool mUpdatePresetChangeFromEngine = false;
     // A parameter that is not sent passes 1 - value on to this one (-1 none).
-    int32_t mInvertedLink = -1;
+    SharedParamLink mInvertedLink = -1;
     // The end of a chain of parameters that are not sent is shown to the editor.
     bool mReportsChainEnd = false;
     // Not routed to the engine from slots other than 0.

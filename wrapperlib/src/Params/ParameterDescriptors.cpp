@@ -171,6 +171,15 @@ bool ParameterDescriptors::ForceStorageFlags(uint32_t inSlotIndex, uint64_t setM
     return true;
 }
 
+bool ParameterDescriptors::SetInvertedLink(uint32_t inSlotIndex, uint32_t masterId)
+{
+    ParamDescriptor* descriptor = FindMutableDescriptor(inSlotIndex);
+    if (descriptor == nullptr)
+        return false;
+    descriptor->mInvertedLink.Set(static_cast<int32_t>(masterId));
+    return true;
+}
+
 std::optional<uint32_t> ParameterDescriptors::FindParamIndex(std::string_view name) const
 {
     const auto found = mNameMap.find(std::string(name));

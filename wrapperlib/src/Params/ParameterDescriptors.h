@@ -112,6 +112,10 @@ public:
     // flags of a parameter already added; false when the index is out of
     // range. The index lists filed at insertion are left as they are.
     bool ForceStorageFlags(uint32_t inSlotIndex, uint64_t setMask, uint64_t clearMask);
+    // Makes a parameter that is not sent pass 1 - value on to the master
+    // parameter id (a reversed linked parameter); false when the index is out
+    // of range. The audio side may read the link meanwhile.
+    bool SetInvertedLink(uint32_t inSlotIndex, uint32_t masterId);
 
     // Never fails: an index out of range logs and gives the default descriptor.
     const ParamDescriptor& GetDescriptor(uint32_t inSlotIndex) const;

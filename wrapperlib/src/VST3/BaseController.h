@@ -569,6 +569,13 @@ public:
     }
     ParamListenerRegistry& GetListenerRegistry() { return *mListenerRegistry; }
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    // Set while a preset is applied.
+    bool IsPresetLoading() const { return mPresetLoading; }
+    // Sets the flag; returns what it was.
+    bool ExchangePresetLoading(bool loading) { return std::exchange(mPresetLoading, loading); }
+    // After a preset was applied to slot: the slot's linked parameters (for
+    // slot 0 those of every slot) replay their values.
+    void ResynchronizeLinkedParams(uint32_t slot);
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
 
     // ---- Host state, start-up, editor, exports and live-preset exchange. ----

@@ -18,6 +18,8 @@
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/actions/ActionFileParsingHelper.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
+#include "wrapperlib/src/actions/ParamActionFactory.h"
+#include "wrapperlib/src/actions/ParamLinked.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -25,12 +27,12 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-// The tags of the behaviour classes; the classes themselves are not part of
-// this build yet, so their elements are skipped with a warning.
+// The tags of behaviour classes this build does not make (those it makes
+// are in the behaviour factory): their elements are skipped with a warning.
 constexpr const char* kActionsBehaviourTags[] = {
-    "param_info_modifier", "param_reseter",     "local_preset_reseter", "param_linked",
+    "param_reseter",       "local_preset_reseter",
     "preset_parameters_lock", "samplesmanager", "modmatrixmanager",     "xml_data_loader",
-    "proxy_param",          "param_reseter_onload", "param_forcer",     "poly_limiter",
+    "param_reseter_onload", "poly_limiter",
     "engine_cache",         "param_splitter",   "customablepresetparam", "discrete_param_swapper",
 };
 
@@ -132,6 +134,14 @@ void BaseController::BuildActionsNode(const SlotData& slotData, const XmlNode* e
                 BRENVIK_THROW("poly_limiter: slot_id out of range: " + text);
         }
     }
+    if (const ParamActionKind* kind = FindParamActionKind(tag))
+    {
+        std::unique_ptr<IParamAction> action = kind->create(
+            *element, tag, GetFunParamNameToId(static_cast<uint32_t>(slotData.mSlotId)), this, context);
+        if (action != nullptr && slotData.mSlot != nullptr)
+            slotData.mSlot->mOwnedObjects[kind->list].push_back(std::move(action));
+        return;
+    }
     if (std::find(std::begin(kActionsBehaviourTags), std::end(kActionsBehaviourTags), tag) !=
         std::end(kActionsBehaviourTags))
     {
@@ -188,6 +198,24 @@ void BaseController::IncludeActionsFile(const SlotData& slotData, const XmlNode*
     {
         if (child->type() == rapidxml::node_element)
             BuildActionsNode(slotData, child, context, folder);
+    }
+}
+
+void BaseController::ResynchronizeLinkedParams(uint32_t slot)
+{
+    const uint32_t last = slot == 0 ? InternalParamIds::kSlotCount - 1 : slot;
+    for (uint32_t s = slot; s <= last && s < InternalParamIds::kSlotCount; ++s)
+    {
+        const SlotData slotData = GetSlotData(s);
+        if (slotData.mSlot == nullptr)
+            continue;
+        // By index: a link's writes may not change the list, but stay safe.
+        auto& links = slotData.mSlot->mOwnedObjects[ControllerSlot::kLinkedList];
+        for (size_t k = 0; k < links.size(); ++k)
+        {
+            if (auto* linked = dynamic_cast<ParamLinked*>(links[k].get()))
+                linked->Resynchronize();
+        }
     }
 }
 

@@ -119,12 +119,34 @@ void PresetManager::SetCurrentPresetId(const JuceBrenvikLib::PresetDataId& id, u
         mCurrentPreset.children = {id, JuceBrenvikLib::PresetDataId()};
 }
 
+void PresetManager::NotifyPresetLoaded()
+{
+    const std::set<IListener*> listeners = mListeners;
+    for (IListener* listener : listeners)
+    {
+        if (mListeners.count(listener) != 0)
+            listener->OnPresetLoaded();
+    }
+}
+
+bool PresetManager::IsPresetLoading() const
+{
+    return mController != nullptr && mController->IsPresetLoading();
+}
+
 int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options)
 {
     if (mController == nullptr || options.mSlot < 0 ||
         options.mSlot >= static_cast<int32_t>(InternalParamIds::kSlotCount))
         return 0;
     const auto slot = static_cast<uint32_t>(options.mSlot);
+    // The whole step, the listeners' replies included, is a preset load.
+    struct LoadingScope
+    {
+        BaseController& controller;
+        bool outer;
+        ~LoadingScope() { controller.ExchangePresetLoading(outer); }
+    } loading{*mController, mController->ExchangePresetLoading(true)};
     const int32_t instrument = mController->GetSlotInstrumentId(slot);
     for (const auto& [name, value] : preset.paramValues)
     {
@@ -151,6 +173,8 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         mCurrentPreset.paramTexts = preset.paramTexts;
     }
     mCurrentPresetModified = false;
+    mController->ResynchronizeLinkedParams(slot);
+    NotifyPresetLoaded();
     return 1;
 }
 

@@ -132,6 +132,10 @@ public:
         virtual void OnPresetModified() {}
     };
     void AddListener(IListener* listener) { mListeners.insert(listener); }
+    // OnPresetLoaded on every listener, those removed meanwhile left out.
+    void NotifyPresetLoaded();
+    // While the controller's preset-loading flag is set.
+    bool IsPresetLoading() const;
     void RemoveListener(IListener* listener) { mListeners.erase(listener); }
     const std::set<IListener*>& GetListeners() const { return mListeners; }
 

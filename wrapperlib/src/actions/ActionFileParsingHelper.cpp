@@ -14,11 +14,6 @@
 namespace Brenvik::WrapperLib
 {
 
-PresetManager* ActionsParameterControllerGenerator::GetPresetManager() const
-{
-    return mController != nullptr ? mController->GetPresetManager() : nullptr;
-}
-
 namespace ActionFileParsingHelper
 {
 

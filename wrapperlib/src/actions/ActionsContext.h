@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/ReplaceVariables.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -16,10 +18,17 @@ class PresetManager;
 
 // Hands the behaviours of an actions file the parameter controllers they ask
 // for; lives while one actions file is built.
-class ActionsParameterControllerGenerator
+class ActionsParameterControllerGenerator : public JuceBrenvikLib::DeclarativeUI::IParameterControllerGenerator
 {
 public:
     explicit ActionsParameterControllerGenerator(BaseController* controller) : mController(controller) {}
+
+    // A controller of the parameter bound to no widget; widget and binding
+    // are not used.
+    std::unique_ptr<JuceBrenvikLib::IParameterController>
+    CreateParameterController(uint32_t paramId, void* widget, JuceBrenvikLib::IViewControlled* binding) override;
+    // Behaviours keep their parameters: nothing to do.
+    void RebindParameterController(JuceBrenvikLib::IParameterController& controller, uint32_t paramId) override;
 
     BaseController* GetController() const { return mController; }
     // Null while the controller has no preset manager.
@@ -51,6 +60,10 @@ struct ActionsContext
     // them, or one nested deeper than kMaxIncludeDepth, is an error.
     static constexpr size_t kMaxIncludeDepth = 16;
     std::vector<std::string> mOpenFiles;
+    // Parameters that a forcer, or a link, of this file holds already: two
+    // of them on one parameter would answer each other without end.
+    std::set<uint32_t> mForcedParams;
+    std::set<uint32_t> mLinkedParams;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -1,0 +1,47 @@
+#include "wrapperlib/src/actions/ParamActionFactory.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/actions/ParamForcer.h"
+#include "wrapperlib/src/actions/ParamInfoModifier.h"
+#include "wrapperlib/src/actions/ParamLinked.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+// One line per behaviour class.
+const ParamActionKind kKinds[] = {
+    {"param_forcer", &ParamForcer::Create, ControllerSlot::kBehaviourList},
+    {"proxy_param", &ProxyParam::Create, ControllerSlot::kBehaviourList},
+    {"param_linked", &ParamLinked::Create, ControllerSlot::kLinkedList},
+    {"param_info_modifier", &ParamInfoModifier::Create, ControllerSlot::kBehaviourList},
+};
+
+} // namespace
+
+const ParamActionKind* FindParamActionKind(std::string_view tag)
+{
+    const auto found = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                    [tag](const ParamActionKind& kind) { return tag == kind.tag; });
+    return found != std::end(kKinds) ? &*found : nullptr;
+}
+
+int32_t TakeBehaviourId(BaseController& controller)
+{
+    // Registering nothing still takes the next code.
+    return controller.RegisterController(kInvalidParamId, nullptr);
+}
+
+void ListenToParam(BaseController& controller, uint32_t id, IParamListener& listener)
+{
+    controller.RegisterParamListener(id, &listener);
+}
+
+} // namespace Brenvik::WrapperLib
