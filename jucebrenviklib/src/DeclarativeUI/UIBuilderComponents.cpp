@@ -20,6 +20,8 @@
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/graphics/EffectComponentFactory.h"
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
+#include "jucebrenviklib/src/widgets/Combobox.h"
+#include "jucebrenviklib/src/widgets/ComboboxCustom.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
@@ -276,6 +278,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ScaleCornerComponent::Create(element, name, mShared, *this);
         if (tag == "resizablecornercomponent")
             return ResizableCornerComponent::Create(element, name, mShared);
+        if (tag == "combobox")
+            return Combobox::Create(element, name, mShared);
+        if (tag == "combobox-custom")
+            return ComboboxCustom::Create(element, name, mShared);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);

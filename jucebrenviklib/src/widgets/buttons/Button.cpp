@@ -1,6 +1,7 @@
 // The button's state machine: toggling, mouse, hit test, hover, enablement,
 // signals and slots.
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonIconGlowCache.h"
 
 #include <cmath>
 #include <functional>
