@@ -298,5 +298,26 @@ TEST_F(ComboboxTest, ColourSlotsSetTheGlyphColours)
     EXPECT_FALSE(glyphHasGreen());
 }
 
+TEST_F(ComboboxTest, PaintsTheCurrentItemText)
+{
+    model.params[5].value = 1.0f / 3.0f;
+    // The product's look: a style with a hover border and an arrow drawable.
+    Combobox* box = Make(R"(text-color="FFFFFFFF" bg-color="FF202020" border-color="FF808080" )"
+                         R"(border-thickness="1" rounded-corners-size="4" hover-border-color="FFF29B38" )"
+                         R"(text-fontsize="11" text-justify="l" text-x="8" text-w="THIS_W - 26")",
+                         "Mode",
+                         R"(<graphics><drawable title="arrow" x="PW - 18" y="0" w="12" h="PH" text="v" )"
+                         R"(text-color="FF00FF00"/></graphics>)");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetText(), "B");
+    const juce::Image image = box->createComponentSnapshot(box->getLocalBounds());
+    testing::SaveSnapshot(image, "combobox-text");
+    int light = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            light += image.getPixelAt(x, y).getBrightness() > 0.7f ? 1 : 0;
+    EXPECT_GT(light, 5) << "the item's text";
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
