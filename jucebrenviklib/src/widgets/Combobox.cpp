@@ -24,17 +24,17 @@ namespace
 
 const juce::Colour kComboboxNoColour(0x00ffffffu);
 
-// The pieces of text between separators, empty ones kept.
+// The parts of text between separators, empty ones kept.
 std::vector<std::string> ComboboxSplit(const std::string& text, char separator)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> parts;
     size_t start = 0;
     for (;;)
     {
         const size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
-            return pieces;
+            return parts;
         start = end + 1;
     }
 }
