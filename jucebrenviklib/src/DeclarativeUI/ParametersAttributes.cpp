@@ -186,10 +186,11 @@ void AddMultipleParameterNodes(const XmlNode* node, const std::string& component
 
 uint32_t RequireFirstParamId(const ParametersAttributes& parameters, const std::string& context)
 {
+    // Only -1 means none: internal parameters' ids have the top bit set.
     int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
+    if (id == -1 && !parameters.ids.empty())
         id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
+    if (id == -1)
         BRENVIK_THROW(context + ": a parameter is required (param)");
     return static_cast<uint32_t>(id);
 }

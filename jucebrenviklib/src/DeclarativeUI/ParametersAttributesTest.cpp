@@ -113,6 +113,14 @@ TEST_F(ParametersAttributesTest, TheDefaultParameterIsTheNamedOneElseTheFirstEnt
     const ParametersAttributes internal = Read(Fragment(R"(<knob param="Hidden"/>)"));
     EXPECT_EQ(internal.id, static_cast<int32_t>(0x80000005u));
     EXPECT_TRUE(internal.isInternal);
+    // A widget takes an internal parameter, whose id reads as negative.
+    EXPECT_EQ(RequireFirstParamId(internal, "knob"), 0x80000005u);
+    EXPECT_EQ(RequireFirstParamId(Read(Fragment(R"(<knob param="Hidden"><multiple_params param="A"/></knob>)")),
+                                  "knob"),
+              0x80000005u);
+    EXPECT_EQ(ErrorOf([&] { RequireFirstParamId(Read(Fragment(R"(<knob/>)")), "knob"); })
+                  .rfind("knob: a parameter is required (param)", 0),
+              0u);
 
     EXPECT_EQ(Read(Fragment(R"(<knob/>)")).id, -1);
 }

@@ -22,6 +22,8 @@
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/widgets/AboutPanel.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
+#include "jucebrenviklib/src/widgets/Combobox.h"
+#include "jucebrenviklib/src/widgets/ComboboxCustom.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CpuMeter.h"
 #include "jucebrenviklib/src/widgets/Cursor.h"
@@ -306,6 +308,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Cursor::Create(element, name, mShared);
         if (tag == "text-layout")
             return TextLayout::Create(element, name, mShared);
+        if (tag == "combobox")
+            return Combobox::Create(element, name, mShared);
+        if (tag == "combobox-custom")
+            return ComboboxCustom::Create(element, name, mShared);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);

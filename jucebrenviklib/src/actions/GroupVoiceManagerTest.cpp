@@ -26,30 +26,36 @@ using DeclarativeUI::testing::FakeParameterController;
 using DeclarativeUI::testing::Fragment;
 
 // Discrete parameters of four items whose indexes live in one table, so
-// that the test and the widgets see the same values.
+// that the test and the widgets see the same values; a write with notify
+// tells the binding, as the plug-in's controller does.
 class GroupParameter : public FakeParameterController
 {
 public:
-    GroupParameter(uint32_t id, std::map<uint32_t, int32_t>& indexes)
-        : FakeParameterController(id, "Group", {"1", "2", "3", "4"}, 0, ""), mIndexes(indexes)
+    GroupParameter(uint32_t id, std::map<uint32_t, int32_t>& indexes, IViewControlled* binding)
+        : FakeParameterController(id, "Group", {"1", "2", "3", "4"}, 0, ""), mIndexes(indexes), mBinding(binding)
     {
     }
+    float GetValue() const override { return static_cast<float>(mIndexes[GetInterfaceParamId()]) / 3.0f; }
     int32_t GetDiscreteIndex() const override { return mIndexes[GetInterfaceParamId()]; }
-    void SetValue(bool, float value) override
+    void SetValue(bool notify, float value) override
     {
         mIndexes[GetInterfaceParamId()] = static_cast<int32_t>(value * 3.0f + 0.5f);
+        if (notify && mBinding != nullptr)
+            mBinding->ParamChanged(GetInterfaceParamId());
     }
 
 private:
     std::map<uint32_t, int32_t>& mIndexes;
+    IViewControlled* mBinding;
 };
 
 class GroupGenerator : public DeclarativeUI::IParameterControllerGenerator
 {
 public:
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void*, IViewControlled*) override
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void*,
+                                                                    IViewControlled* binding) override
     {
-        return std::make_unique<GroupParameter>(id, indexes);
+        return std::make_unique<GroupParameter>(id, indexes, binding);
     }
     void RebindParameterController(IParameterController&, uint32_t) override {}
 
@@ -115,10 +121,15 @@ protected:
         return manager;
     }
 
+    // Changes made elsewhere: the combo boxes are told, as by the plug-in.
     void SetGroups(std::vector<int32_t> groups)
     {
         for (size_t i = 0; i < groups.size(); ++i)
+        {
             generator.indexes[10u + static_cast<uint32_t>(i)] = groups[i];
+            if (i < combos.size() && combos[i] != nullptr)
+                combos[i]->ParamChanged(10u + static_cast<uint32_t>(i));
+        }
     }
 
     std::string EditStates() const
@@ -176,13 +187,14 @@ TEST_F(GroupVoiceManagerTest, EditButtonsFollowTheEditedGroup)
     EXPECT_EQ(EditStates(), "1010");
     EXPECT_EQ(emitted, (std::vector<int>{1, 0, 1}));
 
-    // A group out of range reads as group 0.
+    // A group the combo box does not show reads as group 0.
+    combos[0]->SetDisplayOrder({0, 1, 2});
+    SetGroups({3});
     Brenvik::testing::LogCapture log({"parameters"});
-    SetGroups({7});
     EXPECT_EQ(manager->GetVoiceGroupIdx(0), 0);
     EXPECT_EQ(manager->GetVoiceGroupIdx(5), 0);
     ASSERT_EQ(log.Lines().size(), 2u);
-    EXPECT_NE(log.Lines()[0].find("Invalid Value for GroupID recorded for combobox C0 : 7"), std::string::npos);
+    EXPECT_NE(log.Lines()[0].find("Invalid Value for GroupID recorded for combobox C0 : -1"), std::string::npos);
     EXPECT_NE(log.Lines()[1].find("GroupVoiceManager : Invalid Voice Idx : 5"), std::string::npos);
 
     // Once a widget is gone there are no voices; the slot emits the last group.

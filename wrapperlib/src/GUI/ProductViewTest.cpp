@@ -15,9 +15,11 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
+#include "wrapperlib/src/GUI/JucedGuiParamController.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
@@ -249,7 +251,15 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                                     descriptor->mDefaultValue.GetFloat());
                 }
                 else if (binding.tag == "combobox")
-                    EXPECT_GE(items, 2u) << "a menu without items";
+                {
+                    ASSERT_GE(items, 2u) << "a menu without items";
+                    // A real menu, showing its parameter's default item.
+                    auto* combobox = dynamic_cast<JuceBrenvikLib::Combobox*>(builder->FindComponent(binding.title));
+                    ASSERT_NE(combobox, nullptr);
+                    const int32_t item = GetDiscreteIndexOf(static_cast<int32_t>(items),
+                                                            descriptor->mDefaultValue.GetFloat());
+                    EXPECT_EQ(combobox->GetText(), descriptor->mItemList->mNames[static_cast<size_t>(item)]);
+                }
                 else if (binding.tag == "buttoncontrolled")
                 {
                     EXPECT_TRUE(items == 0 || items == 2) << "a toggle over " << items << " items";
