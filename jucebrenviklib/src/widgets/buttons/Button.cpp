@@ -7,6 +7,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonIconGlowCache.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

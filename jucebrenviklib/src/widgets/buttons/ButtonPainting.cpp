@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonIconGlowCache.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -26,25 +27,6 @@ bool ButtonImageHasVisiblePixel(const juce::Image& image)
 }
 
 } // namespace
-
-// The glow strokes the glyph outline about H/2 times: it is drawn once into
-// an image and reused while nothing it depends on changes.
-struct Button::IconGlowCache
-{
-    std::string text;
-    juce::Font font;
-    juce::Colour colour;
-    juce::Rectangle<float> box;
-    int justification = 0;
-    juce::Rectangle<int> bounds;
-    juce::Image image;
-
-    bool Matches(const IconGlowCache& other) const
-    {
-        return text == other.text && font == other.font && colour == other.colour && box == other.box &&
-               justification == other.justification && bounds == other.bounds;
-    }
-};
 
 // ---- Layout ----
 
