@@ -5,6 +5,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/TagHash.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
@@ -16,6 +17,8 @@
 #include "jucebrenviklib/src/actions/Positionner.h"
 #include "jucebrenviklib/src/actions/RelativePositionner.h"
 #include "jucebrenviklib/src/actions/SignalDispatcher.h"
+#include "jucebrenviklib/src/actions/TabbedGroup.h"
+#include "jucebrenviklib/src/actions/TabbedGroupControlled.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -38,6 +41,20 @@ std::unique_ptr<ISmartComponentListener> CreateGroupVoiceManager(const ActionCre
     auto* presetManager = dynamic_cast<IPresetManager*>(creation.builder.GetPresetManager());
     return std::unique_ptr<ISmartComponentListener>(
         GroupVoiceManager::Create(creation.element, creation.title, presetManager, creation.shared));
+}
+
+// A first "default" child naming a parameter makes the group follow it. The
+// pages are added before the builder registers the group.
+std::unique_ptr<ISmartComponentListener> CreateTabbedGroup(const ActionCreation& creation)
+{
+    const XMLUtils::FoundNode first = XMLUtils::FindChildNode(creation.element, "default");
+    std::unique_ptr<TabbedGroup> group;
+    if (first && XMLUtils::GetAttribute("param", first.node, nullptr) != nullptr)
+        group.reset(TabbedGroupControlled::Create(creation.element, creation.title, creation.shared));
+    else
+        group.reset(TabbedGroup::Create(creation.element, creation.title, creation.shared));
+    creation.builder.BuildTabbedGroupActions(group.get(), creation.element, creation.title);
+    return group;
 }
 
 constexpr ActionVocabularyEntry MakeActionEntry(std::string_view name, ActionHandling handling = Plain,
@@ -90,7 +107,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("resizable_tabbed_group"),
     MakeActionEntry("signal_dispatcher", Plain, &CreateAction<SignalDispatcher>),
     MakeActionEntry("sliding_tabbed_group"),
-    MakeActionEntry("tabbed_group"),
+    MakeActionEntry("tabbed_group", Plain, &CreateTabbedGroup),
     MakeActionEntry("tuto_action", Tutorial),
     MakeActionEntry("unisonpolyconstrainer"),
     MakeActionEntry("view_linked"),
