@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
+#include "jucebrenviklib/src/actions/Layout.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
 #include "jucebrenviklib/src/actions/Positionner.h"
@@ -87,7 +88,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("group_dispatcher"),
     MakeActionEntry("groupvoicemanager", Plain, &CreateGroupVoiceManager),
     MakeActionEntry("knob-mover", DrivesComponent),
-    MakeActionEntry("layout", Layout),
+    MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
     MakeActionEntry("linkedcompparamdispatcher"),
     MakeActionEntry("localpresetmanager"),
     MakeActionEntry("mini_preset_manager"),
