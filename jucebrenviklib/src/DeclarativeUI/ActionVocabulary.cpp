@@ -5,8 +5,8 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/TagHash.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
-#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/Expression.h"

@@ -217,7 +217,8 @@ public:
     // Gives a tabbed group (other actions are left alone) its pages from the
     // "controller" children of element, applies its "default" child and, with
     // strict building, has it check its pages. Throws CException.
-    void BuildTabbedGroupActions(ISmartComponentListener* action, const XmlNode* element, const std::string& name);
+    void BuildTabbedGroupActions(ISmartComponentListener* action, const XmlNode* element,
+                                 const std::string& name);
 
     // Loads a view file and reads its "syntax_version" (default 1).
     ViewDocumentPtr LoadViewDocument(const std::string& path);

@@ -285,9 +285,8 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* action, const X
         [&](const XmlNode* controller)
         {
             ButtonBase* button = nullptr;
-            if (SmartComponent* control =
-                    GetComponentFromAttribute(XMLUtils::GetAttribute("control", controller, nullptr), "control",
-                                              name, false))
+            if (SmartComponent* control = GetComponentFromAttribute(
+                    XMLUtils::GetAttribute("control", controller, nullptr), "control", name, false))
             {
                 button = dynamic_cast<ButtonBase*>(control);
                 if (button == nullptr)
@@ -302,7 +301,8 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* action, const X
                 std::vector<std::string> names;
                 SplitString(mShared.ReplaceConstants(ValueOf(found.attribute)), names, ",", true);
                 for (const std::string& componentName : names)
-                    components.push_back(UIBuilderUtils::GetRequiredComponent(mShared, componentName, {}, {}));
+                    components.push_back(
+                        UIBuilderUtils::GetRequiredComponent(mShared, componentName, {}, {}));
             }
             SmartComponent* off = GetComponentFromAttribute(
                 XMLUtils::GetAttribute("component_off", controller, nullptr), "component_off", name, false);

@@ -87,7 +87,8 @@ protected:
             ASSERT_TRUE(table.GetSignal(name, info)) << name;
             if (info.type == e_void_int)
                 boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
-                    ->connect([this, name](int v) { signals.push_back(name + "(" + std::to_string(v) + ")"); });
+                    ->connect([this, name](int v)
+                              { signals.push_back(name + "(" + std::to_string(v) + ")"); });
             else
                 boost::any_cast<boost::signals2::signal<void()>*>(info.object)
                     ->connect([this, name] { signals.push_back(name + "()"); });

@@ -27,7 +27,8 @@ namespace
 {
 
 // Present: the flag it gives; absent: none.
-std::optional<bool> ReadFlag(const DeclarativeUI::SShared& shared, const XmlNode* element, std::string_view name)
+std::optional<bool> ReadFlag(const DeclarativeUI::SShared& shared, const XmlNode* element,
+                             std::string_view name)
 {
     const XmlAttribute* attribute = XMLUtils::GetAttribute(name, element, nullptr);
     if (attribute == nullptr)
@@ -42,8 +43,8 @@ std::optional<int32_t> ReadLength(const DeclarativeUI::SShared& shared, const Xm
     const XmlAttribute* attribute = XMLUtils::GetAttribute(name, element, nullptr);
     if (attribute == nullptr)
         return std::nullopt;
-    return XMLUtils::detail::CheckedConvert<int32_t>(XMLUtils::EvaluateWithConstants(shared, ValueOf(attribute)),
-                                                     INT32_MAX, name, NameOf(element));
+    return XMLUtils::detail::CheckedConvert<int32_t>(
+        XMLUtils::EvaluateWithConstants(shared, ValueOf(attribute)), INT32_MAX, name, NameOf(element));
 }
 
 Layout::LayoutItem ReadItem(const XmlNode* element, const Layout::LayoutAttribute& layout,
@@ -69,8 +70,9 @@ Layout::LayoutItem ReadItem(const XmlNode* element, const Layout::LayoutAttribut
     else if (const std::optional<bool> fixedWidth = ReadFlag(shared, element, "fixed-width"))
     {
         if (!horizontal)
-            BRENVIK_THROW("Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length "
-                          "instead of fixed-width or fixed-height.");
+            BRENVIK_THROW(
+                "Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length "
+                "instead of fixed-width or fixed-height.");
         item.fixed = *fixedWidth;
     }
     else if (const std::optional<bool> fixedHeight = ReadFlag(shared, element, "fixed-height"))
@@ -93,15 +95,17 @@ Layout::LayoutItem ReadItem(const XmlNode* element, const Layout::LayoutAttribut
     else if (const std::optional<int32_t> minWidth = ReadLength(shared, element, "min-width"))
     {
         if (!horizontal)
-            BRENVIK_THROW("Can't have items with min-width in a vertical layout. Prefer to use min-length instead "
-                          "of min-width or min-height.");
+            BRENVIK_THROW(
+                "Can't have items with min-width in a vertical layout. Prefer to use min-length instead "
+                "of min-width or min-height.");
         item.minLength = *minWidth;
     }
     else if (const std::optional<int32_t> minHeight = ReadLength(shared, element, "min-height"))
     {
         if (horizontal)
-            BRENVIK_THROW("Can't have items with min-height in an horizontal layout. Prefer to use min-length "
-                          "instead of min-width or min-height.");
+            BRENVIK_THROW(
+                "Can't have items with min-height in an horizontal layout. Prefer to use min-length "
+                "instead of min-width or min-height.");
         item.minLength = *minHeight;
     }
     item.maxLength = ReadLength(shared, element, "max-length").value_or(INT32_MAX);
@@ -181,10 +185,10 @@ Layout* Layout::Create(const void* node, const std::string& name, DeclarativeUI:
 }
 
 Layout::Layout(const std::string& name, const LayoutAttribute& declaration)
-    : ISmartComponentListener(name), mHorizontal(declaration.horizontal), mFixedHeight(declaration.fixedHeight),
-      mFixedWidth(declaration.fixedWidth), mListenComps(declaration.listenComps),
-      mFitToScreen(declaration.fitToScreen), mComponent(declaration.component), mItems(declaration.items),
-      mTabbedGroup(declaration.tabbedGroup)
+    : ISmartComponentListener(name), mHorizontal(declaration.horizontal),
+      mFixedHeight(declaration.fixedHeight), mFixedWidth(declaration.fixedWidth),
+      mListenComps(declaration.listenComps), mFitToScreen(declaration.fitToScreen),
+      mComponent(declaration.component), mItems(declaration.items), mTabbedGroup(declaration.tabbedGroup)
 {
     for (const LayoutItem& item : mItems)
     {
@@ -194,16 +198,17 @@ Layout::Layout(const std::string& name, const LayoutAttribute& declaration)
     }
     if (mComponent != nullptr)
         mComponent->AddListener(this);
-    RegisterSlot<void()>("resizelayout", e_void_void, std::function<void()>([this] { ResizeLayout(mComponent); }));
+    RegisterSlot<void()>("resizelayout", e_void_void,
+                         std::function<void()>([this] { ResizeLayout(mComponent); }));
     // Any page index lays the whole layout out again.
-    RegisterSlot<void(int)>("resize-end", e_void_int,
-                            std::function<void(int)>(
-                                [this](int index)
-                                {
-                                    const bool known = index >= 0 && static_cast<size_t>(index) < mItems.size();
-                                    ResizeLayout(known ? mItems[static_cast<size_t>(index)].component
-                                                       : mComponent);
-                                }));
+    RegisterSlot<void(int)>(
+        "resize-end", e_void_int,
+        std::function<void(int)>(
+            [this](int index)
+            {
+                const bool known = index >= 0 && static_cast<size_t>(index) < mItems.size();
+                ResizeLayout(known ? mItems[static_cast<size_t>(index)].component : mComponent);
+            }));
 }
 
 Layout::~Layout()
@@ -236,7 +241,8 @@ float Layout::FixedLength(const LayoutItem& item, bool current) const
     if (current)
         return static_cast<float>(MainSize(*item.component));
     const juce::Rectangle<int> declared = item.component->GetXmlBounds();
-    return item.component->GetScale() * static_cast<float>(mHorizontal ? declared.getWidth() : declared.getHeight());
+    return item.component->GetScale() *
+           static_cast<float>(mHorizontal ? declared.getWidth() : declared.getHeight());
 }
 
 int32_t Layout::ShownLength() const
@@ -251,10 +257,11 @@ int32_t Layout::ShownLength() const
 void Layout::onAllGUILoaded()
 {
     mInitialising = true;
-    if (mTabbedGroup != nullptr &&
-        !DeclarativeUI::SignalConnector(*mTabbedGroup, *this).Connect("ChangeFinishedForComponent", "resize-end"))
-        BRENVIK_THROW("Cannot connect signal ChangeFinishedForComponent from TabbedGroup to slot resize-end from "
-                      "Layout");
+    if (mTabbedGroup != nullptr && !DeclarativeUI::SignalConnector(*mTabbedGroup, *this)
+                                        .Connect("ChangeFinishedForComponent", "resize-end"))
+        BRENVIK_THROW(
+            "Cannot connect signal ChangeFinishedForComponent from TabbedGroup to slot resize-end from "
+            "Layout");
     for (LayoutItem& item : mItems)
         item.length = static_cast<float>(MainSize(*item.component));
     if (mComponent != nullptr)
@@ -395,10 +402,10 @@ void Layout::ResizeLayout(SmartComponent* component)
             cross = std::max(cross, CrossSize(*item.component));
     if (cross == 0)
         cross = CrossSize(*mComponent);
-    mComponent->SetReferenceBounds(mHorizontal ? juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(length),
-                                                                       static_cast<float>(cross))
-                                               : juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(cross),
-                                                                        static_cast<float>(length)));
+    mComponent->SetReferenceBounds(
+        mHorizontal
+            ? juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(length), static_cast<float>(cross))
+            : juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(cross), static_cast<float>(length)));
 
     int32_t position = 0;
     const std::vector<LayoutItem> items = mItems;
@@ -512,8 +519,9 @@ void Layout::onSmartComponentResized(SmartComponent* component)
 
     if (mUpdating || mResizing || component == nullptr)
         return;
-    const auto found = std::find_if(mItems.begin(), mItems.end(),
-                                    [component](const LayoutItem& item) { return item.component == component; });
+    const auto found =
+        std::find_if(mItems.begin(), mItems.end(),
+                     [component](const LayoutItem& item) { return item.component == component; });
     if (found == mItems.end())
         return;
     const auto newLength = static_cast<float>(MainSize(*component));

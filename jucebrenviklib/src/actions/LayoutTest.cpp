@@ -21,7 +21,8 @@ using testing::CallSlot;
 // widths, 40 high.
 std::string LayoutRow(int width, const std::vector<int>& widths, const std::string& extra = {})
 {
-    std::string xml = "<smartcomponent title=\"L\" x=\"0\" y=\"0\" w=\"" + std::to_string(width) + "\" h=\"40\">";
+    std::string xml =
+        "<smartcomponent title=\"L\" x=\"0\" y=\"0\" w=\"" + std::to_string(width) + "\" h=\"40\">";
     const char* names[] = {"a", "b", "c"};
     for (size_t i = 0; i < widths.size(); ++i)
         xml += std::string("<smartcomponent title=\"") + names[i] + "\" x=\"0\" y=\"0\" w=\"" +
@@ -45,7 +46,8 @@ protected:
         for (const char* name : {"a", "b", "c"})
         {
             const SmartComponent& item = Widget(name);
-            placed += (placed.empty() ? "" : " ") + std::to_string(item.getX()) + ":" + std::to_string(item.getWidth());
+            placed += (placed.empty() ? "" : " ") + std::to_string(item.getX()) + ":" +
+                      std::to_string(item.getWidth());
         }
         return placed;
     }
@@ -72,8 +74,8 @@ TEST_F(LayoutTest, FlexibleItemsShareTheLengthAndFillItExactly)
     for (const auto& c : cases)
     {
         ASSERT_EQ(Build(LayoutRow(c.width, c.widths),
-                        R"(<layout title="lay" component="L" horizontal="1" fixed-width="true">)" + LayoutItems(c.itemA) +
-                            "</layout>"),
+                        R"(<layout title="lay" component="L" horizontal="1" fixed-width="true">)" +
+                            LayoutItems(c.itemA) + "</layout>"),
                   "");
         EXPECT_EQ(Placed(), c.placed) << c.itemA;
         EXPECT_EQ(Widget("L").getWidth(), c.width);
@@ -84,7 +86,8 @@ TEST_F(LayoutTest, FlexibleItemsShareTheLengthAndFillItExactly)
 TEST_F(LayoutTest, AResizedItemTakesFromTheOthersInAFixedLayout)
 {
     ASSERT_EQ(Build(LayoutRow(300, {100, 100, 100}),
-                    R"(<layout title="lay" component="L" horizontal="1" fixed-width="1">)" + LayoutItems() + "</layout>"),
+                    R"(<layout title="lay" component="L" horizontal="1" fixed-width="1">)" + LayoutItems() +
+                        "</layout>"),
               "");
     Widget("a").setSize(160, 40);
     EXPECT_EQ(Placed(), "0:160 160:70 230:70");
@@ -97,8 +100,8 @@ TEST_F(LayoutTest, AResizedItemTakesFromTheOthersInAFixedLayout)
 
 TEST_F(LayoutTest, HiddenItemsTakeNoLengthAndTheComponentFollowsItsItems)
 {
-    ASSERT_EQ(Build(LayoutRow(300, {10, 20, 30}), R"(<layout title="lay" component="L" horizontal="1">)" + LayoutItems() +
-                                                "</layout>"),
+    ASSERT_EQ(Build(LayoutRow(300, {10, 20, 30}),
+                    R"(<layout title="lay" component="L" horizontal="1">)" + LayoutItems() + "</layout>"),
               "");
     // Without a fixed width L is as long as its items.
     EXPECT_EQ(Widget("L").getWidth(), 60);
@@ -222,11 +225,14 @@ TEST_F(LayoutTest, BadDeclarationsStopTheBuild)
          "Can't have items with min-height in an horizontal layout."},
         {start + R"(<smartcomponent title="a" keep-ratio="1" min-length="1"/></layout>)",
          R"(Layout item  a: can't have both "keep-ratio" and ("fixed-length" or "min-length"))"},
-        {start + R"(<smartcomponent title="a" keep-ratio="1" fixed-length="1"/></layout>)", "can't have both"},
-        {R"(<layout title="lay" component="L" listen-comps="yes"/>)", "Invalid argument for attribute listen-comps"},
+        {start + R"(<smartcomponent title="a" keep-ratio="1" fixed-length="1"/></layout>)",
+         "can't have both"},
+        {R"(<layout title="lay" component="L" listen-comps="yes"/>)",
+         "Invalid argument for attribute listen-comps"},
     };
     for (const auto& c : cases)
-        EXPECT_NE(Build(LayoutRow(120, {10, 20, 30}), c.actions).find(c.error), std::string::npos) << c.actions;
+        EXPECT_NE(Build(LayoutRow(120, {10, 20, 30}), c.actions).find(c.error), std::string::npos)
+            << c.actions;
     EXPECT_EQ(Build(LayoutRow(120, {10, 20, 30}),
                     start + R"(<smartcomponent title="a" keep-ratio="1" min-length="0"/><group/></layout>)"),
               "");
@@ -244,8 +250,8 @@ TEST_F(LayoutTest, AnIgnoredOrEmptiedLayoutDoesNothing)
     EXPECT_EQ(Placed(), "0:10 0:20 0:30");
 
     hosted = false;
-    ASSERT_EQ(Build(LayoutRow(120, {10, 20, 30}), R"(<layout title="lay" component="L" horizontal="1">)" + LayoutItems() +
-                                                "</layout>"),
+    ASSERT_EQ(Build(LayoutRow(120, {10, 20, 30}),
+                    R"(<layout title="lay" component="L" horizontal="1">)" + LayoutItems() + "</layout>"),
               "");
     Widget("L").DeleteChild(&Widget("c"));
     EXPECT_TRUE(L().GetItems().empty());
@@ -254,8 +260,8 @@ TEST_F(LayoutTest, AnIgnoredOrEmptiedLayoutDoesNothing)
     EXPECT_EQ(Widget("b").getX(), 10);
 
     // The layout component itself may go first.
-    ASSERT_EQ(Build(LayoutRow(120, {10, 20, 30}), R"(<layout title="lay" component="L" horizontal="1">)" + LayoutItems() +
-                                                "</layout>"),
+    ASSERT_EQ(Build(LayoutRow(120, {10, 20, 30}),
+                    R"(<layout title="lay" component="L" horizontal="1">)" + LayoutItems() + "</layout>"),
               "");
     root.DeleteChild(&Widget("L"));
     EXPECT_EQ(L().GetLayoutComponent(), nullptr);

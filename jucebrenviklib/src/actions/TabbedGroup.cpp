@@ -56,7 +56,8 @@ TabbedGroup::TabbedGroup(const std::string& name) : ISmartComponentListener(name
                                     ShowComponent(*component, true);
                             }
                         });
-    RegisterGuardedSlot("SetActive", std::function<void(int)>([this](int index) { SetActive(index, false); }));
+    RegisterGuardedSlot("SetActive",
+                        std::function<void(int)>([this](int index) { SetActive(index, false); }));
     RegisterGuardedSlot("HidePage", std::function<void(int)>([this](int index) { HidePage(index); }));
     RegisterGuardedSlot("ShowPage", std::function<void(int)>([this](int index) { ShowPage(index); }));
     RegisterGuardedSlot("SetPrevious",
@@ -282,7 +283,8 @@ void TabbedGroup::onSmartComponentClicked(SmartComponent* component, const juce:
 {
     if (mSelectOnMouseEntry)
         return;
-    const bool isPageButton = std::any_of(mPages.begin(), mPages.end(), [component](const Page& page)
+    const bool isPageButton = std::any_of(mPages.begin(), mPages.end(),
+                                          [component](const Page& page)
                                           { return page.button != nullptr && page.button == component; });
     if (isPageButton)
         OnButtonClicked(component);
@@ -352,8 +354,8 @@ void TabbedGroup::RegisterGuardedSlot(const std::string& name, std::function<voi
                                  }
                                  catch (const std::exception& error)
                                  {
-                                     BRENVIK_LOG("gui", kLogError, "[TabbedGroup] ", GetName(), ": slot ", name,
-                                                 " refused: ", error.what());
+                                     BRENVIK_LOG("gui", kLogError, "[TabbedGroup] ", GetName(), ": slot ",
+                                                 name, " refused: ", error.what());
                                  }
                              }));
 }

@@ -56,7 +56,8 @@ public:
     virtual void SetActive(int32_t index, bool byClick);
     virtual void OnButtonClicked(DeclarativeUI::SmartComponent* component);
     virtual void SetSinglePageState(bool on);
-    virtual void ReadAttributes(const XmlNode* element, const std::string& name, DeclarativeUI::SShared& shared);
+    virtual void ReadAttributes(const XmlNode* element, const std::string& name,
+                                DeclarativeUI::SShared& shared);
 
     // Adds a page; an off component makes the group a one-page switch, after
     // which no page may be added (CException).
@@ -68,7 +69,8 @@ public:
     void HidePage(int32_t index);
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent&) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
 
     const std::string& GetName() const { return mListenerName; }

@@ -122,7 +122,8 @@ void TabbedGroupControlled::ParamChanged(uint32_t)
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("gui", kLogError, "[TabbedGroup] ", GetName(), ": parameter change not shown: ", error.what());
+        BRENVIK_LOG("gui", kLogError, "[TabbedGroup] ", GetName(),
+                    ": parameter change not shown: ", error.what());
     }
 }
 

@@ -38,7 +38,8 @@ public:
     // Both arguments give way to the parameter's page.
     void SetActive(int32_t index, bool byClick) override;
     void OnButtonClicked(DeclarativeUI::SmartComponent* component) override;
-    void ReadAttributes(const XmlNode* element, const std::string& name, DeclarativeUI::SShared& shared) override;
+    void ReadAttributes(const XmlNode* element, const std::string& name,
+                        DeclarativeUI::SShared& shared) override;
     // Shows the parameter's page, unless following has stopped.
     virtual void UpdateFromParameter();
 

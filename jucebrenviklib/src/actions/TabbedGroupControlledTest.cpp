@@ -25,8 +25,8 @@ constexpr const char* kControlledPages = R"(
 
 std::string ControlledGroup(const std::string& param, const std::string& attributes = {})
 {
-    return "<tabbed_group title=\"G\" " + attributes +
-           R"(><default param=")" + param + R"("/><controller control="b0" component="p0"/>
+    return "<tabbed_group title=\"G\" " + attributes + R"(><default param=")" + param +
+           R"("/><controller control="b0" component="p0"/>
               <controller control="b1" component="p1"/><controller control="b2" component="p2"/></tabbed_group>)";
 }
 

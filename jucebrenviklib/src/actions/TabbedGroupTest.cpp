@@ -68,8 +68,8 @@ TEST_F(TabbedGroupTest, ClicksActivateOnePageAndAnnounceItInOrder)
     Click("b1");
     EXPECT_EQ(Shown(), "0100");
     EXPECT_EQ(Buttons(), "010");
-    EXPECT_EQ(TakeSignals(), (Log{"SwitchVisibleByClick(1)", "SwitchVisible(1)", "ChangeFinishedForComponent(1)",
-                                  "ChangeFinished()"}));
+    EXPECT_EQ(TakeSignals(), (Log{"SwitchVisibleByClick(1)", "SwitchVisible(1)",
+                                  "ChangeFinishedForComponent(1)", "ChangeFinished()"}));
 
     // The active button toggled itself off: without an all-off page the
     // group turns it on again and announces the same page.
@@ -158,7 +158,8 @@ TEST_F(TabbedGroupTest, OnePageIsASwitchWithItsOffComponent)
     }
     Click("b0");
     EXPECT_TRUE(Visible("p0"));
-    EXPECT_EQ(TakeSignals(), (Log{"ChangeFinished()", "ChangeFinished()", "ChangeFinished()", "ChangeFinished()"}));
+    EXPECT_EQ(TakeSignals(),
+              (Log{"ChangeFinished()", "ChangeFinished()", "ChangeFinished()", "ChangeFinished()"}));
 }
 
 TEST_F(TabbedGroupTest, DefaultChildChoosesTheFirstPage)
