@@ -6,17 +6,21 @@
 #include "jucebrenviklib/src/DeclarativeUI/TagHash.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
+#include "jucebrenviklib/src/actions/Layout.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
 #include "jucebrenviklib/src/actions/Positionner.h"
 #include "jucebrenviklib/src/actions/RelativePositionner.h"
 #include "jucebrenviklib/src/actions/SignalDispatcher.h"
+#include "jucebrenviklib/src/actions/TabbedGroup.h"
+#include "jucebrenviklib/src/actions/TabbedGroupControlled.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -39,6 +43,20 @@ std::unique_ptr<ISmartComponentListener> CreateGroupVoiceManager(const ActionCre
     auto* presetManager = dynamic_cast<IPresetManager*>(creation.builder.GetPresetManager());
     return std::unique_ptr<ISmartComponentListener>(
         GroupVoiceManager::Create(creation.element, creation.title, presetManager, creation.shared));
+}
+
+// A first "default" child naming a parameter makes the group follow it. The
+// pages are added before the builder registers the group.
+std::unique_ptr<ISmartComponentListener> CreateTabbedGroup(const ActionCreation& creation)
+{
+    const XMLUtils::FoundNode first = XMLUtils::FindChildNode(creation.element, "default");
+    std::unique_ptr<TabbedGroup> group;
+    if (first && XMLUtils::GetAttribute("param", first.node, nullptr) != nullptr)
+        group.reset(TabbedGroupControlled::Create(creation.element, creation.title, creation.shared));
+    else
+        group.reset(TabbedGroup::Create(creation.element, creation.title, creation.shared));
+    creation.builder.BuildTabbedGroupActions(group.get(), creation.element, creation.title);
+    return group;
 }
 
 constexpr ActionVocabularyEntry MakeActionEntry(std::string_view name, ActionHandling handling = Plain,
@@ -71,7 +89,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("group_dispatcher"),
     MakeActionEntry("groupvoicemanager", Plain, &CreateGroupVoiceManager),
     MakeActionEntry("knob-mover", DrivesComponent),
-    MakeActionEntry("layout", Layout),
+    MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
     MakeActionEntry("linkedcompparamdispatcher"),
     MakeActionEntry("localpresetmanager"),
     MakeActionEntry("mini_preset_manager"),
@@ -91,7 +109,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("resizable_tabbed_group"),
     MakeActionEntry("signal_dispatcher", Plain, &CreateAction<SignalDispatcher>),
     MakeActionEntry("sliding_tabbed_group"),
-    MakeActionEntry("tabbed_group"),
+    MakeActionEntry("tabbed_group", Plain, &CreateTabbedGroup),
     MakeActionEntry("tuto_action", Tutorial),
     MakeActionEntry("unisonpolyconstrainer"),
     MakeActionEntry("view_linked"),

@@ -214,6 +214,12 @@ public:
     SmartComponent* GetComponentFromAttribute(const XmlAttribute* attribute, std::string_view name,
                                               std::string_view context, bool required) const;
 
+    // Gives a tabbed group (other actions are left alone) its pages from the
+    // "controller" children of element, applies its "default" child and, with
+    // strict building, has it check its pages. Throws CException.
+    void BuildTabbedGroupActions(ISmartComponentListener* action, const XmlNode* element,
+                                 const std::string& name);
+
     // Loads a view file and reads its "syntax_version" (default 1).
     ViewDocumentPtr LoadViewDocument(const std::string& path);
     // The same; a version other than this build's is an error naming both.

@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/ActionVocabulary.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
@@ -15,6 +16,8 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/actions/AccessibilityLayersManager.h"
+#include "jucebrenviklib/src/actions/TabbedGroup.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -269,6 +272,73 @@ void UIBuilder::BuildMultiConnect(const XmlNode* element)
                               sourceName + ") to slot " + slot + " for component (" + destination + ")");
         }
     }
+}
+
+void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* action, const XmlNode* element,
+                                        const std::string& name)
+{
+    auto* group = dynamic_cast<TabbedGroup*>(action);
+    if (group == nullptr)
+        return;
+    UIBuilderUtils::ForEachChildNode(
+        element, mShared, "controller",
+        [&](const XmlNode* controller)
+        {
+            ButtonBase* button = nullptr;
+            if (SmartComponent* control = GetComponentFromAttribute(
+                    XMLUtils::GetAttribute("control", controller, nullptr), "control", name, false))
+            {
+                button = dynamic_cast<ButtonBase*>(control);
+                if (button == nullptr)
+                    BRENVIK_THROW("Controller (" + control->getName().toStdString() + ") on group " + name +
+                                  " should be a ButtonBase object (button, ibutton)");
+            }
+            // "component" may be written several times; every value counts.
+            std::vector<SmartComponent*> components;
+            for (XMLUtils::FoundAttribute found = XMLUtils::FindAttribute(controller, "component"); found;
+                 XMLUtils::Advance(found))
+            {
+                std::vector<std::string> names;
+                SplitString(mShared.ReplaceConstants(ValueOf(found.attribute)), names, ",", true);
+                for (const std::string& componentName : names)
+                    components.push_back(
+                        UIBuilderUtils::GetRequiredComponent(mShared, componentName, {}, {}));
+            }
+            SmartComponent* off = GetComponentFromAttribute(
+                XMLUtils::GetAttribute("component_off", controller, nullptr), "component_off", name, false);
+            group->AddConnection(button, std::move(components), off);
+        },
+        UIBuilderUtils::PublishNumericConstants);
+
+    if (const XMLUtils::FoundNode found = XMLUtils::FindChildNode(element, "default"))
+    {
+        if (const XmlAttribute* shown = XMLUtils::GetAttribute("component", found.node, nullptr))
+        {
+            SmartComponent* component = GetComponentFromAttribute(shown, "component", name, true);
+            const std::vector<TabbedGroup::Page> pages = group->GetPages();
+            if (pages.size() == 1)
+            {
+                group->SetSinglePageState(component != group->GetOffComponent());
+            }
+            else if (group->IsSetActiveOnShow())
+            {
+                for (size_t j = 0; j < pages.size(); ++j)
+                {
+                    const auto& list = pages[j].components;
+                    if (std::find(list.begin(), list.end(), component) != list.end())
+                        group->TabbedGroup::SetActive(static_cast<int32_t>(j), false);
+                }
+            }
+        }
+        else if (group->IsSetActiveOnShow())
+        {
+            const XmlAttribute* index = XMLUtils::GetAttribute("idx", found.node, nullptr);
+            group->SetActive(index != nullptr ? TabbedGroup::ReadIndex(ValueOf(index)) : -1, false);
+        }
+    }
+    // The strict build flag, as set when this build runs.
+    if ((mBuildFlags & 2u) != 0)
+        group->CheckConnections();
 }
 
 void UIBuilder::InitActionsAfterAllGUILoaded()
