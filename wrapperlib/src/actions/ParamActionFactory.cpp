@@ -7,6 +7,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/actions/ParamForcer.h"
+#include "wrapperlib/src/actions/ModMatrixManager.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -18,6 +19,7 @@ namespace
 const ParamActionKind kKinds[] = {
     {"param_forcer", &ParamForcer::Create, ControllerSlot::kBehaviourList},
     {"proxy_param", &ProxyParam::Create, ControllerSlot::kBehaviourList},
+    {"modmatrixmanager", &ModMatrixManager::Create, ControllerSlot::kBehaviourList},
 };
 
 } // namespace
