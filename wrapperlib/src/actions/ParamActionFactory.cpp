@@ -8,6 +8,7 @@
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/actions/ParamForcer.h"
 #include "wrapperlib/src/actions/ModMatrixManager.h"
+#include "wrapperlib/src/actions/ParamReseter.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -19,6 +20,7 @@ namespace
 const ParamActionKind kKinds[] = {
     {"param_forcer", &ParamForcer::Create, ControllerSlot::kBehaviourList},
     {"proxy_param", &ProxyParam::Create, ControllerSlot::kBehaviourList},
+    {"param_reseter", &ParamReseter::Create, ControllerSlot::kBehaviourList},
     {"modmatrixmanager", &ModMatrixManager::Create, ControllerSlot::kBehaviourList},
 };
 
