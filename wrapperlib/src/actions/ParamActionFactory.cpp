@@ -7,6 +7,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/actions/ParamForcer.h"
+#include "wrapperlib/src/actions/LocalPresetReseter.h"
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
 
@@ -21,6 +22,8 @@ const ParamActionKind kKinds[] = {
     {"param_forcer", &ParamForcer::Create, ControllerSlot::kBehaviourList},
     {"proxy_param", &ProxyParam::Create, ControllerSlot::kBehaviourList},
     {"param_reseter", &ParamReseter::Create, ControllerSlot::kBehaviourList},
+    {"param_reseter_onload", &ParamReseterOnLoad::Create, ControllerSlot::kBehaviourList},
+    {"local_preset_reseter", &LocalPresetReseter::Create, ControllerSlot::kBehaviourList},
     {"modmatrixmanager", &ModMatrixManager::Create, ControllerSlot::kBehaviourList},
 };
 
