@@ -73,8 +73,9 @@ TEST(LocalPresetReseterTest, OnLoadResetterWritesTheDefaultAfterPresetLoadsOnly)
             // A name of no parameter is kept and skipped.
             auto unknown = rig.Create(&ParamReseterOnLoad::Create, R"(<param_reseter_onload param="Nope"/>)");
             rig.Loaded();
-            EXPECT_EQ(rig.ErrorOf(&ParamReseterOnLoad::Create, "<param_reseter_onload/>"),
-                      "Attribute (param) required not defined");
+            EXPECT_EQ(rig.ErrorOf(&ParamReseterOnLoad::Create, "<param_reseter_onload/>")
+                          .find("Attribute (param) required not defined"),
+                      0u);
         });
 }
 

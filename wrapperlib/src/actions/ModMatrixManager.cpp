@@ -176,6 +176,8 @@ std::optional<int32_t> ModMatrixManager::ToEngineIndex(uint32_t engineCount, flo
         return std::nullopt;
     const int64_t k =
         std::min(static_cast<int64_t>(std::min(scaled, 4294967296.0f)), static_cast<int64_t>(engineCount));
+    if (k <= 0)
+        return std::nullopt;
     return static_cast<int32_t>(k - 1);
 }
 
