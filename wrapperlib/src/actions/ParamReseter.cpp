@@ -98,19 +98,19 @@ std::vector<uint8_t> ParamReseter::ReadDataResetValue(const ParamDescriptor& des
     }
     else if (type == "bytes")
     {
-        std::vector<std::string> pieces;
-        SplitString(text, pieces, ",");
-        if (pieces.size() != size)
+        std::vector<std::string> tokens;
+        SplitString(text, tokens, ",");
+        if (tokens.size() != size)
             BRENVIK_THROW(
                 "bytes datainitval : you need to provide as many values as there are bytes in the data. "
                 "Expected " +
-                Quoted(std::to_string(size)) + " but found " + Quoted(std::to_string(pieces.size())));
+                Quoted(std::to_string(size)) + " but found " + Quoted(std::to_string(tokens.size())));
         for (size_t k = 0; k < size; ++k)
         {
-            const int value = std::atoi(pieces[k].c_str());
+            const int value = std::atoi(tokens[k].c_str());
             if (value < 0 || value > 255)
                 BRENVIK_THROW("bytes datainitval must be between 0 and 255 (received token " +
-                              Quoted(pieces[k]) + " at index " + std::to_string(k) + ")");
+                              Quoted(tokens[k]) + " at index " + std::to_string(k) + ")");
             bytes[k] = static_cast<uint8_t>(value);
         }
     }
