@@ -30,10 +30,8 @@ namespace
 // The tags of behaviour classes this build does not make (those it makes
 // are in the behaviour factory): their elements are skipped with a warning.
 constexpr const char* kActionsBehaviourTags[] = {
-    "param_reseter",       "local_preset_reseter",
-    "preset_parameters_lock", "samplesmanager", "modmatrixmanager",     "xml_data_loader",
-    "param_reseter_onload", "poly_limiter",
-    "engine_cache",         "param_splitter",   "customablepresetparam", "discrete_param_swapper",
+    "preset_parameters_lock", "samplesmanager", "xml_data_loader", "poly_limiter",          "engine_cache",
+    "param_splitter",         "customablepresetparam", "discrete_param_swapper",
 };
 
 // Per-slot internal parameter "SlotActive1"; the three slots' are consecutive.

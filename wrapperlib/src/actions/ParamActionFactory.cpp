@@ -6,9 +6,12 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/actions/LocalPresetReseter.h"
+#include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamForcer.h"
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
+#include "wrapperlib/src/actions/ParamReseter.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -22,6 +25,10 @@ const ParamActionKind kKinds[] = {
     {"proxy_param", &ProxyParam::Create, ControllerSlot::kBehaviourList},
     {"param_linked", &ParamLinked::Create, ControllerSlot::kLinkedList},
     {"param_info_modifier", &ParamInfoModifier::Create, ControllerSlot::kBehaviourList},
+    {"param_reseter", &ParamReseter::Create, ControllerSlot::kBehaviourList},
+    {"param_reseter_onload", &ParamReseterOnLoad::Create, ControllerSlot::kBehaviourList},
+    {"local_preset_reseter", &LocalPresetReseter::Create, ControllerSlot::kBehaviourList},
+    {"modmatrixmanager", &ModMatrixManager::Create, ControllerSlot::kBehaviourList},
 };
 
 } // namespace
