@@ -254,28 +254,20 @@ void ComboboxCustom::onSmartComponentClicked(DeclarativeUI::SmartComponent* comp
         CloseCustomComp();
         return;
     }
-    const juce::Component::SafePointer<ComboboxCustom> self(this);
-    for (size_t i = 0; self != nullptr && i < mItems.size(); ++i)
-    {
-        if (mItems[i] == nullptr || mItems[i] != component)
-            continue;
-        const auto index = static_cast<int32_t>(i);
-        ChooseItem(index);
-        if (self == nullptr)
-            return;
-        if (mCloseOnDoubleClick)
-            UpdateItems();
-        else
-            CloseCustomComp();
-        if (self != nullptr && mClickOnItemSignal != nullptr)
-            (*mClickOnItemSignal)(index);
-    }
+    ChooseClickedItem(component, mCloseOnDoubleClick);
 }
 
 void ComboboxCustom::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
 {
     if (!mOpen || !mCloseOnDoubleClick)
         return;
+    ChooseClickedItem(component, false);
+}
+
+// The item that component is becomes the choice; the panel then closes, or
+// refreshes its buttons when it stays open; listeners may delete the widget.
+void ComboboxCustom::ChooseClickedItem(DeclarativeUI::SmartComponent* component, bool stayOpen)
+{
     const juce::Component::SafePointer<ComboboxCustom> self(this);
     for (size_t i = 0; self != nullptr && i < mItems.size(); ++i)
     {
@@ -285,7 +277,10 @@ void ComboboxCustom::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent
         ChooseItem(index);
         if (self == nullptr)
             return;
-        CloseCustomComp();
+        if (stayOpen)
+            UpdateItems();
+        else
+            CloseCustomComp();
         if (self != nullptr && mClickOnItemSignal != nullptr)
             (*mClickOnItemSignal)(index);
     }

@@ -63,6 +63,7 @@ private:
     void ReadCustomAttributes(const XmlNode* node, DeclarativeUI::SShared& shared);
     // Sets the parameter to value i of the list and emits the value signal.
     void ChooseItem(int32_t index);
+    void ChooseClickedItem(DeclarativeUI::SmartComponent* component, bool stayOpen);
     void CloseCustomComp();
     void StopListening();
 
