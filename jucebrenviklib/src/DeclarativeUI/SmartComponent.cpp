@@ -76,11 +76,15 @@ private:
 };
 
 SmartComponent::SmartComponentAH::SmartComponentAH(SmartComponent& component, juce::AccessibilityRole role)
-    : juce::AccessibilityHandler(component, role,
-                                 juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
-                                                                        [this] { PressFromToolkit(); })),
-      mComponent(&component)
+    : juce::AccessibilityHandler(component, role, createActions(*this)), mComponent(&component)
 {
+}
+
+juce::AccessibilityActions SmartComponent::SmartComponentAH::createActions(SmartComponentAH& handler)
+{
+    // Only the address is kept: the callback runs once the handler is built.
+    return juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
+                                                  [&handler] { handler.PressFromToolkit(); });
 }
 
 void SmartComponent::SmartComponentAH::PressFromToolkit()

@@ -118,6 +118,8 @@ public:
         SmartComponent* mComponent;
 
     private:
+        // The one press action, which reaches OnPress of handler.
+        static juce::AccessibilityActions createActions(SmartComponentAH& handler);
         // The toolkit's callback: nothing may escape from it.
         void PressFromToolkit();
     };

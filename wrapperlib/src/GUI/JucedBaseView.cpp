@@ -363,10 +363,10 @@ bool JucedBaseView::IsStandaloneHostView() const
     return mController != nullptr && mController->GetHostName() == BaseController::kStandaloneHostName;
 }
 
-void JucedBaseView::SetListener(JuceBrenvikLib::IStandaloneHostListener* listener)
+void JucedBaseView::AttachListener(JuceBrenvikLib::StandaloneHostSink* sink)
 {
-    StandaloneHostNotifier::SetListener(listener);
-    if (listener == nullptr)
+    StandaloneHostNotifier::AttachListener(sink);
+    if (sink == nullptr)
         return;
     if (JucedViewComp* root = GetJucedRoot())
     {

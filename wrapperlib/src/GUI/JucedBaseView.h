@@ -108,7 +108,7 @@ public:
     JuceBrenvikLib::DeclarativeUI::UIBuilder* GetUIBuilder() const override { return BaseView::GetUIBuilder(); }
 
     // The stand-alone shell attached: its audio settings become available.
-    void SetListener(JuceBrenvikLib::IStandaloneHostListener* listener) override;
+    void AttachListener(JuceBrenvikLib::StandaloneHostSink* sink) override;
 
     Steinberg::IPlugFrame* GetFrame() const { return plugFrame; }
     HostRunLoopCalls& GetHostCalls() { return mHostCalls; }

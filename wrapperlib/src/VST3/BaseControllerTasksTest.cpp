@@ -80,10 +80,10 @@ public:
     std::atomic<int> changes{0};
 };
 
-class CountingShell : public JuceBrenvikLib::IStandaloneHostListener
+class CountingShell : public JuceBrenvikLib::StandaloneHostSink
 {
 public:
-    void OnStandaloneHostNotification(int32_t type, const void* data, size_t size) override
+    void OnNotification(int32_t type, const void* data, size_t size) override
     {
         int32_t value = -1;
         if (size == sizeof(value))
@@ -236,7 +236,7 @@ TEST(BaseControllerTasksTest, SampleRateNoticeOkTellsTheStandaloneShellOnlyWithT
         controller->mMaxSampleRate = 192000.0f;
         CountingShell shell;
         CountingShell viewShell;
-        controller->GetStandaloneHostNotifier().SetListener(&shell);
+        controller->GetStandaloneHostNotifier().AttachListener(&shell);
         JucedBaseView* view = nullptr;
         MessageThread::CallSync(
             [&]
@@ -244,7 +244,7 @@ TEST(BaseControllerTasksTest, SampleRateNoticeOkTellsTheStandaloneShellOnlyWithT
                 if (!test.editorOpen)
                     return;
                 view = new JucedBaseView(controller, nullptr, nullptr, nullptr, true);
-                view->SetListener(&viewShell);
+                view->AttachListener(&viewShell);
                 controller->mPlugView = view;
             });
         MessageThread::CallSync([&] { EXPECT_TRUE(controller->OnSampleRateNoticeOk()); });
@@ -256,11 +256,11 @@ TEST(BaseControllerTasksTest, SampleRateNoticeOkTellsTheStandaloneShellOnlyWithT
             {
                 controller->mPlugView = nullptr;
                 if (view != nullptr)
-                    view->SetListener(nullptr);
+                    view->DetachListener();
             });
         if (view != nullptr)
             view->release();
-        controller->GetStandaloneHostNotifier().SetListener(nullptr);
+        controller->GetStandaloneHostNotifier().DetachListener();
         controller->release();
     }
 }

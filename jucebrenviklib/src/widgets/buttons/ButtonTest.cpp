@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -293,6 +294,27 @@ TEST_F(ButtonTest, EnablementSwitchesTheForegroundUnlessStateImagesAreStored)
     Button& image = *Find<Button>("img");
     image.setEnabled(false);
     EXPECT_EQ(image.GetForeground().GetColour(), juce::Colour(0x00000000u));
+}
+
+// Assistive software sees a button and presses it as the Return key would.
+TEST_F(ButtonTest, AccessibilityPressActsAsReturnOnADesktopWindow)
+{
+    ASSERT_EQ(Build(R"(<button title="b" x="0" y="0" w="40" h="20"/>)"), "");
+    auto* button = Find<Button>("b");
+    ASSERT_NE(button, nullptr);
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+
+    juce::AccessibilityHandler* handler = button->getAccessibilityHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->getRole(), juce::AccessibilityRole::button);
+    EXPECT_EQ(root.getAccessibilityHandler()->getRole(), juce::AccessibilityRole::unspecified);
+    ASSERT_TRUE(handler->getActions().invoke(juce::AccessibilityActionType::press));
+    EXPECT_TRUE(button->GetToggleState());
+    ASSERT_TRUE(handler->getActions().invoke(juce::AccessibilityActionType::press));
+    EXPECT_FALSE(button->GetToggleState());
+    root.removeFromDesktop();
 }
 
 } // namespace
