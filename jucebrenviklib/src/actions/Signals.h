@@ -115,6 +115,20 @@ public:
         mSignals.emplace(key, SignalInfo{key, type, boost::any(signal)});
     }
 
+    // Makes member a new signal registered under name; a signal asked for
+    // again replaces the old object and its connections, and the table stops
+    // pointing at the old one. True, as a built-in signal maker answers.
+    template <typename Sig>
+    bool ReplaceSignal(std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
+                       SignalType type)
+    {
+        if (member != nullptr)
+            mSignals.erase(name);
+        member = std::make_unique<boost::signals2::signal<Sig>>();
+        RegisterSignal(name, type, member.get());
+        return true;
+    }
+
     // Copies the named entry into info, creating a built-in signal first
     // when the name is not registered yet. False, logged, when there is none.
     bool GetSignal(const std::string& name, SignalInfo& info);

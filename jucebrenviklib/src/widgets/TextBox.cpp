@@ -42,18 +42,6 @@ template <typename F> void GuardTextBox(const char* where, F&& body)
     }
 }
 
-template <typename Sig>
-bool MakeTextBoxSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member,
-                       const std::string& name, SignalType type)
-{
-    // A new request replaces the old object; the table must not keep the old.
-    if (member != nullptr)
-        table.mSignals.erase(name);
-    member = std::make_unique<boost::signals2::signal<Sig>>();
-    table.RegisterSignal(name, type, member.get());
-    return true;
-}
-
 int SaturatedInt(double value)
 {
     constexpr double lo = std::numeric_limits<int>::min();
@@ -943,13 +931,13 @@ template <typename F> void TextBox::NotifyTextBoxListeners(F&& notify)
 bool TextBox::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ReturnKeyPressed")
-        return MakeTextBoxSignal(*this, mReturnKeyPressedSignal, name, e_void_void);
+        return ReplaceSignal(mReturnKeyPressedSignal, name, e_void_void);
     if (name == "EscapeKeyPressed")
-        return MakeTextBoxSignal(*this, mEscapeKeyPressedSignal, name, e_void_void);
+        return ReplaceSignal(mEscapeKeyPressedSignal, name, e_void_void);
     if (name == "TextEditorFocusLost")
-        return MakeTextBoxSignal(*this, mTextEditorFocusLostSignal, name, e_void_void);
+        return ReplaceSignal(mTextEditorFocusLostSignal, name, e_void_void);
     if (name == "CurrentlyEditing")
-        return MakeTextBoxSignal(*this, mCurrentlyEditingSignal, name, e_void_int);
+        return ReplaceSignal(mCurrentlyEditingSignal, name, e_void_int);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

@@ -231,13 +231,7 @@ void TextBoxControlled::UpdateViewFromModel(int32_t)
 bool TextBoxControlled::RegisterSignalImpl(const std::string& name)
 {
     if (name == "TextUpdated")
-    {
-        if (mTextUpdatedSignal != nullptr)
-            mSignals.erase(name);
-        mTextUpdatedSignal = std::make_unique<StringSignal>();
-        RegisterSignal(name, e_void_string, mTextUpdatedSignal.get());
-        return true;
-    }
+        return ReplaceSignal(mTextUpdatedSignal, name, e_void_string);
     return TextBox::RegisterSignalImpl(name);
 }
 

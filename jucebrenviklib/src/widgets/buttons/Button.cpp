@@ -15,19 +15,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-template <typename Sig>
-bool MakeButtonSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member,
-                      const std::string& name, SignalType type)
-{
-    // A new request replaces the old object and its connections; the table
-    // must not keep pointing at the old one.
-    if (member != nullptr)
-        table.mSignals.erase(name);
-    member = std::make_unique<boost::signals2::signal<Sig>>();
-    table.RegisterSignal(name, type, member.get());
-    return true;
-}
-
 bool ButtonPathIsSvg(const std::string& path)
 {
     return path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
@@ -442,17 +429,17 @@ const juce::Image& Button::GetImageForState(bool on)
 bool Button::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ToggleStateChanged")
-        return MakeButtonSignal(*this, mToggleStateChangedSignal, name, e_void_int);
+        return ReplaceSignal(mToggleStateChangedSignal, name, e_void_int);
     if (name == "ToggleStateChangedInverted")
-        return MakeButtonSignal(*this, mToggleStateChangedInvertedSignal, name, e_void_int);
+        return ReplaceSignal(mToggleStateChangedInvertedSignal, name, e_void_int);
     if (name == "ToggleOn")
-        return MakeButtonSignal(*this, mToggleOnSignal, name, e_void_void);
+        return ReplaceSignal(mToggleOnSignal, name, e_void_void);
     if (name == "ToggleOff")
-        return MakeButtonSignal(*this, mToggleOffSignal, name, e_void_void);
+        return ReplaceSignal(mToggleOffSignal, name, e_void_void);
     if (name == "ToggleStatus")
-        return MakeButtonSignal(*this, mToggleStatusSignal, name, e_void_int);
+        return ReplaceSignal(mToggleStatusSignal, name, e_void_int);
     if (name == "ToggleStatusInverted")
-        return MakeButtonSignal(*this, mToggleStatusInvertedSignal, name, e_void_int);
+        return ReplaceSignal(mToggleStatusInvertedSignal, name, e_void_int);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
