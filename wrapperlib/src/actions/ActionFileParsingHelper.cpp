@@ -1,7 +1,11 @@
 #include "wrapperlib/src/actions/ActionFileParsingHelper.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/files/Resources.h"
@@ -22,9 +26,9 @@ namespace
 
 constexpr const char* kSourceFile = "ActionFileParsingHelper";
 
-// Included constants files nest; a file that includes itself must not run
-// forever.
-constexpr int32_t kMaxIncludeDepth = 16;
+// Included constants files nest; a file that includes itself, directly or
+// through others, is an error rather than an endless recursion.
+constexpr size_t kMaxIncludeDepth = 16;
 
 void CheckConstantName(const std::string& name)
 {
@@ -65,7 +69,8 @@ void AddDoubleConstant(ActionsContext& context, const std::string& name, double 
     context.mNumericConstants.emplace(name, value);
 }
 
-bool ParseConstants(const XmlNode* node, ActionsContext& context, const std::string& folder, int32_t depth)
+bool ParseConstants(const XmlNode* node, ActionsContext& context, const std::string& folder,
+                    std::vector<std::string>& openFiles)
 {
     const XMLUtils::FoundNode constants = XMLUtils::FindChildNode(node, "constants");
     if (!constants)
@@ -81,7 +86,11 @@ bool ParseConstants(const XmlNode* node, ActionsContext& context, const std::str
                 folder + "/" + ContentXml::RequiredAttribute(child, "filename", kSourceFile, __LINE__);
             if (!PathExists(path))
                 BRENVIK_THROW("Could not find file " + path);
-            if (depth >= kMaxIncludeDepth)
+            std::error_code canonicalError;
+            const std::string key = std::filesystem::weakly_canonical(path, canonicalError).string();
+            if (std::find(openFiles.begin(), openFiles.end(), key) != openFiles.end())
+                BRENVIK_THROW("Constants file includes itself: " + path);
+            if (openFiles.size() >= kMaxIncludeDepth)
                 BRENVIK_THROW("Too many nested constants files at " + path);
             std::string text;
             auto document = std::make_unique<XmlDocument>();
@@ -91,7 +100,10 @@ bool ParseConstants(const XmlNode* node, ActionsContext& context, const std::str
             if (root == nullptr)
                 BRENVIK_THROW("File " + path + " has no root node.");
             // An unsupported element ends only the included file's constants.
-            ParseConstants(root, context, folder, depth + 1);
+            // A throw ends the whole read, so only the normal path pops.
+            openFiles.push_back(key);
+            ParseConstants(root, context, folder, openFiles);
+            openFiles.pop_back();
             continue;
         }
 
@@ -124,7 +136,8 @@ bool ParseConstants(const XmlNode* node, ActionsContext& context, const std::str
 
 bool ParseActionConstants(const XmlNode* node, ActionsContext& context, const std::string& folder)
 {
-    return ParseConstants(node, context, folder, 0);
+    std::vector<std::string> openFiles;
+    return ParseConstants(node, context, folder, openFiles);
 }
 
 } // namespace ActionFileParsingHelper
