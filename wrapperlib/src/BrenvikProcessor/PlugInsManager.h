@@ -48,6 +48,7 @@ public:
         uint32_t minReady = 0;
         uint32_t maxCount = 0;
     };
+    using CacheLimitMap = std::unordered_map<int32_t, CacheLimits>;
 
     // Uses the process-wide descriptors unless given others.
     explicit PlugInsManager(const ProcessorDescriptors* descriptors = nullptr);
@@ -76,6 +77,9 @@ public:
     void SetCacheCapacity(uint32_t capacity) { mCapacity = capacity; }
     void SetCacheLimits(int32_t processorId, CacheLimits limits) { mCacheConfig[processorId] = limits; }
     CacheLimits GetCacheLimits(int32_t processorId) { return mCacheConfig[processorId]; }
+    // Every processor's limits at once; those not in limits are dropped.
+    void ReplaceCacheLimits(const CacheLimitMap& limits) { mCacheConfig = limits; }
+    uint32_t GetCacheCapacity() const { return mCapacity; }
     size_t CachedCount() const { return mCache.Size(); }
     size_t CachedCount(int32_t processorId) const { return mCache.Count(processorId); }
     PluginGC& Collector() { return mCache.Collector(); }
@@ -202,7 +206,7 @@ private:
     // the slots, the pre-processor handler, the factories and last the
     // libraries, so no library closes while something made from it lives.
     uint32_t mCapacity = 0;
-    std::unordered_map<int32_t, CacheLimits> mCacheConfig;
+    CacheLimitMap mCacheConfig;
     PluginCache mCache;
     std::array<std::atomic<uint32_t>, kMaxSlots> mReadBackLocks{};
     // A is written by the audio thread, B read by the message thread.

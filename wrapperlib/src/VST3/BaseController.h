@@ -576,6 +576,10 @@ public:
     // After a preset was applied to slot: the slot's linked parameters (for
     // slot 0 those of every slot) replay their values.
     void ResynchronizeLinkedParams(uint32_t slot);
+    // After a preset was applied to slot: the slot's preset locks (for slot 0
+    // those of every slot), in order, put their locked values back; true when
+    // one did.
+    bool RestorePresetLockedValues(uint32_t slot);
     ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
 
     // ---- Host state, start-up, editor, exports and live-preset exchange. ----
@@ -832,6 +836,9 @@ public:
     virtual void PushParamDataToProcessor(uint32_t id, const ParamValue& value);
     // The same, when the slot's engine exists and is bound.
     void PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value);
+    // What the slot's voice cap sends the engine for id in place of its
+    // value; none when it does not limit id.
+    std::optional<float> FindLimitedValue(uint32_t id) const;
 
     // Host parameter edits (IEditController).
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;

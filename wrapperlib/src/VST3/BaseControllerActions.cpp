@@ -18,8 +18,11 @@
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/actions/ActionFileParsingHelper.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
+#include "wrapperlib/src/actions/EngineCache.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
+#include "wrapperlib/src/actions/PolyLimiter.h"
+#include "wrapperlib/src/actions/PresetParametersLock.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -30,8 +33,8 @@ namespace
 // The tags of behaviour classes this build does not make (those it makes
 // are in the behaviour factory): their elements are skipped with a warning.
 constexpr const char* kActionsBehaviourTags[] = {
-    "preset_parameters_lock", "samplesmanager", "xml_data_loader", "poly_limiter",          "engine_cache",
-    "param_splitter",         "customablepresetparam", "discrete_param_swapper",
+    "samplesmanager", "xml_data_loader",
+    "customablepresetparam", "discrete_param_swapper",
 };
 
 // Per-slot internal parameter "SlotActive1"; the three slots' are consecutive.
@@ -121,16 +124,23 @@ void BaseController::BuildActionsNode(const SlotData& slotData, const XmlNode* e
         IncludeActionsFile(slotData, element, context, folder);
         return;
     }
+    if (tag == "engine_cache")
+    {
+        // A later element of the slot replaces the earlier one.
+        std::unique_ptr<EngineCache> cache = EngineCache::Create(*element, this, context);
+        if (slotData.mSlot != nullptr)
+            slotData.mSlot->mEngineCache = std::move(cache);
+        return;
+    }
     if (tag == "poly_limiter")
     {
-        // The limiter is kept in the record of the slot it names.
-        if (const XMLUtils::FoundAttribute slotId = XMLUtils::FindAttribute(element, "slot_id"))
-        {
-            const std::string text(ValueOf(slotId.attribute));
-            const double value = ArithmeticExpression::Evaluate(text, context.mNumericConstants);
-            if (!(value >= 0.0 && value < static_cast<double>(InternalParamIds::kSlotCount)))
-                BRENVIK_THROW("poly_limiter: slot_id out of range: " + text);
-        }
+        // Kept in the record of the slot it names; the first one there wins.
+        std::unique_ptr<PolyLimiter> limiter =
+            PolyLimiter::Create(*element, static_cast<uint32_t>(slotData.mSlotId), this, context);
+        ControllerSlot& target = GetSlot(limiter->GetSlot(), slotData.mLive);
+        if (slotData.mSlot != nullptr && target.mPolyLimiter == nullptr)
+            target.mPolyLimiter = std::move(limiter);
+        return;
     }
     if (const ParamActionKind* kind = FindParamActionKind(tag))
     {
@@ -217,11 +227,37 @@ void BaseController::ResynchronizeLinkedParams(uint32_t slot)
     }
 }
 
+bool BaseController::RestorePresetLockedValues(uint32_t slot)
+{
+    const uint32_t last = slot == 0 ? InternalParamIds::kSlotCount - 1 : slot;
+    bool restored = false;
+    for (uint32_t s = slot; s <= last && s < InternalParamIds::kSlotCount; ++s)
+    {
+        const SlotData slotData = GetSlotData(s);
+        if (slotData.mSlot == nullptr)
+            continue;
+        auto& locks = slotData.mSlot->mOwnedObjects[ControllerSlot::kPresetLockList];
+        for (size_t k = 0; k < locks.size(); ++k)
+        {
+            if (auto* lock = dynamic_cast<PresetParametersLock*>(locks[k].get()))
+                restored = lock->RestoreLockedValues() || restored;
+        }
+    }
+    return restored;
+}
+
 bool BaseController::SelectSlotEngine(const SlotData& slotData, const std::function<void()>& callback)
 {
+    // Every slot's voice cap follows the instruments; multi while slots 1
+    // and 2 both hold one.
+    const bool multi = mSlots[1].mInstrumentId != 0 && mSlots[2].mInstrumentId != 0;
+    for (ControllerSlot& record : mSlots)
+    {
+        if (record.mPolyLimiter != nullptr)
+            record.mPolyLimiter->ApplyConfiguration(static_cast<uint32_t>(record.mInstrumentId), multi);
+    }
     if (mPlugInsManager == nullptr)
         return true;
-    // Poly limiters come with the parameter behaviours; none is configured.
 
     auto bind = [this, &callback](uint32_t slot)
     {

@@ -25,6 +25,8 @@
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/ParamModifierDefaultPreset.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/actions/EngineCache.h"
+#include "wrapperlib/src/actions/PolyLimiter.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -253,6 +255,11 @@ bool BaseController::InitProcessing()
     mProcessDataManager = CreateProcessDataManager();
     CreateSlotMixer();
 
+    // Slot 0's voice cap for the product's own instrument, before the
+    // engines are made.
+    if (mSlots[0].mPolyLimiter != nullptr)
+        mSlots[0].mPolyLimiter->ApplyConfiguration(PlugInsManager::kMainInstrumentIndex, false);
+
     bool result = true;
     if (!mPlugInsManager->Init(this, nullptr))
     {
@@ -266,7 +273,12 @@ bool BaseController::InitProcessing()
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         BRENVIK_LOG("timing", kLogNotice, "Audio Engine Creation : ", elapsed.count(), " ms");
-        mPlugInsManager->InitEngineCache();
+        // Slot 0's actions file may configure the cache; else the host keeps
+        // its own settings.
+        if (const EngineCache* cache = mSlots[0].mEngineCache.get())
+            cache->ApplyTo(*mPlugInsManager);
+        else
+            mPlugInsManager->InitEngineCache();
     }
     else
     {

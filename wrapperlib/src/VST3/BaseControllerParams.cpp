@@ -154,6 +154,9 @@ std::optional<float> BaseController::FindParamFloatValue(uint32_t id)
     const BaseParameter* parameter = GetParameter(id);
     if (parameter == nullptr || !parameter->GetValue().IsFloat())
         return std::nullopt;
+    // A bound engine takes the limited polyphony and unison values.
+    if (const std::optional<float> limited = FindLimitedValue(id))
+        return limited;
     return parameter->GetValue().GetFloat();
 }
 

@@ -7,6 +7,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/actions/PolyLimiter.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -281,8 +282,22 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
 
     if (slot != 0 && source >= 11 && mParamMappingMgr.HasMappingFromSource(id))
         return true;
+    // The slot's voice cap may send the engine less than the user asked.
+    if (const std::optional<float> limited = FindLimitedValue(id))
+    {
+        PushToSlotEngine(slot, id, ParamValue(*limited));
+        return true;
+    }
     PushToSlotEngine(slot, id, stored);
     return true;
+}
+
+std::optional<float> BaseController::FindLimitedValue(uint32_t id) const
+{
+    const uint32_t slot = GetSlotOfParamId(id);
+    if (slot >= InternalParamIds::kSlotCount || mSlots[slot].mPolyLimiter == nullptr)
+        return std::nullopt;
+    return mSlots[slot].mPolyLimiter->GetLimitedValue(id);
 }
 
 void BaseController::PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value)

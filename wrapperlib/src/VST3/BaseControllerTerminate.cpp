@@ -7,6 +7,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/actions/PolyLimiter.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -60,6 +61,12 @@ void BaseController::TerminateSteps()
     if (mPresetManager != nullptr)
         mPresetManager->mTerminating.store(true, std::memory_order_release);
 
+    for (ControllerSlot& slot : mSlots)
+    {
+        if (slot.mPolyLimiter != nullptr)
+            slot.mPolyLimiter->ApplyConfiguration(PolyLimiter::kInstrumentNone, false);
+    }
+
     // Data parameters release their engine-side blocks while the engines
     // still exist.
     EmptySlotDataParameters(mSlots[0].mInstrumentId, 0);
@@ -83,14 +90,7 @@ void BaseController::TerminateSteps()
         SavePreferenceParams(slot);
 
     for (ControllerSlot& slot : mSlots)
-    {
-        for (auto& list : slot.mOwnedObjects)
-        {
-            while (!list.empty())
-                list.pop_back();
-        }
-        slot.mSupportObject.reset();
-    }
+        slot.ClearBehaviours();
 
     mPresetManager.reset();
 

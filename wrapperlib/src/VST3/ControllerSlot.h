@@ -18,6 +18,7 @@
 namespace Brenvik::WrapperLib
 {
 
+class EngineCache;
 class ParamListenerRegistry;
 class PolyLimiter;
 
@@ -26,7 +27,9 @@ class PolyLimiter;
 // except the processing and swap states, which the audio thread reads.
 struct ControllerSlot
 {
-    ControllerSlot() = default;
+    // Out of line: the behaviour records are incomplete here.
+    ControllerSlot();
+    ~ControllerSlot();
     ControllerSlot(const ControllerSlot&) = delete;
     ControllerSlot& operator=(const ControllerSlot&) = delete;
 
@@ -50,16 +53,12 @@ struct ControllerSlot
     std::array<std::vector<std::unique_ptr<IParamAction>>, 3> mOwnedObjects;
     std::unique_ptr<IParamAction> mSupportObject;
     // Every behaviour and the support object, last first.
-    void ClearBehaviours()
-    {
-        for (auto& list : mOwnedObjects)
-        {
-            while (!list.empty())
-                list.pop_back();
-        }
-        mSupportObject.reset();
-    }
-    PolyLimiter* mPolyLimiter = nullptr;
+    void ClearBehaviours();
+    // The slot's voice cap (the first "poly_limiter" that names the slot).
+    std::unique_ptr<PolyLimiter> mPolyLimiter;
+    // The engine cache settings of the slot's actions file (the last
+    // "engine_cache"); only slot 0's reach the engine host.
+    std::unique_ptr<EngineCache> mEngineCache;
     Preferences mPreferences;
     // A refresh of the slot's parameters is requested.
     bool mResetPending = false;

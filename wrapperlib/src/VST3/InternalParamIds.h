@@ -48,6 +48,9 @@ public:
         kMidiChannel = 5,
         kCpu = 6,
         kMidiController = 7,
+        kPolyLimiter = 16,
+        kPolyBudget = 17,
+        kPolyMaxAllowedCpu = 18,
     };
 
     struct MidiHelperEntry

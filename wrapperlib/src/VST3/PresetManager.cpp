@@ -173,6 +173,7 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         mCurrentPreset.paramTexts = preset.paramTexts;
     }
     mCurrentPresetModified = false;
+    mController->RestorePresetLockedValues(slot);
     mController->ResynchronizeLinkedParams(slot);
     NotifyPresetLoaded();
     return 1;

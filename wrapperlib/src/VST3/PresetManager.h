@@ -171,6 +171,9 @@ public:
     // current preset's. 1 when applied, 0 when nothing was.
     int32_t LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options);
     void SetPresetModified() { mCurrentPresetModified = true; }
+    // A behaviour changed a parameter after the current preset was applied
+    // (a preset lock put back its value): the preset no longer holds.
+    void NotifyParamModified(uint32_t /*id*/) { SetPresetModified(); }
     // A user's preset load: LoadPresetData recorded as one undoable change.
     // reason: 0 for a whole preset, N for part N of a multi preset.
     int32_t LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason);

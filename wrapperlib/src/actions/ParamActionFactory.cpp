@@ -12,6 +12,8 @@
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
+#include "wrapperlib/src/actions/ParamSplitter.h"
+#include "wrapperlib/src/actions/PresetParametersLock.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -29,6 +31,8 @@ const ParamActionKind kKinds[] = {
     {"param_reseter_onload", &ParamReseterOnLoad::Create, ControllerSlot::kBehaviourList},
     {"local_preset_reseter", &LocalPresetReseter::Create, ControllerSlot::kBehaviourList},
     {"modmatrixmanager", &ModMatrixManager::Create, ControllerSlot::kBehaviourList},
+    {"preset_parameters_lock", &PresetParametersLock::Create, ControllerSlot::kPresetLockList},
+    {"param_splitter", &ParamSplitter::Create, ControllerSlot::kBehaviourList},
 };
 
 } // namespace
