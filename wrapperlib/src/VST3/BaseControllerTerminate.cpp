@@ -76,6 +76,7 @@ void BaseController::TerminateSteps()
     mPlugInsManager.reset();
     mProcessDataManager.reset();
 
+    mParamMappingMgr.DetachFromParameters();
     mListenerRegistry->Clear();
     ReleaseEditorObjects();
 
