@@ -1,21 +1,24 @@
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/IParamManager.h"
+#include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib
 {
 namespace
 {
 
-constexpr int32_t kAnySlot = -2;
 constexpr size_t kBaseValueReserve = 100;
+constexpr const char* kDefaultFamily = "__Mapped__";
+constexpr const char* kHardwareFamily = "__HW_Mapped__";
 
 template <typename List> int32_t ElementOr(const List& list, size_t index)
 {
@@ -30,7 +33,8 @@ int32_t ItemIndex(float value, int32_t count)
 
 bool IsMappable(uint32_t id, int32_t instrument)
 {
-    const ParameterDescriptors* descriptors = ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
+    const ParameterDescriptors* descriptors =
+        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
     if (descriptors == nullptr)
         return false;
     return descriptors->GetDescriptor(GetInSlotIndex(id)).mMappingFlags.test(0);
@@ -38,9 +42,198 @@ bool IsMappable(uint32_t id, int32_t instrument)
 
 } // namespace
 
-ParamMappingMgr::ParamMappingMgr(IParamManager& params) : mParams(params)
+ParamMappingMgr::ParamMappingMgr(IGuiParamManager& params) : mParams(params)
 {
     mBaseValues.reserve(kBaseValueReserve);
+}
+
+int32_t ParamMappingMgr::ReadHolderValue(const ParamValue& value)
+{
+    if (value.IsFloat())
+    {
+        const float number = value.GetFloat();
+        // A cast of a value beyond int is undefined.
+        if (!(number >= -2147483648.0f && number < 2147483648.0f))
+            return -1;
+        return static_cast<int32_t>(number);
+    }
+    // Preset bytes: shorter data holds no id.
+    int32_t id = -1;
+    if (value.GetDataSize() >= sizeof(id) && value.GetData() != nullptr)
+        std::memcpy(&id, value.GetData(), sizeof(id));
+    return id;
+}
+
+void ParamMappingMgr::OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, int32_t /*origin*/)
+{
+    // The reserved parameters' reactions and the propagation to mapped
+    // targets are handed in by the slot selection and the value propagation.
+}
+
+void ParamMappingMgr::StopListening(int32_t id)
+{
+    UnregisterListener(static_cast<uint32_t>(id), this);
+}
+
+void ParamMappingMgr::EraseBaseValue(int32_t id)
+{
+    const auto found =
+        std::find_if(mBaseValues.begin(), mBaseValues.end(),
+                     [id](const auto& entry) { return entry.first == static_cast<uint32_t>(id); });
+    if (found != mBaseValues.end())
+        mBaseValues.erase(found);
+}
+
+bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
+{
+    if (slot >= kSlotCount)
+        return true;
+    SlotMappingState& record = mSlotStates[slot];
+    for (const int32_t id : record.listenedParamIds)
+    {
+        StopListening(id);
+        EraseBaseValue(id);
+    }
+    for (const auto& [id, holder] : record.holderParams)
+        StopListening(id);
+    record.holderParams.clear();
+    record.listenedParamIds.clear();
+    record.families.clear();
+    record.macroParamIds.clear();
+    record.macroNameParamIds.clear();
+    record.macroNames.clear();
+
+    const auto slotOf = [](int32_t id, uint32_t& out)
+    { return ParameterDescriptors::GetSlotIdFromParamId(kSlotCount, static_cast<uint32_t>(id), out); };
+    for (uint32_t h = 0; h < kSlotCount; ++h)
+    {
+        SlotMappingState& live = mSlotStates[h];
+        for (auto& [name, entry] : live.families)
+        {
+            for (size_t i = 0; i < entry.holderParamIds.size(); ++i)
+            {
+                const int32_t holder = entry.holderParamIds[i];
+                const int32_t destination =
+                    ReadHolderValue(mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue());
+                if (destination == -1)
+                    continue;
+                bool macroLink = false;
+                if (resetSlot0Macros && live.slot == 0 && i < entry.sourceIds.size())
+                {
+                    const ParamDescriptor& source =
+                        mParams.GetParamDescriptorById(static_cast<uint32_t>(entry.sourceIds[i]));
+                    macroLink = source.mMappingFlags.test(0) && source.mMappingCount > 1;
+                }
+                uint32_t destinationSlot = 0;
+                const bool sameSlot =
+                    !macroLink && slotOf(destination, destinationSlot) && destinationSlot == slot;
+                if (!macroLink && !sameSlot)
+                    continue;
+                mMappingChanged.exchange(true);
+                if (i < entry.destinationIds.size())
+                    entry.destinationIds[i] = -1;
+                const int32_t none = -1;
+                ParamValue cleared;
+                cleared.SetData(&none, sizeof(none));
+                mParams.SetParamValueFromSource(2, static_cast<uint32_t>(holder), cleared);
+                if (macroLink)
+                {
+                    // The former destination keeps the value the macro gave it.
+                    const float value = mParams.GetConstParamInterface(static_cast<uint32_t>(destination))
+                                            .GetValue()
+                                            .GetFloat();
+                    SetBaseValue(static_cast<uint32_t>(destination), mBaseValues, value);
+                }
+            }
+        }
+    }
+
+    for (uint32_t h = 0; h < kSlotCount; ++h)
+    {
+        std::set<int32_t>& listened = mSlotStates[h].listenedParamIds;
+        for (auto it = listened.begin(); it != listened.end();)
+        {
+            uint32_t idSlot = 0;
+            if (slotOf(*it, idSlot) && idSlot == slot)
+            {
+                StopListening(*it);
+                EraseBaseValue(*it);
+                it = listened.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+    return true;
+}
+
+void ParamMappingMgr::DetachFromParameters()
+{
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+        ClearSlotMappings(slot, false);
+    mParams.RemoveReservedInternalListener(kReservedMidiAssign, 0, this);
+    mParams.RemoveReservedInternalListener(kReservedMidiControllerName, 0, this);
+    for (const int32_t index : {kInternalMapAssignModeOn, kInternalMapControllerTab, kInternalMacroEdited,
+                                kInternalCurrentMapAssignTarget})
+        mParams.RemoveInternalListener(index, 0, this);
+    if (const std::optional<uint32_t> first = mParams.GetInternalParamId(kInternalControllerTabSelect1, 0))
+    {
+        for (uint32_t k = 0; k < 3; ++k)
+            StopListening(static_cast<int32_t>(*first + k));
+    }
+    mPresetManager = nullptr;
+}
+
+std::vector<ParamMappingMgr::MappedTarget> ParamMappingMgr::CollectMappedTargets() const
+{
+    std::vector<MappedTarget> targets;
+    if (mWorkingSlot >= kSlotCount)
+        return targets;
+    for (const auto& [name, entry] : mSlotStates[mWorkingSlot].families)
+    {
+        if (name == kDefaultFamily)
+            continue;
+        if (name == kHardwareFamily)
+        {
+            int32_t run = 0;
+            for (size_t i = 0; i < entry.sourceIds.size(); ++i)
+            {
+                const int32_t source = entry.sourceIds[i];
+                // Consecutive equal sources number their targets; -1 starts over.
+                run = (i > 0 && source != -1 && source == entry.sourceIds[i - 1]) ? run + 1 : 0;
+                int32_t target = -1;
+                GetMappedParamId(static_cast<uint32_t>(source), target);
+                int32_t second = -1;
+                if (target != -1 && !GetMappedParamId(static_cast<uint32_t>(target), second))
+                    second = -1;
+                targets.push_back({source, target, target != -1 ? second : -1, run});
+            }
+            continue;
+        }
+        for (size_t i = 0; i < entry.sourceIds.size(); ++i)
+        {
+            const int32_t holder = entry.holderParamIds.at(i);
+            const int32_t target =
+                ReadHolderValue(mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue());
+            targets.push_back({entry.sourceIds.at(i), target, -1, static_cast<int32_t>(i)});
+        }
+    }
+    return targets;
+}
+
+void ParamMappingMgr::SetAssignTargetParam(int32_t paramId)
+{
+    if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalCurrentMapAssignTarget, 0))
+        mParams.SetParamValueFromSource(2, *id,
+                                        ParamValue(paramId == -1 ? -1.0f : static_cast<float>(paramId)));
+}
+
+void ParamMappingMgr::SetSplitPointModeParam(bool on)
+{
+    if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalSplitPointMode, 0))
+        mParams.SetParamValueFromSource(2, *id, ParamValue(on ? 1.0f : 0.0f));
 }
 
 const ParamInterface& ParamMappingMgr::GetParam(uint32_t id) const
@@ -57,11 +250,7 @@ float ParamMappingMgr::Value(int32_t id) const
 int32_t ParamMappingMgr::ReadDestination(const SourceInfo& info, int32_t familySlot, int32_t holderId) const
 {
     const ParamValue& held = mParams.GetConstParamInterface(static_cast<uint32_t>(holderId)).GetValue();
-    int32_t destination = -1;
-    if (held.IsFloat())
-        destination = static_cast<int32_t>(held.GetFloat());
-    else if (held.GetDataSize() >= sizeof(int32_t))
-        std::memcpy(&destination, held.GetData(), sizeof(destination));
+    int32_t destination = ReadHolderValue(held);
     if (destination == -1)
         return -1;
     int32_t offset = info.mappedParamDef != nullptr ? info.mappedParamDef->destSlot : -1;
@@ -72,7 +261,8 @@ int32_t ParamMappingMgr::ReadDestination(const SourceInfo& info, int32_t familyS
     return destination;
 }
 
-bool ParamMappingMgr::GetMappedTarget(uint32_t sourceId, const SourceInfo& info, int32_t& out, uint64_t n) const
+bool ParamMappingMgr::GetMappedTarget(uint32_t sourceId, const SourceInfo& info, int32_t& out,
+                                      uint64_t n) const
 {
     if (n >= info.nbMapping || info.mappedParamDef == nullptr)
         return false;
@@ -209,7 +399,8 @@ void ParamMappingMgr::GetMappingsForParam(uint32_t targetId, TargetMappingList& 
                     const auto found = sources.find(static_cast<uint32_t>(source));
                     if (found == sources.end())
                         continue;
-                    const int32_t sourceSlot = found->second.slot < 0 ? static_cast<int32_t>(s) : found->second.slot;
+                    const int32_t sourceSlot =
+                        found->second.slot < 0 ? static_cast<int32_t>(s) : found->second.slot;
                     if (sourceSlot != static_cast<int32_t>(mCurrentSlot))
                         continue;
                 }
@@ -230,7 +421,8 @@ void ParamMappingMgr::GetMappingsForParam(uint32_t targetId, TargetMappingList& 
     }
 }
 
-float ParamMappingMgr::ComputeMappingContribution(const TargetMapping& mapping, const ParamInterface& target) const
+float ParamMappingMgr::ComputeMappingContribution(const TargetMapping& mapping,
+                                                  const ParamInterface& target) const
 {
     if (mapping.sourceId == -1 || mapping.amountParamId == -1)
         return 0.0f;
@@ -298,7 +490,8 @@ void ParamMappingMgr::UpdateBaseValues(BaseValueList& out) const
         const size_t now = mBaseValues.size();
         if (now != n)
         {
-            BRENVIK_LOG("parameters", kLogError, "Base Value size change during the process. Previous size was:'",
+            BRENVIK_LOG("parameters", kLogError,
+                        "Base Value size change during the process. Previous size was:'",
                         static_cast<uint64_t>(n), "', new size is:'", static_cast<uint64_t>(now), "'");
             if (now < n)
                 return;
@@ -307,8 +500,9 @@ void ParamMappingMgr::UpdateBaseValues(BaseValueList& out) const
     }
 }
 
-void ParamMappingMgr::ComputeMappedValues(uint32_t sourceId, const ParamValue& newValue, const ValueTable& table,
-                                          ValuePairs& output, BaseValueList& baseCopy, MappingCache& mappingCache,
+void ParamMappingMgr::ComputeMappedValues(uint32_t sourceId, const ParamValue& newValue,
+                                          const ValueTable& table, ValuePairs& output,
+                                          BaseValueList& baseCopy, MappingCache& mappingCache,
                                           ChainCache& chainCache) const
 {
     ChainList& chain = chainCache[sourceId];

@@ -3,24 +3,30 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
-#include <set>
 #include <vector>
 
 #include <tsl/robin_map.h>
 
+#include "basictools/xml/XMLTypes.h"
+#include "wrapperlib/src/Macros/ParamMappingInstrumentData.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamValue.h"
 
 namespace Brenvik::WrapperLib
 {
 
-class IParamManager;
+class IGuiParamManager;
 class ParamInterface;
+class ParamSelector;
+class PresetManager;
 
 // A list of fixed capacity; adding past it throws std::length_error.
 template <typename T, size_t Capacity> struct FixedList
@@ -40,21 +46,67 @@ template <typename T, size_t Capacity> struct FixedList
     T* end() { return items.data() + count; }
 };
 
-// The macros and parameter mapping of the three processor slots. Only the
-// lookups and the value arithmetic the engine host runs per block exist so
-// far; slot loading fills the slot states.
-class ParamMappingMgr
+// How a mapped parameter definition chooses its page at run time; stored as
+// an int.
+struct MappingKind
+{
+    enum : int32_t
+    {
+        Dest = 0,       // one page
+        Instrument = 1, // a page per instrument identifier
+        Slot = 2,       // a page per slot number
+    };
+};
+
+// One "param" element of the mapping file, or a generated macro family.
+struct MappedParamDef
+{
+    MappedParamDef() = default;
+    MappedParamDef(std::string defName, int32_t defKind, int32_t defDestSlot, bool isDefaultMapping,
+                   std::array<std::string, 3> prefixes)
+        : name(std::move(defName)), kind(defKind), defaultMapping(isDefaultMapping),
+          slotPrefixes(std::move(prefixes)), destSlot(defDestSlot)
+    {
+    }
+
+    std::string name;
+    int32_t kind = MappingKind::Dest;
+    std::vector<MappingPage> pages;
+    bool defaultMapping = true;
+    std::array<std::string, 3> slotPrefixes;
+    int32_t index = -1;
+    // -1 the current slot, -2 any.
+    int32_t destSlot = -1;
+};
+
+// The macros and parameter mapping of the three processor slots: the mapping
+// configuration, one live and one staging mapping state per slot, and the
+// lookups and value arithmetic the engine host runs per block. Everything but
+// the audio-side operations runs on the message thread.
+//
+// The slot states are plain values so that they can be exchanged (live and
+// staging) and copied whole.
+class ParamMappingMgr : public IParamListener
 {
 public:
     static constexpr uint32_t kSlotCount = 3;
+    // Nesting of "block" elements and their repetitions, and the slot pages
+    // of a definition: the mapping file is outside input.
+    static constexpr uint32_t kMaxBlockDepth = 16;
+    static constexpr int32_t kMaxBlockRepeat = 1024;
+    static constexpr int32_t kMaxSlotPages = 256;
+    // A definition's destination slot "any".
+    static constexpr int32_t kAnySlot = -2;
 
-    // A definition of the mapping file: its family name and destination slot
-    // (-1 current, -2 any).
-    struct MappedParamDef
-    {
-        std::string name;
-        int32_t destSlot = -1;
-    };
+    // Indexes of the controller's per-slot internal and mandatory tables.
+    static constexpr int32_t kInternalControllerTabSelect1 = 3;
+    static constexpr int32_t kInternalMapAssignModeOn = 12;
+    static constexpr int32_t kInternalMapControllerTab = 13;
+    static constexpr int32_t kInternalMacroEdited = 14;
+    static constexpr int32_t kInternalCurrentMapAssignTarget = 15;
+    static constexpr int32_t kInternalSplitPointMode = 40;
+    static constexpr int32_t kReservedMidiAssign = 2;
+    static constexpr int32_t kReservedMidiControllerName = 8;
 
     struct SourceInfo
     {
@@ -92,12 +144,40 @@ public:
         std::vector<MappingEnvelope> envelopes;
     };
 
+    // A holder parameter: the family and position its value is copied to.
+    struct HolderRef
+    {
+        std::string familyName;
+        uint64_t index = 0;
+        uint32_t recordSlot = 0;
+        // Added, times 1000000, to the held value; -2: the value is a whole id.
+        int32_t slotOffset = -2;
+    };
+
     struct SlotMappingState
     {
+        // 3 until InitMapping numbers the records.
         int32_t slot = 3;
         int32_t instrumentId = 0;
+        bool slotButtonHeld = false;
         std::map<std::string, MappingEntry> families;
+        std::vector<int32_t> macroParamIds;
+        // -1 for a macro without a name parameter.
+        std::vector<int32_t> macroNameParamIds;
+        std::vector<std::string> macroNames;
         std::unordered_map<uint32_t, SourceInfo> sources;
+        std::map<int32_t, std::vector<ParamSelector*>> paramSelectors;
+        std::set<int32_t> listenedParamIds;
+        std::unordered_map<int32_t, HolderRef> holderParams;
+    };
+
+    // One entry of CollectMappedTargets.
+    struct MappedTarget
+    {
+        int32_t sourceId = -1;
+        int32_t targetId = -1;
+        int32_t secondTargetId = -1;
+        int32_t index = 0;
     };
 
     // One mapping that drives a target.
@@ -128,10 +208,40 @@ public:
     };
     using ValueTable = std::array<SlotValues, kSlotCount>;
 
-    explicit ParamMappingMgr(IParamManager& params);
-    virtual ~ParamMappingMgr() = default;
+    explicit ParamMappingMgr(IGuiParamManager& params);
+    ~ParamMappingMgr() override = default;
     ParamMappingMgr(const ParamMappingMgr&) = delete;
     ParamMappingMgr& operator=(const ParamMappingMgr&) = delete;
+
+    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin) override;
+
+    // Configuration, once per manager from the controller's initialize:
+    // false when the mapping files are broken, which fails initialize.
+    bool InitMapping(PresetManager* presetManager, int32_t instrumentId);
+    // Fills the macro lists of a slot record; false when they are
+    // inconsistent (logged).
+    bool ValidateMacroParams(SlotMappingState& state, uint32_t slot, int32_t instrumentId, uint64_t expected);
+    // Links the slot's mappable parameters to their definitions.
+    void InitMappableParameters(SlotMappingState& state, uint32_t slot, int32_t instrumentId,
+                                const std::deque<MappedParamDef>& mappedParamDefs);
+    // Reads the mapping files; true without a main file, false after a
+    // logged error.
+    bool LoadConfig();
+    // Reads the children of the root or of a "block" element into
+    // mMappedParamDefs; false at a failure reported by result.
+    bool LoadMappedParams(const XmlNode* element, const std::string& prefix, int32_t index,
+                          uint32_t depth = 0);
+
+    // Forgets one slot's mappings and stops listening to its parameters;
+    // resetSlot0Macros also unlinks slot 0's macros. Always true.
+    bool ClearSlotMappings(uint32_t slot, bool resetSlot0Macros);
+    // From the controller's terminate.
+    void DetachFromParameters();
+    // The mapped targets of the working slot's families.
+    std::vector<MappedTarget> CollectMappedTargets() const;
+    // Publish through the reserved parameters, when they exist.
+    void SetAssignTargetParam(int32_t paramId);
+    void SetSplitPointModeParam(bool on);
 
     // Audio-thread operations; they write only the caller's structures and
     // may throw at the fixed capacities or for an unknown parameter.
@@ -168,7 +278,9 @@ public:
     virtual void OnMappedParamChanged(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*value*/) {}
     virtual void OnMacroValueChanged(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*value*/) {}
     virtual void OnMappingParamChanged(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*value*/) {}
-    virtual void OnMappingTotalChanged(int32_t /*source*/, uint32_t /*target*/, const ParamValue& /*value*/) {}
+    virtual void OnMappingTotalChanged(int32_t /*source*/, uint32_t /*target*/, const ParamValue& /*value*/)
+    {
+    }
     virtual void OnMacroNameChanged(uint32_t /*id*/) {}
 
     // Assign mode: the user picks the targets of a main parameter.
@@ -199,6 +311,15 @@ public:
     virtual bool IsExcludedFromTransfer(uint32_t /*id*/) const { return false; }
 
     SlotMappingState& GetSlotState(uint32_t slot) { return mSlotStates.at(slot); }
+    // Exchanges the live and the staging record of a slot.
+    void SwapStagingState(uint32_t slot)
+    {
+        std::swap(mSlotStates.at(slot), mSlotStates.at(slot + kSlotCount));
+    }
+    const std::deque<MappedParamDef>& GetMappedParamDefs() const { return mMappedParamDefs; }
+    const InstrumentMacroDefs& GetInstrumentMacroDefs() const { return mInstrumentMacroDefs; }
+    const InstrumentDataArray& GetInstrumentDefaultParams() const { return mInstrumentDefaultParams; }
+    PresetManager* GetPresetManager() const { return mPresetManager; }
     BaseValueList& GetBaseValues() { return mBaseValues; }
     void SetCurrentSlot(uint32_t slot) { mCurrentSlot = slot; }
     void SetWorkingSlot(uint32_t slot) { mWorkingSlot = slot; }
@@ -207,13 +328,49 @@ public:
     // side empties its caches and clears it.
     std::atomic<bool> mMappingChanged{false};
 
+    // Element and attribute names of the mapping files.
+    const std::string mKeyBlock{"block"};
+    const std::string mKeyNbBlock{"nbblock"};
+    const std::string mKeyParam{"param"};
+    const std::string mKeyInstrument{"instrument"};
+    const std::string mKeySlot{"slot"};
+    const std::string mKeyDefaultMappingMacro{"defaultmappingmacro"};
+    const std::string mKeyDestSlot{"dest_slot"};
+    const std::string mKeyPrefixSlot{"prefix_slot"};
+    const std::string mKeyCurrent{"current"};
+    const std::string mKeyAny{"any"};
+    const std::string mKeyDefaultMapping{"default_mapping"};
+    const std::string mKeyId{"id"};
+    const std::string mKeyDest{"dest"};
+    const std::string mKeyParamMapping{"param_mapping"};
+    const std::string mKeyMappedTo{"mapped_to"};
+    const std::string mKeyName{"name"};
+    const std::string mKeySelectable{"selectable"};
+
+    // The MIDI controllers of the controller definition file, given by the
+    // controller before InitMapping.
+    std::vector<std::string> mMidiControllerNames;
+    // Set by the controller at the end of its initialize.
+    bool mReady = false;
+
 private:
+    // A holder's destination as stored: a signed 32-bit id, -1 for none.
+    static int32_t ReadHolderValue(const ParamValue& value);
+    void StopListening(int32_t id);
+    // Removes the first base value of id.
+    void EraseBaseValue(int32_t id);
     bool GetMappedTarget(uint32_t sourceId, const SourceInfo& info, int32_t& out, uint64_t n) const;
     // The destination held by a family's holder, -1 for none.
     int32_t ReadDestination(const SourceInfo& info, int32_t familySlot, int32_t holderId) const;
     float Value(int32_t id) const;
 
-    IParamManager& mParams;
+    IGuiParamManager& mParams;
+    PresetManager* mPresetManager = nullptr;
+    int32_t mAssignTargetParamId = -1;
+    // Stable addresses: the slots' sources point into it.
+    std::deque<MappedParamDef> mMappedParamDefs;
+    InstrumentMacroDefs mInstrumentMacroDefs;
+    InstrumentDataArray mInstrumentDefaultParams;
     bool mAssignModeOn = false;
     ModeWriter mAssignModeWriter;
     int32_t mMainParamId = -1;

@@ -187,6 +187,13 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     slotData.mLive = false;
     AddParameters(slotData, mInternalIds, mSlots[0].mInstrumentId);
 
+    // A broken mapping configuration fails the load rather than leaving
+    // macros half linked.
+    mParamMappingMgr.mMidiControllerNames = mControllerNames;
+    if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
+        return Steinberg::kResultFalse;
+    mParamMappingMgr.SwapStagingState(0);
+
     BuildUnitsAndProgramLists();
     CreateAndAddAllParamActions(slotData, "");
 
@@ -195,6 +202,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     StartUpAfterInitProcessing();
 
+    mParamMappingMgr.mReady = true;
     return Steinberg::kResultOk;
 }
 

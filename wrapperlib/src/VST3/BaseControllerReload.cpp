@@ -266,6 +266,9 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
         // The macros of the slot's old instrument go with it.
         if (!live)
         {
+            // The manager stops listening to the old parameters first; an
+            // emptied slot also takes slot 0's macro links with it.
+            mParamMappingMgr.ClearSlotMappings(slot, newId == 0);
             mParamMappingMgr.GetSlotState(slot) = ParamMappingMgr::SlotMappingState{};
             mParamMappingMgr.mMappingChanged.store(true, std::memory_order_release);
         }

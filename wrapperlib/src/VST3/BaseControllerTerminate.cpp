@@ -83,6 +83,7 @@ void BaseController::TerminateSteps()
     mPlugInsManager.reset();
     mProcessDataManager.reset();
 
+    mParamMappingMgr.DetachFromParameters();
     mListenerRegistry->Clear();
     ReleaseEditorObjects();
 

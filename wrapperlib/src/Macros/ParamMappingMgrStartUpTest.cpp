@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+// The mapping configuration as the controller's start-up reads it.
+TEST(ParamMappingMgrStartUpTest, ABrokenMappingFileFailsInitialize)
+{
+    for (const bool broken : {false, true})
+    {
+        fixture::ControllerRig rig;
+        rig.Write("Morv V.xml", fixture::FakeContents());
+        rig.Write("Morv V_gui.xml", fixture::GuiXml());
+        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        rig.Write("mapping.pref.xml", broken ? "<rootnode><param name=\"A\"></rootnode>" : "<rootnode/>");
+        auto* controller = new fixture::TestController();
+        controller->LocateResources(rig.Resources() + "/Morv V");
+
+        EXPECT_EQ(controller->initialize(nullptr), broken ? Steinberg::kResultFalse : Steinberg::kResultOk);
+        EXPECT_EQ(controller->GetParamMappingMgr().mReady, !broken);
+        EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
+        EXPECT_EQ(controller->GetParamMappingMgr().GetPresetManager(), nullptr);
+        controller->release();
+    }
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
