@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "jucebrenviklib/src/DeclarativeUI/TagHash.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/DeclarativeUI/SignalConnectorXML.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
+#include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/actions/Layout.h"
+#include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
@@ -21,6 +25,7 @@
 #include "jucebrenviklib/src/actions/SignalDispatcher.h"
 #include "jucebrenviklib/src/actions/TabbedGroup.h"
 #include "jucebrenviklib/src/actions/TabbedGroupControlled.h"
+#include "jucebrenviklib/src/actions/ViewLinked.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -59,6 +64,53 @@ std::unique_ptr<ISmartComponentListener> CreateTabbedGroup(const ActionCreation&
     return group;
 }
 
+// Actions that ask the preset manager take the builder's one when it offers
+// the editor's preset operations, else none.
+template <typename Action>
+std::unique_ptr<ISmartComponentListener> CreateWithPresetManager(const ActionCreation& creation)
+{
+    auto* presetManager = dynamic_cast<IPresetManager*>(creation.builder.GetPresetManager());
+    return std::unique_ptr<ISmartComponentListener>(
+        Action::Create(creation.element, creation.title, presetManager, creation.shared));
+}
+
+// Factory presets lie beside the view file that declares the manager.
+std::unique_ptr<ISmartComponentListener> CreateLocalPresetManager(const ActionCreation& creation)
+{
+    auto* presetManager = dynamic_cast<IPresetManager*>(creation.builder.GetPresetManager());
+    std::filesystem::path folder = std::filesystem::path(creation.builder.GetCurrentFile()).parent_path();
+    if (folder.is_relative() && !creation.shared.mResourcesFolder.empty())
+        folder = std::filesystem::path(creation.shared.mResourcesFolder) / folder;
+    return std::unique_ptr<ISmartComponentListener>(LocalPresetManager::Create(
+        creation.element, creation.title, presetManager, creation.shared, folder.string()));
+}
+
+// "signal"/"src" drive the converter, "slot"/"dest" receive its value;
+// both are connected before the builder registers it.
+template <typename Converter>
+std::unique_ptr<ISmartComponentListener> CreateDiscreteConverter(const ActionCreation& creation)
+{
+    std::unique_ptr<Converter> converter(Converter::Create(creation.element, creation.title, creation.shared));
+    DeclaredConnection input;
+    input.destination = creation.title;
+    if (Signals* source = XMLUtils::GetSignalFromNode(creation.shared, creation.element, input.signal, input.source))
+    {
+        input.slot = source->GetSignalType(input.signal) == e_void_void ? "ConvertVoid" : "Convert";
+        if (!converter->ConnectInput(*source, input.signal))
+            ThrowCannotConnect(input);
+    }
+    DeclaredConnection output;
+    output.source = creation.title;
+    if (Slots* destination =
+            XMLUtils::GetSlotFromNode(creation.shared, creation.element, output.slot, output.destination))
+    {
+        output.signal = DiscreteSignalConverter::GetSignalName(converter->GetType());
+        if (!converter->ConnectOutput(*destination, output.slot))
+            ThrowCannotConnect(output);
+    }
+    return converter;
+}
+
 constexpr ActionVocabularyEntry MakeActionEntry(std::string_view name, ActionHandling handling = Plain,
                                                 ActionCreator creator = nullptr)
 {
@@ -77,9 +129,9 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("component-flasher"),
     MakeActionEntry("copyselector"),
     MakeActionEntry("data_dispatcher", Plain, &CreateAction<DataDispatcher>),
-    MakeActionEntry("discrete_constant_converter"),
-    MakeActionEntry("discrete_param_converter"),
-    MakeActionEntry("discrete_signal_converter"),
+    MakeActionEntry("discrete_constant_converter", Plain, &CreateDiscreteConverter<DiscreteConstantConverter>),
+    MakeActionEntry("discrete_param_converter", Plain, &CreateDiscreteConverter<DiscreteParamConverter>),
+    MakeActionEntry("discrete_signal_converter", Plain, &CreateDiscreteConverter<DiscreteSignalConverter>),
     MakeActionEntry("env_tabbed_group"),
     MakeActionEntry("envelopepanelmanager"),
     MakeActionEntry("exclusive_combobox"),
@@ -91,7 +143,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("knob-mover", DrivesComponent),
     MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
     MakeActionEntry("linkedcompparamdispatcher"),
-    MakeActionEntry("localpresetmanager"),
+    MakeActionEntry("localpresetmanager", Plain, &CreateLocalPresetManager),
     MakeActionEntry("mini_preset_manager"),
     MakeActionEntry("modulationmanager"),
     MakeActionEntry("mouse_dispatcher", Plain, &CreateAction<MouseDispatcher>),
@@ -112,8 +164,8 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("tabbed_group", Plain, &CreateTabbedGroup),
     MakeActionEntry("tuto_action", Tutorial),
     MakeActionEntry("unisonpolyconstrainer"),
-    MakeActionEntry("view_linked"),
-    MakeActionEntry("view_linked_controlled"),
+    MakeActionEntry("view_linked", Plain, &CreateWithPresetManager<ViewLinked>),
+    MakeActionEntry("view_linked_controlled", Plain, &CreateWithPresetManager<ViewLinkedControlled>),
     MakeActionEntry("view_linked_group"),
 };
 

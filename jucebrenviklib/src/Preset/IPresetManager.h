@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "basictools/CException.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+class IUndoSystem;
 
 // What the editor's actions ask of the preset manager that the UI builder
 // gives them. Message thread only.
@@ -30,6 +33,15 @@ public:
                                         int32_t /*flags*/)
     {
     }
+
+    // True while a preset (or its samples) is being loaded.
+    virtual bool IsLoadingPreset() const { return false; }
+    // Kept set while a local preset of part of the instrument is loaded.
+    virtual void SetLocalPresetLoading(bool /*loading*/) {}
+    // The versioned name of the instrument of a processor slot.
+    virtual std::string GetSlotInstrumentName(int32_t /*slot*/) const { return {}; }
+    // The controller's undo history; none in the base.
+    virtual IUndoSystem* GetUndoSystem() { return nullptr; }
 
     // The part of a multi preset being edited.
     int32_t mCurrentChildIndex = 0;

@@ -31,6 +31,10 @@ struct ViewParameterModel
         std::vector<std::string> items;
         std::string data;
         bool isData = false;
+        float defaultValue = 0.0f;
+        // Data parameters: the size of their bytes; file paths.
+        uint64_t dataSize = 0;
+        bool isPath = false;
     };
 
     void Set(uint32_t id, float value)
@@ -54,6 +58,9 @@ struct ViewParameterModel
                                              {2, {"Mode", 0.5f, {"Poly", "Mono", "Unison"}, {}, false}},
                                              {3, {"Sample", 0.0f, {}, "kick.wav", true}}};
     std::vector<std::pair<uint32_t, IViewControlled*>> bindings;
+    // With writable, the controllers' writes reach the model (and every
+    // binding of the parameter); otherwise they are dropped.
+    bool writable = false;
 };
 
 class ViewParameterController : public DeclarativeUI::testing::FakeParameterController
@@ -80,6 +87,25 @@ public:
                                    : Get().items.at(static_cast<size_t>(GetDiscreteIndex()));
     }
     const MappingTools::PotardMapping& GetMapping() const override { return mMapping; }
+    float GetDefaultValue() const override { return Get().defaultValue; }
+    std::pair<const uint8_t*, uint64_t> GetData() const override
+    {
+        const std::string& data = Get().data;
+        return {reinterpret_cast<const uint8_t*>(data.data()), data.size()};
+    }
+    uint64_t GetDataSize() const override { return Get().dataSize; }
+    bool IsAudioSamplePath() const override { return Get().isPath; }
+    bool MarksPresetModified() const override { return true; }
+    void SetValue(bool, float value) override
+    {
+        if (mModel.writable)
+            mModel.Set(mInterfaceParamId, value);
+    }
+    void SetData(const void* data, uint32_t size, bool) override
+    {
+        if (mModel.writable)
+            mModel.SetData(mInterfaceParamId, std::string(static_cast<const char*>(data), size));
+    }
 
 private:
     const ViewParameterModel::Parameter& Get() const { return mModel.parameters.at(mInterfaceParamId); }
