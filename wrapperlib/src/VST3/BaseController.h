@@ -571,6 +571,8 @@ public:
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     // Set while a preset is applied.
     bool IsPresetLoading() const { return mPresetLoading; }
+    // Set while a stored state is applied.
+    bool IsStateRestoring() const { return mStateRestoring.load(std::memory_order_acquire) != 0; }
     // Sets the flag; returns what it was.
     bool ExchangePresetLoading(bool loading) { return std::exchange(mPresetLoading, loading); }
     // After a preset was applied to slot: the slot's linked parameters (for
