@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
@@ -51,6 +52,15 @@ TEST(MorvControllerTest, EverySlotEditorIsBuiltByTheProductsBuilder)
             EXPECT_NE(dynamic_cast<MorvUIBuilder*>(controller->GetUIBuilder(0)), nullptr);
             EXPECT_EQ(controller->GetUIBuilder(1), slot);
         });
+}
+
+TEST(MorvControllerTest, AnEditorThatCannotBeBuiltGivesTheHostNoViewAndOneLogLine)
+{
+    Steinberg::IPtr<TestMorvController> controller(new TestMorvController, false);
+    ::Brenvik::testing::LogCapture capture({"internal"});
+    // No preset manager: the product's builder cannot be made.
+    EXPECT_EQ(controller->createView("editor"), nullptr);
+    EXPECT_EQ(capture.Matching("exception caught when creating view").size(), 1u);
 }
 
 TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNames)
