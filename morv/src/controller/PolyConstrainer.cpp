@@ -69,11 +69,11 @@ std::unique_ptr<IParamAction> PolyConstrainer::Create(const XmlNode& element, co
     std::vector<int32_t> polyphonyValues = kDefaultPolyphonyValues;
     if (const XmlAttribute* voices = ActionReader::Find(element, "poly-voices"))
     {
-        std::vector<std::string> pieces;
-        SplitString(ValueOf(voices), pieces, ",", true);
+        std::vector<std::string> voiceTexts;
+        SplitString(ValueOf(voices), voiceTexts, ",", true);
         polyphonyValues.clear();
-        for (const std::string& piece : pieces)
-            polyphonyValues.push_back(ReadVoices(piece, "poly-voices"));
+        for (const std::string& voiceText : voiceTexts)
+            polyphonyValues.push_back(ReadVoices(voiceText, "poly-voices"));
         if (polyphonyValues.empty())
             BRENVIK_THROW("[PolyConstrainer] poly-voices is empty");
     }
