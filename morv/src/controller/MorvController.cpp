@@ -7,7 +7,9 @@
 
 #include "basictools/log/CLog.h"
 #include "engine/processor/DispersionConditions.h"
+#include "morv/src/controller/ModMatrixInitializer.h"
 #include "morv/src/controller/MorvUIBuilder.h"
+#include "morv/src/controller/PolyConstrainer.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 
 namespace Brenvik::Morv
@@ -44,6 +46,20 @@ WrapperLib::UIBuilderPtr MorvController::MakeUIBuilder(int32_t slot, const std::
                                                       static_cast<uint32_t>(slot), this,
                                                       WrapperLib::InstrumentParamDescArray::GetInstance(),
                                                       &GetParamMappingMgr()));
+}
+
+std::unique_ptr<WrapperLib::IParamAction> MorvController::CreateProductAction(
+    const WrapperLib::SlotData& /*slotData*/, const XmlNode* element, WrapperLib::ActionsContext& context,
+    std::function<uint32_t(std::string)> nameToId)
+{
+    if (element == nullptr)
+        return nullptr;
+    const std::string tag(NameOf(element));
+    if (tag == "modmatrixinitializer")
+        return ModMatrixInitializer::Create(*element, tag, nameToId, this, context);
+    if (tag == "polyconstrainer")
+        return WrapperLib::Morv::PolyConstrainer::Create(*element, tag, nameToId, this, context);
+    return nullptr;
 }
 
 Steinberg::FUnknown* MorvController::CreateInstance(void*)

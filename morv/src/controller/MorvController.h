@@ -28,6 +28,14 @@ public:
     // product's widgets; each slot keeps its own. Throws std::bad_cast
     // without the wrapper's preset manager.
     WrapperLib::UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string& text, juce::Component* root) override;
+
+    // The product's behaviours of an actions file: "modmatrixinitializer"
+    // and "polyconstrainer" (exact names); null for any other element, which
+    // the core then reports as unknown. Their description errors pass on.
+    std::unique_ptr<WrapperLib::IParamAction> CreateProductAction(const WrapperLib::SlotData& slotData,
+                                                                  const XmlNode* element,
+                                                                  WrapperLib::ActionsContext& context,
+                                                                  std::function<uint32_t(std::string)> nameToId) override;
 };
 
 } // namespace Brenvik::Morv

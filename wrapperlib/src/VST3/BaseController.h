@@ -571,6 +571,8 @@ public:
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     // Set while a preset is applied.
     bool IsPresetLoading() const { return mPresetLoading; }
+    // Set while a stored state is applied.
+    bool IsStateRestoring() const { return mStateRestoring.load(std::memory_order_acquire) != 0; }
     // Sets the flag; returns what it was.
     bool ExchangePresetLoading(bool loading) { return std::exchange(mPresetLoading, loading); }
     // After a preset was applied to slot: the slot's linked parameters (for
@@ -664,6 +666,10 @@ public:
     // IEditController: the editor view, or null (logged) when none could be
     // made; the name is not examined.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+    // IEditController2: the host's about box is the editor's about panel.
+    // Always kResultOk; only a real call (not onlyCheck) with an editor view
+    // shows it, on the message thread.
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
     // Message thread: a new editor view over the current root, loading the
     // GUI first when it is not loaded; runs the tasks that waited for it.
     JucedBaseView* CreateEditorView();
@@ -1150,6 +1156,8 @@ protected:
 
 public:
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    // Whether process ran since the last call; any thread.
+    bool TakeProcessingFlag() { return mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0; }
     // Starts or stops the slot mixer's worker.
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
@@ -1195,6 +1203,7 @@ protected:
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     EngineTransitionState mTransition;
     std::atomic<uint8_t> mProcessingStarted{0};
+    std::atomic<uint8_t> mProcessedSinceTaken{0};
     std::atomic<uint8_t> mEngineActive{0};
     std::atomic<uint8_t> mStateRestoring{0};
     std::atomic<uint8_t> mTransportLatched{0};

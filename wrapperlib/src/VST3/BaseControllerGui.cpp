@@ -65,6 +65,30 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     return view != nullptr ? static_cast<Steinberg::IPlugView*>(view) : nullptr;
 }
 
+Steinberg::tresult PLUGIN_API BaseController::openAboutBox(Steinberg::TBool onlyCheck)
+{
+    if (onlyCheck)
+        return Steinberg::kResultOk;
+    try
+    {
+        MessageThread::RunForHostCall(
+            [this]
+            {
+                if (mPlugView != nullptr)
+                    mPlugView->ShowAboutPanel();
+            });
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("internal", kLogError, "exception caught when opening the about box :", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("internal", kLogError, "non std exception caught when opening the about box");
+    }
+    return Steinberg::kResultOk;
+}
+
 JucedBaseView* BaseController::CreateEditorView()
 {
     // Tests and snapshots ask for software painting, whose pixels do not

@@ -16,7 +16,7 @@ using fixture::ControllerRig;
 
 struct GuiProduct
 {
-    GuiProduct()
+    explicit GuiProduct(const std::string& components = "<components/>")
     {
         // Resources of this build's version: a mismatch would be the
         // editor's error.
@@ -24,7 +24,7 @@ struct GuiProduct
         const std::string version = "instrument_version_generated=\"1.0.0\"";
         contents.replace(contents.find(version), version.size(), "instrument_version_generated=\"1.7.4.6366\"");
         rig.Write("Morv V.xml", contents);
-        rig.Write("Morv V_gui.xml", fixture::GuiXml("<components/>"));
+        rig.Write("Morv V_gui.xml", fixture::GuiXml(components));
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new fixture::TestController();
         controller->LocateResources(rig.Resources() + "/Morv V");
@@ -76,6 +76,33 @@ TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
     EXPECT_EQ(product.controller->GetUIBuilder(0), builder);
     EXPECT_EQ(tasksRun, 2);
     second->release();
+}
+
+TEST(BaseControllerGuiTest, TheHostsAboutBoxRequestOpensTheEditorsAboutPanel)
+{
+    GuiProduct product(R"(<resolutions><resolution name="100%" w="200" h="100"/></resolutions>
+        <components><smartcomponent title="AboutPanel" x="0" y="0" w="100" h="50"/></components>)");
+    // Without an editor there is nothing to open, and the check never opens.
+    EXPECT_EQ(product.controller->openAboutBox(false), Steinberg::kResultOk);
+    EXPECT_EQ(product.controller->openAboutBox(true), Steinberg::kResultOk);
+
+    Steinberg::IPlugView* view = product.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    JucedUIBuilder* builder = product.controller->GetUIBuilder(0);
+    ASSERT_NE(builder, nullptr);
+    ASSERT_NE(builder->FindComponent("AboutPanel"), nullptr) << builder->GetLastError();
+    auto panelVisible = [&]
+    {
+        bool visible = false;
+        MessageThread::CallSync([&] { visible = builder->FindComponent("AboutPanel")->isVisible(); });
+        return visible;
+    };
+    MessageThread::CallSync([&] { builder->FindComponent("AboutPanel")->CloseComponent(); });
+    EXPECT_EQ(product.controller->openAboutBox(true), Steinberg::kResultOk);
+    EXPECT_FALSE(panelVisible());
+    EXPECT_EQ(product.controller->openAboutBox(false), Steinberg::kResultOk);
+    EXPECT_TRUE(panelVisible());
+    view->release();
 }
 
 TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)

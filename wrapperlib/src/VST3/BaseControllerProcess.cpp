@@ -103,6 +103,7 @@ void BaseController::SafetyClip(float* samples, int32_t count)
 Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessData& data)
 {
     mProcessingStarted.store(1, std::memory_order_release);
+    mProcessedSinceTaken.store(1, std::memory_order_release);
 
     // A host that renders in place hands the same memory as input and
     // output: the engine reads copies, so its writes cannot corrupt its

@@ -284,6 +284,19 @@ TEST(BaseControllerProcessTest, InPlaceAndSeparateBuffersGiveEqualAudio)
     EXPECT_EQ(results[0], results[1]);
 }
 
+TEST(BaseControllerProcessTest, TheProcessingFlagIsTakenOncePerRun)
+{
+    ProcessProduct product;
+    ProcessController& controller = *product.controller;
+    product.Start();
+    controller.TakeProcessingFlag();
+    EXPECT_FALSE(controller.TakeProcessingFlag());
+    HostBlock block;
+    ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
+    EXPECT_TRUE(controller.TakeProcessingFlag());
+    EXPECT_FALSE(controller.TakeProcessingFlag());
+}
+
 TEST(BaseControllerProcessTest, BlockWithoutSamplesAndNoteFlag)
 {
     ProcessProduct product;

@@ -1,0 +1,182 @@
+#include "morv/src/controller/PolyConstrainer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "basictools/CException.h"
+#include "basictools/stlutils/utils.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Brenvik::WrapperLib::Morv
+{
+
+namespace
+{
+
+constexpr int32_t kDefaultMaxUnisonVoices = 8;
+const std::vector<int32_t> kDefaultPolyphonyValues = {1, 2, 3, 4, 5, 6, 7, 8, 12, 16};
+// A step written as k / (n - 1) may read back a hair below k.
+constexpr float kStepTolerance = 1e-4f;
+
+// A voice count as written (C atoi); anything below one voice is refused.
+int32_t ReadVoices(const std::string& text, const char* what)
+{
+    const long value = std::atol(text.c_str());
+    if (value < 1 || value > 65536)
+        BRENVIK_THROW(std::string("[PolyConstrainer] ") + what + " is not a voice count: '" + text + "'");
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+PolyConstrainer::PolyConstrainer(BaseController* controller, std::vector<uint32_t> ids,
+                                 int32_t maxUnisonVoices, std::vector<int32_t> polyphonyValues)
+    : mController(controller), mIds(std::move(ids)), mMaxUnisonVoices(maxUnisonVoices),
+      mPolyphonyValues(std::move(polyphonyValues))
+{
+}
+
+std::unique_ptr<IParamAction> PolyConstrainer::Create(const XmlNode& element, const std::string& /*tag*/,
+                                                      const ParamNameToId& nameToId,
+                                                      BaseController* controller, ActionsContext& context)
+{
+    ActionReader reader(context, nameToId);
+    std::vector<uint32_t> ids;
+    reader.ForEachChild(element, "param", false,
+                        [&](const XmlNode& child)
+                        {
+                            const XmlAttribute* name = ActionReader::Find(child, "name");
+                            if (name == nullptr)
+                                BRENVIK_THROW("[PolyConstrainer] param node without name");
+                            const std::string expanded = reader.Expand(ValueOf(name));
+                            const uint32_t id = reader.Resolve(expanded);
+                            if (id == kInvalidParamId)
+                                BRENVIK_THROW("[PolyConstrainer] unknown param " + expanded);
+                            ids.push_back(id);
+                        });
+    // Positions 0 to 2 are the rules' parameters: a shorter list would let
+    // them read past its end.
+    if (ids.size() < 3)
+        BRENVIK_THROW("[PolyConstrainer] needs three param nodes (unison voices, polyphony, switch), found " +
+                      std::to_string(ids.size()));
+
+    int32_t maxUnisonVoices = kDefaultMaxUnisonVoices;
+    if (const XmlAttribute* max = ActionReader::Find(element, "max-unison-voices"))
+        maxUnisonVoices = ReadVoices(std::string(ValueOf(max)), "max-unison-voices");
+
+    std::vector<int32_t> polyphonyValues = kDefaultPolyphonyValues;
+    if (const XmlAttribute* voices = ActionReader::Find(element, "poly-voices"))
+    {
+        std::vector<std::string> voiceTexts;
+        SplitString(ValueOf(voices), voiceTexts, ",", true);
+        polyphonyValues.clear();
+        for (const std::string& voiceText : voiceTexts)
+            polyphonyValues.push_back(ReadVoices(voiceText, "poly-voices"));
+        if (polyphonyValues.empty())
+            BRENVIK_THROW("[PolyConstrainer] poly-voices is empty");
+    }
+    std::sort(polyphonyValues.begin(), polyphonyValues.end());
+
+    std::unique_ptr<PolyConstrainer> constrainer(
+        new PolyConstrainer(controller, std::move(ids), maxUnisonVoices, std::move(polyphonyValues)));
+    if (controller != nullptr)
+    {
+        for (size_t k = 0; k < 3; ++k)
+            ListenToParam(*controller, constrainer->mIds[k], *constrainer);
+    }
+    return constrainer;
+}
+
+size_t PolyConstrainer::StepOf(float value, size_t steps) const
+{
+    const size_t listed = std::min(steps, mPolyphonyValues.size());
+    if (steps <= 1 || listed == 0 || !(value > 0.0f))
+        return 0;
+    const float scaled = std::floor(value * static_cast<float>(steps - 1) + kStepTolerance);
+    // Steps beyond the voice list stand for its last count.
+    return std::min(static_cast<size_t>(std::min(scaled, 65536.0f)), listed - 1);
+}
+
+size_t PolyConstrainer::StepAtOrAbove(int32_t voices, size_t steps) const
+{
+    const size_t listed = std::min(steps, mPolyphonyValues.size());
+    for (size_t k = 0; k < listed; ++k)
+    {
+        if (mPolyphonyValues[k] >= voices)
+            return k;
+    }
+    return listed - 1;
+}
+
+size_t PolyConstrainer::StepAtOrBelow(int32_t voices, size_t steps) const
+{
+    const size_t listed = std::min(steps, mPolyphonyValues.size());
+    size_t step = 0;
+    for (size_t k = 0; k < listed && mPolyphonyValues[k] <= voices; ++k)
+        step = k;
+    return step;
+}
+
+float PolyConstrainer::ValueOfStep(size_t step, size_t steps)
+{
+    return steps <= 1 ? 0.0f : static_cast<float>(step) / static_cast<float>(steps - 1);
+}
+
+size_t PolyConstrainer::UnisonStepCount() const
+{
+    return static_cast<size_t>(mMaxUnisonVoices);
+}
+
+bool PolyConstrainer::RulesSuspended() const
+{
+    return mController == nullptr || mController->GetPresetManager() == nullptr ||
+           mController->IsPresetLoading() || mController->IsStateRestoring();
+}
+
+void PolyConstrainer::RaisePolyphonyToUnison(int32_t source)
+{
+    if (mController == nullptr || mPolyphony >= mUnisonVoices)
+        return;
+    const size_t steps = mPolyphonyValues.size();
+    const size_t step = StepAtOrAbove(mUnisonVoices, steps);
+    mPolyphony = mPolyphonyValues[step];
+    mController->SetParamValueFromSource(source, mIds[1], ParamValue(ValueOfStep(step, steps)));
+}
+
+void PolyConstrainer::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+{
+    const ActionNestingScope scope(id);
+    if (!scope.Entered())
+        return;
+    if (id == mIds[2])
+    {
+        if (!(value.GetFloat() > 0.5f))
+            RaisePolyphonyToUnison(source);
+    }
+    if (id == mIds[0])
+    {
+        mUnisonVoices = mPolyphonyValues[StepOf(value.GetFloat(), UnisonStepCount())];
+        // The first change after creation is the value the slot starts with.
+        if (mSkipFirstUnisonChange)
+        {
+            mSkipFirstUnisonChange = false;
+            return;
+        }
+        if (!RulesSuspended())
+            RaisePolyphonyToUnison(source);
+        return;
+    }
+    if (id != mIds[1])
+        return;
+    const size_t steps = mPolyphonyValues.size();
+    mPolyphony = mPolyphonyValues[StepOf(value.GetFloat(), steps)];
+    if (RulesSuspended() || mPolyphony >= mUnisonVoices)
+        return;
+    const size_t step = StepAtOrBelow(mPolyphony, UnisonStepCount());
+    mUnisonVoices = mPolyphonyValues[step];
+    mController->SetParamValueFromSource(source, mIds[0], ParamValue(ValueOfStep(step, UnisonStepCount())));
+}
+
+} // namespace Brenvik::WrapperLib::Morv
