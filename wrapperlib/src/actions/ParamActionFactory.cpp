@@ -12,6 +12,7 @@
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
+#include "wrapperlib/src/actions/XMLDataLoader.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -29,6 +30,7 @@ const ParamActionKind kKinds[] = {
     {"param_reseter_onload", &ParamReseterOnLoad::Create, ControllerSlot::kBehaviourList},
     {"local_preset_reseter", &LocalPresetReseter::Create, ControllerSlot::kBehaviourList},
     {"modmatrixmanager", &ModMatrixManager::Create, ControllerSlot::kBehaviourList},
+    {"xml_data_loader", &XMLDataLoader::Create, ControllerSlot::kBehaviourList},
 };
 
 } // namespace
