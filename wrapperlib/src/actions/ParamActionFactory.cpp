@@ -1,3 +1,4 @@
+#include "wrapperlib/src/actions/CustomablePresetParam.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
+#include "wrapperlib/src/actions/XMLDataLoader.h"
 #include "wrapperlib/src/actions/XMLDataLoader.h"
 
 namespace Brenvik::WrapperLib
@@ -31,6 +33,8 @@ const ParamActionKind kKinds[] = {
     {"local_preset_reseter", &LocalPresetReseter::Create, ControllerSlot::kBehaviourList},
     {"modmatrixmanager", &ModMatrixManager::Create, ControllerSlot::kBehaviourList},
     {"xml_data_loader", &XMLDataLoader::Create, ControllerSlot::kBehaviourList},
+    {"xml_data_loader", &XMLDataLoader::Create, ControllerSlot::kBehaviourList},
+    {"customablepresetparam", &CustomablePresetParam::Create, ControllerSlot::kBehaviourList},
 };
 
 } // namespace
