@@ -31,7 +31,6 @@ namespace
 // are in the behaviour factory): their elements are skipped with a warning.
 constexpr const char* kActionsBehaviourTags[] = {
     "preset_parameters_lock", "samplesmanager", "poly_limiter", "engine_cache", "param_splitter",
-    "discrete_param_swapper",
 };
 
 // Per-slot internal parameter "SlotActive1"; the three slots' are consecutive.

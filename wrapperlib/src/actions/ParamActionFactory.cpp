@@ -1,4 +1,6 @@
 #include "wrapperlib/src/actions/CustomablePresetParam.h"
+#include "wrapperlib/src/actions/CustomablePresetParam.h"
+#include "wrapperlib/src/actions/DiscreteParamSwapper.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
+#include "wrapperlib/src/actions/XMLDataLoader.h"
 #include "wrapperlib/src/actions/XMLDataLoader.h"
 #include "wrapperlib/src/actions/XMLDataLoader.h"
 
@@ -35,6 +38,9 @@ const ParamActionKind kKinds[] = {
     {"xml_data_loader", &XMLDataLoader::Create, ControllerSlot::kBehaviourList},
     {"xml_data_loader", &XMLDataLoader::Create, ControllerSlot::kBehaviourList},
     {"customablepresetparam", &CustomablePresetParam::Create, ControllerSlot::kBehaviourList},
+    {"xml_data_loader", &XMLDataLoader::Create, ControllerSlot::kBehaviourList},
+    {"customablepresetparam", &CustomablePresetParam::Create, ControllerSlot::kBehaviourList},
+    {"discrete_param_swapper", &DiscreteParamSwapper::Create, ControllerSlot::kBehaviourList},
 };
 
 } // namespace
