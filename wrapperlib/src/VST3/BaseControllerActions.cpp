@@ -30,7 +30,8 @@ namespace
 // The tags of behaviour classes this build does not make (those it makes
 // are in the behaviour factory): their elements are skipped with a warning.
 constexpr const char* kActionsBehaviourTags[] = {
-    "preset_parameters_lock", "samplesmanager", "poly_limiter", "engine_cache", "param_splitter",
+    "preset_parameters_lock", "poly_limiter",          "engine_cache",
+    "param_splitter",
 };
 
 // Per-slot internal parameter "SlotActive1"; the three slots' are consecutive.

@@ -1,6 +1,3 @@
-#include "wrapperlib/src/actions/CustomablePresetParam.h"
-#include "wrapperlib/src/actions/CustomablePresetParam.h"
-#include "wrapperlib/src/actions/DiscreteParamSwapper.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 #include <algorithm>
@@ -9,14 +6,15 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/actions/CustomablePresetParam.h"
+#include "wrapperlib/src/actions/DiscreteParamSwapper.h"
 #include "wrapperlib/src/actions/LocalPresetReseter.h"
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamForcer.h"
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
-#include "wrapperlib/src/actions/XMLDataLoader.h"
-#include "wrapperlib/src/actions/XMLDataLoader.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
 #include "wrapperlib/src/actions/XMLDataLoader.h"
 
 namespace Brenvik::WrapperLib
@@ -36,11 +34,9 @@ const ParamActionKind kKinds[] = {
     {"local_preset_reseter", &LocalPresetReseter::Create, ControllerSlot::kBehaviourList},
     {"modmatrixmanager", &ModMatrixManager::Create, ControllerSlot::kBehaviourList},
     {"xml_data_loader", &XMLDataLoader::Create, ControllerSlot::kBehaviourList},
-    {"xml_data_loader", &XMLDataLoader::Create, ControllerSlot::kBehaviourList},
-    {"customablepresetparam", &CustomablePresetParam::Create, ControllerSlot::kBehaviourList},
-    {"xml_data_loader", &XMLDataLoader::Create, ControllerSlot::kBehaviourList},
     {"customablepresetparam", &CustomablePresetParam::Create, ControllerSlot::kBehaviourList},
     {"discrete_param_swapper", &DiscreteParamSwapper::Create, ControllerSlot::kBehaviourList},
+    {"samplesmanager", &SamplesManager::Create, ControllerSlot::kBehaviourList},
 };
 
 } // namespace
