@@ -31,7 +31,7 @@ public:
     // the audio thread changes.
     void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
 
-    // The matrix of an algorithm file's root; false (matrix unspecified)
+    // The matrix of an algorithm file's root; false (matrix left undefined)
     // when an id is missing or names no bit.
     static bool ReadMatrix(const XmlNode& root, std::array<uint8_t, kMatrixBytes>& matrix);
 
