@@ -112,6 +112,9 @@ void SampleMissingPopup::OnSamplesManagerRemoved(WrapperLib::ISamplesManager* ma
                                        [manager](const AttachedManager& a) { return a.manager == manager; });
     if (attached == mAttachedManagers.end())
         return;
+    // Never left behind in a manager's set: a manager tells its listeners
+    // when it goes, and this popup may go first.
+    manager->GetListeners().erase(this);
     for (int32_t id : attached->ids)
         RemoveRow(id);
     mAttachedManagers.erase(attached);

@@ -30,13 +30,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-// The tags of behaviour classes this build does not make (those it makes
-// are in the behaviour factory): their elements are skipped with a warning.
-constexpr const char* kActionsBehaviourTags[] = {
-    "samplesmanager", "xml_data_loader",
-    "customablepresetparam", "discrete_param_swapper",
-};
-
 // Per-slot internal parameter "SlotActive1"; the three slots' are consecutive.
 constexpr int32_t kSlotActiveIndex = 2;
 constexpr size_t kEmptyDataSize = 8;
@@ -148,13 +141,6 @@ void BaseController::BuildActionsNode(const SlotData& slotData, const XmlNode* e
             *element, tag, GetFunParamNameToId(static_cast<uint32_t>(slotData.mSlotId)), this, context);
         if (action != nullptr && slotData.mSlot != nullptr)
             slotData.mSlot->mOwnedObjects[kind->list].push_back(std::move(action));
-        return;
-    }
-    if (std::find(std::begin(kActionsBehaviourTags), std::end(kActionsBehaviourTags), tag) !=
-        std::end(kActionsBehaviourTags))
-    {
-        BRENVIK_LOG("description", kLogWarning, "[XML] Parameter action ", tag, " is not available in ",
-                    context.mFilePath);
         return;
     }
     std::unique_ptr<IParamAction> action =

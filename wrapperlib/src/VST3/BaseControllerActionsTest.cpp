@@ -117,7 +117,7 @@ TEST(BaseControllerActionsTest, BuildingWalksIncludesAndRefusesWhatItCannotBuild
     };
     const Case cases[] = {
         {R"(<constants/>)", 0, ""},
-        {R"(<product_action/><samplesmanager/><product_action/>)", 2, ""},
+        {R"(<product_action/><samplesmanager/><product_action/>)", 1, "[SamplesManager] Preset Manager not initialized"},
         {R"(<xmlfile_actions filename="more.xml"/><product_action/>)", 2, ""},
         {R"(<xmlfile_actions filename="missing.xml"/><product_action/>)", 1, ""},
         // Letter case counts: not the behaviour's tag, and not the product's.

@@ -6,6 +6,8 @@
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/actions/CustomablePresetParam.h"
+#include "wrapperlib/src/actions/DiscreteParamSwapper.h"
 #include "wrapperlib/src/actions/LocalPresetReseter.h"
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamForcer.h"
@@ -14,6 +16,8 @@
 #include "wrapperlib/src/actions/ParamReseter.h"
 #include "wrapperlib/src/actions/ParamSplitter.h"
 #include "wrapperlib/src/actions/PresetParametersLock.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
+#include "wrapperlib/src/actions/XMLDataLoader.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -33,6 +37,10 @@ const ParamActionKind kKinds[] = {
     {"modmatrixmanager", &ModMatrixManager::Create, ControllerSlot::kBehaviourList},
     {"preset_parameters_lock", &PresetParametersLock::Create, ControllerSlot::kPresetLockList},
     {"param_splitter", &ParamSplitter::Create, ControllerSlot::kBehaviourList},
+    {"xml_data_loader", &XMLDataLoader::Create, ControllerSlot::kBehaviourList},
+    {"customablepresetparam", &CustomablePresetParam::Create, ControllerSlot::kBehaviourList},
+    {"discrete_param_swapper", &DiscreteParamSwapper::Create, ControllerSlot::kBehaviourList},
+    {"samplesmanager", &SamplesManager::Create, ControllerSlot::kBehaviourList},
 };
 
 } // namespace
