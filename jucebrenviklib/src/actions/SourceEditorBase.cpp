@@ -410,14 +410,15 @@ void SourceEditorBase::PlaceDropZone(const KnobRecord& record, SidechainDropZone
     zone.setBounds(x, y, sz.knobW, sz.knobW + sz.scW);
     zone.SetSrc(record.src);
     const bool shown = !record.hasSidechain && mDragInProgress;
+    // Showing the zone styles its mark: the dragged source's colour comes after.
+    zone.setVisible(shown);
+    zone.GetInner().setVisible(shown);
     if (!mSrcColors.empty() && mDraggedSrc < mSrcColors.size())
     {
         StrokeDrawable& border = zone.GetInner().GetBorder();
         if (!border.GetOwnColour() || border.GetColour() != mSrcColors[mDraggedSrc])
             border.SetColour(mSrcColors[mDraggedSrc]);
     }
-    zone.setVisible(shown);
-    zone.GetInner().setVisible(shown);
     zone.repaint();
 }
 

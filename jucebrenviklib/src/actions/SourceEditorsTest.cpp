@@ -47,6 +47,17 @@ std::unique_ptr<IParameterController> EditorTestModel::CreateParameterController
     return std::make_unique<EditorTestController>(*this, paramId, binding);
 }
 
+// The editors re-point their knobs, which the plug-in's builder allows.
+class EditorViewBuilder : public SliderTesting::ModelViewBuilder
+{
+public:
+    using ModelViewBuilder::ModelViewBuilder;
+    void RebindParameterController(IParameterController& controller, uint32_t paramId) override
+    {
+        model.RebindParameterController(controller, paramId);
+    }
+};
+
 // An owner standing still at fixed bounds.
 class EditorTestOwner : public IModulationEditor::OwnerComp
 {
@@ -129,12 +140,13 @@ protected:
     {
         std::string children = Knobs(knobs, sidechains);
         if (background)
-            children = "<smartcomponent title='E Background' x='0' y='0' w='10' h='10' bg-color='0xFF282828' "
+            children = "<smartcomponent title='E Background' x='0' y='0' w='380' h='280' bg-color='0xFF282828' "
                        "border-thickness='2' border-color='0xFF808080' corner-size='6'>" +
                        children + "</smartcomponent>";
-        return Build("<source-editor-with-slots title='E' x='0' y='0' w='10' h='10' nb-src='6' nb-dest='2' "
-                     "src-limit='6' src-colors='" +
+        return Build("<source-editor-with-slots title='E' x='0' y='0' w='390' h='290' nb-src='6' nb-dest='2' "
+                     "src-colors='" +
                      std::string(kEditorColours) + "' " + attributes +
+                     (attributes.find("src-limit") == std::string::npos ? " src-limit='6'" : "") +
                      ">"
                      "<multiple_params param='A100' title='dest0-amount-first'/>"
                      "<multiple_params param='S200' title='dest0-src-first'/>"
@@ -145,10 +157,10 @@ protected:
 
     std::string BuildMatrix(const std::string& params, int knobs = 4)
     {
-        return Build("<source-editor-with-matrix title='E' x='0' y='0' w='10' h='10' nb-src='6' nb-dest='3' "
+        return Build("<source-editor-with-matrix title='E' x='0' y='0' w='390' h='290' nb-src='6' nb-dest='3' "
                      "src-colors='" +
                      std::string(kEditorColours) + "'>" + params +
-                     "<smartcomponent title='E Background' x='0' y='0' w='10' h='10'>" + Knobs(knobs, true) +
+                     "<smartcomponent title='E Background' x='0' y='0' w='380' h='280'>" + Knobs(knobs, true) +
                      "</smartcomponent></source-editor-with-matrix>");
     }
 
@@ -157,7 +169,7 @@ protected:
         const std::string main = folder.Write(
             "main.xml", "<rootnode syntax_version=\"2\"><components>" + xml + "</components></rootnode>");
         root.ClearRecordedChildren();
-        builder = std::make_unique<SliderTesting::ModelViewBuilder>(root, model);
+        builder = std::make_unique<EditorViewBuilder>(root, model);
         builder->BuildUI(main);
         return builder->GetLastError();
     }
@@ -189,7 +201,7 @@ protected:
     DeclarativeUI::testing::ViewFolder folder;
     EditorTestModel model;
     DeclarativeUI::SmartComponent root{"root"};
-    std::unique_ptr<SliderTesting::ModelViewBuilder> builder;
+    std::unique_ptr<EditorViewBuilder> builder;
 };
 
 juce::DragAndDropTarget::SourceDetails EditorTestDragOf(EditorTestDragSource& source)
