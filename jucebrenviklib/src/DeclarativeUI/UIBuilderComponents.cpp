@@ -42,6 +42,10 @@
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
+#include "jucebrenviklib/src/actions/ModulationDragDest.h"
+#include "jucebrenviklib/src/actions/ModulationDragSource.h"
+#include "jucebrenviklib/src/actions/SourceEditors.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
@@ -300,6 +304,16 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return AboutPanel::Create(element, name, mShared);
         if (tag == "modulation_drag_source_display")
             return new ModulationDragSourceDisplay(name);
+        if (tag == "draggable_modulation_container")
+            return new DraggableModulationContainer(name);
+        if (tag == "modulation_drag_source")
+            return ModulationDragSource::Create(element, name, mShared);
+        if (tag == "modulation_drag_dest")
+            return ModulationDragDestComponent::Create(element, name, mShared);
+        if (tag == "source-editor-with-slots")
+            return SourceEditorWithSlots::Create(element, name, mShared);
+        if (tag == "source-editor-with-matrix")
+            return SourceEditorWithMatrix::Create(element, name, mShared);
         if (tag == "param-label")
             return ParamLabel::Create(element, name, mShared);
         if (tag == "spinner")

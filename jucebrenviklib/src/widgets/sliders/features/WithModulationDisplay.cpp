@@ -319,6 +319,28 @@ void WithModulationDisplay::ParamChanged(int32_t paramId)
     mHasModulationSignal(activation && amount != kNeutralModulationAmount ? 1 : 0);
 }
 
+void WithModulationDisplay::SetModColour(juce::Colour colour)
+{
+    if (colour == mModColour)
+        return;
+    mModColour = colour;
+    RepaintShownAmount();
+}
+
+void WithModulationDisplay::SetAmountBipolar(bool bipolar)
+{
+    if (bipolar == mAmountBipolar)
+        return;
+    mAmountBipolar = bipolar;
+    RepaintShownAmount();
+}
+
+void WithModulationDisplay::SetModulationShown(bool shown)
+{
+    SetAssignMode(shown);
+    GetComponent().RepaintPaintBounds();
+}
+
 void WithModulationDisplay::SetAssignMode(bool on)
 {
     if ((mAssignAlwaysOn && mAssignMode) || on == mAssignMode)

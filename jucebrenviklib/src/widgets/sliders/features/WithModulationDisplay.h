@@ -61,6 +61,11 @@ public:
     juce::Colour GetModColour() const { return mModColour; }
     juce::Colour GetModHoverColour() const { return mModHoverColour; }
     bool IsAmountBipolar() const { return mAmountBipolar; }
+    // What a pop-up modulation editor puts on the slider: a routing's
+    // colour and polarity, and whether its amount shows at all.
+    void SetModColour(juce::Colour colour);
+    void SetAmountBipolar(bool bipolar);
+    void SetModulationShown(bool shown);
 
 protected:
     WithModulationDisplay() = default;

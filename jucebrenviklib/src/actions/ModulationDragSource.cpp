@@ -1,0 +1,270 @@
+#include "jucebrenviklib/src/actions/ModulationDragSource.h"
+
+#include <exception>
+#include <vector>
+
+#include "basictools/CException.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/actions/SourceEditorBase.h"
+#include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+void CollectSourceDisplays(const DeclarativeUI::SmartComponent& parent, std::vector<ModulationDragSourceDisplay*>& out)
+{
+    for (const DeclarativeUI::SmartComponent::RecordedChild& record : parent.GetRecordedChildren())
+    {
+        if (record.child == nullptr)
+            continue;
+        if (auto* display = dynamic_cast<ModulationDragSourceDisplay*>(record.child.get()))
+            out.push_back(display);
+        CollectSourceDisplays(*record.child, out);
+    }
+}
+
+template <typename F> void GuardedSource(const char* where, F&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& error)
+    {
+        DeclarativeUI::LogCallbackException(where, error.what());
+    }
+    catch (...)
+    {
+        DeclarativeUI::LogCallbackException(where, "unknown exception");
+    }
+}
+
+} // namespace
+
+ModulationDragSource::ModulationDragSource(const std::string& name, const XmlNode* node,
+                                           DeclarativeUI::SShared& shared)
+    : Button(name, false), MouseEnterGroup(static_cast<juce::Component&>(*this))
+{
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const NumericConstants& constants = shared.GetNumericConstants();
+    mSourceIndex = XMLUtils::GetAttributeWithMax<uint8_t>("source-index", node, style, constants, 255, {});
+    mDestinationEditorName =
+        XMLUtils::GetAttributeWithConstants(shared, "destination-editor-name", "", node, style, "");
+    mShowDisplayOnHover = XMLUtils::GetAttributeBool("show-display-comp-on-hover", node, style, false, constants);
+}
+
+ModulationDragSource::~ModulationDragSource()
+{
+    stopTimer(kStartDragTimer);
+    stopTimer(kDraggedOverTimer);
+    if (mDisplay != nullptr)
+        mDisplay->SetOwner(nullptr);
+}
+
+ModulationDragSource* ModulationDragSource::Create(const XmlNode* node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared)
+{
+    return new ModulationDragSource(name, node, shared);
+}
+
+bool ModulationDragSource::RegisterSignalImpl(const std::string& name)
+{
+    if (name == "IsDragging")
+        return ReplaceSignal(mIsDraggingSignal, name, e_void_int);
+    if (name == "StartDragging")
+        return ReplaceSignal(mStartDraggingSignal, name, e_void_void);
+    if (name == "StopDragging")
+        return ReplaceSignal(mStopDraggingSignal, name, e_void_void);
+    if (name == "IsDraggedOverByASource")
+        return ReplaceSignal(mIsDraggedOverSignal, name, e_void_void);
+    return Button::RegisterSignalImpl(name);
+}
+
+void ModulationDragSource::EmitInt(const std::unique_ptr<boost::signals2::signal<void(int)>>& signal, int value)
+{
+    if (signal != nullptr)
+        (*signal)(value);
+}
+
+void ModulationDragSource::EmitVoid(const std::unique_ptr<boost::signals2::signal<void()>>& signal)
+{
+    if (signal != nullptr)
+        (*signal)();
+}
+
+void ModulationDragSource::UpdateAfterChildrenLoading()
+{
+    std::vector<ModulationDragSourceDisplay*> displays;
+    CollectSourceDisplays(*this, displays);
+    if (displays.size() > 1)
+        throw CException("[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside the "
+                         "dragsource. There must be only one",
+                         "UpdateAfterChildrenLoading", 80);
+    if (displays.empty())
+        return;
+    mDisplay = displays.front();
+    mDisplay->SetOwner(this);
+    mDisplay->setVisible(false);
+}
+
+void ModulationDragSource::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    const auto found = shared.mComponents.find(mDestinationEditorName);
+    if (found == shared.mComponents.end())
+        return;
+    // A source editor opens for destinations, never for a source.
+    auto* editor = dynamic_cast<IModulationEditor*>(found->second);
+    if (editor != nullptr && dynamic_cast<SourceEditorBase*>(editor) == nullptr)
+        mDestinationEditor = editor;
+}
+
+IModulationEditor* ModulationDragSource::GetDestinationEditor() const
+{
+    return dynamic_cast<IModulationEditor*>(mDestinationEditor.getComponent());
+}
+
+juce::Rectangle<int> ModulationDragSource::GetBounds()
+{
+    IModulationEditor* editor = GetDestinationEditor();
+    juce::Component* editorParent = editor != nullptr ? editor->getParentComponent() : nullptr;
+    if (editorParent == nullptr)
+        return getBounds();
+    return editorParent->getLocalArea(this, getLocalBounds());
+}
+
+void ModulationDragSource::mouseEnter(const juce::MouseEvent& e)
+{
+    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    Button::mouseEnter(e);
+    GuardedSource("ModulationDragSource::mouseEnter",
+                  [&]
+                  {
+                      if (IModulationEditor* editor = GetDestinationEditor())
+                          editor->TakeForOwnerOnHover(*this);
+                      if (mShowDisplayOnHover && mDisplay != nullptr)
+                          mDisplay->setVisible(true);
+                  });
+}
+
+void ModulationDragSource::mouseExit(const juce::MouseEvent& e)
+{
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    Button::mouseExit(e);
+    if (IModulationEditor* editor = GetDestinationEditor())
+    {
+        editor->stopTimer(IModulationEditor::kOpenTimer);
+        editor->startTimer(IModulationEditor::kCloseTimer, IModulationEditor::kCloseDelayMs);
+    }
+    if (mShowDisplayOnHover && mDisplay != nullptr)
+        mDisplay->setVisible(false);
+}
+
+void ModulationDragSource::OnMouseEnterGroup(const juce::MouseEvent&)
+{
+    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    mGroupHovered = true;
+    if (mContainer != nullptr)
+        GuardedSource("ModulationDragSource::OnMouseEnterGroup", [&] { mContainer->EmitFocusedSrc(mSourceIndex); });
+}
+
+void ModulationDragSource::OnMouseExitGroup(const juce::MouseEvent&)
+{
+    if (mContainer != nullptr)
+        GuardedSource("ModulationDragSource::OnMouseExitGroup", [&] { mContainer->EmitFocusedSrc(-1); });
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    mGroupHovered = false;
+}
+
+void ModulationDragSource::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!mDragging && !isTimerRunning(kStartDragTimer))
+        startTimer(kStartDragTimer, kStartDragDelayMs);
+    if (mDragging)
+        mLastDragPosition = e.getPosition();
+    Button::mouseDrag(e);
+}
+
+void ModulationDragSource::StartDrag()
+{
+    juce::Component* dragged = this;
+    if (mDisplay != nullptr)
+    {
+        if (mShowDisplayOnHover)
+            mDisplay->setVisible(false);
+        dragged = mDisplay;
+    }
+    if (mContainer != nullptr)
+        mContainer->startDragging("", dragged, juce::ScaledImage(), true);
+    mDragging = true;
+    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    EmitInt(mIsDraggingSignal, 1);
+    EmitVoid(mStartDraggingSignal);
+    if (IModulationEditor* editor = GetDestinationEditor())
+        editor->CloseComponent();
+}
+
+void ModulationDragSource::timerCallback(int timerId)
+{
+    stopTimer(timerId);
+    GuardedSource("ModulationDragSource::timerCallback",
+                  [&]
+                  {
+                      if (timerId == kStartDragTimer)
+                          StartDrag();
+                      else if (timerId == kDraggedOverTimer)
+                          EmitVoid(mIsDraggedOverSignal);
+                  });
+}
+
+void ModulationDragSource::DragEnded()
+{
+    stopTimer(kStartDragTimer);
+    if (!IsHovered() && mContainer != nullptr)
+    {
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        GuardedSource("ModulationDragSource::DragEnded", [&] { mContainer->EmitFocusedSrc(-1); });
+    }
+    mDragging = false;
+}
+
+void ModulationDragSource::mouseUp(const juce::MouseEvent& e)
+{
+    DragEnded();
+    GuardedSource("ModulationDragSource::mouseUp",
+                  [&]
+                  {
+                      EmitInt(mIsDraggingSignal, 0);
+                      EmitVoid(mStopDraggingSignal);
+                  });
+    Button::mouseUp(e);
+    if (mGroupHovered && mDisplay != nullptr && mShowDisplayOnHover)
+        mDisplay->setVisible(true);
+}
+
+bool ModulationDragSource::IsDraggedOver(juce::Component* component)
+{
+    return mDragging && component != nullptr && IsPositionOver(*this, mLastDragPosition, *component);
+}
+
+bool ModulationDragSource::isInterestedInDragSource(const SourceDetails& details)
+{
+    return dynamic_cast<IDragSource*>(details.sourceComponent.get()) != nullptr;
+}
+
+void ModulationDragSource::itemDragEnter(const SourceDetails&)
+{
+    startTimer(kDraggedOverTimer, kDraggedOverDelayMs);
+}
+
+void ModulationDragSource::itemDragExit(const SourceDetails&)
+{
+    stopTimer(kDraggedOverTimer);
+}
+
+} // namespace Brenvik::JuceBrenvikLib
