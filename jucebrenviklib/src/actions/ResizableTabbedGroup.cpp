@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -159,6 +160,24 @@ void ResizableTabbedGroup::SetSinglePageState(bool on)
     TabbedGroup::SetSinglePageState(on);
     if (IsSinglePage())
         FollowPage(*this, on ? 1 : 0);
+}
+
+void ResizableTabbedGroup::OnButtonClicked(SmartComponent* component)
+{
+    TabbedGroup::OnButtonClicked(component);
+    if (IsSinglePage())
+        return;
+    // The page the click activated, as the tabbed group chose it.
+    int32_t active = -1;
+    for (size_t j = 0; j < mPages.size(); ++j)
+    {
+        ButtonBase* button = mPages[j].button;
+        if (button == nullptr || button != component)
+            continue;
+        active = mAllOffIndex != -1 && !button->GetToggleState() ? mAllOffIndex : static_cast<int32_t>(j);
+    }
+    if (active != -1)
+        FollowPage(*this, active);
 }
 
 ResizableTabbedGroupControlled::ResizableTabbedGroupControlled(

@@ -83,6 +83,9 @@ public:
     void onAllGUILoaded() override;
     void SetActive(int32_t index, bool byClick) override;
     void SetSinglePageState(bool on) override;
+    // A click activates its page without the virtual SetActive: the base
+    // follows here.
+    void OnButtonClicked(DeclarativeUI::SmartComponent* component) override;
 };
 
 // The parameter-controlled form, chosen when the first "default" child names

@@ -35,6 +35,8 @@ std::string ResizableGroup(const std::string& attributes, const std::string& pag
 class ResizableTabbedGroupTest : public testing::GroupActionFixture
 {
 protected:
+    // Room for the tallest page.
+    ResizableTabbedGroupTest() { root.setBounds(0, 0, 400, 400); }
     ResizableTabbedGroup& G() { return Get<ResizableTabbedGroup>("G"); }
     juce::Rectangle<int> Base() { return Widget("base").getBounds(); }
 };
