@@ -82,6 +82,8 @@ TEST_F(ResizableTabbedGroupTest, TheBaseFollowsTheShowingPageAsItResizes)
     // A hidden page's component changes nothing.
     Widget("p0").setSize(100, 100);
     EXPECT_EQ(Base().getHeight(), 270);
+    // The spare panel is no page here.
+    Widget("off").setVisible(false);
     testing::SaveSnapshot(root.createComponentSnapshot(root.getLocalBounds()), "ResizableTabbedGroup_page1");
 }
 
