@@ -4,11 +4,12 @@
 #include <array>
 #include <filesystem>
 
+#include "jucebrenviklib/src/DeclarativeUI/SignalConnectorXML.h"
 #include "jucebrenviklib/src/DeclarativeUI/TagHash.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
-#include "jucebrenviklib/src/DeclarativeUI/SignalConnectorXML.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/actions/AnimatedLayout.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
@@ -22,7 +23,9 @@
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
 #include "jucebrenviklib/src/actions/Positionner.h"
 #include "jucebrenviklib/src/actions/RelativePositionner.h"
+#include "jucebrenviklib/src/actions/ResizableTabbedGroup.h"
 #include "jucebrenviklib/src/actions/SignalDispatcher.h"
+#include "jucebrenviklib/src/actions/SlidingTabbedGroupControlled.h"
 #include "jucebrenviklib/src/actions/TabbedGroup.h"
 #include "jucebrenviklib/src/actions/TabbedGroupControlled.h"
 #include "jucebrenviklib/src/actions/ViewLinked.h"
@@ -111,6 +114,38 @@ std::unique_ptr<ISmartComponentListener> CreateDiscreteConverter(const ActionCre
     return converter;
 }
 
+// The base and its margins are read before the pages, whose default
+// activation sizes the base.
+std::unique_ptr<ISmartComponentListener> CreateResizableTabbedGroup(const ActionCreation& creation)
+{
+    const XMLUtils::FoundNode first = XMLUtils::FindChildNode(creation.element, "default");
+    std::unique_ptr<TabbedGroup> group;
+    ResizableTabbedGroupBase* resizable = nullptr;
+    if (first && XMLUtils::GetAttribute("param", first.node, nullptr) != nullptr)
+    {
+        auto* controlled = ResizableTabbedGroupControlled::Create(creation.element, creation.title, creation.shared);
+        group.reset(controlled);
+        resizable = controlled;
+    }
+    else
+    {
+        auto* plain = ResizableTabbedGroup::Create(creation.element, creation.title, creation.shared);
+        group.reset(plain);
+        resizable = plain;
+    }
+    resizable->ReadResizeAttributes(creation.element, creation.shared);
+    creation.builder.BuildTabbedGroupActions(group.get(), creation.element, creation.title);
+    return group;
+}
+
+std::unique_ptr<ISmartComponentListener> CreateSlidingTabbedGroup(const ActionCreation& creation)
+{
+    std::unique_ptr<TabbedGroup> group(
+        SlidingTabbedGroupControlled::Create(creation.element, creation.title, creation.shared));
+    creation.builder.BuildTabbedGroupActions(group.get(), creation.element, creation.title);
+    return group;
+}
+
 constexpr ActionVocabularyEntry MakeActionEntry(std::string_view name, ActionHandling handling = Plain,
                                                 ActionCreator creator = nullptr)
 {
@@ -122,7 +157,7 @@ constexpr ActionVocabularyEntry MakeActionEntry(std::string_view name, ActionHan
 constexpr std::array kActionEntriesByName{
     MakeActionEntry("abcomparison"),
     MakeActionEntry("accessibilitylayer", AccessibilityLayer),
-    MakeActionEntry("animated-layout", Layout),
+    MakeActionEntry("animated-layout", Layout, &CreateAction<AnimatedLayout>),
     MakeActionEntry("animation", DrivesComponent),
     MakeActionEntry("click_and_drag_selector", Plain, &CreateAction<ClickAndDragSelector>),
     MakeActionEntry("component-animator"),
@@ -158,9 +193,9 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("param_copier"),
     MakeActionEntry("positionner", Plain, &CreateAction<Positionner>),
     MakeActionEntry("relative-positionner", Plain, &CreateAction<RelativePositionner>),
-    MakeActionEntry("resizable_tabbed_group"),
+    MakeActionEntry("resizable_tabbed_group", Plain, &CreateResizableTabbedGroup),
     MakeActionEntry("signal_dispatcher", Plain, &CreateAction<SignalDispatcher>),
-    MakeActionEntry("sliding_tabbed_group"),
+    MakeActionEntry("sliding_tabbed_group", Plain, &CreateSlidingTabbedGroup),
     MakeActionEntry("tabbed_group", Plain, &CreateTabbedGroup),
     MakeActionEntry("tuto_action", Tutorial),
     MakeActionEntry("unisonpolyconstrainer"),

@@ -56,13 +56,19 @@ TabbedGroupControlled* TabbedGroupControlled::Create(const void* node, const std
                                                      DeclarativeUI::SShared& shared)
 {
     const auto* element = static_cast<const XmlNode*>(node);
+    auto group =
+        std::make_unique<TabbedGroupControlled>(name, shared.mGenerator, ReadParameterId(element, name, shared));
+    group->ReadAttributes(element, name, shared);
+    return group.release();
+}
+
+uint32_t TabbedGroupControlled::ReadParameterId(const XmlNode* element, const std::string& name,
+                                                DeclarativeUI::SShared& shared)
+{
     const XMLUtils::FoundNode defaultNode = XMLUtils::FindChildNode(element, "default");
     CheckRequiredNode(defaultNode.node, __FILE__, __LINE__, "default", name);
     const ParametersAttributes parameters = GetParametersAttributes(defaultNode.node, name, shared, "param");
-    const uint32_t paramId = RequireFirstParamId(parameters, name);
-    auto group = std::make_unique<TabbedGroupControlled>(name, shared.mGenerator, paramId);
-    group->ReadAttributes(element, name, shared);
-    return group.release();
+    return RequireFirstParamId(parameters, name);
 }
 
 void TabbedGroupControlled::ReadAttributes(const XmlNode* element, const std::string& name,

@@ -48,8 +48,14 @@ public:
     // The parameter's discrete index.
     int32_t GetParameterPage();
 
-private:
+protected:
+    // The id of the parameter named by the first "default" child; throws
+    // CException when the child or its parameter is missing.
+    static uint32_t ReadParameterId(const XmlNode* element, const std::string& name,
+                                    DeclarativeUI::SShared& shared);
     bool IsFollowingSuspended() const { return mGuiLoaded && mNoChangeAfterInit; }
+
+private:
     // Shows the parameter's page; a page the group does not have is logged
     // and ignored.
     void ShowParameterPage();

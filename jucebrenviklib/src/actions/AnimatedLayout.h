@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <juce_events/juce_events.h>
+
+#include "jucebrenviklib/src/actions/Layout.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// A layout whose items slide to their new places ("animated-layout"): a new
+// size is applied at once, a new position is reached by a linear move timed
+// by a steady clock. The layout component shrinks only when a move ends,
+// and with a tabbed group a hidden page stays on screen until the moves end,
+// so pages slide in and out. The first layout is not animated. Message
+// thread only.
+class AnimatedLayout : public Layout, public juce::Timer
+{
+public:
+    // Steady-clock nanoseconds.
+    using Clock = std::function<int64_t()>;
+
+    struct Move
+    {
+        int32_t startX = -1;
+        int32_t startY = -1;
+        int32_t endX = -1;
+        int32_t endY = -1;
+        int32_t ticks = -1;
+        // Into the layout's items.
+        int32_t index = -1;
+        // 0: not ticked yet.
+        int64_t lastTick = 0;
+        double elapsedMs = 0.0;
+    };
+
+    static constexpr int32_t kDefaultDurationMs = 500;
+    static constexpr int32_t kDefaultSteps = 10;
+    // About one display frame: the moves are placed by elapsed time, so a
+    // faster tick would only repaint more.
+    static constexpr int kTickPeriodMs = 16;
+
+    AnimatedLayout(const std::string& name, const LayoutAttribute& declaration, int32_t durationMs, int32_t steps);
+    ~AnimatedLayout() override;
+
+    // Builds one from its element (a const XmlNode*); the caller owns the
+    // result. Throws CException on any fault of the element, a duration of 0
+    // or less among them.
+    static AnimatedLayout* Create(const void* node, const std::string& name, DeclarativeUI::SShared& shared);
+
+    // With a tabbed group, an item on screen stays there until the moves end.
+    bool onSmartComponentVisibilityChanging(DeclarativeUI::SmartComponent* component, bool visible) override;
+    // Places the items edge to edge at their own sizes, moving them there.
+    void ResizeLayout(DeclarativeUI::SmartComponent* component) override;
+    void SetItemBounds(DeclarativeUI::SmartComponent* component, int32_t x, int32_t y, int32_t width,
+                       int32_t height) override;
+    // Growing is applied at once, shrinking when a move ends.
+    void SetLayoutSize(int32_t width, int32_t height) override;
+    void timerCallback() override;
+
+    // Tests drive time through their own clock.
+    void SetClock(Clock clock) { mClock = std::move(clock); }
+    int32_t GetDurationMs() const { return mDurationMs; }
+    int32_t GetSteps() const { return mSteps; }
+    const std::vector<Move>& GetMoves() const { return mMoves; }
+    int32_t GetPendingWidth() const { return mPendingWidth; }
+    int32_t GetPendingHeight() const { return mPendingHeight; }
+
+private:
+    static void Finish(Move& move);
+    // The shrink that waited for a move.
+    void ApplyPendingSize();
+    // Each item's on-screen visibility becomes the one last asked of it.
+    void ApplyShownFlags();
+    bool IsItem(const DeclarativeUI::SmartComponent* component) const;
+
+    int32_t mPendingWidth = -1;
+    int32_t mPendingHeight = -1;
+    int32_t mDurationMs = kDefaultDurationMs;
+    int32_t mSteps = kDefaultSteps;
+    std::vector<Move> mMoves;
+    Clock mClock;
+    bool mApplyingShown = false;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
