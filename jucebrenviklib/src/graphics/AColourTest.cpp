@@ -16,20 +16,8 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-struct TestConstants : ISharedConstants
-{
-    const ColourConstantMap& GetColourConstants() const override { return colours; }
-    const StringConstantMap& GetStringConstants() const override { return strings; }
-    const WrapperLib::ArithmeticConstants& GetNumericConstants() const override { return numbers; }
-    bool UsesBracketReferences() const override { return brackets; }
-
-    ColourConstantMap colours;
-    StringConstantMap strings;
-    WrapperLib::ArithmeticConstants numbers;
-    bool brackets = true;
-};
-
 using testing::ErrorOf;
+using testing::TestConstants;
 
 class AColourTextTest : public ::testing::Test
 {

@@ -23,11 +23,12 @@ struct TestConstants : ISharedConstants
     const ColourConstantMap& GetColourConstants() const override { return colours; }
     const StringConstantMap& GetStringConstants() const override { return strings; }
     const WrapperLib::ArithmeticConstants& GetNumericConstants() const override { return numbers; }
-    bool UsesBracketReferences() const override { return true; }
+    bool UsesBracketReferences() const override { return brackets; }
 
     ColourConstantMap colours;
     StringConstantMap strings;
     WrapperLib::ArithmeticConstants numbers;
+    bool brackets = true;
 };
 
 struct FixedScale : IScaleSource

@@ -29,8 +29,6 @@ using JuceBrenvikLib::MidiAssignmentConfig;
 using JuceBrenvikLib::MidiAssignmentInfo;
 using JuceBrenvikLib::MidiConfigManager;
 
-constexpr uint32_t kMidiHelperCount = 2080;
-constexpr uint32_t kControllersPerChannel = 130;
 // The engine host's own pick-up table of the MIDI configuration.
 constexpr int32_t kAudioTakeoverTable = 1;
 constexpr int32_t kInstrumentWithSlotMacros = 60;
@@ -337,7 +335,7 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
         if (firstHelper != ParameterDescriptors::kUnsetMidiHelper)
         {
             const uint32_t first = MakeParamId(slot, firstHelper);
-            if (changedId >= first && changedId < first + kMidiHelperCount)
+            if (changedId >= first && changedId < first + kMidiProxyCount)
             {
                 const uint32_t index = changedId - first;
                 channel = static_cast<int32_t>(index / kControllersPerChannel);

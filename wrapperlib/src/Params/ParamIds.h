@@ -10,6 +10,10 @@ namespace Brenvik::WrapperLib
 inline constexpr uint32_t kInternalParamFlag = 0x80000000u;
 inline constexpr uint32_t kParamIdsPerSlot = 1000000u;
 inline constexpr uint32_t kInvalidParamId = 0xFFFFFFFFu;
+// The MIDI controller proxy parameters: 130 controller numbers on each of
+// 16 channels.
+inline constexpr uint32_t kControllersPerChannel = 130;
+inline constexpr uint32_t kMidiProxyCount = 16 * kControllersPerChannel;
 
 inline constexpr bool IsInternalParamId(uint32_t id)
 {

@@ -18,8 +18,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr uint32_t kProxyCount = 2080;
-constexpr uint32_t kControllersPerChannel = 130;
 constexpr int32_t kBankSelectMsb = 0;
 constexpr int32_t kBankSelectLsb = 32;
 // The centre of a relative encoder, 64/127 in single precision.
@@ -129,7 +127,7 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
 
     const uint32_t first =
         ParameterDescriptors::GetFirstMIDICCHelperVstIndex(static_cast<uint32_t>(mSlots[0].mInstrumentId));
-    if (first != ParameterDescriptors::kUnsetMidiHelper && id >= first && id - first < kProxyCount)
+    if (first != ParameterDescriptors::kUnsetMidiHelper && id >= first && id - first < kMidiProxyCount)
         return SetMidiControllerProxy(id, id - first, value);
 
     const int32_t globalChannel = GetGlobalInputMidiChannel();

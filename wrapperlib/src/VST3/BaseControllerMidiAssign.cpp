@@ -19,7 +19,6 @@ constexpr int32_t kAssignmentChangedIndex = 4;
 constexpr int32_t kMapAssignModeOnIndex = 12;
 constexpr int32_t kAbletonHostKind = 1;
 constexpr int32_t kMpeSlideKey = 74;
-constexpr uint32_t kControllersPerChannel = 130;
 
 // Instruments whose own MIDI learn keeps learned controllers from the host.
 bool KeepsLearnedControllers(int32_t instrument)
