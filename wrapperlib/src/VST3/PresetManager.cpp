@@ -134,6 +134,11 @@ bool PresetManager::IsPresetLoading() const
     return mController != nullptr && mController->IsPresetLoading();
 }
 
+JuceBrenvikLib::IUndoSystem* PresetManager::GetUndoSystem()
+{
+    return mController != nullptr ? &mController->GetUndoSystem() : nullptr;
+}
+
 int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options)
 {
     if (mController == nullptr || options.mSlot < 0 ||

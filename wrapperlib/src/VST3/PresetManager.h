@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/VST3/PresetUndoableChange.h"
@@ -38,7 +39,7 @@ class BaseController;
 // The host wrapper's preset manager, as far as the controller's parameter
 // lookups need it: whether the preset loader is applying a live-preset load,
 // and the part the user works on.
-class PresetManager : public IPresetUndoManager
+class PresetManager : public IPresetUndoManager, public JuceBrenvikLib::IPresetManager
 {
 public:
     // Load modes of a request.
@@ -136,6 +137,12 @@ public:
     void NotifyPresetLoaded();
     // While the controller's preset-loading flag is set.
     bool IsPresetLoading() const;
+
+    // What the editor's actions ask of the preset manager.
+    bool IsLoadingPreset() const override { return IsPresetLoading(); }
+    void SetLocalPresetLoading(bool loading) override { mLocalPresetLoading = loading; }
+    bool IsLocalPresetLoading() const { return mLocalPresetLoading; }
+    JuceBrenvikLib::IUndoSystem* GetUndoSystem() override;
     void RemoveListener(IListener* listener) { mListeners.erase(listener); }
     const std::set<IListener*>& GetListeners() const { return mListeners; }
 
@@ -248,6 +255,7 @@ private:
     nlohmann::json mUsageData = nlohmann::json::object();
     std::vector<UsageEvent> mUsageEvents;
     bool mUndoLoad = false;
+    bool mLocalPresetLoading = false;
     int32_t mUndoFileCounter = 0;
 };
 

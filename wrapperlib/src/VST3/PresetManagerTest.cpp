@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/actions/fixtures/ActionRig.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -60,6 +62,24 @@ TEST(PresetManagerTest, SetCurrentPresetIdKeepsAPlayerPresetsParts)
     EXPECT_EQ(current.id.mode, 1);
     EXPECT_EQ(current.id.instrumentPart1, 50);
     EXPECT_TRUE(current.children.empty());
+}
+
+// The editor's actions find the controller's preset manager through the
+// library's interface: its loading flag and undo history are the controller's.
+TEST(PresetManagerTest, EditorActionsSeeTheControllersLoadingFlagAndUndoHistory)
+{
+    fixture::ActionRig rig;
+    rig.Run(
+        [&]
+        {
+            auto* manager = dynamic_cast<JuceBrenvikLib::IPresetManager*>(rig.controller.mPresetManager.get());
+            ASSERT_NE(manager, nullptr);
+            EXPECT_EQ(manager->GetUndoSystem(), &rig.controller.GetUndoSystem());
+            EXPECT_FALSE(manager->IsLoadingPreset());
+            rig.controller.ExchangePresetLoading(true);
+            EXPECT_TRUE(manager->IsLoadingPreset());
+            rig.controller.ExchangePresetLoading(false);
+        });
 }
 
 } // namespace
