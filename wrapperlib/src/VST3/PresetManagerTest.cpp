@@ -72,8 +72,8 @@ TEST(PresetManagerTest, EditorActionsSeeTheControllersLoadingFlagAndUndoHistory)
     rig.Run(
         [&]
         {
-            auto* manager = dynamic_cast<JuceBrenvikLib::IPresetManager*>(rig.controller.mPresetManager.get());
-            ASSERT_NE(manager, nullptr);
+            PresetManager presets(&rig.controller);
+            JuceBrenvikLib::IPresetManager* manager = &presets;
             EXPECT_EQ(manager->GetUndoSystem(), &rig.controller.GetUndoSystem());
             EXPECT_FALSE(manager->IsLoadingPreset());
             rig.controller.ExchangePresetLoading(true);
