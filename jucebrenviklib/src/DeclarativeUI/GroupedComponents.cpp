@@ -6,28 +6,6 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
-{
-
-// Slots connected from view XML run inside toolkit callbacks here.
-template <typename Emit> void EmitGroupedSignal(const char* where, Emit&& emit)
-{
-    try
-    {
-        emit();
-    }
-    catch (const std::exception& error)
-    {
-        DeclarativeUI::LogCallbackException(where, error.what());
-    }
-    catch (...)
-    {
-        DeclarativeUI::LogCallbackException(where, "unknown exception");
-    }
-}
-
-} // namespace
-
 // ---- MouseEnterGroup ----
 
 MouseEnterGroup::MouseEnterGroup(juce::Component& owner) : mOwner(&owner)
@@ -138,7 +116,7 @@ void SmartComponentMouseGroup::EmitGroupSignals(bool inside)
 {
     if (!mMouseEventsEnabled)
         return;
-    EmitGroupedSignal(inside ? "MouseEnterGroup" : "MouseExitGroup",
+    DeclarativeUI::GuardCallback(inside ? "MouseEnterGroup" : "MouseExitGroup",
                       [&]
                       {
                           VoidSignal* voidSignal = inside ? mMouseEnterVoidSignal.get() : mMouseExitVoidSignal.get();
@@ -202,7 +180,7 @@ bool DropComponentMouseGroup::RegisterSignalImpl(const std::string& name)
 
 void DropComponentMouseGroup::EmitDragSignals(bool over)
 {
-    EmitGroupedSignal(over ? "itemDragEnter" : "itemDragExit",
+    DeclarativeUI::GuardCallback(over ? "itemDragEnter" : "itemDragExit",
                       [&]
                       {
                           VoidSignal* voidSignal =

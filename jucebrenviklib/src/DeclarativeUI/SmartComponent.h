@@ -737,11 +737,12 @@ std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* drawable);
 // Logs what a guarded toolkit callback caught.
 void LogCallbackException(const char* where, const char* what);
 
-template <typename F> void SmartComponent::Guarded(const char* where, F&& f)
+// Runs a toolkit callback body: what it throws is logged, never passed on.
+template <typename F> void GuardCallback(const char* where, F&& body)
 {
     try
     {
-        f();
+        body();
     }
     catch (const std::exception& error)
     {
@@ -751,6 +752,11 @@ template <typename F> void SmartComponent::Guarded(const char* where, F&& f)
     {
         LogCallbackException(where, "unknown exception");
     }
+}
+
+template <typename F> void SmartComponent::Guarded(const char* where, F&& f)
+{
+    GuardCallback(where, std::forward<F>(f));
 }
 
 template <typename F> void SmartComponent::NotifyListeners(F&& f)

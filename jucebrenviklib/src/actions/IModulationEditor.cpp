@@ -65,7 +65,7 @@ void IModulationEditor::TakeForOwnerOnHover(OwnerComp& owner)
 void IModulationEditor::timerCallback(int timerId)
 {
     stopTimer(timerId);
-    GuardedCallback("IModulationEditor::timerCallback",
+    DeclarativeUI::GuardCallback("IModulationEditor::timerCallback",
                     [&]
                     {
                         OwnerComp* owner = mOwner.get();

@@ -98,23 +98,6 @@ public:
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
-    // Runs a toolkit callback body; what it throws is logged.
-    template <typename F> static void GuardedCallback(const char* where, F&& body)
-    {
-        try
-        {
-            body();
-        }
-        catch (const std::exception& error)
-        {
-            DeclarativeUI::LogCallbackException(where, error.what());
-        }
-        catch (...)
-        {
-            DeclarativeUI::LogCallbackException(where, "unknown exception");
-        }
-    }
-
     juce::WeakReference<OwnerComp> mOwner;
     juce::Rectangle<int> mOwnerBounds;
     int32_t mOwnerIndex = 0;

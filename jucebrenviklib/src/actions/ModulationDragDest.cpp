@@ -37,22 +37,6 @@ void CollectDisplays(const DeclarativeUI::SmartComponent& parent, std::vector<Wi
     }
 }
 
-template <typename F> void GuardedDrag(const char* where, F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        DeclarativeUI::LogCallbackException(where, error.what());
-    }
-    catch (...)
-    {
-        DeclarativeUI::LogCallbackException(where, "unknown exception");
-    }
-}
-
 } // namespace
 
 ModulationDragDest::ModulationDragDest(juce::Component* owner, const XmlNode* node, DeclarativeUI::SShared& shared)
@@ -130,7 +114,7 @@ bool ModulationDragDest::isInterestedInDragSource(const SourceDetails& details)
 
 void ModulationDragDest::itemDragEnter(const SourceDetails& details)
 {
-    GuardedDrag("ModulationDragDest::itemDragEnter",
+    DeclarativeUI::GuardCallback("ModulationDragDest::itemDragEnter",
                 [&]
                 {
                     SourceEditorBase* editor = EditorForDrag(details);
@@ -154,7 +138,7 @@ void ModulationDragDest::itemDragEnter(const SourceDetails& details)
 
 void ModulationDragDest::itemDragExit(const SourceDetails& details)
 {
-    GuardedDrag("ModulationDragDest::itemDragExit",
+    DeclarativeUI::GuardCallback("ModulationDragDest::itemDragExit",
                 [&]
                 {
                     SourceEditorBase* editor = EditorForDrag(details);
@@ -179,7 +163,7 @@ void ModulationDragDest::itemDragExit(const SourceDetails& details)
 
 void ModulationDragDest::itemDropped(const SourceDetails& details)
 {
-    GuardedDrag("ModulationDragDest::itemDropped",
+    DeclarativeUI::GuardCallback("ModulationDragDest::itemDropped",
                 [&]
                 {
                     SourceEditorBase* editor = EditorForDrag(details);
@@ -247,14 +231,14 @@ void ModulationDragDestComponent::OnMouseEnterGroup(const juce::MouseEvent& e)
 {
     ModulationDragDest::OnMouseEnterGroup(e);
     if (mMouseIsOverGroupSignal != nullptr)
-        GuardedDrag("ModulationDragDestComponent::OnMouseEnterGroup", [&] { (*mMouseIsOverGroupSignal)(1); });
+        DeclarativeUI::GuardCallback("ModulationDragDestComponent::OnMouseEnterGroup", [&] { (*mMouseIsOverGroupSignal)(1); });
 }
 
 void ModulationDragDestComponent::OnMouseExitGroup(const juce::MouseEvent& e)
 {
     ModulationDragDest::OnMouseExitGroup(e);
     if (mMouseIsOverGroupSignal != nullptr)
-        GuardedDrag("ModulationDragDestComponent::OnMouseExitGroup", [&] { (*mMouseIsOverGroupSignal)(0); });
+        DeclarativeUI::GuardCallback("ModulationDragDestComponent::OnMouseExitGroup", [&] { (*mMouseIsOverGroupSignal)(0); });
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -28,22 +28,6 @@ void CollectSourceDisplays(const DeclarativeUI::SmartComponent& parent, std::vec
     }
 }
 
-template <typename F> void GuardedSource(const char* where, F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        DeclarativeUI::LogCallbackException(where, error.what());
-    }
-    catch (...)
-    {
-        DeclarativeUI::LogCallbackException(where, "unknown exception");
-    }
-}
-
 } // namespace
 
 ModulationDragSource::ModulationDragSource(const std::string& name, const XmlNode* node,
@@ -142,7 +126,7 @@ void ModulationDragSource::mouseEnter(const juce::MouseEvent& e)
 {
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     Button::mouseEnter(e);
-    GuardedSource("ModulationDragSource::mouseEnter",
+    DeclarativeUI::GuardCallback("ModulationDragSource::mouseEnter",
                   [&]
                   {
                       if (IModulationEditor* editor = GetDestinationEditor())
@@ -170,13 +154,13 @@ void ModulationDragSource::OnMouseEnterGroup(const juce::MouseEvent&)
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     mGroupHovered = true;
     if (mContainer != nullptr)
-        GuardedSource("ModulationDragSource::OnMouseEnterGroup", [&] { mContainer->EmitFocusedSrc(mSourceIndex); });
+        DeclarativeUI::GuardCallback("ModulationDragSource::OnMouseEnterGroup", [&] { mContainer->EmitFocusedSrc(mSourceIndex); });
 }
 
 void ModulationDragSource::OnMouseExitGroup(const juce::MouseEvent&)
 {
     if (mContainer != nullptr)
-        GuardedSource("ModulationDragSource::OnMouseExitGroup", [&] { mContainer->EmitFocusedSrc(-1); });
+        DeclarativeUI::GuardCallback("ModulationDragSource::OnMouseExitGroup", [&] { mContainer->EmitFocusedSrc(-1); });
     setMouseCursor(juce::MouseCursor::NormalCursor);
     mGroupHovered = false;
 }
@@ -212,7 +196,7 @@ void ModulationDragSource::StartDrag()
 void ModulationDragSource::timerCallback(int timerId)
 {
     stopTimer(timerId);
-    GuardedSource("ModulationDragSource::timerCallback",
+    DeclarativeUI::GuardCallback("ModulationDragSource::timerCallback",
                   [&]
                   {
                       if (timerId == kStartDragTimer)
@@ -228,7 +212,7 @@ void ModulationDragSource::DragEnded()
     if (!IsHovered() && mContainer != nullptr)
     {
         setMouseCursor(juce::MouseCursor::NormalCursor);
-        GuardedSource("ModulationDragSource::DragEnded", [&] { mContainer->EmitFocusedSrc(-1); });
+        DeclarativeUI::GuardCallback("ModulationDragSource::DragEnded", [&] { mContainer->EmitFocusedSrc(-1); });
     }
     mDragging = false;
 }
@@ -236,7 +220,7 @@ void ModulationDragSource::DragEnded()
 void ModulationDragSource::mouseUp(const juce::MouseEvent& e)
 {
     DragEnded();
-    GuardedSource("ModulationDragSource::mouseUp",
+    DeclarativeUI::GuardCallback("ModulationDragSource::mouseUp",
                   [&]
                   {
                       EmitInt(mIsDraggingSignal, 0);

@@ -136,7 +136,7 @@ SourceEditorBase::~SourceEditorBase()
 
 void SourceEditorBase::setVisible(bool shouldBeVisible)
 {
-    GuardedCallback("SourceEditorBase::setVisible",
+    DeclarativeUI::GuardCallback("SourceEditorBase::setVisible",
                     [&]
                     {
                         for (uint32_t k = 0; k < GetNbSrc(); ++k)
@@ -526,7 +526,7 @@ void SourceEditorBase::timerCallback(int timerId)
         return;
     }
     stopTimer(timerId);
-    GuardedCallback("SourceEditorBase::timerCallback",
+    DeclarativeUI::GuardCallback("SourceEditorBase::timerCallback",
                     [&]
                     {
                         if (timerId == kEnterTimer)
@@ -557,7 +557,7 @@ void SourceEditorBase::OnMouseExitGroup(const juce::MouseEvent& e)
     IModulationEditor::OnMouseExitGroup(e);
     stopTimer(kEnterTimer);
     startTimer(kLeaveTimer, kHoverDelayMs);
-    GuardedCallback("SourceEditorBase::OnMouseExitGroup", [&] { CleanUpSidechains(); });
+    DeclarativeUI::GuardCallback("SourceEditorBase::OnMouseExitGroup", [&] { CleanUpSidechains(); });
 }
 
 void SourceEditorBase::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
@@ -673,7 +673,7 @@ bool SourceEditorBase::isInterestedInDragSource(const SourceDetails& details)
 
 void SourceEditorBase::itemDragExit(const SourceDetails& details)
 {
-    GuardedCallback("SourceEditorBase::itemDragExit",
+    DeclarativeUI::GuardCallback("SourceEditorBase::itemDragExit",
                     [&]
                     {
                         auto* source = dynamic_cast<IDragSource*>(details.sourceComponent.get());
@@ -694,7 +694,7 @@ void SourceEditorBase::itemDragExit(const SourceDetails& details)
 
 void SourceEditorBase::itemDropped(const SourceDetails&)
 {
-    GuardedCallback("SourceEditorBase::itemDropped",
+    DeclarativeUI::GuardCallback("SourceEditorBase::itemDropped",
                     [&]
                     {
                         HideDropZones();

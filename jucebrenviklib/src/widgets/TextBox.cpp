@@ -25,23 +25,6 @@ juce::String ToJuce(std::string_view text)
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
-// A toolkit callback body: nothing may escape into the toolkit.
-template <typename F> void GuardTextBox(const char* where, F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        DeclarativeUI::LogCallbackException(where, error.what());
-    }
-    catch (...)
-    {
-        DeclarativeUI::LogCallbackException(where, "unknown exception");
-    }
-}
-
 int SaturatedInt(double value)
 {
     constexpr double lo = std::numeric_limits<int>::min();
@@ -123,7 +106,7 @@ std::string FormatTextBoxNumber(uint32_t value, bool hex)
 
 void GlobalMouseHandler::mouseUp(const juce::MouseEvent& e)
 {
-    GuardTextBox("TextBox GlobalMouseHandler::mouseUp",
+    DeclarativeUI::GuardCallback("TextBox GlobalMouseHandler::mouseUp",
                  [&]
                  {
                      juce::TextEditor& editor = mBox.mEditor;
@@ -586,7 +569,7 @@ void TextBox::ApplyForcedEmptyText()
 
 void TextBox::textEditorTextChanged(juce::TextEditor&)
 {
-    GuardTextBox("TextBox::textEditorTextChanged",
+    DeclarativeUI::GuardCallback("TextBox::textEditorTextChanged",
                  [&]
                  {
                      if (!mImmediateTextUpdate && !IsTextEllipsized())
@@ -599,7 +582,7 @@ void TextBox::textEditorTextChanged(juce::TextEditor&)
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
 {
-    GuardTextBox("TextBox::textEditorReturnKeyPressed",
+    DeclarativeUI::GuardCallback("TextBox::textEditorReturnKeyPressed",
                  [&]
                  {
                      if (!mEditor.isEnabled() || mEditor.getReturnKeyStartsNewLine())
@@ -626,7 +609,7 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
 
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
-    GuardTextBox("TextBox::textEditorEscapeKeyPressed",
+    DeclarativeUI::GuardCallback("TextBox::textEditorEscapeKeyPressed",
                  [&]
                  {
                      if (!mEditor.isEnabled())
@@ -654,7 +637,7 @@ void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
 
 void TextBox::textEditorFocusLost(juce::TextEditor&)
 {
-    GuardTextBox("TextBox::textEditorFocusLost",
+    DeclarativeUI::GuardCallback("TextBox::textEditorFocusLost",
                  [&]
                  {
                      const juce::Component::SafePointer<TextBox> self(this);
@@ -685,7 +668,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
 
 void TextBox::focusGained(FocusChangeType cause)
 {
-    GuardTextBox("TextBox::focusGained",
+    DeclarativeUI::GuardCallback("TextBox::focusGained",
                  [&]
                  {
                      const juce::Component::SafePointer<TextBox> self(this);
@@ -710,7 +693,7 @@ void TextBox::focusGained(FocusChangeType cause)
 
 void TextBox::focusOfChildComponentChanged(FocusChangeType)
 {
-    GuardTextBox("TextBox::focusOfChildComponentChanged",
+    DeclarativeUI::GuardCallback("TextBox::focusOfChildComponentChanged",
                  [&]
                  {
                      if (IsEditable())
@@ -752,7 +735,7 @@ void TextBox::mouseDown(const juce::MouseEvent& e)
     SmartComponent::mouseDown(e);
     if (self == nullptr)
         return;
-    GuardTextBox("TextBox::mouseDown",
+    DeclarativeUI::GuardCallback("TextBox::mouseDown",
                  [&]
                  {
                      if (!IsEditable())
@@ -780,7 +763,7 @@ void TextBox::mouseDrag(const juce::MouseEvent& e)
     SmartComponent::mouseDrag(e);
     if (self == nullptr)
         return;
-    GuardTextBox("TextBox::mouseDrag",
+    DeclarativeUI::GuardCallback("TextBox::mouseDrag",
                  [&]
                  {
                      if (!IsEditable() || !mEditor.isCaretVisible() || mEditor.isReadOnly() || !mEditor.isEnabled())
@@ -796,7 +779,7 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& e)
     SmartComponent::mouseDoubleClick(e);
     if (self == nullptr)
         return;
-    GuardTextBox("TextBox::mouseDoubleClick",
+    DeclarativeUI::GuardCallback("TextBox::mouseDoubleClick",
                  [&]
                  {
                      if (!IsEditable())
@@ -817,7 +800,7 @@ void TextBox::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
     if (mInWheelMove)
         return;
     const juce::Component::SafePointer<TextBox> self(this);
-    GuardTextBox("TextBox::mouseWheelMove",
+    DeclarativeUI::GuardCallback("TextBox::mouseWheelMove",
                  [&]
                  {
                      if (juce::Component* parent = getParentComponent())

@@ -40,22 +40,6 @@ bool IsPlayableProduct(const BaseController* controller)
     return category != 0 && category != JuceBrenvikLib::kEffectsCategory;
 }
 
-template <typename Work> void RunComputerKeyboardCallback(const char* where, Work&& work)
-{
-    try
-    {
-        work();
-    }
-    catch (const std::exception& error)
-    {
-        JuceBrenvikLib::DeclarativeUI::LogCallbackException(where, error.what());
-    }
-    catch (...)
-    {
-        JuceBrenvikLib::DeclarativeUI::LogCallbackException(where, "unknown exception");
-    }
-}
-
 } // namespace
 
 void SetNoteParam(BaseController* controller, int32_t note, bool on, bool force)
@@ -80,7 +64,7 @@ void SetNoteParam(BaseController* controller, int32_t note, bool on, bool force)
 
 void GlobalMouseHandler::globalFocusChanged(juce::Component* focused)
 {
-    RunComputerKeyboardCallback("GlobalMouseHandler::globalFocusChanged",
+    JuceBrenvikLib::DeclarativeUI::GuardCallback("GlobalMouseHandler::globalFocusChanged",
                                 [&]
                                 {
                                     juce::Component& view = mKeyboard.GetView();
@@ -156,7 +140,7 @@ void ComputerKeyboard::Release(KeyMapping& key)
 
 void ComputerKeyboard::ReleaseKeysNoLongerDown()
 {
-    RunComputerKeyboardCallback("ComputerKeyboard::ReleaseKeysNoLongerDown",
+    JuceBrenvikLib::DeclarativeUI::GuardCallback("ComputerKeyboard::ReleaseKeysNoLongerDown",
                                 [this]
                                 {
                                     for (KeyMapping& key : mKeys)
@@ -169,7 +153,7 @@ void ComputerKeyboard::ReleaseKeysNoLongerDown()
 
 void ComputerKeyboard::ReleaseAllKeys()
 {
-    RunComputerKeyboardCallback("ComputerKeyboard::ReleaseAllKeys",
+    JuceBrenvikLib::DeclarativeUI::GuardCallback("ComputerKeyboard::ReleaseAllKeys",
                                 [this]
                                 {
                                     for (KeyMapping& key : mKeys)
@@ -182,7 +166,7 @@ void ComputerKeyboard::ReleaseAllKeys()
 
 void ComputerKeyboard::timerCallback()
 {
-    RunComputerKeyboardCallback("ComputerKeyboard::timerCallback",
+    JuceBrenvikLib::DeclarativeUI::GuardCallback("ComputerKeyboard::timerCallback",
                                 [this]
                                 {
                                     if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0 &&
