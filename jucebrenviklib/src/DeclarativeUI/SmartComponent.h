@@ -734,6 +734,21 @@ private:
 // CException for a type it cannot copy.
 std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* drawable);
 
+// Appends the recorded descendants of parent that are a Found, depth first
+// in the order they were recorded, each before its own children.
+template <typename Found, typename Out = Found>
+void CollectRecordedDescendants(const SmartComponent& parent, std::vector<Out*>& out)
+{
+    for (const SmartComponent::RecordedChild& record : parent.GetRecordedChildren())
+    {
+        if (record.child == nullptr)
+            continue;
+        if (auto* found = dynamic_cast<Found*>(record.child.get()))
+            out.push_back(found);
+        CollectRecordedDescendants<Found>(*record.child, out);
+    }
+}
+
 // Logs what a guarded toolkit callback caught.
 void LogCallbackException(const char* where, const char* what);
 

@@ -7,23 +7,6 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
-{
-
-void CollectInto(const DeclarativeUI::SmartComponent& parent, std::vector<DraggableModulationContainer::Member*>& out)
-{
-    for (const DeclarativeUI::SmartComponent::RecordedChild& record : parent.GetRecordedChildren())
-    {
-        if (record.child == nullptr)
-            continue;
-        if (auto* member = dynamic_cast<DraggableModulationContainer::Member*>(record.child.get()))
-            out.push_back(member);
-        CollectInto(*record.child, out);
-    }
-}
-
-} // namespace
-
 DraggableModulationContainer::DraggableModulationContainer(const std::string& name) : SmartComponent(name)
 {
     RegisterSignal("FocusedSrc", e_void_int, &mFocusedSrcSignal);
@@ -35,7 +18,7 @@ std::vector<DraggableModulationContainer::Member*>
 DraggableModulationContainer::CollectMembers(const DeclarativeUI::SmartComponent& root)
 {
     std::vector<Member*> members;
-    CollectInto(root, members);
+    DeclarativeUI::CollectRecordedDescendants<Member>(root, members);
     return members;
 }
 

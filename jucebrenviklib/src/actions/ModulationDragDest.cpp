@@ -25,18 +25,6 @@ juce::Component* RequireOwner(juce::Component* owner)
     return owner;
 }
 
-void CollectDisplays(const DeclarativeUI::SmartComponent& parent, std::vector<WithModulationDisplay*>& out)
-{
-    for (const DeclarativeUI::SmartComponent::RecordedChild& record : parent.GetRecordedChildren())
-    {
-        if (record.child == nullptr)
-            continue;
-        if (auto* display = dynamic_cast<WithModulationDisplay*>(record.child.get()))
-            out.push_back(display);
-        CollectDisplays(*record.child, out);
-    }
-}
-
 } // namespace
 
 ModulationDragDest::ModulationDragDest(juce::Component* owner, const XmlNode* node, DeclarativeUI::SShared& shared)
@@ -76,7 +64,7 @@ void ModulationDragDest::ConnectToSourceEditor(DeclarativeUI::SShared& shared)
 
     mDisplays.clear();
     if (auto* owner = dynamic_cast<DeclarativeUI::SmartComponent*>(mOwner))
-        CollectDisplays(*owner, mDisplays);
+        DeclarativeUI::CollectRecordedDescendants<WithModulationDisplay>(*owner, mDisplays);
     if (mDisplays.empty())
         return;
     for (WithModulationDisplay* display : mDisplays)

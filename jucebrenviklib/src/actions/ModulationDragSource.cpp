@@ -13,23 +13,6 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
-{
-
-void CollectSourceDisplays(const DeclarativeUI::SmartComponent& parent, std::vector<ModulationDragSourceDisplay*>& out)
-{
-    for (const DeclarativeUI::SmartComponent::RecordedChild& record : parent.GetRecordedChildren())
-    {
-        if (record.child == nullptr)
-            continue;
-        if (auto* display = dynamic_cast<ModulationDragSourceDisplay*>(record.child.get()))
-            out.push_back(display);
-        CollectSourceDisplays(*record.child, out);
-    }
-}
-
-} // namespace
-
 ModulationDragSource::ModulationDragSource(const std::string& name, const XmlNode* node,
                                            DeclarativeUI::SShared& shared)
     : Button(name, false), MouseEnterGroup(static_cast<juce::Component&>(*this))
@@ -85,7 +68,7 @@ void ModulationDragSource::EmitVoid(const std::unique_ptr<boost::signals2::signa
 void ModulationDragSource::UpdateAfterChildrenLoading()
 {
     std::vector<ModulationDragSourceDisplay*> displays;
-    CollectSourceDisplays(*this, displays);
+    DeclarativeUI::CollectRecordedDescendants<ModulationDragSourceDisplay>(*this, displays);
     if (displays.size() > 1)
         throw CException("[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside the "
                          "dragsource. There must be only one",

@@ -17,25 +17,6 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
-{
-
-// The bar sliders among the descendants of parent, depth first in the
-// order they were recorded, each before its own children.
-void CollectScaleWeightSliders(const DeclarativeUI::SmartComponent& parent, std::vector<ISlider*>& sliders)
-{
-    for (const DeclarativeUI::SmartComponent::RecordedChild& record : parent.GetRecordedChildren())
-    {
-        if (record.child == nullptr)
-            continue;
-        if (auto* bar = dynamic_cast<SoftBar*>(record.child.get()))
-            sliders.push_back(bar);
-        CollectScaleWeightSliders(*record.child, sliders);
-    }
-}
-
-} // namespace
-
 const std::vector<std::string>& Scales::GetParamNames()
 {
     static const std::vector<std::string> names{"user-scale-data", "scale-preset"};
@@ -151,7 +132,7 @@ void Scales::UpdateAfterChildrenLoading()
             BRENVIK_THROW("[Scales] : component " + childName + " is not a button.");
     }
     std::vector<ISlider*> sliders;
-    CollectScaleWeightSliders(*this, sliders);
+    DeclarativeUI::CollectRecordedDescendants<SoftBar>(*this, sliders);
     if (!sliders.empty() && sliders.size() != kScaleNotes)
         BRENVIK_THROW("[Scales] : if using weights, 12 weight sliders must be defined");
     for (ISlider* slider : sliders)
