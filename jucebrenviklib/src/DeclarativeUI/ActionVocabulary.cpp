@@ -44,15 +44,6 @@ template <typename Action> std::unique_ptr<ISmartComponentListener> CreateAction
     return std::unique_ptr<ISmartComponentListener>(Action::Create(creation.element, creation.title, creation.shared));
 }
 
-// The builder's preset manager serves the manager only when it offers the
-// preset operations; without them new groups keep their own settings.
-std::unique_ptr<ISmartComponentListener> CreateGroupVoiceManager(const ActionCreation& creation)
-{
-    auto* presetManager = dynamic_cast<IPresetManager*>(creation.builder.GetPresetManager());
-    return std::unique_ptr<ISmartComponentListener>(
-        GroupVoiceManager::Create(creation.element, creation.title, presetManager, creation.shared));
-}
-
 // A first "default" child naming a parameter makes the group follow it. The
 // pages are added before the builder registers the group.
 std::unique_ptr<ISmartComponentListener> CreateTabbedGroup(const ActionCreation& creation)
@@ -67,12 +58,13 @@ std::unique_ptr<ISmartComponentListener> CreateTabbedGroup(const ActionCreation&
     return group;
 }
 
-// Actions that ask the preset manager take the builder's one when it offers
-// the editor's preset operations, else none.
+// Actions that ask the preset manager take the builder's one (none in a
+// builder without one: a group voice manager's new groups then keep their
+// own settings).
 template <typename Action>
 std::unique_ptr<ISmartComponentListener> CreateWithPresetManager(const ActionCreation& creation)
 {
-    auto* presetManager = dynamic_cast<IPresetManager*>(creation.builder.GetPresetManager());
+    IPresetManager* presetManager = creation.builder.GetPresetManager();
     return std::unique_ptr<ISmartComponentListener>(
         Action::Create(creation.element, creation.title, presetManager, creation.shared));
 }
@@ -80,7 +72,7 @@ std::unique_ptr<ISmartComponentListener> CreateWithPresetManager(const ActionCre
 // Factory presets lie beside the view file that declares the manager.
 std::unique_ptr<ISmartComponentListener> CreateLocalPresetManager(const ActionCreation& creation)
 {
-    auto* presetManager = dynamic_cast<IPresetManager*>(creation.builder.GetPresetManager());
+    IPresetManager* presetManager = creation.builder.GetPresetManager();
     std::filesystem::path folder = std::filesystem::path(creation.builder.GetCurrentFile()).parent_path();
     if (folder.is_relative() && !creation.shared.mResourcesFolder.empty())
         folder = std::filesystem::path(creation.shared.mResourcesFolder) / folder;
@@ -174,7 +166,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("file-path-formatter", Plain, &CreateAction<FilePathFormatter>),
     MakeActionEntry("function-generator"),
     MakeActionEntry("group_dispatcher"),
-    MakeActionEntry("groupvoicemanager", Plain, &CreateGroupVoiceManager),
+    MakeActionEntry("groupvoicemanager", Plain, &CreateWithPresetManager<GroupVoiceManager>),
     MakeActionEntry("knob-mover", DrivesComponent),
     MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
     MakeActionEntry("linkedcompparamdispatcher"),
