@@ -168,11 +168,7 @@ void BaseController::IncludeActionsFile(const SlotData& slotData, const XmlNode*
     if (error)
         throw std::filesystem::filesystem_error("Could not get file status", path, error);
 
-    const std::string key = std::filesystem::weakly_canonical(path, error).string();
-    if (std::find(context.mOpenFiles.begin(), context.mOpenFiles.end(), key) != context.mOpenFiles.end())
-        BRENVIK_THROW("Actions file includes itself: " + name);
-    if (context.mOpenFiles.size() >= ActionsContext::kMaxIncludeDepth)
-        BRENVIK_THROW("Actions files nested too deep at: " + name);
+    const OpenActionsFileScope open(context, path.string(), name);
 
     std::string text;
     XmlDocument document;
@@ -182,12 +178,6 @@ void BaseController::IncludeActionsFile(const SlotData& slotData, const XmlNode*
     CheckRequiredNode(root, "wrapperlib/src/VST3/BaseController", 3043, "rootnode");
     // Included files keep the first file's folder.
     ActionFileParsingHelper::ParseActionConstants(root, context, folder);
-    context.mOpenFiles.push_back(key);
-    struct OpenFileScope
-    {
-        std::vector<std::string>& files;
-        ~OpenFileScope() { files.pop_back(); }
-    } scope{context.mOpenFiles};
     for (const XmlNode* child = root->first_node(); child != nullptr; child = child->next_sibling())
     {
         if (child->type() == rapidxml::node_element)

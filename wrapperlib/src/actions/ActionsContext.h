@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "basictools/CException.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/ReplaceVariables.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
@@ -64,6 +67,31 @@ struct ActionsContext
     // of them on one parameter would answer each other without end.
     std::set<uint32_t> mForcedParams;
     std::set<uint32_t> mLinkedParams;
+};
+
+// Marks an included actions file as being read for as long as it lives; a
+// file already being read (an inclusion cycle), or one nested deeper than
+// kMaxIncludeDepth, throws. name is the file as the including element names it.
+class OpenActionsFileScope
+{
+public:
+    OpenActionsFileScope(ActionsContext& context, const std::string& path, const std::string& name)
+        : mFiles(context.mOpenFiles)
+    {
+        std::error_code error;
+        std::string key = std::filesystem::weakly_canonical(path, error).string();
+        if (std::find(mFiles.begin(), mFiles.end(), key) != mFiles.end())
+            BRENVIK_THROW("Actions file includes itself: " + name);
+        if (mFiles.size() >= ActionsContext::kMaxIncludeDepth)
+            BRENVIK_THROW("Actions files nested too deep at: " + name);
+        mFiles.push_back(std::move(key));
+    }
+    ~OpenActionsFileScope() { mFiles.pop_back(); }
+    OpenActionsFileScope(const OpenActionsFileScope&) = delete;
+    OpenActionsFileScope& operator=(const OpenActionsFileScope&) = delete;
+
+private:
+    std::vector<std::string>& mFiles;
 };
 
 } // namespace Brenvik::WrapperLib

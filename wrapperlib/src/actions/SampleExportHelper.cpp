@@ -123,25 +123,13 @@ std::optional<SampleExportSettings> ReadSettings(const std::string& path, const 
                     BRENVIK_LOG("description", kLogError, "[XML] Could not get file: ", name);
                     return;
                 }
-                std::error_code error;
-                const std::string key = fs::weakly_canonical(included, error).string();
-                if (std::find(context.mOpenFiles.begin(), context.mOpenFiles.end(), key) !=
-                    context.mOpenFiles.end())
-                    BRENVIK_THROW("Actions file includes itself: " + name);
-                if (context.mOpenFiles.size() >= ActionsContext::kMaxIncludeDepth)
-                    BRENVIK_THROW("Actions files nested too deep at: " + name);
+                const OpenActionsFileScope open(context, included, name);
                 std::string text;
                 XmlDocument document;
                 const XmlNode* includedRoot = nullptr;
                 if (LoadXmlFile(included, document, text))
                     includedRoot = document.first_node("rootnode");
                 CheckRequiredNode(includedRoot, __FILE__, __LINE__, "rootnode");
-                context.mOpenFiles.push_back(key);
-                struct Pop
-                {
-                    std::vector<std::string>& files;
-                    ~Pop() { files.pop_back(); }
-                } pop{context.mOpenFiles};
                 if (auto found = ReadSettings(included, *includedRoot, context, instrumentName))
                     result = std::move(found);
             }
