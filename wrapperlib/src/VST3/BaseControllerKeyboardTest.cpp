@@ -189,6 +189,9 @@ TEST(BaseControllerKeyboardTest, KeysOfTheEditorPlayTheEngineAndReleasesEndTheir
         EXPECT_GT(controller.GetParamFloatValue(notes[k]), 0.5f) << "pressed low on the key: loud";
         product.Render(4);
         EXPECT_GT(product.PlayingVoices(), 0);
+        // The engine's echoes of the press arrive on the output queue's timer;
+        // deliver them now, or a late tick would rewrite the released key.
+        MessageThread::CallSync([&] { controller.GetProcessDataManager()->timerCallback(); });
 
         mouse(presses[k], false);
         EXPECT_EQ(controller.GetParamFloatValue(notes[k]), 0.0f);
