@@ -169,6 +169,9 @@ public:
     // Reads one child ("src", "dest" or "misc") into attributes.
     static void AddAllSrcAndDst(const XmlNode* child, ModulationManagerAttributes& attributes,
                                 const std::string& name, DeclarativeUI::SShared& shared);
+    // Reads one "dest" child, or the nested ones sharing its index.
+    static void ReadDestNode(const XmlNode* node, ModulationManagerAttributes& attributes,
+                             const std::string& name, DeclarativeUI::SShared& shared, uint64_t index);
 
     // A slot named title that calls slotName on every member of groups.
     void AddSlotToTransfer(const std::string& title, const std::vector<int32_t>& groups,

@@ -110,60 +110,6 @@ bool UsedAsDestControl(const ModulationManagerAttributes& attributes, const Smar
                        [component](const auto& select) { return select.component == component; });
 }
 
-void ReadDestNode(const XmlNode* node, ModulationManagerAttributes& attributes, const std::string& name,
-                  DeclarativeUI::SShared& shared, uint64_t index)
-{
-    const bool hasAttributes = node->first_attribute() != nullptr;
-    bool hasChildren = false;
-    for (const XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
-        hasChildren = hasChildren || child->type() == rapidxml::node_element;
-    if (hasAttributes && hasChildren)
-        BRENVIK_THROW("[ModulationManager]" + name +
-                      ": <dest/> nodes should either have attibutes or child nodes, but not both.");
-    if (!hasAttributes)
-    {
-        // Nested destinations share their parent's index.
-        UIBuilderUtils::ForEachChildNode(
-            node, shared, "dest",
-            [&](const XmlNode* child) { ReadDestNode(child, attributes, name, shared, index); },
-            UIBuilderUtils::PublishNumericConstants);
-        return;
-    }
-    const bool onlyOneSrc =
-        XMLUtils::GetAttributeBool("only-one-src", node, nullptr, false, shared.mNumericConstants);
-    const std::vector<std::string> groupTexts =
-        UIBuilderUtils::GetAttributeList(shared, "group", node, nullptr, ",");
-    if (groupTexts.size() > kMaxDestGroups)
-        BRENVIK_THROW(name + ": dests are currently limited to " + std::to_string(kMaxDestGroups) +
-                      " groups maximum.");
-    std::array<int32_t, 3> groups{0, 0, 0};
-    for (size_t i = 0; i < groupTexts.size(); ++i)
-        groups[i] = static_cast<int32_t>(std::atoi(groupTexts[i].c_str()));
-
-    for (const std::string& title : NameLists(shared, node, "title", true))
-    {
-        SmartComponent* component = UIBuilderUtils::GetRequiredComponent(shared, title, name, "");
-        if (UsedAsDestControl(attributes, component))
-            BRENVIK_THROW(name + ": title Component " + title +
-                          " already used in another select or in another title");
-        auto* view = dynamic_cast<IViewControlled*>(component);
-        if (view == nullptr)
-            BRENVIK_THROW(name + ": Component " + title + " doesn't control a parameter.");
-        auto* dest = dynamic_cast<ModulationManagerDest*>(component);
-        if (dest == nullptr)
-            BRENVIK_THROW(name + ": Component " + title + " doesn't have a parameter for modulation amount.");
-        dest->SetDestIndex(index);
-        attributes.titles.push_back({index, component, view, dest, onlyOneSrc, groups});
-    }
-    for (const std::string& select : NameLists(shared, node, "select"))
-    {
-        SmartComponent* component = UIBuilderUtils::GetRequiredComponent(shared, select, name, "");
-        if (UsedAsDestControl(attributes, component))
-            BRENVIK_THROW(name + ": Component " + select + " already used in another select or in a title");
-        attributes.selects.push_back({index, component});
-    }
-}
-
 void ReadSrcNode(const XmlNode* node, ModulationManagerAttributes& attributes, const std::string& name,
                  DeclarativeUI::SShared& shared)
 {
@@ -237,6 +183,60 @@ std::optional<juce::Colour> ReadSrcColour(const XmlNode* node, const XmlNode* st
 }
 
 } // namespace
+
+void ModulationManager::ReadDestNode(const XmlNode* node, ModulationManagerAttributes& attributes,
+                                     const std::string& name, DeclarativeUI::SShared& shared, uint64_t index)
+{
+    const bool hasAttributes = node->first_attribute() != nullptr;
+    bool hasChildren = false;
+    for (const XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+        hasChildren = hasChildren || child->type() == rapidxml::node_element;
+    if (hasAttributes && hasChildren)
+        BRENVIK_THROW("[ModulationManager]" + name +
+                      ": <dest/> nodes should either have attibutes or child nodes, but not both.");
+    if (!hasAttributes)
+    {
+        // Nested destinations share their parent's index.
+        UIBuilderUtils::ForEachChildNode(
+            node, shared, "dest",
+            [&](const XmlNode* child) { ReadDestNode(child, attributes, name, shared, index); },
+            UIBuilderUtils::PublishNumericConstants);
+        return;
+    }
+    const bool onlyOneSrc =
+        XMLUtils::GetAttributeBool("only-one-src", node, nullptr, false, shared.mNumericConstants);
+    const std::vector<std::string> groupTexts =
+        UIBuilderUtils::GetAttributeList(shared, "group", node, nullptr, ",");
+    if (groupTexts.size() > kMaxDestGroups)
+        BRENVIK_THROW(name + ": dests are currently limited to " + std::to_string(kMaxDestGroups) +
+                      " groups maximum.");
+    std::array<int32_t, 3> groups{0, 0, 0};
+    for (size_t i = 0; i < groupTexts.size(); ++i)
+        groups[i] = static_cast<int32_t>(std::atoi(groupTexts[i].c_str()));
+
+    for (const std::string& title : NameLists(shared, node, "title", true))
+    {
+        SmartComponent* component = UIBuilderUtils::GetRequiredComponent(shared, title, name, "");
+        if (UsedAsDestControl(attributes, component))
+            BRENVIK_THROW(name + ": title Component " + title +
+                          " already used in another select or in another title");
+        auto* view = dynamic_cast<IViewControlled*>(component);
+        if (view == nullptr)
+            BRENVIK_THROW(name + ": Component " + title + " doesn't control a parameter.");
+        auto* dest = dynamic_cast<ModulationManagerDest*>(component);
+        if (dest == nullptr)
+            BRENVIK_THROW(name + ": Component " + title + " doesn't have a parameter for modulation amount.");
+        dest->SetDestIndex(index);
+        attributes.titles.push_back({index, component, view, dest, onlyOneSrc, groups});
+    }
+    for (const std::string& select : NameLists(shared, node, "select"))
+    {
+        SmartComponent* component = UIBuilderUtils::GetRequiredComponent(shared, select, name, "");
+        if (UsedAsDestControl(attributes, component))
+            BRENVIK_THROW(name + ": Component " + select + " already used in another select or in a title");
+        attributes.selects.push_back({index, component});
+    }
+}
 
 void ModulationManager::AddAllSrcAndDst(const XmlNode* child, ModulationManagerAttributes& attributes,
                                         const std::string& name, DeclarativeUI::SShared& shared)
