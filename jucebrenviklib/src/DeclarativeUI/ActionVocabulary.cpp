@@ -18,6 +18,7 @@
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/actions/Layout.h"
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
+#include "jucebrenviklib/src/actions/ModulationManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
@@ -172,7 +173,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("linkedcompparamdispatcher"),
     MakeActionEntry("localpresetmanager", Plain, &CreateLocalPresetManager),
     MakeActionEntry("mini_preset_manager"),
-    MakeActionEntry("modulationmanager"),
+    MakeActionEntry("modulationmanager", Plain, &CreateAction<ModulationManager>),
     MakeActionEntry("mouse_dispatcher", Plain, &CreateAction<MouseDispatcher>),
     MakeActionEntry("mouseboundsscroll"),
     MakeActionEntry("ms-component-animator"),

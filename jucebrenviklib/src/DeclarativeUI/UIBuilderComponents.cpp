@@ -550,4 +550,14 @@ SmartComponent* UIBuilderUtils::GetRequiredComponent(const SShared& shared, cons
     BRENVIK_THROW(message);
 }
 
+void UIBuilderUtils::ThrowWrongComponentType(const std::string& name, const std::string& location,
+                                             const std::string& expected)
+{
+    std::string message = location.empty() ? std::string() : "[" + location + "] ";
+    message += "Mandatory component " + name + " has wrong type.";
+    if (!expected.empty())
+        message += " " + expected;
+    BRENVIK_THROW(message);
+}
+
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

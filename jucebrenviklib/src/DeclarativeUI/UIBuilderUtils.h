@@ -78,4 +78,20 @@ XmlNode* CopyNodeWithConstants(XmlDocument& document, std::string_view name, Xml
 SmartComponent* GetRequiredComponent(const SShared& shared, const std::string& name, const std::string& location,
                                      const std::string& detail);
 
+// Throws "[location] Mandatory component <name> has wrong type. <expected>"
+// (the bracketed part without a location, the blank without expected).
+[[noreturn]] void ThrowWrongComponentType(const std::string& name, const std::string& location,
+                                          const std::string& expected);
+
+// The built component of that name as a T; a missing one throws as
+// GetRequiredComponent, one of another type as ThrowWrongComponentType.
+template <typename T>
+T* GetRequiredComponentAs(const SShared& shared, const std::string& name, const std::string& location,
+                          const std::string& expected)
+{
+    if (auto* typed = dynamic_cast<T*>(GetRequiredComponent(shared, name, location, "")))
+        return typed;
+    ThrowWrongComponentType(name, location, expected);
+}
+
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI::UIBuilderUtils
