@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/actions/Layout.h"
+#include "jucebrenviklib/src/actions/LinkedComponentParamDispatcher.h"
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
@@ -169,7 +170,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("groupvoicemanager", Plain, &CreateWithPresetManager<GroupVoiceManager>),
     MakeActionEntry("knob-mover", DrivesComponent),
     MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
-    MakeActionEntry("linkedcompparamdispatcher"),
+    MakeActionEntry("linkedcompparamdispatcher", Plain, &CreateAction<LinkedComponentParamDispatcher>),
     MakeActionEntry("localpresetmanager", Plain, &CreateLocalPresetManager),
     MakeActionEntry("mini_preset_manager"),
     MakeActionEntry("modulationmanager"),

@@ -200,4 +200,14 @@ template <typename... Args> void CallSlot(Slots& slots, const std::string& name,
     boost::any_cast<std::function<void(typename SlotArgument<Args>::Type...)>>(info.object)(args...);
 }
 
+// Connects handler to the signal name of signals, of signature Sig.
+template <typename Sig, typename Handler>
+boost::signals2::connection ConnectSignal(Signals& signals, const std::string& name, Handler handler)
+{
+    SignalInfo info;
+    if (!signals.GetSignal(name, info))
+        throw std::runtime_error("no signal " + name);
+    return boost::any_cast<boost::signals2::signal<Sig>*>(info.object)->connect(handler);
+}
+
 } // namespace Brenvik::JuceBrenvikLib::testing
