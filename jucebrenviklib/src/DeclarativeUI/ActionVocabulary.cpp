@@ -22,6 +22,7 @@
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
+#include "jucebrenviklib/src/actions/ParamCopier.h"
 #include "jucebrenviklib/src/actions/Positionner.h"
 #include "jucebrenviklib/src/actions/RelativePositionner.h"
 #include "jucebrenviklib/src/actions/ResizableTabbedGroup.h"
@@ -183,7 +184,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("param_block_modifier"),
     MakeActionEntry("param_block_selector"),
     MakeActionEntry("param_changed_notifier", Plain, &CreateAction<ParamChangedNotifier>),
-    MakeActionEntry("param_copier"),
+    MakeActionEntry("param_copier", Plain, &CreateWithPresetManager<ParamCopier>),
     MakeActionEntry("positionner", Plain, &CreateAction<Positionner>),
     MakeActionEntry("relative-positionner", Plain, &CreateAction<RelativePositionner>),
     MakeActionEntry("resizable_tabbed_group", Plain, &CreateResizableTabbedGroup),

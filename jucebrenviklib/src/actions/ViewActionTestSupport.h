@@ -35,6 +35,7 @@ struct ViewParameterModel
         // Data parameters: the size of their bytes; file paths.
         uint64_t dataSize = 0;
         bool isPath = false;
+        bool resettable = false;
     };
 
     void Set(uint32_t id, float value)
@@ -95,6 +96,7 @@ public:
     }
     uint64_t GetDataSize() const override { return Get().dataSize; }
     bool IsAudioSamplePath() const override { return Get().isPath; }
+    bool IsResetable() const override { return Get().resettable; }
     bool MarksPresetModified() const override { return true; }
     void SetValue(bool, float value) override
     {
