@@ -282,5 +282,60 @@ TEST_F(ParamCopierTest, DataBlocksAreCopiedUpToTheLimit)
     EXPECT_EQ(model.parameters.at(124).data, "bbb");
 }
 
+TEST_F(ParamCopierTest, PasteFirstAndLastBracketOneNamedUndoStep)
+{
+    struct Case
+    {
+        const char* pattern;
+        bool notEmpty;
+        int item;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Paste @ here", true, 1, "begin Paste 2 here"},
+        {"Paste @ to @", true, 2, "begin Paste 3 to @"},
+        {"Paste", true, 2, "begin Paste"},
+        {"", true, 2, "begin c"},
+        {"Paste @", false, 0, "begin Paste 0"},
+    };
+    for (const Case& c : cases)
+    {
+        UndoPresetManager presetManager;
+        ParamCopier::Settings settings;
+        settings.transactionName = c.pattern;
+        settings.notEmpty = c.notEmpty;
+        MakeCopier(settings, &presetManager);
+        Target(c.item);
+        // Opened and closed even with nothing to paste.
+        testing::CallSlot(Copier(), "PasteFirst");
+        EXPECT_TRUE(presetManager.undo.IsTransactionOpen()) << c.pattern;
+        testing::CallSlot(Copier(), "PasteLast");
+        EXPECT_EQ(presetManager.undo.calls, (std::vector<std::string>{c.name, "end"})) << c.pattern;
+        own.reset();
+    }
+
+    // Pastes between the two join the one step.
+    UndoPresetManager presetManager;
+    ParamCopier::Settings settings;
+    settings.notEmpty = true;
+    MakeCopier(settings, &presetManager);
+    testing::CallSlot(Copier(), "CopyAtIndex", 0);
+    Target(1);
+    TakeSignals();
+    for (const char* slot : {"PasteFirst", "Paste", "Paste", "PasteLast"})
+        testing::CallSlot(Copier(), slot);
+    EXPECT_EQ(presetManager.undo.calls, (std::vector<std::string>{"begin c", "end"}));
+    EXPECT_EQ(TakeSignals().size(), 8u);
+    own.reset();
+
+    // Without an undo system the paste still happens.
+    MakeCopier({}, nullptr);
+    testing::CallSlot(Copier(), "CopyAtIndex", 0);
+    Target(2);
+    testing::CallSlot(Copier(), "PasteFirst");
+    testing::CallSlot(Copier(), "PasteLast");
+    EXPECT_EQ(Block(1), Original(0));
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
