@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
+#include "jucebrenviklib/src/actions/ExclusiveComboboxValue.h"
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
@@ -163,7 +164,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("discrete_signal_converter", Plain, &CreateDiscreteConverter<DiscreteSignalConverter>),
     MakeActionEntry("env_tabbed_group"),
     MakeActionEntry("envelopepanelmanager"),
-    MakeActionEntry("exclusive_combobox"),
+    MakeActionEntry("exclusive_combobox", Plain, &CreateAction<ExclusiveComboboxValue>),
     MakeActionEntry("expression", Plain, &CreateAction<Expression>),
     MakeActionEntry("file-path-formatter", Plain, &CreateAction<FilePathFormatter>),
     MakeActionEntry("function-generator"),
