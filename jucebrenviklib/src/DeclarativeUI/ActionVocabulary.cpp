@@ -22,6 +22,7 @@
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
+#include "jucebrenviklib/src/actions/ParamBlockSelector.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
 #include "jucebrenviklib/src/actions/ParamCopier.h"
 #include "jucebrenviklib/src/actions/Positionner.h"
@@ -183,7 +184,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("multicomponentlistener", Plain, &CreateAction<MultiComponentListener>),
     MakeActionEntry("multienvautozoom"),
     MakeActionEntry("param_block_modifier"),
-    MakeActionEntry("param_block_selector"),
+    MakeActionEntry("param_block_selector", Plain, &CreateAction<ParamBlockSelector>),
     MakeActionEntry("param_changed_notifier", Plain, &CreateAction<ParamChangedNotifier>),
     MakeActionEntry("param_copier", Plain, &CreateWithPresetManager<ParamCopier>),
     MakeActionEntry("positionner", Plain, &CreateAction<Positionner>),

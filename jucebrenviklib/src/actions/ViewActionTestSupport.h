@@ -67,9 +67,9 @@ struct ViewParameterModel
 class ViewParameterController : public DeclarativeUI::testing::FakeParameterController
 {
 public:
-    ViewParameterController(uint32_t id, ViewParameterModel& model)
+    ViewParameterController(uint32_t id, ViewParameterModel& model, const IViewControlled* binding = nullptr)
         : FakeParameterController(id, model.parameters.at(id).name, model.parameters.at(id).items, 0, ""),
-          mModel(model)
+          mModel(model), mBinding(binding)
     {
         mMapping.min = 100.0f;
         mMapping.max = 300.0f;
@@ -109,9 +109,12 @@ public:
             mModel.SetData(mInterfaceParamId, std::string(static_cast<const char*>(data), size));
     }
 
+    const IViewControlled* GetBinding() const { return mBinding; }
+
 private:
     const ViewParameterModel::Parameter& Get() const { return mModel.parameters.at(mInterfaceParamId); }
     ViewParameterModel& mModel;
+    const IViewControlled* mBinding = nullptr;
     MappingTools::PotardMapping mMapping;
 };
 
@@ -137,7 +140,20 @@ public:
             return nullptr;
         if (binding != nullptr)
             mModel.bindings.emplace_back(id, binding);
-        return std::make_unique<ViewParameterController>(id, mModel);
+        return std::make_unique<ViewParameterController>(id, mModel, binding);
+    }
+    // The binding is told of its new parameter from now on.
+    void RebindParameterController(IParameterController& controller, uint32_t id) override
+    {
+        const uint32_t old = controller.GetInterfaceParamId();
+        controller.SetInterfaceParamId(id);
+        const IViewControlled* binding = static_cast<ViewParameterController&>(controller).GetBinding();
+        for (auto& [bound, bindingOf] : mModel.bindings)
+            if (bound == old && bindingOf == binding)
+            {
+                bound = id;
+                break;
+            }
     }
 
 private:
