@@ -13,15 +13,19 @@
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
+#include "jucebrenviklib/src/actions/ExclusiveComboboxValue.h"
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/actions/Layout.h"
+#include "jucebrenviklib/src/actions/LinkedComponentParamDispatcher.h"
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/ModulationManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
+#include "jucebrenviklib/src/actions/ParamBlockSelector.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
+#include "jucebrenviklib/src/actions/ParamCopier.h"
 #include "jucebrenviklib/src/actions/Positionner.h"
 #include "jucebrenviklib/src/actions/RelativePositionner.h"
 #include "jucebrenviklib/src/actions/ResizableTabbedGroup.h"
@@ -162,7 +166,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("discrete_signal_converter", Plain, &CreateDiscreteConverter<DiscreteSignalConverter>),
     MakeActionEntry("env_tabbed_group"),
     MakeActionEntry("envelopepanelmanager"),
-    MakeActionEntry("exclusive_combobox"),
+    MakeActionEntry("exclusive_combobox", Plain, &CreateAction<ExclusiveComboboxValue>),
     MakeActionEntry("expression", Plain, &CreateAction<Expression>),
     MakeActionEntry("file-path-formatter", Plain, &CreateAction<FilePathFormatter>),
     MakeActionEntry("function-generator"),
@@ -170,7 +174,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("groupvoicemanager", Plain, &CreateWithPresetManager<GroupVoiceManager>),
     MakeActionEntry("knob-mover", DrivesComponent),
     MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
-    MakeActionEntry("linkedcompparamdispatcher"),
+    MakeActionEntry("linkedcompparamdispatcher", Plain, &CreateAction<LinkedComponentParamDispatcher>),
     MakeActionEntry("localpresetmanager", Plain, &CreateLocalPresetManager),
     MakeActionEntry("mini_preset_manager"),
     MakeActionEntry("modulationmanager", Plain, &CreateAction<ModulationManager>),
@@ -181,9 +185,9 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("multicomponentlistener", Plain, &CreateAction<MultiComponentListener>),
     MakeActionEntry("multienvautozoom"),
     MakeActionEntry("param_block_modifier"),
-    MakeActionEntry("param_block_selector"),
+    MakeActionEntry("param_block_selector", Plain, &CreateAction<ParamBlockSelector>),
     MakeActionEntry("param_changed_notifier", Plain, &CreateAction<ParamChangedNotifier>),
-    MakeActionEntry("param_copier"),
+    MakeActionEntry("param_copier", Plain, &CreateWithPresetManager<ParamCopier>),
     MakeActionEntry("positionner", Plain, &CreateAction<Positionner>),
     MakeActionEntry("relative-positionner", Plain, &CreateAction<RelativePositionner>),
     MakeActionEntry("resizable_tabbed_group", Plain, &CreateResizableTabbedGroup),

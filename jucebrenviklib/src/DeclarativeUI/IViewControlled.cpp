@@ -210,6 +210,21 @@ IParameterController& IViewControlled::GetParameterControllerAt(size_t index)
     return *mControllers[index].controller;
 }
 
+IParameterController* IViewControlled::FindControllerAt(size_t index) const
+{
+    return index < mControllers.size() ? mControllers[index].controller.get() : nullptr;
+}
+
+IParameterController* IViewControlled::FindController(int32_t paramId) const
+{
+    if (paramId < 0)
+        return nullptr;
+    for (const ParamControllerEntry& entry : mControllers)
+        if (entry.paramId == paramId)
+            return entry.controller.get();
+    return nullptr;
+}
+
 int32_t IViewControlled::GetParamIdFromIdx(int32_t index) const
 {
     if (index >= 0 && static_cast<size_t>(index) < mControllers.size())

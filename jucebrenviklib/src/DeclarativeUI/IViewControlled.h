@@ -153,6 +153,12 @@ public:
     IParameterController& GetParameterController(int32_t paramId = -1);
     // The controller of entry index; throws when there is none.
     IParameterController& GetParameterControllerAt(size_t index);
+    // Null, silently, for an index outside the list or an unbound entry:
+    // for actions that must never fall back on another parameter.
+    IParameterController* FindControllerAt(size_t index) const;
+    // The controller of the first entry with paramId; null when none (-1
+    // included).
+    IParameterController* FindController(int32_t paramId) const;
     // -1, logged, for an index outside the list.
     int32_t GetParamIdFromIdx(int32_t index) const;
     // The first entry with paramId; -1, logged, when none.

@@ -1,5 +1,8 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "basictools/CException.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "wrapperlib/src/Params/ParseBoolOrConstant.h"
@@ -132,6 +135,17 @@ std::optional<double> GetAttributeDouble(std::string_view name, const XmlNode* n
     if (attribute == nullptr)
         return std::nullopt;
     return detail::EvaluateAttribute(attribute, detail::EmptyConstants());
+}
+
+int32_t GetAttributeDecimal(std::string_view name, const XmlNode* node, int32_t defaultValue)
+{
+    const XmlAttribute* attribute = GetAttribute(name, node, nullptr);
+    if (attribute == nullptr)
+        return defaultValue;
+    const std::string text(ValueOf(attribute));
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
 }
 
 namespace detail

@@ -62,6 +62,11 @@ bool GetAttributeBool(std::string_view name, const XmlNode* node, const XmlNode*
 // The value evaluated without constants; empty when absent.
 std::optional<double> GetAttributeDouble(std::string_view name, const XmlNode* node, const XmlNode* style);
 
+// The leading decimal integer of the value, taken literally (no constants,
+// no expression) and held in the int32 range; the default when absent, 0
+// for a text that starts with no number.
+int32_t GetAttributeDecimal(std::string_view name, const XmlNode* node, int32_t defaultValue);
+
 namespace detail
 {
 

@@ -393,12 +393,7 @@ void LocalPresetManager::SetTargetPresetName(uint32_t target, const std::string&
 
 IParameterController* LocalPresetManager::ControllerOf(int32_t paramId)
 {
-    if (paramId < 0)
-        return nullptr;
-    for (const ParamControllerEntry& entry : mControllers)
-        if (entry.paramId == paramId)
-            return entry.controller.get();
-    return nullptr;
+    return FindController(paramId);
 }
 
 bool LocalPresetManager::InitParamIdsFromTarget(uint32_t target)

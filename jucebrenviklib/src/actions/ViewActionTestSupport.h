@@ -35,6 +35,7 @@ struct ViewParameterModel
         // Data parameters: the size of their bytes; file paths.
         uint64_t dataSize = 0;
         bool isPath = false;
+        bool resettable = false;
     };
 
     void Set(uint32_t id, float value)
@@ -66,9 +67,9 @@ struct ViewParameterModel
 class ViewParameterController : public DeclarativeUI::testing::FakeParameterController
 {
 public:
-    ViewParameterController(uint32_t id, ViewParameterModel& model)
+    ViewParameterController(uint32_t id, ViewParameterModel& model, const IViewControlled* binding = nullptr)
         : FakeParameterController(id, model.parameters.at(id).name, model.parameters.at(id).items, 0, ""),
-          mModel(model)
+          mModel(model), mBinding(binding)
     {
         mMapping.min = 100.0f;
         mMapping.max = 300.0f;
@@ -95,6 +96,7 @@ public:
     }
     uint64_t GetDataSize() const override { return Get().dataSize; }
     bool IsAudioSamplePath() const override { return Get().isPath; }
+    bool IsResetable() const override { return Get().resettable; }
     bool MarksPresetModified() const override { return true; }
     void SetValue(bool, float value) override
     {
@@ -107,9 +109,12 @@ public:
             mModel.SetData(mInterfaceParamId, std::string(static_cast<const char*>(data), size));
     }
 
+    const IViewControlled* GetBinding() const { return mBinding; }
+
 private:
     const ViewParameterModel::Parameter& Get() const { return mModel.parameters.at(mInterfaceParamId); }
     ViewParameterModel& mModel;
+    const IViewControlled* mBinding = nullptr;
     MappingTools::PotardMapping mMapping;
 };
 
@@ -135,7 +140,20 @@ public:
             return nullptr;
         if (binding != nullptr)
             mModel.bindings.emplace_back(id, binding);
-        return std::make_unique<ViewParameterController>(id, mModel);
+        return std::make_unique<ViewParameterController>(id, mModel, binding);
+    }
+    // The binding is told of its new parameter from now on.
+    void RebindParameterController(IParameterController& controller, uint32_t id) override
+    {
+        const uint32_t old = controller.GetInterfaceParamId();
+        controller.SetInterfaceParamId(id);
+        const IViewControlled* binding = static_cast<ViewParameterController&>(controller).GetBinding();
+        for (auto& [bound, bindingOf] : mModel.bindings)
+            if (bound == old && bindingOf == binding)
+            {
+                bound = id;
+                break;
+            }
     }
 
 private:
@@ -198,6 +216,16 @@ template <typename... Args> void CallSlot(Slots& slots, const std::string& name,
     if (!slots.GetSlot(name, info))
         throw std::runtime_error("no slot " + name);
     boost::any_cast<std::function<void(typename SlotArgument<Args>::Type...)>>(info.object)(args...);
+}
+
+// Connects handler to the signal name of signals, of signature Sig.
+template <typename Sig, typename Handler>
+boost::signals2::connection ConnectSignal(Signals& signals, const std::string& name, Handler handler)
+{
+    SignalInfo info;
+    if (!signals.GetSignal(name, info))
+        throw std::runtime_error("no signal " + name);
+    return boost::any_cast<boost::signals2::signal<Sig>*>(info.object)->connect(handler);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::testing

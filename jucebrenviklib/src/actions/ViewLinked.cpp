@@ -160,9 +160,7 @@ void ViewLinked::ConfigureFromXml(ViewLinked& link, const XmlNode* node, const s
 
 IParameterController* ViewLinked::LinkedController(size_t position)
 {
-    if (position >= mControllers.size())
-        return nullptr;
-    return mControllers[position].controller.get();
+    return FindControllerAt(position);
 }
 
 void ViewLinked::ParamChanged(uint32_t paramId)
