@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
+#include "jucebrenviklib/src/actions/ParamBlockModifier.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
 #include "jucebrenviklib/src/actions/Positionner.h"
 #include "jucebrenviklib/src/actions/RelativePositionner.h"
@@ -179,7 +180,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("msegpanelmanager"),
     MakeActionEntry("multicomponentlistener", Plain, &CreateAction<MultiComponentListener>),
     MakeActionEntry("multienvautozoom"),
-    MakeActionEntry("param_block_modifier"),
+    MakeActionEntry("param_block_modifier", Plain, &CreateAction<ParamBlockModifier>),
     MakeActionEntry("param_block_selector"),
     MakeActionEntry("param_changed_notifier", Plain, &CreateAction<ParamChangedNotifier>),
     MakeActionEntry("param_copier"),
