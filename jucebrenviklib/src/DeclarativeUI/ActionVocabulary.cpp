@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
+#include "jucebrenviklib/src/actions/GroupDispatcher.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/actions/Layout.h"
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
@@ -30,6 +31,7 @@
 #include "jucebrenviklib/src/actions/TabbedGroup.h"
 #include "jucebrenviklib/src/actions/TabbedGroupControlled.h"
 #include "jucebrenviklib/src/actions/ViewLinked.h"
+#include "jucebrenviklib/src/actions/ViewLinkedGroup.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -166,7 +168,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("expression", Plain, &CreateAction<Expression>),
     MakeActionEntry("file-path-formatter", Plain, &CreateAction<FilePathFormatter>),
     MakeActionEntry("function-generator"),
-    MakeActionEntry("group_dispatcher"),
+    MakeActionEntry("group_dispatcher", Plain, &CreateAction<GroupDispatcher>),
     MakeActionEntry("groupvoicemanager", Plain, &CreateWithPresetManager<GroupVoiceManager>),
     MakeActionEntry("knob-mover", DrivesComponent),
     MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
@@ -194,7 +196,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("unisonpolyconstrainer"),
     MakeActionEntry("view_linked", Plain, &CreateWithPresetManager<ViewLinked>),
     MakeActionEntry("view_linked_controlled", Plain, &CreateWithPresetManager<ViewLinkedControlled>),
-    MakeActionEntry("view_linked_group"),
+    MakeActionEntry("view_linked_group", Plain, &CreateAction<ViewLinkedGroup>),
 };
 
 constexpr auto SortActionEntriesByKey()
