@@ -13,6 +13,8 @@
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
+#include "jucebrenviklib/src/actions/EnvelopePanelManager.h"
+#include "jucebrenviklib/src/actions/EnvelopeTabbedGroup.h"
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
 #include "jucebrenviklib/src/actions/GroupDispatcher.h"
@@ -20,6 +22,7 @@
 #include "jucebrenviklib/src/actions/Layout.h"
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
+#include "jucebrenviklib/src/actions/MsegPanelManager.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
 #include "jucebrenviklib/src/actions/ParamBlockModifier.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
@@ -162,8 +165,8 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("discrete_constant_converter", Plain, &CreateDiscreteConverter<DiscreteConstantConverter>),
     MakeActionEntry("discrete_param_converter", Plain, &CreateDiscreteConverter<DiscreteParamConverter>),
     MakeActionEntry("discrete_signal_converter", Plain, &CreateDiscreteConverter<DiscreteSignalConverter>),
-    MakeActionEntry("env_tabbed_group"),
-    MakeActionEntry("envelopepanelmanager"),
+    MakeActionEntry("env_tabbed_group", Plain, &CreateAction<EnvelopeTabbedGroup>),
+    MakeActionEntry("envelopepanelmanager", Plain, &CreateAction<EnvelopePanelManager>),
     MakeActionEntry("exclusive_combobox"),
     MakeActionEntry("expression", Plain, &CreateAction<Expression>),
     MakeActionEntry("file-path-formatter", Plain, &CreateAction<FilePathFormatter>),
@@ -179,7 +182,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("mouse_dispatcher", Plain, &CreateAction<MouseDispatcher>),
     MakeActionEntry("mouseboundsscroll"),
     MakeActionEntry("ms-component-animator"),
-    MakeActionEntry("msegpanelmanager"),
+    MakeActionEntry("msegpanelmanager", Plain, &CreateAction<MsegPanelManager>),
     MakeActionEntry("multicomponentlistener", Plain, &CreateAction<MultiComponentListener>),
     MakeActionEntry("multienvautozoom"),
     MakeActionEntry("param_block_modifier", Plain, &CreateAction<ParamBlockModifier>),
