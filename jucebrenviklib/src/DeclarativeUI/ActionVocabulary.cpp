@@ -13,16 +13,21 @@
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
+#include "jucebrenviklib/src/actions/EnvelopePanelManager.h"
+#include "jucebrenviklib/src/actions/EnvelopeTabbedGroup.h"
 #include "jucebrenviklib/src/actions/ExclusiveComboboxValue.h"
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
+#include "jucebrenviklib/src/actions/GroupDispatcher.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/actions/Layout.h"
 #include "jucebrenviklib/src/actions/LinkedComponentParamDispatcher.h"
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/ModulationManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
+#include "jucebrenviklib/src/actions/MsegPanelManager.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
+#include "jucebrenviklib/src/actions/ParamBlockModifier.h"
 #include "jucebrenviklib/src/actions/ParamBlockSelector.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
 #include "jucebrenviklib/src/actions/ParamCopier.h"
@@ -34,6 +39,7 @@
 #include "jucebrenviklib/src/actions/TabbedGroup.h"
 #include "jucebrenviklib/src/actions/TabbedGroupControlled.h"
 #include "jucebrenviklib/src/actions/ViewLinked.h"
+#include "jucebrenviklib/src/actions/ViewLinkedGroup.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -164,13 +170,13 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("discrete_constant_converter", Plain, &CreateDiscreteConverter<DiscreteConstantConverter>),
     MakeActionEntry("discrete_param_converter", Plain, &CreateDiscreteConverter<DiscreteParamConverter>),
     MakeActionEntry("discrete_signal_converter", Plain, &CreateDiscreteConverter<DiscreteSignalConverter>),
-    MakeActionEntry("env_tabbed_group"),
-    MakeActionEntry("envelopepanelmanager"),
+    MakeActionEntry("env_tabbed_group", Plain, &CreateAction<EnvelopeTabbedGroup>),
+    MakeActionEntry("envelopepanelmanager", Plain, &CreateAction<EnvelopePanelManager>),
     MakeActionEntry("exclusive_combobox", Plain, &CreateAction<ExclusiveComboboxValue>),
     MakeActionEntry("expression", Plain, &CreateAction<Expression>),
     MakeActionEntry("file-path-formatter", Plain, &CreateAction<FilePathFormatter>),
     MakeActionEntry("function-generator"),
-    MakeActionEntry("group_dispatcher"),
+    MakeActionEntry("group_dispatcher", Plain, &CreateAction<GroupDispatcher>),
     MakeActionEntry("groupvoicemanager", Plain, &CreateWithPresetManager<GroupVoiceManager>),
     MakeActionEntry("knob-mover", DrivesComponent),
     MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
@@ -181,10 +187,10 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("mouse_dispatcher", Plain, &CreateAction<MouseDispatcher>),
     MakeActionEntry("mouseboundsscroll"),
     MakeActionEntry("ms-component-animator"),
-    MakeActionEntry("msegpanelmanager"),
+    MakeActionEntry("msegpanelmanager", Plain, &CreateAction<MsegPanelManager>),
     MakeActionEntry("multicomponentlistener", Plain, &CreateAction<MultiComponentListener>),
     MakeActionEntry("multienvautozoom"),
-    MakeActionEntry("param_block_modifier"),
+    MakeActionEntry("param_block_modifier", Plain, &CreateAction<ParamBlockModifier>),
     MakeActionEntry("param_block_selector", Plain, &CreateAction<ParamBlockSelector>),
     MakeActionEntry("param_changed_notifier", Plain, &CreateAction<ParamChangedNotifier>),
     MakeActionEntry("param_copier", Plain, &CreateWithPresetManager<ParamCopier>),
@@ -198,7 +204,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("unisonpolyconstrainer"),
     MakeActionEntry("view_linked", Plain, &CreateWithPresetManager<ViewLinked>),
     MakeActionEntry("view_linked_controlled", Plain, &CreateWithPresetManager<ViewLinkedControlled>),
-    MakeActionEntry("view_linked_group"),
+    MakeActionEntry("view_linked_group", Plain, &CreateAction<ViewLinkedGroup>),
 };
 
 constexpr auto SortActionEntriesByKey()
