@@ -18,6 +18,7 @@
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/actions/Layout.h"
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
+#include "jucebrenviklib/src/actions/MiniPresetManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
@@ -171,7 +172,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
     MakeActionEntry("linkedcompparamdispatcher"),
     MakeActionEntry("localpresetmanager", Plain, &CreateLocalPresetManager),
-    MakeActionEntry("mini_preset_manager"),
+    MakeActionEntry("mini_preset_manager", Plain, &CreateWithPresetManager<MiniPresetManager>),
     MakeActionEntry("modulationmanager"),
     MakeActionEntry("mouse_dispatcher", Plain, &CreateAction<MouseDispatcher>),
     MakeActionEntry("mouseboundsscroll"),

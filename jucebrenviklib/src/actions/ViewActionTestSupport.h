@@ -35,6 +35,9 @@ struct ViewParameterModel
         // Data parameters: the size of their bytes; file paths.
         uint64_t dataSize = 0;
         bool isPath = false;
+        bool resetable = false;
+        // Held by an edit of its own: its controllers answer busy.
+        bool busy = false;
     };
 
     void Set(uint32_t id, float value)
@@ -96,6 +99,8 @@ public:
     uint64_t GetDataSize() const override { return Get().dataSize; }
     bool IsAudioSamplePath() const override { return Get().isPath; }
     bool MarksPresetModified() const override { return true; }
+    bool IsResetable() const override { return Get().resetable; }
+    bool IsBusy() const override { return Get().busy; }
     void SetValue(bool, float value) override
     {
         if (mModel.writable)
