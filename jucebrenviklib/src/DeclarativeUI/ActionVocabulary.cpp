@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
+#include "jucebrenviklib/src/actions/KnobMover.h"
 #include "jucebrenviklib/src/actions/Layout.h"
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/MiniPresetManager.h"
@@ -68,6 +69,14 @@ std::unique_ptr<ISmartComponentListener> CreateWithPresetManager(const ActionCre
     IPresetManager* presetManager = creation.builder.GetPresetManager();
     return std::unique_ptr<ISmartComponentListener>(
         Action::Create(creation.element, creation.title, presetManager, creation.shared));
+}
+
+// The builder has found the component that "component" names.
+template <typename Action>
+std::unique_ptr<ISmartComponentListener> CreateForComponent(const ActionCreation& creation)
+{
+    return std::unique_ptr<ISmartComponentListener>(
+        Action::Create(creation.element, creation.title, *creation.component, creation.shared));
 }
 
 // Factory presets lie beside the view file that declares the manager.
@@ -168,7 +177,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("function-generator"),
     MakeActionEntry("group_dispatcher"),
     MakeActionEntry("groupvoicemanager", Plain, &CreateWithPresetManager<GroupVoiceManager>),
-    MakeActionEntry("knob-mover", DrivesComponent),
+    MakeActionEntry("knob-mover", DrivesComponent, &CreateForComponent<KnobMover>),
     MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
     MakeActionEntry("linkedcompparamdispatcher"),
     MakeActionEntry("localpresetmanager", Plain, &CreateLocalPresetManager),
