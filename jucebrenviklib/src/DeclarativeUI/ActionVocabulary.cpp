@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
+#include "jucebrenviklib/src/actions/FunctionGenerator.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/actions/KnobMover.h"
 #include "jucebrenviklib/src/actions/Layout.h"
@@ -174,7 +175,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("exclusive_combobox"),
     MakeActionEntry("expression", Plain, &CreateAction<Expression>),
     MakeActionEntry("file-path-formatter", Plain, &CreateAction<FilePathFormatter>),
-    MakeActionEntry("function-generator"),
+    MakeActionEntry("function-generator", Plain, &CreateWithPresetManager<FunctionGenerator>),
     MakeActionEntry("group_dispatcher"),
     MakeActionEntry("groupvoicemanager", Plain, &CreateWithPresetManager<GroupVoiceManager>),
     MakeActionEntry("knob-mover", DrivesComponent, &CreateForComponent<KnobMover>),
