@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/actions/AnimatedLayout.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
+#include "jucebrenviklib/src/actions/ComponentFlasher.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
 #include "jucebrenviklib/src/actions/Expression.h"
@@ -164,7 +165,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("animation", DrivesComponent),
     MakeActionEntry("click_and_drag_selector", Plain, &CreateAction<ClickAndDragSelector>),
     MakeActionEntry("component-animator"),
-    MakeActionEntry("component-flasher"),
+    MakeActionEntry("component-flasher", Plain, &CreateAction<ComponentFlasher>),
     MakeActionEntry("copyselector"),
     MakeActionEntry("data_dispatcher", Plain, &CreateAction<DataDispatcher>),
     MakeActionEntry("discrete_constant_converter", Plain, &CreateDiscreteConverter<DiscreteConstantConverter>),
