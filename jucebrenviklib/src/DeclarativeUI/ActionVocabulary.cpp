@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/actions/AnimatedLayout.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
+#include "jucebrenviklib/src/actions/ComponentFlasher.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
 #include "jucebrenviklib/src/actions/EnvelopePanelManager.h"
@@ -18,11 +19,14 @@
 #include "jucebrenviklib/src/actions/ExclusiveComboboxValue.h"
 #include "jucebrenviklib/src/actions/Expression.h"
 #include "jucebrenviklib/src/actions/FilePathFormatter.h"
+#include "jucebrenviklib/src/actions/FunctionGenerator.h"
 #include "jucebrenviklib/src/actions/GroupDispatcher.h"
 #include "jucebrenviklib/src/actions/GroupVoiceManager.h"
+#include "jucebrenviklib/src/actions/KnobMover.h"
 #include "jucebrenviklib/src/actions/Layout.h"
 #include "jucebrenviklib/src/actions/LinkedComponentParamDispatcher.h"
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
+#include "jucebrenviklib/src/actions/MiniPresetManager.h"
 #include "jucebrenviklib/src/actions/ModulationManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MsegPanelManager.h"
@@ -78,6 +82,14 @@ std::unique_ptr<ISmartComponentListener> CreateWithPresetManager(const ActionCre
     IPresetManager* presetManager = creation.builder.GetPresetManager();
     return std::unique_ptr<ISmartComponentListener>(
         Action::Create(creation.element, creation.title, presetManager, creation.shared));
+}
+
+// The builder has found the component that "component" names.
+template <typename Action>
+std::unique_ptr<ISmartComponentListener> CreateForComponent(const ActionCreation& creation)
+{
+    return std::unique_ptr<ISmartComponentListener>(
+        Action::Create(creation.element, creation.title, *creation.component, creation.shared));
 }
 
 // Factory presets lie beside the view file that declares the manager.
@@ -164,7 +176,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("animation", DrivesComponent),
     MakeActionEntry("click_and_drag_selector", Plain, &CreateAction<ClickAndDragSelector>),
     MakeActionEntry("component-animator"),
-    MakeActionEntry("component-flasher"),
+    MakeActionEntry("component-flasher", Plain, &CreateAction<ComponentFlasher>),
     MakeActionEntry("copyselector"),
     MakeActionEntry("data_dispatcher", Plain, &CreateAction<DataDispatcher>),
     MakeActionEntry("discrete_constant_converter", Plain, &CreateDiscreteConverter<DiscreteConstantConverter>),
@@ -175,14 +187,14 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("exclusive_combobox", Plain, &CreateAction<ExclusiveComboboxValue>),
     MakeActionEntry("expression", Plain, &CreateAction<Expression>),
     MakeActionEntry("file-path-formatter", Plain, &CreateAction<FilePathFormatter>),
-    MakeActionEntry("function-generator"),
+    MakeActionEntry("function-generator", Plain, &CreateWithPresetManager<FunctionGenerator>),
     MakeActionEntry("group_dispatcher", Plain, &CreateAction<GroupDispatcher>),
     MakeActionEntry("groupvoicemanager", Plain, &CreateWithPresetManager<GroupVoiceManager>),
-    MakeActionEntry("knob-mover", DrivesComponent),
+    MakeActionEntry("knob-mover", DrivesComponent, &CreateForComponent<KnobMover>),
     MakeActionEntry("layout", Layout, &CreateAction<::Brenvik::JuceBrenvikLib::Layout>),
     MakeActionEntry("linkedcompparamdispatcher", Plain, &CreateAction<LinkedComponentParamDispatcher>),
     MakeActionEntry("localpresetmanager", Plain, &CreateLocalPresetManager),
-    MakeActionEntry("mini_preset_manager"),
+    MakeActionEntry("mini_preset_manager", Plain, &CreateWithPresetManager<MiniPresetManager>),
     MakeActionEntry("modulationmanager", Plain, &CreateAction<ModulationManager>),
     MakeActionEntry("mouse_dispatcher", Plain, &CreateAction<MouseDispatcher>),
     MakeActionEntry("mouseboundsscroll"),

@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/actions/PresetValueText.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/IUndoSystem.h"
 
@@ -35,13 +36,6 @@ constexpr const char* kLogCategory = "Local Preset Manager";
 constexpr size_t kMaxPathBytes = 256;
 
 #define LOCAL_PRESET_LOG(...) BRENVIK_LOG_AT(kLogCategory, kLogError, __VA_ARGS__)
-
-std::string FixedSix(double value)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
-    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0.000000");
-}
 
 // Lenient: what is no number reads as 0.
 double ReadNumber(std::string_view text)
@@ -63,14 +57,6 @@ int64_t ReadInteger(std::string_view text)
 std::string TextUpToNul(const std::string& data)
 {
     return data.substr(0, data.find('\0'));
-}
-
-// The bytes of text cut or padded with zero bytes to size.
-std::vector<char> Sized(const std::string& text, size_t size)
-{
-    std::vector<char> buffer(size, '\0');
-    std::copy_n(text.begin(), std::min(size, text.size()), buffer.begin());
-    return buffer;
 }
 
 bool ReadPresetFlag(const XmlNode* node, std::string_view name, DeclarativeUI::SShared& shared)
@@ -387,7 +373,7 @@ void LocalPresetManager::SetTargetPresetName(uint32_t target, const std::string&
     IParameterController* controller = ControllerOf(mTargetNameParams[target]);
     if (controller == nullptr)
         return;
-    const std::vector<char> bytes = Sized(name, static_cast<size_t>(std::min<uint64_t>(controller->GetDataSize(), UINT32_MAX)));
+    const std::vector<char> bytes = SizedBytes(name, static_cast<size_t>(std::min<uint64_t>(controller->GetDataSize(), UINT32_MAX)));
     controller->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
 }
 
@@ -589,22 +575,17 @@ void LocalPresetManager::ApplyValue(IParameterController& controller, const Pres
     }
     if (controller.IsAudioSamplePath())
     {
-        std::string path = record.value;
-        std::replace(path.begin(), path.end(), '\\', '/');
-        if (!path.empty())
-            path = mPathParamBase + path;
-        path.resize(std::min(path.size(), kMaxPathBytes));
+        const std::string path = PathFromPreset(record.value, mPathParamBase, kMaxPathBytes);
         controller.SetData(path.data(), static_cast<uint32_t>(path.size()), true);
         return;
     }
-    juce::MemoryOutputStream decoded;
-    if (!juce::Base64::convertFromBase64(decoded, juce::String(record.value)))
+    std::string bytes;
+    if (!DecodePresetData(record.value, bytes))
         LOCAL_PRESET_LOG(" Error while reading preset (bad data for param index ", static_cast<uint64_t>(position),
                          " - name ", controller.GetName(), ")");
-    const std::string bytes(static_cast<const char*>(decoded.getData()), decoded.getDataSize());
     // A parameter of variable size takes the bytes as they are.
     const uint64_t size = controller.GetDataSize() != 0 ? controller.GetDataSize() : bytes.size();
-    const std::vector<char> data = Sized(bytes, static_cast<size_t>(std::min<uint64_t>(size, UINT32_MAX)));
+    const std::vector<char> data = SizedBytes(bytes, static_cast<size_t>(std::min<uint64_t>(size, UINT32_MAX)));
     controller.SetData(data.data(), static_cast<uint32_t>(data.size()), true);
 }
 
@@ -628,7 +609,7 @@ void LocalPresetManager::LoadRelative(int32_t offset)
 std::string LocalPresetManager::EncodeValue(IParameterController& controller) const
 {
     if (!controller.IsDataParam())
-        return FixedSix(controller.GetValue());
+        return FormatSixDecimals(controller.GetValue());
     const auto [bytes, size] = controller.GetData();
     const std::string data = bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), size) : std::string();
     if (controller.IsAudioSamplePath())
@@ -675,17 +656,9 @@ bool LocalPresetManager::SavePreset(const std::string& name, uint32_t target, bo
         return false;
     }
     const auto append = [&document](XmlNode* parent, const char* element)
-    {
-        XmlNode* node = document.allocate_node(rapidxml::node_element, element);
-        parent->append_node(node);
-        return node;
-    };
+    { return AppendPresetElement(document, parent, element); };
     const auto attribute = [&document](XmlNode* node, const char* attributeName, const std::string& value)
-    {
-        node->append_attribute(
-            document.allocate_attribute(attributeName, document.allocate_string(value.c_str(), value.size() + 1),
-                                        0, value.size()));
-    };
+    { AppendPresetAttribute(document, node, attributeName, value); };
     attribute(append(root, "protection"), "flag", "User");
     const auto shown = std::count_if(mParamList.begin(), mParamList.end(), [](const TargetParam& p) { return p.shown; });
     attribute(append(root, "size"), "nb-params", std::to_string(shown));
@@ -702,7 +675,7 @@ bool LocalPresetManager::SavePreset(const std::string& name, uint32_t target, bo
             attribute(param, "param-name", controller->GetName());
             if (!controller->IsDataParam())
                 attribute(param, "mapped-value", controller->IsDiscrete() ? controller->GetValueText()
-                                                                          : FixedSix(controller->GetDisplayValue()));
+                                                                          : FormatSixDecimals(controller->GetDisplayValue()));
         }
         attribute(param, "id", std::to_string(i));
         attribute(param, "value", EncodeValue(*controller));

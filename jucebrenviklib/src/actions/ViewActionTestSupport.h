@@ -36,6 +36,8 @@ struct ViewParameterModel
         uint64_t dataSize = 0;
         bool isPath = false;
         bool resettable = false;
+        // Held by an edit of its own: its controllers answer busy.
+        bool busy = false;
     };
 
     void Set(uint32_t id, float value)
@@ -98,6 +100,7 @@ public:
     bool IsAudioSamplePath() const override { return Get().isPath; }
     bool IsResetable() const override { return Get().resettable; }
     bool MarksPresetModified() const override { return true; }
+    bool IsBusy() const override { return Get().busy; }
     void SetValue(bool, float value) override
     {
         if (mModel.writable)

@@ -151,6 +151,8 @@ public:
     TimerReset& GetResetTimer() { return mResetTimer; }
     juce::TextEditor* GetTextEditor() const { return mTextEditor.get(); }
     int32_t GetDiscretizationSteps() const { return mDiscretizationSteps; }
+    // Frame n (from 1) of the strip under key; a single picture is frame 1.
+    const juce::Image& GetImageFrame(const std::string& key, int32_t frame);
     // A grouped drag over several sliders drives this one through its mouse
     // callbacks: its own drag handling stands aside.
     void SetExternallyDriven(bool driven) { mExternallyDriven = driven; }
@@ -175,8 +177,6 @@ protected:
     // The mapping's display value of a normalised value, and back.
     float ToDisplay(float x) const { return mMapping.ToPlain(x); }
     float FromDisplay(float y) const { return mMapping.ToNormalized(y); }
-    // Frame n (from 1) of the strip under key; a single picture is frame 1.
-    const juce::Image& GetImageFrame(const std::string& key, int32_t frame);
     // The size of that frame, read from the file without decoding it.
     bool GetImageFrameSize(const std::string& key, int32_t frame, int& width, int& height);
     // Disabled, or an ancestor is, and the widget does not react then.
