@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,31 +33,21 @@ private:
     bool mSelected = false;
 };
 
-// The menu's holder of a drawn entry: it owns the entry, gives the menu its
+// The menu's holder of an icon entry: it owns the entry, gives the menu its
 // ideal size and triggers the entry's identifier when clicked.
-template <typename Item> class PopupItemHolder : public juce::PopupMenu::CustomComponent
+class ComboboxIconItemHolder : public juce::PopupMenu::CustomComponent
 {
 public:
-    PopupItemHolder(std::unique_ptr<Item> item, int width, int height)
-        : CustomComponent(true), mItem(std::move(item)), mWidth(width), mHeight(height)
-    {
-        addAndMakeVisible(*mItem);
-    }
+    ComboboxIconItemHolder(std::unique_ptr<ComboboxIconItem> item, int width, int height);
 
-    void getIdealSize(int& idealWidth, int& idealHeight) override
-    {
-        idealWidth = mWidth;
-        idealHeight = mHeight;
-    }
-    void resized() override { mItem->setBounds(getLocalBounds()); }
-    Item& GetItem() { return *mItem; }
+    void getIdealSize(int& idealWidth, int& idealHeight) override;
+    void resized() override;
+    ComboboxIconItem& GetItem() { return *mItem; }
 
 private:
-    std::unique_ptr<Item> mItem;
+    std::unique_ptr<ComboboxIconItem> mItem;
     int mWidth;
     int mHeight;
 };
-
-using ComboboxIconItemHolder = PopupItemHolder<ComboboxIconItem>;
 
 } // namespace Brenvik::JuceBrenvikLib
