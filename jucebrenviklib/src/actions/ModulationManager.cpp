@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SignalConnector.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/actions/ModulationManagerDest.h"
+#include "jucebrenviklib/src/actions/ModulationParamControllers.h"
 #include "jucebrenviklib/src/actions/SignalDispatcher.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 
@@ -229,20 +230,7 @@ int64_t ModulationManager::IndexFromDiscrete(IParameterController& controller)
 
 int32_t ModulationManager::GetPairParamId(int32_t first, uint64_t src, uint64_t dest) const
 {
-    if (first == -1)
-        return -1;
-    if (src >= srcCount)
-    {
-        BRENVIK_LOG("param", kLogError, "ModulationManager: out of range src index.");
-        return -1;
-    }
-    if (dest >= destCount)
-    {
-        BRENVIK_LOG("param", kLogError, "ModulationManager: out of range dest index.");
-        return -1;
-    }
-    const uint64_t id = static_cast<uint64_t>(first) + src + srcCount * dest;
-    return id > static_cast<uint64_t>(INT32_MAX) ? -1 : static_cast<int32_t>(id);
+    return GetMatrixCellParamId(first, src, dest, srcCount, destCount, "ModulationManager");
 }
 
 bool ModulationManager::PointCursor(ParamPosition position, uint64_t src, uint64_t dest)

@@ -198,22 +198,29 @@ int32_t ModulationMatrixParamController::RoleId(Role role) const
     return role < mParamIds.size() ? static_cast<int32_t>(mParamIds[role]) : -1;
 }
 
-int32_t ModulationMatrixParamController::CellId(Role role, uint32_t source, uint32_t dest) const
+int32_t GetMatrixCellParamId(int32_t first, uint64_t source, uint64_t dest, uint64_t nbSrc, uint64_t nbDest,
+                             const char* owner)
 {
-    const int32_t first = RoleId(role);
     if (first == -1)
         return -1;
-    if (source >= mMatrixNbSrc)
+    if (source >= nbSrc)
     {
-        BRENVIK_LOG("param", kLogError, "ModulationMatrixParamController: out of range src index.");
+        BRENVIK_LOG("param", kLogError, owner, ": out of range src index.");
         return -1;
     }
-    if (dest >= mMatrixNbDest)
+    if (dest >= nbDest)
     {
-        BRENVIK_LOG("param", kLogError, "ModulationMatrixParamController: out of range dest index.");
+        BRENVIK_LOG("param", kLogError, owner, ": out of range dest index.");
         return -1;
     }
-    return static_cast<int32_t>(static_cast<int64_t>(first) + source + static_cast<int64_t>(mMatrixNbSrc) * dest);
+    const uint64_t id = static_cast<uint64_t>(first) + source + nbSrc * dest;
+    return id > static_cast<uint64_t>(INT32_MAX) ? -1 : static_cast<int32_t>(id);
+}
+
+int32_t ModulationMatrixParamController::CellId(Role role, uint32_t source, uint32_t dest) const
+{
+    return GetMatrixCellParamId(RoleId(role), source, dest, mMatrixNbSrc, mMatrixNbDest,
+                                "ModulationMatrixParamController");
 }
 
 int32_t ModulationMatrixParamController::GetCellAmountParamId(uint32_t source, uint32_t dest) const

@@ -11,6 +11,12 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+// The parameter of (source, dest) in a block of nbSrc x nbDest parameters
+// from first, sources side by side: first + source + nbSrc * dest. -1 for
+// no block (first -1) or an index out of range, logged under owner.
+int32_t GetMatrixCellParamId(int32_t first, uint64_t source, uint64_t dest, uint64_t nbSrc, uint64_t nbDest,
+                             const char* owner);
+
 // The parameters of the routings of slot-based instruments: every
 // destination has srcLimit slots of (amount, source selector[, activation]),
 // and with activations every source has an on/off switch. The view declares
