@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
@@ -69,15 +70,10 @@ ExclusiveComboboxValue* ExclusiveComboboxValue::Create(const XmlNode* node, cons
 
     if (const XmlAttribute* values = XMLUtils::GetAttribute("non-excl-values", node, nullptr))
     {
-        const std::string text(ValueOf(values));
-        size_t start = 0;
-        while (start <= text.size())
-        {
-            const size_t end = std::min(text.find(',', start), text.size());
-            action->AddNonExclusive(
-                static_cast<int32_t>(std::strtol(text.substr(start, end - start).c_str(), nullptr, 10)));
-            start = end + 1;
-        }
+        std::vector<std::string> items;
+        SplitString(ValueOf(values), items, ",");
+        for (const std::string& item : items)
+            action->AddNonExclusive(static_cast<int32_t>(std::strtol(item.c_str(), nullptr, 10)));
     }
     return action.release();
 }

@@ -8,6 +8,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/stlutils/ReplaceVariables.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
@@ -41,16 +42,10 @@ int64_t ReadInteger(DeclarativeUI::SShared& shared, const XmlNode* node, std::st
     return static_cast<int64_t>(value);
 }
 
-std::vector<std::string> Split(const std::string& text)
+std::vector<std::string> Split(std::string_view text)
 {
     std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        const size_t end = std::min(text.find(',', start), text.size());
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    SplitString(text, parts, ",");
     return parts;
 }
 
@@ -185,7 +180,7 @@ void ReadComponentTarget(ParamBlockSelector& selector, DeclarativeUI::SShared& s
     std::vector<std::string> excluded;
     for (XMLUtils::FoundAttribute exclude = XMLUtils::FindAttribute(child, "exclude"); exclude;
          XMLUtils::Advance(exclude))
-        for (const std::string& part : Split(std::string(ValueOf(exclude.attribute))))
+        for (const std::string& part : Split(ValueOf(exclude.attribute)))
             excluded.push_back(shared.ReplaceConstants(part));
     if (includeChildren)
         AddDescendants(selector, component, excluded);
@@ -239,7 +234,7 @@ ParamBlockSelector* ParamBlockSelector::Create(const XmlNode* node, const std::s
     BlockReader reader(name, shared, startValue);
     for (XMLUtils::FoundAttribute pattern = XMLUtils::FindAttribute(node, kPatternAttribute); pattern;
          XMLUtils::Advance(pattern))
-        for (const std::string& part : Split(std::string(ValueOf(pattern.attribute))))
+        for (const std::string& part : Split(ValueOf(pattern.attribute)))
             reader.Add(part);
     DeclarativeUI::UIBuilderUtils::ForEachChildNode(
         node, shared, "block",
