@@ -46,6 +46,7 @@
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
 #include "jucebrenviklib/src/actions/DestinationEditors.h"
 #include "jucebrenviklib/src/actions/ModulationDragSource.h"
+#include "jucebrenviklib/src/actions/ModulationDragTarget.h"
 #include "jucebrenviklib/src/actions/SourceEditors.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
@@ -319,6 +320,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return DestinationEditorWithSlots::Create(element, name, mShared);
         if (tag == "destination-editor-with-matrix")
             return DestinationEditorWithMatrix::Create(element, name, mShared);
+        if (tag == "modulation-drag-target")
+            return CreateModulationDragTarget(element, name, mShared);
         if (tag == "param-label")
             return ParamLabel::Create(element, name, mShared);
         if (tag == "spinner")

@@ -93,13 +93,13 @@ protected:
                      children + "</source-editor-with-slots>" + extra);
     }
 
-    std::string BuildMatrix(const std::string& params, int knobs = 4)
+    std::string BuildMatrix(const std::string& params, int knobs = 4, const std::string& extra = "")
     {
         return Build("<source-editor-with-matrix title='E' x='0' y='0' w='390' h='290' nb-src='6' nb-dest='3' "
                      "src-colors='" +
                      std::string(kEditorColours) + "'>" + params +
                      "<smartcomponent title='E Background' x='0' y='0' w='380' h='280'>" + Knobs(knobs, true) +
-                     "</smartcomponent></source-editor-with-matrix>");
+                     "</smartcomponent></source-editor-with-matrix>" + extra);
     }
 
     std::string Build(const std::string& xml)
@@ -540,6 +540,66 @@ TEST_F(SourceEditorsTest, MatrixStaysClosedWhileASourceOrDestinationIsCurrent)
     EXPECT_NE(BuildMatrix("<multiple_params param='CurSrc' title='current-mod-src'/>")
                   .find("E: Missing required parameter ."),
               std::string::npos);
+}
+
+TEST_F(SourceEditorsTest, SidechainZoneRoutesWhileHeldAndKeepsItOnDrop)
+{
+    const std::string params = "<multiple_params param='M400' title='first-amount'/>"
+                               "<multiple_params param='SC500' title='first-sidechain'/>"
+                               "<multiple_params param='SCA600' title='first-sidechain-amount'/>";
+    ASSERT_EQ(BuildMatrix(params, 4,
+                          "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' source-editor-name='E' "
+                          "dest-index='1'><softknob title='K' x='0' y='0' w='40' h='40' param='Target' "
+                          "type='modulation'><multiple_params param='M400' title='mod-amount'/></softknob>"
+                          "</modulation_drag_dest>"),
+              "");
+    auto& editor = Editor<SourceEditorWithMatrix>();
+    auto* target = dynamic_cast<ModulationDragDestComponent*>(builder->FindComponent("D"));
+    ASSERT_NE(target, nullptr);
+    // Source 2 reaches destination 1; source 4 is dragged onto it, then into
+    // the editor, onto the zone of that routing.
+    model.params[408].value = 0.7f;
+    EditorTestDragSource source(4);
+    target->itemDragEnter(EditorTestDragOf(source));
+    source.over = &editor;
+    target->itemDragExit(EditorTestDragOf(source));
+    ASSERT_TRUE(editor.isVisible());
+    SidechainDropZone& zone = *editor.GetDropZones()[0];
+    ASSERT_TRUE(zone.isVisible());
+    ASSERT_EQ(zone.GetSrc(), 2);
+    const juce::Colour background = zone.GetInner().GetBackground().GetColour();
+
+    zone.itemDragEnter(EditorTestDragOf(source));
+    EXPECT_EQ(editor.GetPendingSidechain(), 508);
+    EXPECT_FLOAT_EQ(model.params[608].value, 0.75f);
+    EXPECT_FLOAT_EQ(model.params[508].value, 5.0f / kEditorSources);
+    EXPECT_EQ(zone.GetInner().GetBackground().GetColour(), juce::Colour(0x80C000FFu));
+    zone.itemDragExit(EditorTestDragOf(source));
+    EXPECT_FLOAT_EQ(model.params[508].value, 0.0f);
+    EXPECT_FALSE(editor.GetPendingSidechain().has_value());
+    EXPECT_EQ(zone.GetInner().GetBackground().GetColour(), background);
+
+    zone.itemDragEnter(EditorTestDragOf(source));
+    zone.itemDropped(EditorTestDragOf(source));
+    EXPECT_FLOAT_EQ(model.params[508].value, 5.0f / kEditorSources);
+    EXPECT_FALSE(editor.GetPendingSidechain().has_value());
+    EXPECT_FALSE(editor.IsDragInProgress());
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_FALSE(zone.isVisible());
+    EXPECT_TRUE(editor.GetSidechainKnobs()[0]->isVisible());
+
+    // A routing with its sidechain gets no second one; the zone still tints.
+    EditorTestDragSource other(3);
+    zone.itemDragEnter(EditorTestDragOf(other));
+    EXPECT_FALSE(editor.GetPendingSidechain().has_value());
+    EXPECT_FLOAT_EQ(model.params[508].value, 5.0f / kEditorSources);
+    EXPECT_EQ(zone.GetInner().GetBackground().GetColour(), juce::Colour(0x80FFC000u));
+
+    // Drags of anything else are ignored.
+    juce::Component stranger;
+    EXPECT_FALSE(zone.isInterestedInDragSource(EditorTestDragOf(stranger)));
+    zone.itemDragEnter(EditorTestDragOf(stranger));
+    EXPECT_FALSE(editor.GetPendingSidechain().has_value());
 }
 
 } // namespace
