@@ -28,27 +28,18 @@ using namespace ModulationEditorTesting;
 // (source-major within a destination), source switches from 450.
 constexpr int kDestEditorSources = 4;
 
-class DestinationEditorsTest : public ::testing::Test
+class DestinationEditorsTest : public ModulationEditorRig
 {
 protected:
     DestinationEditorsTest()
     {
-        root.setBounds(0, 0, 400, 300);
-        std::vector<std::string> selector{"None"};
-        for (int s = 1; s <= kDestEditorSources; ++s)
-            selector.push_back("Src" + std::to_string(s));
-        for (uint32_t d = 0; d < 3; ++d)
-            for (uint32_t j = 0; j < 2; ++j)
-            {
-                model.params[100 + 10 * d + j] = {"A" + std::to_string(100 + 10 * d + j), {}, 0.5f, 0.5f, 0, {}};
-                model.params[200 + 10 * d + j] = {"S" + std::to_string(200 + 10 * d + j), selector, 0.0f, 0.0f, 0, {}};
-            }
+        AddSlotParams(3, 2, kDestEditorSources);
         for (uint32_t cell = 0; cell < 12; ++cell)
             model.params[400 + cell] = {"M" + std::to_string(400 + cell), {}, 0.5f, 0.5f, 0, {}};
         for (uint32_t s = 0; s < 4; ++s)
             model.params[450 + s] = {"On" + std::to_string(450 + s), {"Off", "On"}, 1.0f, 1.0f, 0, {}};
         model.params[460] = {"Names", {"Cut", "Drv", "Pan"}, 0.0f, 0.0f, 0, {}};
-        model.params[470] = {"ScSrc", selector, 0.0f, 0.0f, 0, {}};
+        model.params[470] = {"ScSrc", SourceSelector(kDestEditorSources), 0.0f, 0.0f, 0, {}};
         model.params[800] = {"Target", {}, 0.3f, 0.0f, 0, {}};
     }
 
@@ -106,16 +97,6 @@ protected:
                      Rows(3, sidechain) + "</destination-editor-with-matrix>");
     }
 
-    std::string Build(const std::string& xml)
-    {
-        const std::string main = folder.Write(
-            "main.xml", "<rootnode syntax_version=\"2\"><components>" + xml + "</components></rootnode>");
-        root.ClearRecordedChildren();
-        builder = std::make_unique<EditorViewBuilder>(root, model);
-        builder->BuildUI(main);
-        return builder->GetLastError();
-    }
-
     template <typename T = DestinationEditorBase> T& Editor()
     {
         auto* editor = dynamic_cast<T*>(builder->FindComponent("DE"));
@@ -161,11 +142,6 @@ protected:
         }
     }
 
-    juce::ScopedJuceInitialiser_GUI mJuce;
-    DeclarativeUI::testing::ViewFolder folder;
-    EditorTestModel model;
-    DeclarativeUI::SmartComponent root{"root"};
-    std::unique_ptr<EditorViewBuilder> builder;
     std::unique_ptr<EditorTestOwner> owner;
     std::vector<std::string> emitted;
 };

@@ -17,21 +17,14 @@ namespace
 
 using namespace ModulationEditorTesting;
 
-class ModulationDragTargetTest : public ::testing::Test
+class ModulationDragTargetTest : public ModulationEditorRig
 {
 protected:
-    ModulationDragTargetTest() { root.setBounds(0, 0, 200, 200); }
-
-    std::string Build(const std::string& attributes)
+    std::string BuildTarget(const std::string& attributes)
     {
-        const std::string main = folder.Write(
-            "main.xml", "<rootnode syntax_version=\"2\"><components><modulation-drag-target title='T' x='10' y='10' "
-                        "w='40' h='20' " +
-                            attributes + "/></components></rootnode>");
-        root.ClearRecordedChildren();
-        builder = std::make_unique<EditorViewBuilder>(root, model);
-        builder->BuildUI(main);
-        if (builder->GetLastError().empty())
+        const std::string error =
+            Build("<modulation-drag-target title='T' x='10' y='10' w='40' h='20' " + attributes + "/>");
+        if (error.empty())
         {
             SignalInfo info;
             EXPECT_TRUE(Target().GetSignal("IsDraggedOverByASource", info));
@@ -40,45 +33,40 @@ protected:
             if (signal != nullptr)
                 (*signal)->connect([this] { ++emitted; });
         }
-        return builder->GetLastError();
+        return error;
     }
 
     DeclarativeUI::SmartComponent& Target() { return *builder->FindComponent("T"); }
     juce::DragAndDropTarget& Drop() { return *dynamic_cast<juce::DragAndDropTarget*>(&Target()); }
     juce::Timer& Timer() { return *dynamic_cast<juce::Timer*>(&Target()); }
 
-    juce::ScopedJuceInitialiser_GUI mJuce;
-    DeclarativeUI::testing::ViewFolder folder;
-    EditorTestModel model;
-    DeclarativeUI::SmartComponent root{"root"};
-    std::unique_ptr<EditorViewBuilder> builder;
     int emitted = 0;
 };
 
 TEST_F(ModulationDragTargetTest, ViewChoosesTheWidgetKind)
 {
-    ASSERT_EQ(Build(""), "");
+    ASSERT_EQ(BuildTarget(""), "");
     auto* button = dynamic_cast<Button*>(&Target());
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->IsMonostable());
-    ASSERT_EQ(Build("view='smartcomponentmousegroup'"), "");
+    ASSERT_EQ(BuildTarget("view='smartcomponentmousegroup'"), "");
     EXPECT_NE(dynamic_cast<DeclarativeUI::SmartComponentMouseGroup*>(&Target()), nullptr);
-    ASSERT_EQ(Build("view='smartcomponent'"), "");
+    ASSERT_EQ(BuildTarget("view='smartcomponent'"), "");
     EXPECT_EQ(dynamic_cast<Button*>(&Target()), nullptr);
     EXPECT_NE(dynamic_cast<juce::DragAndDropTarget*>(&Target()), nullptr);
 
     for (const char* view : {"Button", "SmartComponent", "knob"})
-        EXPECT_NE(Build(std::string("view='") + view + "'")
+        EXPECT_NE(BuildTarget(std::string("view='") + view + "'")
                       .find(std::string("[ModulationDragTarget] Unsupported view: ") + view +
                             ". You might need to implement it in ModulationDragTarget file first.(Create:25)"),
                   std::string::npos)
             << view;
-    EXPECT_NE(Build("timer-delay='2147483648'").find("attribute timer-delay too big"), std::string::npos);
+    EXPECT_NE(BuildTarget("timer-delay='2147483648'").find("attribute timer-delay too big"), std::string::npos);
 }
 
 TEST_F(ModulationDragTargetTest, SignalsOncePerStayLongEnough)
 {
-    ASSERT_EQ(Build("view='smartcomponent'"), "");
+    ASSERT_EQ(BuildTarget("view='smartcomponent'"), "");
     EditorTestDragSource source(1);
     // Leaving before the delay: nothing.
     Drop().itemDragEnter(EditorTestDragOf(source));
@@ -106,7 +94,7 @@ TEST_F(ModulationDragTargetTest, NoDelaySignalsOnEntry)
 {
     for (const char* delay : {"0", "-5"})
     {
-        ASSERT_EQ(Build(std::string("view='smartcomponentmousegroup' timer-delay='") + delay + "'"), "");
+        ASSERT_EQ(BuildTarget(std::string("view='smartcomponentmousegroup' timer-delay='") + delay + "'"), "");
         emitted = 0;
         EditorTestDragSource source(0);
         Drop().itemDragEnter(EditorTestDragOf(source));

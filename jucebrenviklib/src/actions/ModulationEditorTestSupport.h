@@ -1,9 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
 #include "jucebrenviklib/src/actions/IDragSource.h"
 #include "jucebrenviklib/src/actions/IModulationEditor.h"
@@ -77,6 +82,53 @@ public:
 
     int32_t source;
     juce::Component* over = nullptr;
+};
+
+// A view of modulation editors over a model of parameters, in a 400 x 300
+// root.
+class ModulationEditorRig : public ::testing::Test
+{
+protected:
+    ModulationEditorRig() { root.setBounds(0, 0, 400, 300); }
+
+    // "None" then "Src1" ... one item per source.
+    static std::vector<std::string> SourceSelector(int sources)
+    {
+        std::vector<std::string> items{"None"};
+        for (int s = 1; s <= sources; ++s)
+            items.push_back("Src" + std::to_string(s));
+        return items;
+    }
+
+    // Slot j of destination d: amount "A<id>" at 100 + 10d + j, at no
+    // modulation, and source selector "S<id>" at 200 + 10d + j, on none.
+    void AddSlotParams(uint32_t dests, uint32_t slots, int sources)
+    {
+        const std::vector<std::string> selector = SourceSelector(sources);
+        for (uint32_t d = 0; d < dests; ++d)
+            for (uint32_t j = 0; j < slots; ++j)
+            {
+                model.params[100 + 10 * d + j] = {"A" + std::to_string(100 + 10 * d + j), {}, 0.5f, 0.5f, 0, {}};
+                model.params[200 + 10 * d + j] = {"S" + std::to_string(200 + 10 * d + j), selector, 0.0f, 0.0f, 0, {}};
+            }
+    }
+
+    // Builds components as the view's only content; the builder's error.
+    std::string Build(const std::string& components)
+    {
+        const std::string main = folder.Write(
+            "main.xml", "<rootnode syntax_version=\"2\"><components>" + components + "</components></rootnode>");
+        root.ClearRecordedChildren();
+        builder = std::make_unique<EditorViewBuilder>(root, model);
+        builder->BuildUI(main);
+        return builder->GetLastError();
+    }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    DeclarativeUI::testing::ViewFolder folder;
+    EditorTestModel model;
+    DeclarativeUI::SmartComponent root{"root"};
+    std::unique_ptr<EditorViewBuilder> builder;
 };
 
 inline juce::DragAndDropTarget::SourceDetails EditorTestDragOf(juce::Component& source)

@@ -31,21 +31,13 @@ constexpr const char* kEditorColours = "0xFFFF0000,0xFF00C000,0xFF2060FF,0xFFFFC
 // Slot ids: amount of slot j of destination d is 100 + 10d + j, its source
 // selector 200 + 10d + j. Matrix cells (6 sources x 3 destinations):
 // amounts from 400, sidechain selectors from 500, sidechain amounts from 600.
-class SourceEditorsTest : public ::testing::Test
+class SourceEditorsTest : public ModulationEditorRig
 {
 protected:
     SourceEditorsTest()
     {
-        root.setBounds(0, 0, 400, 300);
-        std::vector<std::string> selector{"None"};
-        for (int s = 1; s <= kEditorSources; ++s)
-            selector.push_back("Src" + std::to_string(s));
-        for (uint32_t d = 0; d < 2; ++d)
-            for (uint32_t j = 0; j < 6; ++j)
-            {
-                model.params[100 + 10 * d + j] = {"A" + std::to_string(100 + 10 * d + j), {}, 0.5f, 0.5f, 0, {}};
-                model.params[200 + 10 * d + j] = {"S" + std::to_string(200 + 10 * d + j), selector, 0.0f, 0.0f, 0, {}};
-            }
+        AddSlotParams(2, 6, kEditorSources);
+        const std::vector<std::string> selector = SourceSelector(kEditorSources);
         for (uint32_t cell = 0; cell < 18; ++cell)
         {
             model.params[400 + cell] = {"M" + std::to_string(400 + cell), {}, 0.5f, 0.5f, 0, {}};
@@ -102,16 +94,6 @@ protected:
                      "</smartcomponent></source-editor-with-matrix>" + extra);
     }
 
-    std::string Build(const std::string& xml)
-    {
-        const std::string main = folder.Write(
-            "main.xml", "<rootnode syntax_version=\"2\"><components>" + xml + "</components></rootnode>");
-        root.ClearRecordedChildren();
-        builder = std::make_unique<EditorViewBuilder>(root, model);
-        builder->BuildUI(main);
-        return builder->GetLastError();
-    }
-
     template <typename T = SourceEditorBase> T& Editor()
     {
         auto* editor = dynamic_cast<T*>(builder->FindComponent("E"));
@@ -135,11 +117,6 @@ protected:
         return text;
     }
 
-    juce::ScopedJuceInitialiser_GUI mJuce;
-    DeclarativeUI::testing::ViewFolder folder;
-    EditorTestModel model;
-    DeclarativeUI::SmartComponent root{"root"};
-    std::unique_ptr<EditorViewBuilder> builder;
 };
 
 TEST_F(SourceEditorsTest, ConstructionFaultsAreRefused)
