@@ -26,8 +26,8 @@ constexpr int32_t kDestIntMax = std::numeric_limits<int32_t>::max();
 
 const XmlNode* DestinationStyleOf(const XmlNode* node, DeclarativeUI::SShared& shared)
 {
-    return DeclarativeUI::UIBuilderUtils::GetStyleNode(shared,
-                                                       XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    return DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
 }
 
 // The binding of a widget bound to parameters; null for any other widget.
@@ -57,10 +57,11 @@ int32_t ReadDestIndex(DeclarativeUI::SShared& shared, const std::string& text)
 DestinationEditorAttributes::DestinationEditorAttributes(const XmlNode* node, DeclarativeUI::SShared& shared)
 {
     const XmlNode* style = DestinationStyleOf(node, shared);
-    mOffsetXFromSource = XMLUtils::GetOptionalAttributeWithMax<int32_t>("offset-x-from-source", node, style, 0,
-                                                                        shared.GetNumericConstants(), kDestIntMax);
+    mOffsetXFromSource = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
+        "offset-x-from-source", node, style, 0, shared.GetNumericConstants(), kDestIntMax);
     mDestNames = DeclarativeUI::UIBuilderUtils::GetAttributeList(shared, "dest-names", node, style, ",");
-    mSourceEditorName = XMLUtils::GetAttributeWithConstants(shared, "source-editor-name", "", node, style, "");
+    mSourceEditorName =
+        XMLUtils::GetAttributeWithConstants(shared, "source-editor-name", "", node, style, "");
 }
 
 // ---- DestinationEditorBase ----
@@ -72,7 +73,8 @@ DestinationEditorBase::DestinationEditorBase(const XmlNode* node, const std::str
 {
     // Hiding walks every destination, and ranges of groups stop at the last one.
     if (GetNbDest() > kMaxDests)
-        BRENVIK_THROW("[DestinationEditorBase] nb-dest above " + std::to_string(kMaxDests) + " is not supported");
+        BRENVIK_THROW("[DestinationEditorBase] nb-dest above " + std::to_string(kMaxDests) +
+                      " is not supported");
     DeclarativeUI::UIBuilderUtils::ForEachChildNode(
         node, shared, "content", [&](const XmlNode* content) { BuildDestGroups(content, shared); },
         DeclarativeUI::UIBuilderUtils::PublishNumericConstants |
@@ -92,8 +94,8 @@ DestinationEditorBase::DestinationEditorBase(const XmlNode* node, const std::str
         {
             if (index < 0 || static_cast<size_t>(index) >= mDestNames.size())
             {
-                BRENVIK_LOG("gui", kLogError, "[DestinationEditorBase] Slot SetDestNameused with an invalid index ",
-                            index);
+                BRENVIK_LOG("gui", kLogError,
+                            "[DestinationEditorBase] Slot SetDestNameused with an invalid index ", index);
                 return;
             }
             mDestNames[static_cast<size_t>(index)] = text;
@@ -107,7 +109,10 @@ void DestinationEditorBase::BuildDestGroups(const XmlNode* content, DeclarativeU
     const NumericConstants& constants = shared.GetNumericConstants();
     uint8_t counter = 0;
     const auto readInt = [&](const XmlNode* group, const std::string& attribute)
-    { return XMLUtils::GetOptionalAttributeWithMax<int32_t>(attribute, group, nullptr, -1, constants, kDestIntMax); };
+    {
+        return XMLUtils::GetOptionalAttributeWithMax<int32_t>(attribute, group, nullptr, -1, constants,
+                                                              kDestIntMax);
+    };
     DeclarativeUI::UIBuilderUtils::ForEachChildNode(
         content, shared, "dest-group",
         [&](const XmlNode* group)
@@ -129,8 +134,8 @@ void DestinationEditorBase::BuildDestGroups(const XmlNode* content, DeclarativeU
                 // Indexes past the last destination reach nothing.
                 const int64_t last = std::min<int64_t>(to, static_cast<int64_t>(GetNbDest()) - 1);
                 if (last < to)
-                    BRENVIK_LOG("gui", kLogWarning, getName().toStdString(), " : dest-group range ", from, "-", to,
-                                " ends past nb-dest ", GetNbDest());
+                    BRENVIK_LOG("gui", kLogWarning, getName().toStdString(), " : dest-group range ", from,
+                                "-", to, " ends past nb-dest ", GetNbDest());
                 for (int64_t d = from; d <= last; ++d)
                     dests.push_back(static_cast<int32_t>(d));
             }
@@ -158,13 +163,15 @@ void DestinationEditorBase::UpdateAfterChildrenLoading()
         row.container = GetChild(prefix + "Container", true);
         if (row.container == nullptr)
             break;
-        const auto child = [&](const char* suffix) { return row.container->GetChild(prefix + suffix, false); };
+        const auto child = [&](const char* suffix)
+        { return row.container->GetChild(prefix + suffix, false); };
         row.text = child("Text");
         row.amount = dynamic_cast<SoftBar*>(child("Amount"));
         if (row.text == nullptr || row.amount == nullptr)
             throw CException("[DestinationEditorBase] must define a Text component and an Amount Slider",
                              "UpdateAfterChildrenLoading", 54);
-        if (DeclarativeUI::SmartComponent* onOff = child("OffOn"); dynamic_cast<ButtonBase*>(onOff) != nullptr)
+        if (DeclarativeUI::SmartComponent* onOff = child("OffOn");
+            dynamic_cast<ButtonBase*>(onOff) != nullptr)
             row.onOff = ParamBindingOf(onOff);
         row.sidechainSourceComponent = child("Sidechain Source");
         row.sidechainSource = ParamBindingOf(row.sidechainSourceComponent);
@@ -180,8 +187,8 @@ void DestinationEditorBase::UpdateAfterChildrenLoading()
         mGlobalOnOff = ParamBindingOf(button);
     if (mDestNames.size() != GetNbDest())
         throw CException("[DestinationEditorBase] wrong number of destination names defined " +
-                             std::to_string(mDestNames.size()) + " (param) vs " + std::to_string(GetNbDest()) +
-                             " (gui attribute)",
+                             std::to_string(mDestNames.size()) + " (param) vs " +
+                             std::to_string(GetNbDest()) + " (gui attribute)",
                          "UpdateAfterChildrenLoading", 70);
     IModulationEditor::UpdateAfterChildrenLoading();
 }
@@ -189,7 +196,8 @@ void DestinationEditorBase::UpdateAfterChildrenLoading()
 void DestinationEditorBase::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
     const auto found = shared.mComponents.find(mSourceEditorName);
-    mSourceEditor = found != shared.mComponents.end() ? dynamic_cast<SourceEditorBase*>(found->second) : nullptr;
+    mSourceEditor =
+        found != shared.mComponents.end() ? dynamic_cast<SourceEditorBase*>(found->second) : nullptr;
 }
 
 SourceEditorBase* DestinationEditorBase::GetSourceEditor() const
@@ -277,37 +285,37 @@ void DestinationEditorBase::EmitAllGroupsOff()
 
 void DestinationEditorBase::setVisible(bool shouldBeVisible)
 {
-    DeclarativeUI::GuardCallback(
-        "DestinationEditorBase::setVisible",
-        [&]
-        {
-            if (shouldBeVisible)
-                for (const DestinationInfo& info : mShown)
-                {
-                    mDestIsEditedSignal(1, info.destIndex);
-                    mDestSwitchModIdSignal(info.amountParamId, info.destIndex);
-                    EmitGroupsOf(info.destIndex);
-                }
-            else
-            {
-                for (uint32_t k = 0; k < GetNbDest(); ++k)
-                    mDestIsEditedSignal(0, static_cast<int>(k));
-                EmitAllGroupsOff();
-            }
-            for (const DestinationInfo& info : mShown)
-                mAmountIsHoveredSignal(0, info.destIndex);
-            SourceEditorBase* editor = GetSourceEditor();
-            if (editor == nullptr)
-                return;
-            for (const DestinationInfo& info : mShown)
-            {
-                if (!shouldBeVisible)
-                    ResetDropTargets(info.destIndex);
-                else if (info.destIndex >= 0)
-                    editor->UpdateDropTargets(static_cast<uint32_t>(info.destIndex),
-                                              static_cast<uint8_t>(GetOwnerIndex()), info.amountParamId);
-            }
-        });
+    DeclarativeUI::GuardCallback("DestinationEditorBase::setVisible",
+                                 [&]
+                                 {
+                                     if (shouldBeVisible)
+                                         for (const DestinationInfo& info : mShown)
+                                         {
+                                             mDestIsEditedSignal(1, info.destIndex);
+                                             mDestSwitchModIdSignal(info.amountParamId, info.destIndex);
+                                             EmitGroupsOf(info.destIndex);
+                                         }
+                                     else
+                                     {
+                                         for (uint32_t k = 0; k < GetNbDest(); ++k)
+                                             mDestIsEditedSignal(0, static_cast<int>(k));
+                                         EmitAllGroupsOff();
+                                     }
+                                     for (const DestinationInfo& info : mShown)
+                                         mAmountIsHoveredSignal(0, info.destIndex);
+                                     SourceEditorBase* editor = GetSourceEditor();
+                                     if (editor == nullptr)
+                                         return;
+                                     for (const DestinationInfo& info : mShown)
+                                     {
+                                         if (!shouldBeVisible)
+                                             ResetDropTargets(info.destIndex);
+                                         else if (info.destIndex >= 0)
+                                             editor->UpdateDropTargets(static_cast<uint32_t>(info.destIndex),
+                                                                       static_cast<uint8_t>(GetOwnerIndex()),
+                                                                       info.amountParamId);
+                                     }
+                                 });
     IModulationEditor::setVisible(shouldBeVisible);
 }
 
@@ -327,8 +335,8 @@ void DestinationEditorBase::AmountHover(DeclarativeUI::SmartComponent* component
         if (editor == nullptr)
             continue;
         if (hovered && entered && info.destIndex >= 0)
-            editor->UpdateDropTargets(static_cast<uint32_t>(info.destIndex), static_cast<uint8_t>(GetOwnerIndex()),
-                                      info.amountParamId);
+            editor->UpdateDropTargets(static_cast<uint32_t>(info.destIndex),
+                                      static_cast<uint8_t>(GetOwnerIndex()), info.amountParamId);
         else
             ResetDropTargets(info.destIndex);
     }

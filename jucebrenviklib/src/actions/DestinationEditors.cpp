@@ -29,7 +29,8 @@ DestinationEditorWithSlots* DestinationEditorWithSlots::Create(const XmlNode* no
     return new DestinationEditorWithSlots(node, name, shared, parameters);
 }
 
-std::vector<DestinationEditorBase::DestinationInfo> DestinationEditorWithSlots::GetModulationsForSource(int32_t source)
+std::vector<DestinationEditorBase::DestinationInfo>
+DestinationEditorWithSlots::GetModulationsForSource(int32_t source)
 {
     std::vector<DestinationInfo> result;
     for (uint32_t dest = 0; dest < GetSlotsNbDest(); ++dest)
@@ -80,7 +81,8 @@ DestinationEditorWithMatrix::DestinationEditorWithMatrix(const XmlNode* node, co
                                                      " [HideDest] invalid destination index ", dest);
                                          return;
                                      }
-                                     mHiddenDests[static_cast<size_t>(dest)] = static_cast<uint8_t>(hide & 0xFF);
+                                     mHiddenDests[static_cast<size_t>(dest)] =
+                                         static_cast<uint8_t>(hide & 0xFF);
                                  });
 }
 
@@ -93,7 +95,8 @@ DestinationEditorWithMatrix* DestinationEditorWithMatrix::Create(const XmlNode* 
     return new DestinationEditorWithMatrix(node, name, shared, parameters);
 }
 
-std::vector<DestinationEditorBase::DestinationInfo> DestinationEditorWithMatrix::GetModulationsForSource(int32_t source)
+std::vector<DestinationEditorBase::DestinationInfo>
+DestinationEditorWithMatrix::GetModulationsForSource(int32_t source)
 {
     std::vector<DestinationInfo> result;
     // Every cell of an unknown source would be logged as out of range.

@@ -39,19 +39,22 @@ protected:
         for (uint32_t s = 0; s < 4; ++s)
             model.params[450 + s] = {"On" + std::to_string(450 + s), {"Off", "On"}, 1.0f, 1.0f, 0, {}};
         model.params[460] = {"Names", {"Cut", "Drv", "Pan"}, 0.0f, 0.0f, 0, {}};
+        for (uint32_t cell = 0; cell < 12; ++cell)
+            model.params[420 + cell] = {"Act" + std::to_string(420 + cell), {"Off", "On"}, 1.0f, 1.0f, 0, {}};
         model.params[470] = {"ScSrc", SourceSelector(kDestEditorSources), 0.0f, 0.0f, 0, {}};
         model.params[800] = {"Target", {}, 0.3f, 0.0f, 0, {}};
     }
 
     // rows rows of text and amount bar, the first with sidechain controls
-    // when sidechain.
-    static std::string Rows(int rows, bool sidechain = false)
+    // when sidechain, each with an on/off button when onOff.
+    static std::string Rows(int rows, bool sidechain = false, bool onOff = false)
     {
         std::string xml;
         for (int n = 1; n <= rows; ++n)
         {
             const std::string prefix = "DE Dest " + std::to_string(n) + " ";
-            xml += "<smartcomponent title='" + prefix + "Container' x='6' y='" + std::to_string(6 + 26 * (n - 1)) +
+            xml += "<smartcomponent title='" + prefix + "Container' x='6' y='" +
+                   std::to_string(6 + 26 * (n - 1)) +
                    "' w='188' h='22' bg-color='0xFF303038' corner-size='4'>"
                    "<smartcomponent title='" +
                    prefix +
@@ -61,10 +64,17 @@ protected:
                    prefix +
                    "Amount' x='90' y='6' w='90' h='10' horizontal='true' param='A100' bg-color='0xFF202020' "
                    "fg-color='0xFF40A0FF'/>";
+            if (onOff)
+                xml += "<buttoncontrolled title='" + prefix +
+                       "OffOn' x='180' y='0' w='8' h='8' param='Act420'/>";
             if (sidechain && n == 1)
-                xml += "<softknob title='" + prefix + "Sidechain Source' x='0' y='0' w='4' h='4' param='ScSrc'/>"
-                       "<softbar title='" + prefix + "Sidechain Amount' x='0' y='18' w='40' h='4' param='A100'/>"
-                       "<smartcomponent title='" + prefix + "Sidechain Amount Border' x='0' y='16' w='44' h='6'/>";
+                xml += "<softknob title='" + prefix +
+                       "Sidechain Source' x='0' y='0' w='4' h='4' param='ScSrc'/>"
+                       "<softbar title='" +
+                       prefix +
+                       "Sidechain Amount' x='0' y='18' w='40' h='4' param='A100'/>"
+                       "<smartcomponent title='" +
+                       prefix + "Sidechain Amount Border' x='0' y='16' w='44' h='6'/>";
             xml += "</smartcomponent>";
         }
         return xml;
@@ -84,17 +94,21 @@ protected:
                            const std::string& children = "", const std::string& extra = "")
     {
         return Build("<destination-editor-with-slots title='DE' x='0' y='0' w='200' h='" +
-                     std::to_string(12 + 26 * rows) + "' nb-src='4' nb-dest='3' src-limit='2' bg-color='0xFF202024' " +
-                     attributes + ">" + SlotParams() + Rows(rows) + children + "</destination-editor-with-slots>" +
-                     extra);
+                     std::to_string(12 + 26 * rows) +
+                     "' nb-src='4' nb-dest='3' src-limit='2' bg-color='0xFF202024' " + attributes + ">" +
+                     SlotParams() + Rows(rows) + children + "</destination-editor-with-slots>" + extra);
     }
 
-    std::string BuildMatrix(const std::string& attributes, const std::string& params, bool sidechain = false)
+    std::string BuildMatrix(const std::string& attributes, const std::string& params, bool sidechain = false,
+                            bool onOff = false)
     {
-        return Build("<destination-editor-with-matrix title='DE' x='0' y='0' w='200' h='100' nb-src='4' "
-                     "nb-dest='3' " +
-                     attributes + "><multiple_params param='M400' title='first-amount'/>" + params +
-                     Rows(3, sidechain) + "</destination-editor-with-matrix>");
+        return Build(
+            "<destination-editor-with-matrix title='DE' x='0' y='0' w='200' h='100' nb-src='4' "
+            "nb-dest='3' " +
+            attributes + "><multiple_params param='M400' title='first-amount'/>" + params +
+            Rows(3, sidechain, onOff) +
+            (onOff ? "<buttoncontrolled title='DE OffOn' x='0' y='0' w='8' h='8' param='On450'/>" : "") +
+            "</destination-editor-with-matrix>");
     }
 
     template <typename T = DestinationEditorBase> T& Editor()
@@ -107,7 +121,8 @@ protected:
     // Slot j of destination d routes source src.
     void Route(uint32_t dest, uint32_t slot, int src, float amount = 0.7f)
     {
-        model.params[200 + 10 * dest + slot].value = (static_cast<float>(src + 1) + 0.5f) / (kDestEditorSources + 1);
+        model.params[200 + 10 * dest + slot].value =
+            (static_cast<float>(src + 1) + 0.5f) / (kDestEditorSources + 1);
         model.params[100 + 10 * dest + slot].value = amount;
     }
 
@@ -137,8 +152,10 @@ protected:
             ASSERT_TRUE(Editor().GetSignal(name, info)) << name;
             auto* signal = boost::any_cast<boost::signals2::signal<void(int, int)>*>(&info.object);
             ASSERT_NE(signal, nullptr) << name;
-            (*signal)->connect([this, name](int a, int b)
-                               { emitted.push_back(std::string(name) + " " + std::to_string(a) + "," + std::to_string(b)); });
+            (*signal)->connect(
+                [this, name](int a, int b) {
+                    emitted.push_back(std::string(name) + " " + std::to_string(a) + "," + std::to_string(b));
+                });
         }
     }
 
@@ -155,8 +172,9 @@ TEST_F(DestinationEditorsTest, DeclarationFaultsAreRefused)
     } cases[] = {
         {"dest-names='a,b'", "[DestinationEditorBase] dest-names: Must declare 3 destination names. Only 2 "
                              "destination names are declared(DestinationEditorBase:30)"},
-        {"dest-names='a,b,c,d'", "[DestinationEditorBase] wrong number of destination names defined 4 (param) vs 3 "
-                                 "(gui attribute)(UpdateAfterChildrenLoading:70)"},
+        {"dest-names='a,b,c,d'",
+         "[DestinationEditorBase] wrong number of destination names defined 4 (param) vs 3 "
+         "(gui attribute)(UpdateAfterChildrenLoading:70)"},
         {"", "wrong number of destination names defined 0 (param) vs 3 (gui attribute)"},
         {"dest-names='a,b,c' offset-x-from-source='2147483648'", "attribute offset-x-from-source too big"},
     };
@@ -180,18 +198,19 @@ TEST_F(DestinationEditorsTest, DeclarationFaultsAreRefused)
 
 TEST_F(DestinationEditorsTest, GroupsTakeIdsRangesAndParents)
 {
-    ASSERT_EQ(BuildSlots(1, "dest-names='a,b,c'",
-                         "<content>"
-                         "<dest-group name='first' dests='0,1'/>"
-                         "<dest-group name='second' dest-from='1' dest-to='2' dest-from2='0' dest-to2='1'/>"
-                         "<dest-group id='7' name='seven' dest-from='2' dest-to='2' dest-from2='0' dest-to2='2'/>"
-                         "<dest-group name='eight' dest-from='0' dest-to='2147483647' parent='300'/>"
-                         "</content>"
-                         "<content><dest-group name='again' dests='2'/></content>"),
-              "");
+    ASSERT_EQ(
+        BuildSlots(1, "dest-names='a,b,c'",
+                   "<content>"
+                   "<dest-group name='first' dests='0,1'/>"
+                   "<dest-group name='second' dest-from='1' dest-to='2' dest-from2='0' dest-to2='1'/>"
+                   "<dest-group id='7' name='seven' dest-from='2' dest-to='2' dest-from2='0' dest-to2='2'/>"
+                   "<dest-group name='eight' dest-from='0' dest-to='2147483647' parent='300'/>"
+                   "</content>"
+                   "<content><dest-group name='again' dests='2'/></content>"),
+        "");
     const DestinationEditorBase& editor = Editor();
-    EXPECT_EQ(editor.GetGroupNames(), (std::map<uint8_t, std::string>{{0, "again"}, {1, "second"}, {7, "seven"},
-                                                                      {8, "eight"}}));
+    EXPECT_EQ(editor.GetGroupNames(),
+              (std::map<uint8_t, std::string>{{0, "again"}, {1, "second"}, {7, "seven"}, {8, "eight"}}));
     // A range ending past the last destination stops there; a first pair
     // from == to adds nothing and ends the ranges.
     EXPECT_EQ(editor.GetGroupsOf(0), (std::set<uint8_t>{0, 1, 8, 44}));
@@ -240,7 +259,8 @@ TEST_F(DestinationEditorsTest, EditorOpensBelowItsOwnerInsideTheParent)
     };
     for (const Case& c : cases)
     {
-        ASSERT_EQ(BuildSlots(2, std::string("dest-names='a,b,c' offset-x-from-source='") + c.offset + "'"), "");
+        ASSERT_EQ(BuildSlots(2, std::string("dest-names='a,b,c' offset-x-from-source='") + c.offset + "'"),
+                  "");
         Route(0, 0, 2);
         Open(2, c.owner);
         EXPECT_EQ(Editor().getPosition(), c.position) << c.offset;
@@ -256,12 +276,14 @@ TEST_F(DestinationEditorsTest, VisibilitySignalsTheEditedDestinationsAndGroups)
     Route(2, 1, 1);
     Record({"DestIsEdited", "GrouptIsEdited", "DestSwitchModId", "AmountIsHovered"});
     Open(1);
-    EXPECT_EQ(emitted, (std::vector<std::string>{"DestIsEdited 1,2", "DestSwitchModId 121,2", "GrouptIsEdited 1,0",
-                                                 "GrouptIsEdited 1,1", "AmountIsHovered 0,2"}));
+    EXPECT_EQ(emitted,
+              (std::vector<std::string>{"DestIsEdited 1,2", "DestSwitchModId 121,2", "GrouptIsEdited 1,0",
+                                        "GrouptIsEdited 1,1", "AmountIsHovered 0,2"}));
     emitted.clear();
     Editor().CloseComponent();
-    EXPECT_EQ(emitted, (std::vector<std::string>{"DestIsEdited 0,0", "DestIsEdited 0,1", "DestIsEdited 0,2",
-                                                 "GrouptIsEdited 0,0", "GrouptIsEdited 0,1", "AmountIsHovered 0,2"}));
+    EXPECT_EQ(emitted,
+              (std::vector<std::string>{"DestIsEdited 0,0", "DestIsEdited 0,1", "DestIsEdited 0,2",
+                                        "GrouptIsEdited 0,0", "GrouptIsEdited 0,1", "AmountIsHovered 0,2"}));
 
     // Hovering a row's bar lights that destination and its groups.
     Open(1);
@@ -269,8 +291,9 @@ TEST_F(DestinationEditorsTest, VisibilitySignalsTheEditedDestinationsAndGroups)
     SoftBar* bar = Editor().GetRows()[0].amount;
     const juce::MouseEvent e = SliderTesting::SliderTestEvent(*bar, 1, 1, {}, 1);
     Editor().onSmartComponentMouseEnter(bar, e);
-    EXPECT_EQ(emitted, (std::vector<std::string>{"GrouptIsEdited 0,0", "GrouptIsEdited 0,1", "AmountIsHovered 1,2",
-                                                 "GrouptIsEdited 1,0", "GrouptIsEdited 1,1"}));
+    EXPECT_EQ(emitted,
+              (std::vector<std::string>{"GrouptIsEdited 0,0", "GrouptIsEdited 0,1", "AmountIsHovered 1,2",
+                                        "GrouptIsEdited 1,0", "GrouptIsEdited 1,1"}));
 }
 
 TEST_F(DestinationEditorsTest, DestinationNamesChangeThroughTheirSlot)
@@ -331,15 +354,31 @@ TEST_F(DestinationEditorsTest, MatrixEditorTakesNamesFromItsParameterAndHidesDes
     EXPECT_EQ(Editor().GetDestinationNames(), (std::vector<std::string>{"x", "y", "z"}));
 }
 
+TEST_F(DestinationEditorsTest, OnOffButtonsFollowTheRoutingAndTheSource)
+{
+    const std::string params = "<multiple_params param='Act420' title='first-activated'/>"
+                               "<multiple_params param='On450' title='first-source-activated'/>";
+    ASSERT_EQ(BuildMatrix("dest-names='a,b,c'", params, false, true), "");
+    ASSERT_NE(Editor().GetGlobalOnOff(), nullptr);
+    model.params[401 + 4].value = 0.2f;
+    Open(1);
+    const DestinationEditorBase::DestinationRow& row = Editor().GetRows()[0];
+    ASSERT_NE(row.onOff, nullptr);
+    EXPECT_EQ(row.onOff->GetParamIdFromIdx(0), 425);
+    EXPECT_EQ(Editor().GetGlobalOnOff()->GetParamIdFromIdx(0), 451);
+}
+
 TEST_F(DestinationEditorsTest, SidechainSourceShowsItsAmountInTheSourceColour)
 {
-    ASSERT_EQ(Build("<source-editor-with-matrix title='SE' x='0' y='0' w='10' h='10' nb-src='4' nb-dest='3' "
-                    "src-colors='0xFFFF0000,0xFF00C000,0xFF2060FF,0xFFFFC000'>"
-                    "<multiple_params param='M400' title='first-amount'/></source-editor-with-matrix>"
-                    "<destination-editor-with-matrix title='DE' x='0' y='0' w='200' h='100' nb-src='4' nb-dest='3' "
-                    "dest-names='a,b,c' source-editor-name='SE'><multiple_params param='M400' title='first-amount'/>" +
-                    Rows(3, true) + "</destination-editor-with-matrix>"),
-              "");
+    ASSERT_EQ(
+        Build("<source-editor-with-matrix title='SE' x='0' y='0' w='10' h='10' nb-src='4' nb-dest='3' "
+              "src-colors='0xFFFF0000,0xFF00C000,0xFF2060FF,0xFFFFC000'>"
+              "<multiple_params param='M400' title='first-amount'/></source-editor-with-matrix>"
+              "<destination-editor-with-matrix title='DE' x='0' y='0' w='200' h='100' nb-src='4' nb-dest='3' "
+              "dest-names='a,b,c' source-editor-name='SE'><multiple_params param='M400' "
+              "title='first-amount'/>" +
+              Rows(3, true) + "</destination-editor-with-matrix>"),
+        "");
     model.params[401].value = 0.8f;
     Open(1);
     const DestinationEditorBase::DestinationRow& row = Editor().GetRows()[0];
@@ -372,7 +411,8 @@ protected:
     {
         return BuildSlots(
             3, "dest-names='Cutoff,Drive,Pan' source-editor-name='SE'", "",
-            "<source-editor-with-slots title='SE' x='0' y='0' w='10' h='10' nb-src='4' nb-dest='3' src-limit='2' "
+            "<source-editor-with-slots title='SE' x='0' y='0' w='10' h='10' nb-src='4' nb-dest='3' "
+            "src-limit='2' "
             "src-colors='0xFFFF0000,0xFF00C000,0xFF2060FF,0xFFFFC000'>" +
                 SlotParams() +
                 "</source-editor-with-slots>"

@@ -65,7 +65,8 @@ void ModulationDragTargetT<W>::itemDragEnter(const juce::DragAndDropTarget::Sour
         startTimer(mTimerDelayMs);
 }
 
-template <typename W> void ModulationDragTargetT<W>::itemDragExit(const juce::DragAndDropTarget::SourceDetails&)
+template <typename W>
+void ModulationDragTargetT<W>::itemDragExit(const juce::DragAndDropTarget::SourceDetails&)
 {
     stopTimer();
 }
@@ -81,8 +82,8 @@ DeclarativeUI::SmartComponent* CreateModulationDragTarget(const XmlNode* node, c
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const std::string view = XMLUtils::GetAttributeWithConstants(shared, "view", "", node, style, "button");
     const int32_t delay = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
-        "timer-delay", node, style, ModulationDragTargetT<Button>::kDefaultDelayMs, shared.GetNumericConstants(),
-        std::numeric_limits<int32_t>::max());
+        "timer-delay", node, style, ModulationDragTargetT<Button>::kDefaultDelayMs,
+        shared.GetNumericConstants(), std::numeric_limits<int32_t>::max());
     if (view == "button")
     {
         const ToggleAttribute toggle = Button::GetToggleAttribute(node, shared);

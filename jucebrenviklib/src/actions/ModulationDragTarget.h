@@ -24,8 +24,7 @@ class ModulationDragTargetT : public W, public juce::DragAndDropTarget, public j
 public:
     static constexpr int kDefaultDelayMs = 300;
 
-    template <typename... Args>
-    explicit ModulationDragTargetT(int32_t timerDelayMs, Args&&... widgetArgs);
+    template <typename... Args> explicit ModulationDragTargetT(int32_t timerDelayMs, Args&&... widgetArgs);
     ~ModulationDragTargetT() override;
 
     void timerCallback() override;

@@ -56,12 +56,14 @@ TEST_F(ModulationDragTargetTest, ViewChoosesTheWidgetKind)
     EXPECT_NE(dynamic_cast<juce::DragAndDropTarget*>(&Target()), nullptr);
 
     for (const char* view : {"Button", "SmartComponent", "knob"})
-        EXPECT_NE(BuildTarget(std::string("view='") + view + "'")
-                      .find(std::string("[ModulationDragTarget] Unsupported view: ") + view +
-                            ". You might need to implement it in ModulationDragTarget file first.(Create:25)"),
-                  std::string::npos)
+        EXPECT_NE(
+            BuildTarget(std::string("view='") + view + "'")
+                .find(std::string("[ModulationDragTarget] Unsupported view: ") + view +
+                      ". You might need to implement it in ModulationDragTarget file first.(Create:25)"),
+            std::string::npos)
             << view;
-    EXPECT_NE(BuildTarget("timer-delay='2147483648'").find("attribute timer-delay too big"), std::string::npos);
+    EXPECT_NE(BuildTarget("timer-delay='2147483648'").find("attribute timer-delay too big"),
+              std::string::npos);
 }
 
 TEST_F(ModulationDragTargetTest, SignalsOncePerStayLongEnough)
@@ -94,7 +96,8 @@ TEST_F(ModulationDragTargetTest, NoDelaySignalsOnEntry)
 {
     for (const char* delay : {"0", "-5"})
     {
-        ASSERT_EQ(BuildTarget(std::string("view='smartcomponentmousegroup' timer-delay='") + delay + "'"), "");
+        ASSERT_EQ(BuildTarget(std::string("view='smartcomponentmousegroup' timer-delay='") + delay + "'"),
+                  "");
         emitted = 0;
         EditorTestDragSource source(0);
         Drop().itemDragEnter(EditorTestDragOf(source));

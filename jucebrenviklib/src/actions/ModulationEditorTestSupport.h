@@ -34,11 +34,14 @@ class EditorTestController : public GestureController
 {
 public:
     using GestureController::GestureController;
-    int32_t GetDiscreteIndex() const override { return WrapperLib::GetDiscreteIndexOf(GetItemCount(), GetValue()); }
+    int32_t GetDiscreteIndex() const override
+    {
+        return WrapperLib::GetDiscreteIndexOf(GetItemCount(), GetValue());
+    }
 };
 
-inline std::unique_ptr<IParameterController> EditorTestModel::CreateParameterController(uint32_t paramId, void*,
-                                                                                 IViewControlled* binding)
+inline std::unique_ptr<IParameterController>
+EditorTestModel::CreateParameterController(uint32_t paramId, void*, IViewControlled* binding)
 {
     calls.push_back("create " + std::to_string(paramId));
     return std::make_unique<EditorTestController>(*this, paramId, binding);
@@ -78,7 +81,10 @@ public:
     explicit EditorTestDragSource(int32_t source) : source(source) {}
     void DragEnded() override {}
     int32_t GetSourceIndex() override { return source; }
-    bool IsDraggedOver(juce::Component* component) override { return component != nullptr && component == over; }
+    bool IsDraggedOver(juce::Component* component) override
+    {
+        return component != nullptr && component == over;
+    }
 
     int32_t source;
     juce::Component* over = nullptr;
@@ -108,16 +114,18 @@ protected:
         for (uint32_t d = 0; d < dests; ++d)
             for (uint32_t j = 0; j < slots; ++j)
             {
-                model.params[100 + 10 * d + j] = {"A" + std::to_string(100 + 10 * d + j), {}, 0.5f, 0.5f, 0, {}};
-                model.params[200 + 10 * d + j] = {"S" + std::to_string(200 + 10 * d + j), selector, 0.0f, 0.0f, 0, {}};
+                model.params[100 + 10 * d + j] = {
+                    "A" + std::to_string(100 + 10 * d + j), {}, 0.5f, 0.5f, 0, {}};
+                model.params[200 + 10 * d + j] = {
+                    "S" + std::to_string(200 + 10 * d + j), selector, 0.0f, 0.0f, 0, {}};
             }
     }
 
     // Builds components as the view's only content; the builder's error.
     std::string Build(const std::string& components)
     {
-        const std::string main = folder.Write(
-            "main.xml", "<rootnode syntax_version=\"2\"><components>" + components + "</components></rootnode>");
+        const std::string main = folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" +
+                                                              components + "</components></rootnode>");
         root.ClearRecordedChildren();
         builder = std::make_unique<EditorViewBuilder>(root, model);
         builder->BuildUI(main);
