@@ -551,6 +551,7 @@ TEST_F(SourceEditorsTest, SidechainZoneRoutesWhileHeldAndKeepsItOnDrop)
     EXPECT_FLOAT_EQ(model.params[608].value, 0.75f);
     EXPECT_FLOAT_EQ(model.params[508].value, 5.0f / kEditorSources);
     EXPECT_EQ(zone.GetInner().GetBackground().GetColour(), juce::Colour(0x80C000FFu));
+    testing::SaveSnapshot(editor.createComponentSnapshot(editor.getLocalBounds()), "source-editor-sidechain-zone");
     zone.itemDragExit(EditorTestDragOf(source));
     EXPECT_FLOAT_EQ(model.params[508].value, 0.0f);
     EXPECT_FALSE(editor.GetPendingSidechain().has_value());
