@@ -44,7 +44,9 @@
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
+#include "jucebrenviklib/src/actions/DestinationEditors.h"
 #include "jucebrenviklib/src/actions/ModulationDragSource.h"
+#include "jucebrenviklib/src/actions/ModulationDragTarget.h"
 #include "jucebrenviklib/src/actions/SourceEditors.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
@@ -314,6 +316,12 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return SourceEditorWithSlots::Create(element, name, mShared);
         if (tag == "source-editor-with-matrix")
             return SourceEditorWithMatrix::Create(element, name, mShared);
+        if (tag == "destination-editor-with-slots")
+            return DestinationEditorWithSlots::Create(element, name, mShared);
+        if (tag == "destination-editor-with-matrix")
+            return DestinationEditorWithMatrix::Create(element, name, mShared);
+        if (tag == "modulation-drag-target")
+            return CreateModulationDragTarget(element, name, mShared);
         if (tag == "param-label")
             return ParamLabel::Create(element, name, mShared);
         if (tag == "spinner")

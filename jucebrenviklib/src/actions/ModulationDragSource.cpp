@@ -7,7 +7,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
-#include "jucebrenviklib/src/actions/SourceEditorBase.h"
+#include "jucebrenviklib/src/actions/DestinationEditorBase.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -85,20 +85,18 @@ void ModulationDragSource::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     const auto found = shared.mComponents.find(mDestinationEditorName);
     if (found == shared.mComponents.end())
         return;
-    // A source editor opens for destinations, never for a source.
-    auto* editor = dynamic_cast<IModulationEditor*>(found->second);
-    if (editor != nullptr && dynamic_cast<SourceEditorBase*>(editor) == nullptr)
+    if (auto* editor = dynamic_cast<DestinationEditorBase*>(found->second))
         mDestinationEditor = editor;
 }
 
-IModulationEditor* ModulationDragSource::GetDestinationEditor() const
+DestinationEditorBase* ModulationDragSource::GetDestinationEditor() const
 {
-    return dynamic_cast<IModulationEditor*>(mDestinationEditor.getComponent());
+    return dynamic_cast<DestinationEditorBase*>(mDestinationEditor.getComponent());
 }
 
 juce::Rectangle<int> ModulationDragSource::GetBounds()
 {
-    IModulationEditor* editor = GetDestinationEditor();
+    DestinationEditorBase* editor = GetDestinationEditor();
     juce::Component* editorParent = editor != nullptr ? editor->getParentComponent() : nullptr;
     if (editorParent == nullptr)
         return getBounds();
@@ -112,7 +110,7 @@ void ModulationDragSource::mouseEnter(const juce::MouseEvent& e)
     DeclarativeUI::GuardCallback("ModulationDragSource::mouseEnter",
                   [&]
                   {
-                      if (IModulationEditor* editor = GetDestinationEditor())
+                      if (DestinationEditorBase* editor = GetDestinationEditor())
                           editor->TakeForOwnerOnHover(*this);
                       if (mShowDisplayOnHover && mDisplay != nullptr)
                           mDisplay->setVisible(true);
@@ -123,7 +121,7 @@ void ModulationDragSource::mouseExit(const juce::MouseEvent& e)
 {
     setMouseCursor(juce::MouseCursor::NormalCursor);
     Button::mouseExit(e);
-    if (IModulationEditor* editor = GetDestinationEditor())
+    if (DestinationEditorBase* editor = GetDestinationEditor())
     {
         editor->stopTimer(IModulationEditor::kOpenTimer);
         editor->startTimer(IModulationEditor::kCloseTimer, IModulationEditor::kCloseDelayMs);
@@ -172,7 +170,7 @@ void ModulationDragSource::StartDrag()
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     EmitInt(mIsDraggingSignal, 1);
     EmitVoid(mStartDraggingSignal);
-    if (IModulationEditor* editor = GetDestinationEditor())
+    if (DestinationEditorBase* editor = GetDestinationEditor())
         editor->CloseComponent();
 }
 

@@ -16,6 +16,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+class DestinationEditorBase;
 class ModulationDragSourceDisplay;
 
 // A button that stands for one modulation source: resting the mouse on it
@@ -72,7 +73,7 @@ public:
 
     DraggableModulationContainer* GetContainer() const { return mContainer; }
     ModulationDragSourceDisplay* GetDisplay() const { return mDisplay; }
-    IModulationEditor* GetDestinationEditor() const;
+    DestinationEditorBase* GetDestinationEditor() const;
     bool IsDragging() const { return mDragging; }
 
 protected:

@@ -119,6 +119,7 @@ public:
     std::optional<float> ReadParamValue(int32_t paramId);
     // The destination names; empty when "dest-names" is not declared.
     std::vector<std::string> GetDestNames();
+    bool HasRole(Role role) const { return RoleId(role) != -1; }
 
 private:
     int32_t RoleId(Role role) const;

@@ -1,6 +1,9 @@
 #include "jucebrenviklib/src/actions/SidechainDropZone.h"
 
+#include <algorithm>
+
 #include "jucebrenviklib/src/actions/IDragSource.h"
+#include "jucebrenviklib/src/actions/SourceEditorBase.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -68,6 +71,72 @@ void SidechainDropZone::setVisible(bool shouldBeVisible)
 bool SidechainDropZone::isInterestedInDragSource(const SourceDetails& details)
 {
     return dynamic_cast<IDragSource*>(details.sourceComponent.get()) != nullptr;
+}
+
+void SidechainDropZone::SetFill(juce::Colour colour)
+{
+    FilledDrawable& fill = mInner->GetBackground();
+    if (fill.GetOwnColour() && fill.GetColour() == colour)
+        return;
+    fill.SetColour(colour);
+    mInner->repaint();
+}
+
+void SidechainDropZone::itemDragEnter(const SourceDetails& details)
+{
+    DeclarativeUI::GuardCallback(
+        "SidechainDropZone::itemDragEnter",
+        [&]
+        {
+            auto* source = dynamic_cast<IDragSource*>(details.sourceComponent.get());
+            if (source == nullptr || mEditor == nullptr)
+                return;
+            const int32_t dragged = source->GetSourceIndex();
+            const std::vector<SourceEditorBase::KnobRecord>& records = mEditor->GetKnobRecords();
+            const bool hasSidechain =
+                std::any_of(records.begin(), records.end(),
+                            [this](const SourceEditorBase::KnobRecord& r)
+                            {
+                                return r.src == mSrc && r.hasSidechain &&
+                                       (!mExtraParamId || (r.extraParamId && *r.extraParamId == *mExtraParamId));
+                            });
+            if (!hasSidechain && dragged >= 0 && dragged <= 255)
+                mEditor->SetPendingSidechain(mEditor->AssignSidechain(
+                    mSrc, static_cast<uint32_t>(mEditor->GetOwnerIndex()), static_cast<uint8_t>(dragged),
+                    mExtraParamId));
+            if (dragged >= 0 && static_cast<size_t>(dragged) < mSrcColours.size())
+                SetFill(mSrcColours[static_cast<size_t>(dragged)].withAlpha(kTintAlpha));
+        });
+}
+
+void SidechainDropZone::itemDragExit(const SourceDetails&)
+{
+    DeclarativeUI::GuardCallback("SidechainDropZone::itemDragExit",
+                                 [&]
+                                 {
+                                     if (mEditor == nullptr)
+                                         return;
+                                     if (const std::optional<int32_t> pending = mEditor->GetPendingSidechain())
+                                     {
+                                         mEditor->RemoveSidechain(*pending);
+                                         mEditor->SetPendingSidechain(std::nullopt);
+                                     }
+                                     SetFill(mBackgroundColour);
+                                 });
+}
+
+void SidechainDropZone::itemDropped(const SourceDetails&)
+{
+    DeclarativeUI::GuardCallback("SidechainDropZone::itemDropped",
+                                 [&]
+                                 {
+                                     if (mEditor == nullptr)
+                                         return;
+                                     mEditor->UpdateEditor();
+                                     mEditor->SetDragInProgress(false);
+                                     mEditor->HideDropZones();
+                                     mEditor->SetPendingSidechain(std::nullopt);
+                                 });
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -28,7 +28,11 @@ public:
     // Showing styles and places the mark.
     void setVisible(bool shouldBeVisible) override;
     bool isInterestedInDragSource(const SourceDetails& details) override;
-    void itemDropped(const SourceDetails&) override {}
+    // Entering makes the dragged source the routing's sidechain at once,
+    // leaving undoes it, dropping keeps it and ends the editor's drag.
+    void itemDragEnter(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
 
     DeclarativeUI::SmartComponent& GetInner() { return *mInner; }
     uint8_t GetSrc() const { return mSrc; }
@@ -36,7 +40,11 @@ public:
     const std::optional<int32_t>& GetExtraParamId() const { return mExtraParamId; }
     void SetExtraParamId(std::optional<int32_t> id) { mExtraParamId = id; }
 
+    static constexpr juce::uint8 kTintAlpha = 0x80;
+
 private:
+    void SetFill(juce::Colour colour);
+
     SourceEditorBase* mEditor = nullptr;
     uint8_t mSrc = 0;
     DeclarativeUI::SmartComponent* mInner = nullptr;

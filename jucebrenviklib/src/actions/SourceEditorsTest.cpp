@@ -9,6 +9,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/actions/IDragSource.h"
+#include "jucebrenviklib/src/actions/ModulationEditorTestSupport.h"
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
 #include "jucebrenviklib/src/actions/SidechainDropZone.h"
 #include "jucebrenviklib/src/graphics/DrawableTestSupport.h"
@@ -22,70 +23,7 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-using SliderTesting::GestureController;
-using SliderTesting::GestureControllerGenerator;
-
-// Controllers that read discrete indexes as the plug-in's do.
-class EditorTestModel : public GestureControllerGenerator
-{
-public:
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t paramId, void*,
-                                                                    IViewControlled* binding) override;
-};
-
-class EditorTestController : public GestureController
-{
-public:
-    using GestureController::GestureController;
-    int32_t GetDiscreteIndex() const override { return WrapperLib::GetDiscreteIndexOf(GetItemCount(), GetValue()); }
-};
-
-std::unique_ptr<IParameterController> EditorTestModel::CreateParameterController(uint32_t paramId, void*,
-                                                                                 IViewControlled* binding)
-{
-    calls.push_back("create " + std::to_string(paramId));
-    return std::make_unique<EditorTestController>(*this, paramId, binding);
-}
-
-// The editors re-point their knobs, which the plug-in's builder allows.
-class EditorViewBuilder : public SliderTesting::ModelViewBuilder
-{
-public:
-    using ModelViewBuilder::ModelViewBuilder;
-    void RebindParameterController(IParameterController& controller, uint32_t paramId) override
-    {
-        model.RebindParameterController(controller, paramId);
-    }
-};
-
-// An owner standing still at fixed bounds.
-class EditorTestOwner : public IModulationEditor::OwnerComp
-{
-public:
-    explicit EditorTestOwner(juce::Rectangle<int> bounds, int32_t index = 0) : bounds(bounds), index(index) {}
-    bool IsMouseOverGroup() override { return hovered; }
-    int32_t GetIndex() override { return index; }
-    juce::Rectangle<int> GetBounds() override { return bounds; }
-    juce::Component* GetComponent() override { return &component; }
-
-    juce::Rectangle<int> bounds;
-    int32_t index;
-    bool hovered = false;
-    juce::Component component;
-};
-
-// A dragged modulation source that says where the drag is.
-class EditorTestDragSource : public juce::Component, public IDragSource
-{
-public:
-    explicit EditorTestDragSource(int32_t source) : source(source) {}
-    void DragEnded() override {}
-    int32_t GetSourceIndex() override { return source; }
-    bool IsDraggedOver(juce::Component* component) override { return component != nullptr && component == over; }
-
-    int32_t source;
-    juce::Component* over = nullptr;
-};
+using namespace ModulationEditorTesting;
 
 constexpr int kEditorSources = 6;
 constexpr const char* kEditorColours = "0xFFFF0000,0xFF00C000,0xFF2060FF,0xFFFFC000,0xFFC000FF,0xFF00C0C0";
@@ -93,21 +31,13 @@ constexpr const char* kEditorColours = "0xFFFF0000,0xFF00C000,0xFF2060FF,0xFFFFC
 // Slot ids: amount of slot j of destination d is 100 + 10d + j, its source
 // selector 200 + 10d + j. Matrix cells (6 sources x 3 destinations):
 // amounts from 400, sidechain selectors from 500, sidechain amounts from 600.
-class SourceEditorsTest : public ::testing::Test
+class SourceEditorsTest : public ModulationEditorRig
 {
 protected:
     SourceEditorsTest()
     {
-        root.setBounds(0, 0, 400, 300);
-        std::vector<std::string> selector{"None"};
-        for (int s = 1; s <= kEditorSources; ++s)
-            selector.push_back("Src" + std::to_string(s));
-        for (uint32_t d = 0; d < 2; ++d)
-            for (uint32_t j = 0; j < 6; ++j)
-            {
-                model.params[100 + 10 * d + j] = {"A" + std::to_string(100 + 10 * d + j), {}, 0.5f, 0.5f, 0, {}};
-                model.params[200 + 10 * d + j] = {"S" + std::to_string(200 + 10 * d + j), selector, 0.0f, 0.0f, 0, {}};
-            }
+        AddSlotParams(2, 6, kEditorSources);
+        const std::vector<std::string> selector = SourceSelector(kEditorSources);
         for (uint32_t cell = 0; cell < 18; ++cell)
         {
             model.params[400 + cell] = {"M" + std::to_string(400 + cell), {}, 0.5f, 0.5f, 0, {}};
@@ -155,23 +85,13 @@ protected:
                      children + "</source-editor-with-slots>" + extra);
     }
 
-    std::string BuildMatrix(const std::string& params, int knobs = 4)
+    std::string BuildMatrix(const std::string& params, int knobs = 4, const std::string& extra = "")
     {
         return Build("<source-editor-with-matrix title='E' x='0' y='0' w='390' h='290' nb-src='6' nb-dest='3' "
                      "src-colors='" +
                      std::string(kEditorColours) + "'>" + params +
                      "<smartcomponent title='E Background' x='0' y='0' w='380' h='280'>" + Knobs(knobs, true) +
-                     "</smartcomponent></source-editor-with-matrix>");
-    }
-
-    std::string Build(const std::string& xml)
-    {
-        const std::string main = folder.Write(
-            "main.xml", "<rootnode syntax_version=\"2\"><components>" + xml + "</components></rootnode>");
-        root.ClearRecordedChildren();
-        builder = std::make_unique<EditorViewBuilder>(root, model);
-        builder->BuildUI(main);
-        return builder->GetLastError();
+                     "</smartcomponent></source-editor-with-matrix>" + extra);
     }
 
     template <typename T = SourceEditorBase> T& Editor()
@@ -197,17 +117,7 @@ protected:
         return text;
     }
 
-    juce::ScopedJuceInitialiser_GUI mJuce;
-    DeclarativeUI::testing::ViewFolder folder;
-    EditorTestModel model;
-    DeclarativeUI::SmartComponent root{"root"};
-    std::unique_ptr<EditorViewBuilder> builder;
 };
-
-juce::DragAndDropTarget::SourceDetails EditorTestDragOf(EditorTestDragSource& source)
-{
-    return juce::DragAndDropTarget::SourceDetails({}, &source, {});
-}
 
 TEST_F(SourceEditorsTest, ConstructionFaultsAreRefused)
 {
@@ -607,6 +517,67 @@ TEST_F(SourceEditorsTest, MatrixStaysClosedWhileASourceOrDestinationIsCurrent)
     EXPECT_NE(BuildMatrix("<multiple_params param='CurSrc' title='current-mod-src'/>")
                   .find("E: Missing required parameter ."),
               std::string::npos);
+}
+
+TEST_F(SourceEditorsTest, SidechainZoneRoutesWhileHeldAndKeepsItOnDrop)
+{
+    const std::string params = "<multiple_params param='M400' title='first-amount'/>"
+                               "<multiple_params param='SC500' title='first-sidechain'/>"
+                               "<multiple_params param='SCA600' title='first-sidechain-amount'/>";
+    ASSERT_EQ(BuildMatrix(params, 4,
+                          "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' source-editor-name='E' "
+                          "dest-index='1'><softknob title='K' x='0' y='0' w='40' h='40' param='Target' "
+                          "type='modulation'><multiple_params param='M400' title='mod-amount'/></softknob>"
+                          "</modulation_drag_dest>"),
+              "");
+    auto& editor = Editor<SourceEditorWithMatrix>();
+    auto* target = dynamic_cast<ModulationDragDestComponent*>(builder->FindComponent("D"));
+    ASSERT_NE(target, nullptr);
+    // Source 2 reaches destination 1; source 4 is dragged onto it, then into
+    // the editor, onto the zone of that routing.
+    model.params[408].value = 0.7f;
+    EditorTestDragSource source(4);
+    target->itemDragEnter(EditorTestDragOf(source));
+    source.over = &editor;
+    target->itemDragExit(EditorTestDragOf(source));
+    ASSERT_TRUE(editor.isVisible());
+    SidechainDropZone& zone = *editor.GetDropZones()[0];
+    ASSERT_TRUE(zone.isVisible());
+    ASSERT_EQ(zone.GetSrc(), 2);
+    const juce::Colour background = zone.GetInner().GetBackground().GetColour();
+
+    zone.itemDragEnter(EditorTestDragOf(source));
+    EXPECT_EQ(editor.GetPendingSidechain(), 508);
+    EXPECT_FLOAT_EQ(model.params[608].value, 0.75f);
+    EXPECT_FLOAT_EQ(model.params[508].value, 5.0f / kEditorSources);
+    EXPECT_EQ(zone.GetInner().GetBackground().GetColour(), juce::Colour(0x80C000FFu));
+    testing::SaveSnapshot(editor.createComponentSnapshot(editor.getLocalBounds()), "source-editor-sidechain-zone");
+    zone.itemDragExit(EditorTestDragOf(source));
+    EXPECT_FLOAT_EQ(model.params[508].value, 0.0f);
+    EXPECT_FALSE(editor.GetPendingSidechain().has_value());
+    EXPECT_EQ(zone.GetInner().GetBackground().GetColour(), background);
+
+    zone.itemDragEnter(EditorTestDragOf(source));
+    zone.itemDropped(EditorTestDragOf(source));
+    EXPECT_FLOAT_EQ(model.params[508].value, 5.0f / kEditorSources);
+    EXPECT_FALSE(editor.GetPendingSidechain().has_value());
+    EXPECT_FALSE(editor.IsDragInProgress());
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_FALSE(zone.isVisible());
+    EXPECT_TRUE(editor.GetSidechainKnobs()[0]->isVisible());
+
+    // A routing with its sidechain gets no second one; the zone still tints.
+    EditorTestDragSource other(3);
+    zone.itemDragEnter(EditorTestDragOf(other));
+    EXPECT_FALSE(editor.GetPendingSidechain().has_value());
+    EXPECT_FLOAT_EQ(model.params[508].value, 5.0f / kEditorSources);
+    EXPECT_EQ(zone.GetInner().GetBackground().GetColour(), juce::Colour(0x80FFC000u));
+
+    // Drags of anything else are ignored.
+    juce::Component stranger;
+    EXPECT_FALSE(zone.isInterestedInDragSource(EditorTestDragOf(stranger)));
+    zone.itemDragEnter(EditorTestDragOf(stranger));
+    EXPECT_FALSE(editor.GetPendingSidechain().has_value());
 }
 
 } // namespace
