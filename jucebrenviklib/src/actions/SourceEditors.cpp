@@ -121,20 +121,7 @@ int32_t SourceEditorWithMatrix::RoleId(Role role) const
 
 int32_t SourceEditorWithMatrix::CellId(Role role, uint32_t src, uint32_t dest) const
 {
-    const int32_t first = RoleId(role);
-    if (first == -1)
-        return -1;
-    if (src >= GetNbSrc())
-    {
-        BRENVIK_LOG("param", kLogError, "SourceEditorWithMatrix: out of range src index.");
-        return -1;
-    }
-    if (dest >= GetNbDest())
-    {
-        BRENVIK_LOG("param", kLogError, "SourceEditorWithMatrix: out of range dest index.");
-        return -1;
-    }
-    return static_cast<int32_t>(static_cast<int64_t>(first) + src + static_cast<int64_t>(dest) * GetNbSrc());
+    return GetMatrixCellParamId(RoleId(role), src, dest, GetNbSrc(), GetNbDest(), "SourceEditorWithMatrix");
 }
 
 std::optional<float> SourceEditorWithMatrix::ReadValue(int32_t paramId)
