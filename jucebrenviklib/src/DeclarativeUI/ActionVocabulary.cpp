@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/actions/AnimatedLayout.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
+#include "jucebrenviklib/src/actions/ComponentAnimator.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
 #include "jucebrenviklib/src/actions/Expression.h"
@@ -20,6 +21,7 @@
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
+#include "jucebrenviklib/src/actions/MultipleStepComponentAnimator.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
 #include "jucebrenviklib/src/actions/Positionner.h"
 #include "jucebrenviklib/src/actions/RelativePositionner.h"
@@ -152,7 +154,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("animated-layout", Layout, &CreateAction<AnimatedLayout>),
     MakeActionEntry("animation", DrivesComponent),
     MakeActionEntry("click_and_drag_selector", Plain, &CreateAction<ClickAndDragSelector>),
-    MakeActionEntry("component-animator"),
+    MakeActionEntry("component-animator", Layout, &CreateAction<ComponentAnimator>),
     MakeActionEntry("component-flasher"),
     MakeActionEntry("copyselector"),
     MakeActionEntry("data_dispatcher", Plain, &CreateAction<DataDispatcher>),
@@ -175,7 +177,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("modulationmanager"),
     MakeActionEntry("mouse_dispatcher", Plain, &CreateAction<MouseDispatcher>),
     MakeActionEntry("mouseboundsscroll"),
-    MakeActionEntry("ms-component-animator"),
+    MakeActionEntry("ms-component-animator", Plain, &CreateAction<MultipleStepComponentAnimator>),
     MakeActionEntry("msegpanelmanager"),
     MakeActionEntry("multicomponentlistener", Plain, &CreateAction<MultiComponentListener>),
     MakeActionEntry("multienvautozoom"),

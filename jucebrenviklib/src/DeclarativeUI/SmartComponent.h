@@ -388,6 +388,9 @@ public:
     // Makes the current bounds the ones the parent keeps on relayout; widgets
     // call it after moving or resizing themselves.
     void SaveBoundsToParentRecord();
+    // Writes bounds into the records of the nearest SmartComponent ancestor:
+    // a place the component is on its way to.
+    void SaveBoundsToParentRecord(juce::Rectangle<int> bounds);
     // New size, position kept.
     virtual void SetSize(int width, int height);
     virtual void SetHeight(int height);
@@ -691,8 +694,6 @@ private:
     // ancestor.
     void UpdateAncestorPaintsFromSnapshot();
     void DrawEffects(juce::Graphics& g, IComponentFX::Layer layer);
-    // Writes bounds into the records of the nearest SmartComponent ancestor.
-    void SaveBoundsToParentRecord(juce::Rectangle<int> bounds);
     // A toolkit callback body: exceptions are logged, never passed on.
     template <typename F> void Guarded(const char* where, F&& f);
 
