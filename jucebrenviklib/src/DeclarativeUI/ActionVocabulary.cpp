@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/actions/AnimatedLayout.h"
+#include "jucebrenviklib/src/actions/Animation.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/ComponentAnimator.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
@@ -44,6 +45,15 @@ using enum ActionHandling;
 template <typename Action> std::unique_ptr<ISmartComponentListener> CreateAction(const ActionCreation& creation)
 {
     return std::unique_ptr<ISmartComponentListener>(Action::Create(creation.element, creation.title, creation.shared));
+}
+
+// Actions that drive the widget their "component" names, which the builder
+// has looked up.
+template <typename Action>
+std::unique_ptr<ISmartComponentListener> CreateDrivingAction(const ActionCreation& creation)
+{
+    return std::unique_ptr<ISmartComponentListener>(
+        Action::Create(creation.element, creation.title, creation.component, creation.shared));
 }
 
 // A first "default" child naming a parameter makes the group follow it. The
@@ -152,7 +162,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("abcomparison"),
     MakeActionEntry("accessibilitylayer", AccessibilityLayer),
     MakeActionEntry("animated-layout", Layout, &CreateAction<AnimatedLayout>),
-    MakeActionEntry("animation", DrivesComponent),
+    MakeActionEntry("animation", DrivesComponent, &CreateDrivingAction<Animation>),
     MakeActionEntry("click_and_drag_selector", Plain, &CreateAction<ClickAndDragSelector>),
     MakeActionEntry("component-animator", Layout, &CreateAction<ComponentAnimator>),
     MakeActionEntry("component-flasher"),

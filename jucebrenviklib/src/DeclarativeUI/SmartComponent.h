@@ -477,6 +477,10 @@ public:
     // A non-positive width or height takes the image's.
     void FitSizeToImage(const std::string& key);
     void SetBackgroundImage(const juce::Image& image) { mBackgroundImage = image; }
+    // Paints frame (counted from 1) of the strip recorded under key in place
+    // of the background; frame 0, or a key without an image, paints the
+    // background again.
+    void ShowImageFrame(const std::string& key, int frame);
 
     // ---- Small accessors ----
     void SetUrl(const std::string& url);
