@@ -125,19 +125,25 @@ void AnimatedLayout::ResizeLayout(SmartComponent*)
         SetLayoutSize(mComponent->getWidth(), length);
     }
 
+    PlaceEdgeToEdge([this](SmartComponent* component, int32_t x, int32_t y)
+                    { SetItemBounds(component, x, y, component->getWidth(), component->getHeight()); });
+}
+
+void AnimatedLayout::PlaceEdgeToEdge(const ItemPlacer& place)
+{
     int32_t offset = 0;
     const std::vector<LayoutItem> items = mItems;
     for (const LayoutItem& item : items)
     {
         // A placement may have emptied the layout.
-        if (mComponent == nullptr)
+        if (mComponent == nullptr || !IsItem(item.component))
             return;
         SmartComponent* component = item.component;
         if (mHorizontal)
-            SetItemBounds(component, offset, component->getY(), component->getWidth(), component->getHeight());
+            place(component, offset, component->getY());
         else
-            SetItemBounds(component, component->getX(), offset, component->getWidth(), component->getHeight());
-        if (mComponent == nullptr)
+            place(component, component->getX(), offset);
+        if (mComponent == nullptr || !IsItem(component))
             return;
         if (component->GetRequestedVisible())
         {

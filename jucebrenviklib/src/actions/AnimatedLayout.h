@@ -86,6 +86,12 @@ protected:
     void ApplyPendingSize();
     // Each item's on-screen visibility becomes the one last asked of it.
     void ApplyShownFlags();
+    // Puts an item at (x, y).
+    using ItemPlacer = std::function<void(DeclarativeUI::SmartComponent*, int32_t, int32_t)>;
+
+    // Hands each item its place edge to edge along the main axis, hidden
+    // items taking no room, then settles when nothing moves.
+    void PlaceEdgeToEdge(const ItemPlacer& place);
     // With nothing moving, what waits for the end of a move is done now.
     void SettleWhenIdle();
     bool IsItem(const DeclarativeUI::SmartComponent* component) const;

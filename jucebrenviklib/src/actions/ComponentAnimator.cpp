@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "basictools/log/CLog.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
@@ -89,31 +88,9 @@ void ComponentAnimator::AnimateLayout()
     const int32_t height = GetLayoutHeight();
     mComponent->SetReferenceBounds({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
 
-    // Hidden items go where the next shown one starts and take no room.
-    int32_t offset = 0;
-    const std::vector<LayoutItem> items = mItems;
-    for (const LayoutItem& item : items)
-    {
-        // A move may have emptied the layout.
-        if (mComponent == nullptr || !IsItem(item.component))
-            return;
-        SmartComponent* component = item.component;
-        if (mHorizontal)
-            AnimateComponent(component, offset, component->getY(), component->getWidth(),
-                             component->getHeight());
-        else
-            AnimateComponent(component, component->getX(), offset, component->getWidth(),
-                             component->getHeight());
-        if (mComponent == nullptr || !IsItem(component))
-            return;
-        if (component->GetRequestedVisible())
-        {
-            offset += MainSize(*component);
-            BRENVIK_LOG("gui", kLogInfo, mHorizontal ? "update width of layout " : "update height of layout ",
-                        offset, " by adding component ", component->getName().toStdString());
-        }
-    }
-    SettleWhenIdle();
+    // Hidden items go where the next shown one starts.
+    PlaceEdgeToEdge([this](SmartComponent* component, int32_t x, int32_t y)
+                    { AnimateComponent(component, x, y, component->getWidth(), component->getHeight()); });
 }
 
 void ComponentAnimator::AnimateComponent(SmartComponent* component, int32_t x, int32_t y, int32_t width,
