@@ -10,7 +10,9 @@
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/actions/AnimatedLayout.h"
+#include "jucebrenviklib/src/actions/Animation.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
+#include "jucebrenviklib/src/actions/ComponentAnimator.h"
 #include "jucebrenviklib/src/actions/ComponentFlasher.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
@@ -31,6 +33,7 @@
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MsegPanelManager.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
+#include "jucebrenviklib/src/actions/MultipleStepComponentAnimator.h"
 #include "jucebrenviklib/src/actions/ParamBlockModifier.h"
 #include "jucebrenviklib/src/actions/ParamBlockSelector.h"
 #include "jucebrenviklib/src/actions/ParamChangedNotifier.h"
@@ -57,6 +60,15 @@ using enum ActionHandling;
 template <typename Action> std::unique_ptr<ISmartComponentListener> CreateAction(const ActionCreation& creation)
 {
     return std::unique_ptr<ISmartComponentListener>(Action::Create(creation.element, creation.title, creation.shared));
+}
+
+// Actions that drive the widget their "component" names, which the builder
+// has looked up.
+template <typename Action>
+std::unique_ptr<ISmartComponentListener> CreateDrivingAction(const ActionCreation& creation)
+{
+    return std::unique_ptr<ISmartComponentListener>(
+        Action::Create(creation.element, creation.title, creation.component, creation.shared));
 }
 
 // A first "default" child naming a parameter makes the group follow it. The
@@ -173,9 +185,9 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("abcomparison"),
     MakeActionEntry("accessibilitylayer", AccessibilityLayer),
     MakeActionEntry("animated-layout", Layout, &CreateAction<AnimatedLayout>),
-    MakeActionEntry("animation", DrivesComponent),
+    MakeActionEntry("animation", DrivesComponent, &CreateDrivingAction<Animation>),
     MakeActionEntry("click_and_drag_selector", Plain, &CreateAction<ClickAndDragSelector>),
-    MakeActionEntry("component-animator"),
+    MakeActionEntry("component-animator", Layout, &CreateAction<ComponentAnimator>),
     MakeActionEntry("component-flasher", Plain, &CreateAction<ComponentFlasher>),
     MakeActionEntry("copyselector"),
     MakeActionEntry("data_dispatcher", Plain, &CreateAction<DataDispatcher>),
@@ -198,7 +210,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("modulationmanager", Plain, &CreateAction<ModulationManager>),
     MakeActionEntry("mouse_dispatcher", Plain, &CreateAction<MouseDispatcher>),
     MakeActionEntry("mouseboundsscroll"),
-    MakeActionEntry("ms-component-animator"),
+    MakeActionEntry("ms-component-animator", Plain, &CreateAction<MultipleStepComponentAnimator>),
     MakeActionEntry("msegpanelmanager", Plain, &CreateAction<MsegPanelManager>),
     MakeActionEntry("multicomponentlistener", Plain, &CreateAction<MultiComponentListener>),
     MakeActionEntry("multienvautozoom"),

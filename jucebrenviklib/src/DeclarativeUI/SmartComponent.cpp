@@ -666,6 +666,15 @@ const juce::Image& SmartComponent::GetImage(const std::string& key)
     return BrenvikImageManager::GetInstance()->GetImage(stored->second);
 }
 
+void SmartComponent::ShowImageFrame(const std::string& key, int frame)
+{
+    const auto stored = mImagePaths.find(key);
+    if (frame < 1 || stored == mImagePaths.end() || stored->second == kNoImage)
+        mBackgroundImage = juce::Image();
+    else
+        mBackgroundImage = BrenvikImageManager::GetInstance()->GetImageFromStrip(stored->second, frame);
+}
+
 bool SmartComponent::GetImageSize(const std::string& key, int& width, int& height)
 {
     const auto stored = mImagePaths.find(key);

@@ -388,6 +388,9 @@ public:
     // Makes the current bounds the ones the parent keeps on relayout; widgets
     // call it after moving or resizing themselves.
     void SaveBoundsToParentRecord();
+    // Writes bounds into the records of the nearest SmartComponent ancestor:
+    // a place the component is on its way to.
+    void SaveBoundsToParentRecord(juce::Rectangle<int> bounds);
     // New size, position kept.
     virtual void SetSize(int width, int height);
     virtual void SetHeight(int height);
@@ -474,6 +477,10 @@ public:
     // A non-positive width or height takes the image's.
     void FitSizeToImage(const std::string& key);
     void SetBackgroundImage(const juce::Image& image) { mBackgroundImage = image; }
+    // Paints frame (counted from 1) of the strip recorded under key in place
+    // of the background; frame 0, or a key without an image, paints the
+    // background again.
+    void ShowImageFrame(const std::string& key, int frame);
 
     // ---- Small accessors ----
     void SetUrl(const std::string& url);
@@ -691,8 +698,6 @@ private:
     // ancestor.
     void UpdateAncestorPaintsFromSnapshot();
     void DrawEffects(juce::Graphics& g, IComponentFX::Layer layer);
-    // Writes bounds into the records of the nearest SmartComponent ancestor.
-    void SaveBoundsToParentRecord(juce::Rectangle<int> bounds);
     // A toolkit callback body: exceptions are logged, never passed on.
     template <typename F> void Guarded(const char* where, F&& f);
 

@@ -214,7 +214,6 @@ TEST_F(UIBuilderActionsTest, ActionsWhoseClassIsNotBuiltAreLoggedAndSkipped)
         <copyselector title="d"/>
         <actions><tuto_action title="t"/></actions>
         <accessibilitylayer title="al"/>
-        <animation title="an" component="a"/>
     </actions>)x"),
               "");
     EXPECT_TRUE(builder.GetShared().mActions.empty());
@@ -223,9 +222,9 @@ TEST_F(UIBuilderActionsTest, ActionsWhoseClassIsNotBuiltAreLoggedAndSkipped)
     std::set<std::string> timed;
     for (const auto& [name, microseconds] : builder.GetActionBuildTimes())
         timed.insert(name);
-    EXPECT_EQ(timed, (std::set<std::string>{"animation", "copyselector", "tuto_action"}));
+    EXPECT_EQ(timed, (std::set<std::string>{"copyselector", "tuto_action"}));
     EXPECT_EQ(builder.GetShared().mUsedComponents,
-              (std::set<std::string>{"accessibilitylayer", "animation", "copyselector", "tuto_action"}));
+              (std::set<std::string>{"accessibilitylayer", "copyselector", "tuto_action"}));
 }
 
 // Action classes that exist are made from their element and registered.

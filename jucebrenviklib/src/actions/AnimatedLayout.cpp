@@ -1,7 +1,6 @@
 #include "jucebrenviklib/src/actions/AnimatedLayout.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -22,13 +21,6 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-int64_t SteadyNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // start + (end - start) x elapsed / duration, truncated, never past end.
 int32_t Interpolate(int32_t start, int32_t end, double elapsedMs, int32_t durationMs)
 {
@@ -43,7 +35,7 @@ int32_t Interpolate(int32_t start, int32_t end, double elapsedMs, int32_t durati
 
 AnimatedLayout::AnimatedLayout(const std::string& name, const LayoutAttribute& declaration, int32_t durationMs,
                                int32_t steps)
-    : Layout(name, declaration), mDurationMs(durationMs), mSteps(steps), mClock(&SteadyNanoseconds)
+    : Layout(name, declaration), mDurationMs(durationMs), mSteps(steps), mClock(&AnimationFrames::SteadyNanoseconds)
 {
 }
 
@@ -56,32 +48,43 @@ AnimatedLayout* AnimatedLayout::Create(const void* node, const std::string& name
 {
     const auto* element = static_cast<const XmlNode*>(node);
     const LayoutAttribute declaration = GetLayoutAttribute(element, name, shared);
-    int32_t duration = kDefaultDurationMs;
     int32_t steps = kDefaultSteps;
+    const int32_t duration = ReadTimedItems(element, name, declaration, shared, "[LAYOUT]",
+                                            [&steps](const XmlNode*, const std::string&, int32_t count)
+                                            { steps = count; });
+    return new AnimatedLayout(name, declaration, duration, steps);
+}
+
+int32_t AnimatedLayout::ReadTimedItems(const XmlNode* element, const std::string& name,
+                                       const LayoutAttribute& declaration, DeclarativeUI::SShared& shared,
+                                       const std::string& tag, const TimedItemReader& timed)
+{
+    int32_t duration = kDefaultDurationMs;
     for (const XmlNode* child = element->first_node(); child != nullptr; child = child->next_sibling())
     {
         if (child->type() != rapidxml::node_element)
             continue;
         const std::string_view kind = NameOf(child);
         if (kind != "smartcomponent")
-            throw CException("[LAYOUT] Unknown node " + std::string(kind), "Create", __LINE__);
+            throw CException(tag + " Unknown node " + std::string(kind), "Create", __LINE__);
         const XmlAttribute* title = XMLUtils::GetAttribute("title", child, nullptr);
         const XmlAttribute* time = XMLUtils::GetAttribute("time-ms", child, nullptr);
         const XmlAttribute* count = XMLUtils::GetAttribute("nb-step", child, nullptr);
         if (title == nullptr || time == nullptr || count == nullptr)
             continue;
+        const std::string itemName = shared.ReplaceConstants(ValueOf(title));
         const bool isItem = std::any_of(declaration.items.begin(), declaration.items.end(),
-                                        [title](const LayoutItem& item)
-                                        { return item.component->getName().toStdString() == ValueOf(title); });
+                                        [&itemName](const LayoutItem& item)
+                                        { return item.component->getName().toStdString() == itemName; });
         if (!isItem)
             continue;
         duration = TabbedGroup::ReadIndex(ValueOf(time));
-        steps = TabbedGroup::ReadIndex(ValueOf(count));
+        timed(child, itemName, TabbedGroup::ReadIndex(ValueOf(count)));
     }
     // The moves divide by the duration.
     if (duration <= 0)
-        BRENVIK_THROW("[LAYOUT] " + name + ": time-ms must be above 0, not " + std::to_string(duration));
-    return new AnimatedLayout(name, declaration, duration, steps);
+        BRENVIK_THROW(tag + " " + name + ": time-ms must be above 0, not " + std::to_string(duration));
+    return duration;
 }
 
 bool AnimatedLayout::IsItem(const SmartComponent* component) const
@@ -122,19 +125,25 @@ void AnimatedLayout::ResizeLayout(SmartComponent*)
         SetLayoutSize(mComponent->getWidth(), length);
     }
 
+    PlaceEdgeToEdge([this](SmartComponent* component, int32_t x, int32_t y)
+                    { SetItemBounds(component, x, y, component->getWidth(), component->getHeight()); });
+}
+
+void AnimatedLayout::PlaceEdgeToEdge(const ItemPlacer& place)
+{
     int32_t offset = 0;
     const std::vector<LayoutItem> items = mItems;
     for (const LayoutItem& item : items)
     {
         // A placement may have emptied the layout.
-        if (mComponent == nullptr)
+        if (mComponent == nullptr || !IsItem(item.component))
             return;
         SmartComponent* component = item.component;
         if (mHorizontal)
-            SetItemBounds(component, offset, component->getY(), component->getWidth(), component->getHeight());
+            place(component, offset, component->getY());
         else
-            SetItemBounds(component, component->getX(), offset, component->getWidth(), component->getHeight());
-        if (mComponent == nullptr)
+            place(component, component->getX(), offset);
+        if (mComponent == nullptr || !IsItem(component))
             return;
         if (component->GetRequestedVisible())
         {
@@ -143,12 +152,15 @@ void AnimatedLayout::ResizeLayout(SmartComponent*)
                         offset, " by adding component ", component->getName().toStdString());
         }
     }
-    // Nothing moves: what waits for the end of a move is done now.
-    if (mMoves.empty())
-    {
-        ApplyPendingSize();
-        ApplyShownFlags();
-    }
+    SettleWhenIdle();
+}
+
+void AnimatedLayout::SettleWhenIdle()
+{
+    if (!mMoves.empty())
+        return;
+    ApplyPendingSize();
+    ApplyShownFlags();
 }
 
 void AnimatedLayout::ApplyPendingSize()
@@ -182,6 +194,11 @@ void AnimatedLayout::SetItemBounds(SmartComponent* component, int32_t x, int32_t
     move.endY = y;
     move.ticks = 0;
     move.index = static_cast<int32_t>(found - mItems.begin());
+    QueueMove(move);
+}
+
+void AnimatedLayout::QueueMove(const Move& move)
+{
     mMoves.push_back(move);
     // Restarting on every move would hold the ticks back while moves keep
     // coming (a drag); positions follow the clock, not the ticks.
@@ -212,6 +229,11 @@ void AnimatedLayout::Finish(Move& move)
 
 void AnimatedLayout::timerCallback()
 {
+    DeclarativeUI::GuardCallback("AnimatedLayout::timerCallback", [this] { Tick(); });
+}
+
+void AnimatedLayout::Tick()
+{
     if (mMoves.empty())
     {
         stopTimer();
@@ -230,7 +252,7 @@ void AnimatedLayout::timerCallback()
             Finish(mMoves[i]);
             continue;
         }
-        move.elapsedMs += static_cast<double>((now - move.lastTick) / 1000000);
+        move.elapsedMs += static_cast<double>(AnimationFrames::ElapsedMs(move.lastTick, now));
         move.lastTick = now;
         const bool moving = move.elapsedMs <= static_cast<double>(mDurationMs);
         if (moving)

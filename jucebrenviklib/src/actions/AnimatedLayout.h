@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "jucebrenviklib/src/actions/AnimationFrames.h"
 #include "jucebrenviklib/src/actions/Layout.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -21,8 +22,7 @@ namespace Brenvik::JuceBrenvikLib
 class AnimatedLayout : public Layout, public juce::Timer
 {
 public:
-    // Steady-clock nanoseconds.
-    using Clock = std::function<int64_t()>;
+    using Clock = AnimationFrames::Clock;
 
     struct Move
     {
@@ -40,9 +40,7 @@ public:
 
     static constexpr int32_t kDefaultDurationMs = 500;
     static constexpr int32_t kDefaultSteps = 10;
-    // About one display frame: the moves are placed by elapsed time, so a
-    // faster tick would only repaint more.
-    static constexpr int kTickPeriodMs = 16;
+    static constexpr int kTickPeriodMs = AnimationFrames::kDisplayFramePeriodMs;
 
     AnimatedLayout(const std::string& name, const LayoutAttribute& declaration, int32_t durationMs, int32_t steps);
     ~AnimatedLayout() override;
@@ -70,12 +68,32 @@ public:
     int32_t GetPendingWidth() const { return mPendingWidth; }
     int32_t GetPendingHeight() const { return mPendingHeight; }
 
-private:
+protected:
+    // Reads an item's declaration: its element, its name and "nb-step".
+    using TimedItemReader = std::function<void(const XmlNode*, const std::string&, int32_t)>;
+
+    // The duration of the moves: "time-ms" of the last "smartcomponent" child
+    // that names an item with "title", "time-ms" and "nb-step", each such
+    // child going to timed. Any other element, and a duration of 0 or less,
+    // throw CException headed by tag.
+    static int32_t ReadTimedItems(const XmlNode* element, const std::string& name,
+                                  const LayoutAttribute& declaration, DeclarativeUI::SShared& shared,
+                                  const std::string& tag, const TimedItemReader& timed);
     static void Finish(Move& move);
+    // Appends a move and makes sure the ticks run.
+    void QueueMove(const Move& move);
     // The shrink that waited for a move.
     void ApplyPendingSize();
     // Each item's on-screen visibility becomes the one last asked of it.
     void ApplyShownFlags();
+    // Puts an item at (x, y).
+    using ItemPlacer = std::function<void(DeclarativeUI::SmartComponent*, int32_t, int32_t)>;
+
+    // Hands each item its place edge to edge along the main axis, hidden
+    // items taking no room, then settles when nothing moves.
+    void PlaceEdgeToEdge(const ItemPlacer& place);
+    // With nothing moving, what waits for the end of a move is done now.
+    void SettleWhenIdle();
     bool IsItem(const DeclarativeUI::SmartComponent* component) const;
 
     int32_t mPendingWidth = -1;
@@ -84,6 +102,11 @@ private:
     int32_t mSteps = kDefaultSteps;
     std::vector<Move> mMoves;
     Clock mClock;
+
+private:
+    // One tick of timerCallback.
+    void Tick();
+
     bool mApplyingShown = false;
 };
 
