@@ -231,6 +231,14 @@ int32_t IViewControlled::GetParamIdxFromId(int32_t paramId) const
     return -1;
 }
 
+IParameterController* IViewControlled::FindBoundController(int32_t paramId) const
+{
+    for (const ParamControllerEntry& entry : mControllers)
+        if (entry.paramId == paramId && entry.controller != nullptr)
+            return entry.controller.get();
+    return nullptr;
+}
+
 void IViewControlled::SetNotifyAtIdx(int32_t index, bool on)
 {
     if (index >= 0 && static_cast<size_t>(index) < mControllers.size())

@@ -157,6 +157,9 @@ public:
     int32_t GetParamIdFromIdx(int32_t index) const;
     // The first entry with paramId; -1, logged, when none.
     int32_t GetParamIdxFromId(int32_t paramId) const;
+    // The controller bound to paramId itself, whatever entry is current;
+    // null, silently, when no entry binds it.
+    IParameterController* FindBoundController(int32_t paramId) const;
 
     // Shows entry index and makes it the only marked one.
     void SwitchParamIdx(int32_t index);
