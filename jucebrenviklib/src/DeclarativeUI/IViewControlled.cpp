@@ -215,16 +215,6 @@ IParameterController* IViewControlled::FindControllerAt(size_t index) const
     return index < mControllers.size() ? mControllers[index].controller.get() : nullptr;
 }
 
-IParameterController* IViewControlled::FindController(int32_t paramId) const
-{
-    if (paramId < 0)
-        return nullptr;
-    for (const ParamControllerEntry& entry : mControllers)
-        if (entry.paramId == paramId)
-            return entry.controller.get();
-    return nullptr;
-}
-
 int32_t IViewControlled::GetParamIdFromIdx(int32_t index) const
 {
     if (index >= 0 && static_cast<size_t>(index) < mControllers.size())
@@ -244,6 +234,16 @@ int32_t IViewControlled::GetParamIdxFromId(int32_t paramId) const
                    " on the parameter controller list (size:", static_cast<uint64_t>(mControllers.size()),
                    ")");
     return -1;
+}
+
+IParameterController* IViewControlled::FindBoundController(int32_t paramId) const
+{
+    if (paramId < 0)
+        return nullptr;
+    for (const ParamControllerEntry& entry : mControllers)
+        if (entry.paramId == paramId && entry.controller != nullptr)
+            return entry.controller.get();
+    return nullptr;
 }
 
 void IViewControlled::SetNotifyAtIdx(int32_t index, bool on)

@@ -156,13 +156,13 @@ public:
     // Null, silently, for an index outside the list or an unbound entry:
     // for actions that must never fall back on another parameter.
     IParameterController* FindControllerAt(size_t index) const;
-    // The controller of the first entry with paramId; null when none (-1
-    // included).
-    IParameterController* FindController(int32_t paramId) const;
     // -1, logged, for an index outside the list.
     int32_t GetParamIdFromIdx(int32_t index) const;
     // The first entry with paramId; -1, logged, when none.
     int32_t GetParamIdxFromId(int32_t paramId) const;
+    // The controller bound to paramId itself, whatever entry is current;
+    // null, silently, when no entry binds it.
+    IParameterController* FindBoundController(int32_t paramId) const;
 
     // Shows entry index and makes it the only marked one.
     void SwitchParamIdx(int32_t index);

@@ -87,7 +87,7 @@ void ExclusiveComboboxValue::AddTarget(Combobox& combobox)
 void ExclusiveComboboxValue::ParamChanged(uint32_t paramId)
 {
     const auto last = mLastItems.find(static_cast<int32_t>(paramId));
-    IParameterController* controller = FindController(static_cast<int32_t>(paramId));
+    IParameterController* controller = FindBoundController(static_cast<int32_t>(paramId));
     if (last == mLastItems.end() || controller == nullptr)
         return;
     const int32_t count = controller->GetItemCount();

@@ -74,7 +74,7 @@ void LinkedComponentParamDispatcher::SetStatus(int32_t index, int32_t status)
         return;
     // Logged by the lookup; an unknown member must never act on another one.
     const int32_t paramId = GetParamIdFromIdx(index);
-    IParameterController* controller = FindController(paramId);
+    IParameterController* controller = FindBoundController(paramId);
     if (controller == nullptr)
         return;
     switch (status)
@@ -104,7 +104,7 @@ void LinkedComponentParamDispatcher::MasterChanged(int32_t paramId, float value)
     const std::vector<std::pair<int32_t, float>> followers(mFollowers.begin(), mFollowers.end());
     for (const auto& [followerId, offset] : followers)
     {
-        IParameterController* follower = FindController(followerId);
+        IParameterController* follower = FindBoundController(followerId);
         if (follower == nullptr)
             continue;
         const float current = follower->GetValue();
@@ -128,7 +128,7 @@ void LinkedComponentParamDispatcher::ParamChanged(uint32_t paramId)
     const auto found = mFollowers.find(static_cast<int32_t>(paramId));
     if (found == mFollowers.end())
         return;
-    if (IParameterController* follower = FindController(found->first))
+    if (IParameterController* follower = FindBoundController(found->first))
         found->second = mMasterValue - follower->GetValue();
 }
 

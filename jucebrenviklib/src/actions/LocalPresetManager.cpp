@@ -370,16 +370,11 @@ void LocalPresetManager::SetTargetPresetName(uint32_t target, const std::string&
     if (target >= mTargetPresetNames.size())
         return;
     mTargetPresetNames[target] = name;
-    IParameterController* controller = ControllerOf(mTargetNameParams[target]);
+    IParameterController* controller = FindBoundController(mTargetNameParams[target]);
     if (controller == nullptr)
         return;
     const std::vector<char> bytes = SizedBytes(name, static_cast<size_t>(std::min<uint64_t>(controller->GetDataSize(), UINT32_MAX)));
     controller->SetData(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
-}
-
-IParameterController* LocalPresetManager::ControllerOf(int32_t paramId)
-{
-    return FindController(paramId);
 }
 
 bool LocalPresetManager::InitParamIdsFromTarget(uint32_t target)
@@ -420,7 +415,7 @@ bool LocalPresetManager::InitParamIdsFromTarget(uint32_t target)
     std::erase_if(mParamList,
                   [this](const TargetParam& record)
                   {
-                      IParameterController* controller = ControllerOf(record.paramId);
+                      IParameterController* controller = FindBoundController(record.paramId);
                       return controller == nullptr ||
                              !(controller->MarksPresetModified() || controller->IsAudioSamplePath());
                   });
@@ -543,7 +538,7 @@ bool LocalPresetManager::LoadPresetContent(uint32_t presetIdx, uint32_t target)
         if (record.id < 0 || static_cast<size_t>(record.id) >= mParamList.size())
             continue;
         named[static_cast<size_t>(record.id)] = true;
-        if (IParameterController* controller = ControllerOf(mParamList[static_cast<size_t>(record.id)].paramId))
+        if (IParameterController* controller = FindBoundController(mParamList[static_cast<size_t>(record.id)].paramId))
             ApplyValue(*controller, record, r);
     }
     // Parameters the preset does not hold go back to their defaults; those
@@ -552,7 +547,7 @@ bool LocalPresetManager::LoadPresetContent(uint32_t presetIdx, uint32_t target)
     {
         if (named[i])
             continue;
-        IParameterController* controller = ControllerOf(mParamList[i].paramId);
+        IParameterController* controller = FindBoundController(mParamList[i].paramId);
         if (controller != nullptr && !controller->IsDataParam())
             controller->SetValue(true, controller->GetDefaultValue());
     }
@@ -666,7 +661,7 @@ bool LocalPresetManager::SavePreset(const std::string& name, uint32_t target, bo
     {
         if (!mParamList[i].shown)
             continue;
-        IParameterController* controller = ControllerOf(mParamList[i].paramId);
+        IParameterController* controller = FindBoundController(mParamList[i].paramId);
         if (controller == nullptr)
             continue;
         XmlNode* param = append(root, "param");
@@ -750,7 +745,7 @@ void LocalPresetManager::ParamChanged(uint32_t paramId)
     {
         if (mTargetNameParams[target] != static_cast<int32_t>(paramId))
             continue;
-        IParameterController* controller = ControllerOf(static_cast<int32_t>(paramId));
+        IParameterController* controller = FindBoundController(static_cast<int32_t>(paramId));
         if (controller == nullptr)
             return;
         mTargetPresetNames[target] = TextUpToNul(controller->GetDataAsText());

@@ -134,8 +134,6 @@ private:
         std::string value;
     };
 
-    // The bound controller of paramId; null when the manager does not bind it.
-    IParameterController* ControllerOf(int32_t paramId);
     // The document's "rootnode"; null (code kCannotOpenFile) when the file
     // cannot be read or parsed.
     XmlNode* OpenPreset(const std::string& path, XmlDocument& document, std::string& text);

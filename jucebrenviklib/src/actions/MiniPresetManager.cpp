@@ -206,7 +206,7 @@ MiniPresetManager* MiniPresetManager::Create(const XmlNode* node, const std::str
                                                        shared.mGenerator, ids, presetManager);
     if (loadId != -1)
     {
-        IParameterController* load = manager->ControllerOf(loadId);
+        IParameterController* load = manager->FindBoundController(loadId);
         if (load == nullptr || !load->IsDataParam())
             BRENVIK_THROW("[MiniPresetManager] Load param should be a data representing a file path. [" +
                           name + "]");
@@ -232,16 +232,6 @@ MiniPresetManager* MiniPresetManager::Create(const XmlNode* node, const std::str
         XMLUtils::GetAttributeBool("reversed-undo", node, nullptr, true, shared.mNumericConstants);
     manager->mRootComponent = shared.mRootComponent;
     return manager.release();
-}
-
-IParameterController* MiniPresetManager::ControllerOf(int64_t paramId)
-{
-    if (paramId < 0)
-        return nullptr;
-    for (const ParamControllerEntry& entry : mControllers)
-        if (entry.paramId == paramId)
-            return entry.controller.get();
-    return nullptr;
 }
 
 std::string MiniPresetManager::UserFolder()
@@ -300,7 +290,7 @@ int32_t MiniPresetManager::ReadAndNotifyValue(const std::string& key, const std:
         std::find_if(mParams.begin(), mParams.end(), [&](const auto& p) { return p.key == key; });
     if (param == mParams.end())
         return kNoError;
-    IParameterController* controller = ControllerOf(param->paramId);
+    IParameterController* controller = FindBoundController(static_cast<int32_t>(param->paramId));
     if (controller == nullptr)
         return kNoError;
     if (controller->IsDataParam())
@@ -348,7 +338,7 @@ bool MiniPresetManager::CheckSaveConditions(const std::vector<SaveCondition>& co
 {
     for (const SaveCondition& condition : conditions)
     {
-        IParameterController* controller = ControllerOf(condition.paramId);
+        IParameterController* controller = FindBoundController(static_cast<int32_t>(condition.paramId));
         if (controller == nullptr)
             return false;
         const std::string current = CurrentItemName(*controller);
@@ -362,7 +352,7 @@ bool MiniPresetManager::CheckSaveConditions(const std::vector<SaveCondition>& co
 
 void MiniPresetManager::SetPresetLoading(float value)
 {
-    if (IParameterController* controller = ControllerOf(mPresetLoadingParamId))
+    if (IParameterController* controller = FindBoundController(mPresetLoadingParamId))
         controller->SetValue(true, value);
 }
 
@@ -371,7 +361,7 @@ std::vector<std::pair<std::string, std::string>> MiniPresetManager::Snapshot()
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const MiniPresetParam& param : mParams)
     {
-        IParameterController* controller = ControllerOf(param.paramId);
+        IParameterController* controller = FindBoundController(static_cast<int32_t>(param.paramId));
         if (controller != nullptr && CheckSaveConditions(param.conditions))
             pairs.emplace_back(param.key, GetValueText(*controller));
     }
@@ -440,7 +430,7 @@ int32_t MiniPresetManager::ApplyFile(const std::string& fullPath)
     {
         for (const MiniPresetParam& param : mParams)
         {
-            IParameterController* controller = ControllerOf(param.paramId);
+            IParameterController* controller = FindBoundController(static_cast<int32_t>(param.paramId));
             if (controller == nullptr || !controller->IsResetable())
                 continue;
             if (controller->IsDataParam())
@@ -485,7 +475,7 @@ void MiniPresetManager::ParamChanged(uint32_t paramId)
 {
     if (mLoadParamId == -1 || paramId != static_cast<uint32_t>(mLoadParamId))
         return;
-    IParameterController* controller = ControllerOf(mLoadParamId);
+    IParameterController* controller = FindBoundController(mLoadParamId);
     if (controller == nullptr)
         return;
     std::string path = controller->GetDataAsText();
@@ -524,7 +514,7 @@ void MiniPresetManager::SaveInternal(const std::string& requested)
     attribute(append(root, "instrument_version"), "value", kInstrumentVersion);
     for (const MiniPresetParam& param : mParams)
     {
-        IParameterController* controller = ControllerOf(param.paramId);
+        IParameterController* controller = FindBoundController(static_cast<int32_t>(param.paramId));
         if (controller == nullptr || !CheckSaveConditions(param.conditions))
             continue;
         XmlNode* element = append(root, "param");

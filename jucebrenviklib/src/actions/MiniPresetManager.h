@@ -106,7 +106,6 @@ public:
     int32_t GetLastError() const { return mLastError; }
 
 private:
-    IParameterController* ControllerOf(int64_t paramId);
     // The completed path of a load request.
     std::string CompletePath(const std::string& path, LoadMode mode) const;
     // The load callable's body: reads the file and applies it.

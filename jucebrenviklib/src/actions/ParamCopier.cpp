@@ -128,7 +128,7 @@ bool ParamCopier::CopyBlock(int32_t block, bool asReset)
     for (int32_t j = 0; j < size; ++j)
     {
         const int32_t position = selectors + block * size + j;
-        IParameterController* controller = FindController(GetParamIdFromIdx(position));
+        IParameterController* controller = FindBoundController(GetParamIdFromIdx(position));
         if (controller == nullptr || controller->IsDataParam() != mSettings.isData)
             return false;
         if (mSettings.isData)
@@ -184,7 +184,7 @@ void ParamCopier::WriteBlock(int32_t block, int32_t source)
     {
         const size_t entry = static_cast<size_t>(source) * static_cast<size_t>(size) + static_cast<size_t>(j);
         IParameterController* controller =
-            FindController(GetParamIdFromIdx(mSettings.selectorCount + block * size + j));
+            FindBoundController(GetParamIdFromIdx(mSettings.selectorCount + block * size + j));
         if (controller == nullptr)
             continue;
         if (mSettings.isData)

@@ -79,14 +79,6 @@ void ISlider::RegisterSliderSlots()
     RegisterSlot<void(int)>("Reverse", e_void_int, [this](int v) { mReverse = v > 0; });
 }
 
-IParameterController* ISlider::FindBoundController(int32_t paramId) const
-{
-    for (const ParamControllerEntry& entry : GetEntries())
-        if (entry.paramId == paramId && entry.controller != nullptr)
-            return entry.controller.get();
-    return nullptr;
-}
-
 IParameterController& ISlider::ControllerOf(int32_t paramId)
 {
     if (IParameterController* bound = FindBoundController(paramId))

@@ -261,11 +261,6 @@ public:
     ISliderTimerReset& GetResetTimer() { return mResetTimer; }
     ISliderTimerHover& GetHoverTimer() { return mHoverTimer; }
     const ISliderAttribute& GetSliderAttributes() const { return *this; }
-    // The controller bound to paramId itself, whatever entry is current;
-    // null when no entry binds it. Features reach their extra parameters
-    // through it.
-    IParameterController* FindBoundController(int32_t paramId) const;
-
     static constexpr float kNoSensitivityOverride = 1000.0f;
 
 protected:
