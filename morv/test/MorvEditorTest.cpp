@@ -81,7 +81,7 @@ TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
     // The root's size: the view files' reference size, which the test
     // server's screen holds.
     const juce::Rectangle<int> opened = host.EditorBounds();
-    EXPECT_EQ(opened, juce::Rectangle<int>(0, 0, 1200, 754));
+    EXPECT_EQ(opened, juce::Rectangle<int>(0, 0, 1200, 934));
 
     const juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
     EXPECT_EQ(frame.getWidth(), opened.getWidth());
@@ -104,6 +104,61 @@ TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
     EXPECT_FALSE(host.IsEditorOpen());
     // The plug-in carries on without its editor.
     EXPECT_NO_THROW(host.SaveState());
+}
+
+// The mean of red, green and blue over area.
+double Brightness(const juce::Image& image, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            sum += c.getRed() + c.getGreen() + c.getBlue();
+        }
+    return sum / (3.0 * area.getWidth() * area.getHeight());
+}
+
+// The share of area's pixels that are colour.
+double ColourShare(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int matching = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if ((image.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) == (colour.getARGB() & 0x00FFFFFFu))
+                ++matching;
+    return static_cast<double>(matching) / (area.getWidth() * area.getHeight());
+}
+
+// The host's about request opens the about box in the middle of the editor,
+// over the editor darkened behind it.
+TEST(MorvEditorTest, HostsAboutRequestShowsTheAboutPanel)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    host.OpenEditor();
+    const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit);
+    const juce::Rectangle<int> editor = host.EditorBounds().withZeroOrigin();
+    // The box's body, inside its rounded corners and clear of its texts.
+    const juce::Rectangle<int> box = juce::Rectangle<int>(380, 200).withCentre(editor.getCentre());
+    const juce::Rectangle<int> body = box.withTrimmedTop(4).withHeight(22).reduced(8, 0);
+    const juce::Rectangle<int> header(0, 0, editor.getWidth(), 52);
+    const juce::Colour panel(0xff22252bu);
+    ASSERT_LT(ColourShare(before, body, panel), 0.9);
+
+    ASSERT_TRUE(host.RequestAboutBox());
+    juce::Image after;
+    const auto deadline = std::chrono::steady_clock::now() + kEditorPaintLimit;
+    do
+        after = host.WaitForEditorFrame(kEditorPaintLimit);
+    while (ColourShare(after, body, panel) < 0.9 && std::chrono::steady_clock::now() < deadline);
+    // Written for a person to look at.
+    juce::File("/tmp/MorvEditorAbout.png").deleteFile();
+    if (juce::FileOutputStream out(juce::File("/tmp/MorvEditorAbout.png")); out.openedOk())
+        juce::PNGImageFormat().writeImageToStream(after, out);
+    EXPECT_GE(ColourShare(after, body, panel), 0.9);
+    EXPECT_LT(Brightness(after, header), 0.75 * Brightness(before, header));
+    host.CloseEditor();
 }
 
 // Run under ASan: every editor's view, timers and listeners go with it, so

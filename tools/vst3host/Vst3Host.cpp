@@ -149,7 +149,7 @@ Vst3Host::Vst3Host(const std::string& bundlePath, const std::string& className, 
         });
 }
 
-void Vst3Host::InstallIgnoringHandler()
+Steinberg::Vst::IComponent* Vst3Host::PluginComponent() const
 {
     struct Visitor : juce::ExtensionsVisitor
     {
@@ -157,7 +157,24 @@ void Vst3Host::InstallIgnoringHandler()
         Steinberg::Vst::IComponent* component = nullptr;
     } visitor;
     mInstance->getExtensions(visitor);
-    Steinberg::FUnknownPtr<Steinberg::Vst::IEditController> controller(visitor.component);
+    return visitor.component;
+}
+
+bool Vst3Host::RequestAboutBox()
+{
+    bool opened = false;
+    mMessageThread->Run("asking for the about box",
+                        [&]
+                        {
+                            Steinberg::FUnknownPtr<Steinberg::Vst::IEditController2> controller(PluginComponent());
+                            opened = controller != nullptr && controller->openAboutBox(false) == Steinberg::kResultOk;
+                        });
+    return opened;
+}
+
+void Vst3Host::InstallIgnoringHandler()
+{
+    Steinberg::FUnknownPtr<Steinberg::Vst::IEditController> controller(PluginComponent());
     if (controller == nullptr)
         BRENVIK_THROW("the plug-in has no edit controller to take the host's component handler");
     auto* handler = new EditIgnoringHandler;

@@ -14,6 +14,11 @@
 #include "TimelinePlayHead.h"
 #include "basictools/files/DynamicLibrary.h"
 
+namespace Steinberg::Vst
+{
+class IComponent;
+} // namespace Steinberg::Vst
+
 namespace Brenvik::vst3host
 {
 
@@ -145,12 +150,17 @@ public:
     // Opens the editor, waits for its settled frame, writes it as PNG and
     // closes the editor.
     void WriteEditorSnapshot(const std::string& path, std::chrono::milliseconds limit);
+    // The host's about request (the controller's openAboutBox); false when
+    // the plug-in's controller cannot take it or refuses it.
+    bool RequestAboutBox();
 
 private:
     juce::AudioProcessorParameter& FindParameter(const std::string& idOrName) const;
     void FlushParameters();
     // Message thread, while loading.
     void InstallIgnoringHandler();
+    // The plug-in's component, through which its controller is reached.
+    Steinberg::Vst::IComponent* PluginComponent() const;
 
     std::shared_ptr<MessageThread> mMessageThread;
     DynamicLibrary mModule;

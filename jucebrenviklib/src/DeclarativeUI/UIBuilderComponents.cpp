@@ -40,6 +40,7 @@
 #include "jucebrenviklib/src/widgets/KeyboardSelector.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
+#include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
@@ -334,6 +335,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Combobox::Create(element, name, mShared);
         if (tag == "combobox-custom")
             return ComboboxCustom::Create(element, name, mShared);
+        if (tag == "localpresetcombobrowser")
+            return LocalPresetComboboxBrowser::Create(element, name, mShared);
+        if (tag == "localpresetcombobrowser_controlled")
+            return LocalPresetComboboxBrowserControlled::Create(element, name, mShared);
         // Widgets whose class has yet to come stand as plain components, so
         // that views naming them still build.
         return new SmartComponent(name);

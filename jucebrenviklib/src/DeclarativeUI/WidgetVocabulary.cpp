@@ -98,6 +98,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"liveplaylistcomponent", 0},
     {"liveplaylistpanel", 0},
     {"localpresetcombobrowser", 0},
+    {"localpresetcombobrowser_controlled", 0},
     {"logger_output", 0},
     {"matrixhighlight", 0},
     {"matrixline", 0},

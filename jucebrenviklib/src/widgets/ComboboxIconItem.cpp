@@ -32,21 +32,4 @@ void ComboboxIconItem::DrawBackground(juce::Graphics& g)
     SmartComponent::DrawBackground(g);
 }
 
-ComboboxIconItemHolder::ComboboxIconItemHolder(std::unique_ptr<ComboboxIconItem> item, int width, int height)
-    : CustomComponent(true), mItem(std::move(item)), mWidth(width), mHeight(height)
-{
-    addAndMakeVisible(*mItem);
-}
-
-void ComboboxIconItemHolder::getIdealSize(int& idealWidth, int& idealHeight)
-{
-    idealWidth = mWidth;
-    idealHeight = mHeight;
-}
-
-void ComboboxIconItemHolder::resized()
-{
-    mItem->setBounds(getLocalBounds());
-}
-
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,21 +34,31 @@ private:
     bool mSelected = false;
 };
 
-// The menu's holder of an icon entry: it owns the entry, gives the menu its
+// The menu's holder of a drawn entry: it owns the entry, gives the menu its
 // ideal size and triggers the entry's identifier when clicked.
-class ComboboxIconItemHolder : public juce::PopupMenu::CustomComponent
+template <typename Item> class PopupItemHolder : public juce::PopupMenu::CustomComponent
 {
 public:
-    ComboboxIconItemHolder(std::unique_ptr<ComboboxIconItem> item, int width, int height);
+    PopupItemHolder(std::unique_ptr<Item> item, int width, int height)
+        : CustomComponent(true), mItem(std::move(item)), mWidth(width), mHeight(height)
+    {
+        addAndMakeVisible(*mItem);
+    }
 
-    void getIdealSize(int& idealWidth, int& idealHeight) override;
-    void resized() override;
-    ComboboxIconItem& GetItem() { return *mItem; }
+    void getIdealSize(int& idealWidth, int& idealHeight) override
+    {
+        idealWidth = mWidth;
+        idealHeight = mHeight;
+    }
+    void resized() override { mItem->setBounds(getLocalBounds()); }
+    Item& GetItem() { return *mItem; }
 
 private:
-    std::unique_ptr<ComboboxIconItem> mItem;
+    std::unique_ptr<Item> mItem;
     int mWidth;
     int mHeight;
 };
+
+using ComboboxIconItemHolder = PopupItemHolder<ComboboxIconItem>;
 
 } // namespace Brenvik::JuceBrenvikLib
