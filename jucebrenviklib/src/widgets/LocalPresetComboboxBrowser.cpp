@@ -529,6 +529,9 @@ LocalPresetComboboxBrowserControlled* LocalPresetComboboxBrowserControlled::Crea
                           "' is not a number");
         }
     }
+    // The target the parameter selects already; its name shows once the
+    // manager has linked itself.
+    browser->UpdateViewFromModel(-1);
     return browser.release();
 }
 

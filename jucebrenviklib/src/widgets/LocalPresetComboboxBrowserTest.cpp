@@ -326,10 +326,12 @@ TEST_F(LocalPresetComboboxBrowserTest, SlotsStepUnselectAndKeepTheGlobalPreset)
 
 TEST_F(LocalPresetComboboxBrowserTest, BoundParameterChoosesTheTargetAboveTheOffset)
 {
+    model.parameters.at(55).value = 1.0f;
     ASSERT_EQ(BuildBrowser(R"(param="Slot" target-id-offset="1")", "", "localpresetcombobrowser_controlled"), "");
     auto& browser = dynamic_cast<LocalPresetComboboxBrowserControlled&>(Browser());
     EXPECT_EQ(browser.GetTargetOffset(), 1);
-    for (const auto& [value, target] : std::vector<std::pair<float, uint64_t>>{{1.0f, 1}, {0.5f, 0}, {0.0f, 0}})
+    EXPECT_EQ(browser.GetTarget(), 1u) << "read when built";
+    for (const auto& [value, target] : std::vector<std::pair<float, uint64_t>>{{0.5f, 0}, {1.0f, 1}, {0.0f, 0}})
     {
         model.Set(55, value);
         EXPECT_EQ(browser.GetTarget(), target) << value;

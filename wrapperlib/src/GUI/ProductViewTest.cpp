@@ -22,6 +22,7 @@
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/GUI/fixtures/ProductWidgetStandIns.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
@@ -39,8 +40,8 @@ const std::string kProductResources = std::string(Brenvik::testing::kSourceRoot)
 const std::string kProductViewFile = kProductResources + "/Morv V_gui.xml";
 
 // The panels the editor is made of, in the order they are laid out.
-const char* const kProductPanels[] = {"Header", "Oscillators", "Filter",      "Envelopes",
-                                      "Master", "Modulation",  "Arpeggiator", "Effects"};
+const char* const kProductPanels[] = {"Header",     "Oscillators", "Filter",  "Envelopes", "Master",
+                                      "Modulation", "Arpeggiator", "Effects", "Functions", "Spread"};
 
 // Records the parameter each widget element names, as its constants make
 // it, while the tree is built.
@@ -59,9 +60,16 @@ public:
     std::vector<Binding> bindings;
 
 protected:
+    SmartComponent* CreateProductComponent(const void* node, const std::string& name) override
+    {
+        return testing::StandInForProductWidget(node, name);
+    }
+
+    // The spread display's role bindings are the product's own to check.
     void BuildComponentNode(const XmlNode* element, SmartComponent* parent, int32_t depth) override
     {
-        if (const XmlAttribute* param = XMLUtils::GetAttribute("param", element, nullptr))
+        const XmlAttribute* param = XMLUtils::GetAttribute("param", element, nullptr);
+        if (param != nullptr && NameOf(element) != "multiple_params")
         {
             const XmlAttribute* title = XMLUtils::GetAttribute("title", element, nullptr);
             bindings.push_back(
@@ -98,7 +106,7 @@ protected:
     // the builder's last error tells whether it failed.
     std::unique_ptr<BindingRecorder> Build(SmartComponent& root)
     {
-        root.setBounds(0, 0, 1200, 754);
+        root.setBounds(0, 0, 1200, 934);
         auto builder = std::make_unique<BindingRecorder>(nullptr, nullptr, &root, 0, mController.get(),
                                                          InstrumentParamDescArray::GetInstance(), nullptr);
         builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);
@@ -161,7 +169,10 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
                 EXPECT_EQ(bounds(name).getY(), bounds("Modulation").getY()) << name;
                 EXPECT_EQ(bounds(name).getBottom(), bounds("Modulation").getBottom()) << name;
             }
+            EXPECT_EQ(bounds("Spread").getY(), bounds("Functions").getY());
+            EXPECT_EQ(bounds("Spread").getBottom(), bounds("Functions").getBottom());
             EXPECT_EQ(bounds("Master").getRight(), bounds("Effects").getRight());
+            EXPECT_EQ(bounds("Master").getRight(), bounds("Spread").getRight());
             // The size parameter's default item is the size the files are written for.
             EXPECT_EQ(builder->GetCurrentResolution(), "100%");
             // The scale corner sits in the editor's bottom-right corner.

@@ -1,6 +1,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/GUI/fixtures/ProductWidgetStandIns.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
 // The product's editor over the product's engine: keys of its on-screen
@@ -29,10 +31,33 @@ namespace Vst = Steinberg::Vst;
 constexpr int32_t kKeyboardTestBlock = 256;
 constexpr int kKeyboardTestVoices = 8;
 
+// The keyboard is all this test presses.
+class PlainProductWidgetsBuilder : public JucedUIBuilder
+{
+public:
+    using JucedUIBuilder::JucedUIBuilder;
+    JuceBrenvikLib::DeclarativeUI::SmartComponent* CreateProductComponent(const void* node,
+                                                                          const std::string& name) override
+    {
+        return testing::StandInForProductWidget(node, name);
+    }
+};
+
 class KeyboardController : public fixture::TestController
 {
 public:
     using BaseController::mPlugInsManager;
+
+    UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string&, juce::Component* root) override
+    {
+        PresetManager* presetManager = GetPresetManager();
+        if (presetManager == nullptr)
+            throw std::bad_cast();
+        return UIBuilderPtr(new PlainProductWidgetsBuilder(presetManager, &GetMidiConfigManager(), root,
+                                                           static_cast<uint32_t>(slot), this,
+                                                           InstrumentParamDescArray::GetInstance(),
+                                                           &GetParamMappingMgr()));
+    }
 };
 
 struct KeyboardProduct
