@@ -33,6 +33,7 @@
 #include "jucebrenviklib/src/actions/SlidingTabbedGroupControlled.h"
 #include "jucebrenviklib/src/actions/TabbedGroup.h"
 #include "jucebrenviklib/src/actions/TabbedGroupControlled.h"
+#include "jucebrenviklib/src/actions/UnisonPolyConstrainer.h"
 #include "jucebrenviklib/src/actions/ViewLinked.h"
 #include "jucebrenviklib/src/actions/ViewLinkedGroup.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -196,7 +197,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("sliding_tabbed_group", Plain, &CreateSlidingTabbedGroup),
     MakeActionEntry("tabbed_group", Plain, &CreateTabbedGroup),
     MakeActionEntry("tuto_action", Tutorial),
-    MakeActionEntry("unisonpolyconstrainer"),
+    MakeActionEntry("unisonpolyconstrainer", Plain, &CreateWithPresetManager<UnisonPolyConstrainer>),
     MakeActionEntry("view_linked", Plain, &CreateWithPresetManager<ViewLinked>),
     MakeActionEntry("view_linked_controlled", Plain, &CreateWithPresetManager<ViewLinkedControlled>),
     MakeActionEntry("view_linked_group", Plain, &CreateAction<ViewLinkedGroup>),
