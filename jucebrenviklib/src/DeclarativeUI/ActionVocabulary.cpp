@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/actions/ABComparison.h"
 #include "jucebrenviklib/src/actions/AnimatedLayout.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
@@ -154,7 +155,7 @@ constexpr ActionVocabularyEntry MakeActionEntry(std::string_view name, ActionHan
 // In name order here; sorted by key below. Classes that later work adds get
 // their creator here.
 constexpr std::array kActionEntriesByName{
-    MakeActionEntry("abcomparison"),
+    MakeActionEntry("abcomparison", Plain, &CreateWithPresetManager<ABComparison>),
     MakeActionEntry("accessibilitylayer", AccessibilityLayer),
     MakeActionEntry("animated-layout", Layout, &CreateAction<AnimatedLayout>),
     MakeActionEntry("animation", DrivesComponent),
