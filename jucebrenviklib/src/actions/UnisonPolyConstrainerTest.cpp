@@ -7,20 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-class UnisonLoadingPresetManager : public IPresetManager
-{
-public:
-    bool IsLoadingPreset() const override { return loading; }
-    bool loading = false;
-};
 
 // Mode (70: Mono, Poly), Voices (71: 1 to 4 and 8), Poly (72: the ten
 // default choices) and Unison (73: the switch).
@@ -137,7 +129,7 @@ TEST_F(UnisonPolyConstrainerTest, InvertedModeAndLoadingPresets)
     model.Set(70, 0.7f);
     EXPECT_FALSE(constrainer->IsPolyMode());
 
-    UnisonLoadingPresetManager presets;
+    testing::LoadingPresetManager presets;
     Make({}, &presets);
     model.Set(70, 1.0f);
     SetPoly(9);
