@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/actions/ABComparison.h"
 #include "jucebrenviklib/src/actions/AnimatedLayout.h"
 #include "jucebrenviklib/src/actions/Animation.h"
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
@@ -45,6 +46,7 @@
 #include "jucebrenviklib/src/actions/SlidingTabbedGroupControlled.h"
 #include "jucebrenviklib/src/actions/TabbedGroup.h"
 #include "jucebrenviklib/src/actions/TabbedGroupControlled.h"
+#include "jucebrenviklib/src/actions/UnisonPolyConstrainer.h"
 #include "jucebrenviklib/src/actions/ViewLinked.h"
 #include "jucebrenviklib/src/actions/ViewLinkedGroup.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -182,7 +184,7 @@ constexpr ActionVocabularyEntry MakeActionEntry(std::string_view name, ActionHan
 // In name order here; sorted by key below. Classes that later work adds get
 // their creator here.
 constexpr std::array kActionEntriesByName{
-    MakeActionEntry("abcomparison"),
+    MakeActionEntry("abcomparison", Plain, &CreateWithPresetManager<ABComparison>),
     MakeActionEntry("accessibilitylayer", AccessibilityLayer),
     MakeActionEntry("animated-layout", Layout, &CreateAction<AnimatedLayout>),
     MakeActionEntry("animation", DrivesComponent, &CreateDrivingAction<Animation>),
@@ -225,7 +227,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("sliding_tabbed_group", Plain, &CreateSlidingTabbedGroup),
     MakeActionEntry("tabbed_group", Plain, &CreateTabbedGroup),
     MakeActionEntry("tuto_action", Tutorial),
-    MakeActionEntry("unisonpolyconstrainer"),
+    MakeActionEntry("unisonpolyconstrainer", Plain, &CreateWithPresetManager<UnisonPolyConstrainer>),
     MakeActionEntry("view_linked", Plain, &CreateWithPresetManager<ViewLinked>),
     MakeActionEntry("view_linked_controlled", Plain, &CreateWithPresetManager<ViewLinkedControlled>),
     MakeActionEntry("view_linked_group", Plain, &CreateAction<ViewLinkedGroup>),

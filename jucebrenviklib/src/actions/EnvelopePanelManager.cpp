@@ -25,16 +25,6 @@ SelectedEnvelopePanels::SelectedEnvelopePanels(const std::string& name,
                       std::to_string(int64_t{envelopeCount} + 1) + ", actual : " + std::to_string(mControllers.size()));
 }
 
-std::vector<uint32_t> SelectedEnvelopePanels::ReadParams(const XmlNode* node, const std::string& name,
-                                                         DeclarativeUI::SShared& shared)
-{
-    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    std::vector<uint32_t> ids = parameters.ids;
-    if (parameters.id >= 0 && std::find(ids.begin(), ids.end(), static_cast<uint32_t>(parameters.id)) == ids.end())
-        ids.insert(ids.begin(), static_cast<uint32_t>(parameters.id));
-    return ids;
-}
-
 DeclarativeUI::SmartComponent* SelectedEnvelopePanels::FindPanel(DeclarativeUI::SShared& shared, const XmlNode* child,
                                                                  const std::string& prefix)
 {
@@ -101,7 +91,7 @@ EnvelopePanelManager* EnvelopePanelManager::Create(const XmlNode* node, const st
 {
     const int32_t count =
         XMLUtils::GetOptionalAttributeWithMax<int32_t>("nb-env", node, nullptr, 0, INT32_MAX - 1);
-    auto manager = std::make_unique<EnvelopePanelManager>(name, shared.mGenerator, ReadParams(node, name, shared), count);
+    auto manager = std::make_unique<EnvelopePanelManager>(name, shared.mGenerator, ReadActionParamIds(node, name, shared), count);
     for (const XmlNode* child = node->first_node("panel"); child != nullptr; child = child->next_sibling("panel"))
     {
         DeclarativeUI::SmartComponent* panel = FindPanel(shared, child, "[Env Panel Manager]");

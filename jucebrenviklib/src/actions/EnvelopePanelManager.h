@@ -47,9 +47,6 @@ protected:
     static DeclarativeUI::SmartComponent* FindPanel(DeclarativeUI::SShared& shared, const XmlNode* child,
                                                     const std::string& prefix);
     static void Show(DeclarativeUI::SmartComponent* panel, bool shown);
-    // Reads the parameter list of a manager's element.
-    static std::vector<uint32_t> ReadParams(const XmlNode* node, const std::string& name,
-                                            DeclarativeUI::SShared& shared);
 
     int32_t mEnvelopeCount = 0;
     int32_t mCurrentEnvelope = 0;

@@ -6,7 +6,6 @@
 #include "basictools/CException.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
-#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -31,10 +30,7 @@ EnvelopeTabbedGroup::EnvelopeTabbedGroup(const std::string& name,
 EnvelopeTabbedGroup* EnvelopeTabbedGroup::Create(const XmlNode* node, const std::string& name,
                                                  DeclarativeUI::SShared& shared)
 {
-    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    std::vector<uint32_t> ids = parameters.ids;
-    if (parameters.id >= 0 && std::find(ids.begin(), ids.end(), static_cast<uint32_t>(parameters.id)) == ids.end())
-        ids.insert(ids.begin(), static_cast<uint32_t>(parameters.id));
+    std::vector<uint32_t> ids = ReadActionParamIds(node, name, shared);
     const XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     bool synced = true;

@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/actions/SignalDispatcherLookup.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -20,7 +21,7 @@ MsegPanelManager* MsegPanelManager::Create(const XmlNode* node, const std::strin
     const XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const int32_t count = XMLUtils::GetOptionalAttributeWithMax<int32_t>("nb-envs", node, style, 0, INT32_MAX - 1);
-    auto manager = std::make_unique<MsegPanelManager>(name, shared.mGenerator, ReadParams(node, name, shared), count);
+    auto manager = std::make_unique<MsegPanelManager>(name, shared.mGenerator, ReadActionParamIds(node, name, shared), count);
     for (const XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
         const std::string_view childName = NameOf(child);

@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/actions/SignalDispatcherLookup.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -30,10 +31,7 @@ ParamChangedNotifier::~ParamChangedNotifier()
 ParamChangedNotifier* ParamChangedNotifier::Create(const XmlNode* node, const std::string& name,
                                                    DeclarativeUI::SShared& shared)
 {
-    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    std::vector<uint32_t> ids = parameters.ids;
-    if (parameters.id >= 0 && std::find(ids.begin(), ids.end(), static_cast<uint32_t>(parameters.id)) == ids.end())
-        ids.insert(ids.begin(), static_cast<uint32_t>(parameters.id));
+    std::vector<uint32_t> ids = ReadActionParamIds(node, name, shared);
     const XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const double interval = XMLUtils::GetOptionalAttributeWithMax<double>(

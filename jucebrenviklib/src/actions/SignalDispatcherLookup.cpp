@@ -1,6 +1,9 @@
 #include "jucebrenviklib/src/actions/SignalDispatcherLookup.h"
 
+#include <algorithm>
+
 #include "basictools/CException.h"
+#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
@@ -56,6 +59,16 @@ uint32_t ResolveActionParameter(DeclarativeUI::SShared& shared, const XmlNode* n
     if (const XmlAttribute* flag = node->first_attribute("internal"))
         internal = XMLUtils::EvaluateWithConstants(shared, ValueOf(flag)) > 0.0;
     return shared.mResolveParameterId(actionName, shared.ReplaceConstants(ValueOf(parameter)), internal);
+}
+
+std::vector<uint32_t> ReadActionParamIds(const XmlNode* node, const std::string& actionName,
+                                         DeclarativeUI::SShared& shared)
+{
+    const ParametersAttributes parameters = GetParametersAttributes(node, actionName, shared, "param");
+    std::vector<uint32_t> ids = parameters.ids;
+    if (parameters.id >= 0 && std::find(ids.begin(), ids.end(), static_cast<uint32_t>(parameters.id)) == ids.end())
+        ids.insert(ids.begin(), static_cast<uint32_t>(parameters.id));
+    return ids;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

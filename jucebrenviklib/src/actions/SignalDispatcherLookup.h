@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "basictools/xml/XMLTypes.h"
 
@@ -41,5 +42,10 @@ Signals* FindActionSourceSignals(DeclarativeUI::SShared& shared, const std::stri
 // element's name when the attribute is absent.
 uint32_t ResolveActionParameter(DeclarativeUI::SShared& shared, const XmlNode* node,
                                 std::string_view attribute, const std::string& actionName);
+
+// Every parameter the element's "param" attributes bind, in order, the
+// default parameter first when the list does not hold it.
+std::vector<uint32_t> ReadActionParamIds(const XmlNode* node, const std::string& actionName,
+                                         DeclarativeUI::SShared& shared);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
 
 // A whole view built from a main view file over a small parameter model, for
 // the actions that follow parameters and drive widgets.
@@ -200,6 +201,14 @@ public:
     ViewParameterModel model;
     DeclarativeUI::SmartComponent root{"root"};
     std::unique_ptr<ViewActionBuilder> builder;
+};
+
+// A preset manager whose loading the test decides.
+class LoadingPresetManager : public IPresetManager
+{
+public:
+    bool IsLoadingPreset() const override { return loading; }
+    bool loading = false;
 };
 
 // Text slots take their argument by reference.

@@ -7,10 +7,10 @@
 #include "basictools/CException.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
-#include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/actions/SignalDispatcherLookup.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -33,10 +33,7 @@ ViewLinkedGroup::ViewLinkedGroup(const std::string& name, DeclarativeUI::IParame
 
 ViewLinkedGroup* ViewLinkedGroup::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
-    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    std::vector<uint32_t> ids = parameters.ids;
-    if (parameters.id >= 0 && std::find(ids.begin(), ids.end(), static_cast<uint32_t>(parameters.id)) == ids.end())
-        ids.insert(ids.begin(), static_cast<uint32_t>(parameters.id));
+    std::vector<uint32_t> ids = ReadActionParamIds(node, name, shared);
     if (ids.empty())
         BRENVIK_THROW("[View Linked Group] " + name + " : no parameter to link");
     const std::string mode = XMLUtils::GetAttributeString("mode", node, nullptr);

@@ -5,20 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-class LoadingPresetManager : public IPresetManager
-{
-public:
-    bool IsLoadingPreset() const override { return loading; }
-    bool loading = false;
-};
 
 std::vector<std::string> Items(int count)
 {
@@ -154,7 +146,7 @@ TEST_F(ViewLinkedTest, ChosenPositionsAreResetWhenUnlinked)
 TEST_F(ViewLinkedTest, NothingIsPropagatedDuringAPresetLoad)
 {
     ASSERT_EQ(Build("", ""), "");
-    LoadingPresetManager presetManager;
+    testing::LoadingPresetManager presetManager;
     ViewLinked link("l", &presetManager, builder->GetShared().mGenerator, {20, 21}, ViewLinked::Notified);
     presetManager.loading = true;
     model.Set(20, 0.5f);

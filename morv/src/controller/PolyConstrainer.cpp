@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/actions/PolyphonySteps.h"
 
 namespace Brenvik::WrapperLib::Morv
 {
@@ -19,15 +18,6 @@ constexpr int32_t kDefaultMaxUnisonVoices = 8;
 const std::vector<int32_t> kDefaultPolyphonyValues = {1, 2, 3, 4, 5, 6, 7, 8, 12, 16};
 // A step written as k / (n - 1) may read back a hair below k.
 constexpr float kStepTolerance = 1e-4f;
-
-// A voice count as written (C atoi); anything below one voice is refused.
-int32_t ReadVoices(const std::string& text, const char* what)
-{
-    const long value = std::atol(text.c_str());
-    if (value < 1 || value > 65536)
-        BRENVIK_THROW(std::string("[PolyConstrainer] ") + what + " is not a voice count: '" + text + "'");
-    return static_cast<int32_t>(value);
-}
 
 } // namespace
 
@@ -64,20 +54,11 @@ std::unique_ptr<IParamAction> PolyConstrainer::Create(const XmlNode& element, co
 
     int32_t maxUnisonVoices = kDefaultMaxUnisonVoices;
     if (const XmlAttribute* max = ActionReader::Find(element, "max-unison-voices"))
-        maxUnisonVoices = ReadVoices(std::string(ValueOf(max)), "max-unison-voices");
+        maxUnisonVoices = ParseVoiceCount(std::string(ValueOf(max)), "[PolyConstrainer]", "max-unison-voices");
 
     std::vector<int32_t> polyphonyValues = kDefaultPolyphonyValues;
     if (const XmlAttribute* voices = ActionReader::Find(element, "poly-voices"))
-    {
-        std::vector<std::string> voiceTexts;
-        SplitString(ValueOf(voices), voiceTexts, ",", true);
-        polyphonyValues.clear();
-        for (const std::string& voiceText : voiceTexts)
-            polyphonyValues.push_back(ReadVoices(voiceText, "poly-voices"));
-        if (polyphonyValues.empty())
-            BRENVIK_THROW("[PolyConstrainer] poly-voices is empty");
-    }
-    std::sort(polyphonyValues.begin(), polyphonyValues.end());
+        polyphonyValues = ParsePolyphonySteps(ValueOf(voices), "[PolyConstrainer]");
 
     std::unique_ptr<PolyConstrainer> constrainer(
         new PolyConstrainer(controller, std::move(ids), maxUnisonVoices, std::move(polyphonyValues)));
@@ -108,20 +89,6 @@ size_t PolyConstrainer::StepAtOrAbove(int32_t voices, size_t steps) const
             return k;
     }
     return listed - 1;
-}
-
-size_t PolyConstrainer::StepAtOrBelow(int32_t voices, size_t steps) const
-{
-    const size_t listed = std::min(steps, mPolyphonyValues.size());
-    size_t step = 0;
-    for (size_t k = 0; k < listed && mPolyphonyValues[k] <= voices; ++k)
-        step = k;
-    return step;
-}
-
-float PolyConstrainer::ValueOfStep(size_t step, size_t steps)
-{
-    return steps <= 1 ? 0.0f : static_cast<float>(step) / static_cast<float>(steps - 1);
 }
 
 size_t PolyConstrainer::UnisonStepCount() const
@@ -174,7 +141,7 @@ void PolyConstrainer::OnParamChanged(uint32_t id, const ParamValue& value, int32
     mPolyphony = mPolyphonyValues[StepOf(value.GetFloat(), steps)];
     if (RulesSuspended() || mPolyphony >= mUnisonVoices)
         return;
-    const size_t step = StepAtOrBelow(mPolyphony, UnisonStepCount());
+    const size_t step = StepAtOrBelow(mPolyphonyValues, mPolyphony, UnisonStepCount());
     mUnisonVoices = mPolyphonyValues[step];
     mController->SetParamValueFromSource(source, mIds[0], ParamValue(ValueOfStep(step, UnisonStepCount())));
 }

@@ -47,11 +47,8 @@ private:
     // the voice list.
     size_t UnisonStepCount() const;
     size_t StepOf(float value, size_t steps) const;
-    // A voice count as the step of the first (last) listed count at or above
-    // (at or below) it.
+    // A voice count as the step of the first listed count at or above it.
     size_t StepAtOrAbove(int32_t voices, size_t steps) const;
-    size_t StepAtOrBelow(int32_t voices, size_t steps) const;
-    static float ValueOfStep(size_t step, size_t steps);
     bool RulesSuspended() const;
 
     BaseController* mController;
