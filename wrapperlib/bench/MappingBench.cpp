@@ -2,9 +2,9 @@
 // published mapping snapshot that the engine host bridge runs for each
 // changed macro of a block. One macro drives 8 targets; each target is
 // driven by 4 mappings (the moving macro and three others), each through a
-// 31-segment curve that is fully active, so that every mapping walks its
-// whole curve. The snapshot and the caller's lists are warm, as they are from
-// the second block on. "allocations" counts heap allocations in the timed
+// fully active 31-segment curve: rising (the segment is searched) or turning
+// back (every segment is walked). The snapshot and the caller's lists are
+// warm, as they are from the second block on. "allocations" counts heap allocations in the timed
 // loop (0 expected).
 //
 // One iteration is one block's macro move: compare its time with the
@@ -16,38 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "basictools/testing/AllocationCounter.h"
 #include "wrapperlib/src/Macros/MappingSnapshot.h"
 #include "wrapperlib/src/Params/ParamIds.h"
-
-namespace
-{
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {
@@ -71,15 +44,11 @@ struct Rig
     ParamMappingMgr::ValuePairs output;
     ParamMappingMgr::BaseValueList base;
 
-    Rig()
+    // turning: the curve's last point goes back, so that the walk cannot
+    // search its segments and reads all of them.
+    explicit Rig(bool turning)
     {
         vst.assign(kFirstTarget + kTargets, 0.5f);
-        uint32_t next = 0;
-        const auto internalId = [&](float value)
-        {
-            internal.push_back(value);
-            return static_cast<int32_t>(kInternalParamFlag | next++);
-        };
         for (uint32_t t = 0; t < kTargets; ++t)
         {
             MappingSnapshot::Target target;
@@ -90,21 +59,29 @@ struct Rig
             {
                 ParamMappingMgr::TargetMapping mapping;
                 mapping.sourceId = static_cast<int32_t>(m);
-                mapping.amountParamId = internalId(0.75f);
-                mapping.minValueParamId = internalId(0.1f);
-                // Steps at 1.0: every segment is active.
-                mapping.envelope.stepsParamId = internalId(1.0f);
-                for (uint32_t p = 0; p < kPoints; ++p)
-                    mapping.envelope.positionParamIds.Add(internalId(static_cast<float>(p) / (kPoints - 1)));
-                for (uint32_t p = 0; p < kPoints; ++p)
-                    mapping.envelope.levelParamIds.Add(internalId(p % 2 == 0 ? 0.2f : 0.8f));
+                mapping.amountParamId = static_cast<int32_t>(kInternalParamFlag | (2 * m));
+                mapping.minValueParamId = static_cast<int32_t>(kInternalParamFlag | (2 * m + 1));
                 snapshot.records.push_back(mapping);
+                // Amount 0.75, every segment active.
+                MappingSnapshot::Curve curve;
+                curve.depth = 0.5f;
+                curve.points = kPoints;
+                for (uint32_t p = 0; p < kPoints; ++p)
+                {
+                    curve.x[p] = static_cast<float>(p) / (kPoints - 1);
+                    curve.y[p] = p % 2 == 0 ? 0.2f : 0.8f;
+                }
+                if (turning)
+                    curve.x[kPoints - 1] = 0.5f;
+                curve.sorted = !turning;
+                snapshot.curves.push_back(curve);
             }
             snapshot.targetIndexes[target.id] = t;
             snapshot.targets.push_back(target);
             snapshot.chainTargets.push_back(t);
             snapshot.baseValues.emplace_back(target.id, 0.3f);
         }
+        internal.assign(2 * kMappingsPerTarget, 0.1f);
         snapshot.chains[0] = {0, kTargets};
         table[0] = {&vst, &internal};
         output.reserve(64);
@@ -112,12 +89,12 @@ struct Rig
     }
 };
 
+// range(0): 0 rising curves, 1 curves that turn back.
 void BM_MacroMoveThroughSnapshot(benchmark::State& state)
 {
-    Rig rig;
+    Rig rig(state.range(0) != 0);
     float value = 0.0f;
-    gAllocations.store(0);
-    gCounting.store(true);
+    Brenvik::testing::StartCountingAllocations();
     for (auto _ : state)
     {
         rig.output.clear();
@@ -127,10 +104,9 @@ void BM_MacroMoveThroughSnapshot(benchmark::State& state)
         rig.snapshot.ComputeMappedValues(0, value, rig.table, rig.output, rig.base);
         benchmark::DoNotOptimize(rig.output.data());
     }
-    gCounting.store(false);
-    state.counters["allocations"] = static_cast<double>(gAllocations.load());
+    state.counters["allocations"] = static_cast<double>(Brenvik::testing::StopCountingAllocations());
 }
 
 } // namespace
 
-BENCHMARK(BM_MacroMoveThroughSnapshot);
+BENCHMARK(BM_MacroMoveThroughSnapshot)->Arg(0)->Arg(1);

@@ -45,18 +45,46 @@ float MappingSnapshot::TableValue(const ValueTable& table, int32_t id) noexcept
     return values != nullptr && index < values->size() ? (*values)[index] : 0.0f;
 }
 
-float MappingSnapshot::Contribution(const TargetMapping& mapping, uint32_t sourceId, float sourceValue,
-                                    bool twoState, const ValueTable& table) const noexcept
+float MappingSnapshot::Contribution(uint32_t record, uint32_t sourceId, float sourceValue, bool twoState,
+                                    const ValueTable& table) const noexcept
 {
+    const TargetMapping& mapping = records[record];
     if (mapping.sourceId == -1 || mapping.amountParamId == -1)
         return 0.0f;
-    const float depth = 2.0f * TableValue(table, mapping.amountParamId) - 1.0f;
+    const Curve& curve = curves[record];
     // The moving source has its new value; the others what the table holds.
     const float x = mapping.sourceId == static_cast<int32_t>(sourceId) ? sourceValue
                                                                        : TableValue(table, mapping.sourceId);
-    const float y = MappingDetail::CurveResponse(mapping.envelope, x, twoState,
-                                                 [&table](int32_t id) { return TableValue(table, id); });
-    return y * depth;
+    if (!curve.sorted)
+    {
+        return MappingDetail::SegmentResponse(
+                   static_cast<int32_t>(curve.points) - 1, x, twoState,
+                   [&curve](int32_t i) { return curve.x[static_cast<size_t>(i)]; },
+                   [&curve](int32_t i) { return curve.y[static_cast<size_t>(i)]; }) *
+               curve.depth;
+    }
+    float y = x;
+    if (curve.points >= 2)
+    {
+        const float* begin = curve.x.data();
+        const float* end = begin + curve.points;
+        // The segment [x_i, x_i+1) that holds x, else one that ends at 1.
+        const auto next = static_cast<uint32_t>(std::upper_bound(begin, end, x) - begin);
+        if (next > 0 && next < curve.points)
+        {
+            const uint32_t i = next - 1;
+            const float x0 = curve.x[i];
+            const float x1 = curve.x[next];
+            y = twoState ? curve.y[i] : (x - x0) * (curve.y[next] - curve.y[i]) / (x1 - x0) + curve.y[i];
+        }
+        else if (x == 1.0f)
+        {
+            const auto end1 = static_cast<uint32_t>(std::lower_bound(begin, end, 1.0f) - begin);
+            if (end1 > 0 && end1 < curve.points && curve.x[end1] == 1.0f)
+                y = curve.y[end1];
+        }
+    }
+    return y * curve.depth;
 }
 
 bool MappingSnapshot::FirstTarget(uint32_t sourceId, uint32_t& target) const noexcept
@@ -77,8 +105,7 @@ float MappingSnapshot::SumContributions(uint32_t targetId, const ValueTable& tab
     float sum = 0.0f;
     for (uint32_t r = 0; r < target.recordCount; ++r)
     {
-        const TargetMapping& mapping = records[target.firstRecord + r];
-        sum += Contribution(mapping, kInvalidParamId, 0.0f, target.twoState, table);
+        sum += Contribution(target.firstRecord + r, kInvalidParamId, 0.0f, target.twoState, table);
     }
     return sum;
 }
@@ -141,7 +168,7 @@ bool MappingSnapshot::Compute(uint32_t sourceId, float value, const ValueTable& 
 
         float sum = 0.0f;
         for (uint32_t r = 0; r < target.recordCount; ++r)
-            sum += Contribution(records[target.firstRecord + r], sourceId, value, target.twoState, table);
+            sum += Contribution(target.firstRecord + r, sourceId, value, target.twoState, table);
         const float total = std::max(std::min(base + sum, 1.0f), 0.0f);
         if (!AppendPair(output, target.id, total))
             return false;

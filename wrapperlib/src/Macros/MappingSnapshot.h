@@ -14,8 +14,9 @@ namespace Brenvik::WrapperLib
 // What the audio side needs of the slots' mappings, copied out of the
 // manager's slot states on the message thread and never changed after it is
 // published: the chain of targets of each source, the mappings that drive
-// each target and the base values. The parameter values it reads come from
-// the caller's value table, never from parameter objects.
+// each target with their depths and curves, and the base values. The
+// sources' values come from the caller's value table, never from parameter
+// objects.
 //
 // The audio-side operations take no lock, throw nothing and allocate nothing:
 // they stop, answering false, where the caller's lists are full.
@@ -37,6 +38,7 @@ public:
         // Its own targets follow it.
         bool mappable = false;
     };
+    using Curve = MappingCurve;
     struct Range
     {
         uint32_t first = 0;
@@ -64,12 +66,14 @@ public:
     tsl::robin_map<uint32_t, uint32_t> targetIndexes;
     std::vector<Target> targets;
     std::vector<TargetMapping> records;
+    // One per record.
+    std::vector<Curve> curves;
     BaseValueList baseValues;
 
 private:
     bool Compute(uint32_t sourceId, float value, const ValueTable& table, ValuePairs& output,
                  BaseValueList& baseCopy, uint32_t depth) const noexcept;
-    float Contribution(const TargetMapping& mapping, uint32_t sourceId, float sourceValue, bool twoState,
+    float Contribution(uint32_t record, uint32_t sourceId, float sourceValue, bool twoState,
                        const ValueTable& table) const noexcept;
 };
 

@@ -50,6 +50,20 @@ template <typename T, size_t Capacity> struct FixedList
     T* end() { return items.data() + count; }
 };
 
+// A mapping's depth and the active part of its curve, as the audio side's
+// snapshot copies them: the audio side then walks plain floats.
+struct MappingCurve
+{
+    // 2 * amount - 1; 0 for a direct link.
+    float depth = 0.0f;
+    // Points of the active segments (active segments + 1), 0 for none.
+    uint32_t points = 0;
+    // Non-decreasing positions: at most one segment holds a value.
+    bool sorted = false;
+    std::array<float, 32> x{};
+    std::array<float, 32> y{};
+};
+
 // How a mapped parameter definition chooses its page at run time; stored as
 // an int.
 struct MappingKind
@@ -558,6 +572,9 @@ private:
         ParamMappingMgr& mManager;
     };
     std::unique_ptr<MappingSnapshot> BuildSnapshot() const;
+    // The depth and active curve points of a mapping, as the parameters hold
+    // them now.
+    MappingCurve ReadCurve(const TargetMapping& mapping) const;
 
     uint32_t mPublishDepth = 0;
     std::atomic<const MappingSnapshot*> mPublished{nullptr};

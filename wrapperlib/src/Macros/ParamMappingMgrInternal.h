@@ -61,26 +61,19 @@ inline std::string ReadTextValue(const ParamValue& value)
     return std::string(bytes, strnlen(bytes, static_cast<size_t>(value.GetDataSize())));
 }
 
-// The response of a mapping's curve at x: the segments the steps value makes
-// active, linear (or the start level for a two-state target); a later
-// matching segment wins, and x itself where none matches. read gives a
-// parameter's value.
-template <typename Envelope, typename Read>
-float CurveResponse(const Envelope& envelope, float x, bool twoState, Read&& read)
+// The response at x of the first active segments of a curve: linear (or
+// the start level for a two-state target); a later matching segment wins,
+// and x itself where none matches.
+template <typename Position, typename Level>
+float SegmentResponse(int32_t active, float x, bool twoState, Position&& position, Level&& level)
 {
     float y = x;
-    const auto n = static_cast<int32_t>(envelope.positionParamIds.count & 0xFFFFFFFFu);
-    if (n <= 0)
-        return y;
-    const int32_t k = ItemIndex(read(envelope.stepsParamId), n);
-    const int32_t levels = static_cast<int32_t>(envelope.levelParamIds.count);
-    for (int32_t i = 0; i < k && i + 1 < n && i + 1 < levels; ++i)
+    for (int32_t i = 0; i < active; ++i)
     {
-        const auto at = static_cast<size_t>(i);
-        const float x0 = read(envelope.positionParamIds.items[at]);
-        const float x1 = read(envelope.positionParamIds.items[at + 1]);
-        const float y0 = read(envelope.levelParamIds.items[at]);
-        const float y1 = read(envelope.levelParamIds.items[at + 1]);
+        const float x0 = position(i);
+        const float x1 = position(i + 1);
+        const float y0 = level(i);
+        const float y1 = level(i + 1);
         if (x0 == x1)
             continue;
         if (x0 <= x && x < x1)
@@ -89,6 +82,27 @@ float CurveResponse(const Envelope& envelope, float x, bool twoState, Read&& rea
             y = y1;
     }
     return y;
+}
+
+// The segments of a mapping's envelope that its steps value makes active.
+template <typename Envelope, typename Read> int32_t ActiveSegments(const Envelope& envelope, Read&& read)
+{
+    const auto n = static_cast<int32_t>(envelope.positionParamIds.count & 0xFFFFFFFFu);
+    if (n <= 0)
+        return 0;
+    const int32_t k = ItemIndex(read(envelope.stepsParamId), n);
+    const auto levels = static_cast<int32_t>(envelope.levelParamIds.count);
+    return std::max(0, std::min({k, n - 1, levels - 1}));
+}
+
+// The response of a mapping's curve at x; read gives a parameter's value.
+template <typename Envelope, typename Read>
+float CurveResponse(const Envelope& envelope, float x, bool twoState, Read&& read)
+{
+    return SegmentResponse(
+        ActiveSegments(envelope, read), x, twoState,
+        [&](int32_t i) { return read(envelope.positionParamIds.items[static_cast<size_t>(i)]); },
+        [&](int32_t i) { return read(envelope.levelParamIds.items[static_cast<size_t>(i)]); });
 }
 
 inline uint64_t ItemCount(const ParamDescriptor& descriptor)

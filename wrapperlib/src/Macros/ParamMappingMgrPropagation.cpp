@@ -60,6 +60,34 @@ ParamMappingMgr::SnapshotReader::~SnapshotReader()
     mManager.mSnapshotReaders.fetch_sub(1);
 }
 
+MappingCurve ParamMappingMgr::ReadCurve(const TargetMapping& mapping) const
+{
+    MappingCurve curve;
+    if (mapping.sourceId == -1 || mapping.amountParamId == -1)
+        return curve;
+    try
+    {
+        const ParamValue& amount = GetParam(static_cast<uint32_t>(mapping.amountParamId)).GetValue();
+        curve.depth = amount.IsFloat() ? 2.0f * amount.GetFloat() - 1.0f : -1.0f;
+        const auto read = [this](int32_t id) { return Value(id); };
+        const int32_t active = MappingDetail::ActiveSegments(mapping.envelope, read);
+        curve.points = active > 0 ? static_cast<uint32_t>(active) + 1 : 0;
+        for (uint32_t k = 0; k < curve.points; ++k)
+        {
+            curve.x[k] = Value(mapping.envelope.positionParamIds.items[k]);
+            curve.y[k] = Value(mapping.envelope.levelParamIds.items[k]);
+        }
+        curve.sorted = std::is_sorted(curve.x.begin(), curve.x.begin() + curve.points);
+    }
+    catch (const std::out_of_range& error)
+    {
+        // A mapping parameter the controller does not know adds nothing.
+        BRENVIK_LOG_AT("parameters", kLogError, "mapping of ", mapping.sourceId, ": ", error.what());
+        curve = MappingCurve{};
+    }
+    return curve;
+}
+
 std::unique_ptr<MappingSnapshot> ParamMappingMgr::BuildSnapshot() const
 {
     auto snapshot = std::make_unique<MappingSnapshot>();
@@ -83,6 +111,8 @@ std::unique_ptr<MappingSnapshot> ParamMappingMgr::BuildSnapshot() const
         entry.firstRecord = static_cast<uint32_t>(snapshot->records.size());
         entry.recordCount = static_cast<uint32_t>(mappings.count);
         snapshot->records.insert(snapshot->records.end(), mappings.begin(), mappings.end());
+        for (const TargetMapping& mapping : mappings)
+            snapshot->curves.push_back(ReadCurve(mapping));
         const uint32_t slot = GetSlotOfParamId(target);
         if (slot < kSlotCount)
         {
@@ -306,6 +336,8 @@ void ParamMappingMgr::OnMappingParamChanged(int32_t source, uint32_t id, const P
     const auto& flags = descriptor.mMappingFlags;
     if (!flags.test(3) && !flags.test(4) && !flags.test(7) && !flags.test(8))
         return;
+    // The audio side's copy of the curves follows every change of them.
+    const PublishScope publish(*this);
     uint32_t slot = 0;
     if (!ParameterDescriptors::GetSlotIdFromParamId(kSlotCount, id, slot))
         return;
@@ -321,7 +353,6 @@ void ParamMappingMgr::OnMappingParamChanged(int32_t source, uint32_t id, const P
         !GetMappedParamIdAt(static_cast<uint32_t>(owner), mapped,
                             static_cast<uint64_t>(descriptor.mMappingIndex)))
         return;
-    const PublishScope publish(*this);
     const auto target = static_cast<uint32_t>(mapped);
     TargetMappingList mappings;
     GetMappingsForParam(target, mappings);

@@ -114,9 +114,17 @@ TEST_F(ParamMappingMgrPropagationTest, MessageThreadAndAudioSideGiveEqualTotals)
     Set(M::Amount(0), 0.25f);
     Set(M::Level(1, 0), 0.3f);
     Set(M::Amount(1), 0.8f);
+    // Two segments each: one curve turns back on itself, the other rises in
+    // two steps.
+    Set(M::Steps(0), 1.0f);
+    Set(M::Level(0, 2), 0.5f);
+    Set(M::Steps(1), 1.0f);
+    Set(M::Position(1, 1), 0.4f);
+    Set(M::Position(1, 2), 1.0f);
+    Set(M::Level(1, 2), 0.9f);
     OnMessageThread([&] { manager->PublishSnapshot(); });
 
-    for (const float macro : {0.0f, 0.35f, 0.8f, 1.0f})
+    for (const float macro : {0.0f, 0.35f, 0.4f, 0.8f, 1.0f})
     {
         Table table = ReadTable();
         table.vst[M::kMacro1] = macro;
