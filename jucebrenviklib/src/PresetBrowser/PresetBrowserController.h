@@ -42,6 +42,14 @@ public:
     }
     // The slot the user works on.
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
+    // A hardware request to move from one processor slot to another; whether
+    // the browser took it. This browser declines.
+    virtual bool SelectProcessorSlot(uint32_t fromSlot, uint32_t toSlot)
+    {
+        (void)fromSlot;
+        (void)toSlot;
+        return false;
+    }
     // Deletes a user bank: its presets, description and image files and the
     // database rows nothing refers to any more. False when it could not;
     // nothing is deleted until the preset database layer does it.

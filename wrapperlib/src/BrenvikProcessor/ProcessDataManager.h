@@ -299,8 +299,6 @@ private:
     PlugInsMixer* mMixer = nullptr;
     IProcessDataOwner* mOwner = nullptr;
     // The mapping work's caches, emptied when the mappings change.
-    ParamMappingMgr::MappingCache mMappingCache;
-    ParamMappingMgr::ChainCache mChainCache;
     ParamMappingMgr::BaseValueList mBaseValueCopy;
     // Per slot, the parameter of polyphonic pressure, looked up once.
     std::array<std::optional<uint32_t>, kQueueSlotCount> mAftertouchParam;

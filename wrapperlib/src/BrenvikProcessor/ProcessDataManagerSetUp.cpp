@@ -14,6 +14,7 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManagerShared.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataWithBuffers.h"
+#include "wrapperlib/src/Macros/MappingSnapshot.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
@@ -106,10 +107,8 @@ void ProcessDataManager::SetOwner(IProcessDataOwner* owner)
             owner->GetInternalParamId(InternalParamIds::kKeyboardNote1, static_cast<int32_t>(slot));
     mAllSoundsOffId =
         ParameterDescriptors::FindParamIdByName(ControllerDescriptors::kProductInstrumentId, "VST3_CtrlAllSoundsOff");
-    mAllNotesOffId =
-        ParameterDescriptors::FindParamIdByName(ControllerDescriptors::kProductInstrumentId, "VST3_CtrlAllNotesOff");
-    mMappingCache.reserve(128);
-    mChainCache.reserve(kScratchCapacity);
+    mAllNotesOffId = ParameterDescriptors::FindParamIdByName(ControllerDescriptors::kProductInstrumentId,
+                                                             "VST3_CtrlAllNotesOff");
     mBaseValueCopy.reserve(kScratchCapacity);
 }
 
@@ -289,13 +288,11 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
         }
     }
 
+    // The mappings reach this thread as published snapshots; the flag only
+    // tells that one changed.
     ParamMappingMgr* mapping = mOwner != nullptr ? mOwner->GetParamMappingMgr() : nullptr;
     if (mapping != nullptr && mapping->mMappingChanged.load(std::memory_order_acquire))
-    {
-        mMappingCache.clear();
-        mChainCache.clear();
         mapping->mMappingChanged.exchange(false, std::memory_order_acq_rel);
-    }
 
     if (changes == nullptr)
         return true;
@@ -477,16 +474,15 @@ bool ProcessDataManager::ComputeDependents(ParamMappingMgr& mapping, uint32_t pa
 {
     mDependentScratch.clear();
     mBaseValueCopy.clear();
-    try
+    const ParamMappingMgr::SnapshotReader snapshot(mapping);
+    if (!snapshot)
+        return true;
+    snapshot->CopyBaseValues(mBaseValueCopy);
+    if (!snapshot->ComputeMappedValues(paramId, value, MappingValueTable(), mDependentScratch,
+                                       mBaseValueCopy))
     {
-        mapping.UpdateBaseValues(mBaseValueCopy);
-        mapping.ComputeMappedValues(paramId, ParamValue(value), MappingValueTable(), mDependentScratch,
-                                    mBaseValueCopy, mMappingCache, mChainCache);
-    }
-    catch (const std::exception& error)
-    {
-        // Broken mapping data must not stop the block.
-        BRENVIK_RT_LOG_AT("process", kLogError, "mapping of param ", paramId, " failed: ", error.what());
+        // Too many dependents for the block's lists, or too deep a chain.
+        BRENVIK_RT_LOG_AT("process", kLogError, "mapping of param ", paramId, " cut short");
         mDependentScratch.clear();
         return false;
     }
@@ -501,31 +497,26 @@ void ProcessDataManager::MirrorParamValue(uint32_t paramId, float value, bool fo
     if (mapping == nullptr)
         return;
     const uint32_t slot = GetSlotOfParamId(paramId);
+    const ParamMappingMgr::SnapshotReader snapshot(*mapping);
+    if (!snapshot)
+        return;
 
     try
     {
         const ParamDescriptor& controllerDescriptor = mOwner->GetParamDescriptorById(paramId);
-        int32_t mapped = -1;
+        uint32_t target = 0;
         if (controllerDescriptor.mMappingFlags.test(0) && controllerDescriptor.mMappingCount == 1 &&
-            controllerDescriptor.mMappedSlot == -1 && mapping->GetMappedParamIdAt(paramId, mapped, 0))
+            controllerDescriptor.mMappedSlot == -1 && snapshot->FirstTarget(paramId, target))
         {
-            MirrorParamValue(static_cast<uint32_t>(mapped), value, true);
+            MirrorParamValue(target, value, true);
             return;
         }
         const ParamDescriptor& slotDescriptor =
             ProcessDataManagerShared::FindDescriptor(mOwner->GetSlotInstrumentId(slot), paramId);
         if (slotDescriptor.mMappingFlags.test(0) && slotDescriptor.mMappingCount == 1 &&
-            mapping->GetMappedParamIdAt(paramId, mapped, 0) &&
-            GetSlotOfParamId(static_cast<uint32_t>(mapped)) < kProcessorSlotCount)
+            snapshot->FirstTarget(paramId, target) && GetSlotOfParamId(target) < kProcessorSlotCount)
         {
-            const auto target = static_cast<uint32_t>(mapped);
-            ParamMappingMgr::TargetMappingList& mappings = mMappingCache[target];
-            if (mappings.count == 0)
-                mapping->GetMappingsForParam(target, mappings);
-            const ParamInterface& targetParam = mapping->GetParam(target);
-            float sum = 0.0f;
-            for (const ParamMappingMgr::TargetMapping& entry : mappings)
-                sum += mapping->ComputeMappingContribution(entry, targetParam);
+            const float sum = snapshot->SumContributions(target, MappingValueTable());
             WriteTableValue(target, std::clamp(value + sum, 0.0f, 1.0f));
             return;
         }
@@ -535,9 +526,9 @@ void ProcessDataManager::MirrorParamValue(uint32_t paramId, float value, bool fo
         {
             mFollowUpScratch.clear();
             mBaseValueCopy.clear();
-            mapping->UpdateBaseValues(mBaseValueCopy);
-            mapping->ComputeMappedValues(paramId, ParamValue(value), MappingValueTable(), mFollowUpScratch,
-                                         mBaseValueCopy, mMappingCache, mChainCache);
+            snapshot->CopyBaseValues(mBaseValueCopy);
+            snapshot->ComputeMappedValues(paramId, value, MappingValueTable(), mFollowUpScratch,
+                                          mBaseValueCopy);
             for (const auto& [id, mappedValue] : mFollowUpScratch)
             {
                 const uint32_t targetSlot = GetSlotOfParamId(id);

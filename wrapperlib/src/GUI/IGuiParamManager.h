@@ -18,6 +18,13 @@ public:
     // Gestures toward the host; source is the caller's registration number.
     virtual void BeginEdit(int32_t source, uint32_t id) = 0;
     virtual void EndEdit(int32_t source, uint32_t id) = 0;
+    // The parameter whose host gesture is open; -1 for none.
+    virtual int32_t GetEditedParamId() const { return -1; }
+    // Offers a change to the undo history before it is stored.
+    virtual void RecordParameterUndoableChange(int32_t /*source*/, uint32_t /*id*/,
+                                               const ParamValue& /*value*/, bool /*force*/)
+    {
+    }
     // False when the value was not stored (missing parameter, refused value,
     // display-only source).
     virtual bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) = 0;

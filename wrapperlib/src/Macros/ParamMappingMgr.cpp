@@ -1,4 +1,5 @@
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Macros/ParamMappingMgrInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,28 +17,14 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
+using MappingDetail::kDefaultFamily;
+using MappingDetail::kHardwareFamily;
+
 constexpr size_t kBaseValueReserve = 100;
-constexpr const char* kDefaultFamily = "__Mapped__";
-constexpr const char* kHardwareFamily = "__HW_Mapped__";
 
 template <typename List> int32_t ElementOr(const List& list, size_t index)
 {
     return list.empty() ? -1 : list.at(index);
-}
-
-int32_t ItemIndex(float value, int32_t count)
-{
-    const auto index = static_cast<int32_t>(value * static_cast<float>(count));
-    return std::max(0, std::min(count - 1, index));
-}
-
-bool IsMappable(uint32_t id, int32_t instrument)
-{
-    const ParameterDescriptors* descriptors =
-        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
-    if (descriptors == nullptr)
-        return false;
-    return descriptors->GetDescriptor(GetInSlotIndex(id)).mMappingFlags.test(0);
 }
 
 } // namespace
@@ -88,6 +75,7 @@ bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
 {
     if (slot >= kSlotCount)
         return true;
+    const PublishScope publish(*this);
     SlotMappingState& record = mSlotStates[slot];
     for (const int32_t id : record.listenedParamIds)
     {
@@ -382,6 +370,17 @@ void ParamMappingMgr::AddMappingTarget(uint32_t id)
     mMappingChanged.store(true, std::memory_order_release);
 }
 
+void ParamMappingMgr::FillTargetMapping(const MappingEntry& entry, size_t position, TargetMapping& mapping)
+{
+    mapping.sourceId = entry.sourceIds.at(position);
+    mapping.baseValueParamId = ElementOr(entry.baseValueParamIds, position);
+    mapping.totalValueParamId = ElementOr(entry.totalValueParamIds, position);
+    mapping.minValueParamId = ElementOr(entry.minValueParamIds, position);
+    mapping.maxValueParamId = ElementOr(entry.maxValueParamIds, position);
+    mapping.amountParamId = ElementOr(entry.amountParamIds, position);
+    mapping.envelope = entry.envelopes.empty() ? MappingEnvelope{} : entry.envelopes.at(position);
+}
+
 void ParamMappingMgr::GetMappingsForParam(uint32_t targetId, TargetMappingList& out) const
 {
     for (uint32_t s = 0; s < kSlotCount; ++s)
@@ -407,14 +406,7 @@ void ParamMappingMgr::GetMappingsForParam(uint32_t targetId, TargetMappingList& 
                 if (source == -1)
                     continue;
                 TargetMapping mapping;
-                mapping.sourceId = source;
-                mapping.baseValueParamId = ElementOr(entry.baseValueParamIds, j);
-                mapping.totalValueParamId = ElementOr(entry.totalValueParamIds, j);
-                mapping.minValueParamId = ElementOr(entry.minValueParamIds, j);
-                mapping.maxValueParamId = ElementOr(entry.maxValueParamIds, j);
-                mapping.amountParamId = ElementOr(entry.amountParamIds, j);
-                if (!entry.envelopes.empty())
-                    mapping.envelope = entry.envelopes.at(j);
+                FillTargetMapping(entry, j, mapping);
                 out.Add(mapping);
             }
         }
@@ -433,28 +425,8 @@ float ParamMappingMgr::ComputeMappingContribution(const TargetMapping& mapping,
     const float amount = amountValue.IsFloat() ? 2.0f * amountFloat - 1.0f : -1.0f;
     const float x = mapping.sourceValue == -1.0f ? Value(mapping.sourceId) : mapping.sourceValue;
     const bool twoState = target.IsDiscrete() && target.GetItemCount() == 2;
-    float y = x;
-    const MappingEnvelope& envelope = mapping.envelope;
-    const auto n = static_cast<int32_t>(envelope.positionParamIds.count & 0xFFFFFFFFu);
-    if (n > 0)
-    {
-        const float steps = Value(envelope.stepsParamId);
-        const int32_t k = ItemIndex(steps, n);
-        for (int32_t i = 0; i < k; ++i)
-        {
-            const auto at = static_cast<size_t>(i);
-            const float x0 = Value(envelope.positionParamIds.items.at(at));
-            const float x1 = Value(envelope.positionParamIds.items.at(at + 1));
-            const float y0 = Value(envelope.levelParamIds.items.at(at));
-            const float y1 = Value(envelope.levelParamIds.items.at(at + 1));
-            if (x0 == x1)
-                continue;
-            if (x0 <= x && x < x1)
-                y = twoState ? y0 : (x - x0) * (y1 - y0) / (x1 - x0) + y0;
-            else if (x == 1.0f && x1 == 1.0f)
-                y = y1;
-        }
-    }
+    const float y =
+        MappingDetail::CurveResponse(mapping.envelope, x, twoState, [this](int32_t id) { return Value(id); });
     return y * amount;
 }
 
@@ -497,95 +469,6 @@ void ParamMappingMgr::UpdateBaseValues(BaseValueList& out) const
                 return;
         }
         out.push_back(mBaseValues[a]);
-    }
-}
-
-void ParamMappingMgr::ComputeMappedValues(uint32_t sourceId, const ParamValue& newValue,
-                                          const ValueTable& table, ValuePairs& output,
-                                          BaseValueList& baseCopy, MappingCache& mappingCache,
-                                          ChainCache& chainCache) const
-{
-    ChainList& chain = chainCache[sourceId];
-    if (chain.count == 0)
-    {
-        for (uint32_t s = 0; s < kSlotCount; ++s)
-        {
-            const auto found = mSlotStates[s].sources.find(sourceId);
-            if (found == mSlotStates[s].sources.end() || found->second.nbMapping == 0)
-                continue;
-            const SourceInfo& info = found->second;
-            for (uint64_t j = 0; j < info.nbMapping; ++j)
-            {
-                int32_t destination = -1;
-                if (GetMappedTarget(sourceId, info, destination, j))
-                    chain.Add(static_cast<uint32_t>(destination));
-            }
-        }
-        if (chain.count == 0)
-            return;
-    }
-
-    // The chain may be rehashed away by the recursion below.
-    const ChainList targets = chain;
-    for (const uint32_t target : targets)
-    {
-        TargetMappingList& mappings = mappingCache[target];
-        if (mappings.count == 0)
-            GetMappingsForParam(target, mappings);
-        if (table[0].vstValues != nullptr && !table[0].vstValues->empty())
-        {
-            for (TargetMapping& mapping : mappings)
-            {
-                const auto id = static_cast<uint32_t>(mapping.sourceId);
-                const uint32_t slot = GetSlotOfParamId(id);
-                if (mapping.sourceId == -1 || slot >= kSlotCount)
-                    continue;
-                const std::vector<float>* values =
-                    IsInternalParamId(id) ? table[slot].internalValues : table[slot].vstValues;
-                const uint32_t index = GetTableIndex(GetInSlotIndex(id));
-                if (values != nullptr && index < values->size())
-                    mapping.sourceValue = (*values)[index];
-            }
-        }
-        const float v = newValue.GetFloat();
-
-        const TargetMapping* first = nullptr;
-        for (const TargetMapping& mapping : mappings)
-        {
-            if (mapping.sourceId == static_cast<int32_t>(sourceId))
-            {
-                first = &mapping;
-                break;
-            }
-        }
-        float base = 0.0f;
-        if (first == nullptr)
-            base = GetOrAddBaseValue(target, baseCopy, Value(static_cast<int32_t>(target)));
-        else if (first->amountParamId == -1)
-        {
-            SetBaseValue(target, baseCopy, v);
-            base = v;
-        }
-        else
-            base = GetOrAddBaseValue(target, baseCopy, Value(first->minValueParamId));
-
-        float sum = 0.0f;
-        if (target != kInvalidParamId)
-        {
-            const ParamInterface& targetParam = mParams.GetConstParamInterface(target);
-            for (const TargetMapping& mapping : mappings)
-                sum += ComputeMappingContribution(mapping, targetParam);
-        }
-        const float total = std::max(std::min(base + sum, 1.0f), 0.0f);
-        output.emplace_back(target, total);
-        for (const TargetMapping& mapping : mappings)
-        {
-            if (mapping.sourceId != -1 && mapping.amountParamId == -1)
-                output.emplace_back(static_cast<uint32_t>(mapping.sourceId), base);
-        }
-        const uint32_t targetSlot = GetSlotOfParamId(target);
-        if (targetSlot < kSlotCount && IsMappable(target, mSlotStates[targetSlot].instrumentId))
-            ComputeMappedValues(target, ParamValue(total), table, output, baseCopy, mappingCache, chainCache);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <tsl/robin_map.h>
 
+#include "basictools/math/ArithmeticExpression.h"
 #include "basictools/xml/XMLTypes.h"
 #include "wrapperlib/src/Macros/ParamMappingInstrumentData.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
@@ -24,6 +26,8 @@ namespace Brenvik::WrapperLib
 {
 
 class IGuiParamManager;
+class MappingSnapshot;
+struct ParamDescriptor;
 class ParamInterface;
 class ParamSelector;
 class PresetManager;
@@ -46,6 +50,20 @@ template <typename T, size_t Capacity> struct FixedList
     T* end() { return items.data() + count; }
 };
 
+// A mapping's depth and the active part of its curve, as the audio side's
+// snapshot copies them: the audio side then walks plain floats.
+struct MappingCurve
+{
+    // 2 * amount - 1; 0 for a direct link.
+    float depth = 0.0f;
+    // Points of the active segments (active segments + 1), 0 for none.
+    uint32_t points = 0;
+    // Non-decreasing positions: at most one segment holds a value.
+    bool sorted = false;
+    std::array<float, 32> x{};
+    std::array<float, 32> y{};
+};
+
 // How a mapped parameter definition chooses its page at run time; stored as
 // an int.
 struct MappingKind
@@ -57,6 +75,10 @@ struct MappingKind
         Slot = 2,       // a page per slot number
     };
 };
+
+// The text without its trailing decimal digits; a text of digits only stays
+// whole.
+std::string StripTrailingDigits(const std::string& text);
 
 // One "param" element of the mapping file, or a generated macro family.
 struct MappedParamDef
@@ -97,6 +119,8 @@ public:
     static constexpr int32_t kMaxSlotPages = 256;
     // A definition's destination slot "any".
     static constexpr int32_t kAnySlot = -2;
+    // Chains of mapped parameters are refused and cut at this length.
+    static constexpr uint32_t kMaxChainDepth = 108;
 
     // Indexes of the controller's per-slot internal and mandatory tables.
     static constexpr int32_t kInternalControllerTabSelect1 = 3;
@@ -141,7 +165,13 @@ public:
         std::vector<int32_t> totalValueParamIds;
         std::vector<int32_t> minValueParamIds;
         std::vector<int32_t> maxValueParamIds;
+        // Copied with the entry; no role of its own yet.
+        std::vector<int32_t> otherParamIds;
         std::vector<MappingEnvelope> envelopes;
+        // The item count of the family's first envelope parameter.
+        uint64_t envelopeStepCount = 0;
+        // Stored destinations that the family's mapping page does not list.
+        std::set<std::string> extraDestinationNames;
     };
 
     // A holder parameter: the family and position its value is copied to.
@@ -194,11 +224,22 @@ public:
     };
 
     using TargetMappingList = FixedList<TargetMapping, 36>;
-    using ChainList = FixedList<uint32_t, 108>;
+
+    // Where GetMappingAt found a mapping.
+    struct MappingPositionRef
+    {
+        MappingEntry* entry = nullptr;
+        uint64_t position = 0;
+    };
+
+    // What a configured destination resolves to under its conditions.
+    struct ResolvedDestination
+    {
+        std::string name;
+        MacroEnvelopeDef envelope;
+    };
     using BaseValueList = std::vector<std::pair<uint32_t, float>>;
     using ValuePairs = std::vector<std::pair<uint32_t, float>>;
-    using MappingCache = tsl::robin_map<uint32_t, TargetMappingList>;
-    using ChainCache = tsl::robin_map<uint32_t, ChainList>;
 
     // The audio side's values per processor slot (host-visible, internal).
     struct SlotValues
@@ -209,7 +250,7 @@ public:
     using ValueTable = std::array<SlotValues, kSlotCount>;
 
     explicit ParamMappingMgr(IGuiParamManager& params);
-    ~ParamMappingMgr() override = default;
+    ~ParamMappingMgr() override;
     ParamMappingMgr(const ParamMappingMgr&) = delete;
     ParamMappingMgr& operator=(const ParamMappingMgr&) = delete;
 
@@ -232,6 +273,85 @@ public:
     bool LoadMappedParams(const XmlNode* element, const std::string& prefix, int32_t index,
                           uint32_t depth = 0);
 
+    // Sorts the mapping parameters of a slot's instrument into the staging
+    // state of the slot; false for a bad slot or inconsistent macros. Throws
+    // CException for a holder family without definition or amounts and
+    // envelopes that do not pair up.
+    bool InitializeSlot(uint32_t slot, int32_t instrumentId);
+
+    // A hardware request to show another slot; whether the slot was selected.
+    bool SelectSlotFromHardware(uint32_t fromSlot, uint32_t toSlot);
+    // The family "Macro<index + 1>_Mapped" of a slot state, or null.
+    static MappingEntry* FindMacroEntry(SlotMappingState& state, uint64_t macroIndex);
+    static const MappingEntry* FindMacroEntry(const SlotMappingState& state, uint64_t macroIndex);
+    // Copies the family of the macro "Macro Edited" selects, from the current
+    // slot or slot 0; false (out untouched) when there is none.
+    bool GetEditedMacroEntry(MappingEntry& out);
+    bool GetEditedMacroEntryOfSlot0(MappingEntry& out);
+    // Whether a macro of the current slot has a destination, or a special
+    // (below -1) one.
+    bool AnyMacroAssigned();
+    bool AnyMacroSpecialAssignment();
+    // Points one holder of a family at a destination, stored relative to the
+    // slot offset (-2 and 0: absolute). A destination outside that slot is
+    // logged and refused.
+    void SetMapping(uint32_t holderId, int32_t slotOffset, int32_t destinationId, MappingEntry& entry,
+                    uint64_t position);
+    // The page of a definition of that kind for the working slot; throws
+    // std::out_of_range for an unknown kind.
+    uint32_t GetCurrentMappingPage(int32_t kind) const;
+    // A number, or an expression over the variables; -1 (logged) when it is
+    // neither, the fallback for an empty text.
+    static float EvaluateFormula(const std::string& text, const VariableMap& variables, float fallback);
+
+    // Points mapping index of a source at a destination (-1 removes it),
+    // with an undo step; a destination that leads back to the source is
+    // refused.
+    void SetMappedParameterModel(uint32_t sourceId, uint32_t destinationId, int32_t index);
+    // Records a mapped parameter's value without its mappings' contributions.
+    void SetMappedParamBaseValue(int32_t source, uint32_t id, const ParamValue& value);
+    // Puts the point on the envelope's curve; false when it already was.
+    bool AddEnvelopePoint(const MappingEnvelope& envelope, float x, float y);
+    // Applies a destination's conditions to the slot's current values.
+    void ResolveDestination(ResolvedDestination& out, const MappingDestination& destination,
+                            int32_t instrumentId, int32_t slot);
+    // The identity curve with full positive depth.
+    void ResetMappingParams(const TargetMapping& mapping);
+    // The writes of a recomputed target: its direct links, then its mapping
+    // parameters.
+    void UpdateLinkedParams(const TargetMappingList& mappings, uint32_t targetId, const ParamValue& baseValue,
+                            const ParamValue& totalValue);
+    void UpdateRangeParams(const TargetMappingList& mappings, uint32_t targetId, const ParamValue& baseValue,
+                           const ParamValue& totalValue);
+    // Renames a parameter after what it is mapped to, and its direct links.
+    void UpdateMappedParamName(uint32_t id, uint32_t depth = 0);
+
+    // The holder and mapping of a source's n-th mapping in the working slot.
+    bool GetMappingAt(uint32_t sourceId, uint64_t n, int32_t& holderId, TargetMapping& mapping,
+                      MappingPositionRef& ref);
+    // The sources of the parameter's slot that map to it.
+    std::vector<uint32_t> GetParamsMappedTo(uint32_t paramId) const;
+    // A parameter's shown name and the slot prefixes met on the way.
+    void BuildMappedParamName(uint32_t paramId, std::string& name, std::string& prefix, uint32_t depth = 0);
+    std::string GetMappedParamDisplayName(uint32_t paramId, bool withPrefix);
+    // Whether following the mappings from a parameter comes to source.
+    bool ReachesSource(uint32_t from, uint32_t source, uint32_t depth = 0) const;
+
+    // Fills the macros of slot 0 from the parts' hardware mappings and gives
+    // them their default names: mode 1 every treated macro from slot 1, mode 2
+    // from slot 2, an empty macro from both. False for a single index that is
+    // not a macro (logged).
+    bool GenerateMacro(int32_t mode, uint64_t index, bool single);
+    static std::string DefaultMacroName(uint64_t macroIndex);
+    // Selects the macro being edited through "Macro Edited".
+    void SetEditedMacroIndex(int32_t index);
+    // What the hardware control of a slot-0 macro drives in the working slot;
+    // -1 for nothing.
+    int32_t GetHardwareMappedTarget(uint64_t macroIndex);
+    // Makes a parameter a destination of the edited macro at its first free
+    // holder.
+    void AssignParamToEditedMacro(uint32_t paramId);
+
     // Forgets one slot's mappings and stops listening to its parameters;
     // resetSlot0Macros also unlinks slot 0's macros. Always true.
     bool ClearSlotMappings(uint32_t slot, bool resetSlot0Macros);
@@ -249,9 +369,30 @@ public:
     void GetMappingsForParam(uint32_t targetId, TargetMappingList& out) const;
     float ComputeMappingContribution(const TargetMapping& mapping, const ParamInterface& target) const;
     void UpdateBaseValues(BaseValueList& out) const;
-    void ComputeMappedValues(uint32_t sourceId, const ParamValue& newValue, const ValueTable& table,
-                             ValuePairs& output, BaseValueList& baseCopy, MappingCache& mappingCache,
-                             ChainCache& chainCache) const;
+
+    // The audio side's view of the mappings: the snapshot last published, held
+    // for the reader's scope. No lock, no allocation; null before the first
+    // publication.
+    class SnapshotReader
+    {
+    public:
+        explicit SnapshotReader(const ParamMappingMgr& manager) noexcept;
+        ~SnapshotReader();
+        SnapshotReader(const SnapshotReader&) = delete;
+        SnapshotReader& operator=(const SnapshotReader&) = delete;
+        const MappingSnapshot* get() const noexcept { return mSnapshot; }
+        const MappingSnapshot* operator->() const noexcept { return mSnapshot; }
+        explicit operator bool() const noexcept { return mSnapshot != nullptr; }
+
+    private:
+        const ParamMappingMgr& mManager;
+        const MappingSnapshot* mSnapshot;
+    };
+    // Message thread: copies the live mappings and base values into a new
+    // snapshot for the audio side; those no reader holds any more are freed.
+    void PublishSnapshot();
+    // The snapshots waiting for their last reader.
+    size_t GetRetiredSnapshotCount() const { return mRetiredSnapshots.size(); }
 
     static void SetBaseValue(uint32_t id, BaseValueList& list, float value);
     static float GetOrAddBaseValue(uint32_t id, BaseValueList& list, float value);
@@ -273,15 +414,19 @@ public:
     bool HasMappingFromSource(uint32_t sourceId) const;
 
     // Value changes of parameters with a mapping role, told by the
-    // controller; the propagation to the targets comes with the slot mapping
-    // loading, until then they change nothing.
-    virtual void OnMappedParamChanged(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*value*/) {}
-    virtual void OnMacroValueChanged(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*value*/) {}
-    virtual void OnMappingParamChanged(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*value*/) {}
-    virtual void OnMappingTotalChanged(int32_t /*source*/, uint32_t /*target*/, const ParamValue& /*value*/)
-    {
-    }
-    virtual void OnMacroNameChanged(uint32_t /*id*/) {}
+    // controller on the message thread: the targets follow through their
+    // amounts and curves.
+    void OnMappedParamChanged(int32_t source, uint32_t id, const ParamValue& value, uint32_t depth = 0);
+    void OnMacroValueChanged(int32_t source, uint32_t id, const ParamValue& value);
+    void OnMappingParamChanged(int32_t source, uint32_t id, const ParamValue& value);
+    // Recomputes one target from its base value and writes it with its
+    // mapping parameters.
+    void PropagateMappedValue(int32_t source, uint32_t targetId, const ParamValue& baseValue,
+                              uint32_t depth = 0);
+    // The instrument's links from a changed parameter to others.
+    void ApplyInstrumentLinks(int32_t source, uint32_t id);
+    // A macro name parameter changed: the slot's macro name follows.
+    void OnMacroNameChanged(uint32_t id);
 
     // Assign mode: the user picks the targets of a main parameter.
     bool IsAssignModeOn() const { return mAssignModeOn; }
@@ -312,17 +457,26 @@ public:
 
     SlotMappingState& GetSlotState(uint32_t slot) { return mSlotStates.at(slot); }
     // Exchanges the live and the staging record of a slot.
-    void SwapStagingState(uint32_t slot)
-    {
-        std::swap(mSlotStates.at(slot), mSlotStates.at(slot + kSlotCount));
-    }
+    void SwapStagingState(uint32_t slot);
     const std::deque<MappedParamDef>& GetMappedParamDefs() const { return mMappedParamDefs; }
     const InstrumentMacroDefs& GetInstrumentMacroDefs() const { return mInstrumentMacroDefs; }
     const InstrumentDataArray& GetInstrumentDefaultParams() const { return mInstrumentDefaultParams; }
     PresetManager* GetPresetManager() const { return mPresetManager; }
     BaseValueList& GetBaseValues() { return mBaseValues; }
+    uint32_t GetCurrentSlot() const { return mCurrentSlot; }
+    uint32_t GetWorkingSlot() const { return mWorkingSlot; }
     void SetCurrentSlot(uint32_t slot) { mCurrentSlot = slot; }
     void SetWorkingSlot(uint32_t slot) { mWorkingSlot = slot; }
+
+    // Set when the mapping code changed a slot's macro or mapping values; the
+    // preset manager reads and clears it.
+    bool mSlotStateChanged = false;
+    // While set, the slot parameters' changes are ignored.
+    bool mIgnoreSlotParams = false;
+    // Slot updates: suspended by the controller, running, loading slots.
+    bool mSlotUpdateSuspended = false;
+    bool mSlotUpdateInProgress = false;
+    bool mLoadingSlots = false;
 
     // Raised on the message thread whenever a destination changes; the audio
     // side empties its caches and clears it.
@@ -354,6 +508,23 @@ public:
     bool mReady = false;
 
 private:
+    static void FillTargetMapping(const MappingEntry& entry, size_t position, TargetMapping& mapping);
+    // Writes a float with the mapping's own source code; -1 is skipped.
+    void WriteMappingParam(int32_t id, float value);
+    bool IsListenedInCurrentSlot(uint32_t id) const;
+    // The index "Macro Edited" selects, -1 without the parameter.
+    int32_t EditedMacroIndex();
+    bool CopyMacroEntry(uint32_t slot, MappingEntry& out);
+    // Whether a holder of the current slot's macros passes the test.
+    template <typename Test> bool AnyMacroHolder(Test&& test);
+
+    // The macro of a source table that owns a holder name, or -1.
+    static int32_t FindSourceOfHolder(const std::unordered_map<uint32_t, SourceInfo>& sources,
+                                      const std::string& holderName, uint32_t slot);
+    // The source of a slot state with that name, or -1.
+    static int32_t FindSourceByName(const SlotMappingState& state, const std::string& name, uint32_t slot);
+    static void AttachEnvelopeParam(MappingEntry& entry, uint32_t id, const ParamDescriptor& descriptor);
+
     // A holder's destination as stored: a signed 32-bit id, -1 for none.
     static int32_t ReadHolderValue(const ParamValue& value);
     void StopListening(int32_t id);
@@ -379,8 +550,37 @@ private:
     std::set<uint32_t> mTransferredIds;
     uint32_t mCurrentSlot = 0;
     uint32_t mWorkingSlot = 0;
+    // While the preset browser is asked for a hardware slot change.
+    bool mSelectingSlotFromHardware = false;
     BaseValueList mBaseValues;
     std::array<SlotMappingState, 2 * kSlotCount> mSlotStates;
+
+    // Publications nest: the outermost operation publishes once.
+    class PublishScope
+    {
+    public:
+        explicit PublishScope(ParamMappingMgr& manager) : mManager(manager) { ++mManager.mPublishDepth; }
+        ~PublishScope()
+        {
+            if (--mManager.mPublishDepth == 0)
+                mManager.PublishSnapshot();
+        }
+        PublishScope(const PublishScope&) = delete;
+        PublishScope& operator=(const PublishScope&) = delete;
+
+    private:
+        ParamMappingMgr& mManager;
+    };
+    std::unique_ptr<MappingSnapshot> BuildSnapshot() const;
+    // The depth and active curve points of a mapping, as the parameters hold
+    // them now.
+    MappingCurve ReadCurve(const TargetMapping& mapping) const;
+
+    uint32_t mPublishDepth = 0;
+    std::atomic<const MappingSnapshot*> mPublished{nullptr};
+    mutable std::atomic<uint32_t> mSnapshotReaders{0};
+    std::unique_ptr<const MappingSnapshot> mCurrentSnapshot;
+    std::vector<std::unique_ptr<const MappingSnapshot>> mRetiredSnapshots;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -23,6 +24,9 @@ namespace Brenvik::WrapperLib
 {
 namespace
 {
+
+using MappingDetail::ForEachInstrumentParam;
+using MappingDetail::SlotParamId;
 
 constexpr const char* kMappingFileName = "/mapping.pref.xml";
 
@@ -43,26 +47,6 @@ std::string InstrumentTableName(int32_t instrumentId)
 bool CanReadMappingFile(const std::string& path)
 {
     return std::ifstream(path).is_open();
-}
-
-// Every parameter of an instrument with its in-slot index, host-visible ones
-// first, as the contents file declares them. Throws std::out_of_range for an
-// instrument without tables.
-template <typename Visit> void ForEachInstrumentParam(int32_t instrumentId, Visit&& visit)
-{
-    const ParameterDescriptors& tables =
-        InstrumentParamDescArray::GetInstance()->At(static_cast<uint32_t>(instrumentId));
-    const std::vector<ParamDescriptor>& vst = tables.GetVstParamDescriptors();
-    for (size_t k = 0; k < vst.size(); ++k)
-        visit(static_cast<uint32_t>(k), vst[k]);
-    const std::vector<ParamDescriptor>& internal = tables.GetInternalParamDescriptors();
-    for (size_t k = 0; k < internal.size(); ++k)
-        visit(kInternalParamFlag | static_cast<uint32_t>(k), internal[k]);
-}
-
-int32_t SlotParamId(uint32_t slot, uint32_t inSlotIndex)
-{
-    return static_cast<int32_t>(MakeParamId(slot, inSlotIndex));
 }
 
 const XmlAttribute* ConfigAttr(const XmlNode* node, const std::string& name)

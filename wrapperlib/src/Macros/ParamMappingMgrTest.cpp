@@ -11,6 +11,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Macros/fixtures/MappingRig.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
@@ -45,19 +46,9 @@ constexpr uint32_t kShortHolder = kInternalParamFlag | 9;
 constexpr int32_t kNamedInstrument = 39;
 } // namespace Map
 
-std::string HolderBytes(int32_t id)
-{
-    return std::string(reinterpret_cast<const char*>(&id), sizeof(id));
-}
-
-void SetMappable(uint32_t instrument, uint32_t index, const std::string& mappingParam, uint64_t count)
-{
-    auto& vst = const_cast<std::vector<ParamDescriptor>&>(
-        InstrumentParamDescArray::GetInstance()->At(instrument).GetVstParamDescriptors());
-    vst[index].mMappingFlags.set(0);
-    vst[index].mMappingParamName = mappingParam;
-    vst[index].mMappingCount = count;
-}
+using fixture::HolderBytes;
+using fixture::ScopedResources;
+using fixture::SetMappable;
 
 void EnsureMappingInstruments()
 {
@@ -94,63 +85,14 @@ void EnsureMappingInstruments()
         descriptor.mMappingFlags.set(9);
 }
 
-// The mapping files go to a resources folder of the test's own.
-class ScopedResources
-{
-public:
-    ScopedResources() : mSaved(CSingleton<Resources>::GetInstance()->GetResourcesFolder())
-    {
-        CSingleton<Resources>::GetInstance()->SetResourcesFolder(mFolder.Path());
-    }
-    ~ScopedResources() { CSingleton<Resources>::GetInstance()->SetResourcesFolder(mSaved); }
-    void WriteMapping(const std::string& xml) const { mFolder.Write("mapping.pref.xml", xml); }
-
-private:
-    ::Brenvik::testing::TempFolder mFolder;
-    std::string mSaved;
-};
-
-class ParamMappingMgrTest : public ::testing::Test
+class ParamMappingMgrTest : public fixture::MappingRigTest
 {
 protected:
     void SetUp() override
     {
         EnsureMappingInstruments();
-        controller.mSlots[0].mInstrumentId = Map::kInstrument;
-        controller.Load(0, Map::kInstrument);
-        controller.mPresetManager = std::make_unique<PresetManager>(&controller);
-        presets = controller.mPresetManager.get();
+        LoadMain(Map::kInstrument);
     }
-    // The manager leaves the controller's registry before the controller goes.
-    void TearDown() override
-    {
-        OnMessageThread([&] { manager.reset(); });
-    }
-
-    template <typename Work> void OnMessageThread(Work&& work) { MessageThread::CallSync(work); }
-
-    ParamMappingMgr& Fresh()
-    {
-        OnMessageThread([&] { manager = std::make_unique<ParamMappingMgr>(controller); });
-        return *manager;
-    }
-    bool Listens(uint32_t id) { return controller.GetListenerRegistry().HasListener(id, manager.get()); }
-    void SetHolder(uint32_t holder, int32_t destination)
-    {
-        OnMessageThread(
-            [&] { controller.SetParamValueFromSource(8, holder, ParamValue(HolderBytes(destination))); });
-    }
-    int32_t Holder(uint32_t holder)
-    {
-        int32_t id = 0;
-        std::memcpy(&id, controller.GetParameter(holder)->GetValue().GetData(), sizeof(id));
-        return id;
-    }
-
-    Steinberg::IPtr<fixture::TestController> owned{new fixture::TestController, false};
-    fixture::TestController& controller = *owned;
-    std::unique_ptr<ParamMappingMgr> manager;
-    PresetManager* presets = nullptr;
 };
 
 TEST_F(ParamMappingMgrTest, FileStructureBecomesDefinitions)

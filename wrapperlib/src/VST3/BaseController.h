@@ -790,7 +790,9 @@ public:
     void MarkCurrentPresetModified() override;
     // Offers a change to the undo history before it is stored; force
     // records whenever the value differs.
-    void RecordParameterUndoableChange(int32_t source, uint32_t id, const ParamValue& newValue, bool force);
+    void RecordParameterUndoableChange(int32_t source, uint32_t id, const ParamValue& newValue,
+                                       bool force) override;
+    int32_t GetEditedParamId() const override { return mEditedParamId; }
     virtual void OnParameterRecorded(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*newValue*/) {}
     // The id whose host gesture a change of id is reported on; -1 for none.
     uint32_t ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id);

@@ -192,6 +192,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     mParamMappingMgr.mMidiControllerNames = mControllerNames;
     if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
         return Steinberg::kResultFalse;
+    mParamMappingMgr.InitializeSlot(0, mSlots[0].mInstrumentId);
     mParamMappingMgr.SwapStagingState(0);
 
     BuildUnitsAndProgramLists();

@@ -218,12 +218,13 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
             else
                 mParamMappingMgr.OnMacroValueChanged(source, id, stored);
         }
-        if (roles.test(3) || roles.test(5) || roles.test(7) || roles.test(8))
+        if (roles.test(3) || roles.test(4) || roles.test(7) || roles.test(8))
             mParamMappingMgr.OnMappingParamChanged(source, id, stored);
         const int32_t target =
             mParamMappingMgr.FindMappedParamByName(descriptor.mMappingParamName, slot, descriptor.mMappingIndex);
-        if (roles.test(6) && target != -1)
-            mParamMappingMgr.OnMappingTotalChanged(source, static_cast<uint32_t>(target), stored);
+        // A base value moves its mapped target from there.
+        if (roles.test(5) && target != -1)
+            mParamMappingMgr.PropagateMappedValue(source, static_cast<uint32_t>(target), stored);
         if (descriptor.HasStorageFlag(kParamTransferTarget) && target != -1 && static_cast<uint32_t>(target) != id)
             SetParamValueFromSource(source, static_cast<uint32_t>(target), stored);
         if (roles.test(9))

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "basictools/testing/AllocationCounter.h"
+#include "wrapperlib/src/Macros/MappingSnapshot.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Macros/fixtures/MappingRig.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+namespace M = fixture::Macro;
+
+class ParamMappingMgrPropagationTest : public fixture::MacroRigTest
+{
+protected:
+    void SetUp() override
+    {
+        MacroRigTest::SetUp();
+        MapTo(M::kMacro1, 0, M::kCutoff);
+    }
+    void SetBase(uint32_t id, float value)
+    {
+        OnMessageThread(
+            [&]
+            {
+                ParamMappingMgr::SetBaseValue(id, manager->GetBaseValues(), value);
+                manager->PublishSnapshot();
+            });
+    }
+    void Move(uint32_t macro, float value)
+    {
+        OnMessageThread([&] { manager->OnMacroValueChanged(11, macro, ParamValue(value)); });
+    }
+    // The audio side's value table: the controller's current values.
+    struct Table
+    {
+        std::vector<float> vst;
+        std::vector<float> internal;
+        ParamMappingMgr::ValueTable view{};
+    };
+    Table ReadTable()
+    {
+        Table table;
+        const ParameterDescriptors& descriptors = InstrumentParamDescArray::GetInstance()->At(M::kInstrument);
+        for (uint32_t k = 0; k < descriptors.GetVstParamDescriptors().size(); ++k)
+            table.vst.push_back(Value(k));
+        for (uint32_t k = 0; k < descriptors.GetInternalParamDescriptors().size(); ++k)
+        {
+            const ParamValue& value = controller.GetParameter(kInternalParamFlag | k)->GetValue();
+            table.internal.push_back(value.IsFloat() ? value.GetFloat() : 0.0f);
+        }
+        table.view[0] = {&table.vst, &table.internal};
+        return table;
+    }
+};
+
+TEST_F(ParamMappingMgrPropagationTest, AmountsAndCurvesMoveTheTarget)
+{
+    SetBase(M::kCutoff, 0.5f);
+    struct Case
+    {
+        const char* label;
+        float amount;
+        float steps;
+        float macro;
+        float expected;
+    };
+    const float active = 1.0f / 3.0f; // one segment
+    const Case cases[] = {
+        {"amount 0.5 adds nothing", 0.5f, active, 0.3f, 0.5f},
+        {"amount 1 adds the response", 1.0f, active, 0.3f, 0.5f + 0.32f},
+        {"amount 0 subtracts it", 0.0f, active, 0.3f, 0.5f - 0.32f},
+        {"no active segment: the macro's value", 1.0f, 0.0f, 0.3f, 0.8f},
+        {"clamped above", 1.0f, active, 1.0f, 1.0f},
+        {"clamped below", 0.0f, active, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        // The curve rises from 0.2 to 0.6 over the macro's range.
+        Set(M::Level(0, 0), 0.2f);
+        Set(M::Level(0, 1), 0.6f);
+        Set(M::Amount(0), c.amount);
+        Set(M::Steps(0), c.steps);
+        Move(M::kMacro1, c.macro);
+        EXPECT_NEAR(Value(M::kCutoff), c.expected, 1e-6f) << c.label;
+        EXPECT_NEAR(Value(M::Total(0)), c.expected, 1e-6f) << c.label;
+    }
+    // The target keeps its base value throughout.
+    EXPECT_FLOAT_EQ(manager->GetBaseValues()[0].second, 0.5f);
+}
+
+TEST_F(ParamMappingMgrPropagationTest, ATwoStateTargetTakesTheSegmentStart)
+{
+    MapTo(M::kMacro1, 1, M::kSwitch);
+    SetBase(M::kSwitch, 0.0f);
+    Set(M::Level(1, 0), 0.25f);
+    Set(M::Level(1, 1), 1.0f);
+    Move(M::kMacro1, 0.9f);
+    EXPECT_FLOAT_EQ(Value(M::Total(1)), 0.25f);
+}
+
+TEST_F(ParamMappingMgrPropagationTest, MessageThreadAndAudioSideGiveEqualTotals)
+{
+    // The macro drives Cutoff and Level through curves that are not the
+    // identity.
+    MapTo(M::kMacro1, 1, M::kLevel);
+    SetBase(M::kCutoff, 0.4f);
+    SetBase(M::kLevel, 0.1f);
+    Set(M::Level(0, 1), 0.7f);
+    Set(M::Amount(0), 0.25f);
+    Set(M::Level(1, 0), 0.3f);
+    Set(M::Amount(1), 0.8f);
+    // Two segments each: one curve turns back on itself, the other rises in
+    // two steps.
+    Set(M::Steps(0), 1.0f);
+    Set(M::Level(0, 2), 0.5f);
+    Set(M::Steps(1), 1.0f);
+    Set(M::Position(1, 1), 0.4f);
+    Set(M::Position(1, 2), 1.0f);
+    Set(M::Level(1, 2), 0.9f);
+    OnMessageThread([&] { manager->PublishSnapshot(); });
+
+    for (const float macro : {0.0f, 0.35f, 0.4f, 0.8f, 1.0f})
+    {
+        Table table = ReadTable();
+        table.vst[M::kMacro1] = macro;
+        ParamMappingMgr::ValuePairs output;
+        output.reserve(16);
+        ParamMappingMgr::BaseValueList base;
+        base.reserve(16);
+        {
+            const ParamMappingMgr::SnapshotReader snapshot(*manager);
+            ASSERT_TRUE(snapshot);
+            snapshot->CopyBaseValues(base);
+            ASSERT_TRUE(snapshot->ComputeMappedValues(M::kMacro1, macro, table.view, output, base));
+        }
+        Move(M::kMacro1, macro);
+        ASSERT_EQ(output.size(), 2u) << macro;
+        EXPECT_EQ(output[0].first, M::kCutoff);
+        EXPECT_FLOAT_EQ(output[0].second, Value(M::kCutoff)) << macro;
+        EXPECT_EQ(output[1].first, M::kLevel);
+        EXPECT_FLOAT_EQ(output[1].second, Value(M::kLevel)) << macro;
+    }
+}
+
+TEST_F(ParamMappingMgrPropagationTest, TheAudioSideNeitherAllocatesNorOverrunsItsLists)
+{
+    MapTo(M::kMacro1, 1, M::kLevel);
+    Table table = ReadTable();
+    ParamMappingMgr::ValuePairs output;
+    output.reserve(8);
+    ParamMappingMgr::BaseValueList base;
+    base.reserve(8);
+
+    ::Brenvik::testing::StartCountingAllocations();
+    bool computed = false;
+    {
+        const ParamMappingMgr::SnapshotReader snapshot(*manager);
+        snapshot->CopyBaseValues(base);
+        computed = snapshot->ComputeMappedValues(M::kMacro1, 0.5f, table.view, output, base);
+        snapshot->SumContributions(M::kCutoff, table.view);
+    }
+    EXPECT_EQ(::Brenvik::testing::StopCountingAllocations(), 0);
+    EXPECT_TRUE(computed);
+    EXPECT_EQ(output.size(), 2u);
+
+    // A full output list ends the work instead of growing.
+    ParamMappingMgr::ValuePairs small;
+    small.reserve(1);
+    base.clear();
+    const ParamMappingMgr::SnapshotReader snapshot(*manager);
+    EXPECT_FALSE(snapshot->ComputeMappedValues(M::kMacro1, 0.5f, table.view, small, base));
+    EXPECT_EQ(small.size(), 1u);
+    EXPECT_EQ(small.capacity(), 1u);
+}
+
+TEST_F(ParamMappingMgrPropagationTest, ASnapshotLivesUntilItsLastReaderLetsGo)
+{
+    const MappingSnapshot* first = nullptr;
+    {
+        const ParamMappingMgr::SnapshotReader held(*manager);
+        first = held.get();
+        MapTo(M::kMacro1, 1, M::kLevel);
+        // Still readable: retired, not freed.
+        EXPECT_GE(manager->GetRetiredSnapshotCount(), 1u);
+        uint32_t target = 0;
+        EXPECT_TRUE(held->FirstTarget(M::kMacro1, target));
+        EXPECT_EQ(target, M::kCutoff);
+        const ParamMappingMgr::SnapshotReader now(*manager);
+        EXPECT_NE(now.get(), first);
+    }
+    OnMessageThread([&] { manager->PublishSnapshot(); });
+    EXPECT_EQ(manager->GetRetiredSnapshotCount(), 0u);
+}
+
+TEST(MappingSnapshotTest, ALoopInTheDataEndsAtTheDepthCap)
+{
+    // Two mappable parameters that drive each other, as broken preset data
+    // could make them.
+    MappingSnapshot snapshot;
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        MappingSnapshot::Target target;
+        target.id = k;
+        target.mappable = true;
+        snapshot.targets.push_back(target);
+        snapshot.targetIndexes[k] = k;
+        snapshot.chainTargets.push_back(k);
+    }
+    snapshot.chains[0] = {1, 1};
+    snapshot.chains[1] = {0, 1};
+    ParamMappingMgr::ValuePairs output;
+    output.reserve(4 * ParamMappingMgr::kMaxChainDepth);
+    ParamMappingMgr::BaseValueList base;
+    base.reserve(4);
+    EXPECT_FALSE(snapshot.ComputeMappedValues(0, 0.5f, ParamMappingMgr::ValueTable{}, output, base));
+    EXPECT_EQ(output.size(), ParamMappingMgr::kMaxChainDepth);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
