@@ -274,6 +274,15 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
             EXPECT_TRUE(row.container->isVisible());
             EXPECT_EQ(row.text->GetText(), "Cutoff");
             EXPECT_FALSE(vibratoEditor->GetRows().at(1).container->isVisible()) << "one routing only";
+
+            // Both pop-ups open, to look at.
+            JuceBrenvikLib::DeclarativeUI::SmartComponent* root = controller->GetViewComponent();
+            ASSERT_NE(root, nullptr);
+            const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
+            juce::File file("/tmp/MorvControllerTest_modulation.png");
+            file.deleteFile();
+            juce::FileOutputStream stream(file);
+            EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
         });
     const float routed = controller->GetParamFloatValue(*cell);
     EXPECT_NE(routed, 0.5f);
