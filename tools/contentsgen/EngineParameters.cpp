@@ -1,11 +1,13 @@
 #include "tools/contentsgen/EngineParameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
 #include "engine/framework/ModuleParam.h"
+#include "engine/modulation/ModulationManager.h"
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/DsplibProcessor.h"
 #include "engine/processor/MorvProcessor.h"
@@ -62,6 +64,30 @@ void UseDefaultConditionAmount(Processor::MorvProcessor& product, EngineParamete
     }
 }
 
+// The vibrato's two matrix routes are set by its switches at the first
+// block, whatever the matrix held before.
+void UseVibratoSwitchAmounts(std::vector<EngineParameter>& parameters)
+{
+    using Manager = Processor::ModulationManager;
+    const auto find = [&parameters](const std::string& name) -> EngineParameter*
+    {
+        for (EngineParameter& parameter : parameters)
+            if (parameter.name == name)
+                return &parameter;
+        return nullptr;
+    };
+    const std::string source = "_Src" + std::to_string(Manager::kVibratoSource + 1) + "_Amount";
+    const std::pair<const char*, uint32_t> routes[] = {{"Vibrato_Osc1", Manager::kOsc1FreqDestination},
+                                                       {"Vibrato_Osc2", Manager::kOsc2FreqDestination}};
+    for (const auto& [switchName, destination] : routes)
+    {
+        const EngineParameter* on = find(switchName);
+        EngineParameter* amount = find("Modulations_Dst" + std::to_string(destination + 1) + source);
+        if (on != nullptr && amount != nullptr)
+            amount->defaultNormalized = on->defaultNormalized >= 0.5f ? (1.0f + Manager::kVibratoAmount) * 0.5f : 0.5f;
+    }
+}
+
 } // namespace
 
 std::vector<EngineParameter> ReadEngineParameters()
@@ -95,8 +121,18 @@ std::vector<EngineParameter> ReadEngineParameters()
             DescribeRecord(*record, parameter);
             UseDefaultConditionAmount(*product, parameter);
         }
+        else
+        {
+            // Modules that keep their values themselves (the modulation
+            // matrix: amount -1 to 1 with 0 at one half, every route on)
+            // start with what the processor answers, not with 0.
+            const float value = id < Engine::kToolTipUpdateId ? product->GetParameter(id) : 0.0f;
+            if (std::isfinite(value))
+                parameter.defaultNormalized = std::clamp(value, 0.0f, 1.0f);
+        }
         parameters.push_back(std::move(parameter));
     }
+    UseVibratoSwitchAmounts(parameters);
     return parameters;
 }
 

@@ -177,6 +177,19 @@ TEST_F(ProductContentsTest, DescriptorsFollowTheEnginesRecords)
     }
 }
 
+TEST_F(ProductContentsTest, ModulationMatrixCellsStartUnroutedAndOn)
+{
+    ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
+    const auto bound = BoundDescriptors();
+    // 0.5 is an amount of 0; the vibrato's own routes follow its switches, off by default.
+    for (const char* name : {"Modulations_Dst1_Src1_Amount", "Modulations_Dst9_Src5_Amount",
+                             "Modulations_Dst4_Src9_Amount", "Modulations_Dst5_Src9_Amount",
+                             "Modulations_Dst50_Src11_Amount"})
+        EXPECT_FLOAT_EQ(bound.find(name)->second->mDefaultValue.GetFloat(), 0.5f) << name;
+    for (const char* name : {"Modulations_Dst1_Src1_Activated", "Modulations_Dst50_Src11_Activated"})
+        EXPECT_FLOAT_EQ(bound.find(name)->second->mDefaultValue.GetFloat(), 1.0f) << name;
+}
+
 TEST_F(ProductContentsTest, EngineStateIsNeitherSavedNorSentAtStart)
 {
     ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);

@@ -1,15 +1,27 @@
 #include "morv/src/controller/MorvController.h"
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <typeinfo>
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/actions/DestinationEditorBase.h"
+#include "jucebrenviklib/src/actions/ModulationDragDest.h"
+#include "jucebrenviklib/src/actions/ModulationDragSource.h"
 #include "morv/src/controller/MorvUIBuilder.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
 
@@ -21,8 +33,80 @@ namespace
 class TestMorvController : public MorvController
 {
 public:
+    using BaseController::mPlugInsManager;
     using BaseController::mPresetManager;
     using BaseController::mSlots;
+};
+
+// A host that plays the editor's edits back to the plug-in's processing, as
+// VST 3 hosts do: each edit reaches the next block as a parameter change.
+class EchoingHost : public WrapperLib::fixture::RecordingHandler,
+                    public Steinberg::Vst::IParameterChanges
+{
+public:
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue value) override
+    {
+        mPending.push_back(std::make_unique<Queue>(id, value));
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return static_cast<Steinberg::int32>(mSent.size()); }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
+    {
+        return index >= 0 && static_cast<size_t>(index) < mSent.size() ? mSent[static_cast<size_t>(index)].get()
+                                                                         : nullptr;
+    }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
+                                                                  Steinberg::int32&) override
+    {
+        return nullptr;
+    }
+    // The edits since the last block become this block's changes.
+    void NextBlock() { mSent = std::move(mPending); mPending.clear(); }
+
+private:
+    class Queue : public Steinberg::Vst::IParamValueQueue
+    {
+    public:
+        Queue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) : mId(id), mValue(value) {}
+        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
+        {
+            *object = nullptr;
+            return Steinberg::kNoInterface;
+        }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
+        Steinberg::int32 PLUGIN_API getPointCount() override { return 1; }
+        Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& offset,
+                                               Steinberg::Vst::ParamValue& value) override
+        {
+            if (index != 0)
+                return Steinberg::kResultFalse;
+            offset = 0;
+            value = mValue;
+            return Steinberg::kResultOk;
+        }
+        Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32, Steinberg::Vst::ParamValue,
+                                               Steinberg::int32&) override
+        {
+            return Steinberg::kResultFalse;
+        }
+
+    private:
+        Steinberg::Vst::ParamID mId;
+        Steinberg::Vst::ParamValue mValue;
+    };
+
+    std::vector<std::unique_ptr<Queue>> mPending;
+    std::vector<std::unique_ptr<Queue>> mSent;
 };
 
 TEST(MorvControllerTest, EverySlotEditorIsBuiltByTheProductsBuilder)
@@ -94,6 +178,130 @@ TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNam
                 EXPECT_NE(build("<" + name + "/>").find("Unknown action: " + name), std::string::npos) << name;
             EXPECT_EQ(owned.size(), 1u);
         });
+}
+
+// The product's editor over the product's engine: the vibrato's handle
+// dropped on the cutoff knob routes the vibrato to the cutoff in the matrix,
+// in one undo step, and the vibrato's pop-up lists the cutoff.
+TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
+{
+    namespace Vst = Steinberg::Vst;
+    using JuceBrenvikLib::DestinationEditorBase;
+    using JuceBrenvikLib::ModulationDragDestComponent;
+    using JuceBrenvikLib::ModulationDragSource;
+    WrapperLib::fixture::ControllerRig rig;
+    rig.CopyProductContents();
+    rig.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
+    Steinberg::IPtr<TestMorvController> controller(new TestMorvController, false);
+    controller->LocateResources(rig.Resources() + "/Morv V");
+    ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+    EchoingHost host;
+    controller->setComponentHandler(&host);
+
+    constexpr int32_t kBlock = 256;
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+    ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
+    controller->setActive(true);
+    std::vector<float> left(kBlock), right(kBlock);
+    std::array<float*, 2> channels{left.data(), right.data()};
+    Vst::AudioBusBuffers output{};
+    output.numChannels = 2;
+    output.channelBuffers32 = channels.data();
+    Vst::ProcessData data{};
+    data.numSamples = kBlock;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numOutputs = 1;
+    data.outputs = &output;
+    data.inputParameterChanges = &host;
+    const auto render = [&]
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            host.NextBlock();
+            ASSERT_EQ(controller->process(data), Steinberg::kResultOk);
+        }
+    };
+    render();
+
+    // Destination 9 (the cutoff, index 8) of source 9 (the vibrato, index 8).
+    const WrapperLib::ParameterDescriptors& registry = WrapperLib::ParameterDescriptors::GetDescriptors(51);
+    const std::optional<uint32_t> cell = registry.FindParamIndex("Modulations_Dst9_Src9_Amount");
+    ASSERT_TRUE(cell);
+    const auto engineValue = [&]
+    {
+        float value = -1.0f;
+        EXPECT_TRUE(controller->mPlugInsManager->ActiveSlot(0).handler->GetParameter(
+            static_cast<uint32_t>(registry.GetDescriptor(*cell).mEngineParamIndex), &value));
+        return value;
+    };
+    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(*cell), 0.5f);
+    EXPECT_FLOAT_EQ(engineValue(), 0.5f) << "no modulation";
+
+    Steinberg::IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    JuceBrenvikLib::IUndoSystem& undo = controller->GetUndoSystem();
+    // The user drags a while after the editor opened: nothing before joins
+    // the drop's step.
+    WrapperLib::MessageThread::CallSync([&] { undo.EndTransaction(false); });
+    const int32_t stepsBefore = undo.GetNumberOfTransactions();
+    DestinationEditorBase* vibratoEditor = nullptr;
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            auto* builder = controller->GetUIBuilder(0);
+            ASSERT_NE(builder, nullptr);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* source = dynamic_cast<ModulationDragSource*>(builder->FindComponent("Vibrato Mod Source"));
+            auto* cutoff = dynamic_cast<ModulationDragDestComponent*>(builder->FindComponent("Cutoff Cell"));
+            vibratoEditor = dynamic_cast<DestinationEditorBase*>(builder->FindComponent("Mod Destination Editor"));
+            ASSERT_NE(source, nullptr);
+            ASSERT_NE(cutoff, nullptr);
+            ASSERT_NE(vibratoEditor, nullptr);
+            EXPECT_EQ(source->GetSourceIndex(), 8);
+            ASSERT_EQ(cutoff->GetDisplays().size(), 1u) << "the cutoff knob shows its modulation";
+
+            // What the toolkit tells the knob while the handle is dragged
+            // over it and let go there.
+            const juce::DragAndDropTarget::SourceDetails over({}, source, {10, 10});
+            ASSERT_TRUE(cutoff->isInterestedInDragSource(over));
+            cutoff->itemDragEnter(over);
+            cutoff->itemDropped(over);
+
+            vibratoEditor->SetOwner(source);
+            vibratoEditor->UpdateEditor();
+            EXPECT_TRUE(vibratoEditor->isVisible());
+            const DestinationEditorBase::DestinationRow& row = vibratoEditor->GetRows().at(0);
+            EXPECT_TRUE(row.container->isVisible());
+            EXPECT_EQ(row.text->GetText(), "Cutoff");
+            EXPECT_FALSE(vibratoEditor->GetRows().at(1).container->isVisible()) << "one routing only";
+
+            // Both pop-ups open, to look at.
+            JuceBrenvikLib::DeclarativeUI::SmartComponent* root = controller->GetViewComponent();
+            ASSERT_NE(root, nullptr);
+            const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
+            juce::File file("/tmp/MorvControllerTest_modulation.png");
+            file.deleteFile();
+            juce::FileOutputStream stream(file);
+            EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+        });
+    const float routed = controller->GetParamFloatValue(*cell);
+    EXPECT_NE(routed, 0.5f);
+    render();
+    EXPECT_FLOAT_EQ(engineValue(), routed);
+    EXPECT_EQ(undo.GetNumberOfTransactions(), stepsBefore + 1);
+    ASSERT_EQ(controller->GetUndoSystem().GetTransaction(stepsBefore).mChanges.size(), 1u);
+    EXPECT_EQ(controller->GetUndoSystem().GetTransaction(stepsBefore).mChanges[0]->GetDescription(),
+              "Modulations Dst9 Src9 Amount : 0.500 > 0.625");
+
+    WrapperLib::MessageThread::CallSync([&] { undo.Undo(); });
+    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(*cell), 0.5f);
+    render();
+    EXPECT_FLOAT_EQ(engineValue(), 0.5f);
+
+    view->release();
+    controller->setActive(false);
+    controller->setComponentHandler(nullptr);
+    controller->terminate();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
+#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
@@ -247,12 +248,11 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 ASSERT_NE(descriptor, nullptr);
                 const size_t items =
                     descriptor->mItemList != nullptr ? descriptor->mItemList->mNames.size() : 0;
-                if (binding.tag == "softknob")
+                if (binding.tag == "softknob" || binding.tag == "softbar")
                 {
                     EXPECT_EQ(items, 0u) << "a list on a knob";
-                    // A real knob, bound to the parameter it names.
-                    auto* knob =
-                        dynamic_cast<JuceBrenvikLib::SoftKnob*>(builder->FindComponent(binding.title));
+                    // A real knob or bar, bound to the parameter it names.
+                    auto* knob = dynamic_cast<JuceBrenvikLib::ISlider*>(builder->FindComponent(binding.title));
                     ASSERT_NE(knob, nullptr);
                     bool internal = false;
                     EXPECT_EQ(static_cast<uint32_t>(knob->GetMainParamId()),
