@@ -12,36 +12,11 @@
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/widgets/CopyIcon.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
-#include "wrapperlib/src/VST3/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-// The real history, with its transaction bounds recorded.
-class SelectorUndoSystem : public WrapperLib::UndoSystem
-{
-public:
-    void BeginTransaction(const std::string& name, bool undoInReverse) override
-    {
-        calls.push_back("begin " + name);
-        UndoSystem::BeginTransaction(name, undoInReverse);
-    }
-    void EndTransaction(bool allowMergeWithNext) override
-    {
-        calls.push_back("end");
-        UndoSystem::EndTransaction(allowMergeWithNext);
-    }
-    std::vector<std::string> calls;
-};
-
-class SelectorPresetManager : public IPresetManager
-{
-public:
-    IUndoSystem* GetUndoSystem() override { return &undo; }
-    SelectorUndoSystem undo;
-};
 
 // Four icons c1 .. c4 over Sel (10: None, 1 .. 4), the selection flags
 // F1 .. F4 (11 .. 14) and the target flags T1 .. T4 (21 .. 24). Each icon
@@ -131,7 +106,7 @@ protected:
     }
     std::vector<std::string> TakeSignals() { return std::exchange(signals, {}); }
 
-    SelectorPresetManager presets;
+    testing::RecordingUndoPresetManager presets;
     std::unique_ptr<CopySelector> own;
     std::vector<std::string> signals;
 };
