@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/actions/ComponentAnimator.h"
 #include "jucebrenviklib/src/actions/ComponentFlasher.h"
+#include "jucebrenviklib/src/actions/CopySelector.h"
 #include "jucebrenviklib/src/actions/DataDispatcher.h"
 #include "jucebrenviklib/src/actions/DiscreteParamConverter.h"
 #include "jucebrenviklib/src/actions/EnvelopePanelManager.h"
@@ -191,7 +192,7 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("click_and_drag_selector", Plain, &CreateAction<ClickAndDragSelector>),
     MakeActionEntry("component-animator", Layout, &CreateAction<ComponentAnimator>),
     MakeActionEntry("component-flasher", Plain, &CreateAction<ComponentFlasher>),
-    MakeActionEntry("copyselector"),
+    MakeActionEntry("copyselector", Plain, &CreateWithPresetManager<CopySelector>),
     MakeActionEntry("data_dispatcher", Plain, &CreateAction<DataDispatcher>),
     MakeActionEntry("discrete_constant_converter", Plain, &CreateDiscreteConverter<DiscreteConstantConverter>),
     MakeActionEntry("discrete_param_converter", Plain, &CreateDiscreteConverter<DiscreteParamConverter>),

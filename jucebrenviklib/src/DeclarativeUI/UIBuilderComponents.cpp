@@ -24,6 +24,7 @@
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/ComboboxCustom.h"
+#include "jucebrenviklib/src/widgets/CopyIcon.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CpuMeter.h"
 #include "jucebrenviklib/src/widgets/Cursor.h"
@@ -335,6 +336,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return Combobox::Create(element, name, mShared);
         if (tag == "combobox-custom")
             return ComboboxCustom::Create(element, name, mShared);
+        if (tag == "copyicon")
+            return CopyIcon::Create(element, name, mShared);
         if (tag == "localpresetcombobrowser")
             return LocalPresetComboboxBrowser::Create(element, name, mShared);
         if (tag == "localpresetcombobrowser_controlled")

@@ -8,36 +8,11 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
-#include "wrapperlib/src/VST3/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-// The real history, with its transaction bounds recorded.
-class RecordingUndoSystem : public WrapperLib::UndoSystem
-{
-public:
-    void BeginTransaction(const std::string& name, bool undoInReverse) override
-    {
-        calls.push_back("begin " + name);
-        UndoSystem::BeginTransaction(name, undoInReverse);
-    }
-    void EndTransaction(bool allowMergeWithNext) override
-    {
-        calls.push_back("end");
-        UndoSystem::EndTransaction(allowMergeWithNext);
-    }
-    std::vector<std::string> calls;
-};
-
-class UndoPresetManager : public IPresetManager
-{
-public:
-    IUndoSystem* GetUndoSystem() override { return &undo; }
-    RecordingUndoSystem undo;
-};
 
 // Four blocks of five parameters: selectors Sel1 .. Sel4 (ids 90 .. 93),
 // block k element j at id 100 + 10k + j (named "P" + id), Target (id 200)
@@ -300,7 +275,7 @@ TEST_F(ParamCopierTest, PasteFirstAndLastBracketOneNamedUndoStep)
     };
     for (const Case& c : cases)
     {
-        UndoPresetManager presetManager;
+        testing::RecordingUndoPresetManager presetManager;
         ParamCopier::Settings settings;
         settings.transactionName = c.pattern;
         settings.notEmpty = c.notEmpty;
@@ -315,7 +290,7 @@ TEST_F(ParamCopierTest, PasteFirstAndLastBracketOneNamedUndoStep)
     }
 
     // Pastes between the two join the one step.
-    UndoPresetManager presetManager;
+    testing::RecordingUndoPresetManager presetManager;
     ParamCopier::Settings settings;
     settings.notEmpty = true;
     MakeCopier(settings, &presetManager);

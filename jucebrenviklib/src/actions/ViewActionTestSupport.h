@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "wrapperlib/src/VST3/UndoSystem.h"
 
 // A whole view built from a main view file over a small parameter model, for
 // the actions that follow parameters and drive widgets.
@@ -209,6 +210,31 @@ class LoadingPresetManager : public IPresetManager
 public:
     bool IsLoadingPreset() const override { return loading; }
     bool loading = false;
+};
+
+// The real history, with its transaction bounds recorded.
+class RecordingUndoSystem : public WrapperLib::UndoSystem
+{
+public:
+    void BeginTransaction(const std::string& name, bool undoInReverse) override
+    {
+        calls.push_back("begin " + name);
+        UndoSystem::BeginTransaction(name, undoInReverse);
+    }
+    void EndTransaction(bool allowMergeWithNext) override
+    {
+        calls.push_back("end");
+        UndoSystem::EndTransaction(allowMergeWithNext);
+    }
+    std::vector<std::string> calls;
+};
+
+// A preset manager with that history.
+class RecordingUndoPresetManager : public IPresetManager
+{
+public:
+    IUndoSystem* GetUndoSystem() override { return &undo; }
+    RecordingUndoSystem undo;
 };
 
 // Text slots take their argument by reference.
