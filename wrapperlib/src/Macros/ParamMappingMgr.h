@@ -346,6 +346,9 @@ public:
     void CollectMappedSourceIds(std::set<uint32_t>& out) const;
     // Debug listing of a parameter's mapping on standard output.
     void DumpParamMapping(uint32_t paramId) const;
+    // Refits a macro's mapping at a holder position so that its destination
+    // keeps its value; macroIndex -1 is the macro "Macro Edited" selects.
+    void FitMappingToTarget(int32_t macroIndex, uint64_t position);
 
     // Fills the macros of slot 0 from the parts' hardware mappings and gives
     // them their default names: mode 1 every treated macro from slot 1, mode 2
