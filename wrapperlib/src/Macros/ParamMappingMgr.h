@@ -336,6 +336,19 @@ public:
     std::string GetMappedParamDisplayName(uint32_t paramId, bool withPrefix);
     // Whether following the mappings from a parameter comes to source.
     bool ReachesSource(uint32_t from, uint32_t source, uint32_t depth = 0) const;
+    // Whether a source's first destination is a macro; a plain parameter, or,
+    // without destination, whether slot 0 is shown. False for a non-source.
+    bool MappedTargetIsMacro(uint32_t paramId) const;
+    bool MappedTargetIsPlainParam(uint32_t paramId) const;
+    // The 1-based number of the macro a parameter is, or leads to.
+    bool GetMacroNumber(uint32_t paramId, uint32_t& out, uint32_t depth = 0) const;
+    // Every source of every family of the three slots.
+    void CollectMappedSourceIds(std::set<uint32_t>& out) const;
+    // Debug listing of a parameter's mapping on standard output.
+    void DumpParamMapping(uint32_t paramId) const;
+    // Refits a macro's mapping at a holder position so that its destination
+    // keeps its value; macroIndex -1 is the macro "Macro Edited" selects.
+    void FitMappingToTarget(int32_t macroIndex, uint64_t position);
 
     // Fills the macros of slot 0 from the parts' hardware mappings and gives
     // them their default names: mode 1 every treated macro from slot 1, mode 2
@@ -534,6 +547,9 @@ private:
     // The destination held by a family's holder, -1 for none.
     int32_t ReadDestination(const SourceInfo& info, int32_t familySlot, int32_t holderId) const;
     float Value(int32_t id) const;
+    // Whether the parameter is a source of its slot; target gets its first
+    // destination, -1 for none.
+    bool FirstTargetOfSource(uint32_t paramId, int32_t& target) const;
 
     IGuiParamManager& mParams;
     PresetManager* mPresetManager = nullptr;
