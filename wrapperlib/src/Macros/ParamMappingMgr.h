@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -22,10 +23,16 @@
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamValue.h"
 
+namespace Brenvik::JuceBrenvikLib
+{
+struct PresetData;
+}
+
 namespace Brenvik::WrapperLib
 {
 
 class IGuiParamManager;
+class MacroContentPanel;
 class MappingSnapshot;
 struct ParamDescriptor;
 class ParamInterface;
@@ -364,6 +371,50 @@ public:
     // Makes a parameter a destination of the edited macro at its first free
     // holder.
     void AssignParamToEditedMacro(uint32_t paramId);
+
+    // Brings the working slot's mappings in line with its parameters after a
+    // preset load, a slot change or an edit; macroIndex rebuilds that one
+    // macro with the slot as working slot.
+    void LoadCurrentSlot(int32_t source, bool reloadMappings, bool reloadMacros, bool reloadOddMappings,
+                         uint32_t slot, std::optional<uint64_t> macroIndex = std::nullopt);
+    // Which parts of a slot's mapping state a preset being loaded rebuilds.
+    struct PresetMacroAnalysis
+    {
+        bool reloadMappings = false;
+        bool reloadMacros = false;
+        bool anyMacroContent = false;
+        bool reloadOddMappings = false;
+    };
+    void AnalysePresetMacros(const JuceBrenvikLib::PresetData& preset, uint32_t loadedSlot, uint32_t slot,
+                             PresetMacroAnalysis& out);
+
+    // Chooses the slots to load after a preset or configuration change and
+    // the current slot; loadedPart 0 for a whole preset, else the 1-based part.
+    void UpdateCurrentSlot(uint32_t loadedPart, const std::function<void()>& completion = {});
+    // The source that assignments go to for a clicked parameter; -1 when
+    // assign mode turns on.
+    int32_t SelectAssignTarget(int32_t paramId, bool publish);
+
+    // One entry of a parameter selector's choices.
+    struct SelectableParam
+    {
+        int32_t mappedSlot = 0;
+        std::string name;
+        std::string displayName;
+    };
+    // Makes a parameter the first destination of the assign target.
+    void AssignParamToAssignTarget(uint32_t paramId);
+    // Re-maps a slot's macro holders whose range lies outside 0 to 1; true
+    // when anything was re-mapped.
+    bool RepairMacroMappings(uint32_t slot, int32_t macroIndex);
+    std::vector<SelectableParam> GetSelectableParams(const std::string& sourceName, bool withPrefix);
+    // True when the destination name was found.
+    bool SelectParamForSource(const std::string& sourceName, const std::string& destName, int32_t position,
+                              int32_t depth);
+    void SetMappingAndNotify(uint32_t sourceId, int32_t destId, int32_t position);
+
+    // Set by the panel's constructor, cleared by its destructor.
+    MacroContentPanel* mMacroContentPanel = nullptr;
 
     // Forgets one slot's mappings and stops listening to its parameters;
     // resetSlot0Macros also unlinks slot 0's macros. Always true.
