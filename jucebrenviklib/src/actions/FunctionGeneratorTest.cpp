@@ -14,10 +14,10 @@ namespace
 {
 
 // The generator "g" drives Cutoff (1); Rate (70) may set its cycle.
-class FunctionGeneratorTest : public ::testing::Test, public testing::ViewActionFixture
+class FunctionGeneratorActionTest : public ::testing::Test, public testing::ViewActionFixture
 {
 protected:
-    FunctionGeneratorTest()
+    FunctionGeneratorActionTest()
     {
         model.parameters[70] = {"Rate", 0.0f, {}, {}, false};
         model.writable = true;
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(FunctionGeneratorTest, ARampRunsItsStepsThenRestsAndStartsAgain)
+TEST_F(FunctionGeneratorActionTest, ARampRunsItsStepsThenRestsAndStartsAgain)
 {
     ASSERT_EQ(BuildGenerator(R"(increment-time="100" function-time="1000" function-type="linear")"), "");
     EXPECT_TRUE(Generator().isTimerRunning());
@@ -69,7 +69,7 @@ TEST_F(FunctionGeneratorTest, ARampRunsItsStepsThenRestsAndStartsAgain)
                "reverse");
 }
 
-TEST_F(FunctionGeneratorTest, EachCurveGivesItsValues)
+TEST_F(FunctionGeneratorActionTest, EachCurveGivesItsValues)
 {
     struct Case
     {
@@ -116,7 +116,7 @@ TEST_F(FunctionGeneratorTest, EachCurveGivesItsValues)
     }
 }
 
-TEST_F(FunctionGeneratorTest, ASecondParameterSetsTheCycle)
+TEST_F(FunctionGeneratorActionTest, ASecondParameterSetsTheCycle)
 {
     ASSERT_EQ(
         BuildGenerator(R"(increment-time="100" function-time="1000" max-time="1100" function-type="linear")",
@@ -135,7 +135,7 @@ TEST_F(FunctionGeneratorTest, ASecondParameterSetsTheCycle)
     EXPECT_EQ(Generator().GetCurrentType(), FunctionGenerator::kLinear);
 }
 
-TEST_F(FunctionGeneratorTest, BadDeclarationsAreRefused)
+TEST_F(FunctionGeneratorActionTest, BadDeclarationsAreRefused)
 {
     struct Case
     {

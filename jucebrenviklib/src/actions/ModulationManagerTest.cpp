@@ -46,7 +46,7 @@ juce::MouseEvent ClickOn(juce::Component& component, juce::ModifierKeys mods)
 
 // A manager made in code over the grid's widgets, as its configuration
 // would make it.
-class ModulationManagerTest : public ::testing::Test, public testing::ModulationGridFixture
+class ModulationManagerActionTest : public ::testing::Test, public testing::ModulationGridFixture
 {
 protected:
     void SetUp() override { ASSERT_EQ(Build(GridComponents()), ""); }
@@ -121,7 +121,7 @@ protected:
     std::vector<std::string> assigned;
 };
 
-TEST_F(ModulationManagerTest, ChoosingASourceOrADestinationClearsTheOther)
+TEST_F(ModulationManagerActionTest, ChoosingASourceOrADestinationClearsTheOther)
 {
     Make(Attributes());
     // The source buttons pick their source, the selects their destination.
@@ -151,7 +151,7 @@ TEST_F(ModulationManagerTest, ChoosingASourceOrADestinationClearsTheOther)
     EXPECT_FALSE(Display("t1").IsInAssignMode());
 }
 
-TEST_F(ModulationManagerTest, HoverPreviewsASourceOnlyAfterTheDelay)
+TEST_F(ModulationManagerActionTest, HoverPreviewsASourceOnlyAfterTheDelay)
 {
     ModulationManagerAttributes attributes = Attributes();
     attributes.hoverOnSrc = true;
@@ -183,7 +183,7 @@ TEST_F(ModulationManagerTest, HoverPreviewsASourceOnlyAfterTheDelay)
     EXPECT_EQ(hovered.back(), 0);
 }
 
-TEST_F(ModulationManagerTest, GroupFiltersAndLocksRestrictNewRoutesOnly)
+TEST_F(ModulationManagerActionTest, GroupFiltersAndLocksRestrictNewRoutesOnly)
 {
     // LFO may only go to group 1 (t0); Reso (t1) is in group 2.
     ModulationManagerAttributes attributes = Attributes();
@@ -216,7 +216,7 @@ TEST_F(ModulationManagerTest, GroupFiltersAndLocksRestrictNewRoutesOnly)
     EXPECT_TRUE(Widget("k1").isEnabled());
 }
 
-TEST_F(ModulationManagerTest, SelectMenuListsRemovesAndMutesAssignedSources)
+TEST_F(ModulationManagerActionTest, SelectMenuListsRemovesAndMutesAssignedSources)
 {
     Make(Attributes());
     EXPECT_EQ(MenuItems(manager->BuildRemoveMenu(1)),
@@ -250,7 +250,7 @@ TEST_F(ModulationManagerTest, SelectMenuListsRemovesAndMutesAssignedSources)
     EXPECT_FLOAT_EQ(Amount(1, 0), 0.5f);
 }
 
-TEST_F(ModulationManagerTest, OnlyAPopupClickOnASelectOpensTheMenu)
+TEST_F(ModulationManagerActionTest, OnlyAPopupClickOnASelectOpensTheMenu)
 {
     ModulationManagerAttributes attributes = Attributes();
     attributes.allowRmPopup = true;
@@ -275,7 +275,7 @@ TEST_F(ModulationManagerTest, OnlyAPopupClickOnASelectOpensTheMenu)
     root.removeFromDesktop();
 }
 
-TEST_F(ModulationManagerTest, OnlyOneSrcTitleClickKeepsTheFocusedSourceAlone)
+TEST_F(ModulationManagerActionTest, OnlyOneSrcTitleClickKeepsTheFocusedSourceAlone)
 {
     ModulationManagerAttributes attributes = Attributes();
     attributes.titles[0].onlyOneSrc = true;
@@ -291,7 +291,7 @@ TEST_F(ModulationManagerTest, OnlyOneSrcTitleClickKeepsTheFocusedSourceAlone)
     EXPECT_FLOAT_EQ(Amount(0, 1), 0.9f);
 }
 
-TEST_F(ModulationManagerTest, AssignedSignalsCountSidechainSources)
+TEST_F(ModulationManagerActionTest, AssignedSignalsCountSidechainSources)
 {
     ModulationManagerAttributes attributes = Attributes();
     attributes.signalAssignedToDst = true;
@@ -323,7 +323,7 @@ TEST_F(ModulationManagerTest, AssignedSignalsCountSidechainSources)
     EXPECT_EQ(assigned, (std::vector<std::string>{"0:0", "1:0", "2:0"}));
 }
 
-TEST_F(ModulationManagerTest, PairsOutsideTheGridHaveNoParameter)
+TEST_F(ModulationManagerActionTest, PairsOutsideTheGridHaveNoParameter)
 {
     Make(Attributes());
     Brenvik::testing::LogCapture log({"param"});
@@ -336,7 +336,7 @@ TEST_F(ModulationManagerTest, PairsOutsideTheGridHaveNoParameter)
     EXPECT_EQ(log.Matching("ModulationManager: out of range dest index.").size(), 1u);
 }
 
-TEST_F(ModulationManagerTest, ADeletedControlIsForgotten)
+TEST_F(ModulationManagerActionTest, ADeletedControlIsForgotten)
 {
     Make(Attributes());
     Host(kCurSrc, SrcValue(0));
