@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,9 +41,30 @@ public:
 };
 
 // The changed-flag rules shared by every owner of records (leaf modules,
-// containers, cloners). They return nothing: writes always succeed.
+// containers, cloners). They return nothing: writes always succeed. The last
+// two run for many modules every block, so they are inline.
 void WriteNormalized(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged, float normalizedValue);
-void WriteValue(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged, float realValue);
-void MarkFlags(std::vector<uint8_t>& flags, bool& anyChanged, bool changed);
+
+inline void WriteValue(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged, float realValue)
+{
+    if (changedFlag != 0)
+    {
+        anyChanged = true;
+    }
+    else if (realValue != record.PeekValue())
+    {
+        changedFlag = 1;
+        anyChanged = true;
+    }
+    record.value = realValue;
+    record.valueState = ValueNewer;
+}
+
+inline void MarkFlags(std::vector<uint8_t>& flags, bool& anyChanged, bool changed)
+{
+    if (anyChanged || changed)
+        std::fill(flags.begin(), flags.end(), static_cast<uint8_t>(changed ? 1 : 0));
+    anyChanged = changed;
+}
 
 } // namespace Brenvik::dsp
