@@ -89,11 +89,6 @@ void UnitModule::GetParameterName(uint32_t index, NameBuffer& out)
     out.Append(params[index].name);
 }
 
-void UnitModule::MarkParametersChanged(bool changed)
-{
-    MarkFlags(paramChanged, anyParamChanged, changed);
-}
-
 void UnitModule::ChangeParameterMapping(uint32_t index, const MappingChange& change)
 {
     if (index >= params.size())

@@ -10,36 +10,6 @@
 
 namespace Brenvik::dsp {
 
-// Base of every leaf module: its parameters are a vector of records with one
-// changed flag each. A flag is set only when a write really changes the
-// value, and stays set until the owner clears the flags after the next block.
-class UnitModule : public Module
-{
-public:
-    // Room for capacity records; the derived constructor appends them.
-    UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, uint32_t capacity);
-    UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, std::vector<ModuleParam> records);
-    UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, const std::vector<std::string>& names);
-
-    void SetSampleRate(float sampleRate, uint32_t blockSize) override;
-    void Reset(bool hard) override;
-    bool SetParameter(uint32_t index, float normalizedValue) override;
-    float GetParameter(uint32_t index) override;
-    void GetParameterName(uint32_t index, NameBuffer& out) override;
-    void MarkParametersChanged(bool changed) override;
-    bool SetParameterValue(uint32_t index, float realValue) override;
-    ModuleParam* ParameterRecord(uint32_t index) override { return index < params.size() ? &params[index] : nullptr; }
-    void ChangeParameterMapping(uint32_t index, const MappingChange& change) override;
-
-    float GetParameterValue(uint32_t index) { return params[index].GetValue(); }
-    void AddParameter(ModuleParam record);
-    void MarkAllParametersChanged();
-
-    std::vector<ModuleParam> params;
-    std::vector<uint8_t> paramChanged;
-    bool anyParamChanged = false;
-};
-
 // The changed-flag rules shared by every owner of records (leaf modules,
 // containers, cloners). They return nothing: writes always succeed. The last
 // two run for many modules every block, so they are inline.
@@ -66,5 +36,35 @@ inline void MarkFlags(std::vector<uint8_t>& flags, bool& anyChanged, bool change
         std::fill(flags.begin(), flags.end(), static_cast<uint8_t>(changed ? 1 : 0));
     anyChanged = changed;
 }
+
+// Base of every leaf module: its parameters are a vector of records with one
+// changed flag each. A flag is set only when a write really changes the
+// value, and stays set until the owner clears the flags after the next block.
+class UnitModule : public Module
+{
+public:
+    // Room for capacity records; the derived constructor appends them.
+    UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, uint32_t capacity);
+    UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, std::vector<ModuleParam> records);
+    UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, const std::vector<std::string>& names);
+
+    void SetSampleRate(float sampleRate, uint32_t blockSize) override;
+    void Reset(bool hard) override;
+    bool SetParameter(uint32_t index, float normalizedValue) override;
+    float GetParameter(uint32_t index) override;
+    void GetParameterName(uint32_t index, NameBuffer& out) override;
+    void MarkParametersChanged(bool changed) override { MarkFlags(paramChanged, anyParamChanged, changed); }
+    bool SetParameterValue(uint32_t index, float realValue) override;
+    ModuleParam* ParameterRecord(uint32_t index) override { return index < params.size() ? &params[index] : nullptr; }
+    void ChangeParameterMapping(uint32_t index, const MappingChange& change) override;
+
+    float GetParameterValue(uint32_t index) { return params[index].GetValue(); }
+    void AddParameter(ModuleParam record);
+    void MarkAllParametersChanged();
+
+    std::vector<ModuleParam> params;
+    std::vector<uint8_t> paramChanged;
+    bool anyParamChanged = false;
+};
 
 } // namespace Brenvik::dsp
