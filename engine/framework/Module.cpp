@@ -34,16 +34,4 @@ void Module::AppendPrefix(NameBuffer& out) const
     out.Append("_");
 }
 
-bool ProcessSubModule(Module& module, const ProcessContext& moduleContext)
-{
-    const bool prepared = module.PrepareProcess(moduleContext);
-    if (!prepared || moduleContext.inputCount > module.inputCount ||
-        moduleContext.outputCount > module.outputCount)
-        return false;
-    const bool result = module.Process(moduleContext);
-    module.dirty = false;
-    module.MarkParametersChanged(false);
-    return result;
-}
-
 } // namespace Brenvik::dsp

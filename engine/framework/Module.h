@@ -54,7 +54,20 @@ public:
 
 // Runs one block of a sub-module the way every owner does: prepare, process
 // when the context fits the module's counts, then clear its dirty and changed
-// flags. Returns false when the module was skipped. Audio thread.
-bool ProcessSubModule(Module& module, const ProcessContext& moduleContext);
+// flags. Returns false when the module was skipped. Inline so that an owner
+// that knows a final module type calls it without virtual dispatch, as each
+// block runs it thousands of times. Audio thread.
+template <typename T>
+inline bool ProcessSubModule(T& module, const ProcessContext& moduleContext)
+{
+    const bool prepared = module.PrepareProcess(moduleContext);
+    if (!prepared || moduleContext.inputCount > module.inputCount ||
+        moduleContext.outputCount > module.outputCount)
+        return false;
+    const bool result = module.Process(moduleContext);
+    module.dirty = false;
+    module.MarkParametersChanged(false);
+    return result;
+}
 
 } // namespace Brenvik::dsp

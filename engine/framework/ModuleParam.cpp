@@ -118,11 +118,9 @@ void ModuleParam::SyncNormalized()
     valueState = InSync;
 }
 
-float ModuleParam::GetModulatedValue(const ProcessContext& context, uint32_t index)
+float ModuleParam::ModulatedValue(float modulation)
 {
-    if (const float* input = context.ActiveInput(index))
-        return ToValue(Clamp01(GetNormalizedValue() + input[0]));
-    return GetValue();
+    return ToValue(Clamp01(GetNormalizedValue() + modulation));
 }
 
 void ModuleParam::GetModulatedValues(const ProcessContext& context, uint32_t index, float* out)

@@ -68,8 +68,14 @@ public:
     float PeekValue() const { return valueState == NormalizedNewer ? ToValue(normalized) : value; }
 
     // The real value with this block's modulation: input index of the context
-    // adds its first sample to the normalized value. Audio thread.
-    float GetModulatedValue(const ProcessContext& context, uint32_t index);
+    // adds its first sample to the normalized value. Inline for the common
+    // unmodulated read. Audio thread.
+    float GetModulatedValue(const ProcessContext& context, uint32_t index)
+    {
+        if (const float* input = context.ActiveInput(index))
+            return ModulatedValue(input[0]);
+        return GetValue();
+    }
     // The same per sample over the context's frameCount. Audio thread.
     void GetModulatedValues(const ProcessContext& context, uint32_t index, float* out);
     // Normalized to real values; count is a multiple of 4. Audio thread.
@@ -97,6 +103,7 @@ public:
     int32_t valueState = InSync;
 
 private:
+    float ModulatedValue(float modulation);
     float SteppedValue(float normalizedValue) const;
     void SyncNormalized();
     void SyncValue();

@@ -282,10 +282,10 @@ public:
         float* inputsB[kMaxCopyBuffers];
         float* outputsA[kMaxCopyBuffers];
         float* outputsB[kMaxCopyBuffers];
-        Gather(inputsA, layout.inputsA, context.inputs, context.inputCount);
-        Gather(inputsB, layout.inputsB, context.inputs, context.inputCount);
-        Gather(outputsA, layout.outputsA, context.outputs, context.outputCount);
-        Gather(outputsB, layout.outputsB, context.outputs, context.outputCount);
+        Gather(inputsA, layout.inputsA, context.inputs, context.inputCount, inputCount);
+        Gather(inputsB, layout.inputsB, context.inputs, context.inputCount, inputCount);
+        Gather(outputsA, layout.outputsA, context.outputs, context.outputCount, outputCount);
+        Gather(outputsB, layout.outputsB, context.outputs, context.outputCount, outputCount);
 
         const float* globalInput = Buffer(context.inputs, context.inputCount, layout.globalInput);
         const float globalModulation = globalInput != nullptr ? globalInput[0] : 0.0f;
@@ -472,8 +472,17 @@ private:
         return buffers != nullptr && position < count ? buffers[position] : nullptr;
     }
 
-    static void Gather(float** copyBuffers, const std::vector<uint32_t>& positions, float** buffers, uint32_t count)
+    // Every position lies below the spreader's own count (checked when it is
+    // built), so a context of that many buffers needs no check per entry.
+    static void Gather(float** copyBuffers, const std::vector<uint32_t>& positions, float** buffers, uint32_t count,
+                       uint32_t ownCount)
     {
+        if (buffers != nullptr && count >= ownCount)
+        {
+            for (size_t j = 0; j < positions.size(); ++j)
+                copyBuffers[j] = buffers[positions[j]];
+            return;
+        }
         for (size_t j = 0; j < positions.size(); ++j)
             copyBuffers[j] = Buffer(buffers, count, positions[j]);
     }

@@ -20,28 +20,6 @@ void WriteNormalized(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged
     record.valueState = NormalizedNewer;
 }
 
-void WriteValue(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged, float realValue)
-{
-    if (changedFlag != 0)
-    {
-        anyChanged = true;
-    }
-    else if (realValue != record.PeekValue())
-    {
-        changedFlag = 1;
-        anyChanged = true;
-    }
-    record.value = realValue;
-    record.valueState = ValueNewer;
-}
-
-void MarkFlags(std::vector<uint8_t>& flags, bool& anyChanged, bool changed)
-{
-    if (anyChanged || changed)
-        std::fill(flags.begin(), flags.end(), static_cast<uint8_t>(changed ? 1 : 0));
-    anyChanged = changed;
-}
-
 UnitModule::UnitModule(std::string moduleName, uint32_t inputs, uint32_t outputs, uint32_t capacity)
     : Module(std::move(moduleName), inputs, outputs)
     , paramChanged(capacity, 0)
@@ -109,11 +87,6 @@ void UnitModule::GetParameterName(uint32_t index, NameBuffer& out)
         return;
     AppendPrefix(out);
     out.Append(params[index].name);
-}
-
-void UnitModule::MarkParametersChanged(bool changed)
-{
-    MarkFlags(paramChanged, anyParamChanged, changed);
 }
 
 void UnitModule::ChangeParameterMapping(uint32_t index, const MappingChange& change)

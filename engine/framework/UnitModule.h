@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,33 @@
 #include "engine/framework/ModuleParam.h"
 
 namespace Brenvik::dsp {
+
+// The changed-flag rules shared by every owner of records (leaf modules,
+// containers, cloners). They return nothing: writes always succeed. The last
+// two run for many modules every block, so they are inline.
+void WriteNormalized(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged, float normalizedValue);
+
+inline void WriteValue(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged, float realValue)
+{
+    if (changedFlag != 0)
+    {
+        anyChanged = true;
+    }
+    else if (realValue != record.PeekValue())
+    {
+        changedFlag = 1;
+        anyChanged = true;
+    }
+    record.value = realValue;
+    record.valueState = ValueNewer;
+}
+
+inline void MarkFlags(std::vector<uint8_t>& flags, bool& anyChanged, bool changed)
+{
+    if (anyChanged || changed)
+        std::fill(flags.begin(), flags.end(), static_cast<uint8_t>(changed ? 1 : 0));
+    anyChanged = changed;
+}
 
 // Base of every leaf module: its parameters are a vector of records with one
 // changed flag each. A flag is set only when a write really changes the
@@ -25,7 +53,7 @@ public:
     bool SetParameter(uint32_t index, float normalizedValue) override;
     float GetParameter(uint32_t index) override;
     void GetParameterName(uint32_t index, NameBuffer& out) override;
-    void MarkParametersChanged(bool changed) override;
+    void MarkParametersChanged(bool changed) override { MarkFlags(paramChanged, anyParamChanged, changed); }
     bool SetParameterValue(uint32_t index, float realValue) override;
     ModuleParam* ParameterRecord(uint32_t index) override { return index < params.size() ? &params[index] : nullptr; }
     void ChangeParameterMapping(uint32_t index, const MappingChange& change) override;
@@ -38,11 +66,5 @@ public:
     std::vector<uint8_t> paramChanged;
     bool anyParamChanged = false;
 };
-
-// The changed-flag rules shared by every owner of records (leaf modules,
-// containers, cloners). They return nothing: writes always succeed.
-void WriteNormalized(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged, float normalizedValue);
-void WriteValue(ModuleParam& record, uint8_t& changedFlag, bool& anyChanged, float realValue);
-void MarkFlags(std::vector<uint8_t>& flags, bool& anyChanged, bool changed);
 
 } // namespace Brenvik::dsp

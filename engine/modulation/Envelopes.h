@@ -18,7 +18,7 @@ namespace Brenvik::Processor
 // Inputs: 0 and 1 modulate "Env2_Volume" and "Env1_Volume"; 2 to 5 reach
 // Env1's attack, decay, sustain and release, 6 to 9 Env2's. Outputs: 0 and 1
 // the two scaled envelopes, 2 (first sample only) envelope 1's raw value.
-class Envelopes : public dsp::ModuleContainer<LoudnessEnvelope, LoudnessEnvelope>
+class Envelopes final : public dsp::ModuleContainer<LoudnessEnvelope, LoudnessEnvelope>
 {
 public:
     static constexpr uint32_t kParameterCount = 2 * LoudnessEnvelope::kParameterCount + 3;

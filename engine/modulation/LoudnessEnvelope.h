@@ -12,7 +12,7 @@ namespace Brenvik::Processor
 // a per-voice spread of its three segment times. The voice cloner writes
 // each voice's own offsets into the three "__...Dispersion" parameters;
 // "DispersionAmount" scales how far they reach.
-class LoudnessEnvelope : public dsp::ADSR
+class LoudnessEnvelope final : public dsp::ADSR
 {
 public:
     static constexpr uint32_t kParameterCount = 18;

@@ -18,7 +18,7 @@ template <typename Vec> struct FilterLanes;
 // control current. Three audio inputs are mixed through fixed conductances
 // into an input current; the circuit runs at the oscillator's oversampling
 // factor with zero-stuffing interpolation and the same decimation filter.
-class Filter : public dsp::UnitModule
+class Filter final : public dsp::UnitModule
 {
 public:
     enum Param : uint32_t

@@ -17,7 +17,7 @@ template <typename Vec> struct OscLanes;
 // first by the second, a per-frame pitch envelope, unison and dispersion
 // offsets, and a filtered white noise. The oscillators run at an integer
 // multiple of the sample rate below 88.2 kHz and are decimated back.
-class MorvOsc : public dsp::UnitModule
+class MorvOsc final : public dsp::UnitModule
 {
 public:
     enum Param : uint32_t

@@ -11,7 +11,7 @@ namespace Brenvik::Processor
 
 // The oscillators of the 16 voices. All of them draw their start phases and
 // noise from one generator state that this module holds.
-class Osc : public dsp::ModuleCloner<MorvOscSpreaded, 16, 0, 4>
+class Osc final : public dsp::ModuleCloner<MorvOscSpreaded, 16, 0, 4>
 {
 public:
     Osc(std::string moduleName, Dispersions seeds);

@@ -13,7 +13,7 @@ namespace Brenvik::dsp
 // The output amplifier of the voice path: one audio channel times a smoothed
 // gain, then an asymmetric waveshaper that models the clipping of an analogue
 // amplifier stage (positive peaks pass, negative peaks flatten near -0.70).
-class VCA : public UnitModule
+class VCA final : public UnitModule
 {
 public:
     enum Param : uint32_t

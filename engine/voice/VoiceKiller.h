@@ -12,7 +12,7 @@ namespace Brenvik::Processor
 // Silences a voice without a click before it is re-used: the voice's stereo
 // signal is multiplied by a gain that falls linearly from 1 to 0 in 3 ms,
 // then the outputs stay at zero until the killer is reset.
-class VoiceKiller : public dsp::UnitModule
+class VoiceKiller final : public dsp::UnitModule
 {
 public:
     enum State : int32_t

@@ -1,7 +1,6 @@
 #include "engine/modulation/function/FunctionGenerator.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -98,13 +97,13 @@ template <uint32_t P, bool R> bool FunctionGenerator<P, R>::PrepareProcess(const
 
 template <uint32_t P, bool R> void FunctionGenerator<P, R>::WriteFeedback(uint32_t index, float realValue)
 {
-    // Most blocks report what the last one did; the write would only repeat
-    // the stored bits (a set flag has already raised the module's).
-    const ModuleParam& record = params[index];
-    if (!HasObservers() && record.valueState == ValueNewer && realValue == realValue &&
-        std::bit_cast<uint32_t>(record.value) == std::bit_cast<uint32_t>(realValue) &&
-        (paramChanged[index] == 0 || anyParamChanged))
+    // With no observer to tell, the write is the record's own: a repeat of
+    // the stored bits leaves the record and its flags as they are.
+    if (!HasObservers())
+    {
+        WriteValue(params[index], paramChanged[index], anyParamChanged, realValue);
         return;
+    }
     SetParameterValue(index, realValue);
 }
 
@@ -136,9 +135,8 @@ template <uint32_t P, bool R> float FunctionGenerator<P, R>::HeldLevel()
 template <uint32_t P, bool R> void FunctionGenerator<P, R>::Render(const ProcessContext& context)
 {
     const uint32_t steps = context.frameCount;
+    // The loop below writes every step of the output.
     float* out = context.outputs != nullptr && context.outputCount > 0 ? context.outputs[0] : nullptr;
-    if (out != nullptr)
-        std::fill(out, out + steps, 0.0f);
 
     const bool triggered =
         std::any_of(triggerBuffer, triggerBuffer + steps, [](float t) { return t > 0.5f; });

@@ -45,8 +45,8 @@ public:
     void Render(const ProcessContext& context) override;
 
     // A display value (playback feedback, output): written like any real
-    // value, but a write that would leave the record and its flags as they
-    // are, with no observer to tell, is skipped. Audio thread.
+    // value; with no observer to tell, straight into its record. Audio
+    // thread.
     void WriteFeedback(uint32_t index, float realValue);
 
     // The slew-limited output, the value the generator reports.

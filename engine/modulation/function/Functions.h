@@ -16,7 +16,7 @@ namespace Brenvik::Processor
 // Input k (0 to 3) reaches function k + 1 unread, input k + 4 modulates its
 // amount. Output k receives, in its first frame, the value of function k + 1
 // for the block: in the synth, the voice's modulation sources 0 to 3.
-class Functions : public dsp::ModuleContainer<MorvFunction, MorvFunction, MorvFunction, MorvFunction>
+class Functions final : public dsp::ModuleContainer<MorvFunction, MorvFunction, MorvFunction, MorvFunction>
 {
 public:
     static constexpr uint32_t kFunctionCount = 4;
