@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 #include <typeinfo>
 
@@ -16,11 +17,13 @@
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/UndoSystem.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
@@ -180,80 +183,167 @@ TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNam
         });
 }
 
+// The product's controller over the product's engine, driven by a host
+// that echoes the editor's edits; the editor opens on demand.
+class ProductEditorRig
+{
+    // One HOME and resources folder for the program: the resource search
+    // keeps the first folder it is given.
+    static WrapperLib::fixture::ControllerRig& Files()
+    {
+        static WrapperLib::fixture::ControllerRig files;
+        static const bool copied = [] {
+            files.CopyProductContents();
+            files.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
+            return true;
+        }();
+        (void)copied;
+        return files;
+    }
+    WrapperLib::fixture::ControllerRig& mFiles = Files();
+
+public:
+    static constexpr int32_t kBlock = 256;
+
+    ProductEditorRig()
+    {
+        namespace Vst = Steinberg::Vst;
+        controller->LocateResources(mFiles.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+        controller->setComponentHandler(&host);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+        EXPECT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
+        controller->setActive(true);
+        mOutput.numChannels = 2;
+        mOutput.channelBuffers32 = mChannels.data();
+        mData.numSamples = kBlock;
+        mData.symbolicSampleSize = Vst::kSample32;
+        mData.numOutputs = 1;
+        mData.outputs = &mOutput;
+        mData.inputParameterChanges = &host;
+        Render();
+    }
+
+    ~ProductEditorRig()
+    {
+        CloseEditor();
+        controller->setActive(false);
+        controller->setComponentHandler(nullptr);
+        controller->terminate();
+    }
+
+    // A few blocks, each taking the edits made since the last; then what
+    // the engine reported reaches the controller, as the 20 ms drain does.
+    void Render()
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            host.NextBlock();
+            ASSERT_EQ(controller->process(mData), Steinberg::kResultOk);
+        }
+        WrapperLib::MessageThread::CallSync([&] { controller->GetProcessDataManager()->timerCallback(); });
+    }
+
+    void OpenEditor()
+    {
+        mView = controller->createView("editor");
+        ASSERT_NE(mView, nullptr);
+    }
+    void CloseEditor()
+    {
+        if (mView != nullptr)
+            mView->release();
+        mView = nullptr;
+    }
+
+    // On the message thread, with the open editor's builder.
+    template <typename Body> void WithEditor(Body body)
+    {
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                auto* builder = controller->GetUIBuilder(0);
+                ASSERT_NE(builder, nullptr);
+                ASSERT_EQ(builder->GetLastError(), "");
+                body(*builder);
+            });
+    }
+
+    uint32_t ParamId(const std::string& name) const
+    {
+        const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::GetDescriptors(51).FindParamIndex(name);
+        EXPECT_TRUE(id) << name;
+        return id.value_or(0);
+    }
+
+    // The history's steps, one line each: its changes' descriptions.
+    std::vector<std::string> History()
+    {
+        std::vector<std::string> steps;
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                const WrapperLib::UndoSystem& undo = controller->GetUndoSystem();
+                for (int32_t t = 0; t < undo.GetNumberOfTransactions(); ++t)
+                {
+                    std::string line;
+                    for (const auto& change : undo.GetTransaction(t).mChanges)
+                        line += change->GetDescription() + "; ";
+                    steps.push_back(line);
+                }
+            });
+        return steps;
+    }
+
+    Steinberg::IPtr<TestMorvController> controller{new TestMorvController, false};
+    EchoingHost host;
+
+private:
+    std::vector<float> mLeft = std::vector<float>(kBlock);
+    std::vector<float> mRight = std::vector<float>(kBlock);
+    std::array<float*, 2> mChannels{mLeft.data(), mRight.data()};
+    Steinberg::Vst::AudioBusBuffers mOutput{};
+    Steinberg::Vst::ProcessData mData{};
+    Steinberg::IPlugView* mView = nullptr;
+};
+
 // The product's editor over the product's engine: the vibrato's handle
 // dropped on the cutoff knob routes the vibrato to the cutoff in the matrix,
 // in one undo step, and the vibrato's pop-up lists the cutoff.
 TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
 {
-    namespace Vst = Steinberg::Vst;
     using JuceBrenvikLib::DestinationEditorBase;
     using JuceBrenvikLib::ModulationDragDestComponent;
     using JuceBrenvikLib::ModulationDragSource;
-    WrapperLib::fixture::ControllerRig rig;
-    rig.CopyProductContents();
-    rig.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
-    Steinberg::IPtr<TestMorvController> controller(new TestMorvController, false);
-    controller->LocateResources(rig.Resources() + "/Morv V");
-    ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
-    EchoingHost host;
-    controller->setComponentHandler(&host);
-
-    constexpr int32_t kBlock = 256;
-    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
-    ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
-    controller->setActive(true);
-    std::vector<float> left(kBlock), right(kBlock);
-    std::array<float*, 2> channels{left.data(), right.data()};
-    Vst::AudioBusBuffers output{};
-    output.numChannels = 2;
-    output.channelBuffers32 = channels.data();
-    Vst::ProcessData data{};
-    data.numSamples = kBlock;
-    data.symbolicSampleSize = Vst::kSample32;
-    data.numOutputs = 1;
-    data.outputs = &output;
-    data.inputParameterChanges = &host;
-    const auto render = [&]
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            host.NextBlock();
-            ASSERT_EQ(controller->process(data), Steinberg::kResultOk);
-        }
-    };
-    render();
+    ProductEditorRig rig;
+    TestMorvController* controller = rig.controller.get();
 
     // Destination 9 (the cutoff, index 8) of source 9 (the vibrato, index 8).
     const WrapperLib::ParameterDescriptors& registry = WrapperLib::ParameterDescriptors::GetDescriptors(51);
-    const std::optional<uint32_t> cell = registry.FindParamIndex("Modulations_Dst9_Src9_Amount");
-    ASSERT_TRUE(cell);
+    const uint32_t cell = rig.ParamId("Modulations_Dst9_Src9_Amount");
     const auto engineValue = [&]
     {
         float value = -1.0f;
         EXPECT_TRUE(controller->mPlugInsManager->ActiveSlot(0).handler->GetParameter(
-            static_cast<uint32_t>(registry.GetDescriptor(*cell).mEngineParamIndex), &value));
+            static_cast<uint32_t>(registry.GetDescriptor(cell).mEngineParamIndex), &value));
         return value;
     };
-    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(*cell), 0.5f);
+    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(cell), 0.5f);
     EXPECT_FLOAT_EQ(engineValue(), 0.5f) << "no modulation";
 
-    Steinberg::IPlugView* view = controller->createView("editor");
-    ASSERT_NE(view, nullptr);
+    rig.OpenEditor();
     JuceBrenvikLib::IUndoSystem& undo = controller->GetUndoSystem();
     // The user drags a while after the editor opened: nothing before joins
     // the drop's step.
     WrapperLib::MessageThread::CallSync([&] { undo.EndTransaction(false); });
     const int32_t stepsBefore = undo.GetNumberOfTransactions();
     DestinationEditorBase* vibratoEditor = nullptr;
-    WrapperLib::MessageThread::CallSync(
-        [&]
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
         {
-            auto* builder = controller->GetUIBuilder(0);
-            ASSERT_NE(builder, nullptr);
-            ASSERT_EQ(builder->GetLastError(), "");
-            auto* source = dynamic_cast<ModulationDragSource*>(builder->FindComponent("Vibrato Mod Source"));
-            auto* cutoff = dynamic_cast<ModulationDragDestComponent*>(builder->FindComponent("Cutoff Cell"));
-            vibratoEditor = dynamic_cast<DestinationEditorBase*>(builder->FindComponent("Mod Destination Editor"));
+            auto* source = dynamic_cast<ModulationDragSource*>(builder.FindComponent("Vibrato Mod Source"));
+            auto* cutoff = dynamic_cast<ModulationDragDestComponent*>(builder.FindComponent("Cutoff Cell"));
+            vibratoEditor = dynamic_cast<DestinationEditorBase*>(builder.FindComponent("Mod Destination Editor"));
             ASSERT_NE(source, nullptr);
             ASSERT_NE(cutoff, nullptr);
             ASSERT_NE(vibratoEditor, nullptr);
@@ -284,9 +374,9 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
             juce::FileOutputStream stream(file);
             EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
         });
-    const float routed = controller->GetParamFloatValue(*cell);
+    const float routed = controller->GetParamFloatValue(cell);
     EXPECT_NE(routed, 0.5f);
-    render();
+    rig.Render();
     EXPECT_FLOAT_EQ(engineValue(), routed);
     EXPECT_EQ(undo.GetNumberOfTransactions(), stepsBefore + 1);
     ASSERT_EQ(controller->GetUndoSystem().GetTransaction(stepsBefore).mChanges.size(), 1u);
@@ -294,14 +384,40 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
               "Modulations Dst9 Src9 Amount : 0.500 > 0.625");
 
     WrapperLib::MessageThread::CallSync([&] { undo.Undo(); });
-    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(*cell), 0.5f);
-    render();
+    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(cell), 0.5f);
+    rig.Render();
     EXPECT_FLOAT_EQ(engineValue(), 0.5f);
+}
 
-    view->release();
-    controller->setActive(false);
-    controller->setComponentHandler(nullptr);
-    controller->terminate();
+// The engine reports the dispersion amounts it takes from their condition;
+// they do not move, so neither starting nor opening the editor is a step,
+// and the user's first edit is a step of its own.
+TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
+{
+    ProductEditorRig rig;
+    EXPECT_EQ(rig.History(), std::vector<std::string>{});
+    rig.OpenEditor();
+    rig.Render();
+    EXPECT_EQ(rig.History(), std::vector<std::string>{});
+    rig.CloseEditor();
+    rig.OpenEditor();
+    rig.Render();
+    EXPECT_EQ(rig.History(), std::vector<std::string>{});
+
+    const uint32_t resonance = rig.ParamId("Filter_Res");
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            rig.controller->BeginEdit(WrapperLib::BaseController::kSourceCompleteEdit, resonance);
+            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceCompleteEdit, resonance,
+                                                    WrapperLib::ParamValue(0.75f));
+            rig.controller->EndEdit(WrapperLib::BaseController::kSourceCompleteEdit, resonance);
+        });
+    rig.Render();
+    const std::vector<std::string> history = rig.History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].rfind("Filter Res : ", 0), 0u) << history[0];
+    EXPECT_EQ(history[0].find("Dispersion"), std::string::npos) << history[0];
 }
 
 } // namespace
