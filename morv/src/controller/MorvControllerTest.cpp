@@ -14,6 +14,9 @@
 #include "jucebrenviklib/src/actions/DestinationEditorBase.h"
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
 #include "jucebrenviklib/src/actions/ModulationDragSource.h"
+#include "jucebrenviklib/src/actions/SlidingTabbedGroupControlled.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
@@ -418,6 +421,159 @@ TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].rfind("Filter Res : ", 0), 0u) << history[0];
     EXPECT_EQ(history[0].find("Dispersion"), std::string::npos) << history[0];
+}
+
+// A user's click on a button, as the toolkit delivers it.
+void ClickButton(juce::Component& button)
+{
+    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {4.0f, 4.0f},
+                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &button, &button,
+                                 juce::Time(0), {4.0f, 4.0f}, juce::Time(0), 1, false);
+    button.mouseDown(event);
+    button.mouseUp(event.withNewPosition(juce::Point<float>(4.0f, 4.0f)));
+}
+
+// The functions panel shows one function's page, chosen by "SelectedFunc":
+// a tab's click writes it and slides to the page, a host's change of it
+// slides there too, and a new editor opens on it.
+TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
+{
+    ProductEditorRig rig;
+    const uint32_t selected = rig.ParamId("SelectedFunc");
+    rig.OpenEditor();
+
+    // The pages each editor shows: which is visible at the frame's origin,
+    // which tab is lit; and the whole editor, to look at.
+    const auto look = [&](const std::string& picture)
+    {
+        std::vector<std::string> state;
+        rig.WithEditor(
+            [&](WrapperLib::JucedUIBuilder& builder)
+            {
+                auto* tabs = dynamic_cast<JuceBrenvikLib::SlidingTabbedGroupControlled*>(
+                    builder.GetShared().mActions.at("Functions Tabs").get());
+                ASSERT_NE(tabs, nullptr);
+                // The slide's ticks, driven here rather than waited for.
+                for (int tick = 0; tick < 20 && tabs->isTimerRunning(); ++tick)
+                    tabs->timerCallback();
+                EXPECT_FALSE(tabs->isTimerRunning());
+                for (int n = 1; n <= 4; ++n)
+                {
+                    const std::string number = std::to_string(n);
+                    auto* page = builder.FindComponent("Func" + number + " Page");
+                    auto* tab = dynamic_cast<JuceBrenvikLib::Button*>(builder.FindComponent("Functions Tab " + number));
+                    ASSERT_NE(page, nullptr);
+                    ASSERT_NE(tab, nullptr);
+                    if (page->isVisible())
+                        state.push_back("page " + number + (page->getPosition().isOrigin() ? "" : " off its place"));
+                    if (tab->GetToggleState())
+                        state.push_back("tab " + number);
+                }
+                JuceBrenvikLib::DeclarativeUI::SmartComponent* root = rig.controller->GetViewComponent();
+                ASSERT_NE(root, nullptr);
+                const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
+                juce::File file("/tmp/MorvControllerTest_functions_" + picture + ".png");
+                file.deleteFile();
+                juce::FileOutputStream stream(file);
+                EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+            });
+        return state;
+    };
+    using State = std::vector<std::string>;
+    EXPECT_EQ(look("1"), (State{"page 1", "tab 1"}));
+
+    rig.WithEditor([&](WrapperLib::JucedUIBuilder& builder) { ClickButton(*builder.FindComponent("Functions Tab 3")); });
+    EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(selected), 2.0f / 3.0f);
+    EXPECT_EQ(look("3"), (State{"page 3", "tab 3"}));
+
+    // The host's automation, on the message thread as hosts send it; the
+    // second function synced shows its rate as a note length.
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost,
+                                                    rig.ParamId("Func2_MidiSync"), WrapperLib::ParamValue(1.0f));
+            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost, selected,
+                                                    WrapperLib::ParamValue(1.0f / 3.0f));
+        });
+    EXPECT_EQ(look("2"), (State{"page 2", "tab 2"}));
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            EXPECT_TRUE(builder.FindComponent("Func2 Synced Rate Cell")->isVisible());
+            EXPECT_FALSE(builder.FindComponent("Func2 Rate Cell")->isVisible());
+            EXPECT_FALSE(builder.FindComponent("Func1 Synced Rate Cell")->isVisible());
+            EXPECT_TRUE(builder.FindComponent("Func1 Rate Cell")->isVisible());
+        });
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost, selected,
+                                                    WrapperLib::ParamValue(1.0f));
+        });
+    EXPECT_EQ(look("4"), (State{"page 4", "tab 4"}));
+
+    rig.CloseEditor();
+    rig.OpenEditor();
+    EXPECT_EQ(look("4_reopened"), (State{"page 4", "tab 4"}));
+    EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(selected), 1.0f);
+}
+
+// "Copy to Function 3" of function 1's menu: function 3 takes every
+// parameter of function 1, shape included, in one undo step that undoes to
+// what function 3 was.
+TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
+{
+    ProductEditorRig rig;
+    const std::vector<std::string> names = {"Swing", "PhaseInit", "Mode", "PointY3", "Tension2", "Bipolar", "Poly"};
+    const std::vector<float> values = {0.7f, 0.25f, 1.0f, 0.9f, 0.75f, 1.0f, 1.0f};
+    std::vector<float> before;
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            for (size_t k = 0; k < names.size(); ++k)
+            {
+                rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost,
+                                                        rig.ParamId("Func1_" + names[k]),
+                                                        WrapperLib::ParamValue(values[k]));
+                before.push_back(rig.controller->GetParamFloatValue(rig.ParamId("Func3_" + names[k])));
+                ASSERT_NE(before.back(), values[k]) << names[k];
+            }
+        });
+    rig.OpenEditor();
+    rig.Render();
+    const size_t stepsBefore = rig.History().size();
+
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            auto* copy = dynamic_cast<JuceBrenvikLib::Morv::CopyFunctionComponent*>(builder.FindComponent("Func1 Copy"));
+            ASSERT_NE(copy, nullptr);
+            ASSERT_EQ(copy->GetTargets()[1], 3);
+            // The menu's second item.
+            copy->OnMenuResult(2);
+        });
+    rig.Render();
+    for (size_t k = 0; k < names.size(); ++k)
+    {
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func3_" + names[k])), values[k]) << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func1_" + names[k])), values[k]) << names[k];
+    }
+    const std::vector<std::string> history = rig.History();
+    ASSERT_EQ(history.size(), stepsBefore + 1);
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_EQ(rig.controller->GetUndoSystem().GetTransactionName(static_cast<int32_t>(history.size())),
+                      "Copy Function 1 to Function 3");
+            EXPECT_EQ(history.back().find("Func1"), std::string::npos) << history.back();
+            rig.controller->GetUndoSystem().Undo();
+        });
+    for (size_t k = 0; k < names.size(); ++k)
+    {
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func3_" + names[k])), before[k]) << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func1_" + names[k])), values[k]) << names[k];
+    }
 }
 
 } // namespace
