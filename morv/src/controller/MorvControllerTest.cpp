@@ -186,6 +186,18 @@ TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNam
         });
 }
 
+// The open editor's look, written for a person to look at.
+void WriteEditorPicture(TestMorvController& controller, const std::string& path)
+{
+    JuceBrenvikLib::DeclarativeUI::SmartComponent* root = controller.GetViewComponent();
+    ASSERT_NE(root, nullptr);
+    const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
+    juce::File file(path);
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+}
+
 // The product's controller over the product's engine, driven by a host
 // that echoes the editor's edits; the editor opens on demand.
 class ProductEditorRig
@@ -369,13 +381,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
             EXPECT_FALSE(vibratoEditor->GetRows().at(1).container->isVisible()) << "one routing only";
 
             // Both pop-ups open, to look at.
-            JuceBrenvikLib::DeclarativeUI::SmartComponent* root = controller->GetViewComponent();
-            ASSERT_NE(root, nullptr);
-            const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
-            juce::File file("/tmp/MorvControllerTest_modulation.png");
-            file.deleteFile();
-            juce::FileOutputStream stream(file);
-            EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+            WriteEditorPicture(*controller, "/tmp/MorvControllerTest_modulation.png");
         });
     const float routed = controller->GetParamFloatValue(cell);
     EXPECT_NE(routed, 0.5f);
@@ -469,20 +475,32 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
                     if (tab->GetToggleState())
                         state.push_back("tab " + number);
                 }
-                JuceBrenvikLib::DeclarativeUI::SmartComponent* root = rig.controller->GetViewComponent();
-                ASSERT_NE(root, nullptr);
-                const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
-                juce::File file("/tmp/MorvControllerTest_functions_" + picture + ".png");
-                file.deleteFile();
-                juce::FileOutputStream stream(file);
-                EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+                WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_functions_" + picture + ".png");
             });
         return state;
     };
     using State = std::vector<std::string>;
     EXPECT_EQ(look("1"), (State{"page 1", "tab 1"}));
 
-    rig.WithEditor([&](WrapperLib::JucedUIBuilder& builder) { ClickButton(*builder.FindComponent("Functions Tab 3")); });
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            ClickButton(*builder.FindComponent("Functions Tab 3"));
+            // Two ticks in, the first page leaves to the left as the third
+            // comes in from the right, both inside the frame's clip.
+            auto* tabs = dynamic_cast<JuceBrenvikLib::SlidingTabbedGroupControlled*>(
+                builder.GetShared().mActions.at("Functions Tabs").get());
+            ASSERT_NE(tabs, nullptr);
+            ASSERT_TRUE(tabs->isTimerRunning());
+            tabs->timerCallback();
+            tabs->timerCallback();
+            const juce::Rectangle<int> from = builder.FindComponent("Func1 Page")->getBounds();
+            const juce::Rectangle<int> to = builder.FindComponent("Func3 Page")->getBounds();
+            EXPECT_LT(from.getX(), 0);
+            EXPECT_EQ(to.getX(), from.getRight());
+            EXPECT_TRUE(builder.FindComponent("Func3 Page")->isVisible());
+            WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_functions_sliding.png");
+        });
     EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(selected), 2.0f / 3.0f);
     EXPECT_EQ(look("3"), (State{"page 3", "tab 3"}));
 
