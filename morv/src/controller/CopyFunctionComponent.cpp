@@ -1,8 +1,12 @@
 #include "morv/src/controller/CopyFunctionComponent.h"
 
+#include <algorithm>
 #include <exception>
+#include <string>
 
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "wrapperlib/src/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib::Morv
 {
@@ -27,8 +31,8 @@ bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& m
 
 } // namespace
 
-CopyFunctionComponent::CopyFunctionComponent(const std::string& name, int index)
-    : Button(name, true), mFunctionIndex(index)
+CopyFunctionComponent::CopyFunctionComponent(const std::string& name, int index, IPresetManager* presetManager)
+    : Button(name, true), mFunctionIndex(index), mPresetManager(presetManager)
 {
 }
 
@@ -70,6 +74,24 @@ void CopyFunctionComponent::OnMenuResult(int result)
     if (result < 1 || result > 3)
         return;
     const int target = GetTargets()[static_cast<size_t>(result - 1)];
+    // Every parameter the copy writes joins one step, and nothing before or
+    // after it does; the history is the controller's and outlives the view.
+    IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    if (undo != nullptr && undo->IsTransactionOpen())
+        undo = nullptr;
+    if (undo != nullptr)
+        undo->BeginTransaction("Copy Function " + std::to_string(std::min(std::max(mFunctionIndex, 0), 3) + 1) +
+                                   " to Function " + std::to_string(target),
+                               true);
+    struct TransactionEnd
+    {
+        IUndoSystem* undo;
+        ~TransactionEnd()
+        {
+            if (undo != nullptr)
+                undo->EndTransaction(false);
+        }
+    } end{undo};
     const juce::Component::SafePointer<CopyFunctionComponent> self(this);
     if (mCopyToSignal != nullptr)
         (*mCopyToSignal)(target);

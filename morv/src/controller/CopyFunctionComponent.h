@@ -8,19 +8,25 @@
 
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
+namespace Brenvik::JuceBrenvikLib
+{
+class IPresetManager;
+} // namespace Brenvik::JuceBrenvikLib
+
 namespace Brenvik::JuceBrenvikLib::Morv
 {
 
 // The toggle button of one of the four function generators. While it is on,
 // a popup-menu click offers to copy the function to each of the three
 // others; the choice is only announced, through "CopyTo" (the target's
-// number, 1 to 4) and then "CopyTo<n>", to whatever the view connects.
-// Message thread.
+// number, 1 to 4) and then "CopyTo<n>", to whatever the view connects. What
+// the connected copier writes is one undo step. Message thread.
 class CopyFunctionComponent : public Button
 {
 public:
     // index: the function, 0 to 3; any other value behaves as 3.
-    CopyFunctionComponent(const std::string& name, int index);
+    // presetManager may be null: the copy then opens no undo step of its own.
+    CopyFunctionComponent(const std::string& name, int index, IPresetManager* presetManager = nullptr);
     ~CopyFunctionComponent() override;
 
     int GetFunctionIndex() const { return mFunctionIndex; }
@@ -41,6 +47,7 @@ private:
     void ShowMenu();
 
     int mFunctionIndex;
+    IPresetManager* mPresetManager = nullptr;
     std::unique_ptr<boost::signals2::signal<void(int)>> mCopyToSignal;
     // "CopyTo1" to "CopyTo4".
     std::array<std::unique_ptr<boost::signals2::signal<void()>>, 4> mCopyToTargetSignals;

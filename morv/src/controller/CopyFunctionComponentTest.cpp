@@ -7,8 +7,10 @@
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/dialogs/DialogTestFixture.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
+#include "wrapperlib/src/VST3/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib::Morv
 {
@@ -129,6 +131,41 @@ TEST_F(CopyFunctionComponentTest, OnlyAPopupClickOnAButtonThatIsOnOpensTheMenu)
     button->setEnabled(false);
     button->mouseDown(Click(*button, Mods(Mods::rightButtonModifier)));
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+}
+
+// The controller's history as the builder hands it to the button.
+class HistoryPresetManager : public IPresetManager
+{
+public:
+    IUndoSystem* GetUndoSystem() override { return &history; }
+    // The history records once its quiet start is over.
+    int64_t now = 0;
+    WrapperLib::UndoSystem history{[this] { return now; }, [](std::function<void()>) { return false; }};
+};
+
+TEST_F(CopyFunctionComponentTest, TheCopyTheSignalsAnnounceIsOneNamedUndoStep)
+{
+    HistoryPresetManager presets;
+    presets.now = 10'000'000'000;
+    const auto button = std::make_unique<CopyFunctionComponent>("copy", 1, &presets);
+    Listen(*button);
+    SignalInfo info;
+    ASSERT_TRUE(button->GetSignal("CopyTo3", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+        ->connect([&] { log.push_back(presets.history.IsTransactionOpen() ? "open" : "closed"); });
+    button->OnMenuResult(2);
+    EXPECT_EQ(log, (Log{"CopyTo 3", "CopyTo3", "open"}));
+    EXPECT_FALSE(presets.history.IsTransactionOpen());
+    // Nothing after the copy joins its step.
+    EXPECT_TRUE(presets.history.WillStartNewTransaction());
+
+    // Inside someone else's step the copy joins it and leaves it open.
+    log.clear();
+    presets.history.BeginTransaction("Outer", true);
+    button->OnMenuResult(1);
+    EXPECT_EQ(log, (Log{"CopyTo 1", "CopyTo1"}));
+    EXPECT_TRUE(presets.history.IsTransactionOpen());
+    presets.history.EndTransaction(false);
 }
 
 } // namespace

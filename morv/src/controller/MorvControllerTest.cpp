@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 #include <typeinfo>
 
@@ -13,14 +14,19 @@
 #include "jucebrenviklib/src/actions/DestinationEditorBase.h"
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
 #include "jucebrenviklib/src/actions/ModulationDragSource.h"
+#include "jucebrenviklib/src/actions/SlidingTabbedGroupControlled.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/UndoSystem.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
@@ -180,80 +186,179 @@ TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNam
         });
 }
 
+// The open editor's look, written for a person to look at.
+void WriteEditorPicture(TestMorvController& controller, const std::string& path)
+{
+    JuceBrenvikLib::DeclarativeUI::SmartComponent* root = controller.GetViewComponent();
+    ASSERT_NE(root, nullptr);
+    const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
+    juce::File file(path);
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+}
+
+// The product's controller over the product's engine, driven by a host
+// that echoes the editor's edits; the editor opens on demand.
+class ProductEditorRig
+{
+    // One HOME and resources folder for the program: the resource search
+    // keeps the first folder it is given.
+    static WrapperLib::fixture::ControllerRig& Files()
+    {
+        static WrapperLib::fixture::ControllerRig files;
+        static const bool copied = [] {
+            files.CopyProductContents();
+            files.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
+            return true;
+        }();
+        (void)copied;
+        return files;
+    }
+    WrapperLib::fixture::ControllerRig& mFiles = Files();
+
+public:
+    static constexpr int32_t kBlock = 256;
+
+    ProductEditorRig()
+    {
+        namespace Vst = Steinberg::Vst;
+        controller->LocateResources(mFiles.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+        controller->setComponentHandler(&host);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+        EXPECT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
+        controller->setActive(true);
+        mOutput.numChannels = 2;
+        mOutput.channelBuffers32 = mChannels.data();
+        mData.numSamples = kBlock;
+        mData.symbolicSampleSize = Vst::kSample32;
+        mData.numOutputs = 1;
+        mData.outputs = &mOutput;
+        mData.inputParameterChanges = &host;
+        Render();
+    }
+
+    ~ProductEditorRig()
+    {
+        CloseEditor();
+        controller->setActive(false);
+        controller->setComponentHandler(nullptr);
+        controller->terminate();
+    }
+
+    // A few blocks, each taking the edits made since the last; then what
+    // the engine reported reaches the controller, as the 20 ms drain does.
+    void Render()
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            host.NextBlock();
+            ASSERT_EQ(controller->process(mData), Steinberg::kResultOk);
+        }
+        WrapperLib::MessageThread::CallSync([&] { controller->GetProcessDataManager()->timerCallback(); });
+    }
+
+    void OpenEditor()
+    {
+        mView = controller->createView("editor");
+        ASSERT_NE(mView, nullptr);
+    }
+    void CloseEditor()
+    {
+        if (mView != nullptr)
+            mView->release();
+        mView = nullptr;
+    }
+
+    // On the message thread, with the open editor's builder.
+    template <typename Body> void WithEditor(Body body)
+    {
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                auto* builder = controller->GetUIBuilder(0);
+                ASSERT_NE(builder, nullptr);
+                ASSERT_EQ(builder->GetLastError(), "");
+                body(*builder);
+            });
+    }
+
+    uint32_t ParamId(const std::string& name) const
+    {
+        const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::GetDescriptors(51).FindParamIndex(name);
+        EXPECT_TRUE(id) << name;
+        return id.value_or(0);
+    }
+
+    // The history's steps, one line each: its changes' descriptions.
+    std::vector<std::string> History()
+    {
+        std::vector<std::string> steps;
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                const WrapperLib::UndoSystem& undo = controller->GetUndoSystem();
+                for (int32_t t = 0; t < undo.GetNumberOfTransactions(); ++t)
+                {
+                    std::string line;
+                    for (const auto& change : undo.GetTransaction(t).mChanges)
+                        line += change->GetDescription() + "; ";
+                    steps.push_back(line);
+                }
+            });
+        return steps;
+    }
+
+    Steinberg::IPtr<TestMorvController> controller{new TestMorvController, false};
+    EchoingHost host;
+
+private:
+    std::vector<float> mLeft = std::vector<float>(kBlock);
+    std::vector<float> mRight = std::vector<float>(kBlock);
+    std::array<float*, 2> mChannels{mLeft.data(), mRight.data()};
+    Steinberg::Vst::AudioBusBuffers mOutput{};
+    Steinberg::Vst::ProcessData mData{};
+    Steinberg::IPlugView* mView = nullptr;
+};
+
 // The product's editor over the product's engine: the vibrato's handle
 // dropped on the cutoff knob routes the vibrato to the cutoff in the matrix,
 // in one undo step, and the vibrato's pop-up lists the cutoff.
 TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
 {
-    namespace Vst = Steinberg::Vst;
     using JuceBrenvikLib::DestinationEditorBase;
     using JuceBrenvikLib::ModulationDragDestComponent;
     using JuceBrenvikLib::ModulationDragSource;
-    WrapperLib::fixture::ControllerRig rig;
-    rig.CopyProductContents();
-    rig.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
-    Steinberg::IPtr<TestMorvController> controller(new TestMorvController, false);
-    controller->LocateResources(rig.Resources() + "/Morv V");
-    ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
-    EchoingHost host;
-    controller->setComponentHandler(&host);
-
-    constexpr int32_t kBlock = 256;
-    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
-    ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
-    controller->setActive(true);
-    std::vector<float> left(kBlock), right(kBlock);
-    std::array<float*, 2> channels{left.data(), right.data()};
-    Vst::AudioBusBuffers output{};
-    output.numChannels = 2;
-    output.channelBuffers32 = channels.data();
-    Vst::ProcessData data{};
-    data.numSamples = kBlock;
-    data.symbolicSampleSize = Vst::kSample32;
-    data.numOutputs = 1;
-    data.outputs = &output;
-    data.inputParameterChanges = &host;
-    const auto render = [&]
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            host.NextBlock();
-            ASSERT_EQ(controller->process(data), Steinberg::kResultOk);
-        }
-    };
-    render();
+    ProductEditorRig rig;
+    TestMorvController* controller = rig.controller.get();
 
     // Destination 9 (the cutoff, index 8) of source 9 (the vibrato, index 8).
     const WrapperLib::ParameterDescriptors& registry = WrapperLib::ParameterDescriptors::GetDescriptors(51);
-    const std::optional<uint32_t> cell = registry.FindParamIndex("Modulations_Dst9_Src9_Amount");
-    ASSERT_TRUE(cell);
+    const uint32_t cell = rig.ParamId("Modulations_Dst9_Src9_Amount");
     const auto engineValue = [&]
     {
         float value = -1.0f;
         EXPECT_TRUE(controller->mPlugInsManager->ActiveSlot(0).handler->GetParameter(
-            static_cast<uint32_t>(registry.GetDescriptor(*cell).mEngineParamIndex), &value));
+            static_cast<uint32_t>(registry.GetDescriptor(cell).mEngineParamIndex), &value));
         return value;
     };
-    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(*cell), 0.5f);
+    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(cell), 0.5f);
     EXPECT_FLOAT_EQ(engineValue(), 0.5f) << "no modulation";
 
-    Steinberg::IPlugView* view = controller->createView("editor");
-    ASSERT_NE(view, nullptr);
+    rig.OpenEditor();
     JuceBrenvikLib::IUndoSystem& undo = controller->GetUndoSystem();
     // The user drags a while after the editor opened: nothing before joins
     // the drop's step.
     WrapperLib::MessageThread::CallSync([&] { undo.EndTransaction(false); });
     const int32_t stepsBefore = undo.GetNumberOfTransactions();
     DestinationEditorBase* vibratoEditor = nullptr;
-    WrapperLib::MessageThread::CallSync(
-        [&]
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
         {
-            auto* builder = controller->GetUIBuilder(0);
-            ASSERT_NE(builder, nullptr);
-            ASSERT_EQ(builder->GetLastError(), "");
-            auto* source = dynamic_cast<ModulationDragSource*>(builder->FindComponent("Vibrato Mod Source"));
-            auto* cutoff = dynamic_cast<ModulationDragDestComponent*>(builder->FindComponent("Cutoff Cell"));
-            vibratoEditor = dynamic_cast<DestinationEditorBase*>(builder->FindComponent("Mod Destination Editor"));
+            auto* source = dynamic_cast<ModulationDragSource*>(builder.FindComponent("Vibrato Mod Source"));
+            auto* cutoff = dynamic_cast<ModulationDragDestComponent*>(builder.FindComponent("Cutoff Cell"));
+            vibratoEditor = dynamic_cast<DestinationEditorBase*>(builder.FindComponent("Mod Destination Editor"));
             ASSERT_NE(source, nullptr);
             ASSERT_NE(cutoff, nullptr);
             ASSERT_NE(vibratoEditor, nullptr);
@@ -276,17 +381,11 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
             EXPECT_FALSE(vibratoEditor->GetRows().at(1).container->isVisible()) << "one routing only";
 
             // Both pop-ups open, to look at.
-            JuceBrenvikLib::DeclarativeUI::SmartComponent* root = controller->GetViewComponent();
-            ASSERT_NE(root, nullptr);
-            const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
-            juce::File file("/tmp/MorvControllerTest_modulation.png");
-            file.deleteFile();
-            juce::FileOutputStream stream(file);
-            EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+            WriteEditorPicture(*controller, "/tmp/MorvControllerTest_modulation.png");
         });
-    const float routed = controller->GetParamFloatValue(*cell);
+    const float routed = controller->GetParamFloatValue(cell);
     EXPECT_NE(routed, 0.5f);
-    render();
+    rig.Render();
     EXPECT_FLOAT_EQ(engineValue(), routed);
     EXPECT_EQ(undo.GetNumberOfTransactions(), stepsBefore + 1);
     ASSERT_EQ(controller->GetUndoSystem().GetTransaction(stepsBefore).mChanges.size(), 1u);
@@ -294,14 +393,205 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
               "Modulations Dst9 Src9 Amount : 0.500 > 0.625");
 
     WrapperLib::MessageThread::CallSync([&] { undo.Undo(); });
-    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(*cell), 0.5f);
-    render();
+    EXPECT_FLOAT_EQ(controller->GetParamFloatValue(cell), 0.5f);
+    rig.Render();
     EXPECT_FLOAT_EQ(engineValue(), 0.5f);
+}
 
-    view->release();
-    controller->setActive(false);
-    controller->setComponentHandler(nullptr);
-    controller->terminate();
+// The engine reports the dispersion amounts it takes from their condition;
+// they do not move, so neither starting nor opening the editor is a step,
+// and the user's first edit is a step of its own.
+TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
+{
+    ProductEditorRig rig;
+    EXPECT_EQ(rig.History(), std::vector<std::string>{});
+    rig.OpenEditor();
+    rig.Render();
+    EXPECT_EQ(rig.History(), std::vector<std::string>{});
+    rig.CloseEditor();
+    rig.OpenEditor();
+    rig.Render();
+    EXPECT_EQ(rig.History(), std::vector<std::string>{});
+
+    const uint32_t resonance = rig.ParamId("Filter_Res");
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            rig.controller->BeginEdit(WrapperLib::BaseController::kSourceCompleteEdit, resonance);
+            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceCompleteEdit, resonance,
+                                                    WrapperLib::ParamValue(0.75f));
+            rig.controller->EndEdit(WrapperLib::BaseController::kSourceCompleteEdit, resonance);
+        });
+    rig.Render();
+    const std::vector<std::string> history = rig.History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].rfind("Filter Res : ", 0), 0u) << history[0];
+    EXPECT_EQ(history[0].find("Dispersion"), std::string::npos) << history[0];
+}
+
+// A user's click on a button, as the toolkit delivers it.
+void ClickButton(juce::Component& button)
+{
+    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {4.0f, 4.0f},
+                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &button, &button,
+                                 juce::Time(0), {4.0f, 4.0f}, juce::Time(0), 1, false);
+    button.mouseDown(event);
+    button.mouseUp(event.withNewPosition(juce::Point<float>(4.0f, 4.0f)));
+}
+
+// The functions panel shows one function's page, chosen by "SelectedFunc":
+// a tab's click writes it and slides to the page, a host's change of it
+// slides there too, and a new editor opens on it.
+TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
+{
+    ProductEditorRig rig;
+    const uint32_t selected = rig.ParamId("SelectedFunc");
+    rig.OpenEditor();
+
+    // The pages each editor shows: which is visible at the frame's origin,
+    // which tab is lit; and the whole editor, to look at.
+    const auto look = [&](const std::string& picture)
+    {
+        std::vector<std::string> state;
+        rig.WithEditor(
+            [&](WrapperLib::JucedUIBuilder& builder)
+            {
+                auto* tabs = dynamic_cast<JuceBrenvikLib::SlidingTabbedGroupControlled*>(
+                    builder.GetShared().mActions.at("Functions Tabs").get());
+                ASSERT_NE(tabs, nullptr);
+                // The slide's ticks, driven here rather than waited for.
+                for (int tick = 0; tick < 20 && tabs->isTimerRunning(); ++tick)
+                    tabs->timerCallback();
+                EXPECT_FALSE(tabs->isTimerRunning());
+                for (int n = 1; n <= 4; ++n)
+                {
+                    const std::string number = std::to_string(n);
+                    auto* page = builder.FindComponent("Func" + number + " Page");
+                    auto* tab = dynamic_cast<JuceBrenvikLib::Button*>(builder.FindComponent("Functions Tab " + number));
+                    ASSERT_NE(page, nullptr);
+                    ASSERT_NE(tab, nullptr);
+                    if (page->isVisible())
+                        state.push_back("page " + number + (page->getPosition().isOrigin() ? "" : " off its place"));
+                    if (tab->GetToggleState())
+                        state.push_back("tab " + number);
+                }
+                WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_functions_" + picture + ".png");
+            });
+        return state;
+    };
+    using State = std::vector<std::string>;
+    EXPECT_EQ(look("1"), (State{"page 1", "tab 1"}));
+
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            ClickButton(*builder.FindComponent("Functions Tab 3"));
+            // Two ticks in, the first page leaves to the left as the third
+            // comes in from the right, both inside the frame's clip.
+            auto* tabs = dynamic_cast<JuceBrenvikLib::SlidingTabbedGroupControlled*>(
+                builder.GetShared().mActions.at("Functions Tabs").get());
+            ASSERT_NE(tabs, nullptr);
+            ASSERT_TRUE(tabs->isTimerRunning());
+            tabs->timerCallback();
+            tabs->timerCallback();
+            const juce::Rectangle<int> from = builder.FindComponent("Func1 Page")->getBounds();
+            const juce::Rectangle<int> to = builder.FindComponent("Func3 Page")->getBounds();
+            EXPECT_LT(from.getX(), 0);
+            EXPECT_EQ(to.getX(), from.getRight());
+            EXPECT_TRUE(builder.FindComponent("Func3 Page")->isVisible());
+            WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_functions_sliding.png");
+        });
+    EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(selected), 2.0f / 3.0f);
+    EXPECT_EQ(look("3"), (State{"page 3", "tab 3"}));
+
+    // The host's automation, on the message thread as hosts send it; the
+    // second function synced shows its rate as a note length.
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost,
+                                                    rig.ParamId("Func2_MidiSync"), WrapperLib::ParamValue(1.0f));
+            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost, selected,
+                                                    WrapperLib::ParamValue(1.0f / 3.0f));
+        });
+    EXPECT_EQ(look("2"), (State{"page 2", "tab 2"}));
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            EXPECT_TRUE(builder.FindComponent("Func2 Synced Rate Cell")->isVisible());
+            EXPECT_FALSE(builder.FindComponent("Func2 Rate Cell")->isVisible());
+            EXPECT_FALSE(builder.FindComponent("Func1 Synced Rate Cell")->isVisible());
+            EXPECT_TRUE(builder.FindComponent("Func1 Rate Cell")->isVisible());
+        });
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost, selected,
+                                                    WrapperLib::ParamValue(1.0f));
+        });
+    EXPECT_EQ(look("4"), (State{"page 4", "tab 4"}));
+
+    rig.CloseEditor();
+    rig.OpenEditor();
+    EXPECT_EQ(look("4_reopened"), (State{"page 4", "tab 4"}));
+    EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(selected), 1.0f);
+}
+
+// "Copy to Function 3" of function 1's menu: function 3 takes every
+// parameter of function 1, shape included, in one undo step that undoes to
+// what function 3 was.
+TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
+{
+    ProductEditorRig rig;
+    const std::vector<std::string> names = {"Swing", "PhaseInit", "Mode", "PointY3", "Tension2", "Bipolar", "Poly"};
+    const std::vector<float> values = {0.7f, 0.25f, 1.0f, 0.9f, 0.75f, 1.0f, 1.0f};
+    std::vector<float> before;
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            for (size_t k = 0; k < names.size(); ++k)
+            {
+                rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost,
+                                                        rig.ParamId("Func1_" + names[k]),
+                                                        WrapperLib::ParamValue(values[k]));
+                before.push_back(rig.controller->GetParamFloatValue(rig.ParamId("Func3_" + names[k])));
+                ASSERT_NE(before.back(), values[k]) << names[k];
+            }
+        });
+    rig.OpenEditor();
+    rig.Render();
+    const size_t stepsBefore = rig.History().size();
+
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            auto* copy = dynamic_cast<JuceBrenvikLib::Morv::CopyFunctionComponent*>(builder.FindComponent("Func1 Copy"));
+            ASSERT_NE(copy, nullptr);
+            ASSERT_EQ(copy->GetTargets()[1], 3);
+            // The menu's second item.
+            copy->OnMenuResult(2);
+        });
+    rig.Render();
+    for (size_t k = 0; k < names.size(); ++k)
+    {
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func3_" + names[k])), values[k]) << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func1_" + names[k])), values[k]) << names[k];
+    }
+    const std::vector<std::string> history = rig.History();
+    ASSERT_EQ(history.size(), stepsBefore + 1);
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_EQ(rig.controller->GetUndoSystem().GetTransactionName(static_cast<int32_t>(history.size())),
+                      "Copy Function 1 to Function 3");
+            EXPECT_EQ(history.back().find("Func1"), std::string::npos) << history.back();
+            rig.controller->GetUndoSystem().Undo();
+        });
+    for (size_t k = 0; k < names.size(); ++k)
+    {
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func3_" + names[k])), before[k]) << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func1_" + names[k])), values[k]) << names[k];
+    }
 }
 
 } // namespace

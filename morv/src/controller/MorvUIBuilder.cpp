@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/SpreadVisualizer.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::Morv
 {
@@ -35,7 +36,8 @@ JuceBrenvikLib::DeclarativeUI::SmartComponent* MorvUIBuilder::CreateProductCompo
         const XmlAttribute* index = XMLUtils::GetAttribute("index", element, nullptr);
         const int functionIndex = index != nullptr ? std::atoi(std::string(ValueOf(index)).c_str()) : 0;
         const JuceBrenvikLib::ToggleAttribute attributes = JuceBrenvikLib::Button::GetToggleAttribute(element, shared);
-        auto button = std::make_unique<JuceBrenvikLib::Morv::CopyFunctionComponent>(widgetName, functionIndex);
+        auto button = std::make_unique<JuceBrenvikLib::Morv::CopyFunctionComponent>(widgetName, functionIndex,
+                                                                                    GetPresetManager());
         button->SetToggleAttributes(attributes);
         return button.release();
     }

@@ -229,7 +229,10 @@ void BaseController::RecordParameterUndoableChange(int32_t source, uint32_t id, 
                                                    newValue.GetDataSize()));
     }
 
-    if (!recordable)
+    // The engine reports values it derives (dispersion amounts from their
+    // condition) whether or not they moved; one that moved nothing is no
+    // step, and would take in the user's next change.
+    if (!recordable || (source == kSourceEngine && newValue == oldValue))
         return;
     const bool record = force ? newValue != oldValue
                               : mUndoSystem.IsEnabled() && !mUndoSystem.IsBusy() && !mPresetLoading &&
