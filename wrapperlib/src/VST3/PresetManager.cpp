@@ -34,9 +34,29 @@ void AddValue(BaseController& controller, const BaseParameter& parameter, int32_
               JuceBrenvikLib::PresetData& preset)
 {
     const ParamDescriptor& descriptor = controller.GetParamDescriptorById(parameter.GetId());
-    if (descriptor.mName.empty() || !parameter.GetValue().IsFloat() || !IsSelected(descriptor, selection))
+    if (descriptor.mName.empty() || !IsSelected(descriptor, selection))
         return;
-    preset.paramValues[descriptor.mName] = parameter.GetValue().GetFloat();
+    const ParamValue& value = parameter.GetValue();
+    if (value.IsFloat())
+    {
+        preset.paramValues[descriptor.mName] = value.GetFloat();
+        return;
+    }
+    // Data values (mapping holders, macro names) travel as their bytes.
+    const auto* bytes = reinterpret_cast<const char*>(value.GetData());
+    preset.paramTexts[descriptor.mName] =
+        bytes != nullptr ? std::string(bytes, static_cast<size_t>(value.GetDataSize())) : std::string();
+}
+
+// Whether a preset's value of the parameter is applied on load: values the
+// engine derives itself (older records hold some) would replace what it
+// derived, and be taken for an edit. The plug-in keeps the engine's.
+bool IsLoaded(BaseController& controller, uint32_t id)
+{
+    const ParamDescriptor& descriptor = controller.GetParamDescriptorById(id);
+    return !(descriptor.HasStorageFlag(kIgnoredOnLoad) &&
+             !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset)) &&
+           !controller.IsDerivedByEngine(id);
 }
 
 void MergeObjects(nlohmann::json& target, const nlohmann::json& source)
@@ -160,15 +180,24 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         if (!index)
             continue;
         const uint32_t id = MakeParamId(slot, *index);
-        // Values the engine derives itself (older records hold some): written
-        // into a running engine they would replace what it derived, and be
-        // taken for an edit. The plug-in keeps the engine's.
-        const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
-        if ((descriptor.HasStorageFlag(kIgnoredOnLoad) &&
-             !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset)) ||
-            mController->IsDerivedByEngine(id))
+        if (!IsLoaded(*mController, id))
             continue;
         ParamValue parameterValue(value);
+        mController->SetParamValueFromSource(kPresetSource, id, parameterValue);
+    }
+    // The texts also hold the record's own keys: only names of data
+    // parameters are values. The controller refuses oversize data.
+    for (const auto& [name, bytes] : preset.paramTexts)
+    {
+        const std::optional<uint32_t> index =
+            ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), name);
+        if (!index)
+            continue;
+        const uint32_t id = MakeParamId(slot, *index);
+        if (mController->GetParamDescriptorById(id).mDefaultValue.IsFloat() || !IsLoaded(*mController, id))
+            continue;
+        ParamValue parameterValue;
+        parameterValue.SetData(bytes.data(), bytes.size());
         mController->SetParamValueFromSource(kPresetSource, id, parameterValue);
     }
     if (&preset != &mCurrentPreset)
