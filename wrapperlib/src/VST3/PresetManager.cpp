@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "basictools/log/CLog.h"
 #include "basictools/CSingleton.h"
@@ -173,32 +176,27 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         ~LoadingScope() { controller.ExchangePresetLoading(outer); }
     } loading{*mController, mController->ExchangePresetLoading(true)};
     const int32_t instrument = mController->GetSlotInstrumentId(slot);
-    for (const auto& [name, value] : preset.paramValues)
+    // A value goes to the parameter of its name when that one takes values of its kind.
+    const auto apply = [&](const std::string& name, ParamValue value)
     {
         const std::optional<uint32_t> index =
             ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), name);
         if (!index)
-            continue;
+            return;
         const uint32_t id = MakeParamId(slot, *index);
-        if (!IsLoaded(*mController, id))
-            continue;
-        ParamValue parameterValue(value);
-        mController->SetParamValueFromSource(kPresetSource, id, parameterValue);
-    }
+        if (mController->GetParamDescriptorById(id).mDefaultValue.IsFloat() == value.IsFloat() &&
+            IsLoaded(*mController, id))
+            mController->SetParamValueFromSource(kPresetSource, id, value);
+    };
+    for (const auto& [name, value] : preset.paramValues)
+        apply(name, ParamValue(value));
     // The texts also hold the record's own keys: only names of data
     // parameters are values. The controller refuses oversize data.
     for (const auto& [name, bytes] : preset.paramTexts)
     {
-        const std::optional<uint32_t> index =
-            ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), name);
-        if (!index)
-            continue;
-        const uint32_t id = MakeParamId(slot, *index);
-        if (mController->GetParamDescriptorById(id).mDefaultValue.IsFloat() || !IsLoaded(*mController, id))
-            continue;
-        ParamValue parameterValue;
-        parameterValue.SetData(bytes.data(), bytes.size());
-        mController->SetParamValueFromSource(kPresetSource, id, parameterValue);
+        ParamValue data;
+        data.SetData(bytes.data(), bytes.size());
+        apply(name, std::move(data));
     }
     if (&preset != &mCurrentPreset)
     {
