@@ -45,7 +45,11 @@ void AddValue(BaseController& controller, const BaseParameter& parameter, int32_
         preset.paramValues[descriptor.mName] = value.GetFloat();
         return;
     }
-    // Data values (mapping holders, macro names) travel as their bytes.
+    // A sound's data values (mapping holders, macro names) travel as their
+    // bytes; the plug-in's own (the keyboard controller's name, saved in the
+    // state only) is taken again by the state's restore.
+    if (!descriptor.HasStorageFlag(kSavedInPreset))
+        return;
     const auto* bytes = reinterpret_cast<const char*>(value.GetData());
     preset.paramTexts[descriptor.mName] =
         bytes != nullptr ? std::string(bytes, static_cast<size_t>(value.GetDataSize())) : std::string();
