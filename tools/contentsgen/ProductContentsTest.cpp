@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -240,6 +241,83 @@ TEST_F(ProductContentsTest, DispersionValuesTheEngineDerivesAreNeitherSavedNorLo
     for (const auto& [name, row] : std::vector<std::pair<const char*, float>>{
              {"PitchDispersionAmount", 0.23675f}, {"ResoDispersionAmount", 0.09f}, {"ModDispersionAmount", 0.102f}})
         EXPECT_FLOAT_EQ(bound.find(name)->second->mDefaultValue.GetFloat(), row) << name;
+}
+
+TEST_F(ProductContentsTest, MacrosComeAfterEveryParameterTheHostAlreadyKnows)
+{
+    ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
+    const std::optional<uint32_t> first = Descriptors().FindParamIndex("Macro1");
+    ASSERT_TRUE(first);
+    // Saved projects automate the engine's parameters by their ids: the
+    // macros are appended behind them.
+    EXPECT_EQ(*Descriptors().FindParamIndex("VST3_CtrlAllSoundsOff") + 1, *first);
+    for (const EngineParameter& parameter : ReadEngineParameters())
+    {
+        const Role role = ClassifyParameter(parameter);
+        if (role == Role::kHostVisible || role == Role::kEngineDerived)
+        {
+            EXPECT_LT(*Descriptors().FindParamIndex(parameter.name), *first) << parameter.name;
+        }
+    }
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        const std::string name = "Macro" + std::to_string(k + 1);
+        const ParamDescriptor& macro = Descriptors().GetDescriptor(*first + k);
+        EXPECT_EQ(macro.mName, name);
+        EXPECT_EQ(macro.mVstFlags, WrapperLib::kVstCanAutomate) << name;
+        EXPECT_EQ(macro.mTransmission, WrapperLib::kNotTransmitted) << name;
+        EXPECT_TRUE(macro.mMappingFlags.test(0)) << name;
+        EXPECT_EQ(macro.mMappingCount, 8u) << name;
+        EXPECT_EQ(macro.mMappingParamName, name + "_Mapped");
+        EXPECT_TRUE(macro.HasStorageFlag(WrapperLib::kSavedInState | WrapperLib::kSavedInPreset)) << name;
+    }
+    // Their holders and mapping values are part of the sound, and reach no engine.
+    for (const char* name : {"Macro1_Mapped0", "Macro4_Mapped7", "Macro2_Mapped3_Amount", "Macro3_Mapped5_Y3"})
+    {
+        const std::optional<uint32_t> index = Descriptors().FindParamIndex(name);
+        ASSERT_TRUE(index) << name;
+        EXPECT_TRUE(WrapperLib::IsInternalParamId(*index)) << name;
+        const ParamDescriptor& descriptor = Descriptors().GetDescriptor(*index);
+        EXPECT_EQ(descriptor.mTransmission, WrapperLib::kNotTransmitted) << name;
+        EXPECT_TRUE(descriptor.HasStorageFlag(WrapperLib::kSavedInState)) << name;
+        EXPECT_TRUE(descriptor.HasStorageFlag(WrapperLib::kSavedInPreset)) << name;
+    }
+}
+
+TEST_F(ProductContentsTest, MacroDestinationsAreTheSoundsContinuousKnobs)
+{
+    ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
+    XmlDocument document;
+    std::string text;
+    const XmlNode* root = LoadXmlRoot(kResources + "/mapping.pref.xml", document, text);
+    ASSERT_NE(root, nullptr);
+    size_t families = 0;
+    for (const XmlNode* block = root->first_node("block"); block != nullptr; block = block->next_sibling("block"))
+    {
+        for (const XmlNode* family = block->first_node("param"); family != nullptr;
+             family = family->next_sibling("param"))
+        {
+            ++families;
+            std::set<std::string> names;
+            for (const XmlNode* dest = family->first_node("dest"); dest != nullptr;
+                 dest = dest->next_sibling("dest"))
+            {
+                const std::string name(ValueOf(dest->first_attribute("name")));
+                EXPECT_TRUE(names.insert(name).second) << name << " twice";
+                const std::optional<uint32_t> index = Descriptors().FindParamIndex(name);
+                ASSERT_TRUE(index) << name;
+                const ParamDescriptor& descriptor = Descriptors().GetDescriptor(*index);
+                EXPECT_FALSE(WrapperLib::IsInternalParamId(*index)) << name;
+                EXPECT_EQ(descriptor.mVstFlags, WrapperLib::kVstCanAutomate) << name;
+                EXPECT_FALSE(descriptor.mIsDiscrete) << name;
+                EXPECT_NE(descriptor.mTransmission, WrapperLib::kNotTransmitted) << name;
+                // A destination is driven, not a source of its own.
+                EXPECT_FALSE(descriptor.HasAnyMappingRole()) << name;
+            }
+            EXPECT_GE(names.size(), 8u);
+        }
+    }
+    EXPECT_EQ(families, 1u) << "one family repeated for the four macros";
 }
 
 TEST_F(ProductContentsTest, GeneratedFilesMatchTheEngine)

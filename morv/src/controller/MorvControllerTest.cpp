@@ -1,14 +1,17 @@
 #include "morv/src/controller/MorvController.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/actions/DestinationEditorBase.h"
@@ -23,6 +26,8 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -198,57 +203,59 @@ void WriteEditorPicture(TestMorvController& controller, const std::string& path)
     EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
 }
 
-// The product's controller over the product's engine, driven by a host
-// that echoes the editor's edits; the editor opens on demand.
-class ProductEditorRig
+// The product's own contents beside the built engine, in one folder for the
+// whole process: a host reads a contents file once.
+const WrapperLib::fixture::ControllerRig& ProductRig()
 {
-    // One HOME and resources folder for the program: the resource search
-    // keeps the first folder it is given.
-    static WrapperLib::fixture::ControllerRig& Files()
+    static const WrapperLib::fixture::ControllerRig& rig = []() -> WrapperLib::fixture::ControllerRig&
     {
-        static WrapperLib::fixture::ControllerRig files;
-        static const bool copied = [] {
-            files.CopyProductContents();
-            files.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
-            return true;
-        }();
-        (void)copied;
-        return files;
-    }
-    WrapperLib::fixture::ControllerRig& mFiles = Files();
+        WrapperLib::fixture::ControllerRig& shared = WrapperLib::fixture::SharedRig();
+        shared.CopyProductContents();
+        shared.LinkEngine("libmorvProcessor.so", MORV_PROCESSOR_LIBRARY_PATH);
+        return shared;
+    }();
+    return rig;
+}
 
+// The product's controller over the product's contents and engine,
+// initialised with a host that plays its edits back.
+class ProductInstance
+{
 public:
     static constexpr int32_t kBlock = 256;
 
-    ProductEditorRig()
+    ProductInstance()
     {
-        namespace Vst = Steinberg::Vst;
-        controller->LocateResources(mFiles.Resources() + "/Morv V");
-        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+        controller->LocateResources(ProductRig().Resources() + "/Morv V");
+        initialised = controller->initialize(nullptr) == Steinberg::kResultOk;
         controller->setComponentHandler(&host);
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
-        EXPECT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
-        controller->setActive(true);
         mOutput.numChannels = 2;
         mOutput.channelBuffers32 = mChannels.data();
         mData.numSamples = kBlock;
-        mData.symbolicSampleSize = Vst::kSample32;
+        mData.symbolicSampleSize = Steinberg::Vst::kSample32;
         mData.numOutputs = 1;
         mData.outputs = &mOutput;
         mData.inputParameterChanges = &host;
-        Render();
     }
-
-    ~ProductEditorRig()
+    ~ProductInstance()
     {
-        CloseEditor();
-        controller->setActive(false);
+        if (mActive)
+            controller->setActive(false);
         controller->setComponentHandler(nullptr);
         controller->terminate();
     }
+    ProductInstance(const ProductInstance&) = delete;
+    ProductInstance& operator=(const ProductInstance&) = delete;
 
-    // A few blocks, each taking the edits made since the last; then what
-    // the engine reported reaches the controller, as the 20 ms drain does.
+    void Start()
+    {
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, kBlock, 48000.0};
+        ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
+        controller->setActive(true);
+        mActive = true;
+    }
+    // Four blocks, each taking the edits made since the last; then what the
+    // engine reported reaches the controller, as the 20 ms drain does.
     void Render()
     {
         for (int k = 0; k < 4; ++k)
@@ -258,6 +265,49 @@ public:
         }
         WrapperLib::MessageThread::CallSync([&] { controller->GetProcessDataManager()->timerCallback(); });
     }
+
+    uint32_t Id(const std::string& name) const
+    {
+        const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::FindParamIdByName(51, name);
+        EXPECT_TRUE(id) << name;
+        return id.value_or(WrapperLib::kInvalidParamId);
+    }
+    float Value(const std::string& name) const { return controller->GetParamFloatValue(Id(name)); }
+    // What the engine plays, as the parameter's normalised value.
+    float EngineValue(const std::string& name) const
+    {
+        const WrapperLib::ParameterDescriptors& registry = WrapperLib::ParameterDescriptors::GetDescriptors(51);
+        float value = -1.0f;
+        EXPECT_TRUE(controller->mPlugInsManager->ActiveSlot(0).handler->GetParameter(
+            static_cast<uint32_t>(registry.GetDescriptor(Id(name)).mEngineParamIndex), &value))
+            << name;
+        return value;
+    }
+
+    Steinberg::IPtr<TestMorvController> controller{new TestMorvController, false};
+    EchoingHost host;
+    bool initialised = false;
+
+private:
+    bool mActive = false;
+    std::vector<float> mLeft = std::vector<float>(kBlock);
+    std::vector<float> mRight = std::vector<float>(kBlock);
+    std::array<float*, 2> mChannels{mLeft.data(), mRight.data()};
+    Steinberg::Vst::AudioBusBuffers mOutput{};
+    Steinberg::Vst::ProcessData mData{};
+};
+
+// A started product instance whose editor opens on demand.
+class ProductEditorRig : public ProductInstance
+{
+public:
+    ProductEditorRig()
+    {
+        EXPECT_TRUE(initialised);
+        Start();
+        Render();
+    }
+    ~ProductEditorRig() { CloseEditor(); }
 
     void OpenEditor()
     {
@@ -284,13 +334,6 @@ public:
             });
     }
 
-    uint32_t ParamId(const std::string& name) const
-    {
-        const std::optional<uint32_t> id = WrapperLib::ParameterDescriptors::GetDescriptors(51).FindParamIndex(name);
-        EXPECT_TRUE(id) << name;
-        return id.value_or(0);
-    }
-
     // The history's steps, one line each: its changes' descriptions.
     std::vector<std::string> History()
     {
@@ -310,15 +353,7 @@ public:
         return steps;
     }
 
-    Steinberg::IPtr<TestMorvController> controller{new TestMorvController, false};
-    EchoingHost host;
-
 private:
-    std::vector<float> mLeft = std::vector<float>(kBlock);
-    std::vector<float> mRight = std::vector<float>(kBlock);
-    std::array<float*, 2> mChannels{mLeft.data(), mRight.data()};
-    Steinberg::Vst::AudioBusBuffers mOutput{};
-    Steinberg::Vst::ProcessData mData{};
     Steinberg::IPlugView* mView = nullptr;
 };
 
@@ -335,7 +370,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
 
     // Destination 9 (the cutoff, index 8) of source 9 (the vibrato, index 8).
     const WrapperLib::ParameterDescriptors& registry = WrapperLib::ParameterDescriptors::GetDescriptors(51);
-    const uint32_t cell = rig.ParamId("Modulations_Dst9_Src9_Amount");
+    const uint32_t cell = rig.Id("Modulations_Dst9_Src9_Amount");
     const auto engineValue = [&]
     {
         float value = -1.0f;
@@ -413,7 +448,7 @@ TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
     rig.Render();
     EXPECT_EQ(rig.History(), std::vector<std::string>{});
 
-    const uint32_t resonance = rig.ParamId("Filter_Res");
+    const uint32_t resonance = rig.Id("Filter_Res");
     WrapperLib::MessageThread::CallSync(
         [&]
         {
@@ -445,7 +480,7 @@ void ClickButton(juce::Component& button)
 TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
 {
     ProductEditorRig rig;
-    const uint32_t selected = rig.ParamId("SelectedFunc");
+    const uint32_t selected = rig.Id("SelectedFunc");
     rig.OpenEditor();
 
     // The pages each editor shows: which is visible at the frame's origin,
@@ -510,7 +545,7 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
         [&]
         {
             rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost,
-                                                    rig.ParamId("Func2_MidiSync"), WrapperLib::ParamValue(1.0f));
+                                                    rig.Id("Func2_MidiSync"), WrapperLib::ParamValue(1.0f));
             rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost, selected,
                                                     WrapperLib::ParamValue(1.0f / 3.0f));
         });
@@ -552,9 +587,9 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
             for (size_t k = 0; k < names.size(); ++k)
             {
                 rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost,
-                                                        rig.ParamId("Func1_" + names[k]),
+                                                        rig.Id("Func1_" + names[k]),
                                                         WrapperLib::ParamValue(values[k]));
-                before.push_back(rig.controller->GetParamFloatValue(rig.ParamId("Func3_" + names[k])));
+                before.push_back(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])));
                 ASSERT_NE(before.back(), values[k]) << names[k];
             }
         });
@@ -574,8 +609,8 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
     rig.Render();
     for (size_t k = 0; k < names.size(); ++k)
     {
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func3_" + names[k])), values[k]) << names[k];
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func1_" + names[k])), values[k]) << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])), values[k]) << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func1_" + names[k])), values[k]) << names[k];
     }
     const std::vector<std::string> history = rig.History();
     ASSERT_EQ(history.size(), stepsBefore + 1);
@@ -589,9 +624,190 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
         });
     for (size_t k = 0; k < names.size(); ++k)
     {
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func3_" + names[k])), before[k]) << names[k];
-        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.ParamId("Func1_" + names[k])), values[k]) << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])), before[k]) << names[k];
+        EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(rig.Id("Func1_" + names[k])), values[k]) << names[k];
     }
+}
+
+// A holder's destination: the 4 bytes of a parameter id, -1 for none.
+int32_t Holder(ProductInstance& product, const std::string& name)
+{
+    const WrapperLib::BaseParameter* holder = product.controller->GetParameter(product.Id(name));
+    EXPECT_NE(holder, nullptr) << name;
+    if (holder == nullptr || holder->GetValue().IsFloat() || holder->GetValue().GetDataSize() < 4)
+        return -2;
+    int32_t id = 0;
+    std::memcpy(&id, holder->GetValue().GetData(), sizeof(id));
+    return id;
+}
+
+std::string Text(ProductInstance& product, const std::string& name)
+{
+    const WrapperLib::ParamValue& value = product.controller->GetParameter(product.Id(name))->GetValue();
+    const auto* bytes = reinterpret_cast<const char*>(value.GetData());
+    return bytes != nullptr ? std::string(bytes, ::strnlen(bytes, static_cast<size_t>(value.GetDataSize())))
+                            : std::string();
+}
+
+void Set(ProductInstance& product, const std::string& name, const WrapperLib::ParamValue& value)
+{
+    WrapperLib::MessageThread::CallSync(
+        [&] { product.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceController,
+                                                          product.Id(name), value); });
+}
+
+// A knob of the editor turned to a value, as one gesture.
+void Turn(ProductInstance& product, const std::string& name, float value)
+{
+    constexpr int32_t kEditorSource = 11;
+    const uint32_t id = product.Id(name);
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            product.controller->BeginEdit(kEditorSource, id);
+            product.controller->SetParamValueFromSource(kEditorSource, id, WrapperLib::ParamValue(value));
+            product.controller->EndEdit(kEditorSource, id);
+        });
+}
+
+// Macro 1 drives the cutoff from its first holder, at an amount of 0.75
+// (half the macro's travel); macro 2 drives the LFO's amplitude, assigned as
+// the editor does it while macro 2 is edited.
+void MapTheMacros(ProductInstance& product)
+{
+    WrapperLib::ParamMappingMgr& mapping = product.controller->GetParamMappingMgr();
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            mapping.SetMappedParameterModel(product.Id("Macro1"), product.Id("Filter_Freq"), 0);
+            mapping.SetEditedMacroIndex(1);
+            mapping.AssignParamToEditedMacro(product.Id("LFO_Amp"));
+        });
+    Set(product, "Macro1_Mapped0_Amount", WrapperLib::ParamValue(0.75f));
+}
+
+TEST(MorvControllerTest, TheProductsFourMacrosComeFromItsMappingFile)
+{
+    ::Brenvik::testing::LogCapture log({"parameters"}, kLogError);
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    EXPECT_EQ(log.Matching("| parameters "), std::vector<std::string>{})
+        << "the mapping configuration loads without a fault";
+
+    WrapperLib::ParamMappingMgr& mapping = product.controller->GetParamMappingMgr();
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            const WrapperLib::ParamMappingMgr::SlotMappingState& main = mapping.GetSlotState(0);
+            ASSERT_EQ(main.macroParamIds.size(), 4u);
+            ASSERT_EQ(main.macroNameParamIds.size(), 4u);
+            EXPECT_EQ(main.sources.size(), 4u) << "only the macros are sources";
+            for (uint32_t k = 1; k <= 4; ++k)
+            {
+                const std::string macro = "Macro" + std::to_string(k);
+                SCOPED_TRACE(macro);
+                EXPECT_EQ(main.macroParamIds[k - 1], static_cast<int32_t>(product.Id(macro)));
+                EXPECT_EQ(main.macroNameParamIds[k - 1], static_cast<int32_t>(product.Id(macro + "_Name")));
+                const auto family = main.families.find(macro + "_Mapped");
+                ASSERT_NE(family, main.families.end());
+                const WrapperLib::ParamMappingMgr::MappingEntry& entry = family->second;
+                ASSERT_EQ(entry.holderParamIds.size(), 8u);
+                ASSERT_EQ(entry.envelopes.size(), 8u);
+                for (uint32_t m = 0; m < 8; ++m)
+                {
+                    const std::string holder = macro + "_Mapped" + std::to_string(m);
+                    EXPECT_EQ(entry.holderParamIds[m], static_cast<int32_t>(product.Id(holder)));
+                    EXPECT_EQ(entry.sourceIds.at(m), static_cast<int32_t>(product.Id(macro)));
+                    EXPECT_EQ(Holder(product, holder), -1) << "a fresh instance maps nothing";
+                    for (const auto& [role, ids] :
+                         std::vector<std::pair<const char*, const std::vector<int32_t>*>>{
+                             {"_Amount", &entry.amountParamIds},
+                             {"_Base", &entry.baseValueParamIds},
+                             {"_Total", &entry.totalValueParamIds},
+                             {"_Min", &entry.minValueParamIds},
+                             {"_Max", &entry.maxValueParamIds}})
+                        EXPECT_EQ(ids->at(m), static_cast<int32_t>(product.Id(holder + role))) << holder << role;
+                    // A curve of four points.
+                    const auto& envelope = entry.envelopes[m];
+                    EXPECT_EQ(envelope.stepsParamId, static_cast<int32_t>(product.Id(holder + "_Steps")));
+                    ASSERT_EQ(envelope.positionParamIds.count, 4u);
+                    ASSERT_EQ(envelope.levelParamIds.count, 4u);
+                    EXPECT_EQ(envelope.positionParamIds.items[3], static_cast<int32_t>(product.Id(holder + "_X3")));
+                    EXPECT_EQ(envelope.levelParamIds.items[0], static_cast<int32_t>(product.Id(holder + "_Y0")));
+                }
+                // The family the macro drives is the mapping file's, with its
+                // list of destinations.
+                const auto* definition = main.sources.at(product.Id(macro)).mappedParamDef;
+                ASSERT_NE(definition, nullptr);
+                EXPECT_EQ(definition->name, macro + "_Mapped");
+                ASSERT_EQ(definition->pages.size(), 1u);
+                EXPECT_GE(definition->pages[0].size(), 8u);
+                EXPECT_EQ(definition->pages[0].front().name, "Osc_Freq1");
+            }
+            // The reserved parameters the manager and the editor listen to.
+            for (const int32_t index : {12, 14, 15, 16})
+                EXPECT_TRUE(product.controller->GetInternalParamId(index, 0)) << index;
+        });
+}
+
+TEST(MorvControllerTest, AMacroMovesItsTargetsAndTheEngineFollows)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    product.Start();
+    product.Render();
+    MapTheMacros(product);
+    EXPECT_EQ(Holder(product, "Macro1_Mapped0"), static_cast<int32_t>(product.Id("Filter_Freq")));
+    EXPECT_EQ(Holder(product, "Macro2_Mapped0"), static_cast<int32_t>(product.Id("LFO_Amp")));
+    const float lfo = product.Value("LFO_Amp");
+
+    // The editor turns macro 1: the cutoff follows at once, and in the
+    // engine when the host plays the macro's edit back.
+    Turn(product, "Macro1", 0.6f);
+    EXPECT_NEAR(product.Value("Filter_Freq"), 0.3f, 1e-6f);
+    EXPECT_FLOAT_EQ(product.Value("LFO_Amp"), lfo) << "macro 2 did not move";
+    product.Render();
+    EXPECT_NEAR(product.EngineValue("Filter_Freq"), 0.3f, 1e-6f);
+
+    // The host automates macro 2: the engine's LFO follows in the same
+    // block, from the mappings the audio side reads.
+    product.host.performEdit(product.Id("Macro2"), 0.4);
+    product.Render();
+    EXPECT_NEAR(product.EngineValue("LFO_Amp"), 0.4f, 1e-6f);
+    EXPECT_NEAR(product.EngineValue("Filter_Freq"), 0.3f, 1e-6f);
+}
+
+// Holders are parameters: a saved state carries every mapping with its
+// settings, and a fresh instance takes them back.
+TEST(MorvControllerTest, TheMacrosMappingsSurviveTheSavedState)
+{
+    std::string saved;
+    {
+        ProductInstance product;
+        ASSERT_TRUE(product.initialised);
+        MapTheMacros(product);
+        Set(product, "Macro1_Name", WrapperLib::ParamValue(std::string("Bright")));
+        Turn(product, "Macro1", 0.6f);
+        Steinberg::MemoryStream stream;
+        ASSERT_EQ(product.controller->getState(&stream), Steinberg::kResultOk);
+        saved.assign(stream.getData(), static_cast<size_t>(stream.getSize()));
+    }
+
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    Steinberg::MemoryStream stream;
+    Steinberg::int32 written = 0;
+    stream.write(saved.data(), static_cast<Steinberg::int32>(saved.size()), &written);
+    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(product.controller->setState(&stream), Steinberg::kResultOk);
+    EXPECT_EQ(Holder(product, "Macro1_Mapped0"), static_cast<int32_t>(product.Id("Filter_Freq")));
+    EXPECT_EQ(Holder(product, "Macro2_Mapped0"), static_cast<int32_t>(product.Id("LFO_Amp")));
+    for (const char* unused : {"Macro1_Mapped1", "Macro2_Mapped1", "Macro3_Mapped0", "Macro4_Mapped7"})
+        EXPECT_EQ(Holder(product, unused), -1) << unused;
+    EXPECT_FLOAT_EQ(product.Value("Macro1_Mapped0_Amount"), 0.75f);
+    EXPECT_FLOAT_EQ(product.Value("Macro1"), 0.6f);
+    EXPECT_NEAR(product.Value("Filter_Freq"), 0.3f, 1e-6f);
+    EXPECT_EQ(Text(product, "Macro1_Name"), "Bright");
 }
 
 } // namespace

@@ -185,6 +185,41 @@ TEST(BaseControllerStateTest, ValuesTheEngineDerivesAreNeitherSavedNorRestored)
     EXPECT_FLOAT_EQ(product.Value("Derived"), 0.25f);
 }
 
+// Data values (a mapping holder's destination id) are kept as their bytes.
+TEST(BaseControllerStateTest, DataValuesTravelAsTheirBytes)
+{
+    const std::string holder("\x07\x00\x00\x80", 4);
+    std::string saved;
+    {
+        StateProduct product;
+        MessageThread::CallSync(
+            [&] { product.controller->SetParamValueFromSource(2, product.Id("__Mapped__0"), ParamValue(holder)); });
+        saved = product.GetState();
+    }
+    PresetData written = Parse(saved);
+    EXPECT_EQ(written.paramTexts.at("__Mapped__0"), holder);
+    EXPECT_EQ(written.paramTexts.at("__Mapped__1"), std::string(4, '\xFF')) << "nothing mapped";
+
+    const auto bytes = [](StateProduct& product, const std::string& name)
+    {
+        const ParamValue& value = product.controller->GetParameter(product.Id(name))->GetValue();
+        return std::string(reinterpret_cast<const char*>(value.GetData()), static_cast<size_t>(value.GetDataSize()));
+    };
+    StateProduct restored;
+    ASSERT_EQ(restored.SetState(saved), Steinberg::kResultOk);
+    EXPECT_EQ(bytes(restored, "__Mapped__0"), holder);
+
+    // A text is a value only under a data parameter's name, and one longer
+    // than the parameter holds is refused: the value stays.
+    written.paramTexts["__Mapped__0"] = std::string(5, '\x01');
+    written.paramTexts["__Mapped__1"] = holder;
+    written.paramTexts["Volume"] = "0.5";
+    ASSERT_EQ(restored.SetState(Archive(written)), Steinberg::kResultOk);
+    EXPECT_EQ(bytes(restored, "__Mapped__0"), holder);
+    EXPECT_EQ(bytes(restored, "__Mapped__1"), holder);
+    EXPECT_FLOAT_EQ(restored.Value("Volume"), written.paramValues.at("Volume"));
+}
+
 TEST(BaseControllerStateTest, WrappedAndForeignStreamsRestore)
 {
     const std::string archive = Archive(StateWith(0.2f, 0.4f));

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "basictools/log/CLog.h"
 #include "basictools/CSingleton.h"
@@ -34,9 +37,33 @@ void AddValue(BaseController& controller, const BaseParameter& parameter, int32_
               JuceBrenvikLib::PresetData& preset)
 {
     const ParamDescriptor& descriptor = controller.GetParamDescriptorById(parameter.GetId());
-    if (descriptor.mName.empty() || !parameter.GetValue().IsFloat() || !IsSelected(descriptor, selection))
+    if (descriptor.mName.empty() || !IsSelected(descriptor, selection))
         return;
-    preset.paramValues[descriptor.mName] = parameter.GetValue().GetFloat();
+    const ParamValue& value = parameter.GetValue();
+    if (value.IsFloat())
+    {
+        preset.paramValues[descriptor.mName] = value.GetFloat();
+        return;
+    }
+    // A sound's data values (mapping holders, macro names) travel as their
+    // bytes; the plug-in's own (the keyboard controller's name, saved in the
+    // state only) is taken again by the state's restore.
+    if (!descriptor.HasStorageFlag(kSavedInPreset))
+        return;
+    const auto* bytes = reinterpret_cast<const char*>(value.GetData());
+    preset.paramTexts[descriptor.mName] =
+        bytes != nullptr ? std::string(bytes, static_cast<size_t>(value.GetDataSize())) : std::string();
+}
+
+// Whether a preset's value of the parameter is applied on load: values the
+// engine derives itself (older records hold some) would replace what it
+// derived, and be taken for an edit. The plug-in keeps the engine's.
+bool IsLoaded(BaseController& controller, uint32_t id)
+{
+    const ParamDescriptor& descriptor = controller.GetParamDescriptorById(id);
+    return !(descriptor.HasStorageFlag(kIgnoredOnLoad) &&
+             !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset)) &&
+           !controller.IsDerivedByEngine(id);
 }
 
 void MergeObjects(nlohmann::json& target, const nlohmann::json& source)
@@ -153,23 +180,27 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         ~LoadingScope() { controller.ExchangePresetLoading(outer); }
     } loading{*mController, mController->ExchangePresetLoading(true)};
     const int32_t instrument = mController->GetSlotInstrumentId(slot);
-    for (const auto& [name, value] : preset.paramValues)
+    // A value goes to the parameter of its name when that one takes values of its kind.
+    const auto apply = [&](const std::string& name, ParamValue value)
     {
         const std::optional<uint32_t> index =
             ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), name);
         if (!index)
-            continue;
+            return;
         const uint32_t id = MakeParamId(slot, *index);
-        // Values the engine derives itself (older records hold some): written
-        // into a running engine they would replace what it derived, and be
-        // taken for an edit. The plug-in keeps the engine's.
-        const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
-        if ((descriptor.HasStorageFlag(kIgnoredOnLoad) &&
-             !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset)) ||
-            mController->IsDerivedByEngine(id))
-            continue;
-        ParamValue parameterValue(value);
-        mController->SetParamValueFromSource(kPresetSource, id, parameterValue);
+        if (mController->GetParamDescriptorById(id).mDefaultValue.IsFloat() == value.IsFloat() &&
+            IsLoaded(*mController, id))
+            mController->SetParamValueFromSource(kPresetSource, id, value);
+    };
+    for (const auto& [name, value] : preset.paramValues)
+        apply(name, ParamValue(value));
+    // The texts also hold the record's own keys: only names of data
+    // parameters are values. The controller refuses oversize data.
+    for (const auto& [name, bytes] : preset.paramTexts)
+    {
+        ParamValue data;
+        data.SetData(bytes.data(), bytes.size());
+        apply(name, std::move(data));
     }
     if (&preset != &mCurrentPreset)
     {
