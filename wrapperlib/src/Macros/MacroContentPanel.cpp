@@ -516,7 +516,9 @@ void MacroContentPanel::OnRowSelectionClick(size_t row, const juce::ModifierKeys
             SetRowOn(j, true);
         if (IsRowOn(j))
         {
-            grabKeyboardFocus();
+            // Command+A and Delete go to the panel; only a shown one takes the focus.
+            if (isShowing())
+                grabKeyboardFocus();
             int32_t target = -1;
             if (j >= entry.sourceIds.size() ||
                 !mMappingMgr.GetMappedParamIdAt(static_cast<uint32_t>(entry.sourceIds[j]), target, j))
