@@ -328,6 +328,61 @@ TEST_F(MacroContentPanelTest, AssignModeGoesThroughTheAddButtonAndEndsWithThePan
     }
 }
 
+TEST_F(MacroContentPanelTest, DestinationsInAPartReadWithThePartsPrefix)
+{
+    MacroContentPanel* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr);
+    controller.Load(2, Widget::kInstrument);
+    const uint32_t partCutoff = MakeParamId(2, Widget::kCutoff);
+    MapTo(Widget::kMacro1, 0, partCutoff);
+    MapTo(Widget::kMacro1, 1, Widget::kLevel);
+    const auto texts = [&]
+    {
+        OnMessageThread([&] { panel->RefreshDestinations(); });
+        return std::make_pair(panel->GetDestinationRows()[0].mButton->GetText(),
+                              panel->GetDestinationRows()[1].mButton->GetText());
+    };
+    EXPECT_EQ(texts(), std::make_pair(std::string("Cutoff"), std::string("Level")));
+    // Both parts of a multi preset shown: the part's destination says where it is.
+    JuceBrenvikLib::PresetDataId& id = presets->GetCurrentPreset().id;
+    id.mode = 1;
+    id.instrumentId = 60;
+    id.instrumentPart1 = 5;
+    id.instrumentPart2 = 7;
+    EXPECT_EQ(texts(), std::make_pair(std::string("P2 Cutoff"), std::string("Level")));
+    id.instrumentPart2 = 0;
+    EXPECT_EQ(texts().first, "Cutoff");
+}
+
+TEST_F(MacroContentPanelTest, ClearingThePartShownBindsTheMainSlotsMacro)
+{
+    MacroContentPanel* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr);
+    const MacroContentPanel::DestinationRow& row = panel->GetDestinationRows()[0];
+    const auto rebind = [&] { OnMessageThread([&] { row.mMinSlider->SetParamIdAtIdx(0, Widget::kPan, false); }); };
+    rebind();
+    // The main slot, or a part not shown, leaves the rows alone.
+    OnMessageThread([&] { manager->ClearSlotMappings(0, false); });
+    EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kPan));
+    manager->SetCurrentSlot(2);
+    OnMessageThread([&] { manager->ClearSlotMappings(1, false); });
+    EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kPan));
+    // Slot 0 was cleared above: its macro's family is gone, the rows unbind.
+    ASSERT_EQ(Build(""), "");
+}
+
+TEST_F(MacroContentPanelTest, ClearingThePartShownRebindsToTheMainSlot)
+{
+    MacroContentPanel* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr);
+    const MacroContentPanel::DestinationRow& row = panel->GetDestinationRows()[2];
+    OnMessageThread([&] { row.mMinSlider->SetParamIdAtIdx(0, Widget::kPan, false); });
+    manager->SetCurrentSlot(1);
+    OnMessageThread([&] { manager->ClearSlotMappings(1, false); });
+    EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::Min(2)));
+    EXPECT_EQ(panel->GetMacroRows()[1].mMacroKnob->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kMacro2));
+}
+
 TEST_F(MacroContentPanelTest, PanelLetsGoOfTheManagerAndItsWidgets)
 {
     MacroContentPanel* panel = BuildPanel();
