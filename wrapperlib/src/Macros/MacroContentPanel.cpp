@@ -78,6 +78,16 @@ MacroContentPanel::~MacroContentPanel()
 {
     if (mMappingMgr.mMacroContentPanel == this)
         mMappingMgr.mMacroContentPanel = nullptr;
+    ForgetWidgets();
+}
+
+template <typename F> void MacroContentPanel::Guard(const char* where, F&& body)
+{
+    JuceBrenvikLib::DeclarativeUI::GuardCallback(where, std::forward<F>(body));
+}
+
+void MacroContentPanel::ForgetWidgets()
+{
     for (const DestinationRow& row : mDestinationRows)
     {
         if (row.mButton != nullptr)
@@ -90,26 +100,17 @@ MacroContentPanel::~MacroContentPanel()
         if (editor != nullptr)
             editor->removeMouseListener(this);
     }
+    mWatchedEditors.clear();
+    mAddDestination = nullptr;
     mDestinationRows.clear();
     mMacroRows.clear();
     mAnchorRow = -1;
-}
-
-template <typename F> void MacroContentPanel::Guard(const char* where, F&& body)
-{
-    JuceBrenvikLib::DeclarativeUI::GuardCallback(where, std::forward<F>(body));
 }
 
 void MacroContentPanel::InitAfterAllGUILoaded(SShared& shared)
 {
-    for (const DestinationRow& row : mDestinationRows)
-    {
-        if (row.mButton != nullptr)
-            row.mButton->RemoveListener(this);
-    }
-    mDestinationRows.clear();
-    mMacroRows.clear();
-    mAnchorRow = -1;
+    ForgetWidgets();
+    mBuilt = false;
     ParamMappingMgr::MappingEntry entry;
     if (!mMappingMgr.GetEditedMacroEntryOfSlot0(entry))
         return;

@@ -93,6 +93,8 @@ public:
     boost::signals2::signal<void(int)> mOpenEditViewPanel;
 
 private:
+    // Leaves the widgets found at the last build.
+    void ForgetWidgets();
     void BuildRows(JuceBrenvikLib::DeclarativeUI::SShared& shared);
     void OnAddDestinationClicked();
     void OnRowPopupClick(size_t row);

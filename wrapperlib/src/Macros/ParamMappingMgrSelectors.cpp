@@ -33,15 +33,26 @@ std::optional<uint32_t> ParamMappingMgr::FindMainParamId(const std::string& name
     return MakeParamId(0, *index);
 }
 
-void ParamMappingMgr::RecordParamSelector(ParamSelector& selector)
+namespace
 {
-    const std::optional<uint32_t> id = FindMainParamId(selector.mParamName);
+
+// The selector's parameter; a name the main slot does not know is logged.
+std::optional<uint32_t> SelectorParamId(const ParamMappingMgr& manager, const ParamSelector& selector)
+{
+    const std::optional<uint32_t> id = manager.FindMainParamId(selector.mParamName);
     if (!id)
-    {
         BRENVIK_LOG("parameters", kLogError,
                     "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", selector.mParamName);
+    return id;
+}
+
+} // namespace
+
+void ParamMappingMgr::RecordParamSelector(ParamSelector& selector)
+{
+    const std::optional<uint32_t> id = SelectorParamId(*this, selector);
+    if (!id)
         return;
-    }
     auto& selectors = mSlotStates[0].paramSelectors;
     const auto found = selectors.find(static_cast<int32_t>(*id));
     if (found != selectors.end())
@@ -50,14 +61,8 @@ void ParamMappingMgr::RecordParamSelector(ParamSelector& selector)
 
 void ParamMappingMgr::UnrecordParamSelector(ParamSelector& selector)
 {
-    const std::optional<uint32_t> id = FindMainParamId(selector.mParamName);
-    if (!id)
-    {
-        BRENVIK_LOG("parameters", kLogError,
-                    "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", selector.mParamName);
-        return;
-    }
-    // A selector is never left behind in any list: the manager may outlive it.
+    SelectorParamId(*this, selector);
+    // Whatever its name resolves to now, the selector is left in no list.
     for (SlotMappingState& state : mSlotStates)
     {
         for (auto& [source, list] : state.paramSelectors)
