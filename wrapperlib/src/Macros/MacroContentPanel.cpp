@@ -140,8 +140,9 @@ void MacroContentPanel::BuildRows(SShared& shared)
         row.mMacroViewSlider = ChildAs<ISlider>(*this, "Macro Envelope " + number + " Macro View", true);
         if (row.mMacroViewSlider == nullptr)
             ThrowMissing("mMacroViewSlider");
-        SmartComponent* editor = GetChild("Macro Envelope " + number + " Editor", true);
-        if (dynamic_cast<IViewControlled*>(editor) == nullptr)
+        auto* editor =
+            ChildAs<JuceBrenvikLib::BasicMultiPointEnvelopEditor>(*this, "Macro Envelope " + number + " Editor", true);
+        if (editor == nullptr)
             ThrowMissing("mMacroEnv");
         row.mMacroEnv = editor;
         editor->addMouseListener(this, true);
@@ -208,7 +209,7 @@ void MacroContentPanel::BindRow(const DestinationRow& row, const ParamMappingMgr
     Bind(row.mMinSlider, IdAt(entry.minValueParamIds, k));
     Bind(row.mMaxSlider, IdAt(entry.maxValueParamIds, k));
     Bind(row.mMacroViewSlider, IdAt(entry.sourceIds, k));
-    auto* editor = dynamic_cast<IViewControlled*>(row.mMacroEnv.getComponent());
+    JuceBrenvikLib::BasicMultiPointEnvelopEditor* editor = row.mMacroEnv;
     // A missing envelope is the caller's error to hear of.
     const ParamMappingMgr::MappingEnvelope& envelope = entry.envelopes.at(k);
     if (editor == nullptr)
@@ -591,26 +592,26 @@ void MacroContentPanel::EditGesture(const juce::MouseEvent& event, bool begin)
     juce::Component* component = event.eventComponent;
     if (component == nullptr)
         return;
-    for (juce::Component* ancestor = component->getParentComponent(); ancestor != nullptr;
-         ancestor = ancestor->getParentComponent())
+    // The editor itself is not looked at: only its points and handles edit.
+    auto* editor = component->findParentComponentOfClass<JuceBrenvikLib::BasicMultiPointEnvelopEditor>();
+    if (editor == nullptr)
+        return;
+    for (const DestinationRow& row : mDestinationRows)
     {
-        for (const DestinationRow& row : mDestinationRows)
-        {
-            if (row.mMacroEnv == nullptr || row.mMacroEnv.getComponent() != ancestor)
-                continue;
-            if (row.mMinSlider == nullptr)
-                return;
-            const int32_t id = row.mMinSlider->GetParamIdFromIdx(0);
-            // An unbound minimum has no host parameter to edit.
-            if (id == -1)
-                return;
-            IGuiParamManager& params = mMappingMgr.GetParamManager();
-            if (begin)
-                params.BeginEdit(kGestureSource, static_cast<uint32_t>(id));
-            else
-                params.EndEdit(kGestureSource, static_cast<uint32_t>(id));
+        if (row.mMacroEnv != editor)
+            continue;
+        if (row.mMinSlider == nullptr)
             return;
-        }
+        const int32_t id = row.mMinSlider->GetParamIdFromIdx(0);
+        // An unbound minimum has no host parameter to edit.
+        if (id == -1)
+            return;
+        IGuiParamManager& params = mMappingMgr.GetParamManager();
+        if (begin)
+            params.BeginEdit(kGestureSource, static_cast<uint32_t>(id));
+        else
+            params.EndEdit(kGestureSource, static_cast<uint32_t>(id));
+        return;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/TextBoxControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
@@ -38,7 +39,7 @@ public:
         Ptr<JuceBrenvikLib::ISlider> mMinSlider;
         Ptr<JuceBrenvikLib::ISlider> mMaxSlider;
         Ptr<JuceBrenvikLib::ISlider> mMacroViewSlider;
-        Ptr<JuceBrenvikLib::DeclarativeUI::SmartComponent> mMacroEnv;
+        Ptr<JuceBrenvikLib::BasicMultiPointEnvelopEditor> mMacroEnv;
     };
     // The editor's widgets of one macro; each may be missing.
     struct MacroRow

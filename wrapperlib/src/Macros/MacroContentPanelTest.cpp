@@ -18,6 +18,17 @@ namespace Widget = fixture::Widget;
 using JuceBrenvikLib::Button;
 using JuceBrenvikLib::ISlider;
 
+// The curve parameters of mapping m as the editor lists them: X and Y of
+// each point, then the segment's.
+std::string EnvelopeParams(int m)
+{
+    const std::string n = std::to_string(m);
+    std::string params;
+    for (const std::string name : {"X0_", "Y0_", "X1_", "Y1_", "Steps"})
+        params += R"(<multiple_params param=")" + name + n + R"("/>)";
+    return params;
+}
+
 // The editor's macro panel beside the content panel with its five rows.
 std::string View(bool withAddDestination = true, bool withFirstContainer = true)
 {
@@ -44,9 +55,8 @@ std::string View(bool withAddDestination = true, bool withFirstContainer = true)
               </button>)";
         view += R"(<smartcomponent title="Macro Envelope )" + i + R"(" x="310" y=")" + y + R"(" w="280" h="50">
                 <softknob title="Macro Envelope )" + i + R"( Macro View" x="0" y="0" w="20" h="50" param="Macro1"/>
-                <softknob title="Macro Envelope )" + i + R"( Editor" x="30" y="0" w="240" h="50" param="Cutoff">
-                  <multiple_params param="Cutoff"/><multiple_params param="Cutoff"/><multiple_params param="Cutoff"/>
-                  <multiple_params param="Cutoff"/><multiple_params param="Cutoff"/></softknob>
+                <multisegment title="Macro Envelope )" + i + R"( Editor" x="30" y="0" w="240" h="50" max-points="2"
+                    segment-color="FF20C0FF">)" + EnvelopeParams(9) + R"(</multisegment>
               </smartcomponent>)";
     }
     return view + "</macro-content-panel>";
@@ -128,6 +138,12 @@ TEST_F(MacroContentPanelTest, RowsShowTheEditedMacrosDestinations)
         EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::Min(k))) << k;
         EXPECT_EQ(row.mMaxSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::Max(k))) << k;
         EXPECT_EQ(row.mMacroViewSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kMacro1)) << k;
+        // The curve of mapping k: X and Y of both points, then its steps.
+        const uint32_t steps = Widget::Steps(static_cast<uint32_t>(k));
+        const std::vector<uint32_t> curve = {steps + 1, steps + 3, steps + 2, steps + 4, steps};
+        for (size_t j = 0; j < curve.size(); ++j)
+            EXPECT_EQ(row.mMacroEnv->GetParamIdFromIdx(static_cast<int32_t>(j)), static_cast<int32_t>(curve[j]))
+                << k << " " << j;
     }
     EXPECT_EQ(AssignedChanged(), std::make_pair(static_cast<int32_t>(Widget::kDrive), 1));
     const MacroContentPanel::MacroRow& first = panel->GetMacroRows()[0];
