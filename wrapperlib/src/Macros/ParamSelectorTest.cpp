@@ -169,7 +169,6 @@ TEST_F(ParamSelectorTest, ShowsTheArrowWhileItHasADestination)
             unclickable = selector->CreateSnapshot();
         });
     JuceBrenvikLib::testing::WriteSnapshotPng(shown, folder.Path() + "/selector.png", 4);
-    JuceBrenvikLib::testing::WriteSnapshotPng(shown, "/tmp/s3-param-selector.png", 4);
     ASSERT_TRUE(shown.isValid());
     EXPECT_EQ(shown.getPixelAt(95, 11), juce::Colours::white);
     EXPECT_EQ(shown.getPixelAt(95, 18), juce::Colour(0xff202020u));
