@@ -118,6 +118,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"modulemanager", 0},
     {"msegpresetbrowser", 0},
     {"multibandeq", kWidgetOwnChildren},
+    {"multisegment", 0},
     {"newplaylistbutton", 0},
     {"newsamplebanklist", 0},
     {"newsamplebrowser", 0},

@@ -8,6 +8,8 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
+#include "wrapperlib/src/Macros/MacroContentPanel.h"
+#include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -134,15 +136,22 @@ void JucedUIBuilder::WriteParameterInfos(int32_t includeMidiCcHelpers)
 }
 
 JuceBrenvikLib::DeclarativeUI::SmartComponent*
-JucedUIBuilder::CreateWrapperComponent(const XmlNode* node, const std::string& name, ParamMappingMgr*,
-                                       JuceBrenvikLib::DeclarativeUI::SShared&)
+JucedUIBuilder::CreateWrapperComponent(const XmlNode* node, const std::string& name, ParamMappingMgr* mappingMgr,
+                                       JuceBrenvikLib::DeclarativeUI::SShared& shared)
 {
     const std::string_view tag = node != nullptr ? NameOf(node) : std::string_view();
-    // The parameter selector and the macro content panel have no widget
-    // class yet: plain components stand in, so that views naming them build.
-    if (tag == "param-selector" || tag == "macro-content-panel")
+    if (tag != "param-selector" && tag != "macro-content-panel")
+        return nullptr;
+    // A builder without a controller has no mapping: the view still builds,
+    // with a plain component in the widget's place.
+    if (mappingMgr == nullptr)
+    {
+        BRENVIK_LOG("gui", kLogError, "No mapping manager for the ", std::string(tag), " ", name);
         return new JuceBrenvikLib::DeclarativeUI::SmartComponent(name);
-    return nullptr;
+    }
+    if (tag == "param-selector")
+        return ParamSelector::Create(node, name, *mappingMgr, shared);
+    return new MacroContentPanel(name, *mappingMgr);
 }
 
 JuceBrenvikLib::DeclarativeUI::SmartComponent* JucedUIBuilder::CreateProductComponent(const void* node,

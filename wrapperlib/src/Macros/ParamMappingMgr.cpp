@@ -73,6 +73,7 @@ void ParamMappingMgr::EraseBaseValue(int32_t id)
 
 bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
 {
+    OnSlotMappingsClearing(slot);
     if (slot >= kSlotCount)
         return true;
     const PublishScope publish(*this);

@@ -571,6 +571,41 @@ public:
     // Set by the controller at the end of its initialize.
     bool mReady = false;
 
+    // ---- The editor's parameter selectors and macro content panel ----
+    // A parameter of the main slot by name; none when the name is unknown.
+    std::optional<uint32_t> FindMainParamId(const std::string& name) const;
+    // Selectors are listed under their parameter in slot 0's state while they
+    // exist; a parameter without a mapping role leaves them unlisted.
+    void RecordParamSelector(ParamSelector& selector);
+    void UnrecordParamSelector(ParamSelector& selector);
+    // The texts of a source's selectors after its mapping at mappingIndex
+    // (-1: the source itself) came to point at destinationId.
+    void RefreshMappedParamLabels(int32_t sourceId, int32_t destinationId, int32_t mappingIndex);
+    // Every selector's text again; the flag holds back the slot parameters'
+    // changes meanwhile.
+    void RefreshAllMappings(bool ignoreSlotParams);
+    // Tells the selector whether the macro has any destination.
+    void UpdateMacroAssignedState(ParamSelector& selector, const ParamDescriptor& macro);
+    // Labels, names and the panel after a source's mapping at position p
+    // changed.
+    void RefreshAfterMappingEdit(uint32_t sourceId, int32_t destinationId, int32_t position);
+    // Before a slot's mappings are forgotten: the panel and the selectors
+    // let go of them.
+    void OnSlotMappingsClearing(uint32_t slot);
+    // "MacroAssignedParamIdChanged": a parameter id and a flag, {-1, 0} for
+    // none; reset also publishes no assign target.
+    static constexpr int32_t kInternalMacroAssignedParamIdChanged = 16;
+    static constexpr int32_t kReservedMidiCcAssignTarget = 3;
+    void WriteAssignedParamChanged(int32_t paramId, int32_t flag);
+    void ResetAssignParams();
+    // Whether any holder of the family holds a destination.
+    bool MacroHasDestination(const MappingEntry& entry) const;
+    // The macro "Macro Edited" selects; -1 without the parameter.
+    int32_t GetEditedMacroIndex() { return EditedMacroIndex(); }
+    int32_t GetAssignTargetParamId() const { return mAssignTargetParamId; }
+    void SetAssignTargetParamId(int32_t id) { mAssignTargetParamId = id; }
+    IGuiParamManager& GetParamManager() const { return mParams; }
+
 private:
     static void FillTargetMapping(const MappingEntry& entry, size_t position, TargetMapping& mapping);
     // Writes a float with the mapping's own source code; -1 is skipped.

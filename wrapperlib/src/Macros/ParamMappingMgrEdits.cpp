@@ -380,6 +380,7 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
         }
     }
     UpdateMappedParamName(sourceId);
+    RefreshAfterMappingEdit(sourceId, destination, static_cast<int32_t>(position));
 }
 
 void ParamMappingMgr::SetMappedParamBaseValue(int32_t source, uint32_t id, const ParamValue& value)
