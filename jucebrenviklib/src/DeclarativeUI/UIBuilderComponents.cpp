@@ -43,6 +43,7 @@
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
+#include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
@@ -291,6 +292,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return CurveEditor::Create(element, name, mShared);
         if (tag == "multisegment")
             return BasicMultiPointEnvelopEditor::Create(element, name, mShared);
+        if (tag == "loopablemultisegment")
+            return LoopableMultipointEnvelopEditor::Create(element, name, mShared);
         if (tag == "knob" || tag == "fader")
             return Slider::Create(element, name, mShared);
         if (tag == "scales")

@@ -100,6 +100,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"localpresetcombobrowser", 0},
     {"localpresetcombobrowser_controlled", 0},
     {"logger_output", 0},
+    {"loopablemultisegment", 0},
     {"matrixhighlight", 0},
     {"matrixline", 0},
     {"MCBBrowsertextitem", 0},

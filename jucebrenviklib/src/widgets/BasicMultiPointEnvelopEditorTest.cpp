@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/EnvelopeWidgetsTestSupport.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -38,6 +39,7 @@ protected:
     static constexpr uint32_t kPosition = 17;
     static constexpr uint32_t kAdded = 18;
     static constexpr uint32_t kSnap = 19;
+    static constexpr uint32_t kScale = 20;
 
     BasicMultiPointEnvelopEditorTest()
     {
@@ -60,11 +62,12 @@ protected:
         model.params[kPosition] = EnvelopeParam("Env Current Phase Position", 0.0f);
         model.params[kAdded] = EnvelopeParam("Env Added Point", 0.0f);
         model.params[kSnap] = EnvelopeParam("Env Snap To Grid", 0.0f);
+        model.params[kScale] = EnvelopeParam("Env Scale", 1.0f);
         root.setBounds(0, 0, 400, 200);
     }
     ~BasicMultiPointEnvelopEditorTest() override { root.ClearRecordedChildren(); }
 
-    static std::string Params(uint32_t last = kSnap)
+    static std::string Params(uint32_t last = kScale)
     {
         std::string children;
         for (uint32_t id = 1; id <= last; ++id)
@@ -79,7 +82,7 @@ protected:
             return "Curve" + std::to_string(id - 9);
         const char* roles[] = {"EnvelopLastActivePointIndex", "Env Edited Point", "Env Edited X",
                                "Env Edited Y", "Env Feedback Current Phase", "Env Current Phase Position",
-                               "Env Added Point", "Env Snap To Grid"};
+                               "Env Added Point", "Env Snap To Grid", "Env Scale"};
         return roles[id - 12];
     }
 
@@ -354,6 +357,58 @@ TEST_F(BasicMultiPointEnvelopEditorTest, GridSnapsAndThePlaybackMarkerSitsOnTheC
     EXPECT_NE(onCurve, (45.0f + 100.0f) / 2.0f);
     model.ChangeFromHost(kPhase, 0.0f);
     EXPECT_TRUE(editor->GetFeedbackMarkerBounds().isEmpty());
+}
+
+TEST_F(BasicMultiPointEnvelopEditorTest, TheScaleParameterSqueezesTheDrawnCurveButNotThePoints)
+{
+    BuildDefault();
+    const juce::Rectangle<int> handle = editor->GetSegmentHandles()[0]->getBounds();
+    model.ChangeFromHost(kScale, 0.5f);
+    EXPECT_FLOAT_EQ(editor->GetVerticalScale(), 0.0f);
+    // Curve and handles lie on the bottom edge; the points stay.
+    EXPECT_EQ(Centre(1), juce::Point<int>(120, 45));
+    EXPECT_EQ(editor->GetSegmentHandles()[0]->getBounds(), handle.withY(200 - 19));
+    const juce::Rectangle<float> bounds = editor->GetCurvePath().getBounds();
+    EXPECT_FLOAT_EQ(bounds.getY(), 200.0f);
+    EXPECT_FLOAT_EQ(bounds.getBottom(), 200.0f);
+    // Upside down at 0: the highest point is drawn lowest.
+    model.ChangeFromHost(kScale, 0.0f);
+    EXPECT_FLOAT_EQ(editor->ScaledY(45.0f), 155.0f);
+    model.ChangeFromHost(kScale, 1.0f);
+    EXPECT_EQ(editor->GetSegmentHandles()[0]->getBounds(), handle);
+}
+
+TEST_F(BasicMultiPointEnvelopEditorTest, EditedValuesOfTheSelectedPointStayBetweenItsNeighbours)
+{
+    BuildDefault();
+    // Edited values are followed only while the editor is on screen.
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "showing components need a window on an X display";
+    WrapperLib::InstallX11ErrorHandler();
+    root.setVisible(true);
+    root.addToDesktop(0);
+    ASSERT_TRUE(editor->isShowing());
+    editor->SelectPoint(1, true);
+    model.calls.clear();
+    model.ChangeFromHost(kEditedX, 0.9f);
+    // The knob gets the point's old X back, then the point stops at its
+    // neighbour's.
+    EXPECT_EQ(model.Writes(), (std::vector<std::string>{"set 14=0.3", "set 3=0.6"}));
+    EXPECT_EQ(Centre(1).x, 240);
+    model.ChangeFromHost(kEditedY, 0.25f);
+    EXPECT_FLOAT_EQ(Value(4), 0.25f);
+    EXPECT_EQ(Centre(1).y, 134);
+    root.removeFromDesktop();
+}
+
+TEST_F(BasicMultiPointEnvelopEditorTest, AHandleOutsideTheSegmentsIsReportedAndLeftAlone)
+{
+    BuildDefault();
+    ::testing::internal::CaptureStdout();
+    editor->PlaceSegmentHandle(3);
+    editor->PlaceSegmentHandle(-1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "out of bounds dragging\nout of bounds dragging\n");
+    EXPECT_TRUE(model.Writes().empty());
 }
 
 } // namespace

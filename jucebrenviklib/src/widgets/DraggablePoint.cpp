@@ -76,59 +76,52 @@ void DraggablePoint::GetPointAttribute(Owner& owner, const XmlNode* node, Declar
     a.dotSize = read.Number("pt-dot-size", 0.0f);
 }
 
+DraggablePoint::PointAttributes DraggablePoint::NoLook()
+{
+    PointAttributes look;
+    look.colour = juce::Colour(0x00000000u);
+    look.fillColour = juce::Colour(0x00000000u);
+    look.circledColour = juce::Colour(0x00000000u);
+    return look;
+}
+
 void DraggablePoint::SetAttributes(const PointAttributes& a)
 {
-    mShape = a.shape;
-    mFilled = a.filled;
-    mColour = a.colour;
-    mFillColour = a.fillColour;
-    mCircledColour = a.circledColour;
-    mCircled = a.circled;
+    mLook = a;
     if (!a.image.empty())
         SetImagePath(kPointImageKey, a.image, false);
-    mDisplayImage = a.displayImage;
-    mDisplayOnHover = a.displayOnHover;
-    mDisplayShadow = a.displayShadow;
-    mShadowColour = a.shadowColour;
-    mShadowSize = a.shadowSize;
-    mShadowX = a.shadowX;
-    mShadowY = a.shadowY;
-    mBorderThickness = a.borderThickness;
-    mDotColour = a.dotColour;
-    mDotSize = a.dotSize;
-    mFlatDesign = a.flatDesign;
     repaint();
 }
 
 void DraggablePoint::SetFilled(bool filled)
 {
-    if (filled == mFilled)
+    if (filled == mLook.filled)
         return;
-    mFilled = filled;
+    mLook.filled = filled;
     repaint();
 }
 
 void DraggablePoint::SetFillColour(juce::Colour colour)
 {
-    if (colour == mFillColour)
+    if (colour == mLook.fillColour)
         return;
-    mFillColour = colour;
+    mLook.fillColour = colour;
     repaint();
 }
 
 void DraggablePoint::SetCircled(bool circled)
 {
-    if (circled == mCircled)
+    if (circled == mLook.circled)
         return;
-    mCircled = circled;
+    mLook.circled = circled;
     repaint();
 }
 
 void DraggablePoint::SetColour(juce::Colour colour)
 {
-    if (colour == mColour)
+    if (colour == mLook.colour)
         return;
-    mColour = colour;
+    mLook.colour = colour;
     repaint();
 }
 
@@ -330,33 +323,33 @@ void DraggablePoint::timerCallback()
 void DraggablePoint::DrawBackground(juce::Graphics& g)
 {
     const bool over = isMouseOver();
-    if (mDisplayOnHover && !over)
+    if (mLook.displayOnHover && !over)
         return;
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const float d = mDiameter;
     const float x0 = (w - d) / 2.0f;
     const float s = Scale();
-    const float b = mBorderThickness * s;
+    const float b = mLook.borderThickness * s;
 
-    if (mDisplayShadow && mShadowColour.getAlpha() != 0)
+    if (mLook.displayShadow && mLook.shadowColour.getAlpha() != 0)
     {
-        const float cx = mShadowX * d + w / 2.0f;
-        const float cy = mShadowY * d + h / 2.0f;
-        g.setGradientFill(juce::ColourGradient(mShadowColour, cx, cy, mShadowColour.withAlpha(juce::uint8(0)),
-                                               cx + mShadowSize * d, cy, true));
+        const float cx = mLook.shadowX * d + w / 2.0f;
+        const float cy = mLook.shadowY * d + h / 2.0f;
+        g.setGradientFill(juce::ColourGradient(mLook.shadowColour, cx, cy, mLook.shadowColour.withAlpha(juce::uint8(0)),
+                                               cx + mLook.shadowSize * d, cy, true));
         g.fillRect(getLocalBounds());
     }
 
-    juce::Colour fill = PointColourOr(mFillColour, mColour);
+    juce::Colour fill = PointColourOr(mLook.fillColour, mLook.colour);
     // The selected point shows the values of the editor's knobs: it looks
     // hovered.
-    if (!mFilled)
+    if (!mLook.filled)
         fill = fill.withAlpha(over || mSelected ? kPointHoverFillAlpha : kPointRestFillAlpha);
 
-    g.setColour(mColour);
+    g.setColour(mLook.colour);
     const juce::Image& image = GetImage(kPointImageKey);
-    if (mShape == 1)
+    if (mLook.shape == 1)
     {
         if (image.isNull())
         {
@@ -370,9 +363,9 @@ void DraggablePoint::DrawBackground(juce::Graphics& g)
         }
         return;
     }
-    if (mShape != 0)
+    if (mLook.shape != 0)
         return;
-    if (!image.isNull() && mDisplayImage)
+    if (!image.isNull() && mLook.displayImage)
     {
         const float e = d + 2.0f * b;
         const float x1 = (w - e) / 2.0f;
@@ -385,22 +378,22 @@ void DraggablePoint::DrawBackground(juce::Graphics& g)
     else
     {
         g.setColour(fill);
-        if (mFlatDesign)
+        if (mLook.flatDesign)
             g.fillEllipse(x0, x0, d, d);
         else
             g.fillEllipse(x0 + b / 2.0f, x0 + b / 2.0f, d - b, d - b);
-        if (mDotSize > 0.0f && mDotColour.getAlpha() != 0)
+        if (mLook.dotSize > 0.0f && mLook.dotColour.getAlpha() != 0)
         {
-            const float dot = d * mDotSize;
-            g.setColour(mDotColour);
+            const float dot = d * mLook.dotSize;
+            g.setColour(mLook.dotColour);
             g.fillEllipse((w - dot) / 2.0f, (h - dot) / 2.0f, dot, dot);
         }
-        g.setColour(mColour);
+        g.setColour(mLook.colour);
         g.drawEllipse(x0, x0, d, d, b);
     }
-    if (mCircled || mSustain)
+    if (mLook.circled || mSustain)
     {
-        const juce::Colour ring = PointColourOr(mCircledColour, mColour);
+        const juce::Colour ring = PointColourOr(mLook.circledColour, mLook.colour);
         const auto alpha =
             static_cast<juce::uint8>(std::min(255L, std::lround(static_cast<float>(ring.getAlpha()) * 0.6f)));
         const float r = kPointRingDiameter * s;
@@ -410,7 +403,7 @@ void DraggablePoint::DrawBackground(juce::Graphics& g)
     if (mLabelShown)
     {
         g.setFont(GetTextFont().withHeight(std::clamp(0.8f * d, 0.1f, 10000.0f)));
-        g.setColour(mColour);
+        g.setColour(mLook.colour);
         g.drawFittedText(GetDrawableText(), getLocalBounds(), juce::Justification::centred, 1);
     }
 }

@@ -86,10 +86,10 @@ public:
     void SetFillColour(juce::Colour colour);
     void SetCircled(bool circled);
     void SetColour(juce::Colour colour);
-    juce::Colour GetColour() const { return mColour; }
-    juce::Colour GetFillColour() const { return mFillColour; }
-    bool IsFilled() const { return mFilled; }
-    bool IsCircled() const { return mCircled; }
+    juce::Colour GetColour() const { return mLook.colour; }
+    juce::Colour GetFillColour() const { return mLook.fillColour; }
+    bool IsFilled() const { return mLook.filled; }
+    bool IsCircled() const { return mLook.circled; }
     // The editors mark the point whose values they show, and the sustain
     // point, which is drawn with its ring.
     void SetSelected(bool selected);
@@ -132,6 +132,7 @@ private:
     juce::Point<int> Centre() const;
     juce::Point<int> Clamped(juce::Point<int> centre) const;
     float Scale() const;
+    static PointAttributes NoLook();
 
     Owner* mOwner = nullptr;
     int32_t mIndex = 0;
@@ -139,23 +140,9 @@ private:
     juce::Point<float> mRelativePosition{1.0f, 1.0f};
     int32_t mReferenceSize = 1;
     float mDiameter = 0.0f;
-    float mBorderThickness = 2.0f;
-    juce::Colour mColour{0x00000000u};
-    int32_t mShape = 0;
-    bool mFilled = false;
-    juce::Colour mFillColour{0x00000000u};
-    bool mCircled = false;
-    juce::Colour mCircledColour{0x00000000u};
-    bool mDisplayOnHover = false;
-    bool mDisplayImage = false;
-    bool mDisplayShadow = false;
-    juce::Colour mShadowColour{0xFF000000u};
-    float mShadowSize = 0.0f;
-    float mShadowX = 0.0f;
-    float mShadowY = 0.0f;
-    juce::Colour mDotColour{0x00000000u};
-    float mDotSize = 0.0f;
-    bool mFlatDesign = false;
+    // The look taken from the owner; until then a point draws in transparent
+    // black.
+    PointAttributes mLook = NoLook();
     bool mGrowing = false;
     bool mShrinking = false;
     bool mSelected = false;
