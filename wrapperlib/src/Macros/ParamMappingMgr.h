@@ -586,6 +586,8 @@ private:
     void ShowSlotInPresetBrowser(uint32_t slot);
     // Tells the preset manager that a mapping changed.
     void NotifyMappingChanged();
+    // The source a selector names, with its id; null for none.
+    const SourceInfo* FindSourceNamed(const std::string& name, uint32_t& id) const;
     // The float of a parameter, none for an id the controller does not know.
     std::optional<float> FloatOfKnownParam(int32_t id) const;
 

@@ -46,6 +46,21 @@ std::optional<float> ParamMappingMgr::FloatOfKnownParam(int32_t id) const
     }
 }
 
+const ParamMappingMgr::SourceInfo* ParamMappingMgr::FindSourceNamed(const std::string& name, uint32_t& id) const
+{
+    // Selectors name their sources as the main slot's instrument does.
+    const std::optional<uint32_t> index =
+        ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(mSlotStates[0].instrumentId), name);
+    uint32_t slot = 0;
+    if (!index || !AssignSlotOf(*index, slot))
+        return nullptr;
+    const auto found = mSlotStates[slot].sources.find(*index);
+    if (found == mSlotStates[slot].sources.end())
+        return nullptr;
+    id = *index;
+    return &found->second;
+}
+
 void ParamMappingMgr::NotifyMappingChanged()
 {
     if (mPresetManager != nullptr)
@@ -130,15 +145,11 @@ std::vector<ParamMappingMgr::SelectableParam> ParamMappingMgr::GetSelectablePara
     std::vector<SelectableParam> result;
     if (mWorkingSlot >= kSlotCount)
         return result;
-    const std::optional<uint32_t> index =
-        ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(mSlotStates[0].instrumentId), sourceName);
-    uint32_t sourceSlot = 0;
-    if (!index || !AssignSlotOf(*index, sourceSlot))
+    uint32_t sourceId = 0;
+    const SourceInfo* source = FindSourceNamed(sourceName, sourceId);
+    if (source == nullptr || source->mappedParamDef == nullptr)
         return result;
-    const auto source = mSlotStates[sourceSlot].sources.find(*index);
-    if (source == mSlotStates[sourceSlot].sources.end() || source->second.mappedParamDef == nullptr)
-        return result;
-    const SourceInfo& info = source->second;
+    const SourceInfo& info = *source;
     const MappedParamDef& definition = *info.mappedParamDef;
     const uint32_t page = GetCurrentMappingPage(definition.kind);
     if (page >= definition.pages.size())
@@ -189,15 +200,11 @@ bool ParamMappingMgr::SelectParamForSource(const std::string& sourceName, const 
                                            int32_t position, int32_t depth)
 {
     SetAssignModeParam(false);
-    const std::optional<uint32_t> index =
-        ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(mSlotStates[0].instrumentId), sourceName);
-    uint32_t sourceSlot = 0;
-    if (!index || !AssignSlotOf(*index, sourceSlot))
+    uint32_t sourceId = 0;
+    const SourceInfo* source = FindSourceNamed(sourceName, sourceId);
+    if (source == nullptr)
         return false;
-    const auto source = mSlotStates[sourceSlot].sources.find(*index);
-    if (source == mSlotStates[sourceSlot].sources.end())
-        return false;
-    const SourceInfo& info = source->second;
+    const SourceInfo& info = *source;
     const int32_t ownSlot = info.slot >= 0 ? info.slot : static_cast<int32_t>(mWorkingSlot);
     const int32_t slot = DestinationSlot(info.mappedParamDef, ownSlot);
 
@@ -229,7 +236,7 @@ bool ParamMappingMgr::SelectParamForSource(const std::string& sourceName, const 
                 mParams.GetReservedInternalParamId(kReservedHardwareMappingChanged, static_cast<int32_t>(mCurrentSlot)))
             mParams.SetParamValueFromSource(11, *changed, ParamValue(1.0f));
     }
-    SetMappedParameterModel(*index, destination, position);
+    SetMappedParameterModel(sourceId, destination, position);
     NotifyMappingChanged();
     return inSlot.has_value();
 }
