@@ -36,6 +36,8 @@ public:
     virtual void OnParamClicked(uint32_t targetId, bool first, bool second, void* widget) = 0;
 
     virtual bool IsMidiLearnModeOn() const = 0;
+    // Writes "MIDI Assign" of slot 0, when it exists.
+    virtual void SetMidiAssignMode(bool on) = 0;
     // The parameter selected for MIDI CC assignment; -1 for none.
     virtual int32_t GetSelectedMidiLearnParamId() = 0;
     virtual void ClearMidiLearnSelection() = 0;

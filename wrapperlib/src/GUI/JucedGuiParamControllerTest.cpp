@@ -123,6 +123,7 @@ public:
         calls.push_back("clicked " + std::to_string(target));
     }
     bool IsMidiLearnModeOn() const override { return learnMode; }
+    void SetMidiAssignMode(bool on) override { learnMode = on; }
     int32_t GetSelectedMidiLearnParamId() override { return selected; }
     void ClearMidiLearnSelection() override { selected = -1; }
     int32_t GetPresetManagerState() override { return 0; }

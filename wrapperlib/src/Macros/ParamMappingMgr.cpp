@@ -51,12 +51,6 @@ int32_t ParamMappingMgr::ReadHolderValue(const ParamValue& value)
     return id;
 }
 
-void ParamMappingMgr::OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, int32_t /*origin*/)
-{
-    // The reserved parameters' reactions and the propagation to mapped
-    // targets are handed in by the slot selection and the value propagation.
-}
-
 void ParamMappingMgr::StopListening(int32_t id)
 {
     UnregisterListener(static_cast<uint32_t>(id), this);
@@ -352,23 +346,8 @@ bool ParamMappingMgr::HasMappingFromSource(uint32_t sourceId) const
 void ParamMappingMgr::SetAssignModeParam(bool on)
 {
     mAssignModeOn = on;
-    if (mAssignModeWriter)
-        mAssignModeWriter(on);
-}
-
-void ParamMappingMgr::AssignMainParameter(uint32_t id)
-{
-    if (id == kInvalidParamId)
-        return;
-    mMainParamId = static_cast<int32_t>(id);
-}
-
-void ParamMappingMgr::AddMappingTarget(uint32_t id)
-{
-    if (mMainParamId == -1)
-        return;
-    mRequestedTargets.emplace_back(mMainParamId, id);
-    mMappingChanged.store(true, std::memory_order_release);
+    if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalMapAssignModeOn, 0))
+        mParams.SetParamValueFromSource(2, *id, ParamValue(on ? 1.0f : 0.0f));
 }
 
 void ParamMappingMgr::FillTargetMapping(const MappingEntry& entry, size_t position, TargetMapping& mapping)

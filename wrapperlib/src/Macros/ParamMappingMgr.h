@@ -412,6 +412,8 @@ public:
     bool SelectParamForSource(const std::string& sourceName, const std::string& destName, int32_t position,
                               int32_t depth);
     void SetMappingAndNotify(uint32_t sourceId, int32_t destId, int32_t position);
+    // The slot "MapControllerTab" shows for a value.
+    static uint32_t SlotOfControllerTab(float value);
 
     // Set by the panel's constructor, cleared by its destructor.
     MacroContentPanel* mMacroContentPanel = nullptr;
@@ -492,27 +494,24 @@ public:
     // A macro name parameter changed: the slot's macro name follows.
     void OnMacroNameChanged(uint32_t id);
 
-    // Assign mode: the user picks the targets of a main parameter.
+    // Assign mode: the user picks the destinations of the assign target.
     bool IsAssignModeOn() const { return mAssignModeOn; }
-    // Stores the mode and writes it through the writer the controller gave.
+    // Stores the mode and writes "MapAssignModeOn", when it exists.
     void SetAssignModeParam(bool on);
-    using ModeWriter = std::function<void(bool)>;
-    void SetAssignModeWriter(ModeWriter writer) { mAssignModeWriter = std::move(writer); }
-    int32_t GetMainParamId() const { return mMainParamId; }
-    // -1 does nothing.
-    virtual void AssignMainParameter(uint32_t id);
-    // Requests the parameter as a target of the main parameter.
-    virtual void AddMappingTarget(uint32_t id);
-    const std::vector<std::pair<int32_t, uint32_t>>& GetRequestedTargets() const { return mRequestedTargets; }
+    // The source that assignments go to; -1 for none.
+    int32_t GetAssignTargetParamId() const { return mAssignTargetParamId; }
+    // Whether the parameter is a mappable source of its slot.
+    bool IsSource(uint32_t paramId) const;
 
-    // Hardware part transfer: slots 1 and 2 take the edits of slot 0.
-    bool IsPartTransferOn(uint32_t slot) const { return slot < kSlotCount && mPartTransfer[slot]; }
+    // Hardware part transfer: while the slot button of a part is held, the
+    // edits of slot 0 toggle that part's transfer switches.
+    bool IsPartTransferOn(uint32_t slot) const { return slot < kSlotCount && mSlotStates[slot].slotButtonHeld; }
     // Switching a part's transfer starts a new round of toggles.
     void SetPartTransfer(uint32_t slot, bool on)
     {
-        if (mPartTransfer.at(slot) != on)
+        if (mSlotStates.at(slot).slotButtonHeld != on)
             mTransferredIds.clear();
-        mPartTransfer.at(slot) = on;
+        mSlotStates.at(slot).slotButtonHeld = on;
     }
     // The parameters that toggled their transfer switches this round; false
     // when id already had.
@@ -570,6 +569,11 @@ public:
     std::vector<std::string> mMidiControllerNames;
     // Set by the controller at the end of its initialize.
     bool mReady = false;
+    // Hardware slot buttons 2 and 3 held together, and an edit made while a
+    // slot button was held (set by the controller): either keeps the
+    // release from selecting a slot until no button is held.
+    bool mSlotButtonsCombined = false;
+    bool mHardwareEditWhileHeld = false;
 
     // ---- The editor's parameter selectors and macro content panel ----
     // A parameter of the main slot by name; none when the name is unknown.
@@ -607,6 +611,21 @@ public:
     IGuiParamManager& GetParamManager() const { return mParams; }
 
 private:
+    // OnParamChanged's reactions; they may throw.
+    void HandleParamChanged(uint32_t id, const ParamValue& value, int32_t origin);
+    void OnMapControllerTabChanged(const ParamValue& value, int32_t origin);
+    void OnSlotButtonChanged(uint32_t button, uint32_t tabId, const ParamValue& value);
+    void OnHolderChanged(uint32_t id);
+    // The preset browser's answer to a slot change; a browser not built yet
+    // is logged and skipped.
+    void ShowSlotInPresetBrowser(uint32_t slot);
+    // Tells the preset manager that a mapping changed.
+    void NotifyMappingChanged();
+    // The source a selector names, with its id; null for none.
+    const SourceInfo* FindSourceNamed(const std::string& name, uint32_t& id) const;
+    // The float of a parameter, none for an id the controller does not know.
+    std::optional<float> FloatOfKnownParam(int32_t id) const;
+
     static void FillTargetMapping(const MappingEntry& entry, size_t position, TargetMapping& mapping);
     // Writes a float with the mapping's own source code; -1 is skipped.
     void WriteMappingParam(int32_t id, float value);
@@ -645,10 +664,8 @@ private:
     InstrumentMacroDefs mInstrumentMacroDefs;
     InstrumentDataArray mInstrumentDefaultParams;
     bool mAssignModeOn = false;
-    ModeWriter mAssignModeWriter;
-    int32_t mMainParamId = -1;
-    std::vector<std::pair<int32_t, uint32_t>> mRequestedTargets;
-    std::array<bool, kSlotCount> mPartTransfer{};
+    // The parameters whose transfer switch toggled during the current slot
+    // button hold.
     std::set<uint32_t> mTransferredIds;
     uint32_t mCurrentSlot = 0;
     uint32_t mWorkingSlot = 0;

@@ -21,11 +21,16 @@ bool QuerySlotOf(uint32_t id, uint32_t& slot)
 
 } // namespace
 
+bool ParamMappingMgr::IsSource(uint32_t paramId) const
+{
+    uint32_t slot = 0;
+    return QuerySlotOf(paramId, slot) && mSlotStates[slot].sources.count(paramId) != 0;
+}
+
 bool ParamMappingMgr::FirstTargetOfSource(uint32_t paramId, int32_t& target) const
 {
     target = -1;
-    uint32_t slot = 0;
-    if (!QuerySlotOf(paramId, slot) || mSlotStates[slot].sources.count(paramId) == 0)
+    if (!IsSource(paramId))
         return false;
     if (!GetMappedParamIdAt(paramId, target, 0))
         target = -1;

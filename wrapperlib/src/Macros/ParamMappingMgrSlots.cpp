@@ -8,6 +8,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
+#include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -271,6 +272,9 @@ void ParamMappingMgr::SetEditedMacroIndex(int32_t index)
     if (!id || edited == nullptr)
         return;
     const uint64_t count = edited->GetItemCount();
+    // A macro the list does not hold would write a value past its range.
+    if (index < 0 || (count > 0 && static_cast<uint64_t>(index) >= count))
+        return;
     const float value = count <= 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
     mParams.SetParamValueFromSource(11, *id, ParamValue(value));
 }
@@ -322,6 +326,8 @@ void ParamMappingMgr::AssignParamToEditedMacro(uint32_t paramId)
         if (held == static_cast<int32_t>(paramId))
         {
             SetAssignTargetParam(static_cast<int32_t>(paramId));
+            if (mMacroContentPanel != nullptr)
+                mMacroContentPanel->RefreshDestinations();
             return;
         }
         if (held != -1)
@@ -334,6 +340,11 @@ void ParamMappingMgr::AssignParamToEditedMacro(uint32_t paramId)
     mAssignTargetParamId = macro;
     SetMappedParameterModel(static_cast<uint32_t>(macro), paramId, static_cast<int32_t>(free));
     SetAssignTargetParam(static_cast<int32_t>(paramId));
+    if (mMacroContentPanel != nullptr)
+    {
+        mMacroContentPanel->QuitAssignMode();
+        mMacroContentPanel->RefreshMacroRows();
+    }
     if (mCurrentSlot >= kSlotCount)
         return;
     const int32_t index = EditedMacroIndex();

@@ -571,6 +571,8 @@ public:
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     // Set while a preset is applied.
     bool IsPresetLoading() const { return mPresetLoading; }
+    // Set while initialize runs.
+    bool IsInitialising() const { return mInitialising; }
     // Set while a stored state is applied.
     bool IsStateRestoring() const { return mStateRestoring.load(std::memory_order_acquire) != 0; }
     // Sets the flag; returns what it was.
@@ -899,7 +901,7 @@ public:
     static bool IsPitchBendController(int32_t controller) { return controller == 129; }
     static bool IsReservedControllerPair(int32_t a, int32_t b) { return a == 16 && b == 130; }
     bool IsMidiAssignModeOn() const { return IsMidiLearnModeOn(); }
-    void SetMidiAssignMode(bool on);
+    void SetMidiAssignMode(bool on) override;
     uint32_t GetMidiLearnSelectedParamId() { return MIDICCAssignmentParamChanged(); }
     void SetMidiLearnSelectedParamId(uint32_t id, bool flag);
     uint32_t GetMidiAssignParamId();
@@ -1011,7 +1013,6 @@ protected:
     std::unique_ptr<PresetManager> mPresetManager;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<ContentLoader> mContentLoader;
-    bool mHardwareFlag = false;
     MpeSettings mMpeSettings;
     int32_t mDisplayIndex = 0;
     std::string mHostName;

@@ -204,6 +204,11 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     StartUpAfterInitProcessing();
 
     mParamMappingMgr.mReady = true;
+    {
+        // Value setting tells the slot update's writes from edits.
+        const juce::ScopedValueSetter<bool> updating(mSlotUpdate, true, false);
+        mParamMappingMgr.UpdateCurrentSlot(0);
+    }
     return Steinberg::kResultOk;
 }
 

@@ -61,12 +61,6 @@ private:
 
 std::unique_ptr<JuceBrenvikLib::MidiConfigManager> BaseController::CreateMidiConfigManager()
 {
-    mParamMappingMgr.SetAssignModeWriter(
-        [this](bool on)
-        {
-            if (const std::optional<uint32_t> id = GetInternalParamId(kMapAssignModeOnIndex, 0))
-                SetParamValueFromSource(kSourceController, *id, ParamValue(on ? 1.0f : 0.0f));
-        });
     return std::make_unique<ControllerMidiConfigManager>(*this);
 }
 
@@ -358,16 +352,19 @@ void BaseController::SetLastSelectedParameterId(uint32_t id, bool unassign, bool
         if (!IsInternalParamId(id) && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
             descriptor.mMappingCount <= 1)
         {
-            const int32_t main = mParamMappingMgr.GetMainParamId();
-            if (main == -1 || GetParamDescriptorById(static_cast<uint32_t>(main)).mMappingCount > 1 ||
-                mParamMappingMgr.MappedTargetHasSteps(static_cast<uint32_t>(main)))
+            // A single-mapping source that drives no macro takes the
+            // parameter as its destination; otherwise the edited macro does.
+            const int32_t target = mParamMappingMgr.GetAssignTargetParamId();
+            const auto source = static_cast<uint32_t>(target);
+            if (target != -1 && mParamMappingMgr.IsSource(source) &&
+                GetParamDescriptorById(source).mMappingCount <= 1 && !mParamMappingMgr.MappedTargetIsMacro(source))
             {
-                mParamMappingMgr.AssignMainParameter(id);
+                mParamMappingMgr.AssignParamToAssignTarget(id);
+                mParamMappingMgr.SetAssignModeParam(false);
             }
             else
             {
-                mParamMappingMgr.AddMappingTarget(id);
-                mParamMappingMgr.SetAssignModeParam(false);
+                mParamMappingMgr.AssignParamToEditedMacro(id);
             }
         }
     }

@@ -132,24 +132,6 @@ TEST_F(MidiAssignTest, NrpnValuesReadByTheControllersFormat)
     EXPECT_FALSE(signedController.HandleRpnNrpn(id, value, RpnMessage{130, 0, true, 3})) << "another channel";
 }
 
-TEST_F(MidiAssignTest, MappingAssignModeMapsTargetsOfASingleMainParameter)
-{
-    OnMessageThread(
-        [&]
-        {
-            ParamMappingMgr& mapping = controller.GetParamMappingMgr();
-            mapping.SetAssignModeParam(true);
-            controller.SetLastSelectedParameterId(Values::kCutoff, false, false);
-            EXPECT_EQ(mapping.GetMainParamId(), static_cast<int32_t>(Values::kCutoff));
-            EXPECT_TRUE(mapping.IsAssignModeOn());
-            controller.SetLastSelectedParameterId(Values::kLevel, false, false);
-            ASSERT_EQ(mapping.GetRequestedTargets().size(), 1u);
-            EXPECT_EQ(mapping.GetRequestedTargets()[0], std::make_pair(static_cast<int32_t>(Values::kCutoff),
-                                                                         Values::kLevel));
-            EXPECT_FALSE(mapping.IsAssignModeOn());
-        });
-}
-
 TEST(MidiRpnDecoder, CollectsNumberAndValueInEitherOrder)
 {
     MidiRPN decoder;

@@ -72,7 +72,8 @@ bool BaseController::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& ed
         return false;
     if (!mParamMappingMgr.AddTransferredId(editedId))
         return false;
-    mHardwareFlag = true;
+    // The slot button's release then selects no slot.
+    mParamMappingMgr.mHardwareEditWhileHeld = true;
     newValue = 1.0f - GetParamFloatValue(*transferId);
     SetParamValueFromSource(kSourceController, *transferId, ParamValue(newValue));
     return true;

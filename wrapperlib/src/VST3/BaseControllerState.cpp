@@ -621,11 +621,6 @@ int32_t BaseController::setStateFromPresetData(PresetData& preset, bool applyMod
     presets.CancelPendingLoad();
     const int32_t result = presets.LoadPresetData(preset, PresetManager::LoadOptions{"", 0, 1, 0});
     PresetData& current = presets.GetCurrentPreset();
-    if (&preset != &current)
-    {
-        current.children = preset.children;
-        current.childrenParts = preset.childrenParts;
-    }
     if (markModified)
     {
         presets.SetPresetModified();

@@ -109,6 +109,12 @@ bool IsPlayerInstrument(uint32_t instrument)
     return instrument == 1 || instrument == 50 || instrument == 60;
 }
 
+// The players whose presets carry two parts in slots 1 and 2.
+bool IsPartsPlayer(int32_t instrument)
+{
+    return instrument == 1 || instrument == 60;
+}
+
 } // namespace
 
 void PresetManager::RemoveSlot(uint32_t slot)
@@ -161,6 +167,12 @@ bool PresetManager::IsPresetLoading() const
     return mController != nullptr && mController->IsPresetLoading();
 }
 
+bool PresetManager::IsControllerBusy() const
+{
+    return mController != nullptr &&
+           (mController->IsInitialising() || mController->IsPresetLoading() || mController->IsStateRestoring());
+}
+
 JuceBrenvikLib::IUndoSystem* PresetManager::GetUndoSystem()
 {
     return mController != nullptr ? &mController->GetUndoSystem() : nullptr;
@@ -207,12 +219,32 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         mCurrentPreset.id = preset.id;
         mCurrentPreset.paramValues = preset.paramValues;
         mCurrentPreset.paramTexts = preset.paramTexts;
+        mCurrentPreset.children = preset.children;
+        mCurrentPreset.childrenParts = preset.childrenParts;
     }
     mCurrentPresetModified = false;
     mController->RestorePresetLockedValues(slot);
     mController->ResynchronizeLinkedParams(slot);
+    UpdateMappingsAfterLoad(slot);
     NotifyPresetLoaded();
     return 1;
+}
+
+bool PresetManager::UpdateMappingsAfterLoad(uint32_t part)
+{
+    if (mController == nullptr)
+        return false;
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    mapping.UpdateCurrentSlot(part);
+    // Ranges a preset left outside 0..1 are mapped afresh: the parts' first
+    // macros, then the main slot's fourth.
+    bool repaired = false;
+    if (IsPartsPlayer(mCurrentPreset.id.instrumentId))
+    {
+        repaired = mapping.RepairMacroMappings(1, 0);
+        repaired = mapping.RepairMacroMappings(2, 0) || repaired;
+    }
+    return mapping.RepairMacroMappings(0, 3) || repaired;
 }
 
 PresetManager::~PresetManager()
@@ -273,8 +305,6 @@ void PresetManager::LoadPresetFromPath(const std::string& path)
     JuceBrenvikLib::PresetData preset;
     JuceBrenvikLib::LoadPresetDataFromStream(preset, file);
     LoadPresetData(preset, LoadOptions{});
-    mCurrentPreset.children = preset.children;
-    mCurrentPreset.childrenParts = preset.childrenParts;
 }
 
 void PresetManager::ClearPresetUndoFolder()

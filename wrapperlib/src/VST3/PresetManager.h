@@ -137,6 +137,8 @@ public:
     void NotifyPresetLoaded();
     // While the controller's preset-loading flag is set.
     bool IsPresetLoading() const;
+    // While the controller initialises or applies a preset or a stored state.
+    bool IsControllerBusy() const;
 
     // What the editor's actions ask of the preset manager.
     bool IsLoadingPreset() const override { return IsPresetLoading(); }
@@ -181,6 +183,10 @@ public:
     // A behaviour changed a parameter after the current preset was applied
     // (a preset lock put back its value): the preset no longer holds.
     void NotifyParamModified(uint32_t /*id*/) { SetPresetModified(); }
+    // After a preset was applied to slot (0 a whole preset, else its part):
+    // the mapping manager reloads the slots the preset fills and repairs
+    // macro ranges; true when a macro was re-mapped.
+    bool UpdateMappingsAfterLoad(uint32_t part);
     // A user's preset load: LoadPresetData recorded as one undoable change.
     // reason: 0 for a whole preset, N for part N of a multi preset.
     int32_t LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason);
