@@ -78,7 +78,10 @@ void ParamMappingMgr::AssignParamToAssignTarget(uint32_t paramId)
     SetAssignTargetParam(static_cast<int32_t>(paramId));
     // The one parameter that forwards to the source now moves the new
     // destination from where it stands.
-    if (forwarding.size() == 1 && value)
+    if (forwarding.size() != 1)
+        return;
+    RefreshMappedParamLabels(static_cast<int32_t>(forwarding[0]), source, 0);
+    if (value)
         SetMappedParamBaseValue(11, paramId, ParamValue(*value));
 }
 
