@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Macros/fixtures/MappingRig.h"
@@ -277,6 +280,50 @@ TEST_F(ParamMappingMgrLoadTest, WithoutDefaultMappingTheSelectorsShowADash)
     // Nothing was resolved or recorded for the holder.
     EXPECT_EQ(Holder(Load::Default(0)), Id(Load::kDrive));
     EXPECT_FALSE(Listens(Load::kDrive));
+}
+
+TEST_F(ParamMappingMgrLoadTest, APartTakingAnInstrumentGetsItsMappingFamilies)
+{
+    constexpr int32_t kPart = 14;
+    // Instrument files need the product's engine to name their processors.
+    ProcessorDescriptors::GetInstance()->AddDescriptor("./libslotengine.so", "SlotEngine", true);
+    resources.Write(JuceBrenvikLib::GetInstrumentName(kPart, true) + ".xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode version="1.0.0" instrument_version_generated="1.0.0">
+  <vst><param name="Cutoff" display_name="Cutoff" processor_instance="SlotEngine" transmittedtoprocessor="0"/></vst>
+  <internal>
+    <param name="Part1" is_mapping_param="1" mappable_param="Cutoff" processor_instance="SlotEngine"
+           transmittedtoprocessor="0"/>
+  </internal>
+</rootnode>
+)");
+    resources.WriteMapping(R"(<rootnode><param name="Part" dest_slot="current"><dest name="Cutoff"/></param></rootnode>)");
+    // The controller's own manager, configured as its initialize does.
+    ParamMappingMgr& own = controller.GetParamMappingMgr();
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(own.InitMapping(presets, Load::kInstrument));
+            own.InitializeSlot(0, Load::kInstrument);
+            own.SwapStagingState(0);
+        });
+    controller.ReloadParams(1, kPart);
+    const ParamMappingMgr::SlotMappingState& part = own.GetSlotState(1);
+    EXPECT_EQ(part.slot, 1);
+    EXPECT_EQ(part.instrumentId, kPart);
+    ASSERT_EQ(part.families.count("Part"), 1u);
+    const std::optional<uint32_t> holder = ParameterDescriptors::FindParamIdByName(kPart, "Part1");
+    ASSERT_TRUE(holder.has_value());
+    const int32_t holderId = Id(MakeParamId(1, *holder));
+    EXPECT_EQ(part.families.at("Part").holderParamIds, std::vector<int32_t>{holderId});
+    // Its holder is listened to, so that the part's destination follows it.
+    EXPECT_TRUE(controller.GetListenerRegistry().HasListener(static_cast<uint32_t>(holderId), &own));
+    // The slot shown is still slot 0's.
+    EXPECT_EQ(own.GetWorkingSlot(), 0u);
+
+    controller.ReloadParams(1, 0);
+    EXPECT_EQ(own.GetSlotState(1).instrumentId, 0);
+    EXPECT_TRUE(own.GetSlotState(1).families.empty());
+    EXPECT_FALSE(controller.GetListenerRegistry().HasListener(static_cast<uint32_t>(holderId), &own));
 }
 
 // The macro instrument: a slot update widens amounts that a default left.
