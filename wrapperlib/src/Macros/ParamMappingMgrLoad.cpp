@@ -54,13 +54,6 @@ constexpr int32_t kLoadMacroHolderCount = 32;
 constexpr int32_t kLoadHardwareHolderCount = 20;
 constexpr int32_t kLoadAmountWidth = 2;
 
-ParamValue LoadHolderValue(int32_t destination)
-{
-    ParamValue value;
-    value.SetData(&destination, sizeof(destination));
-    return value;
-}
-
 int32_t LoadAt(const std::vector<int32_t>& list, size_t position)
 {
     return position < list.size() ? list[position] : -1;
@@ -122,11 +115,13 @@ ParamMappingMgr::SlotLoadFlags ParamMappingMgr::ReadLegacyMigrations(uint32_t sl
 }
 
 void ParamMappingMgr::LoadCurrentSlot(int32_t source, bool reloadMappings, bool reloadMacros,
-                                      bool reloadOddMappings, uint32_t slot, std::optional<uint64_t> macroIndex)
+                                      bool reloadOddMappings, uint32_t slot,
+                                      std::optional<uint64_t> macroIndex)
 {
     const CTiming timing("timing", kLogInfo,
-                         "LoadCurrentSlot " + std::to_string(slot) + " Mappings (" + (reloadMappings ? "1" : "0") +
-                             ") and macros (" + (reloadMacros ? "1" : "0") + ")");
+                         "LoadCurrentSlot " + std::to_string(slot) + " Mappings (" +
+                             (reloadMappings ? "1" : "0") + ") and macros (" + (reloadMacros ? "1" : "0") +
+                             ")");
     // A single macro loads in its own slot; the working slot comes back
     // whichever way the load ends.
     const uint32_t savedWorking = mWorkingSlot;
@@ -171,8 +166,6 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t source, bool reloadMappings, bool 
         flags.macroInstrument = GetPresetInstrumentOfSlot(ws);
 
     std::vector<PendingMapping> pending;
-    // Macro loading may add families of other slots; the map keeps this
-    // walk valid.
     for (auto& [name, entry] : state.families)
     {
         const auto definition =
@@ -190,9 +183,10 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t source, bool reloadMappings, bool 
         {
             std::string suffix;
             if (definition->kind == MappingKind::Instrument)
-                suffix = " in instrument " + (page < kMappingInstrumentCount
-                                                  ? JuceBrenvikLib::GetInstrumentName(static_cast<int32_t>(page), false)
-                                                  : std::string());
+                suffix = " in instrument " +
+                         (page < kMappingInstrumentCount
+                              ? JuceBrenvikLib::GetInstrumentName(static_cast<int32_t>(page), false)
+                              : std::string());
             else if (definition->kind == MappingKind::Slot)
                 suffix = " in slot " + std::to_string(page);
             BRENVIK_LOG_AT("parameters", kLogError, "No mapping for param ", name, suffix);
@@ -204,7 +198,9 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t source, bool reloadMappings, bool 
         {
             // Consecutive holders of one source number its mappings.
             const int32_t holderSource = LoadAt(entry.sourceIds, i);
-            runIndex = i > 0 && holderSource != -1 && holderSource == LoadAt(entry.sourceIds, i - 1) ? runIndex + 1 : 0;
+            runIndex = i > 0 && holderSource != -1 && holderSource == LoadAt(entry.sourceIds, i - 1)
+                           ? runIndex + 1
+                           : 0;
             try
             {
                 LoadHolder(entry, name, i, runIndex, *definition, records, destSlot, slotInstrument, flags,
@@ -241,12 +237,14 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t source, bool reloadMappings, bool 
             try
             {
                 // A copy: the write may replace the target's own value.
-                const ParamValue value = mParams.GetConstParamInterface(static_cast<uint32_t>(target)).GetValue();
+                const ParamValue value =
+                    mParams.GetConstParamInterface(static_cast<uint32_t>(target)).GetValue();
                 mParams.SetParamValueFromSource(9, static_cast<uint32_t>(hardwareSource), value);
             }
             catch (const std::out_of_range&)
             {
-                BRENVIK_LOG_AT("common", kLogError, "Mapped Param Id not found ", static_cast<uint32_t>(target));
+                BRENVIK_LOG_AT("common", kLogError, "Mapped Param Id not found ",
+                               static_cast<uint32_t>(target));
             }
         }
     }
@@ -271,7 +269,7 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
     {
         mMappingChanged.exchange(true);
         storeDestination(-1);
-        mParams.SetParamValueFromSource(2, holder, LoadHolderValue(-1));
+        mParams.SetParamValueFromSource(2, holder, MappingDetail::HolderValue(-1));
     };
 
     int32_t dest = ReadHolderValue(mParams.GetConstParamInterface(holder).GetValue());
@@ -291,10 +289,11 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
         const uint32_t local = static_cast<uint32_t>(dest) & ~kInternalParamFlag;
         if (local < kLoadOldIdLimit)
         {
-            dest = static_cast<int32_t>(static_cast<uint32_t>(dest) + (local / kLoadOldSlotSpan) * kLoadOldToNewSlot);
+            dest = static_cast<int32_t>(static_cast<uint32_t>(dest) +
+                                        (local / kLoadOldSlotSpan) * kLoadOldToNewSlot);
             mMappingChanged.exchange(true);
             storeDestination(dest);
-            mParams.SetParamValueFromSource(2, holder, LoadHolderValue(dest));
+            mParams.SetParamValueFromSource(2, holder, MappingDetail::HolderValue(dest));
         }
     }
     if (ws == 0 && dest != -1 && (flags.macro22Migration || flags.internalMacroMigration))
@@ -305,16 +304,16 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
         const int32_t part = s == 1 ? flags.part1 : s == 2 ? flags.part2 : 0;
         const auto migrate = [&](int32_t instrument, uint32_t first)
         {
-            const std::optional<uint32_t> macro =
-                ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), kLoadFirstMacroName);
+            const std::optional<uint32_t> macro = ParameterDescriptors::FindParamIdByName(
+                static_cast<uint32_t>(instrument), kLoadFirstMacroName);
             if (!macro)
                 return;
             dest = static_cast<int32_t>(s * kParamIdsPerSlot + *macro + (index - first));
             SetMapping(holder, destSlot, dest, entry, i);
         };
         const bool internal = (static_cast<uint32_t>(dest) & kInternalParamFlag) != 0;
-        if (flags.macro22Migration && !internal && part == kLoadMacro22Instrument && index >= kLoadMacro22First &&
-            index <= kLoadMacro22Last)
+        if (flags.macro22Migration && !internal && part == kLoadMacro22Instrument &&
+            index >= kLoadMacro22First && index <= kLoadMacro22Last)
             migrate(part, kLoadMacro22First);
         else if (flags.internalMacroMigration && internal && HasInternalMacros(part) &&
                  index >= kLoadInternalMacroFirst && index <= kLoadInternalMacroLast)
@@ -350,7 +349,8 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
             if (i < page.size())
             {
                 name = page[i].name;
-                const std::optional<uint32_t> model = mParams.GetReservedInternalParamId(kLoadReservedMidiController, 0);
+                const std::optional<uint32_t> model =
+                    mParams.GetReservedInternalParamId(kLoadReservedMidiController, 0);
                 for (const DestLayout& layout : page[i].layouts)
                 {
                     if (!model)
@@ -360,7 +360,8 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
                     if (items == 0)
                         continue;
                     const float value = mParams.GetConstParamInterface(*model).GetValue().GetFloat();
-                    if (descriptor.mItemList->mNames[static_cast<size_t>(MappingDetail::ItemIndex(value, items))] ==
+                    if (descriptor.mItemList
+                            ->mNames[static_cast<size_t>(MappingDetail::ItemIndex(value, items))] ==
                         layout.name)
                         name = layout.param;
                 }
@@ -405,8 +406,9 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
             if (source != -1)
             {
                 const auto selectors = state.paramSelectors.find(source);
-                for (ParamSelector* selector :
-                     selectors != state.paramSelectors.end() ? selectors->second : std::vector<ParamSelector*>{})
+                for (ParamSelector* selector : selectors != state.paramSelectors.end()
+                                                   ? selectors->second
+                                                   : std::vector<ParamSelector*>{})
                 {
                     if (selector != nullptr)
                         selector->SetText("-");
@@ -415,8 +417,8 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
             return;
         }
     }
-    else if (!builtIn && (flags.reloadMacros || (flags.macroIndex && *flags.macroIndex ==
-                                                                         static_cast<uint64_t>(definition.index))))
+    else if (!builtIn && (flags.reloadMacros ||
+                          (flags.macroIndex && *flags.macroIndex == static_cast<uint64_t>(definition.index))))
     {
         // The built-in families are never rebuilt from macro definitions:
         // that would overwrite their mappings with a macro's.
@@ -458,7 +460,8 @@ void ParamMappingMgr::CaptureMacroBaseValues()
             for (size_t j = 0; j < entry->holderParamIds.size(); ++j)
             {
                 int32_t d = ReadHolderValue(
-                    mParams.GetConstParamInterface(static_cast<uint32_t>(entry->holderParamIds[j])).GetValue());
+                    mParams.GetConstParamInterface(static_cast<uint32_t>(entry->holderParamIds[j]))
+                        .GetValue());
                 if (d == -1)
                     continue;
                 if (record.slot >= 1)
@@ -495,7 +498,8 @@ void ParamMappingMgr::ApplyPendingMappings(int32_t source, const std::vector<Pen
         {
             // A mapping parameter the controller does not know: the other
             // mappings still apply.
-            BRENVIK_LOG_AT("parameters", kLogError, "mapping of ", p.sourceId, " not applied: ", error.what());
+            BRENVIK_LOG_AT("parameters", kLogError, "mapping of ", p.sourceId,
+                           " not applied: ", error.what());
         }
         sources.insert(static_cast<uint32_t>(p.sourceId));
     }
@@ -503,7 +507,8 @@ void ParamMappingMgr::ApplyPendingMappings(int32_t source, const std::vector<Pen
         UpdateMappedParamName(id);
 }
 
-void ParamMappingMgr::ApplyPendingMapping(int32_t source, const PendingMapping& p, std::set<uint32_t>& handled)
+void ParamMappingMgr::ApplyPendingMapping(int32_t source, const PendingMapping& p,
+                                          std::set<uint32_t>& handled)
 {
     const auto sourceId = static_cast<uint32_t>(p.sourceId);
     int32_t holder = -1;
@@ -525,7 +530,8 @@ void ParamMappingMgr::ApplyPendingMapping(int32_t source, const PendingMapping& 
         {
             BRENVIK_LOG("common", kLogError, "Mapped Param Id not found ", destination);
             if (found)
-                mParams.SetParamValueFromSource(2, static_cast<uint32_t>(holder), LoadHolderValue(-1));
+                mParams.SetParamValueFromSource(2, static_cast<uint32_t>(holder),
+                                                MappingDetail::HolderValue(-1));
             return;
         }
         if (mapping.minValueParamId != -1 && mapping.maxValueParamId != -1)
@@ -580,7 +586,8 @@ void ParamMappingMgr::RefreshSelectorIndicators()
                 .GetParamAssignments(target.sourceId, false)
                 .empty())
             continue;
-        const ParamDescriptor& second = mParams.GetParamDescriptorById(static_cast<uint32_t>(target.secondTargetId));
+        const ParamDescriptor& second =
+            mParams.GetParamDescriptorById(static_cast<uint32_t>(target.secondTargetId));
         const std::vector<std::string>& bipolar =
             mInstrumentDefaultParams[static_cast<size_t>(state.instrumentId)].bipolarParams;
         const bool isBipolar = std::find(bipolar.begin(), bipolar.end(), second.mName) != bipolar.end();
@@ -605,8 +612,9 @@ void ParamMappingMgr::RefreshSelectorIndicators()
 void ParamMappingMgr::AnalysePresetMacros(const JuceBrenvikLib::PresetData& preset, uint32_t loadedSlot,
                                           uint32_t slot, PresetMacroAnalysis& out)
 {
-    const std::string prefix = slot == 0 ? std::string()
-                                         : JuceBrenvikLib::GetPresetChildKeyAndName(slot, kLoadPlayerInstrument).first;
+    const std::string prefix =
+        slot == 0 ? std::string()
+                  : JuceBrenvikLib::GetPresetChildKeyAndName(slot, kLoadPlayerInstrument).first;
     bool macroContent = false;
     for (int32_t k = 1; k <= kLoadMacroCount && !macroContent; ++k)
     {
@@ -621,8 +629,8 @@ void ParamMappingMgr::AnalysePresetMacros(const JuceBrenvikLib::PresetData& pres
     out.reloadMacros = !macroContent;
 
     bool hardwareChanged = false;
-    if (const std::optional<uint32_t> changed =
-            mParams.GetReservedInternalParamId(kLoadReservedHardwareMappingChanged, static_cast<int32_t>(slot)))
+    if (const std::optional<uint32_t> changed = mParams.GetReservedInternalParamId(
+            kLoadReservedHardwareMappingChanged, static_cast<int32_t>(slot)))
     {
         const ParamValue& value = mParams.GetConstParamInterface(*changed).GetValue();
         hardwareChanged = value.IsFloat() && value.GetFloat() > 0.0f;
@@ -650,7 +658,8 @@ void ParamMappingMgr::AnalysePresetMacros(const JuceBrenvikLib::PresetData& pres
         out.reloadOddMappings = true;
     if (id.mode == 0)
     {
-        if (!macroContent && hardwareMappings && !(factory && !factoryCopy && number == 0) && firstVersion.empty())
+        if (!macroContent && hardwareMappings && !(factory && !factoryCopy && number == 0) &&
+            firstVersion.empty())
             out.reloadMacros = false;
     }
     else if (loadedSlot != 0 && !(slot == 0 && converted) && slot != loadedSlot)

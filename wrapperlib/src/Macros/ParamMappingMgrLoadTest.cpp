@@ -64,10 +64,11 @@ void EnsureLoadInstruments()
     builder.AddInternalList("MIDI Controller", {"ModelA", "ModelB"});
     builder.AddInternal("HardwareMappingChanged");
     for (int k = 0; k < 9; ++k)
-        SetMappingRole(instrument, builder.AddInternalData("__Mapped__" + std::to_string(k), HolderBytes(-1)), 2);
-    for (int k = 0; k < 2; ++k)
-        SetMappingRole(instrument, builder.AddInternalData("__HW_Mapped__" + std::to_string(k), HolderBytes(-1)),
+        SetMappingRole(instrument, builder.AddInternalData("__Mapped__" + std::to_string(k), HolderBytes(-1)),
                        2);
+    for (int k = 0; k < 2; ++k)
+        SetMappingRole(instrument,
+                       builder.AddInternalData("__HW_Mapped__" + std::to_string(k), HolderBytes(-1)), 2);
 
     fixture::InstrumentBuilder part22(Load::kMacro22);
     part22.AddVst("Pad");
@@ -133,7 +134,7 @@ TEST_F(ParamMappingMgrLoadTest, ConfiguredDestinationsAreResolvedAndListenedTo)
 {
     ::Brenvik::testing::LogCapture capture({"parameters"}, kLogError);
     LoadSlot0(true);
-    const std::vector<int32_t> expected{Id(Load::kCutoff), Id(Load::kLevel), Id(Load::kDrive),
+    const std::vector<int32_t> expected{Id(Load::kCutoff), Id(Load::kLevel),  Id(Load::kDrive),
                                         Id(Load::kPan),    Id(Load::kCutoff), Id(Load::kLevel),
                                         Id(Load::kDrive),  Id(Load::kPan),    Id(Load::kCutoff)};
     for (uint32_t k = 0; k < expected.size(); ++k)
@@ -152,7 +153,7 @@ TEST_F(ParamMappingMgrLoadTest, OddReloadResolvesHolders1357Only)
     for (uint32_t k = 0; k < 9; ++k)
         SetHolder(Load::Default(k), Id(Load::kMacro1));
     LoadSlot0(false, true);
-    const std::vector<int32_t> expected{Id(Load::kMacro1), Id(Load::kLevel), Id(Load::kMacro1),
+    const std::vector<int32_t> expected{Id(Load::kMacro1), Id(Load::kLevel),  Id(Load::kMacro1),
                                         Id(Load::kPan),    Id(Load::kMacro1), Id(Load::kLevel),
                                         Id(Load::kMacro1), Id(Load::kPan),    Id(Load::kMacro1)};
     for (uint32_t k = 0; k < expected.size(); ++k)
@@ -173,8 +174,9 @@ TEST_F(ParamMappingMgrLoadTest, StoredIdsOutsideTheSlotsAreReset)
         ::Brenvik::testing::LogCapture capture({"common"}, kLogError);
         manager->mMappingChanged.store(false);
         LoadSlot0(false);
-        EXPECT_EQ(capture.Matching("Incorrect mapped id " + std::to_string(c.stored) +
-                                   " on slot 0 mapping_family __Mapped__ idx 0")
+        EXPECT_EQ(capture
+                      .Matching("Incorrect mapped id " + std::to_string(c.stored) +
+                                " on slot 0 mapping_family __Mapped__ idx 0")
                       .size(),
                   c.incorrect ? 1u : 0u)
             << c.stored;
@@ -212,8 +214,8 @@ TEST_F(ParamMappingMgrLoadTest, OldMultiPresetIdsAreMigrated)
         {"past its macros", 2001184, "5.1.9", 0, Load::kMacro22, false, 2001184},
         {"internal macro", kInternalParamFlag | 1000144, "5.8.4", Load::kInternalMacros, 0, false,
          1000000 + macro77 + 2},
-        {"internal macro, new version", kInternalParamFlag | 1000144, "5.8.5", Load::kInternalMacros, 0, false,
-         kInternalParamFlag | 1000144},
+        {"internal macro, new version", kInternalParamFlag | 1000144, "5.8.5", Load::kInternalMacros, 0,
+         false, kInternalParamFlag | 1000144},
     };
     for (const Case& c : cases)
     {
@@ -287,7 +289,8 @@ TEST_F(ParamMappingMgrLoadTest, APartTakingAnInstrumentGetsItsMappingFamilies)
     constexpr int32_t kPart = 14;
     // Instrument files need the product's engine to name their processors.
     ProcessorDescriptors::GetInstance()->AddDescriptor("./libslotengine.so", "SlotEngine", true);
-    resources.Write(JuceBrenvikLib::GetInstrumentName(kPart, true) + ".xml", R"(<?xml version="1.0" encoding="utf-8"?>
+    resources.Write(JuceBrenvikLib::GetInstrumentName(kPart, true) + ".xml",
+                    R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode version="1.0.0" instrument_version_generated="1.0.0">
   <vst><param name="Cutoff" display_name="Cutoff" processor_instance="SlotEngine" transmittedtoprocessor="0"/></vst>
   <internal>
@@ -296,7 +299,8 @@ TEST_F(ParamMappingMgrLoadTest, APartTakingAnInstrumentGetsItsMappingFamilies)
   </internal>
 </rootnode>
 )");
-    resources.WriteMapping(R"(<rootnode><param name="Part" dest_slot="current"><dest name="Cutoff"/></param></rootnode>)");
+    resources.WriteMapping(
+        R"(<rootnode><param name="Part" dest_slot="current"><dest name="Cutoff"/></param></rootnode>)");
     // The controller's own manager, configured as its initialize does.
     ParamMappingMgr& own = controller.GetParamMappingMgr();
     OnMessageThread(
@@ -397,10 +401,17 @@ TEST_F(ParamMappingMgrLoadTest, PresetAnalysisChoosesWhatToReload)
         {"no preset", PresetData{}, 0, 0, false, {true, true, false, true}},
         {"user preset", NamedPreset(false), 0, 0, false, {true, true, false, true}},
         {"factory preset", NamedPreset(true), 0, 0, false, {true, true, false, false}},
-        {"a macro at work", with(NamedPreset(false), [](PresetData& p) { p.paramValues["__Macro2"] = 0.5f; }), 0,
-         0, false, {true, false, true, true}},
+        {"a macro at work",
+         with(NamedPreset(false), [](PresetData& p) { p.paramValues["__Macro2"] = 0.5f; }),
+         0,
+         0,
+         false,
+         {true, false, true, true}},
         {"a macro mapping",
-         with(NamedPreset(false), [&](PresetData& p) { p.paramTexts["Macro1_Mapped3"] = mapped; }), 0, 0, false,
+         with(NamedPreset(false), [&](PresetData& p) { p.paramTexts["Macro1_Mapped3"] = mapped; }),
+         0,
+         0,
+         false,
          {true, false, true, true}},
         {"unmapped and short holders",
          with(NamedPreset(false),
@@ -409,7 +420,10 @@ TEST_F(ParamMappingMgrLoadTest, PresetAnalysisChoosesWhatToReload)
                   p.paramTexts["Macro1_Mapped3"] = unmapped;
                   p.paramTexts["Macro4_Mapped32"] = "ab";
               }),
-         0, 0, false, {true, true, false, true}},
+         0,
+         0,
+         false,
+         {true, true, false, true}},
         {"a part's hardware mapping of a factory copy",
          with(NamedPreset(false),
               [&](PresetData& p)
@@ -417,13 +431,24 @@ TEST_F(ParamMappingMgrLoadTest, PresetAnalysisChoosesWhatToReload)
                   p.id.originalFactory = true;
                   p.paramTexts["_Slot1___HW_Mapped__4"] = mapped;
               }),
-         0, 1, false, {false, false, false, false}},
+         0,
+         1,
+         false,
+         {false, false, false, false}},
         {"hardware changed", NamedPreset(false), 0, 0, true, {false, true, false, true}},
         {"hardware changed without origin", PresetData{}, 0, 0, true, {true, true, false, true}},
-        {"another part of a multi", with(NamedPreset(false), [](PresetData& p) { p.id.mode = 1; }), 1, 2, false,
+        {"another part of a multi",
+         with(NamedPreset(false), [](PresetData& p) { p.id.mode = 1; }),
+         1,
+         2,
+         false,
          {false, false, false, true}},
-        {"the loaded part of a multi", with(NamedPreset(false), [](PresetData& p) { p.id.mode = 1; }), 1, 1,
-         false, {true, true, false, true}},
+        {"the loaded part of a multi",
+         with(NamedPreset(false), [](PresetData& p) { p.id.mode = 1; }),
+         1,
+         1,
+         false,
+         {true, true, false, true}},
         {"slot 0 of a converted multi",
          with(NamedPreset(false),
               [](PresetData& p)
@@ -431,7 +456,10 @@ TEST_F(ParamMappingMgrLoadTest, PresetAnalysisChoosesWhatToReload)
                   p.id.mode = 1;
                   p.id.transientFlags[JuceBrenvikLib::PresetDataId::kConvertedToMultiFlag] = 1;
               }),
-         1, 0, false, {true, true, false, true}},
+         1,
+         0,
+         false,
+         {true, true, false, true}},
     };
     for (const Case& c : cases)
     {

@@ -87,10 +87,7 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
         mMappingChanged.exchange(true);
         if (i < entry.destinationIds.size())
             entry.destinationIds[i] = -1;
-        const int32_t none = -1;
-        ParamValue cleared;
-        cleared.SetData(&none, sizeof(none));
-        mParams.SetParamValueFromSource(2, holder, cleared);
+        mParams.SetParamValueFromSource(2, holder, MappingDetail::HolderValue(-1));
         dest = -1;
         if (i == 0)
         {
@@ -118,7 +115,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
                     if (n == static_cast<uint64_t>(k) && j == i)
                         continue;
                     int32_t held = ReadHolderValue(
-                        mParams.GetConstParamInterface(static_cast<uint32_t>(other->holderParamIds[j])).GetValue());
+                        mParams.GetConstParamInterface(static_cast<uint32_t>(other->holderParamIds[j]))
+                            .GetValue());
                     if (held == -1)
                         continue;
                     if (mSlotStates[r].slot != kAnySlot)
@@ -126,9 +124,11 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
                     const int32_t owner = MacroAt(other->sourceIds, j);
                     if (held != dest || owner == -1)
                         continue;
-                    BRENVIK_LOG("macro", kLogError,
-                                "Safety handling of parameters shared between multiple macros - should never happen");
-                    SetMappedParameterModel(static_cast<uint32_t>(owner), kInvalidParamId, static_cast<int32_t>(j));
+                    BRENVIK_LOG(
+                        "macro", kLogError,
+                        "Safety handling of parameters shared between multiple macros - should never happen");
+                    SetMappedParameterModel(static_cast<uint32_t>(owner), kInvalidParamId,
+                                            static_cast<int32_t>(j));
                     for (PendingMapping& record : pending)
                     {
                         if (record.sourceId == owner)
@@ -148,7 +148,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
                     "' in slot ", ws);
     }
 
-    const int32_t nameParam = i == 0 && k >= 0 ? MacroAt(state.macroNameParamIds, static_cast<size_t>(k)) : -1;
+    const int32_t nameParam =
+        i == 0 && k >= 0 ? MacroAt(state.macroNameParamIds, static_cast<size_t>(k)) : -1;
     if (nameParam != -1)
     {
         std::string text = macroName;
@@ -157,7 +158,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
             // An unknown display parameter leaves the definition's own name.
             if (const std::optional<uint32_t> display = ParameterDescriptors::FindParamIdByName(
                     static_cast<uint32_t>(GetSlotInstrument(static_cast<int32_t>(ws))), displayName))
-                text = MappingDetail::ReadTextValue(mParams.GetConstParamInterface(MakeParamId(ws, *display)).GetValue());
+                text = MappingDetail::ReadTextValue(
+                    mParams.GetConstParamInterface(MakeParamId(ws, *display)).GetValue());
         }
         mParams.SetParamValueFromSource(2, static_cast<uint32_t>(nameParam), ParamValue(text));
     }
@@ -202,7 +204,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
                 {
                     WriteMappingParam(envelope.positionParamIds.items[p],
                                       static_cast<float>(p) / static_cast<float>(m));
-                    WriteMappingParam(envelope.levelParamIds.items[p], MacroFormula(steps[p], variables, 0.0f));
+                    WriteMappingParam(envelope.levelParamIds.items[p],
+                                      MacroFormula(steps[p], variables, 0.0f));
                 }
                 WriteMappingParam(envelope.stepsParamId, static_cast<float>(m) / n);
             }

@@ -43,8 +43,8 @@ protected:
     // Every macro rebuilt from its definition, or only macroIndex.
     void LoadMacros(std::optional<uint64_t> macroIndex = std::nullopt)
     {
-        OnMessageThread([&]
-                        { manager->LoadCurrentSlot(2, false, !macroIndex.has_value(), false, 0, macroIndex); });
+        OnMessageThread(
+            [&] { manager->LoadCurrentSlot(2, false, !macroIndex.has_value(), false, 0, macroIndex); });
     }
     const ParamMappingMgr::MappingEntry& Family(const std::string& name)
     {
@@ -75,8 +75,8 @@ TEST_F(ParamMappingMgrMacroLoadTest, TheRangeAlwaysHoldsTheDestinationsValue)
     for (const Case& c : cases)
     {
         const std::string label = std::string(c.min) + " .. " + c.max;
-        Configure(std::string("<macro name=\"Bright\"><dest name=\"Cutoff\" min=\"") + c.min + "\" max=\"" + c.max +
-                  "\"/></macro>");
+        Configure(std::string("<macro name=\"Bright\"><dest name=\"Cutoff\" min=\"") + c.min + "\" max=\"" +
+                  c.max + "\"/></macro>");
         Set(M::kCutoff, c.current);
         LoadMacros();
         EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff)) << label;
@@ -101,9 +101,22 @@ TEST_F(ParamMappingMgrMacroLoadTest, StepTextsAndTheMiddlePointDrawTheCurve)
         const char* logged = nullptr;
     };
     const Case cases[] = {
-        {"two steps", "env_step1=\"0.1\" env_step2=\"_CUR_*2\"", {0.0f, 0.5f, 1.0f}, {0.1f, 0.5f, 0.5f}, 2.0f / 3},
-        {"an empty step", "env_step1=\"\" env_step2=\"0.3\"", {0.0f, 0.5f, 1.0f}, {0.0f, 0.3f, 0.3f}, 2.0f / 3},
-        {"a bad step keeps 0", "env_step1=\"0.2 +\"", {0.0f, 1.0f}, {0.0f, 0.0f}, 1.0f / 3, "Invalid formula 0.2 +"},
+        {"two steps",
+         "env_step1=\"0.1\" env_step2=\"_CUR_*2\"",
+         {0.0f, 0.5f, 1.0f},
+         {0.1f, 0.5f, 0.5f},
+         2.0f / 3},
+        {"an empty step",
+         "env_step1=\"\" env_step2=\"0.3\"",
+         {0.0f, 0.5f, 1.0f},
+         {0.0f, 0.3f, 0.3f},
+         2.0f / 3},
+        {"a bad step keeps 0",
+         "env_step1=\"0.2 +\"",
+         {0.0f, 1.0f},
+         {0.0f, 0.0f},
+         1.0f / 3,
+         "Invalid formula 0.2 +"},
         // The middle point wins over the steps.
         {"middle point",
          "env_xmid=\"0.4\" env_ymid=\"_CUR_\" env_step1=\"0.9\"",
@@ -149,7 +162,8 @@ TEST_F(ParamMappingMgrMacroLoadTest, HoldersWithoutADefinedDestinationAreCleared
     // Macro 1 has one destination for two holders.
     EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
     EXPECT_EQ(Holder(M::Holder(1)), -1);
-    EXPECT_EQ(Family("Macro1_Mapped").destinationIds, (std::vector<int32_t>{static_cast<int32_t>(M::kCutoff), -1}));
+    EXPECT_EQ(Family("Macro1_Mapped").destinationIds,
+              (std::vector<int32_t>{static_cast<int32_t>(M::kCutoff), -1}));
     // Macro 2 has none: its first holder also puts the macro at rest.
     EXPECT_EQ(Holder(M::Holder(2)), -1);
     EXPECT_EQ(Holder(M::Holder(3)), -1);
