@@ -531,4 +531,27 @@ void DecodeCharacteristics(const std::string& text,
     }
 }
 
+std::pair<std::string, std::string> GetPresetChildKeyAndName(uint32_t child, int32_t instrumentId)
+{
+    const std::string n = std::to_string(child);
+    switch (instrumentId)
+    {
+    case 1:
+    case 50:
+    case 60:
+        if (child == 0)
+            return {};
+        return {"_Slot" + n + "_", "Part " + n};
+    case 4:
+        return {"Patch" + n + "_", "Patch " + std::to_string(child + 1)};
+    case 7:
+        return {"PROG" + n + "_", child == 0 ? "Upper" : "Lower"};
+    case 13:
+    case 26:
+        return {"Voice" + n + "_", "Voice " + std::to_string(child + 1)};
+    default:
+        return {};
+    }
+}
+
 } // namespace Brenvik::JuceBrenvikLib

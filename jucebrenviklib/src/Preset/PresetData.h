@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jucebrenviklib/src/Preset/TextArchive.h"
@@ -73,7 +74,11 @@ struct PresetDataId
     // Never archived; copied with the id.
     std::string defaultType = "Custom";
     std::string transientText;
+    // Set by the preset manager while the plug-in runs: the preset was
+    // converted to a multi preset, and both its parts were filled then.
     std::array<uint8_t, 2> transientFlags{0, 0};
+    static constexpr size_t kConvertedToMultiFlag = 0;
+    static constexpr size_t kBothPartsFilledFlag = 1;
     // Set on a preset restored from the host's saved state.
     bool readFromHostState = false;
 
@@ -195,6 +200,11 @@ void WritePresetDataToStream(std::ostream& stream, PresetData& preset);
 // returns it. No compatibility update is applied. Errors of the archive and
 // of a too-high version leave as exceptions; preset is then partly filled.
 PresetData& LoadPresetDataFromStream(PresetData& preset, std::istream& stream);
+
+// The key prefix of a multi preset's child parameters and the child's shown
+// name, for the product of instrumentId; two empty texts for child 0 of the
+// multi-slot players and for products without parts.
+std::pair<std::string, std::string> GetPresetChildKeyAndName(uint32_t child, int32_t instrumentId);
 
 // Saved version against a reference on their first three numbers, each read
 // as atoi reads it; only the first 8 characters of the reference count.

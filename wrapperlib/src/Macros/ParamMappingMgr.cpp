@@ -115,10 +115,7 @@ bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
                 mMappingChanged.exchange(true);
                 if (i < entry.destinationIds.size())
                     entry.destinationIds[i] = -1;
-                const int32_t none = -1;
-                ParamValue cleared;
-                cleared.SetData(&none, sizeof(none));
-                mParams.SetParamValueFromSource(2, static_cast<uint32_t>(holder), cleared);
+                mParams.SetParamValueFromSource(2, static_cast<uint32_t>(holder), MappingDetail::HolderValue(-1));
                 if (macroLink)
                 {
                     // The former destination keeps the value the macro gave it.

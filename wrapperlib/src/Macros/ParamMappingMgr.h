@@ -656,6 +656,58 @@ private:
     // destination, -1 for none.
     bool FirstTargetOfSource(uint32_t paramId, int32_t& target) const;
 
+    // One holder's mapping as a slot load collects it; secondId stays -1
+    // unless another macro gives the destination up.
+    struct PendingMapping
+    {
+        int32_t sourceId = -1;
+        int32_t destinationId = -1;
+        int32_t secondId = -1;
+        int32_t runIndex = 0;
+    };
+    // The slot load's step for one holder of a macro family: its destination,
+    // range and curve from the working slot's macro definitions. dest is the
+    // holder's destination before and after.
+    void LoadMacroDestination(MappingEntry& entry, size_t position, const MappedParamDef& definition,
+                              int32_t destSlot, int32_t macroInstrument, int32_t& dest,
+                              std::vector<PendingMapping>& pending);
+    // The instrument the working slot's macro definitions come from: the
+    // current preset's, or that of the slot's part preset.
+    int32_t GetPresetInstrumentOfSlot(uint32_t slot) const;
+    // The instrument the controller has in a processor slot.
+    int32_t GetSlotInstrument(int32_t slot) const;
+    // What one slot load does, with the repairs of ids that older preset
+    // versions stored.
+    struct SlotLoadFlags
+    {
+        bool reloadMappings = false;
+        bool reloadMacros = false;
+        bool reloadOddMappings = false;
+        std::optional<uint64_t> macroIndex;
+        bool idMigration = false;
+        bool macro22Migration = false;
+        bool internalMacroMigration = false;
+        int32_t part1 = 0;
+        int32_t part2 = 0;
+        // Whose macro definitions a rebuilt macro takes.
+        int32_t macroInstrument = 0;
+    };
+    SlotLoadFlags ReadLegacyMigrations(uint32_t slot) const;
+    // Slot loading of one holder: its stored destination, repaired and
+    // resolved, then listened to.
+    void LoadHolder(MappingEntry& entry, const std::string& family, size_t position, int32_t runIndex,
+                    const MappedParamDef& definition, const MappingPage& page, int32_t destSlot,
+                    int32_t slotInstrument, const SlotLoadFlags& flags, std::vector<PendingMapping>& pending);
+    // Slot updates keep the macros' ranges as base values and fix amounts a
+    // default left in the middle or at full depth.
+    void CaptureMacroBaseValues();
+    void ApplyPendingMappings(int32_t source, const std::vector<PendingMapping>& pending);
+    // handled: the destinations whose values were applied already.
+    void ApplyPendingMapping(int32_t source, const PendingMapping& pending, std::set<uint32_t>& handled);
+    // The selectors' discretisation, bipolar and click states for what the
+    // working slot maps.
+    void RefreshSelectorIndicators();
+
     IGuiParamManager& mParams;
     PresetManager* mPresetManager = nullptr;
     int32_t mAssignTargetParamId = -1;

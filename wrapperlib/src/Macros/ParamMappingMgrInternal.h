@@ -37,6 +37,14 @@ inline int32_t SlotParamId(uint32_t slot, uint32_t inSlotIndex)
     return static_cast<int32_t>(MakeParamId(slot, inSlotIndex));
 }
 
+// A holder's value: the 4 data bytes of a destination id, -1 for none.
+inline ParamValue HolderValue(int32_t destination)
+{
+    ParamValue value;
+    value.SetData(&destination, sizeof(destination));
+    return value;
+}
+
 // The item of a normalised value over count items, at least 0.
 inline int32_t ItemIndex(float value, int32_t count)
 {

@@ -161,9 +161,7 @@ void ParamMappingMgr::SetMapping(uint32_t holderId, int32_t slotOffset, int32_t 
     }
     if (position < entry.destinationIds.size())
         entry.destinationIds[position] = destinationId;
-    ParamValue value;
-    value.SetData(&stored, sizeof(stored));
-    mParams.SetParamValueFromSource(2, holderId, value);
+    mParams.SetParamValueFromSource(2, holderId, MappingDetail::HolderValue(stored));
 }
 
 uint32_t ParamMappingMgr::GetCurrentMappingPage(int32_t kind) const

@@ -97,6 +97,27 @@ bool IsPlayerView(const PresetManager& manager)
            manager.mViewFlags[0] && manager.mViewFlags[1];
 }
 
+// The mapping state of slot 1 or 2 for the instrument it now holds; the
+// working slot stays as it was.
+void InitializePartMappings(ParamMappingMgr& mappings, uint32_t slot, int32_t instrumentId)
+{
+    const uint32_t working = mappings.GetWorkingSlot();
+    try
+    {
+        if (!mappings.InitializeSlot(slot, instrumentId))
+            BRENVIK_LOG("parameters", kLogError, "Inconsistent macros of slot ", slot, " for instrument ",
+                        instrumentId);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("parameters", kLogError, "Mappings of slot ", slot, " for instrument ", instrumentId,
+                    " not built: ", error.what());
+    }
+    // What was built goes live, so that its listening ends with the slot.
+    mappings.SwapStagingState(slot);
+    mappings.SetWorkingSlot(working);
+}
+
 } // namespace
 
 std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(int32_t instrumentId,
@@ -317,6 +338,10 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
         mappings.slot = static_cast<int32_t>(slot);
         mappings.instrumentId = record.mInstrumentId;
         mParamMappingMgr.mMappingChanged.store(true, std::memory_order_release);
+        // Once the mapping configuration is read, the part's macros and
+        // mapping families are rebuilt for its new instrument.
+        if (!live && mParamMappingMgr.GetPresetManager() != nullptr)
+            InitializePartMappings(mParamMappingMgr, slot, record.mInstrumentId);
     }
     if (work && effectiveId != 0)
         CreateAndAddAllParamActions(slotData, name);
