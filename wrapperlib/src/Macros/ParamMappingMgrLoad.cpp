@@ -560,6 +560,7 @@ void ParamMappingMgr::ApplyPendingMapping(int32_t source, const PendingMapping& 
             OnMacroValueChanged(source, destination, ParamValue(current));
         }
     }
+    RefreshMappedParamLabels(p.sourceId, p.destinationId, p.runIndex);
 }
 
 void ParamMappingMgr::RefreshSelectorIndicators()
