@@ -6,6 +6,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib
@@ -284,8 +285,8 @@ void JucedViewComp::Automap()
 {
     if (mJucedView == nullptr || mJucedView->GetController() == nullptr)
         return;
-    // The mapping manager cannot load a slot's mappings yet; until it can,
-    // there is nothing to map automatically.
+    JucedViewCompGuarded("Automap",
+                         [&] { mJucedView->GetController()->GetParamMappingMgr().LoadCurrentSlot(2, true, true, false, 0); });
 }
 
 void JucedViewComp::FocusSearchBar()
