@@ -239,7 +239,7 @@ TEST_F(ParamMappingMgrEventsTest, AssignModeResetsMidiLearnAndShowsTheSelectors)
     OnMessageThread(
         [&]
         {
-            selector = std::make_unique<ParamSelector>("selector", *manager, ParamSelector::SAttributes{});
+            selector = std::make_unique<ParamSelector>("selector", *manager, "", ParamSelector::SAttributes{});
             selector->mSetParamDefined.connect([&](int value) { defined.push_back(value); });
             selector->mDefined = false;
             manager->GetSlotState(0).paramSelectors[static_cast<int32_t>(M::kMacro1)].push_back(selector.get());

@@ -266,7 +266,7 @@ TEST_F(ParamMappingMgrLoadTest, WithoutDefaultMappingTheSelectorsShowADash)
     OnMessageThread(
         [&]
         {
-            selector = std::make_unique<ParamSelector>("selector", *manager, ParamSelector::SAttributes{});
+            selector = std::make_unique<ParamSelector>("selector", *manager, "", ParamSelector::SAttributes{});
             ParamMappingMgr::SlotMappingState& state = manager->GetSlotState(0);
             state.families.at("__Mapped__").sourceIds.at(0) = Id(Load::kMacro1);
             state.paramSelectors[Id(Load::kMacro1)].push_back(selector.get());
