@@ -111,19 +111,6 @@ bool ReadBool(const XmlNode* node, const XmlNode* style, const char* name, bool 
     return ParseBoolAttributeValue(ValueOf(attribute), name, NameOf(node));
 }
 
-// Clears a flag when leaving the scope, thrown through or not.
-class ScopedFlag
-{
-public:
-    explicit ScopedFlag(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~ScopedFlag() { mFlag = false; }
-    ScopedFlag(const ScopedFlag&) = delete;
-    ScopedFlag& operator=(const ScopedFlag&) = delete;
-
-private:
-    bool& mFlag;
-};
-
 } // namespace
 
 TimeRuler::TimeRuler(const std::string& name, int rulerHeight, float maxTime, float defaultZoom)
@@ -287,7 +274,7 @@ void TimeRuler::ApplyZoom()
     const int width = TruncToInt(std::floor(static_cast<double>(mVisibleWidth) * static_cast<double>(mZoom)));
     const float kept = static_cast<float>(width) * mAnchorFraction - static_cast<float>(mAnchorX);
     const int x = std::max(mVisibleWidth - width, std::min(0, -TruncToInt(kept)));
-    const ScopedFlag resizing(mResizingItself);
+    const juce::ScopedValueSetter<bool> resizing(mResizingItself, true);
     setBounds(x, getY(), width, getHeight());
 }
 
@@ -302,7 +289,7 @@ void TimeRuler::EmitZoomChanged()
 {
     if (mEmittingZoom)
         return;
-    const ScopedFlag emitting(mEmittingZoom);
+    const juce::ScopedValueSetter<bool> emitting(mEmittingZoom, true);
     const double width = getWidth();
     const double start = width > 0.0 ? -static_cast<double>(getX()) / width : 0.0;
     mZoomChangedSignal(1.0 / static_cast<double>(mZoom), start);
