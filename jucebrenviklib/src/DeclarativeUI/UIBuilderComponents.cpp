@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/graphics/EffectComponentFactory.h"
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/widgets/AboutPanel.h"
+#include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/ComboboxCustom.h"
@@ -42,6 +43,7 @@
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
+#include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
@@ -289,6 +291,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return TranceGateSequencerEditor::Create(element, name, mShared);
         if (tag == "curve-editor")
             return CurveEditor::Create(element, name, mShared);
+        if (tag == "multisegment")
+            return BasicMultiPointEnvelopEditor::Create(element, name, mShared);
+        if (tag == "loopablemultisegment")
+            return LoopableMultipointEnvelopEditor::Create(element, name, mShared);
         if (tag == "knob" || tag == "fader")
             return Slider::Create(element, name, mShared);
         if (tag == "scales")

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/graphics/AColour.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// The optional attributes of one view element, else of its predefined
+// style, as the curve and envelope editors read them: booleans and numbers
+// over the build's constants, colours through the colour parser. Every
+// reader throws CException for a value it cannot read.
+class WidgetAttributeReader
+{
+public:
+    WidgetAttributeReader(const XmlNode* node, DeclarativeUI::SShared& shared)
+        : mNode(node), mShared(shared),
+          mStyle(DeclarativeUI::UIBuilderUtils::GetStyleNode(
+              shared, XMLUtils::GetAttribute("predefined-style", node, nullptr)))
+    {
+    }
+
+    const XmlNode* Node() const { return mNode; }
+    const XmlNode* Style() const { return mStyle; }
+    const XmlAttribute* Find(const char* name) const { return XMLUtils::GetAttribute(name, mNode, mStyle); }
+    bool Flag(const char* name, bool absent) const
+    {
+        return XMLUtils::GetAttributeBool(name, mNode, mStyle, absent, mShared.GetNumericConstants());
+    }
+    // No bound but the type's.
+    float Number(const char* name, float absent) const
+    {
+        return XMLUtils::GetOptionalAttributeWithMax<float>(name, mNode, mStyle, absent,
+                                                            mShared.GetNumericConstants(),
+                                                            std::numeric_limits<float>::max());
+    }
+    int32_t Integer(const char* name, int32_t absent, int32_t maximum) const
+    {
+        return XMLUtils::GetOptionalAttributeWithMax<int32_t>(name, mNode, mStyle, absent,
+                                                              mShared.GetNumericConstants(), maximum);
+    }
+    int32_t RequiredInteger(const char* name, int32_t maximum) const
+    {
+        return XMLUtils::GetAttributeWithMax<int32_t>(name, mNode, mStyle, mShared.GetNumericConstants(), maximum,
+                                                      "");
+    }
+    juce::Colour Colour(const char* name, juce::Colour absent) const
+    {
+        return AColour::GetOptionalColourAttribute(name, mNode, mStyle, mShared).value_or(absent);
+    }
+    // With the string constants replaced.
+    std::string Text(const char* name, const char* absent) const
+    {
+        return XMLUtils::GetAttributeWithConstants(mShared, name, "", mNode, mStyle, absent);
+    }
+
+private:
+    const XmlNode* mNode;
+    DeclarativeUI::SShared& mShared;
+    const XmlNode* mStyle;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
