@@ -10,6 +10,7 @@
 
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -51,12 +52,12 @@ protected:
 
     // An event at parent x and ruler y: the screen x, which drags measure,
     // stays that of the pointer while the ruler moves under it.
-    juce::MouseEvent At(int parentX, int y, int clicks = 1)
+    juce::MouseEvent At(int parentX, int y)
     {
-        const juce::Point<float> local(static_cast<float>(parentX - ruler.getX()), static_cast<float>(y));
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), local,
-                                juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &ruler,
-                                &ruler, juce::Time(), local, juce::Time(), clicks, false);
+        const auto x = static_cast<float>(parentX - ruler.getX());
+        const auto local = static_cast<float>(y);
+        return SliderTesting::SliderTestEvent(ruler, x, local, juce::ModifierKeys::leftButtonModifier, 0,
+                                              {x, local});
     }
 
     // The zoom's invariants: the width follows the zoom, and the window
@@ -293,12 +294,12 @@ TEST_F(TimeRulerTest, DoubleClickResetsOrAsksForAnAutoZoomWhenConfigured)
 {
     testing::CallSlot(ruler, "NewZoom", 0.25, 0.5);
     views.clear();
-    ruler.mouseDoubleClick(At(10, 5, 2));
+    ruler.mouseDoubleClick(At(10, 5));
     EXPECT_EQ(ruler.GetZoom(), 4.0f) << "without zoom_reset nothing happens";
     EXPECT_TRUE(views.empty());
 
     ruler.SetZoomReset(true, false);
-    ruler.mouseDoubleClick(At(10, 5, 2));
+    ruler.mouseDoubleClick(At(10, 5));
     EXPECT_EQ(ruler.GetZoom(), 1.0f);
     EXPECT_EQ(ruler.getX(), 0);
     EXPECT_EQ(views.size(), 2u);
@@ -309,7 +310,7 @@ TEST_F(TimeRulerTest, DoubleClickResetsOrAsksForAnAutoZoomWhenConfigured)
                                    [this] { testing::CallSlot(ruler, "AutoZoom", 0.5); });
     ruler.SetZoomReset(true, true);
     views.clear();
-    ruler.mouseDoubleClick(At(10, 5, 2));
+    ruler.mouseDoubleClick(At(10, 5));
     EXPECT_EQ(autoResets, 1);
     EXPECT_NEAR(ruler.GetZoom(), 1.0 / 0.525, 1e-5);
     ASSERT_EQ(views.size(), 2u) << "the answer's view, then the view once more";
