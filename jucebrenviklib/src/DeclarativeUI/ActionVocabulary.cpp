@@ -32,9 +32,11 @@
 #include "jucebrenviklib/src/actions/LocalPresetManager.h"
 #include "jucebrenviklib/src/actions/MiniPresetManager.h"
 #include "jucebrenviklib/src/actions/ModulationManager.h"
+#include "jucebrenviklib/src/actions/MouseBoundsScroll.h"
 #include "jucebrenviklib/src/actions/MouseDispatcher.h"
 #include "jucebrenviklib/src/actions/MsegPanelManager.h"
 #include "jucebrenviklib/src/actions/MultiComponentListener.h"
+#include "jucebrenviklib/src/actions/MultiEnvAutoZoom.h"
 #include "jucebrenviklib/src/actions/MultipleStepComponentAnimator.h"
 #include "jucebrenviklib/src/actions/ParamBlockModifier.h"
 #include "jucebrenviklib/src/actions/ParamBlockSelector.h"
@@ -212,11 +214,11 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("mini_preset_manager", Plain, &CreateWithPresetManager<MiniPresetManager>),
     MakeActionEntry("modulationmanager", Plain, &CreateAction<ModulationManager>),
     MakeActionEntry("mouse_dispatcher", Plain, &CreateAction<MouseDispatcher>),
-    MakeActionEntry("mouseboundsscroll"),
+    MakeActionEntry("mouseboundsscroll", Plain, &CreateAction<MouseBoundsScroll>),
     MakeActionEntry("ms-component-animator", Plain, &CreateAction<MultipleStepComponentAnimator>),
     MakeActionEntry("msegpanelmanager", Plain, &CreateAction<MsegPanelManager>),
     MakeActionEntry("multicomponentlistener", Plain, &CreateAction<MultiComponentListener>),
-    MakeActionEntry("multienvautozoom"),
+    MakeActionEntry("multienvautozoom", Plain, &CreateAction<MultiEnvAutoZoom>),
     MakeActionEntry("param_block_modifier", Plain, &CreateAction<ParamBlockModifier>),
     MakeActionEntry("param_block_selector", Plain, &CreateAction<ParamBlockSelector>),
     MakeActionEntry("param_changed_notifier", Plain, &CreateAction<ParamChangedNotifier>),

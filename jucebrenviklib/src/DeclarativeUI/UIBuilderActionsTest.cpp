@@ -211,20 +211,20 @@ TEST_F(UIBuilderActionsTest, ActionsWhoseClassIsNotBuiltAreLoggedAndSkipped)
     builder.GetShared().mRecord = true;
     Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
     EXPECT_EQ(builder.Build(R"x(<actions>
-        <multienvautozoom title="d"/>
+        <tuto_action title="d"/>
         <actions><tuto_action title="t"/></actions>
         <accessibilitylayer title="al"/>
     </actions>)x"),
               "");
     EXPECT_TRUE(builder.GetShared().mActions.empty());
-    EXPECT_EQ(log.Matching("Actions - Node not existing multienvautozoom title = d").size(), 1u);
+    EXPECT_EQ(log.Matching("Actions - Node not existing tuto_action title = d").size(), 1u);
+    EXPECT_EQ(log.Matching("Actions - Node not existing tuto_action title = t").size(), 1u);
     // Nested groups are built; a layer is neither registered nor timed.
     std::set<std::string> timed;
     for (const auto& [name, microseconds] : builder.GetActionBuildTimes())
         timed.insert(name);
-    EXPECT_EQ(timed, (std::set<std::string>{"multienvautozoom", "tuto_action"}));
-    EXPECT_EQ(builder.GetShared().mUsedComponents,
-              (std::set<std::string>{"accessibilitylayer", "multienvautozoom", "tuto_action"}));
+    EXPECT_EQ(timed, (std::set<std::string>{"tuto_action"}));
+    EXPECT_EQ(builder.GetShared().mUsedComponents, (std::set<std::string>{"accessibilitylayer", "tuto_action"}));
 }
 
 // Action classes that exist are made from their element and registered.

@@ -60,6 +60,7 @@
 #include "jucebrenviklib/src/widgets/Spinner.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TextLayout.h"
+#include "jucebrenviklib/src/widgets/TimeRuler.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
@@ -344,6 +345,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return ComboboxCustom::Create(element, name, mShared);
         if (tag == "copyicon")
             return CopyIcon::Create(element, name, mShared);
+        if (tag == "timeruler")
+            return TimeRuler::Create(element, name, mShared);
         if (tag == "localpresetcombobrowser")
             return LocalPresetComboboxBrowser::Create(element, name, mShared);
         if (tag == "localpresetcombobrowser_controlled")
