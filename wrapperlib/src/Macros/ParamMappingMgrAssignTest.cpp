@@ -344,12 +344,15 @@ TEST_F(ParamMappingMgrAssignTest, APresetLoadReloadsTheSlotsItFills)
     EXPECT_FLOAT_EQ(Value(M::kDrive), 0.125f);
     EXPECT_EQ(own.GetCurrentSlot(), 0u);
     EXPECT_FLOAT_EQ(Value(M::kControllerTab), 0.0f);
+    // The reload rebuilt the macro from the instrument, which gives it no
+    // destination: the preset's sound has no mapping of the last one.
+    EXPECT_EQ(Holder(M::Holder(0)), -1);
 
-    // Slot 0 has no fourth macro to repair: the mapping stays.
+    // Slot 0 has no fourth macro to repair.
+    OnMessageThread([&] { own.SetMappedParameterModel(M::kMacro1, M::kCutoff, 0); });
     bool repaired = true;
     OnMessageThread([&] { repaired = presets->UpdateMappingsAfterLoad(0); });
     EXPECT_FALSE(repaired);
-    EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
 }
 
 } // namespace

@@ -625,6 +625,24 @@ void ParamMappingMgr::AnalysePresetMacros(const JuceBrenvikLib::PresetData& pres
             macroContent = HoldsMapping(preset.paramTexts,
                                         prefix + "Macro" + std::to_string(k) + "_Mapped" + std::to_string(j));
     }
+    // The slot's own macros and holders, whatever their names: a product
+    // names them as its parameter files do.
+    const SlotMappingState& state = mSlotStates[slot];
+    const auto nameOf = [&](int32_t id)
+    { return prefix + mParams.GetParamDescriptorById(static_cast<uint32_t>(id)).mName; };
+    for (auto macro = state.macroParamIds.begin(); macro != state.macroParamIds.end() && !macroContent; ++macro)
+    {
+        const auto value = preset.paramValues.find(nameOf(*macro));
+        macroContent = value != preset.paramValues.end() && value->second > 0.0f;
+    }
+    for (auto family = state.families.begin(); family != state.families.end() && !macroContent; ++family)
+    {
+        if (family->first == kDefaultFamily || family->first == kHardwareFamily)
+            continue;
+        for (auto holder = family->second.holderParamIds.begin();
+             holder != family->second.holderParamIds.end() && !macroContent; ++holder)
+            macroContent = HoldsMapping(preset.paramTexts, nameOf(*holder));
+    }
     if (macroContent)
         out.anyMacroContent = true;
     out.reloadMacros = !macroContent;

@@ -93,9 +93,11 @@ std::optional<uint32_t> ParamSelector::GetParamId() const
 void ParamSelector::Reset()
 {
     BRENVIK_LOG("gui", kLogNotice, "[param selector] reset");
+    mMappingMgr.SelectParamForSource(mParamName, "-", mAttributes.mappingIndex, mAttributes.indirection);
+    // After the manager, whose label refresh writes the empty text of a
+    // mapping without destination: a cleared selector shows "-".
     SetText("-");
     repaint();
-    mMappingMgr.SelectParamForSource(mParamName, "-", mAttributes.mappingIndex, mAttributes.indirection);
 }
 
 void ParamSelector::UpdateAfterChildrenLoading()

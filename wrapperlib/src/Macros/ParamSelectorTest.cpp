@@ -298,8 +298,9 @@ TEST_F(ParamSelectorTest, MenuChoicesMapClearOrStartAssigning)
     OnMessageThread([&] { selector->OnMenuResult(ParamSelector::kClearItem, "Cutoff", {}); });
     EXPECT_EQ(selector->GetText(), "-");
 
-    // Assign from an empty selector of the main slot; the macro drives Cutoff,
-    // which becomes the target, published for MIDI learn too.
+    // Assign from an empty selector of the main slot: its mapping is emptied
+    // and assign mode goes on; a macro of several mappings is no assign
+    // target of its own, so none is published, for MIDI learn neither.
     MapTo(Widget::kMacro1, 0, Widget::kCutoff);
     OnMessageThread(
         [&]
@@ -314,9 +315,10 @@ TEST_F(ParamSelectorTest, MenuChoicesMapClearOrStartAssigning)
     EXPECT_EQ(presets->GetSelectedPart(), 0);
     EXPECT_EQ(AssignedChanged(), std::make_pair(-1, 0));
     EXPECT_EQ(Value(Widget::kAssignMode), 1.0f);
-    EXPECT_EQ(manager->GetAssignTargetParamId(), static_cast<int32_t>(Widget::kMacro1));
-    EXPECT_EQ(Value(Widget::kAssignTarget), static_cast<float>(Widget::kCutoff));
-    EXPECT_EQ(Value(Widget::kMidiCcTarget), static_cast<float>(Widget::kCutoff));
+    EXPECT_EQ(Holder(Widget::Holder(0)), -1);
+    EXPECT_EQ(manager->GetAssignTargetParamId(), -1);
+    EXPECT_EQ(Value(Widget::kAssignTarget), -1.0f);
+    EXPECT_EQ(Value(Widget::kMidiCcTarget), -1.0f);
 }
 
 TEST_F(ParamSelectorTest, ManagerWritesTheLabelsOfTheSourcesMappings)
