@@ -44,6 +44,7 @@
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
@@ -295,6 +296,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return BasicMultiPointEnvelopEditor::Create(element, name, mShared);
         if (tag == "loopablemultisegment")
             return LoopableMultipointEnvelopEditor::Create(element, name, mShared);
+        if (tag == "msegmultisegment")
+            return MsegMultiPointEnvelopEditor::Create(element, name, mShared);
+        if (tag == "msegloopablemultisegment")
+            return MsegLoopableMultipointEnvelopEditor::Create(element, name, mShared);
         if (tag == "knob" || tag == "fader")
             return Slider::Create(element, name, mShared);
         if (tag == "scales")

@@ -117,6 +117,8 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"modulation_drag_source", 0},
     {"modulation_drag_source_display", 0},
     {"modulemanager", 0},
+    {"msegloopablemultisegment", 0},
+    {"msegmultisegment", 0},
     {"msegpresetbrowser", 0},
     {"multibandeq", kWidgetOwnChildren},
     {"multisegment", 0},
