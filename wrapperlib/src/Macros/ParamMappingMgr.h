@@ -606,7 +606,6 @@ public:
     bool MacroHasDestination(const MappingEntry& entry) const;
     // The macro "Macro Edited" selects; -1 without the parameter.
     int32_t GetEditedMacroIndex() { return EditedMacroIndex(); }
-    int32_t GetAssignTargetParamId() const { return mAssignTargetParamId; }
     void SetAssignTargetParamId(int32_t id) { mAssignTargetParamId = id; }
     IGuiParamManager& GetParamManager() const { return mParams; }
 
