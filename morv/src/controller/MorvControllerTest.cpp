@@ -26,6 +26,7 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -808,6 +809,128 @@ TEST(MorvControllerTest, TheMacrosMappingsSurviveTheSavedState)
     EXPECT_FLOAT_EQ(product.Value("Macro1"), 0.6f);
     EXPECT_NEAR(product.Value("Filter_Freq"), 0.3f, 1e-6f);
     EXPECT_EQ(Text(product, "Macro1_Name"), "Bright");
+}
+
+// A left click on a widget of the open editor, as the mouse gives it.
+void Click(juce::Component& target)
+{
+    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f},
+                                 juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &target, &target, juce::Time(1), {5.0f, 5.0f}, juce::Time(1), 1, true);
+    const juce::Component::SafePointer<juce::Component> alive(&target);
+    target.mouseDown(event);
+    if (alive != nullptr)
+        target.mouseUp(event);
+}
+
+// Every widget of the view under component lies inside its parent: nothing
+// is clipped. The toolkit's own parts of a widget, and a curve's handles,
+// are the widget's affair.
+void ExpectInsideParents(const juce::Component& component)
+{
+    if (dynamic_cast<const JuceBrenvikLib::BasicMultiPointEnvelopEditor*>(&component) != nullptr)
+        return;
+    for (const juce::Component* child : component.getChildren())
+    {
+        if (dynamic_cast<const JuceBrenvikLib::DeclarativeUI::SmartComponent*>(child) == nullptr)
+            continue;
+        EXPECT_TRUE(component.getLocalBounds().contains(child->getBounds()))
+            << child->getName() << " " << child->getBounds().toString() << " in " << component.getName() << " "
+            << component.getLocalBounds().toString();
+        ExpectInsideParents(*child);
+    }
+}
+
+// The editor's macro panel: "Add Destination" turns assign mode on, the knob
+// touched next becomes a destination of the edited macro and shows as its
+// row, and the macro drives it.
+TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
+{
+    using JuceBrenvikLib::Button;
+    using WrapperLib::MacroContentPanel;
+    {
+        ProductEditorRig rig;
+        rig.OpenEditor();
+        MacroContentPanel* panel = nullptr;
+        juce::Component* overlay = nullptr;
+        rig.WithEditor(
+            [&](auto& builder)
+            {
+                panel = dynamic_cast<MacroContentPanel*>(builder.FindComponent("Macro Content"));
+                overlay = builder.FindComponent("Macros");
+                ASSERT_NE(panel, nullptr);
+                ASSERT_NE(overlay, nullptr);
+                EXPECT_TRUE(panel->IsBuilt());
+                EXPECT_EQ(panel->GetDestinationRows().size(), 8u);
+                ASSERT_EQ(panel->GetMacroRows().size(), 4u);
+                for (const MacroContentPanel::MacroRow& row : panel->GetMacroRows())
+                {
+                    EXPECT_NE(row.mMacroKnob, nullptr);
+                    EXPECT_NE(row.mNameBox, nullptr);
+                }
+                EXPECT_FALSE(overlay->isVisible()) << "closed until asked for";
+                auto* open = dynamic_cast<Button*>(builder.FindComponent("Macros Button"));
+                ASSERT_NE(open, nullptr);
+                Click(*open);
+                EXPECT_TRUE(overlay->isVisible());
+                ExpectInsideParents(*overlay);
+            });
+        // The "Editing" menu chooses macro 2.
+        Set(rig, "Macro Edited", WrapperLib::ParamValue(1.0f / 3.0f));
+        rig.WithEditor(
+            [&](auto&)
+            {
+                EXPECT_EQ(rig.controller->GetParamMappingMgr().GetEditedMacroIndex(), 1);
+                ASSERT_NE(panel->GetAddDestination(), nullptr);
+                Click(*panel->GetAddDestination());
+            });
+        EXPECT_EQ(rig.Value("MapAssignModeOn"), 1.0f);
+
+        // The user touches the resonance knob: its parameter controller
+        // reports the click, which is the assignment. (A soft knob's press
+        // does not report it yet; the controller's path is the one tested.)
+        const float before = rig.Value("Filter_Res");
+        rig.WithEditor(
+            [&](auto& builder)
+            {
+                auto* knob = dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent("Resonance"));
+                ASSERT_NE(knob, nullptr);
+                EXPECT_TRUE(knob->GetParameterController().OnAssignClick(false, false));
+            });
+        EXPECT_FLOAT_EQ(rig.Value("Filter_Res"), before) << "an assigning click moves nothing";
+        EXPECT_EQ(Holder(rig, "Macro2_Mapped0"), static_cast<int32_t>(rig.Id("Filter_Res")));
+        EXPECT_EQ(Holder(rig, "Macro1_Mapped0"), -1) << "only the edited macro takes it";
+        rig.WithEditor(
+            [&](auto&)
+            {
+                const auto& rows = panel->GetDestinationRows();
+                ASSERT_NE(rows[0].mButton, nullptr);
+                EXPECT_TRUE(rows[0].mButton->isVisible());
+                EXPECT_EQ(rows[0].mButton->GetText(),
+                          rig.controller->GetParamMappingMgr().GetMappedParamDisplayName(rig.Id("Filter_Res"), false));
+                EXPECT_FALSE(rows[1].mButton->isVisible());
+                EXPECT_TRUE(rows[0].mMacroEnv->getParentComponent()->isVisible());
+                EXPECT_FALSE(rows[1].mMacroEnv->getParentComponent()->isVisible()) << "the curve goes with its row";
+                EXPECT_EQ(rows[0].mMinSlider->GetParamIdFromIdx(0),
+                          static_cast<int32_t>(rig.Id("Macro2_Mapped0_Min")));
+                EXPECT_EQ(rows[0].mMacroEnv->GetParamIdFromIdx(0), static_cast<int32_t>(rig.Id("Macro2_Mapped0_X0")));
+                EXPECT_EQ(panel->GetMacroRows()[1].mMacroKnob->GetParamIdFromIdx(0),
+                          static_cast<int32_t>(rig.Id("Macro2")));
+                WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_macros_assign.png");
+                // One touch, one destination: assign mode ends with it.
+                EXPECT_FALSE(panel->GetAddDestination()->GetToggleState());
+            });
+        EXPECT_EQ(rig.Value("MapAssignModeOn"), 0.0f);
+
+        Turn(rig, "Macro2", 0.5f);
+        const float driven = rig.Value("Filter_Res");
+        EXPECT_NE(driven, before) << "the macro moves its destination";
+        Turn(rig, "Macro2", 0.0f);
+        EXPECT_NE(rig.Value("Filter_Res"), driven);
+        Turn(rig, "Macro2", 0.5f);
+        EXPECT_FLOAT_EQ(rig.Value("Filter_Res"), driven);
+        rig.WithEditor([&](auto&) { WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_macros.png"); });
+    }
 }
 
 } // namespace

@@ -28,10 +28,11 @@ std::unique_ptr<ISlider> BuildSliderComposer(SliderMaker make, const XmlNode* no
 {
     ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     // The "param" parameter is the first of the list, the one the slider
-    // shows; features find their extra parameters by their titles.
-    if (parameters.id < 0 && !parameters.ids.empty())
+    // shows; features find their extra parameters by their titles. Only -1
+    // means none: internal parameters' ids have the top bit set.
+    if (parameters.id == -1 && !parameters.ids.empty())
         parameters.id = static_cast<int32_t>(parameters.ids.front());
-    if (parameters.id < 0)
+    if (parameters.id == -1)
         throw CException(name + ": a slider needs a parameter (param)", "ISlider", __LINE__);
     const auto main = static_cast<uint32_t>(parameters.id);
     if (parameters.ids.empty() || parameters.ids.front() != main)
