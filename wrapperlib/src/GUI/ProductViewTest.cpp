@@ -257,9 +257,14 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                     bool internal = false;
                     EXPECT_EQ(static_cast<uint32_t>(knob->GetMainParamId()),
                               builder->ResolveParameterId(binding.title, binding.parameter, internal));
-                    // A fresh editor shows every knob at its parameter's default.
-                    EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(),
-                                    descriptor->mDefaultValue.GetFloat());
+                    // A fresh editor shows every knob at its parameter's default;
+                    // the macro panel's row knobs are rebound by the panel to
+                    // the edited macro's mappings.
+                    if (binding.title.rfind("Macro M", 0) != 0)
+                    {
+                        EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(),
+                                        descriptor->mDefaultValue.GetFloat());
+                    }
                 }
                 else if (binding.tag == "combobox")
                 {
@@ -292,6 +297,12 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                     EXPECT_EQ(binding.parameter, "KeyboardNote1");
                     EXPECT_EQ(keyboard->GetEntries().size(), 128u);
                     EXPECT_EQ(items, 0u);
+                }
+                else if (binding.tag == "textbox")
+                {
+                    // The macros' names: texts, no list.
+                    EXPECT_EQ(items, 0u);
+                    EXPECT_FALSE(descriptor->mDefaultValue.IsFloat()) << "a text box over a number";
                 }
                 else
                     ADD_FAILURE() << "unexpected widget kind";
