@@ -27,7 +27,8 @@ using EnvelopeTesting::MouseAt;
 
 // Four points on a 400 x 200 editor: X and Y of point j are parameters
 // 2j + 1 and 2j + 2, the curves 9 to 11, then the roles.
-class BasicMultiPointEnvelopEditorTest : public ::testing::Test
+class BasicMultiPointEnvelopEditorTest : public ::testing::Test,
+    protected EnvelopeTesting::EnvelopeEditorRig<BasicMultiPointEnvelopEditor>
 {
 protected:
 
@@ -110,12 +111,6 @@ protected:
     juce::Point<int> Centre(int32_t i) const { return editor->GetPointCentre(i); }
     float Value(uint32_t id) { return model.params[id].value; }
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    DeclarativeUI::testing::ViewFolder folder;
-    EnvelopeTestModel model;
-    DeclarativeUI::SmartComponent root{"root"};
-    std::unique_ptr<EnvelopeTestBuilder> builder;
-    BasicMultiPointEnvelopEditor* editor = nullptr;
     testing::RecordingUndoPresetManager undo;
 };
 

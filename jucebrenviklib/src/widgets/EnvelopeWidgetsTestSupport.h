@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 
 // Mouse events and paintings for the tests of the curve and envelope
 // widgets.
@@ -109,6 +110,18 @@ public:
 
 private:
     EnvelopeTestModel& mModel;
+};
+
+// What an envelope editor's test builds the editor in: the toolkit, a view
+// folder, the parameters, the root and the builder.
+template <typename Editor> struct EnvelopeEditorRig
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DeclarativeUI::testing::ViewFolder folder;
+    EnvelopeTestModel model;
+    DeclarativeUI::SmartComponent root{"root"};
+    std::unique_ptr<EnvelopeTestBuilder> builder;
+    Editor* editor = nullptr;
 };
 
 } // namespace Brenvik::JuceBrenvikLib::EnvelopeTesting

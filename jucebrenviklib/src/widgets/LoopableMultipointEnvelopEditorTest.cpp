@@ -22,7 +22,8 @@ using EnvelopeTesting::MouseAt;
 
 // Five points on a 400 x 200 editor at x 0, 100, 200, 300 and 400, with the
 // loop parameters after the curves.
-class LoopableMultipointEnvelopEditorTest : public ::testing::Test
+class LoopableMultipointEnvelopEditorTest : public ::testing::Test,
+    protected EnvelopeTesting::EnvelopeEditorRig<LoopableMultipointEnvelopEditor>
 {
 protected:
     static constexpr uint32_t kCount = 15;
@@ -68,12 +69,6 @@ protected:
     }
     float Value(uint32_t id) { return model.params[id].value; }
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    DeclarativeUI::testing::ViewFolder folder;
-    EnvelopeTestModel model;
-    DeclarativeUI::SmartComponent root{"root"};
-    std::unique_ptr<EnvelopeTestBuilder> builder;
-    LoopableMultipointEnvelopEditor* editor = nullptr;
 };
 
 TEST_F(LoopableMultipointEnvelopEditorTest, ThePinsStandOnTheLoopPointsAndTheRegionBetweenThem)

@@ -34,7 +34,8 @@ juce::MouseEvent RightMouseAt(juce::Component& target, float x, float y, juce::P
 // Up to twelve points on a 400 x 200 editor with an 8-column grid; four are
 // active at x 0, 0.3, 0.6, 1. X and Y of point j are parameters 2j + 1 and
 // 2j + 2, the curves 25 to 35, then the roles.
-class MsegRegenDrawingFeatureTest : public ::testing::Test
+class MsegRegenDrawingFeatureTest : public ::testing::Test,
+    protected EnvelopeTesting::EnvelopeEditorRig<MsegMultiPointEnvelopEditor>
 {
 protected:
     static constexpr uint32_t kPoints = 12;
@@ -112,12 +113,6 @@ protected:
     juce::Point<int> Centre(int32_t i) const { return editor->GetPointCentre(i); }
     static float LevelAt(int y) { return std::clamp(1.0f - (static_cast<float>(y) - 32.0f) / 136.0f, 0.0f, 1.0f); }
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    DeclarativeUI::testing::ViewFolder folder;
-    EnvelopeTestModel model;
-    DeclarativeUI::SmartComponent root{"root"};
-    std::unique_ptr<EnvelopeTestBuilder> builder;
-    MsegMultiPointEnvelopEditor* editor = nullptr;
 };
 
 TEST_F(MsegRegenDrawingFeatureTest, ViewElementsBuildBothEditorsWithTheirRolesAndCursors)
