@@ -27,7 +27,7 @@ using JuceBrenvikLib::PresetData;
 // targets, with the connected controller's model and the hardware flag.
 namespace Load
 {
-constexpr int32_t kInstrument = 46;
+constexpr int32_t kInstrument = 47;
 constexpr uint32_t kMacro1 = 0;
 constexpr uint32_t kCutoff = 1;
 constexpr uint32_t kLevel = 2;

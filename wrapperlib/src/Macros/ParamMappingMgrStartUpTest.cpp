@@ -12,12 +12,14 @@ namespace
 // The mapping configuration as the controller's start-up reads it.
 TEST(ParamMappingMgrStartUpTest, ABrokenMappingFileFailsInitialize)
 {
+    // One resources folder for both runs: the process reads a contents file
+    // once, so a second folder would fail on its contents, not its mapping.
+    fixture::ControllerRig rig;
+    rig.Write("Morv V.xml", fixture::FakeContents());
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
     for (const bool broken : {false, true})
     {
-        fixture::ControllerRig rig;
-        rig.Write("Morv V.xml", fixture::FakeContents());
-        rig.Write("Morv V_gui.xml", fixture::GuiXml());
-        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         rig.Write("mapping.pref.xml", broken ? "<rootnode><param name=\"A\"></rootnode>" : "<rootnode/>");
         auto* controller = new fixture::TestController();
         controller->LocateResources(rig.Resources() + "/Morv V");
