@@ -722,6 +722,9 @@ private:
     uint32_t mWorkingSlot = 0;
     // While the preset browser is asked for a hardware slot change.
     bool mSelectingSlotFromHardware = false;
+    // The parameters whose instrument links are being applied: a link's write
+    // can come back to them through a forwarding source.
+    std::vector<uint32_t> mLinkSources;
     BaseValueList mBaseValues;
     std::array<SlotMappingState, 2 * kSlotCount> mSlotStates;
 
