@@ -77,7 +77,7 @@ MappingCurve ParamMappingMgr::ReadCurve(const TargetMapping& mapping) const
             curve.x[k] = Value(mapping.envelope.positionParamIds.items[k]);
             curve.y[k] = Value(mapping.envelope.levelParamIds.items[k]);
         }
-        curve.sorted = std::is_sorted(curve.x.begin(), curve.x.begin() + curve.points);
+        curve.Index();
     }
     catch (const std::out_of_range& error)
     {

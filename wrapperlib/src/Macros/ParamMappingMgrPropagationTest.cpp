@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basictools/testing/AllocationCounter.h"
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Macros/MappingSnapshot.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/Macros/fixtures/MappingRig.h"
 #include "wrapperlib/src/Macros/fixtures/SelectionRig.h"
 
@@ -297,6 +301,65 @@ TEST_F(ParamMappingMgrLinksTest, ALinkBackToItsSourceEnds)
     EXPECT_FLOAT_EQ(Value(S::kKnob), 0.8f);
     EXPECT_FLOAT_EQ(Value(kDrive), 0.8f);
     EXPECT_EQ(log.Matching("instrument links loop back to " + std::to_string(kDrive)).size(), 1u);
+}
+
+TEST(MappingSnapshotTest, TheCurveLookupAnswersAsTheSegmentWalk)
+{
+    using Points = std::vector<std::pair<float, float>>;
+    Points zigzag;
+    Points rising;
+    for (int p = 0; p < 32; ++p)
+    {
+        // Positions out of order, repeated, some at 1.
+        zigzag.emplace_back(static_cast<float>((p * 7) % 11) / 10.0f, static_cast<float>((p * 5) % 9) / 8.0f);
+        rising.emplace_back(static_cast<float>(p) / 31.0f, p % 2 == 0 ? 0.2f : 0.8f);
+    }
+    const std::pair<const char*, Points> curves[] = {
+        {"no point", {}},
+        {"one point", {{0.3f, 0.5f}}},
+        {"identity", {{0.0f, 0.0f}, {1.0f, 1.0f}}},
+        {"rising with a vertical step", {{0.0f, 0.2f}, {0.4f, 0.7f}, {0.4f, 0.1f}, {1.0f, 0.9f}}},
+        {"turning back", {{0.0f, 0.2f}, {0.5f, 0.8f}, {1.0f, 0.2f}, {0.5f, 0.6f}}},
+        {"overlapping segments", {{0.0f, 0.0f}, {0.8f, 1.0f}, {0.2f, 0.5f}, {0.6f, 0.1f}, {1.0f, 1.0f}}},
+        {"falling only", {{1.0f, 1.0f}, {0.5f, 0.0f}, {0.0f, 1.0f}}},
+        {"ending before 1", {{0.1f, 0.3f}, {0.7f, 0.9f}}},
+        {"ending at 1 twice", {{0.0f, 0.0f}, {1.0f, 0.4f}, {0.5f, 0.5f}, {1.0f, 0.8f}}},
+        {"flat at 1", {{0.0f, 0.1f}, {1.0f, 0.3f}, {1.0f, 0.7f}}},
+        {"32 points in zigzag", zigzag},
+        {"32 rising points", rising},
+    };
+    for (const auto& [label, points] : curves)
+    {
+        MappingCurve curve;
+        curve.points = static_cast<uint32_t>(points.size());
+        std::vector<float> inputs = {-0.25f, 0.0f, 1.0f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
+        for (size_t p = 0; p < points.size(); ++p)
+        {
+            curve.x[p] = points[p].first;
+            curve.y[p] = points[p].second;
+            for (const float toward : {0.0f, 2.0f})
+                inputs.push_back(std::nextafter(points[p].first, toward));
+        }
+        for (int k = 0; k <= 100; ++k)
+            inputs.push_back(static_cast<float>(k) / 100.0f);
+        curve.Index();
+        const auto position = [&](int32_t i) { return curve.x[static_cast<size_t>(i)]; };
+        const auto level = [&](int32_t i) { return curve.y[static_cast<size_t>(i)]; };
+        const int32_t segments = static_cast<int32_t>(curve.points) - 1;
+        for (const float v : inputs)
+        {
+            for (const bool twoState : {false, true})
+            {
+                const float walked = MappingDetail::SegmentResponse(segments, v, twoState, position, level);
+                const float looked = curve.Response(v, twoState);
+                if (std::isnan(walked))
+                    EXPECT_TRUE(std::isnan(looked)) << label << " at " << v;
+                else
+                    EXPECT_FLOAT_EQ(looked, walked)
+                        << label << " at " << v << (twoState ? ", two-state" : "");
+            }
+        }
+    }
 }
 
 TEST(MappingSnapshotTest, ALoopInTheDataEndsAtTheDepthCap)
