@@ -2,8 +2,8 @@
 // published mapping snapshot that the engine host bridge runs for each
 // changed macro of a block. One macro drives 8 targets; each target is
 // driven by 4 mappings (the moving macro and three others), each through a
-// fully active 31-segment curve: rising (the segment is searched) or turning
-// back (every segment is walked). The snapshot and the caller's lists are
+// fully active 31-segment curve: rising, or turning back at its last point
+// (positions out of order). The snapshot and the caller's lists are
 // warm, as they are from the second block on. "allocations" counts heap allocations in the timed
 // loop (0 expected).
 //
@@ -44,8 +44,7 @@ struct Rig
     ParamMappingMgr::ValuePairs output;
     ParamMappingMgr::BaseValueList base;
 
-    // turning: the curve's last point goes back, so that the walk cannot
-    // search its segments and reads all of them.
+    // turning: the curve's last point goes back.
     explicit Rig(bool turning)
     {
         vst.assign(kFirstTarget + kTargets, 0.5f);
@@ -73,7 +72,7 @@ struct Rig
                 }
                 if (turning)
                     curve.x[kPoints - 1] = 0.5f;
-                curve.sorted = !turning;
+                curve.Index();
                 snapshot.curves.push_back(curve);
             }
             snapshot.targetIndexes[target.id] = t;

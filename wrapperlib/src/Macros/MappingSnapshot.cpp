@@ -45,46 +45,74 @@ float MappingSnapshot::TableValue(const ValueTable& table, int32_t id) noexcept
     return values != nullptr && index < values->size() ? (*values)[index] : 0.0f;
 }
 
+void MappingCurve::Index()
+{
+    const uint32_t used = std::min<uint32_t>(points, static_cast<uint32_t>(x.size()));
+    const uint32_t segments = used > 0 ? used - 1 : 0;
+    // Only rising segments hold values; their ends cut the positions into
+    // spans that one segment answers each.
+    std::array<float, 2 * 31> found{};
+    size_t count = 0;
+    for (uint32_t i = 0; i < segments; ++i)
+    {
+        if (x[i] < x[i + 1])
+        {
+            found[count++] = x[i];
+            found[count++] = x[i + 1];
+        }
+    }
+    std::sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count));
+    // The ends are points: at most as many as there are points.
+    endCount = static_cast<uint32_t>(
+        std::unique(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count)) - found.begin());
+    std::copy_n(found.begin(), endCount, ends.begin());
+    spanSegment.fill(-1);
+    for (uint32_t k = 0; k + 1 < endCount; ++k)
+    {
+        for (uint32_t i = 0; i < segments; ++i)
+        {
+            if (x[i] < x[i + 1] && x[i] <= ends[k] && ends[k + 1] <= x[i + 1])
+                spanSegment[k] = static_cast<int8_t>(i);
+        }
+    }
+    const auto position = [this](int32_t i) { return x[static_cast<size_t>(i)]; };
+    const auto level = [this](int32_t i) { return y[static_cast<size_t>(i)]; };
+    for (const bool twoState : {false, true})
+    {
+        atOne[twoState ? 1 : 0] =
+            MappingDetail::SegmentResponse(static_cast<int32_t>(segments), 1.0f, twoState, position, level);
+    }
+}
+
+float MappingCurve::Response(float v, bool twoState) const noexcept
+{
+    if (v == 1.0f)
+        return atOne[twoState ? 1 : 0];
+    // Outside every rising segment, NaN included.
+    if (endCount < 2 || !(v >= ends[0] && v < ends[endCount - 1]))
+        return v;
+    const float* first = ends.data();
+    const auto span = static_cast<size_t>(std::upper_bound(first, first + endCount, v) - first) - 1;
+    const int32_t segment = spanSegment[span];
+    if (segment < 0)
+        return v;
+    const auto i = static_cast<size_t>(segment);
+    const float x0 = x[i];
+    const float x1 = x[i + 1];
+    return twoState ? y[i] : (v - x0) * (y[i + 1] - y[i]) / (x1 - x0) + y[i];
+}
+
 float MappingSnapshot::Contribution(uint32_t record, uint32_t sourceId, float sourceValue, bool twoState,
                                     const ValueTable& table) const noexcept
 {
     const TargetMapping& mapping = records[record];
     if (mapping.sourceId == -1 || mapping.amountParamId == -1)
         return 0.0f;
-    const Curve& curve = curves[record];
     // The moving source has its new value; the others what the table holds.
     const float x = mapping.sourceId == static_cast<int32_t>(sourceId) ? sourceValue
                                                                        : TableValue(table, mapping.sourceId);
-    if (!curve.sorted)
-    {
-        return MappingDetail::SegmentResponse(
-                   static_cast<int32_t>(curve.points) - 1, x, twoState,
-                   [&curve](int32_t i) { return curve.x[static_cast<size_t>(i)]; },
-                   [&curve](int32_t i) { return curve.y[static_cast<size_t>(i)]; }) *
-               curve.depth;
-    }
-    float y = x;
-    if (curve.points >= 2)
-    {
-        const float* begin = curve.x.data();
-        const float* end = begin + curve.points;
-        // The segment [x_i, x_i+1) that holds x, else one that ends at 1.
-        const auto next = static_cast<uint32_t>(std::upper_bound(begin, end, x) - begin);
-        if (next > 0 && next < curve.points)
-        {
-            const uint32_t i = next - 1;
-            const float x0 = curve.x[i];
-            const float x1 = curve.x[next];
-            y = twoState ? curve.y[i] : (x - x0) * (curve.y[next] - curve.y[i]) / (x1 - x0) + curve.y[i];
-        }
-        else if (x == 1.0f)
-        {
-            const auto end1 = static_cast<uint32_t>(std::lower_bound(begin, end, 1.0f) - begin);
-            if (end1 > 0 && end1 < curve.points && curve.x[end1] == 1.0f)
-                y = curve.y[end1];
-        }
-    }
-    return y * curve.depth;
+    const Curve& curve = curves[record];
+    return curve.Response(x, twoState) * curve.depth;
 }
 
 bool MappingSnapshot::FirstTarget(uint32_t sourceId, uint32_t& target) const noexcept

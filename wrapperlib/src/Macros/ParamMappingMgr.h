@@ -58,17 +58,32 @@ template <typename T, size_t Capacity> struct FixedList
 };
 
 // A mapping's depth and the active part of its curve, as the audio side's
-// snapshot copies them: the audio side then walks plain floats.
+// snapshot copies them, with a lookup of the segment that answers each
+// value: the audio side reads plain floats and never walks the segments.
 struct MappingCurve
 {
     // 2 * amount - 1; 0 for a direct link.
     float depth = 0.0f;
     // Points of the active segments (active segments + 1), 0 for none.
     uint32_t points = 0;
-    // Non-decreasing positions: at most one segment holds a value.
-    bool sorted = false;
     std::array<float, 32> x{};
     std::array<float, 32> y{};
+
+    // Message thread, once the points are set: builds the lookup.
+    void Index();
+    // The response at v, as walking the active segments in order gives it
+    // (a later matching segment wins; v itself where none matches). Audio
+    // thread: no allocation, no walk.
+    float Response(float v, bool twoState) const noexcept;
+
+    // The distinct ends of the rising segments, ascending; between ends k
+    // and k + 1 the last segment that spans them answers (-1: none).
+    uint32_t endCount = 0;
+    std::array<float, 32> ends{};
+    std::array<int8_t, 31> spanSegment{};
+    // The responses at exactly 1 (continuous, two-state), where a segment
+    // that ends there answers too.
+    std::array<float, 2> atOne{1.0f, 1.0f};
 };
 
 // How a mapped parameter definition chooses its page at run time; stored as
@@ -722,6 +737,9 @@ private:
     uint32_t mWorkingSlot = 0;
     // While the preset browser is asked for a hardware slot change.
     bool mSelectingSlotFromHardware = false;
+    // The parameters whose instrument links are being applied: a link's write
+    // can come back to them through a forwarding source.
+    std::vector<uint32_t> mLinkSources;
     BaseValueList mBaseValues;
     std::array<SlotMappingState, 2 * kSlotCount> mSlotStates;
 

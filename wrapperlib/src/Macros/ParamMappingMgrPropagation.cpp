@@ -77,7 +77,7 @@ MappingCurve ParamMappingMgr::ReadCurve(const TargetMapping& mapping) const
             curve.x[k] = Value(mapping.envelope.positionParamIds.items[k]);
             curve.y[k] = Value(mapping.envelope.levelParamIds.items[k]);
         }
-        curve.sorted = std::is_sorted(curve.x.begin(), curve.x.begin() + curve.points);
+        curve.Index();
     }
     catch (const std::out_of_range& error)
     {
@@ -413,6 +413,18 @@ void ParamMappingMgr::ApplyInstrumentLinks(int32_t source, uint32_t id)
         mParams.SetParamValueFromSource(2, *linked, ParamValue(value));
         return true;
     };
+    if (std::find(mLinkSources.begin(), mLinkSources.end(), id) != mLinkSources.end() ||
+        mLinkSources.size() >= kMaxChainDepth)
+    {
+        BRENVIK_LOG_AT("parameters", kLogError, "instrument links loop back to ", id);
+        return;
+    }
+    mLinkSources.push_back(id);
+    const struct Applied
+    {
+        std::vector<uint32_t>& sources;
+        ~Applied() { sources.pop_back(); }
+    } applied{mLinkSources};
     for (const MappingLink& link : mInstrumentDefaultParams[static_cast<size_t>(instrument)].links)
     {
         if (resolve(link.name) != id)

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "basictools/testing/AllocationCounter.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/Macros/MappingSnapshot.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/Macros/fixtures/MappingRig.h"
+#include "wrapperlib/src/Macros/fixtures/SelectionRig.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -195,6 +202,164 @@ TEST_F(ParamMappingMgrPropagationTest, ASnapshotLivesUntilItsLastReaderLetsGo)
     }
     OnMessageThread([&] { manager->PublishSnapshot(); });
     EXPECT_EQ(manager->GetRetiredSnapshotCount(), 0u);
+}
+
+namespace S = fixture::Selection;
+
+// The instrument's links, as its mapping file gives them.
+class ParamMappingMgrLinksTest : public fixture::SelectionRigTest
+{
+protected:
+    ParamMappingMgrLinksTest()
+    {
+        mappingXml = R"(<rootnode><defaultmappingmacro name="Links"><macro name="Bright">
+            <link name="Cutoff" linked_param="Drive" linked_value="0.9" linked_param2="Level" linked_value2="0.1"/>
+            <link name="Level" linked_param="Drive" linked_value="0.3" linked_if_value="0.5"
+                  linked_param2="Cutoff" linked_value2="0.6" linked_if_value2="0.25"/>
+            <link name="Macro1" linked_param="Missing" linked_value="1" linked_param2="Cutoff" linked_value2="1"/>
+            <link name="Pad" linked_param="Level" linked_value="0.4" linked_param2="Missing" linked_value2="0.2"/>
+            <link name="Macro2" linked_param="Drive" linked_value="0.7" linked_if_value="0.5"
+                  linked_param2="Level" linked_value2="0" linked_if_value2="0.5"/>
+            <link name="Nobody" linked_param="Drive" linked_value="0"/>
+            <link name="Drive" linked_param="Knob" linked_value="0.8"/>
+          </macro></defaultmappingmacro></rootnode>)";
+    }
+    static constexpr uint32_t kCutoff = M::kCutoff;
+    static constexpr uint32_t kLevel = M::kLevel;
+    static constexpr uint32_t kDrive = M::kDrive;
+};
+
+TEST_F(ParamMappingMgrLinksTest, LinkedParametersFollowTheirSource)
+{
+    ASSERT_EQ(manager->GetInstrumentDefaultParams()[S::kInstrument].links.size(), 7u);
+    struct Case
+    {
+        const char* label;
+        int32_t source;
+        uint32_t id;
+        float driveBefore;
+        float cutoff;
+        float level;
+        float drive;
+    };
+    const Case cases[] = {
+        {"a mapped value moves", 8, kCutoff, 0.5f, 0.25f, 0.1f, 0.9f},
+        {"a forwarded value moves", 2, kCutoff, 0.5f, 0.25f, 0.1f, 0.9f},
+        {"a load", 0, kCutoff, 0.5f, 0.25f, 0.75f, 0.5f},
+        {"the host", 1, kCutoff, 0.5f, 0.25f, 0.75f, 0.5f},
+        {"a slot update", 4, kCutoff, 0.5f, 0.25f, 0.75f, 0.5f},
+        {"both conditions hold", 2, kLevel, 0.5f, 0.6f, 0.75f, 0.3f},
+        {"the first condition fails: neither target", 2, kLevel, 0.4f, 0.25f, 0.75f, 0.4f},
+        {"the second condition fails", 8, M::kMacro2, 0.5f, 0.25f, 0.75f, 0.7f},
+        {"a missing first target: not the second either", 2, M::kMacro1, 0.5f, 0.25f, 0.75f, 0.5f},
+        {"a missing second target: the first still", 2, S::kPad, 0.5f, 0.25f, 0.4f, 0.5f},
+        {"an id no link names", 2, S::kPad2, 0.5f, 0.25f, 0.75f, 0.5f},
+        {"an unknown id", 2, 4711, 0.5f, 0.25f, 0.75f, 0.5f},
+        {"no parameter", 2, kInvalidParamId, 0.5f, 0.25f, 0.75f, 0.5f},
+        {"a parameter of another slot", 2, MakeParamId(1, kCutoff), 0.5f, 0.25f, 0.75f, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        Set(kCutoff, 0.25f, 8);
+        Set(kLevel, 0.75f, 8);
+        Set(kDrive, c.driveBefore, 8);
+        OnMessageThread([&] { manager->ApplyInstrumentLinks(c.source, c.id); });
+        EXPECT_FLOAT_EQ(Value(kCutoff), c.cutoff) << c.label;
+        EXPECT_FLOAT_EQ(Value(kLevel), c.level) << c.label;
+        EXPECT_FLOAT_EQ(Value(kDrive), c.drive) << c.label;
+    }
+}
+
+TEST_F(ParamMappingMgrLinksTest, MovingASourceAppliesTheLinksOfItsTarget)
+{
+    // Through the controller, as the user moves them: Knob forwards to
+    // Cutoff, Pad (shown with slot 0) maps to Level.
+    ParamMappingMgr& own = OwnManager();
+    AddSingleSource(S::kKnob, S::kKnobHolder, static_cast<int32_t>(kCutoff), "Knob_Mapped", &own);
+    AddSingleSource(S::kPad, S::kPadHolder, static_cast<int32_t>(kLevel), "Pad_Mapped", &own);
+    Set(kDrive, 0.5f, 8);
+    Set(S::kKnob, 0.35f, 11);
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.35f);
+    EXPECT_FLOAT_EQ(Value(kDrive), 0.9f);
+    EXPECT_FLOAT_EQ(Value(kLevel), 0.1f);
+
+    Set(kDrive, 0.5f, 8);
+    Set(kCutoff, 0.25f, 8);
+    Set(S::kPad, 0.6f, 2);
+    EXPECT_FLOAT_EQ(Value(kDrive), 0.3f);
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.6f);
+}
+
+TEST_F(ParamMappingMgrLinksTest, ALinkBackToItsSourceEnds)
+{
+    // Knob forwards to Drive, whose link sets Knob: each write of Knob
+    // moves Drive again.
+    ParamMappingMgr& own = OwnManager();
+    AddSingleSource(S::kKnob, S::kKnobHolder, static_cast<int32_t>(kDrive), "Knob_Mapped", &own);
+    const ::Brenvik::testing::LogCapture log({"parameters"}, kLogError);
+    Set(S::kKnob, 0.35f, 11);
+    EXPECT_FLOAT_EQ(Value(S::kKnob), 0.8f);
+    EXPECT_FLOAT_EQ(Value(kDrive), 0.8f);
+    EXPECT_EQ(log.Matching("instrument links loop back to " + std::to_string(kDrive)).size(), 1u);
+}
+
+TEST(MappingSnapshotTest, TheCurveLookupAnswersAsTheSegmentWalk)
+{
+    using Points = std::vector<std::pair<float, float>>;
+    Points zigzag;
+    Points rising;
+    for (int p = 0; p < 32; ++p)
+    {
+        // Positions out of order, repeated, some at 1.
+        zigzag.emplace_back(static_cast<float>((p * 7) % 11) / 10.0f, static_cast<float>((p * 5) % 9) / 8.0f);
+        rising.emplace_back(static_cast<float>(p) / 31.0f, p % 2 == 0 ? 0.2f : 0.8f);
+    }
+    const std::pair<const char*, Points> curves[] = {
+        {"no point", {}},
+        {"one point", {{0.3f, 0.5f}}},
+        {"identity", {{0.0f, 0.0f}, {1.0f, 1.0f}}},
+        {"rising with a vertical step", {{0.0f, 0.2f}, {0.4f, 0.7f}, {0.4f, 0.1f}, {1.0f, 0.9f}}},
+        {"turning back", {{0.0f, 0.2f}, {0.5f, 0.8f}, {1.0f, 0.2f}, {0.5f, 0.6f}}},
+        {"overlapping segments", {{0.0f, 0.0f}, {0.8f, 1.0f}, {0.2f, 0.5f}, {0.6f, 0.1f}, {1.0f, 1.0f}}},
+        {"falling only", {{1.0f, 1.0f}, {0.5f, 0.0f}, {0.0f, 1.0f}}},
+        {"ending before 1", {{0.1f, 0.3f}, {0.7f, 0.9f}}},
+        {"ending at 1 twice", {{0.0f, 0.0f}, {1.0f, 0.4f}, {0.5f, 0.5f}, {1.0f, 0.8f}}},
+        {"flat at 1", {{0.0f, 0.1f}, {1.0f, 0.3f}, {1.0f, 0.7f}}},
+        {"32 points in zigzag", zigzag},
+        {"32 rising points", rising},
+    };
+    for (const auto& [label, points] : curves)
+    {
+        MappingCurve curve;
+        curve.points = static_cast<uint32_t>(points.size());
+        std::vector<float> inputs = {-0.25f, 0.0f, 1.0f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
+        for (size_t p = 0; p < points.size(); ++p)
+        {
+            curve.x[p] = points[p].first;
+            curve.y[p] = points[p].second;
+            for (const float toward : {0.0f, 2.0f})
+                inputs.push_back(std::nextafter(points[p].first, toward));
+        }
+        for (int k = 0; k <= 100; ++k)
+            inputs.push_back(static_cast<float>(k) / 100.0f);
+        curve.Index();
+        const auto position = [&](int32_t i) { return curve.x[static_cast<size_t>(i)]; };
+        const auto level = [&](int32_t i) { return curve.y[static_cast<size_t>(i)]; };
+        const int32_t segments = static_cast<int32_t>(curve.points) - 1;
+        for (const float v : inputs)
+        {
+            for (const bool twoState : {false, true})
+            {
+                const float walked = MappingDetail::SegmentResponse(segments, v, twoState, position, level);
+                const float looked = curve.Response(v, twoState);
+                if (std::isnan(walked))
+                    EXPECT_TRUE(std::isnan(looked)) << label << " at " << v;
+                else
+                    EXPECT_FLOAT_EQ(looked, walked)
+                        << label << " at " << v << (twoState ? ", two-state" : "");
+            }
+        }
+    }
 }
 
 TEST(MappingSnapshotTest, ALoopInTheDataEndsAtTheDepthCap)
