@@ -1,6 +1,7 @@
 #include "wrapperlib/src/Macros/MappingSnapshot.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "wrapperlib/src/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/Params/ParamIds.h"
@@ -65,6 +66,7 @@ void MappingCurve::Index()
     // The ends are points: at most as many as there are points.
     endCount = static_cast<uint32_t>(
         std::unique(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count)) - found.begin());
+    ends.fill(std::numeric_limits<float>::infinity());
     std::copy_n(found.begin(), endCount, ends.begin());
     spanSegment.fill(-1);
     for (uint32_t k = 0; k + 1 < endCount; ++k)
@@ -91,8 +93,13 @@ float MappingCurve::Response(float v, bool twoState) const noexcept
     // Outside every rising segment, NaN included.
     if (endCount < 2 || !(v >= ends[0] && v < ends[endCount - 1]))
         return v;
-    const float* first = ends.data();
-    const auto span = static_cast<size_t>(std::upper_bound(first, first + endCount, v) - first) - 1;
+    // How many ends are at or below v, in five steps without branches: the
+    // unused ends are +inf, and v lies below the last used one.
+    static_assert((std::tuple_size_v<decltype(ends)> & (std::tuple_size_v<decltype(ends)> - 1)) == 0);
+    size_t above = 0;
+    for (size_t step = ends.size() / 2; step > 0; step /= 2)
+        above += ends[above + step - 1] <= v ? step : 0;
+    const size_t span = above - 1;
     const int32_t segment = spanSegment[span];
     if (segment < 0)
         return v;
