@@ -31,11 +31,7 @@ bool ISlider::DisabledGate() const
 
 bool ISlider::LearnGateHolds(int32_t paramId)
 {
-    const MidiAssignable& assignable = GetMidiAssignable(paramId);
-    return (assignable.Has(MidiAssignable::kMidiAssignableCapability) && assignable.IsLearnModeOn()) ||
-           (assignable.Has(MidiAssignable::kMappableCapability) &&
-            (assignable.IsMapAssignSourceMode() || assignable.IsMapAssignTargetMode())) ||
-           (assignable.Has(MidiAssignable::kTransferTargetCapability) && assignable.IsTransferMode());
+    return GetMidiAssignable(paramId).IsEngaged();
 }
 
 float ISlider::ScreenAxisPos(const juce::MouseEvent& e) const
