@@ -16,25 +16,6 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
-{
-
-uint32_t ViewControlledCapabilitiesOf(const IParameterController& controller)
-{
-    uint32_t capabilities = 0;
-    if (controller.IsMidiAssignable())
-        capabilities |= MidiAssignable::kMidiAssignableCapability;
-    if (controller.IsMappable())
-        capabilities |= MidiAssignable::kMappableCapability;
-    if (controller.IsMacroTarget())
-        capabilities |= MidiAssignable::kMacroTargetCapability;
-    if (controller.IsParamTransferTarget())
-        capabilities |= MidiAssignable::kTransferTargetCapability;
-    return capabilities;
-}
-
-} // namespace
-
 IViewControlled::IViewControlled(DeclarativeUI::IParameterControllerGenerator* generator,
                                  const std::vector<uint32_t>& paramIds,
                                  DeclarativeUI::SmartComponent* component)
@@ -99,10 +80,13 @@ void IViewControlled::BindEntry(ParamControllerEntry& entry, int32_t paramId)
         mGenerator->RebindParameterController(*entry.controller, id);
     else
         entry.controller = mGenerator->CreateParameterController(id, mComponent, this);
-    if (entry.controller == nullptr)
-        return;
-    *entry.midiAssignable = MidiAssignable(mComponent, ViewControlledCapabilitiesOf(*entry.controller));
-    entry.controller->SetMidiAssignable(entry.midiAssignable.get());
+    entry.midiAssignable->SetAssignableView(entry.controller.get());
+}
+
+void IViewControlled::UnbindEntry(ParamControllerEntry& entry)
+{
+    entry.midiAssignable->SetAssignableView(nullptr);
+    entry.controller.reset();
 }
 
 void IViewControlled::InitFromXML(const XmlNode* node, const std::string& componentName,
@@ -277,7 +261,7 @@ void IViewControlled::SetParamIdAtIdx(size_t index, int32_t paramId, bool notify
         ParamControllerEntry& entry = mControllers[index];
         entry.paramId = paramId;
         if (paramId == -1)
-            entry.controller.reset();
+            UnbindEntry(entry);
         else
             BindEntry(entry, paramId);
     }
@@ -305,7 +289,7 @@ void IViewControlled::OffsetParamIds(const std::function<int32_t(size_t)>& delta
         entry.paramId =
             static_cast<int32_t>(static_cast<uint32_t>(entry.paramId) + static_cast<uint32_t>(deltaOf(i)));
         if (entry.paramId == -1)
-            entry.controller.reset();
+            UnbindEntry(entry);
         else
             BindEntry(entry, entry.paramId);
     }

@@ -229,6 +229,7 @@ private:
     // Gives entry its controller of paramId (moved when it has one) and
     // links the two for MIDI learn.
     void BindEntry(ParamControllerEntry& entry, int32_t paramId);
+    void UnbindEntry(ParamControllerEntry& entry);
     // Tells the widget about the entry at mCurrentIdx, or about none.
     void ShowCurrentEntry();
 

@@ -369,7 +369,7 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
     if (IsSliderElementName(tag))
     {
         buildChildren = false;
-        return CreateSlider(element, name, mShared);
+        return CreateSlider(element, name, mMidiAssignmentManager, mShared);
     }
     if (tag == "double_knob" || tag == "hoverable_knob")
     {

@@ -4,12 +4,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 
+class IParameterController;
+class MidiConfigManager;
+
 // A widget's MIDI-learn and mapping display state. Each setter stores its
 // flag only when the widget has the matching capability, then repaints.
-class MidiAssignable
+// Once bound to its widget with Init it also takes the widget's clicks to
+// the parameter controller, for widgets that do not do so themselves.
+class MidiAssignable : public DeclarativeUI::ISmartComponentListener
 {
 public:
     enum Capability : uint32_t
@@ -21,11 +28,32 @@ public:
     };
 
     MidiAssignable(juce::Component* component, uint32_t capabilities)
-        : mComponent(component), mCapabilities(capabilities)
+        : ISmartComponentListener("MidiAssignable"), mComponent(component), mCapabilities(capabilities)
     {
     }
 
+    MidiAssignable(const MidiAssignable&) = delete;
+    MidiAssignable& operator=(const MidiAssignable&) = delete;
+
+    // Binds the record to the assignment manager (may be null) and to the
+    // widget whose clicks it passes on; with a controller, runs
+    // SetAssignableView. Throws CException for a null parent.
+    void Init(MidiConfigManager* manager, DeclarativeUI::SmartComponent* parent, IParameterController* controller);
+    // Attaches the parameter's controller (null detaches it): takes its
+    // capabilities, clears the mode flags, links the controller back to the
+    // record, reads the parameter's current controller assignment (-1 when
+    // none or without a manager) and repaints the widget.
+    void SetAssignableView(IParameterController* controller);
+
     bool Has(uint32_t capabilities) const { return (mCapabilities & capabilities) != 0; }
+    // A learn or assignment mode in which this widget is a target is on:
+    // its presses assign rather than move the value.
+    bool IsEngaged() const
+    {
+        return (Has(kMidiAssignableCapability) && mLearnModeOn) ||
+               (Has(kMappableCapability) && (mMapSourceMode || mMapTargetMode)) ||
+               (Has(kTransferTargetCapability) && mTransferMode);
+    }
 
     void SetLearnModeOn(bool on) { Store(kMidiAssignableCapability, mLearnModeOn, on); }
     void SetSelectedForCC(bool on) { Store(kMidiAssignableCapability | kMappableCapability, mSelectedForCC, on); }
@@ -82,6 +110,10 @@ public:
         return true;
     }
 
+    // A press on the bound widget: the widget's current parameter, when it
+    // is this record's, hears of it once.
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
+
 private:
     void Store(uint32_t capabilities, bool& flag, bool value)
     {
@@ -98,6 +130,9 @@ private:
 
     juce::Component* mComponent;
     uint32_t mCapabilities;
+    MidiConfigManager* mManager = nullptr;
+    DeclarativeUI::SmartComponent* mParent = nullptr;
+    IParameterController* mController = nullptr;
     bool mLearnModeOn = false;
     bool mSelectedForCC = false;
     bool mMapSourceMode = false;

@@ -307,11 +307,7 @@ bool Joystick::MouseDisabled() const
 
 bool Joystick::LearnEngaged()
 {
-    const MidiAssignable& assignable = GetMidiAssignable(-1);
-    return (assignable.Has(MidiAssignable::kMidiAssignableCapability) && assignable.IsLearnModeOn()) ||
-           (assignable.Has(MidiAssignable::kMappableCapability) &&
-            (assignable.IsMapAssignSourceMode() || assignable.IsMapAssignTargetMode())) ||
-           (assignable.Has(MidiAssignable::kTransferTargetCapability) && assignable.IsTransferMode());
+    return GetMidiAssignable(-1).IsEngaged();
 }
 
 void Joystick::mouseDown(const juce::MouseEvent& e)

@@ -81,12 +81,7 @@ void Slider::StopGlide()
 
 bool Slider::IsLearnEngaged()
 {
-    const MidiAssignable& assignable =
-        GetMidiAssignable(static_cast<int32_t>(GetParameterController(-1).GetInterfaceParamId()));
-    return (assignable.Has(MidiAssignable::kMidiAssignableCapability) && assignable.IsLearnModeOn()) ||
-           (assignable.Has(MidiAssignable::kMappableCapability) &&
-            (assignable.IsMapAssignSourceMode() || assignable.IsMapAssignTargetMode())) ||
-           (assignable.Has(MidiAssignable::kTransferTargetCapability) && assignable.IsTransferMode());
+    return GetMidiAssignable(static_cast<int32_t>(GetParameterController(-1).GetInterfaceParamId())).IsEngaged();
 }
 
 juce::Point<int> Slider::TopLevelPosition(const juce::MouseEvent& e) const

@@ -886,16 +886,14 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
             });
         EXPECT_EQ(rig.Value("MapAssignModeOn"), 1.0f);
 
-        // The user touches the resonance knob: its parameter controller
-        // reports the click, which is the assignment. (A soft knob's press
-        // does not report it yet; the controller's path is the one tested.)
+        // The user presses the resonance knob: the press is the assignment.
         const float before = rig.Value("Filter_Res");
         rig.WithEditor(
             [&](auto& builder)
             {
                 auto* knob = dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent("Resonance"));
                 ASSERT_NE(knob, nullptr);
-                EXPECT_TRUE(knob->GetParameterController().OnAssignClick(false, false));
+                Click(*knob);
             });
         EXPECT_FLOAT_EQ(rig.Value("Filter_Res"), before) << "an assigning click moves nothing";
         EXPECT_EQ(Holder(rig, "Macro2_Mapped0"), static_cast<int32_t>(rig.Id("Filter_Res")));
@@ -906,14 +904,16 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
                 const auto& rows = panel->GetDestinationRows();
                 ASSERT_NE(rows[0].mButton, nullptr);
                 EXPECT_TRUE(rows[0].mButton->isVisible());
-                EXPECT_EQ(rows[0].mButton->GetText(),
-                          rig.controller->GetParamMappingMgr().GetMappedParamDisplayName(rig.Id("Filter_Res"), false));
+                EXPECT_EQ(rows[0].mButton->GetText(), "Filter Res") << "the title the host shows";
                 EXPECT_FALSE(rows[1].mButton->isVisible());
                 EXPECT_TRUE(rows[0].mMacroEnv->getParentComponent()->isVisible());
                 EXPECT_FALSE(rows[1].mMacroEnv->getParentComponent()->isVisible()) << "the curve goes with its row";
                 EXPECT_EQ(rows[0].mMinSlider->GetParamIdFromIdx(0),
                           static_cast<int32_t>(rig.Id("Macro2_Mapped0_Min")));
                 EXPECT_EQ(rows[0].mMacroEnv->GetParamIdFromIdx(0), static_cast<int32_t>(rig.Id("Macro2_Mapped0_X0")));
+                // The range's ends, internal parameters, show where they are.
+                EXPECT_FLOAT_EQ(rows[0].mMinSlider->GetLastPaintedValue(), 0.0f);
+                EXPECT_FLOAT_EQ(rows[0].mMaxSlider->GetLastPaintedValue(), 1.0f);
                 EXPECT_EQ(panel->GetMacroRows()[1].mMacroKnob->GetParamIdFromIdx(0),
                           static_cast<int32_t>(rig.Id("Macro2")));
                 WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_macros_assign.png");

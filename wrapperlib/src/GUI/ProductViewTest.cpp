@@ -257,14 +257,8 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                     bool internal = false;
                     EXPECT_EQ(static_cast<uint32_t>(knob->GetMainParamId()),
                               builder->ResolveParameterId(binding.title, binding.parameter, internal));
-                    // A fresh editor shows every knob at its parameter's default;
-                    // the macro panel's row knobs are rebound by the panel to
-                    // the edited macro's mappings.
-                    if (binding.title.rfind("Macro M", 0) != 0)
-                    {
-                        EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(),
-                                        descriptor->mDefaultValue.GetFloat());
-                    }
+                    // A fresh editor shows every knob at its parameter's default.
+                    EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(), descriptor->mDefaultValue.GetFloat());
                 }
                 else if (binding.tag == "combobox")
                 {

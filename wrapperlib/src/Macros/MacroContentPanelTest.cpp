@@ -129,7 +129,8 @@ TEST_F(MacroContentPanelTest, RowsShowTheEditedMacrosDestinations)
     ASSERT_EQ(panel->GetMacroRows().size(), 2u);
     EXPECT_EQ(manager->mMacroContentPanel, panel);
     MapThree(*panel);
-    const std::vector<std::string> names = {"Cutoff", "Level", "Drive", "", ""};
+    // Each destination under the title the host shows.
+    const std::vector<std::string> names = {"Cutoff Title", "Level Title", "Drive Title", "", ""};
     for (size_t k = 0; k < names.size(); ++k)
     {
         const MacroContentPanel::DestinationRow& row = panel->GetDestinationRows()[k];
@@ -255,7 +256,7 @@ TEST_F(MacroContentPanelTest, KeysSelectAllAndDeleteTheSelection)
     EXPECT_EQ(Destination(0), -1);
     EXPECT_EQ(Destination(1), static_cast<int32_t>(Widget::kLevel));
     EXPECT_EQ(Destination(2), -1);
-    EXPECT_EQ(panel->GetDestinationRows()[1].mButton->GetText(), "Level");
+    EXPECT_EQ(panel->GetDestinationRows()[1].mButton->GetText(), "Level Title");
     EXPECT_FALSE(panel->GetDestinationRows()[0].mButton->isVisible());
 }
 
@@ -358,16 +359,16 @@ TEST_F(MacroContentPanelTest, DestinationsInAPartReadWithThePartsPrefix)
         return std::make_pair(panel->GetDestinationRows()[0].mButton->GetText(),
                               panel->GetDestinationRows()[1].mButton->GetText());
     };
-    EXPECT_EQ(texts(), std::make_pair(std::string("Cutoff"), std::string("Level")));
+    EXPECT_EQ(texts(), std::make_pair(std::string("Cutoff Title"), std::string("Level Title")));
     // Both parts of a multi preset shown: the part's destination says where it is.
     JuceBrenvikLib::PresetDataId& id = presets->GetCurrentPreset().id;
     id.mode = 1;
     id.instrumentId = 60;
     id.instrumentPart1 = 5;
     id.instrumentPart2 = 7;
-    EXPECT_EQ(texts(), std::make_pair(std::string("P2 Cutoff"), std::string("Level")));
+    EXPECT_EQ(texts(), std::make_pair(std::string("P2 Cutoff Title"), std::string("Level Title")));
     id.instrumentPart2 = 0;
-    EXPECT_EQ(texts().first, "Cutoff");
+    EXPECT_EQ(texts().first, "Cutoff Title");
 }
 
 TEST_F(MacroContentPanelTest, ClearingThePartShownBindsTheMainSlotsMacro)

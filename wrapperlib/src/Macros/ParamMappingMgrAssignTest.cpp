@@ -261,7 +261,7 @@ TEST_F(ParamMappingMgrAssignTest, SelectableDestinations)
             prefixed = manager->GetSelectableParams("Knob", true);
         });
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Cutoff", "Cutoff"}, {"Pad", "Level"}, {"Drive", "Drive"}};
+        {"Cutoff", "Cutoff Title"}, {"Pad", "Level Title"}, {"Drive", "Drive Title"}};
     ASSERT_EQ(plain.size(), expected.size());
     ASSERT_EQ(prefixed.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k)

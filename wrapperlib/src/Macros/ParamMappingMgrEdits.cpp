@@ -121,7 +121,9 @@ void ParamMappingMgr::BuildMappedParamName(uint32_t paramId, std::string& name, 
                                            uint32_t depth)
 {
     const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(paramId);
-    name = descriptor.mName;
+    // Without a name from the mapping data, the title the host shows.
+    const std::string& title = descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
+    name = title;
     uint32_t slot = 0;
     if (!MappingSlotOf(paramId, slot))
         return;
@@ -214,7 +216,7 @@ void ParamMappingMgr::BuildMappedParamName(uint32_t paramId, std::string& name, 
         const auto position = static_cast<size_t>(macro - working.macroParamIds.begin());
         name = position < working.macroNames.size() ? working.macroNames[position] : std::string();
         if (name.empty())
-            name = descriptor.mName;
+            name = title;
     }
 }
 

@@ -51,10 +51,10 @@ TEST_F(ParamMappingMgrEditsTest, RemappingRecordsOneUndoStep)
 
     const int32_t steps = Undo().GetNumberOfTransactions();
     ASSERT_GE(steps, 1);
-    EXPECT_EQ(Undo().GetTransactionName(steps), "Macro1 Title :  --> Cutoff");
+    EXPECT_EQ(Undo().GetTransactionName(steps), "Macro1 Title :  --> Cutoff Title");
     MapAsOwnAction(M::kMacro1, 0, M::kLevel);
     ASSERT_EQ(Undo().GetNumberOfTransactions(), steps + 1);
-    EXPECT_EQ(Undo().GetTransactionName(steps + 1), "Macro1 Title : Cutoff --> Level");
+    EXPECT_EQ(Undo().GetTransactionName(steps + 1), "Macro1 Title : Cutoff Title --> Level Title");
     // The same destination again is no new step.
     MapAsOwnAction(M::kMacro1, 0, M::kLevel);
     EXPECT_EQ(Undo().GetNumberOfTransactions(), steps + 1);

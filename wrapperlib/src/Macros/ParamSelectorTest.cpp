@@ -344,7 +344,7 @@ TEST_F(ParamSelectorTest, ManagerWritesTheLabelsOfTheSourcesMappings)
             own->mSetAssociatedMacroDefined.connect([&](int value) { macroDefined.push_back(value); });
         });
     MapTo(Widget::kMacro1, 0, Widget::kCutoff);
-    EXPECT_EQ(m0->GetText(), "Cutoff");
+    EXPECT_EQ(m0->GetText(), "Cutoff Title");
     EXPECT_TRUE(m0->mDefined);
     EXPECT_EQ(m1->GetText(), "untouched");
     EXPECT_EQ(defined, std::vector<int>{1});

@@ -108,7 +108,7 @@ bool ISlider::IsDiscreteParam(int32_t paramId, int32_t& count)
 float ISlider::GetDisplayedNormalisedValue()
 {
     const int32_t id = GetDisplayedParamId();
-    if (id < 0)
+    if (id == -1)
         return 0.0f;
     const float value = ControllerOf(id).GetValue();
     return std::isfinite(value) ? value : 0.0f;
@@ -118,7 +118,7 @@ int32_t ISlider::GetDisplayedStepCount()
 {
     const int32_t id = GetDisplayedParamId();
     int32_t count = 0;
-    return id >= 0 && IsDiscreteParam(id, count) ? count : 0;
+    return id != -1 && IsDiscreteParam(id, count) ? count : 0;
 }
 
 int32_t ISlider::GetMainParamId()
@@ -128,7 +128,7 @@ int32_t ISlider::GetMainParamId()
 
 void ISlider::SetDisplayedParamId(int32_t paramId)
 {
-    if (paramId < 0 || paramId == GetDisplayedParamId())
+    if (paramId == -1 || paramId == GetDisplayedParamId())
         return;
     const int32_t index = GetParamIdxFromId(paramId);
     if (index >= 0)
@@ -143,7 +143,7 @@ const MappingTools::PotardMapping& ISlider::GetMappingInUse(int32_t paramId)
 void ISlider::ParamChanged(uint32_t paramId)
 {
     const int32_t shown = GetDisplayedParamId();
-    if (shown < 0 || shown != static_cast<int32_t>(paramId))
+    if (shown == -1 || shown != static_cast<int32_t>(paramId))
         return;
     float value = GetParameterControllerAt(static_cast<size_t>(mParamIdxToPaint)).GetValue();
     if (std::isnan(value))
@@ -333,7 +333,7 @@ void ISlider::OnParamIdSetAtIdx(size_t index, int32_t paramId)
 
 void ISlider::UpdateMapping(int32_t listIndex, int32_t paramId)
 {
-    if (listIndex != mParamIdxToPaint || mCustomMapping || paramId < 0)
+    if (listIndex != mParamIdxToPaint || mCustomMapping || paramId == -1)
         return;
     const int32_t precision = mMapping.precision;
     const int32_t fine = mMapping.precisionFineTune;
@@ -350,7 +350,7 @@ void ISlider::SetParamIdxToPaint(int32_t listIndex)
 {
     mParamIdxToPaint = listIndex;
     const int32_t id = GetParamIdFromIdx(listIndex);
-    if (id >= 0)
+    if (id != -1)
         ParamChanged(static_cast<uint32_t>(id));
 }
 

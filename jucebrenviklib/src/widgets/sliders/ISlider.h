@@ -257,7 +257,7 @@ public:
     // "disable-color": the veil over a disabled slider's features.
     juce::Colour GetDisabledOverlayColour() const { return mDisabledOverlayColour; }
     float GetPrecisionResidue() const { return mPrecisionResidue; }
-    bool HasOpenGesture() const { return mGestureParamId >= 0; }
+    bool HasOpenGesture() const { return mGestureParamId != -1; }
     ISliderTimerReset& GetResetTimer() { return mResetTimer; }
     ISliderTimerHover& GetHoverTimer() { return mHoverTimer; }
     const ISliderAttribute& GetSliderAttributes() const { return *this; }

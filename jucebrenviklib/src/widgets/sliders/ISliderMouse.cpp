@@ -31,11 +31,7 @@ bool ISlider::DisabledGate() const
 
 bool ISlider::LearnGateHolds(int32_t paramId)
 {
-    const MidiAssignable& assignable = GetMidiAssignable(paramId);
-    return (assignable.Has(MidiAssignable::kMidiAssignableCapability) && assignable.IsLearnModeOn()) ||
-           (assignable.Has(MidiAssignable::kMappableCapability) &&
-            (assignable.IsMapAssignSourceMode() || assignable.IsMapAssignTargetMode())) ||
-           (assignable.Has(MidiAssignable::kTransferTargetCapability) && assignable.IsTransferMode());
+    return GetMidiAssignable(paramId).IsEngaged();
 }
 
 float ISlider::ScreenAxisPos(const juce::MouseEvent& e) const
@@ -52,7 +48,7 @@ float ISlider::OwnAxisPos(const juce::MouseEvent& e) const
 
 void ISlider::EndOpenGesture()
 {
-    if (mGestureParamId < 0)
+    if (mGestureParamId == -1)
         return;
     const int32_t id = mGestureParamId;
     mGestureParamId = -1;
@@ -413,7 +409,7 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
                                           e.tiltX, e.tiltY, this, this, e.eventTime, position,
                                           e.mouseDownTime, e.getNumberOfClicks(), true);
             mDragStartPos = 0.0f;
-            const bool ownGesture = mGestureParamId < 0;
+            const bool ownGesture = mGestureParamId == -1;
             if (ownGesture)
             {
                 ControllerOf(id).BeginEdit();
@@ -490,7 +486,7 @@ void ISlider::ShowingChanged(bool showing)
 
 void ISlider::AbortDrag()
 {
-    if (mGestureParamId >= 0 && mUnboundedDrag)
+    if (mGestureParamId != -1 && mUnboundedDrag)
         for (juce::MouseInputSource source : juce::Desktop::getInstance().getMouseSources())
             if (source.isMouse() && source.getComponentUnderMouse() == this)
                 source.enableUnboundedMouseMovement(false);

@@ -261,5 +261,23 @@ TEST_F(ISliderMouseTest, LearnModeBlocksDragAndReset)
     EXPECT_EQ(generator.calls, (std::vector<std::string>{"begin 4", "end 4"}));
 }
 
+// An internal parameter's id has the top bit set: the slider shows it,
+// follows it and closes the gesture its drag opened, as for any other.
+TEST_F(ISliderMouseTest, InternalParametersAreShownAndDraggedLikeOthers)
+{
+    constexpr uint32_t kInternal = 0x80000004u;
+    generator.params[kInternal] = {"Internal", {}, 1.0f, 1.0f, 0, {}};
+    auto slider = Make(kInternal);
+    EXPECT_FLOAT_EQ(slider->GetDisplayedNormalisedValue(), 1.0f);
+    generator.ChangeFromHost(kInternal, 0.5f);
+    EXPECT_FLOAT_EQ(slider->GetLastPaintedValue(), 0.5f);
+    generator.calls.clear();
+    Drag(*slider, 100, {{50, kSliderMouseLeft}});
+    EXPECT_NEAR(generator.params[kInternal].value, 0.7f, 1e-4f);
+    EXPECT_EQ(Count("begin " + std::to_string(kInternal)), 1u);
+    EXPECT_EQ(Count("end " + std::to_string(kInternal)), 1u);
+    EXPECT_FALSE(slider->HasOpenGesture());
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

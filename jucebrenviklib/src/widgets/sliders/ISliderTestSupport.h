@@ -184,7 +184,7 @@ public:
     {
         XmlDocument document;
         ParseXmlText(document, element, false, "test");
-        std::unique_ptr<ISlider> slider(CreateSlider(document.first_node(), "k", shared));
+        std::unique_ptr<ISlider> slider(CreateSlider(document.first_node(), "k", nullptr, shared));
         slider->setSize(width, height);
         return slider;
     }
@@ -196,7 +196,7 @@ public:
     {
         XmlDocument document;
         ParseXmlText(document, element, false, "test");
-        std::unique_ptr<ISlider> slider = BuildSliderComposer(make, document.first_node(), "k", shared);
+        std::unique_ptr<ISlider> slider = BuildSliderComposer(make, document.first_node(), "k", nullptr, shared);
         slider->setSize(width, height);
         return slider;
     }

@@ -24,7 +24,7 @@ std::vector<std::string_view> GetSliderTagNames()
 }
 
 std::unique_ptr<ISlider> BuildSliderComposer(SliderMaker make, const XmlNode* node, const std::string& name,
-                                             DeclarativeUI::SShared& shared)
+                                             MidiConfigManager* assignmentManager, DeclarativeUI::SShared& shared)
 {
     ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     // The "param" parameter is the first of the list, the one the slider
@@ -45,8 +45,11 @@ std::unique_ptr<ISlider> BuildSliderComposer(SliderMaker make, const XmlNode* no
     ISlider::GetSliderAttribute(node, shared, attributes);
     std::unique_ptr<ISlider> slider = make(name, attributes, shared.mGenerator, parameters.ids);
     slider->IViewControlled::InitFromXML(node, name, shared, parameters, false);
-    // MIDI learn binds each parameter of the slider here once the editor
-    // has an assignment manager.
+    // The slider's press does not assign by itself: each bound parameter's
+    // MIDI-learn record hears the click and tells its controller.
+    for (const ParamControllerEntry& entry : slider->GetEntries())
+        if (entry.controller != nullptr)
+            entry.midiAssignable->Init(assignmentManager, slider.get(), entry.controller.get());
     ParamTooltipManager::AddComponent(slider.get(), *slider, shared.mParamTooltipManager, parameters);
     slider->SetSpecificAttributes(node, shared);
     slider->SetFeatureAttributes(node, name, shared, parameters);

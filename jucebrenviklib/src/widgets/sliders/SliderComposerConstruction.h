@@ -19,6 +19,7 @@ class SShared;
 } // namespace DeclarativeUI
 
 class ISlider;
+class MidiConfigManager;
 
 // Allocates one slider class with the view's constructor arguments.
 using SliderMaker = std::unique_ptr<ISlider> (*)(const std::string& name, const ISliderAttribute& attributes,
@@ -43,10 +44,12 @@ std::vector<std::string_view> GetSliderTagNames();
 
 // Builds and binds the slider that make allocates, from its element: the
 // parameter list (the "param" id first), the slider settings, the binding,
-// the parameter tooltips, then the view's and the features' attributes,
-// and shows the current value. Throws CException; a slider whose building
-// fails is destroyed, which also takes it off the tooltip manager.
+// the MIDI-learn records of its parameters (which take its presses to their
+// controllers), the parameter tooltips, then the view's and the features'
+// attributes, and shows the current value. Throws CException; a slider
+// whose building fails is destroyed, which also takes it off the tooltip
+// manager.
 std::unique_ptr<ISlider> BuildSliderComposer(SliderMaker make, const XmlNode* node, const std::string& name,
-                                             DeclarativeUI::SShared& shared);
+                                             MidiConfigManager* assignmentManager, DeclarativeUI::SShared& shared);
 
 } // namespace Brenvik::JuceBrenvikLib

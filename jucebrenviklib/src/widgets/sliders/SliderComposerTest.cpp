@@ -296,14 +296,14 @@ TEST_F(SliderComposerTest, AFeatureReaderThatThrowsLeavesNoSliderBehind)
     element.parse<0>(text.data());
     const SliderMaker make = &MakeSlider<SliderComposerTestSlider>;
 
-    std::unique_ptr<ISlider> built = BuildSliderComposer(make, element.first_node(), "k", shared);
+    std::unique_ptr<ISlider> built = BuildSliderComposer(make, element.first_node(), "k", nullptr, shared);
     EXPECT_EQ(tooltips.GetRegistrations().size(), 1u);
     built.reset();
     EXPECT_TRUE(tooltips.GetRegistrations().empty());
 
     gSliderComposerTestCalls.clear();
     gSliderComposerTestReaderThrows = true;
-    EXPECT_THROW(BuildSliderComposer(make, element.first_node(), "k", shared), CException);
+    EXPECT_THROW(BuildSliderComposer(make, element.first_node(), "k", nullptr, shared), CException);
     gSliderComposerTestReaderThrows = false;
     // The second feature's reader ran and threw: nothing stays registered.
     EXPECT_EQ(gSliderComposerTestCalls,

@@ -58,7 +58,8 @@ bool IsSliderElementName(std::string_view name)
     return name == "softbar" || name == "slider" || name == "opengl_knob" || ISlider::IsSliderViewName(name);
 }
 
-ISlider* CreateSlider(const XmlNode* element, const std::string& name, DeclarativeUI::SShared& shared)
+ISlider* CreateSlider(const XmlNode* element, const std::string& name, MidiConfigManager* assignmentManager,
+                     DeclarativeUI::SShared& shared)
 {
     using XMLUtils::GetAttribute;
     // An unknown style fails here, before anything is built.
@@ -77,7 +78,7 @@ ISlider* CreateSlider(const XmlNode* element, const std::string& name, Declarati
         if (!type.empty())
             throw CException("ISlider: slider unknown. view:'" + view + "', type='" + type + "'", "Sliders",
                              __LINE__);
-        slider = BuildSliderComposer(&MakeSlider<OpenGLSlider>, element, name, shared);
+        slider = BuildSliderComposer(&MakeSlider<OpenGLSlider>, element, name, assignmentManager, shared);
     }
     else
     {
@@ -87,7 +88,7 @@ ISlider* CreateSlider(const XmlNode* element, const std::string& name, Declarati
                              __LINE__);
         if (make == nullptr)
             throw CException("ISlider: view unknown:'" + view + "'", "Sliders", __LINE__);
-        slider = BuildSliderComposer(make, element, name, shared);
+        slider = BuildSliderComposer(make, element, name, assignmentManager, shared);
     }
     if (shared.mRecord)
     {

@@ -16,6 +16,7 @@ class SShared;
 } // namespace DeclarativeUI
 
 class ISlider;
+class MidiConfigManager;
 
 // Whether the builder creates element name through CreateSlider: "softbar",
 // "slider", "opengl_knob" and the slider views.
@@ -23,8 +24,10 @@ bool IsSliderElementName(std::string_view name);
 
 // The slider of a slider element, bound to its parameters, owned by the
 // caller: the view named by the element (or by the "view" of a "slider"
-// element) joined with the features its "type" names. Throws CException on
-// an unknown view or type, bad attributes or a missing parameter.
-ISlider* CreateSlider(const XmlNode* element, const std::string& name, DeclarativeUI::SShared& shared);
+// element) joined with the features its "type" names; its parameters learn
+// through assignmentManager (may be null). Throws CException on an unknown
+// view or type, bad attributes or a missing parameter.
+ISlider* CreateSlider(const XmlNode* element, const std::string& name, MidiConfigManager* assignmentManager,
+                      DeclarativeUI::SShared& shared);
 
 } // namespace Brenvik::JuceBrenvikLib

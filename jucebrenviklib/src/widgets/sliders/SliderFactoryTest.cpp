@@ -22,6 +22,9 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
+const juce::ModifierKeys kLeftButton(juce::ModifierKeys::leftButtonModifier);
+const juce::ModifierKeys kCtrlLeftButton(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+
 class SliderFactoryTest : public ::testing::Test
 {
 protected:
@@ -322,6 +325,54 @@ TEST_F(SliderFactoryTest, TheParamParameterLeadsTheList)
         EXPECT_EQ(ids, c.ids) << c.title;
         EXPECT_FLOAT_EQ(slider->GetLastPaintedValue(), c.shown) << c.title;
     }
+}
+
+// A press on a built slider reaches the controller of the parameter it
+// shows, once, since the slider's own press does not assign; a learn mode
+// then keeps the value where it was.
+TEST_F(SliderFactoryTest, APressTellsTheShownParametersControllerOnce)
+{
+    ASSERT_EQ(Build(R"(<softknob title="knob" x="0" y="0" w="40" h="40" param="Cutoff">
+                         <multiple_params param="Resonance" title="res"/>
+                       </softknob>)"),
+              "");
+    auto* slider = dynamic_cast<ISlider*>(builder.FindComponent("knob"));
+    ASSERT_NE(slider, nullptr);
+    const auto assignCalls = [&]
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : model.calls)
+            if (call.rfind("assign", 0) == 0)
+                found.push_back(call);
+        model.calls.clear();
+        return found;
+    };
+    const struct
+    {
+        int index;
+        juce::ModifierKeys mods;
+        std::vector<std::string> calls;
+    } cases[] = {
+        // A fresh slider shows its first entry.
+        {-1, kLeftButton, {"assign 4 0 0"}},
+        {0, kCtrlLeftButton, {"assign 4 1 0"}},
+        {1, kLeftButton, {"assign 5 0 0"}},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.index != -1)
+            slider->SwitchParamIdx(c.index);
+        model.calls.clear();
+        slider->mouseDown(SliderTesting::SliderTestEvent(*slider, 20, 20, c.mods, 0));
+        slider->mouseUp(SliderTesting::SliderTestEvent(*slider, 20, 20, c.mods, 10, {20, 20}));
+        EXPECT_EQ(assignCalls(), c.calls) << c.index;
+    }
+
+    // An unbound entry's record stays silent.
+    slider->SwitchParamIdx(0);
+    slider->SetParamIdAtIdx(0, -1, false);
+    slider->mouseDown(SliderTesting::SliderTestEvent(*slider, 20, 20, kLeftButton, 30));
+    EXPECT_EQ(assignCalls(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -164,7 +164,7 @@ void WithAutoFade::ParamChanged(int32_t paramId)
 {
     ISlider& slider = GetComponent();
     const int32_t shown = slider.GetParamIdFromIdx(slider.GetParamIdxToPaint());
-    float value = shown >= 0 ? slider.ControllerOf(shown).GetValue() : 0.0f;
+    float value = shown != -1 ? slider.ControllerOf(shown).GetValue() : 0.0f;
     if (slider.IsValueReversed())
         value = 1.0f - value;
     const int32_t previousId = mPreviousParamId;

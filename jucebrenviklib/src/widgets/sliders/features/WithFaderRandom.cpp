@@ -61,7 +61,7 @@ void WithFaderRandom::SetAttributes(const XmlNode* node, const std::string& name
 
 void WithFaderRandom::ParamChanged(int32_t paramId)
 {
-    if (paramId < 0)
+    if (paramId == -1)
         return;
     ISlider& slider = GetComponent();
     const auto isEntry = [&slider, paramId](int32_t index)

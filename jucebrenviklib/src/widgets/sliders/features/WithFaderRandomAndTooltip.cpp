@@ -59,7 +59,7 @@ void WithFaderRandomAndTooltip::ResetDeviation()
     const int32_t id = mDeviationIndex >= 0 ? slider.GetParamIdFromIdx(mDeviationIndex) : -1;
     // Written only when it changes: a drag would open a host gesture on
     // every step otherwise.
-    if (id < 0 || slider.ControllerOf(id).GetValue() == 0.5f)
+    if (id == -1 || slider.ControllerOf(id).GetValue() == 0.5f)
         return;
     try
     {

@@ -439,9 +439,9 @@ void WithFeedback::UpdateAssigned()
 
 void WithFeedback::ParamChanged(int32_t paramId)
 {
-    if (paramId < 0)
+    if (paramId == -1)
         return;
-    if (const int32_t feedbackId = ParamIdAt(mFeedbackEntry); feedbackId >= 0 && paramId == feedbackId)
+    if (const int32_t feedbackId = ParamIdAt(mFeedbackEntry); feedbackId != -1 && paramId == feedbackId)
     {
         if (mFeedbackHistorySize == 0)
         {

@@ -81,7 +81,7 @@ protected:
     std::unique_ptr<ISlider> BuildSlider(SliderMaker make, const std::string& element)
     {
         const DeclarativeUI::testing::Fragment fragment(element);
-        return BuildSliderComposer(make, fragment.Node(), "k", builder.GetShared());
+        return BuildSliderComposer(make, fragment.Node(), "k", nullptr, builder.GetShared());
     }
     // The error of building element, empty when it builds.
     std::string BuildError(SliderMaker make, const std::string& element)

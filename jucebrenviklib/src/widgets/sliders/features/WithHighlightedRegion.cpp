@@ -133,7 +133,7 @@ bool WithHighlightedRegion::IsRegionHovered() const
 
 void WithHighlightedRegion::ParamChanged(int32_t paramId)
 {
-    if (paramId < 0)
+    if (paramId == -1)
         return;
     const auto isAt = [this, paramId](int32_t index)
     { return index >= 0 && GetSlider().GetParamIdFromIdx(index) == paramId; };

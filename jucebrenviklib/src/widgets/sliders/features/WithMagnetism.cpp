@@ -133,7 +133,7 @@ WithMagnetism::Displayed WithMagnetism::GetDisplayed() const
     Displayed displayed;
     // Logs an index outside the list.
     displayed.paramId = slider.GetParamIdFromIdx(index);
-    if (displayed.paramId < 0)
+    if (displayed.paramId == -1)
         return displayed;
     const IParameterController* controller = slider.GetEntries()[static_cast<size_t>(index)].controller.get();
     if (controller == nullptr)
@@ -402,7 +402,7 @@ void WithMagnetism::SetAttributes(const XmlNode* node, const std::string& name,
 bool WithMagnetism::OnMouseEvent(int32_t kind, const juce::MouseEvent& /*event*/, int32_t& paramId)
 {
     const Displayed displayed = GetDisplayed();
-    if (displayed.paramId < 0 || paramId != displayed.paramId)
+    if (displayed.paramId == -1 || paramId != displayed.paramId)
     {
         mValueAtPress = -1.0f;
         return false;
@@ -435,7 +435,7 @@ bool WithMagnetism::OnMouseWheel(const juce::MouseEvent& event, const juce::Mous
     if (wheel.isReversed)
         delta = -delta;
     const Displayed displayed = GetDisplayed();
-    if (displayed.paramId < 0)
+    if (displayed.paramId == -1)
         return false;
     const float x = displayed.value;
     const MagnetZone& zone = MagnetismZoneOfValue(mZones, x);
@@ -476,7 +476,7 @@ std::optional<std::pair<float, bool>> WithMagnetism::AdjustValue(int32_t paramId
     if (mZones.empty())
         return std::nullopt;
     const Displayed displayed = GetDisplayed();
-    if (displayed.paramId < 0 || paramId != displayed.paramId)
+    if (displayed.paramId == -1 || paramId != displayed.paramId)
         return std::nullopt;
 
     const MagnetZone& zone = MagnetismZoneOfValue(mZones, value);
@@ -523,7 +523,7 @@ std::optional<std::pair<float, bool>> WithMagnetism::AdjustValue(int32_t paramId
 void WithMagnetism::GetTooltipLines(std::vector<TooltipLine>& lines)
 {
     const Displayed displayed = GetDisplayed();
-    if (displayed.paramId < 0)
+    if (displayed.paramId == -1)
         return;
     ISlider& slider = GetComponent();
     const MagnetZone* zone = mZones.empty() ? nullptr : &MagnetismZoneOfValue(mZones, displayed.value);

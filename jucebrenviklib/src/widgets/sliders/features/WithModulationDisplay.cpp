@@ -209,7 +209,7 @@ bool WithModulationDisplay::OnMouseEvent(int32_t /*kind*/, const juce::MouseEven
     if ((mods & mModBaseClick) == mModBaseClick && std::popcount(static_cast<unsigned>(mModBaseClick)) >=
                                                        std::popcount(static_cast<unsigned>(mModAmountClick)))
         return false;
-    if (const int32_t amountId = ParamIdAt(mAmountEntry); amountId >= 0)
+    if (const int32_t amountId = ParamIdAt(mAmountEntry); amountId != -1)
         paramId = amountId;
     return false;
 }
@@ -217,7 +217,7 @@ bool WithModulationDisplay::OnMouseEvent(int32_t /*kind*/, const juce::MouseEven
 float WithModulationDisplay::GetDragSensitivity(const juce::MouseEvent& event, int32_t paramId) const
 {
     const int32_t amountId = ParamIdAt(mAmountEntry);
-    if (!mAssignMode || amountId < 0 || paramId != amountId)
+    if (!mAssignMode || amountId == -1 || paramId != amountId)
         return ISlider::kNoSensitivityOverride;
     const float sign = mModReverse ? -1.0f : 1.0f;
     if ((event.mods.getRawFlags() & kModulationFineModifiers) != 0)
@@ -229,7 +229,7 @@ std::optional<std::pair<float, bool>> WithModulationDisplay::AdjustValue(int32_t
                                                                          float delta) const
 {
     const int32_t amountId = ParamIdAt(mAmountEntry);
-    if (amountId < 0 || paramId != amountId || mModDeadZone == 0.0f)
+    if (amountId == -1 || paramId != amountId || mModDeadZone == 0.0f)
         return std::nullopt;
     const float start = value;
     const float dz = mModDeadZone;
@@ -301,13 +301,13 @@ void WithModulationDisplay::ParamChanged(int32_t paramId)
             slider.SetHiddenMode(FeedbackHiddenMode());
         }
     }
-    if (!mAssignMode || paramId < 0)
+    if (!mAssignMode || paramId == -1)
         return;
 
     const int32_t amountId = ParamIdAt(mAmountEntry);
     const int32_t activationId = ParamIdAt(mActivationEntry);
-    const bool isAmount = amountId >= 0 && paramId == amountId;
-    const bool isActivation = activationId >= 0 && paramId == activationId;
+    const bool isAmount = amountId != -1 && paramId == amountId;
+    const bool isActivation = activationId != -1 && paramId == activationId;
     if (!isAmount && !isActivation)
         return;
     const float amount = AmountValue();

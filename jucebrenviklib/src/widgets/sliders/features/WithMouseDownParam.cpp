@@ -22,7 +22,7 @@ bool WithMouseDownParam::OnMouseEvent(int32_t kind, const juce::MouseEvent& /*ev
         (kind != ISlider::kPointerPress && kind != ISlider::kPointerRelease))
         return false;
     int32_t id = slider.GetParamIdFromIdx(mPressedIndex);
-    if (id < 0)
+    if (id == -1)
         id = slider.GetMainParamId();
     const float pressed = kind == ISlider::kPointerPress ? 1.0f : 0.0f;
     WriteNormalisedValue(id, slider.ApplyDragDelta(id, pressed, 0.0f).first);

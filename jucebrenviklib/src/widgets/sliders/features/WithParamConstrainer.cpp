@@ -46,7 +46,7 @@ void WithParamConstrainer::SetAttributes(const XmlNode* node, const std::string&
     // The bounds hold from the start, not only once a bound parameter has
     // changed while the editor is open.
     for (const int32_t index : {mUpperIndex, mLowerIndex})
-        if (const int32_t id = BoundParamId(index); id >= 0)
+        if (const int32_t id = BoundParamId(index); id != -1)
             ParamChanged(id);
 }
 
@@ -57,7 +57,7 @@ int32_t WithParamConstrainer::BoundParamId(int32_t index) const
 
 void WithParamConstrainer::ParamChanged(int32_t paramId)
 {
-    if (paramId < 0)
+    if (paramId == -1)
         return;
     if (paramId == BoundParamId(mUpperIndex))
         mUpperBound = GetComponent().GetSliderValue(paramId) - mUpperMargin;

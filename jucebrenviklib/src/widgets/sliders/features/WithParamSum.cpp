@@ -125,14 +125,14 @@ void WithParamSum::WriteSumValue(int32_t paramId, float sliderValue, bool& guard
 
 void WithParamSum::ParamChanged(int32_t paramId)
 {
-    if (mWritingResult || mWritingOffset || paramId < 0)
+    if (mWritingResult || mWritingOffset || paramId == -1)
         return;
     ISlider& slider = GetComponent();
     const int32_t baseId = slider.GetParamIdFromIdx(mBaseIndex);
     const int32_t offsetId = slider.GetParamIdFromIdx(mOffsetIndex);
     const int32_t resultId = slider.GetParamIdFromIdx(mResultIndex);
     // An entry that no longer resolves (logged) would read another one.
-    if (baseId < 0 || offsetId < 0 || resultId < 0)
+    if (baseId == -1 || offsetId == -1 || resultId == -1)
         return;
     if (paramId == offsetId)
     {

@@ -56,7 +56,7 @@ int32_t WithSecondaryParam::SecondaryParamId() const
 
 void WithSecondaryParam::ParamChanged(int32_t paramId)
 {
-    if (!mShowBoth || paramId < 0 || paramId != SecondaryParamId())
+    if (!mShowBoth || paramId == -1 || paramId != SecondaryParamId())
         return;
     ISlider& slider = GetComponent();
     const float value = slider.GetSliderValue(paramId);
@@ -71,7 +71,7 @@ void WithSecondaryParam::Draw(juce::Graphics& g)
     if (!mShowBoth)
         return;
     const int32_t id = SecondaryParamId();
-    if (id < 0)
+    if (id == -1)
         return;
     ISlider& slider = GetComponent();
     slider.DrawValueMarker(g, mColour, slider.GetMidiAssignable(id).GetOverlayColour(), id,
@@ -129,7 +129,7 @@ bool WithSecondaryParam::OnMouseEvent(int32_t kind, const juce::MouseEvent& even
 float WithSecondaryParam::GetDragSensitivity(const juce::MouseEvent& event, int32_t paramId) const
 {
     // The right button would pick the fine step; only ctrl slows this drag.
-    if (paramId >= 0 && paramId == SecondaryParamId() && !event.mods.isCtrlDown())
+    if (paramId != -1 && paramId == SecondaryParamId() && !event.mods.isCtrlDown())
         return GetSlider().mSensitivity;
     return ISlider::kNoSensitivityOverride;
 }

@@ -101,7 +101,7 @@ float WithSwitch::AxisPosition(const juce::MouseEvent& event) const
 void WithSwitch::WriteSwitch(float normalised)
 {
     const int32_t id = SwitchParamId();
-    if (id < 0)
+    if (id == -1)
         return;
     // The switch parameter keeps its own sense on a reversed slider: its on
     // value is what the parameter reads, not what the travel shows.
@@ -139,14 +139,14 @@ void WithSwitch::ParamChanged(int32_t paramId)
     const int32_t id = SwitchParamId();
     // The first update, at creation, reads the switch whatever parameter
     // it names: a switch already on must show as on.
-    if (id < 0 || (paramId != id && mSwitchStateRead))
+    if (id == -1 || (paramId != id && mSwitchStateRead))
         return;
     mSwitchStateRead = true;
     ISlider& slider = GetComponent();
     mSwitched = slider.ControllerOf(id).GetValue() == mOnValue;
     const int32_t shown = slider.GetParamIdFromIdx(slider.GetParamIdxToPaint());
     // Switched on from elsewhere: the value goes to the end it hides behind.
-    if (mSwitched && shown >= 0 && shown != id && slider.GetSliderValue(shown) != SwitchEnd())
+    if (mSwitched && shown != -1 && shown != id && slider.GetSliderValue(shown) != SwitchEnd())
         slider.SetParamValueInGesture(shown, slider.GetMappingInUse(shown), false, SwitchEnd());
     slider.SetHiddenMode(mSwitched ? 1 : 0);
     slider.repaint();

@@ -101,7 +101,7 @@ void WithVaryingColor::ParamChanged(int32_t paramId)
 {
     ISlider& slider = GetComponent();
     const int32_t shown = slider.GetParamIdFromIdx(slider.GetParamIdxToPaint());
-    if (shown < 0 || paramId != shown)
+    if (shown == -1 || paramId != shown)
         return;
     const juce::Colour colour =
         GetColourFor(slider.GetSliderValue(shown), slider.GetBackground().GetColour());

@@ -182,7 +182,7 @@ void ImageSlider::ParamChanged(uint32_t paramId)
 {
     ISlider::ParamChanged(paramId);
     const int32_t shown = GetDisplayedParamId();
-    if (shown < 0 || shown != static_cast<int32_t>(paramId))
+    if (shown == -1 || shown != static_cast<int32_t>(paramId))
         return;
     UpdateFrame();
 }
@@ -190,7 +190,7 @@ void ImageSlider::ParamChanged(uint32_t paramId)
 void ImageSlider::SetParamIdxToPaint(int32_t listIndex)
 {
     ISlider::SetParamIdxToPaint(listIndex);
-    if (GetDisplayedParamId() >= 0)
+    if (GetDisplayedParamId() != -1)
         UpdateFrame();
 }
 

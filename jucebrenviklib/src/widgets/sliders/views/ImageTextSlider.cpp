@@ -155,7 +155,7 @@ ImageTextSlider::DigitRow ImageTextSlider::DigitRowOfValue(double value, const D
 ImageTextSlider::DigitRow ImageTextSlider::GetDigitRow()
 {
     const int32_t id = GetCurrentParamId();
-    if (id < 0)
+    if (id == -1)
         return {};
     IParameterController& controller = ControllerOf(id);
     int32_t count = 0;

@@ -75,7 +75,7 @@ float SoftBar::GetCornerRadius() const
 int32_t SoftBar::GetShownParamId()
 {
     const int32_t id = GetDisplayedParamId();
-    return id >= 0 ? id : GetCurrentParamId();
+    return id != -1 ? id : GetCurrentParamId();
 }
 
 float SoftBar::GetBarValue()

@@ -280,7 +280,7 @@ void TextSlider::ParamChanged(uint32_t paramId)
     const float before = mLastPaintedValue;
     ISlider::ParamChanged(paramId);
     const int32_t shown = GetDisplayedParamId();
-    if (shown < 0 || shown != static_cast<int32_t>(paramId))
+    if (shown == -1 || shown != static_cast<int32_t>(paramId))
         return;
     if (GetSliderValue(shown) == before && !GetText().empty())
         return;
@@ -290,7 +290,7 @@ void TextSlider::ParamChanged(uint32_t paramId)
 void TextSlider::RefreshText()
 {
     const int32_t shown = GetDisplayedParamId();
-    if (shown >= 0)
+    if (shown != -1)
         BuildText(shown);
 }
 
@@ -353,7 +353,7 @@ void TextSlider::UpdateNumericItems()
     mItemsNumeric = false;
     const int32_t shown = GetDisplayedParamId();
     int32_t count = 0;
-    if (shown < 0 || !IsDiscreteParam(shown, count))
+    if (shown == -1 || !IsDiscreteParam(shown, count))
         return;
     const std::vector<std::string>& items = ControllerOf(shown).GetItems().mNames;
     if (items.empty() || !std::all_of(items.begin(), items.end(), TextSliderIsNumericItem))
@@ -379,7 +379,7 @@ void TextSlider::UpdateNumericItems()
 bool TextSlider::ApplyTypedValue()
 {
     const int32_t id = GetDisplayedParamId();
-    if (id < 0)
+    if (id == -1)
         return true;
     const double typed = TextSliderReadNumber(mEditor.getText().toStdString());
     int32_t count = 0;

@@ -1,0 +1,99 @@
+#include "jucebrenviklib/src/Midi/MidiAssignable.h"
+
+#include "basictools/CException.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+uint32_t CapabilitiesOf(const IParameterController& controller)
+{
+    uint32_t capabilities = 0;
+    if (controller.IsMidiAssignable())
+        capabilities |= MidiAssignable::kMidiAssignableCapability;
+    if (controller.IsMappable())
+        capabilities |= MidiAssignable::kMappableCapability;
+    if (controller.IsMacroTarget())
+        capabilities |= MidiAssignable::kMacroTargetCapability;
+    if (controller.IsParamTransferTarget())
+        capabilities |= MidiAssignable::kTransferTargetCapability;
+    return capabilities;
+}
+
+} // namespace
+
+void MidiAssignable::Init(MidiConfigManager* manager, DeclarativeUI::SmartComponent* parent,
+                          IParameterController* controller)
+{
+    if (parent == nullptr)
+        throw CException("Cannot have a parent null", "Init", __LINE__);
+    mManager = manager;
+    if (mParent != nullptr && mParent != parent)
+        mParent->RemoveListener(this);
+    mParent = parent;
+    mComponent = parent;
+    mParent->AddListener(this);
+    if (controller != nullptr)
+        SetAssignableView(controller);
+}
+
+void MidiAssignable::SetAssignableView(IParameterController* controller)
+{
+    // The binding detaches a controller before it destroys it.
+    if (mController != nullptr && mController != controller && mController->GetMidiAssignable() == this)
+        mController->SetMidiAssignable(nullptr);
+    mController = controller;
+    mCapabilities = controller != nullptr ? CapabilitiesOf(*controller) : 0;
+    mLearnModeOn = mSelectedForCC = mMapSourceMode = mMapTargetMode = false;
+    mMapTarget = mMacroAssigned = mTransferMode = mTransferTarget = false;
+    mAssignment[0] = -1;
+    mAssignment[1] = 0;
+    if (controller != nullptr)
+    {
+        controller->SetMidiAssignable(this);
+        if (mManager != nullptr && Has(kMidiAssignableCapability))
+        {
+            const auto paramId = static_cast<int32_t>(controller->GetInterfaceParamId());
+            const std::vector<std::pair<int32_t, int32_t>> assigned =
+                mManager->GetCurrentMidiConfig(false).GetParamAssignments(paramId, false);
+            if (!assigned.empty())
+            {
+                mAssignment[0] = assigned.front().first;
+                mAssignment[1] = assigned.front().second;
+            }
+        }
+    }
+    Repaint();
+}
+
+void MidiAssignable::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                             const juce::MouseEvent& e)
+{
+    DeclarativeUI::GuardCallback(
+        "MidiAssignable::onSmartComponentClicked",
+        [&]
+        {
+            if (mController == nullptr || component != mParent)
+                return;
+            // Each bound parameter has a record: one click assigns the one
+            // the widget shows, the first entry when none is current.
+            const auto* binding = dynamic_cast<const IViewControlled*>(component);
+            if (binding != nullptr)
+            {
+                const int32_t current = binding->GetCurrentIdx();
+                const bool valid =
+                    current >= 0 && static_cast<size_t>(current) < binding->GetEntries().size();
+                if (binding->FindControllerAt(valid ? static_cast<size_t>(current) : 0) != mController)
+                    return;
+            }
+            mController->OnAssignClick(e.mods.isCtrlDown() || e.mods.isRightButtonDown(), false);
+        });
+}
+
+} // namespace Brenvik::JuceBrenvikLib
