@@ -444,25 +444,14 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
                 const Vec a = Lanes::LoadArray<Vec>(rowsA[f]);
                 const Vec b = Lanes::LoadArray<Vec>(rowsB[f]);
                 const Vec c = Lanes::LoadArray<Vec>(rowsC[f]);
-                Vec x;
-                if constexpr (FourPole)
-                {
-                    const Vec raw4 = lanes.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
-                    x = raw4 + lanes.dcFourPole;
-                    lanes.dcFourPole = lanes.pdc * x - raw4;
-                    const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
-                    const Vec x2 = raw2 + lanes.dcTwoPole;
-                    lanes.dcTwoPole = lanes.pdc * x2 - raw2;
-                }
-                else
-                {
-                    const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
-                    x = raw2 + lanes.dcTwoPole;
-                    lanes.dcTwoPole = lanes.pdc * x - raw2;
-                    const Vec raw4 = lanes.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
-                    const Vec x4 = raw4 + lanes.dcFourPole;
-                    lanes.dcFourPole = lanes.pdc * x4 - raw4;
-                }
+                // Both DC trackers run, so that a mode change finds the other one current.
+                const Vec raw4 = lanes.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
+                const Vec x4 = raw4 + lanes.dcFourPole;
+                lanes.dcFourPole = lanes.pdc * x4 - raw4;
+                const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
+                const Vec x2 = raw2 + lanes.dcTwoPole;
+                lanes.dcTwoPole = lanes.pdc * x2 - raw2;
+                const Vec x = FourPole ? x4 : x2;
 
                 lanes.cutoff = cutoffTarget + lanes.pc * (lanes.cutoff - cutoffTarget);
                 lanes.resonance = resonanceTarget + lanes.pr * (lanes.resonance - resonanceTarget);
