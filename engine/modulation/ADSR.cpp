@@ -229,33 +229,37 @@ bool ADSR::PrepareProcess(const ProcessContext& context)
         stage = Release;
     };
 
-    if (paramChanged[kADRMode] != 0)
+    // No flag is set without anyParamChanged: most blocks need not read the flags.
+    if (anyParamChanged)
     {
-        adrMode = params[kADRMode].GetNormalizedValue() > 0.5f;
-        if (adrMode && stage == Sustain)
-            enterRelease();
-        if (!(GetParameterValue(kGateIn) > 0.5f) && stage != Idle)
-            enterRelease();
-    }
-    if (paramChanged[kHardRetrig] != 0)
-        hardRetrig = params[kHardRetrig].GetNormalizedValue() > 0.5f;
-    if (paramChanged[kGateIn] != 0)
-    {
-        if (GetParameterValue(kGateIn) > 0.5f)
+        if (paramChanged[kADRMode] != 0)
         {
-            stage = Attack;
-            progress = hardRetrig ? 0.0f : AttackProgressFromLevel();
+            adrMode = params[kADRMode].GetNormalizedValue() > 0.5f;
+            if (adrMode && stage == Sustain)
+                enterRelease();
+            if (!(GetParameterValue(kGateIn) > 0.5f) && stage != Idle)
+                enterRelease();
         }
-        else if (!adrMode)
+        if (paramChanged[kHardRetrig] != 0)
+            hardRetrig = params[kHardRetrig].GetNormalizedValue() > 0.5f;
+        if (paramChanged[kGateIn] != 0)
         {
-            if (stage != Idle)
-                stage = Release;
-            progress = 0.0f;
+            if (GetParameterValue(kGateIn) > 0.5f)
+            {
+                stage = Attack;
+                progress = hardRetrig ? 0.0f : AttackProgressFromLevel();
+            }
+            else if (!adrMode)
+            {
+                if (stage != Idle)
+                    stage = Release;
+                progress = 0.0f;
+            }
         }
-    }
 
-    if (paramChanged[kControlRate] != 0)
-        controlRate = params[kControlRate].GetNormalizedValue() > 0.5f;
+        if (paramChanged[kControlRate] != 0)
+            controlRate = params[kControlRate].GetNormalizedValue() > 0.5f;
+    }
     // The increments are recomputed every block, so the per-block scaling of
     // control-rate mode is applied every block too.
     if (controlRate)

@@ -297,7 +297,12 @@ bool IGenerator::Process(const ProcessContext& context)
     const uint32_t steps = controlRate ? 1u : n;
     const double r = static_cast<double>(n) / steps;
     // The block's frames read as no trigger; past the span they already are.
-    std::fill(triggerBuffer, triggerBuffer + std::min(triggerSpan, n), 0.0f);
+    const uint32_t cleared = std::min(triggerSpan, n);
+    // At control rate one step: a store, not a call to fill memory.
+    if (cleared == 1)
+        triggerBuffer[0] = 0.0f;
+    else
+        std::fill(triggerBuffer, triggerBuffer + cleared, 0.0f);
     if (triggerSpan <= n)
         triggerSpan = steps;
 

@@ -62,7 +62,7 @@ float LoudnessEnvelope::ReleaseIncrement(float seconds)
 
 bool LoudnessEnvelope::PrepareProcess(const dsp::ProcessContext& context)
 {
-    if (paramChanged[kDispersionAmount] != 0)
+    if (anyParamChanged && paramChanged[kDispersionAmount] != 0)
     {
         dispersionAmount = GetParameterValue(kDispersionAmount);
         UpdateTimeIncrements();

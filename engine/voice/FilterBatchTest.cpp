@@ -119,7 +119,8 @@ TEST_P(FilterBatchTest, RendersWhatEachFilterRendersAlone)
         float loudest = 0.0f;
         for (uint32_t b = 0; b < 120; ++b)
         {
-            const uint32_t frames = b % 3 == 2 ? kFilterMaxBlock : 48;
+            // 45 frames end in a part that fills no whole square of lane rows.
+            const uint32_t frames = b % 3 == 2 ? kFilterMaxBlock : b % 3 == 1 ? 45 : 48;
             for (auto& voice : voices)
             {
                 voice->Feed(frames);

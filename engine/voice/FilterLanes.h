@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/voice/DecimatorLanes.h"
 #include "engine/voice/Filter.h"
@@ -20,6 +21,9 @@ namespace FilterLaneMath
 
 // Frames per pass over the inputs; unconnected inputs read silence.
 constexpr uint32_t kChunk = 64;
+// Frames per pass of the stages, and the highest oversampling they hold.
+constexpr uint32_t kPass = 16;
+constexpr int32_t kMaxOversampling = 8;
 alignas(32) inline constexpr float kSilence[kChunk] = {};
 constexpr float kSixth = 1.0f / 6.0f;
 
@@ -123,9 +127,17 @@ template <typename Vec> struct FilterLanes
     DecimatorChainLanes<Vec> decimation;
 
     // Controls of the four-pole circuit.
-    Vec alpha, beta, beta31, gamma, delta, offsets[4], rho;
+    struct FourPoleControls
+    {
+        Vec alpha, beta, beta31, gamma, delta, offsets[4], rho;
+    };
     // Controls of the two-pole circuit.
-    Vec q, s, rho2, bias;
+    struct TwoPoleControls
+    {
+        Vec q, s, rho2, bias;
+    };
+    FourPoleControls fourPoleControls;
+    TwoPoleControls twoPoleControls;
 
     FilterLanes(FilterBatch::Block* const* blocks, uint32_t count)
     {
@@ -248,16 +260,17 @@ template <typename Vec> struct FilterLanes
         const Vec maxCurrent = Lanes::Splat<Vec>(below144k ? 3.5913408f : 3.0f);
         const Vec current = Lanes::Min(0.9f * Lanes::FastExp2(-55.488274f * x), maxCurrent);
         const Vec den = 1.0f / (3333.3333f * current + e4);
-        alpha = (e4 - 1033.3334f * current) * den;
-        beta = -33333.332f * current * den;
-        beta31 = 0.31f * beta;
-        gamma = 1.0f / (1.0f - beta);
-        delta = beta * gamma;
+        FourPoleControls& k = fourPoleControls;
+        k.alpha = (e4 - 1033.3334f * current) * den;
+        k.beta = -33333.332f * current * den;
+        k.beta31 = 0.31f * k.beta;
+        k.gamma = 1.0f / (1.0f - k.beta);
+        k.delta = k.beta * k.gamma;
         for (int i = 0; i < 4; ++i)
-            offsets[i] = gamma * Filter::kStageOffsets[i] - 7.5f;
+            k.offsets[i] = k.gamma * Filter::kStageOffsets[i] - 7.5f;
         const Vec rs = resonance;
         const Vec y = (0.6666667f * rs + 0.33333334f) * rs * 3.7000002e-5f;
-        rho = (0.0022626414f * y + 5.0230637e-9f) / (y + 0.00012624275f);
+        k.rho = (0.0022626414f * y + 5.0230637e-9f) / (y + 0.00012624275f);
     }
 
     // Filter::MakeTwoPoleControl.
@@ -267,16 +280,17 @@ template <typename Vec> struct FilterLanes
         const Vec current =
             Lanes::Min(0.9f * Lanes::FastExp2(-55.488274f * x), Lanes::Splat<Vec>(3.0f));
         const Vec den = 1.0f / (3333.3333f * current + e2);
-        q = e2 * den;
-        s = -3.3333332e9f * current * den;
+        TwoPoleControls& k = twoPoleControls;
+        k.q = e2 * den;
+        k.s = -3.3333332e9f * current * den;
         const Vec rs = resonance;
         const Vec y = (0.6666667f * rs + 0.33333334f) * rs * -9.9e-5f;
-        rho2 = (0.0022626414f * y + 2.2626413e-7f) / (y + 0.00022402275f);
-        bias = 614.3072f * rho2 + 61.338154f;
+        k.rho2 = (0.0022626414f * y + 2.2626413e-7f) / (y + 0.00022402275f);
+        k.bias = 614.3072f * k.rho2 + 61.338154f;
     }
 
     // Filter::FourPoleStep.
-    template <int Level> [[gnu::always_inline]] Vec FourPoleStep(Vec input)
+    template <int Level> [[gnu::always_inline]] Vec FourPoleStep(Vec input, const FourPoleControls& k)
     {
         Vec a = (input - feedback) * 100000.0f;
         Vec v = Lanes::Splat<Vec>(0.0f);
@@ -284,22 +298,22 @@ template <typename Vec> struct FilterLanes
         {
             if (i > 0)
                 a = 1.098901f * v - 7.60453f;
-            const Vec b = alpha * stageA[i] + beta31 * stageB[i];
-            const Vec cc = delta * a + gamma * b + offsets[i];
+            const Vec b = k.alpha * stageA[i] + k.beta31 * stageB[i];
+            const Vec cc = k.delta * a + k.gamma * b + k.offsets[i];
             v = 6.0f * FilterLaneMath::Saturate<Level>(cc * FilterLaneMath::kSixth) + 7.5f;
-            stageA[i] = beta * (a + v) + b;
+            stageA[i] = k.beta * (a + v) + b;
             stageB[i] = a + v;
         }
         const Vec g = v;
         const Vec h = o3 * g + network1;
         network1 = network2 + o1 * h + o4 * g;
         network2 = o2 * (h - g);
-        feedback = rho * h;
+        feedback = k.rho * h;
         return h;
     }
 
     // TwoPoleCore::Step.
-    template <int Level> [[gnu::always_inline]] Vec TwoPoleStep(Vec input)
+    template <int Level> [[gnu::always_inline]] Vec TwoPoleStep(Vec input, const TwoPoleControls& k)
     {
         const Vec m1 = ((b3 * s3 + b2 * s4) * a1 + s4) * c;
         const Vec o = b10 * g1 + m1 + b7;
@@ -317,16 +331,16 @@ template <typename Vec> struct FilterLanes
         s4 = (r2 - g1) * a0;
 
         const Vec h =
-            (1.0989011e-5f * g2 + input + (2.2222223e-6f - 0.01610018f * rho2) * (0.07185929f + r2)) *
+            (1.0989011e-5f * g2 + input + (2.2222223e-6f - 0.01610018f * k.rho2) * (0.07185929f + r2)) *
                 15151.516f -
             0.8937471f;
         const Vec kk = FilterLaneMath::Saturate<Level>(h);
         const Vec l = (e + 8.15f - 6.0f * kk) * 1e-5f - 1.3e-5f;
-        integrator1 = q * integrator1 + s * l;
+        integrator1 = k.q * integrator1 + k.s * l;
         g1 = 6.0f * FilterLaneMath::Saturate<Level>(integrator1 * (1.0f / 6.0f) + 10.400001f) + 7.5f;
         const Vec lb = 1e-5f * g1 - 6.5e-6f;
-        integrator2 = q * integrator2 + s * lb;
-        g2 = 6.0f * FilterLaneMath::Saturate<Level>((bias + integrator2) * (1.0f / 6.0f)) + 7.5f;
+        integrator2 = k.q * integrator2 + k.s * lb;
+        g2 = 6.0f * FilterLaneMath::Saturate<Level>((k.bias + integrator2) * (1.0f / 6.0f)) + 7.5f;
 
         const Vec x = go * g2;
         const Vec out = highPass + x;
@@ -335,7 +349,12 @@ template <typename Vec> struct FilterLanes
     }
 };
 
-// The sample loop of Filter::Render for up to kLanes blocks of one kind.
+// The sample loop of Filter::Render for up to kLanes blocks of one kind. A
+// pass of frames runs in stages: inputs and controls, interpolation, the
+// circuit, decimation. Each stage keeps only its own state in registers, and
+// the circuit's long chain of dependent steps is not held up behind the
+// resampling chains' loads and stores; every lane computes what it did in
+// one loop.
 template <typename Vec>
 template <int Level, bool FourPole, bool Oversampled>
 void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
@@ -343,7 +362,9 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     FilterLanes<Vec> lanes(blocks, count);
     const Filter& first = *blocks[0]->filter;
     const DecimationRowLanes<Vec> row(first.decimation);
-    const int32_t oversampling = first.oversampling;
+    const uint32_t oversampling =
+        Oversampled ? static_cast<uint32_t>(std::clamp(first.oversampling, 1, FilterLaneMath::kMaxOversampling))
+                    : 1u;
     const Vec oversamplingF = Lanes::Splat<Vec>(first.oversamplingF);
     const bool below144k = first.below144k;
 
@@ -366,14 +387,32 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     Vec lastResonance = Lanes::Splat<Vec>(0.0f);
     bool controlKnown = false;
 
+    using Controls = std::conditional_t<FourPole, FourPoleControls, TwoPoleControls>;
+    Controls& current = [&lanes]() -> Controls&
+    {
+        if constexpr (FourPole)
+            return lanes.fourPoleControls;
+        else
+            return lanes.twoPoleControls;
+    }();
+
     const uint32_t frames = blocks[0]->frames;
     const float* inA[kLanes];
     const float* inB[kLanes];
     const float* inC[kLanes];
     const float* env[kLanes];
+    float* outputs[kLanes];
+    alignas(32) float rowsA[FilterLaneMath::kPass][kLanes];
+    alignas(32) float rowsB[FilterLaneMath::kPass][kLanes];
+    alignas(32) float rowsC[FilterLaneMath::kPass][kLanes];
+    alignas(32) float rowsEnv[FilterLaneMath::kPass][kLanes];
     // Each sample's lanes in one row; the rows go out to the blocks after
     // the pass, one block at a time.
     alignas(32) float staged[FilterLaneMath::kChunk][kLanes];
+    // A stage's samples (all the oversampled steps of a pass) and the
+    // controls of each frame of the pass.
+    Vec samples[FilterLaneMath::kPass * FilterLaneMath::kMaxOversampling];
+    Controls controls[FilterLaneMath::kPass];
     for (uint32_t start = 0; start < frames; start += FilterLaneMath::kChunk)
     {
         const uint32_t n = std::min(FilterLaneMath::kChunk, frames - start);
@@ -384,85 +423,94 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
             inB[l] = block.inputB != nullptr ? block.inputB + start : FilterLaneMath::kSilence;
             inC[l] = block.inputC != nullptr ? block.inputC + start : FilterLaneMath::kSilence;
             env[l] = block.envelope != nullptr ? block.envelope + start : FilterLaneMath::kSilence;
+            outputs[l] = block.output != nullptr ? block.output + start : nullptr;
         }
-        for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t passStart = 0; passStart < n; passStart += FilterLaneMath::kPass)
         {
-            const Vec a = Lanes::Gather<Vec>(inA, i);
-            const Vec b = Lanes::Gather<Vec>(inB, i);
-            const Vec c = Lanes::Gather<Vec>(inC, i);
-            Vec x;
-            if constexpr (FourPole)
+            const uint32_t m = std::min(FilterLaneMath::kPass, n - passStart);
+            Lanes::GatherRows<Vec>(inA, m, rowsA);
+            Lanes::GatherRows<Vec>(inB, m, rowsB);
+            Lanes::GatherRows<Vec>(inC, m, rowsC);
+            Lanes::GatherRows<Vec>(env, m, rowsEnv);
+            for (uint32_t l = 0; l < kLanes; ++l)
             {
-                const Vec raw4 = lanes.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
-                x = raw4 + lanes.dcFourPole;
-                lanes.dcFourPole = lanes.pdc * x - raw4;
-                const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
-                const Vec x2 = raw2 + lanes.dcTwoPole;
-                lanes.dcTwoPole = lanes.pdc * x2 - raw2;
+                inA[l] += m;
+                inB[l] += m;
+                inC[l] += m;
+                env[l] += m;
             }
-            else
+            for (uint32_t f = 0; f < m; ++f)
             {
-                const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
-                x = raw2 + lanes.dcTwoPole;
-                lanes.dcTwoPole = lanes.pdc * x - raw2;
+                const Vec a = Lanes::LoadArray<Vec>(rowsA[f]);
+                const Vec b = Lanes::LoadArray<Vec>(rowsB[f]);
+                const Vec c = Lanes::LoadArray<Vec>(rowsC[f]);
+                // Both DC trackers run, so that a mode change finds the other one current.
                 const Vec raw4 = lanes.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
                 const Vec x4 = raw4 + lanes.dcFourPole;
                 lanes.dcFourPole = lanes.pdc * x4 - raw4;
+                const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
+                const Vec x2 = raw2 + lanes.dcTwoPole;
+                lanes.dcTwoPole = lanes.pdc * x2 - raw2;
+                const Vec x = FourPole ? x4 : x2;
+
+                lanes.cutoff = cutoffTarget + lanes.pc * (lanes.cutoff - cutoffTarget);
+                lanes.resonance = resonanceTarget + lanes.pr * (lanes.resonance - resonanceTarget);
+                const Vec e = Lanes::LoadArray<Vec>(rowsEnv[f]);
+                // The control law is a function of these three alone: recompute
+                // it only when one of them moved in some lane.
+                const Vec moved =
+                    Lanes::Or(Lanes::Or(Lanes::NotEqual(e, lastEnv), Lanes::NotEqual(lanes.cutoff, lastCutoff)),
+                              Lanes::NotEqual(lanes.resonance, lastResonance));
+                if (!controlKnown || Lanes::Any(moved))
+                {
+                    if constexpr (FourPole)
+                        lanes.FourPoleControl(e, keyTerm, below144k);
+                    else
+                        lanes.TwoPoleControl(e, keyTerm);
+                    lastEnv = e;
+                    lastCutoff = lanes.cutoff;
+                    lastResonance = lanes.resonance;
+                    controlKnown = true;
+                }
+                controls[f] = current;
+                samples[f * oversampling] = Oversampled ? oversamplingF * x : x;
             }
 
-            lanes.cutoff = cutoffTarget + lanes.pc * (lanes.cutoff - cutoffTarget);
-            lanes.resonance = resonanceTarget + lanes.pr * (lanes.resonance - resonanceTarget);
-            const Vec e = Lanes::Gather<Vec>(env, i);
-            // The control law is a function of these three alone: recompute
-            // it only when one of them moved in some lane.
-            const Vec moved =
-                Lanes::Or(Lanes::Or(Lanes::NotEqual(e, lastEnv), Lanes::NotEqual(lanes.cutoff, lastCutoff)),
-                          Lanes::NotEqual(lanes.resonance, lastResonance));
-            if (!controlKnown || Lanes::Any(moved))
-            {
-                if constexpr (FourPole)
-                    lanes.FourPoleControl(e, keyTerm, below144k);
-                else
-                    lanes.TwoPoleControl(e, keyTerm);
-                lastEnv = e;
-                lastCutoff = lanes.cutoff;
-                lastResonance = lanes.resonance;
-                controlKnown = true;
-            }
-
-            Vec value;
             if constexpr (Oversampled)
             {
-                for (int32_t s = 0; s < oversampling; ++s)
+                for (uint32_t f = 0; f < m; ++f)
                 {
-                    const Vec stuffed = lanes.interpolation.Process(
-                        row, s == 0 ? oversamplingF * x : Lanes::Splat<Vec>(0.0f));
-                    if constexpr (FourPole)
-                        value = lanes.decimation.Process(row, lanes.template FourPoleStep<Level>(stuffed));
-                    else
-                        value = lanes.decimation.Process(row, lanes.template TwoPoleStep<Level>(stuffed));
+                    Vec* steps = samples + f * oversampling;
+                    steps[0] = lanes.interpolation.Process(row, steps[0]);
+                    for (uint32_t j = 1; j < oversampling; ++j)
+                        steps[j] = lanes.interpolation.Process(row, Lanes::Splat<Vec>(0.0f));
                 }
             }
-            else
+            for (uint32_t f = 0; f < m; ++f)
             {
-                if constexpr (FourPole)
-                    value = lanes.template FourPoleStep<Level>(x);
-                else
-                    value = lanes.template TwoPoleStep<Level>(x);
+                const Controls& k = controls[f];
+                for (uint32_t j = f * oversampling; j < (f + 1) * oversampling; ++j)
+                {
+                    if constexpr (FourPole)
+                        samples[j] = lanes.template FourPoleStep<Level>(samples[j], k);
+                    else
+                        samples[j] = lanes.template TwoPoleStep<Level>(samples[j], k);
+                }
             }
-            if constexpr (!FourPole)
-                value = value * 2.0f;
-
-            Lanes::StoreArray(value, staged[i]);
-        }
-        for (uint32_t l = 0; l < count; ++l)
-        {
-            if (float* output = blocks[l]->output)
+            for (uint32_t f = 0; f < m; ++f)
             {
-                for (uint32_t i = 0; i < n; ++i)
-                    output[start + i] = staged[i][l];
+                Vec value = samples[f * oversampling];
+                if constexpr (Oversampled)
+                {
+                    for (uint32_t j = f * oversampling; j < (f + 1) * oversampling; ++j)
+                        value = lanes.decimation.Process(row, samples[j]);
+                }
+                if constexpr (!FourPole)
+                    value = value * 2.0f;
+                Lanes::StoreArray(value, staged[passStart + f]);
             }
         }
+        Lanes::ScatterRows<Vec>(staged, n, outputs, count);
     }
     lanes.StoreState();
 }

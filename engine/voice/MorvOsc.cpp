@@ -149,6 +149,9 @@ void MorvOsc::SkipDraws(uint32_t count)
     }
     uint32_t x = a;
     uint32_t y = b;
+    // Two operations a draw: unrolled, the loop's own count and branch no
+    // longer outnumber them.
+#pragma GCC unroll 8
     for (uint32_t i = 0; i < count; ++i)
     {
         y ^= x;

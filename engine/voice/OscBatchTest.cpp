@@ -105,7 +105,8 @@ TEST_P(OscBatchTest, RendersWhatEachPairRendersAlone)
         float loudest = 0.0f;
         for (uint32_t b = 0; b < 150; ++b)
         {
-            const uint32_t frames = b % 3 == 2 ? kOscMaxBlock : 48;
+            // 45 frames end in a part that fills no whole square of lane rows.
+            const uint32_t frames = b % 3 == 2 ? kOscMaxBlock : b % 3 == 1 ? 45 : 48;
             for (auto& pair : pairs)
             {
                 pair->Feed(frames);

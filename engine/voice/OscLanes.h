@@ -333,19 +333,15 @@ void OscLanes<Vec>::Render(OscBatch::Block* const* blocks, uint32_t count)
             Lanes::StoreArray(v1 * l1 * (0.4f * l1 + 0.6f), staged1[i]);
             Lanes::StoreArray(v2 * l2 * (0.4f * l2 + 0.6f), staged2[i]);
         }
+        float* outputs1[kLanes];
+        float* outputs2[kLanes];
         for (uint32_t l = 0; l < count; ++l)
         {
-            if (float* output = blocks[l]->output1)
-            {
-                for (uint32_t i = 0; i < n; ++i)
-                    output[start + i] = staged1[i][l];
-            }
-            if (float* output = blocks[l]->output2)
-            {
-                for (uint32_t i = 0; i < n; ++i)
-                    output[start + i] = staged2[i][l];
-            }
+            outputs1[l] = blocks[l]->output1 != nullptr ? blocks[l]->output1 + start : nullptr;
+            outputs2[l] = blocks[l]->output2 != nullptr ? blocks[l]->output2 + start : nullptr;
         }
+        Lanes::ScatterRows<Vec>(staged1, n, outputs1, count);
+        Lanes::ScatterRows<Vec>(staged2, n, outputs2, count);
     }
     lanes.StoreState();
 }

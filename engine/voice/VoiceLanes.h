@@ -55,6 +55,9 @@ struct Sse2Ops
         return _mm_setr_ps(p[0][i], p[1][i], p[2][i], p[3][i]);
     }
 
+    // rows[r] lane c becomes rows[c] lane r.
+    MORV_LANES_INLINE static void Transpose(R* rows) { _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]); }
+
     // z = k + f with k = floor(z) for |z| < 2^31; scale = 2^k when k is a
     // normal exponent.
     MORV_LANES_INLINE static void SplitPower(R z, R& f, R& scale)
@@ -116,6 +119,30 @@ struct Avx2Ops
     MORV_LANES_INLINE static R Gather(const float* const* p, uint32_t i)
     {
         return _mm256_setr_ps(p[0][i], p[1][i], p[2][i], p[3][i], p[4][i], p[5][i], p[6][i], p[7][i]);
+    }
+
+    MORV_LANES_INLINE static void Transpose(R* rows)
+    {
+        R pairs[8];
+        for (int k = 0; k < 4; ++k)
+        {
+            pairs[2 * k] = _mm256_unpacklo_ps(rows[2 * k], rows[2 * k + 1]);
+            pairs[2 * k + 1] = _mm256_unpackhi_ps(rows[2 * k], rows[2 * k + 1]);
+        }
+        R quads[8];
+        for (int k = 0; k < 2; ++k)
+        {
+            const R* p = pairs + 4 * k;
+            quads[4 * k] = _mm256_shuffle_ps(p[0], p[2], _MM_SHUFFLE(1, 0, 1, 0));
+            quads[4 * k + 1] = _mm256_shuffle_ps(p[0], p[2], _MM_SHUFFLE(3, 2, 3, 2));
+            quads[4 * k + 2] = _mm256_shuffle_ps(p[1], p[3], _MM_SHUFFLE(1, 0, 1, 0));
+            quads[4 * k + 3] = _mm256_shuffle_ps(p[1], p[3], _MM_SHUFFLE(3, 2, 3, 2));
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            rows[k] = _mm256_permute2f128_ps(quads[k], quads[k + 4], 0x20);
+            rows[k + 4] = _mm256_permute2f128_ps(quads[k], quads[k + 4], 0x31);
+        }
     }
 
     MORV_LANES_INLINE static void SplitPower(R z, R& f, R& scale)
@@ -326,6 +353,56 @@ template <int N> MORV_LANES_INLINE Pack<N> LoadArray(const float* values)
 template <int N, typename S> MORV_LANES_INLINE void StoreArray(Pack<N, S> a, float* values)
 {
     MORV_LANES_FOR S::Store(a.v[j], values + S::kWidth * j);
+}
+
+// Frames [0, n) of each lane's buffer into rows of lanes: rows[i] holds
+// frame i of every lane. Whole squares of frames and lanes are transposed in
+// registers instead of read one float at a time.
+template <typename V> MORV_LANES_INLINE void GatherRows(const float* const* p, uint32_t n, float (*rows)[V::kLanes])
+{
+    using S = typename V::Op;
+    constexpr uint32_t W = S::kWidth;
+    uint32_t i = 0;
+    for (; i + W <= n; i += W)
+        for (int j = 0; j < V::kRegisters; ++j)
+        {
+            typename S::R square[W];
+            for (uint32_t r = 0; r < W; ++r)
+                square[r] = S::Load(p[W * j + r] + i);
+            S::Transpose(square);
+            for (uint32_t r = 0; r < W; ++r)
+                S::Store(square[r], rows[i + r] + W * j);
+        }
+    for (; i < n; ++i)
+        for (uint32_t l = 0; l < V::kLanes; ++l)
+            rows[i][l] = p[l][i];
+}
+
+// The inverse: frame i of lane l from rows[i][l] to p[l][i], for the first
+// count lanes whose buffer is not null.
+template <typename V>
+MORV_LANES_INLINE void ScatterRows(const float (*rows)[V::kLanes], uint32_t n, float* const* p, uint32_t count)
+{
+    using S = typename V::Op;
+    constexpr uint32_t W = S::kWidth;
+    uint32_t i = 0;
+    for (; i + W <= n; i += W)
+        for (int j = 0; j < V::kRegisters; ++j)
+        {
+            if (W * j >= count)
+                break;
+            typename S::R square[W];
+            for (uint32_t r = 0; r < W; ++r)
+                square[r] = S::Load(rows[i + r] + W * j);
+            S::Transpose(square);
+            for (uint32_t r = 0; r < W && W * j + r < count; ++r)
+                if (float* out = p[W * j + r])
+                    S::Store(square[r], out + i);
+        }
+    for (; i < n; ++i)
+        for (uint32_t l = 0; l < count; ++l)
+            if (float* out = p[l])
+                out[i] = rows[i][l];
 }
 
 #undef MORV_LANES_FOR

@@ -65,6 +65,9 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::OnReset(bool hard)
 
 template <uint32_t P, bool R> bool FunctionGenerator<P, R>::PrepareProcess(const ProcessContext& context)
 {
+    // No flag is set without anyParamChanged: most blocks need not read the flags.
+    if (!anyParamChanged)
+        return IGenerator::PrepareProcess(context);
     if (paramChanged[Helper::kSmooth] != 0)
     {
         const float seconds = kSmoothToSeconds * GetParameterValue(Helper::kSmooth);

@@ -75,6 +75,9 @@ void MorvFunction::ApplyLoop()
 
 bool MorvFunction::PrepareProcess(const dsp::ProcessContext& /*context*/)
 {
+    // No flag is set without anyParamChanged: most blocks need not read the flags.
+    if (!anyParamChanged)
+        return true;
     Generator& generator = GetGenerator();
     if (OwnChanged(kKeyTrig))
     {
