@@ -9,9 +9,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/../basictools/testing/SourceRoot.h.in
 function(_morv_test_program_options target)
   # The code under test keeps the sanitizer build's -O1; the test programs'
   # own sources, mostly assertions, compile in half the time without it.
-  if(MORV_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  morv_sanitize_unoptimized(${target})
   # Test files compile in batches like the libraries (file-scope names are
   # unique per program). In a batch a test file is an included file, where GCC
   # takes a TEST_F class deriving from a fixture in an anonymous namespace for
