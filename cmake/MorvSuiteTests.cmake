@@ -1,9 +1,21 @@
-# Writes the ctest entries of one test executable: a process per test suite,
-# and a process of its own for each test named in ISOLATED (tests that leave
-# process-wide state behind, or need a fresh process) or in LONG (tests of
-# many seconds, which ctest starts first: a fresh clone has no timings from
-# an earlier run to order by). Run after each link:
-#   cmake -DEXECUTABLE=<path> -DCTEST_FILE=<path> -DISOLATED=<a;b> -DLONG=<c;d> -P MorvSuiteTests.cmake
+# Writes the ctest entries of one test executable. Suites share processes:
+# consecutive suites run in one process, up to SUITES_PER_PROCESS of them
+# (8 unless given; a test program under the sanitizers takes about a second
+# to start and to check for leaks at exit, often longer than the suite
+# itself; 1 for programs whose suites leave process-wide state behind); the entry is
+# named after its suites, joined by '+', so `ctest -R <Suite>` still finds
+# it. A test named in ISOLATED (it leaves process-wide state behind, or needs
+# a fresh process) or in LONG (many seconds, which ctest starts first: a
+# fresh clone has no timings from an earlier run to order by) gets a process
+# of its own. A suite named in LONG_SUITES (one of many seconds whose tests
+# share a slow set-up) keeps a process of its own and is started first too;
+# one in ALONE_SUITES keeps a process of its own (a run of its own selects
+# it alone). Run after each link:
+#   cmake -DEXECUTABLE=<path> -DCTEST_FILE=<path> -DISOLATED=<a;b> -DLONG=<c;d> -DLONG_SUITES=<e;f>
+#         -DALONE_SUITES=<g;h> [-DSUITES_PER_PROCESS=<n>] -P MorvSuiteTests.cmake
+if(NOT SUITES_PER_PROCESS)
+  set(SUITES_PER_PROCESS 8)
+endif()
 execute_process(
   COMMAND "${EXECUTABLE}" --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -33,6 +45,19 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(script "")
+set(group_labels "")
+set(group_filters "")
+# Writes one entry for the suites gathered so far.
+macro(flush_group)
+  if(group_labels)
+    list(JOIN group_labels "+" name)
+    list(JOIN group_filters ":" filter)
+    string(APPEND script "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
+    set(group_labels "")
+    set(group_filters "")
+  endif()
+endmacro()
+
 foreach(suite IN LISTS suites)
   set(shared "")
   foreach(test IN LISTS "tests_${suite}")
@@ -66,7 +91,22 @@ foreach(suite IN LISTS suites)
       list(JOIN shared ":" filter)
     endif()
     string(REGEX REPLACE "\\.$" "" label "${suite}")
-    string(APPEND script "add_test([==[${label}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
+    list(FIND LONG_SUITES "${label}" long_suite)
+    list(FIND ALONE_SUITES "${label}" alone_suite)
+    if(NOT long_suite EQUAL -1 OR NOT alone_suite EQUAL -1)
+      string(APPEND script "add_test([==[${label}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
+      if(NOT long_suite EQUAL -1)
+        string(APPEND script "set_tests_properties([==[${label}]==] PROPERTIES COST 1000)\n")
+      endif()
+    else()
+      list(APPEND group_labels "${label}")
+      list(APPEND group_filters "${filter}")
+      list(LENGTH group_labels group_size)
+      if(group_size EQUAL SUITES_PER_PROCESS)
+        flush_group()
+      endif()
+    endif()
   endif()
 endforeach()
+flush_group()
 file(WRITE "${CTEST_FILE}" "${script}")

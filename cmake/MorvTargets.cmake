@@ -5,43 +5,95 @@ set(MORV_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../basictools/testing/SourceRoot.h.in
                ${MORV_GENERATED_DIR}/basictools/testing/SourceRoot.h @ONLY)
 
-# morv_add_tests(<name> SOURCES <files...> LIBRARIES <libs...>
-#                [ISOLATED <Suite.Test regexes...>] [LONG <Suite.Test regexes...>])
-# One test executable per library folder. Under ctest each test suite runs in
-# a process of its own; a test matching an ISOLATED pattern gets a process to
-# itself (it needs a fresh process, or leaves process-wide state behind). A
-# test matching a LONG pattern (many seconds) gets one too, started before
-# the rest: the long ones run side by side instead of ending the run alone.
-function(morv_add_tests name)
-  if(NOT MORV_BUILD_TESTS)
-    return()
-  endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ISOLATED;LONG" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${MORV_GENERATED_DIR})
+# The options every test program's own sources compile with.
+function(_morv_test_program_options target)
   # The code under test keeps the sanitizer build's -O1; the test programs'
   # own sources, mostly assertions, compile in half the time without it.
-  if(MORV_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  morv_sanitize_unoptimized(${target})
   # Test files compile in batches like the libraries (file-scope names are
   # unique per program). In a batch a test file is an included file, where GCC
   # takes a TEST_F class deriving from a fixture in an anonymous namespace for
   # a header's class with internal-linkage parts: a false alarm here.
   if(MORV_UNITY)
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+endfunction()
+
+set(MORV_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint>
+  <cstring> <functional> <map> <memory> <mutex> <optional> <set> <string> <string_view>
+  <thread> <unordered_map> <utility> <vector>)
+
+# morv_add_test_pch_hosts()
+# The test programs share two precompiled headers instead of compiling one
+# each: the test framework (morv_test_pch), and the test framework with
+# JUCE's GUI (morv_test_juce_pch, for the editor's tests). Each is built by a
+# small program of its own that has only the definitions every user has too:
+# GCC refuses a header precompiled with a macro its user lacks (-Winvalid-pch
+# makes that an error, so a mismatch never passes silently).
+function(morv_add_test_pch_hosts)
+  if(NOT MORV_BUILD_TESTS OR NOT MORV_PCH)
+    return()
+  endif()
+  # Static libraries, so that the test programs wait for the headers only,
+  # not for JUCE to be built and linked; compiled as the programs are (GCC
+  # also refuses a header precompiled for other code models).
+  set(source "${MORV_GENERATED_DIR}/TestPchHost.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// Builds the test programs' precompiled header.\n")
+  add_library(morv_test_pch STATIC "${source}")
+  target_link_libraries(morv_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(morv_test_pch PRIVATE ${MORV_TEST_PCH_HEADERS})
+  add_library(morv_test_juce_pch STATIC "${source}")
+  target_link_libraries(morv_test_juce_pch PRIVATE GTest::gtest GTest::gmock morv_juce)
+  target_precompile_headers(morv_test_juce_pch PRIVATE ${MORV_TEST_PCH_HEADERS}
+    <juce_gui_basics/juce_gui_basics.h> <juce_gui_extra/juce_gui_extra.h>)
+  foreach(host IN ITEMS morv_test_pch morv_test_juce_pch)
+    _morv_test_program_options(${host})
+    target_compile_options(${host} PRIVATE -fPIE)
+    set_target_properties(${host} PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE OFF)
+  endforeach()
+endfunction()
+
+# morv_add_tests(<name> SOURCES <files...> LIBRARIES <libs...> [JUCE_GUI]
+#                [ISOLATED <Suite.Test regexes...>] [LONG <Suite.Test regexes...>]
+#                [LONG_SUITES <suites...>] [ALONE_SUITES <suites...>]
+#                [SUITES_PER_PROCESS <n>])
+# One test executable per library folder. Under ctest a few consecutive test
+# suites share a process (MorvSuiteTests.cmake); a test matching an ISOLATED
+# pattern gets a process to itself (it needs a fresh process, or leaves
+# process-wide state behind). A test matching a LONG pattern (many seconds)
+# gets one too, started before the rest: the long ones run side by side
+# instead of ending the run alone. A suite in LONG_SUITES gets a process of
+# its own and is started first as well; one in ALONE_SUITES gets a process
+# of its own. SUITES_PER_PROCESS 1 gives each suite a process of its own,
+# for programs whose suites leave process-wide state behind.
+# JUCE_GUI: the program's sources include JUCE's GUI modules (precompiled).
+function(morv_add_tests name)
+  if(NOT MORV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "JUCE_GUI" "SUITES_PER_PROCESS" "SOURCES;LIBRARIES;ISOLATED;LONG;LONG_SUITES;ALONE_SUITES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${MORV_GENERATED_DIR})
+  _morv_test_program_options(${name})
+  # The sanitizers' records of each checked operation hold pointers: a
+  # position-independent program relocates millions of them at every start,
+  # a large share of a short suite's process. The libraries stay PIC.
+  target_link_options(${name} PRIVATE -no-pie)
   if(MORV_PCH)
-    target_precompile_headers(${name} PRIVATE
-      <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint>
-      <cstring> <functional> <map> <memory> <mutex> <optional> <set> <string> <string_view>
-      <thread> <unordered_map> <utility> <vector>)
+    if(ARG_JUCE_GUI)
+      target_precompile_headers(${name} REUSE_FROM morv_test_juce_pch)
+    else()
+      target_precompile_headers(${name} REUSE_FROM morv_test_pch)
+    endif()
   endif()
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DCTEST_FILE=${ctest_file}
-            "-DISOLATED=${ARG_ISOLATED}" "-DLONG=${ARG_LONG}" -P ${MORV_CMAKE_DIR}/MorvSuiteTests.cmake
+            "-DISOLATED=${ARG_ISOLATED}" "-DLONG=${ARG_LONG}" "-DLONG_SUITES=${ARG_LONG_SUITES}"
+            "-DALONE_SUITES=${ARG_ALONE_SUITES}" "-DSUITES_PER_PROCESS=${ARG_SUITES_PER_PROCESS}"
+            -P ${MORV_CMAKE_DIR}/MorvSuiteTests.cmake
     VERBATIM)
   # A test program not built yet shows as one failing test, not a ctest error.
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
