@@ -125,7 +125,7 @@ float SoftKnob::GetDisplayedValue()
 float SoftKnob::GetMainValue()
 {
     const int32_t main = GetMainParamId();
-    if (main < 0)
+    if (main == -1)
         return 0.0f;
     const float v = GetSliderValue(main);
     return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;

@@ -146,6 +146,20 @@ TEST_F(SoftKnobCenterTest, ValuePointerColourFollowsTheValue)
     }
 }
 
+TEST_F(SoftKnobCenterTest, PointerOfAnInternalParameterShowsItsValue)
+{
+    // Internal ids have the top bit set: negative as int32, yet parameters.
+    constexpr uint32_t kInternal = 0x80000004u;
+    mGenerator.params[kInternal] = {"Internal", {}, 1.0f, 1.0f, 0, {}};
+    SoftKnobTestKnob knob(mGenerator, kInternal);
+    const Fragment fragment("<k center-color='ff202020' center-value-color='ff0000ff'/>");
+    knob.SetSpecificAttributes(fragment.Node(), mShared);
+    knob.value = 1.0f;
+    const juce::Image image = knob.Paint();
+    EXPECT_TRUE(SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, 153.0f, 20.0f), kSoftKnobCenterTestBlue, 2));
+    EXPECT_FALSE(SoftKnobCenterTestNear(SoftKnobTestKnob::At(image, -153.0f, 20.0f), kSoftKnobCenterTestBlue, 2));
+}
+
 TEST_F(SoftKnobCenterTest, TwoSidedSpanKeepsAGapAndAMinimumLength)
 {
     mKnob.Edit([](SoftKnobStyle& s) { s.innerRingThickness = 0.2f; });

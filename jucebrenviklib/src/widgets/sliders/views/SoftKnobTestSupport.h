@@ -23,8 +23,8 @@ inline constexpr float kSoftKnobTestDeg = juce::MathConstants<float>::pi / 180.0
 class SoftKnobTestKnob : public SoftKnob
 {
 public:
-    explicit SoftKnobTestKnob(SliderTesting::GestureControllerGenerator& generator)
-        : SoftKnob("knob", {}, &generator, {0})
+    explicit SoftKnobTestKnob(SliderTesting::GestureControllerGenerator& generator, uint32_t paramId = 0)
+        : SoftKnob("knob", {}, &generator, {paramId}), mainParamId(static_cast<int32_t>(paramId))
     {
         setSize(100, 100);
         GetForeground().SetColour(kSoftKnobTestSpan);
@@ -41,7 +41,7 @@ public:
     float GetHoverAmount() const override { return hoverAmount; }
     int32_t GetHiddenMode() const override { return hiddenMode; }
     int32_t GetReferenceDragDistance() const override { return 100; }
-    int32_t GetMainParamId() override { return 0; }
+    int32_t GetMainParamId() override { return mainParamId; }
     int32_t AskFeaturesForPointer(const juce::MouseEvent&, int32_t paramId) override
     {
         return featureParamId >= 0 ? featureParamId : paramId;
@@ -86,6 +86,7 @@ public:
     int32_t hiddenMode = 0;
     // -1: the features claim nothing.
     int32_t featureParamId = -1;
+    int32_t mainParamId = 0;
     int32_t displayedParamId = -2;
 };
 
