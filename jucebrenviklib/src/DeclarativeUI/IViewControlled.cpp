@@ -222,7 +222,7 @@ int32_t IViewControlled::GetParamIdxFromId(int32_t paramId) const
 
 IParameterController* IViewControlled::FindBoundController(int32_t paramId) const
 {
-    if (paramId < 0)
+    if (paramId == -1)
         return nullptr;
     for (const ParamControllerEntry& entry : mControllers)
         if (entry.paramId == paramId && entry.controller != nullptr)

@@ -914,6 +914,13 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
                 // The range's ends, internal parameters, show where they are.
                 EXPECT_FLOAT_EQ(rows[0].mMinSlider->GetLastPaintedValue(), 0.0f);
                 EXPECT_FLOAT_EQ(rows[0].mMaxSlider->GetLastPaintedValue(), 1.0f);
+                // So do its response curve's points: the default diagonal, drawn straight
+                // (the mapping interpolates linearly).
+                EXPECT_FLOAT_EQ(rows[0].mMacroEnv->GetXValue(0), 0.0f);
+                EXPECT_FLOAT_EQ(rows[0].mMacroEnv->GetYValue(0), 0.0f);
+                EXPECT_FLOAT_EQ(rows[0].mMacroEnv->GetXValue(1), 1.0f);
+                EXPECT_FLOAT_EQ(rows[0].mMacroEnv->GetYValue(1), 1.0f);
+                EXPECT_FLOAT_EQ(rows[0].mMacroEnv->GetSegmentCurve(0), 0.5f);
                 EXPECT_EQ(panel->GetMacroRows()[1].mMacroKnob->GetParamIdFromIdx(0),
                           static_cast<int32_t>(rig.Id("Macro2")));
                 WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_macros_assign.png");
