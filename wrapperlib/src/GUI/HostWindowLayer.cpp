@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "X11EventPump.h"
 #include "basictools/log/CLog.h"
 
 namespace Brenvik::WrapperLib
@@ -10,6 +11,7 @@ namespace Brenvik::WrapperLib
 void* AttachComponentToHostView(juce::Component& component, void* parent)
 {
     component.addToDesktop(0, parent);
+    X11EventPump::Start();
     component.setVisible(true);
     component.toFront(false);
     if (juce::ComponentPeer* peer = component.getPeer())

@@ -1,0 +1,79 @@
+// JUCE's X11 classes are only declared with its X headers.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "X11EventPump.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce
+{
+// The hidden window JUCE's loop owns; its events are read and dropped.
+extern ::Window juce_messageWindowHandle;
+} // namespace juce
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+// One per JUCE lifetime: the message thread may stop and start again with
+// the instances, and JUCE deletes the pump with its timers.
+class Pump : public juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    ~Pump() override
+    {
+        stopTimer();
+        clearSingletonInstance();
+    }
+
+    void timerCallback() override
+    {
+        if (juce::ComponentPeer::getNumPeers() == 0)
+            stopTimer();
+        else
+            X11EventPump::LookOnce();
+    }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(Pump)
+};
+
+} // namespace
+
+JUCE_IMPLEMENT_SINGLETON(Pump)
+
+void X11EventPump::Start()
+{
+    Pump* pump = Pump::getInstance();
+    if (!pump->isTimerRunning())
+        pump->startTimer(kLookMs);
+}
+
+bool X11EventPump::IsRunning()
+{
+    const Pump* pump = Pump::getInstanceWithoutCreating();
+    return pump != nullptr && pump->isTimerRunning();
+}
+
+bool X11EventPump::LookOnce()
+{
+    juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr || juce::juce_messageWindowHandle == 0)
+        return false;
+    juce::X11Symbols* x11 = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    // QueuedAlready: no request, only Xlib's own count.
+    if (x11->xEventsQueued(display, QueuedAlready) <= 0)
+        return false;
+    XEvent wake{};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.window = juce::juce_messageWindowHandle;
+    wake.xclient.message_type = None;
+    wake.xclient.format = 32;
+    // No event mask: delivered to the window's creator, this connection.
+    x11->xSendEvent(display, juce::juce_messageWindowHandle, False, NoEventMask, &wake);
+    x11->xFlush(display);
+    return true;
+}
+
+} // namespace Brenvik::WrapperLib
