@@ -82,6 +82,7 @@ struct Rig
         }
         internal.assign(2 * kMappingsPerTarget, 0.1f);
         snapshot.chains[0] = {0, kTargets};
+        snapshot.Resolve();
         table[0] = {&vst, &internal};
         output.reserve(64);
         base.reserve(64);
