@@ -32,18 +32,76 @@ std::pair<uint32_t, float>* FindPair(std::vector<std::pair<uint32_t, float>>& li
 
 } // namespace
 
-float MappingSnapshot::TableValue(const ValueTable& table, int32_t id) noexcept
+MappingSnapshot::Cell MappingSnapshot::Cell::Of(int32_t id) noexcept
 {
-    if (id == -1)
-        return 0.0f;
+    Cell cell;
     const auto paramId = static_cast<uint32_t>(id);
     const uint32_t slot = GetSlotOfParamId(paramId);
-    if (slot >= table.size())
-        return 0.0f;
-    const std::vector<float>* values =
-        IsInternalParamId(paramId) ? table[slot].internalValues : table[slot].vstValues;
-    const uint32_t index = GetTableIndex(GetInSlotIndex(paramId));
-    return values != nullptr && index < values->size() ? (*values)[index] : 0.0f;
+    if (id == -1 || slot >= ParamMappingMgr::kSlotCount)
+        return cell;
+    cell.column = 2 * slot + (IsInternalParamId(paramId) ? 1 : 0);
+    cell.index = GetTableIndex(GetInSlotIndex(paramId));
+    return cell;
+}
+
+MappingSnapshot::Columns::Columns(const ValueTable& table) noexcept
+{
+    for (uint32_t slot = 0; slot < ParamMappingMgr::kSlotCount; ++slot)
+    {
+        for (const bool internal : {false, true})
+        {
+            const std::vector<float>* column = internal ? table[slot].internalValues : table[slot].vstValues;
+            const uint32_t c = 2 * slot + (internal ? 1 : 0);
+            values[c] = column != nullptr ? column->data() : nullptr;
+            sizes[c] = column != nullptr ? column->size() : 0;
+        }
+    }
+}
+
+void MappingSnapshot::Resolve()
+{
+    drives.clear();
+    drives.reserve(records.size());
+    for (const TargetMapping& record : records)
+    {
+        Drive drive;
+        drive.sourceId = record.sourceId;
+        drive.source = Cell::Of(record.sourceId);
+        drive.modulates = record.sourceId != -1 && record.amountParamId != -1;
+        drive.direct = record.sourceId != -1 && record.amountParamId == -1;
+        drives.push_back(drive);
+    }
+    for (Target& target : targets)
+    {
+        target.baseSlot = kNone;
+        for (size_t k = 0; k < baseValues.size() && target.baseSlot == kNone; ++k)
+        {
+            if (baseValues[k].first == target.id)
+                target.baseSlot = static_cast<uint32_t>(k);
+        }
+        target.directLinks = false;
+        for (uint32_t r = 0; r < target.recordCount; ++r)
+            target.directLinks = target.directLinks || drives[target.firstRecord + r].direct;
+    }
+    chainRecords.assign(chainTargets.size(), kNone);
+    for (const auto& [source, range] : chains)
+    {
+        for (uint32_t link = range.first; link < range.first + range.count; ++link)
+        {
+            const Target& target = targets[chainTargets[link]];
+            for (uint32_t r = 0; r < target.recordCount && chainRecords[link] == kNone; ++r)
+            {
+                if (records[target.firstRecord + r].sourceId == static_cast<int32_t>(source))
+                    chainRecords[link] = target.firstRecord + r;
+            }
+        }
+    }
+}
+
+bool MappingSnapshot::IsResolved() const noexcept
+{
+    return drives.size() == records.size() && curves.size() == records.size() &&
+           chainRecords.size() == chainTargets.size();
 }
 
 void MappingCurve::Index()
@@ -64,17 +122,18 @@ void MappingCurve::Index()
     }
     std::sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count));
     // The ends are points: at most as many as there are points.
-    endCount = static_cast<uint32_t>(
+    const auto endCount = static_cast<uint32_t>(
         std::unique(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count)) - found.begin());
     ends.fill(std::numeric_limits<float>::infinity());
     std::copy_n(found.begin(), endCount, ends.begin());
-    spanSegment.fill(-1);
+    pieces.fill(Piece{});
     for (uint32_t k = 0; k + 1 < endCount; ++k)
     {
         for (uint32_t i = 0; i < segments; ++i)
         {
             if (x[i] < x[i + 1] && x[i] <= ends[k] && ends[k + 1] <= x[i + 1])
-                spanSegment[k] = static_cast<int8_t>(i);
+                pieces[k + 1] =
+                    Piece{x[i], y[i], MappingDetail::SegmentSlope(x[i], x[i + 1], y[i], y[i + 1]), true};
         }
     }
     const auto position = [this](int32_t i) { return x[static_cast<size_t>(i)]; };
@@ -90,34 +149,27 @@ float MappingCurve::Response(float v, bool twoState) const noexcept
 {
     if (v == 1.0f)
         return atOne[twoState ? 1 : 0];
-    // Outside every rising segment, NaN included.
-    if (endCount < 2 || !(v >= ends[0] && v < ends[endCount - 1]))
-        return v;
-    // How many ends are at or below v, in five steps without branches: the
-    // unused ends are +inf, and v lies below the last used one.
-    static_assert((std::tuple_size_v<decltype(ends)> & (std::tuple_size_v<decltype(ends)> - 1)) == 0);
-    size_t above = 0;
-    for (size_t step = ends.size() / 2; step > 0; step /= 2)
-        above += ends[above + step - 1] <= v ? step : 0;
-    const size_t span = above - 1;
-    const int32_t segment = spanSegment[span];
-    if (segment < 0)
-        return v;
-    const auto i = static_cast<size_t>(segment);
-    const float x0 = x[i];
-    const float x1 = x[i + 1];
-    return twoState ? y[i] : (v - x0) * (y[i + 1] - y[i]) / (x1 - x0) + y[i];
+    // Counted over all the ends without branches (a few vector compares),
+    // so that the value's place costs the same wherever it lies. NaN is at or above no end, as is a value below
+    // every end; a value at or past the last end counts the +inf ones too
+    // (+inf itself): all three land on pieces that answer v.
+    int32_t below = 0;
+    for (const float end : ends)
+        below -= end <= v ? -1 : 0;
+    const Piece& piece = pieces[below];
+    if (twoState)
+        return piece.segment ? piece.y0 : v;
+    return MappingDetail::SegmentLevel(v, piece.x0, piece.y0, piece.slope);
 }
 
 float MappingSnapshot::Contribution(uint32_t record, uint32_t sourceId, float sourceValue, bool twoState,
-                                    const ValueTable& table) const noexcept
+                                    const Columns& table) const noexcept
 {
-    const TargetMapping& mapping = records[record];
-    if (mapping.sourceId == -1 || mapping.amountParamId == -1)
+    const Drive& drive = drives[record];
+    if (!drive.modulates)
         return 0.0f;
     // The moving source has its new value; the others what the table holds.
-    const float x = mapping.sourceId == static_cast<int32_t>(sourceId) ? sourceValue
-                                                                       : TableValue(table, mapping.sourceId);
+    const float x = drive.sourceId == static_cast<int32_t>(sourceId) ? sourceValue : table.Read(drive.source);
     const Curve& curve = curves[record];
     return curve.Response(x, twoState) * curve.depth;
 }
@@ -134,13 +186,14 @@ bool MappingSnapshot::FirstTarget(uint32_t sourceId, uint32_t& target) const noe
 float MappingSnapshot::SumContributions(uint32_t targetId, const ValueTable& table) const noexcept
 {
     const auto found = targetIndexes.find(targetId);
-    if (found == targetIndexes.end())
+    if (found == targetIndexes.end() || !IsResolved())
         return 0.0f;
     const Target& target = targets[found->second];
+    const Columns columns(table);
     float sum = 0.0f;
     for (uint32_t r = 0; r < target.recordCount; ++r)
     {
-        sum += Contribution(target.firstRecord + r, kInvalidParamId, 0.0f, target.twoState, table);
+        sum += Contribution(target.firstRecord + r, kInvalidParamId, 0.0f, target.twoState, columns);
     }
     return sum;
 }
@@ -157,10 +210,10 @@ void MappingSnapshot::CopyBaseValues(BaseValueList& out) const noexcept
 bool MappingSnapshot::ComputeMappedValues(uint32_t sourceId, float value, const ValueTable& table,
                                           ValuePairs& output, BaseValueList& baseCopy) const noexcept
 {
-    return Compute(sourceId, value, table, output, baseCopy, 0);
+    return IsResolved() && Compute(sourceId, value, Columns(table), output, baseCopy, 0);
 }
 
-bool MappingSnapshot::Compute(uint32_t sourceId, float value, const ValueTable& table, ValuePairs& output,
+bool MappingSnapshot::Compute(uint32_t sourceId, float value, const Columns& table, ValuePairs& output,
                               BaseValueList& baseCopy, uint32_t depth) const noexcept
 {
     // The message thread refuses loops; preset data may still bring a long
@@ -170,19 +223,20 @@ bool MappingSnapshot::Compute(uint32_t sourceId, float value, const ValueTable& 
     const auto chain = chains.find(sourceId);
     if (chain == chains.end())
         return true;
-    for (uint32_t c = 0; c < chain->second.count; ++c)
+    const uint32_t end = chain->second.first + chain->second.count;
+    for (uint32_t link = chain->second.first; link < end; ++link)
     {
-        const Target& target = targets[chainTargets[chain->second.first + c]];
-        const TargetMapping* first = nullptr;
-        for (uint32_t r = 0; r < target.recordCount && first == nullptr; ++r)
-        {
-            if (records[target.firstRecord + r].sourceId == static_cast<int32_t>(sourceId))
-                first = &records[target.firstRecord + r];
-        }
+        const Target& target = targets[chainTargets[link]];
+        const uint32_t first = chainRecords[link];
 
+        // The copy holds the snapshot's pairs in order, unless the caller
+        // filled it otherwise: then it is searched.
+        std::pair<uint32_t, float>* stored =
+            target.baseSlot < baseCopy.size() && baseCopy[target.baseSlot].first == target.id
+                ? &baseCopy[target.baseSlot]
+                : FindPair(baseCopy, target.id);
         float base = 0.0f;
-        std::pair<uint32_t, float>* stored = FindPair(baseCopy, target.id);
-        if (first != nullptr && first->amountParamId == -1)
+        if (first != kNone && drives[first].direct)
         {
             // A direct link: the target's base is the source's value.
             base = value;
@@ -195,23 +249,22 @@ bool MappingSnapshot::Compute(uint32_t sourceId, float value, const ValueTable& 
             base = stored->second;
         else
         {
-            base = TableValue(table,
-                              first == nullptr ? static_cast<int32_t>(target.id) : first->minValueParamId);
+            base = table.Read(
+                Cell::Of(first == kNone ? static_cast<int32_t>(target.id) : records[first].minValueParamId));
             if (!AppendPair(baseCopy, target.id, base))
                 return false;
         }
 
+        const uint32_t last = target.firstRecord + target.recordCount;
         float sum = 0.0f;
-        for (uint32_t r = 0; r < target.recordCount; ++r)
-            sum += Contribution(target.firstRecord + r, sourceId, value, target.twoState, table);
+        for (uint32_t r = target.firstRecord; r < last; ++r)
+            sum += Contribution(r, sourceId, value, target.twoState, table);
         const float total = std::max(std::min(base + sum, 1.0f), 0.0f);
         if (!AppendPair(output, target.id, total))
             return false;
-        for (uint32_t r = 0; r < target.recordCount; ++r)
+        for (uint32_t r = target.firstRecord; target.directLinks && r < last; ++r)
         {
-            const TargetMapping& mapping = records[target.firstRecord + r];
-            if (mapping.sourceId != -1 && mapping.amountParamId == -1 &&
-                !AppendPair(output, static_cast<uint32_t>(mapping.sourceId), base))
+            if (drives[r].direct && !AppendPair(output, static_cast<uint32_t>(drives[r].sourceId), base))
                 return false;
         }
         if (target.mappable && !Compute(target.id, total, table, output, baseCopy, depth + 1))

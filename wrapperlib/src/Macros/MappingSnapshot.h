@@ -28,6 +28,8 @@ public:
     using ValuePairs = ParamMappingMgr::ValuePairs;
     using BaseValueList = ParamMappingMgr::BaseValueList;
 
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
     struct Target
     {
         uint32_t id = 0;
@@ -37,6 +39,45 @@ public:
         bool twoState = false;
         // Its own targets follow it.
         bool mappable = false;
+        // Set by Resolve: where baseValues holds its base (kNone: nowhere),
+        // and whether any of its records is a direct link.
+        uint32_t baseSlot = kNone;
+        bool directLinks = false;
+    };
+    // Where a parameter's value sits in the caller's value table: a column
+    // (slot * 2, + 1 for internal parameters) and an index into it.
+    struct Cell
+    {
+        static constexpr uint32_t kColumns = 2 * ParamMappingMgr::kSlotCount;
+        // kColumns: the table has no place for it.
+        uint32_t column = kColumns;
+        uint32_t index = 0;
+
+        static Cell Of(int32_t id) noexcept;
+    };
+    // The caller's value table laid out for one call, with an empty column
+    // last: a read is one bounds check.
+    struct Columns
+    {
+        std::array<const float*, Cell::kColumns + 1> values{};
+        std::array<size_t, Cell::kColumns + 1> sizes{};
+
+        explicit Columns(const ValueTable& table) noexcept;
+        // 0 where the table holds no value.
+        float Read(Cell cell) const noexcept
+        {
+            return cell.index < sizes[cell.column] ? values[cell.column][cell.index] : 0.0f;
+        }
+    };
+    // A record as the audio side reads it, set by Resolve.
+    struct Drive
+    {
+        int32_t sourceId = -1;
+        Cell source;
+        // It adds its curve's response to its target.
+        bool modulates = false;
+        // The target follows the source one to one.
+        bool direct = false;
     };
     using Curve = MappingCurve;
     struct Range
@@ -56,8 +97,10 @@ public:
     // The base values, as far as out has room.
     void CopyBaseValues(BaseValueList& out) const noexcept;
 
-    // A parameter's value in the table; 0 for an id it does not hold.
-    static float TableValue(const ValueTable& table, int32_t id) noexcept;
+    // Message thread, once the fields below are filled: resolves what the
+    // audio side would otherwise search for each block. Until it has run,
+    // the audio-side operations do nothing.
+    void Resolve();
 
     // Filled by the manager before it publishes the snapshot.
     tsl::robin_map<uint32_t, Range> chains;
@@ -70,11 +113,17 @@ public:
     std::vector<Curve> curves;
     BaseValueList baseValues;
 
+    // Set by Resolve: one per record; and one per element of chainTargets,
+    // the target's first record whose source is the chain's (kNone: none).
+    std::vector<Drive> drives;
+    std::vector<uint32_t> chainRecords;
+
 private:
-    bool Compute(uint32_t sourceId, float value, const ValueTable& table, ValuePairs& output,
+    bool IsResolved() const noexcept;
+    bool Compute(uint32_t sourceId, float value, const Columns& table, ValuePairs& output,
                  BaseValueList& baseCopy, uint32_t depth) const noexcept;
-    float Contribution(uint32_t record, uint32_t sourceId, float sourceValue, bool twoState,
-                       const ValueTable& table) const noexcept;
+    [[gnu::always_inline]] inline float Contribution(uint32_t record, uint32_t sourceId, float sourceValue,
+                                                     bool twoState, const Columns& table) const noexcept;
 };
 
 } // namespace Brenvik::WrapperLib

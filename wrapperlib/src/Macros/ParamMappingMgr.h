@@ -76,11 +76,20 @@ struct MappingCurve
     // thread: no allocation, no walk.
     float Response(float v, bool twoState) const noexcept;
 
-    // The distinct ends of the rising segments, ascending; between ends k
-    // and k + 1 the last segment that spans them answers (-1: none).
-    uint32_t endCount = 0;
-    std::array<float, 32> ends{};
-    std::array<int8_t, 31> spanSegment{};
+    // The distinct ends of the rising segments, ascending, +inf past the
+    // last: how many of them lie at or below a value picks its piece.
+    alignas(16) std::array<float, 32> ends{};
+    // The segment that answers between two neighbouring ends (the last one
+    // that spans them), held as its start and slope. Where none answers,
+    // the piece gives v itself, bit for bit.
+    struct Piece
+    {
+        float x0 = 0.0f;
+        float y0 = -0.0f;
+        float slope = 1.0f;
+        bool segment = false;
+    };
+    std::array<Piece, 33> pieces{};
     // The responses at exactly 1 (continuous, two-state), where a segment
     // that ends there answers too.
     std::array<float, 2> atOne{1.0f, 1.0f};

@@ -69,6 +69,18 @@ inline std::string ReadTextValue(const ParamValue& value)
     return std::string(bytes, strnlen(bytes, static_cast<size_t>(value.GetDataSize())));
 }
 
+// A segment's rise per unit of position, and its level at x: the walk below
+// and the audio side's lookup, which keeps the slope, share this arithmetic
+// so that both give the same float.
+inline float SegmentSlope(float x0, float x1, float y0, float y1)
+{
+    return (y1 - y0) / (x1 - x0);
+}
+inline float SegmentLevel(float x, float x0, float y0, float slope)
+{
+    return (x - x0) * slope + y0;
+}
+
 // The response at x of the first active segments of a curve: linear (or
 // the start level for a two-state target); a later matching segment wins,
 // and x itself where none matches.
@@ -85,7 +97,7 @@ float SegmentResponse(int32_t active, float x, bool twoState, Position&& positio
         if (x0 == x1)
             continue;
         if (x0 <= x && x < x1)
-            y = twoState ? y0 : (x - x0) * (y1 - y0) / (x1 - x0) + y0;
+            y = twoState ? y0 : SegmentLevel(x, x0, y0, SegmentSlope(x0, x1, y0, y1));
         else if (x == 1.0f && x1 == 1.0f)
             y = y1;
     }

@@ -165,6 +165,7 @@ std::unique_ptr<MappingSnapshot> ParamMappingMgr::BuildSnapshot() const
         }
     }
     snapshot->baseValues = mBaseValues;
+    snapshot->Resolve();
     return snapshot;
 }
 

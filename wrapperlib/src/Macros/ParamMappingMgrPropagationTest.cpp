@@ -355,8 +355,7 @@ TEST(MappingSnapshotTest, TheCurveLookupAnswersAsTheSegmentWalk)
                 if (std::isnan(walked))
                     EXPECT_TRUE(std::isnan(looked)) << label << " at " << v;
                 else
-                    EXPECT_FLOAT_EQ(looked, walked)
-                        << label << " at " << v << (twoState ? ", two-state" : "");
+                    EXPECT_EQ(looked, walked) << label << " at " << v << (twoState ? ", two-state" : "");
             }
         }
     }
@@ -378,12 +377,51 @@ TEST(MappingSnapshotTest, ALoopInTheDataEndsAtTheDepthCap)
     }
     snapshot.chains[0] = {1, 1};
     snapshot.chains[1] = {0, 1};
+    snapshot.Resolve();
     ParamMappingMgr::ValuePairs output;
     output.reserve(4 * ParamMappingMgr::kMaxChainDepth);
     ParamMappingMgr::BaseValueList base;
     base.reserve(4);
     EXPECT_FALSE(snapshot.ComputeMappedValues(0, 0.5f, ParamMappingMgr::ValueTable{}, output, base));
     EXPECT_EQ(output.size(), ParamMappingMgr::kMaxChainDepth);
+}
+
+TEST(MappingSnapshotTest, EachTargetTakesItsOwnBaseFromAnyBaseCopy)
+{
+    // A source drives two targets that add nothing to their bases.
+    MappingSnapshot snapshot;
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        MappingSnapshot::Target target;
+        target.id = 10 + k;
+        snapshot.targets.push_back(target);
+        snapshot.targetIndexes[target.id] = k;
+        snapshot.chainTargets.push_back(k);
+        snapshot.baseValues.emplace_back(target.id, 0.25f + 0.5f * static_cast<float>(k));
+    }
+    snapshot.chains[0] = {0, 2};
+    ParamMappingMgr::ValuePairs output;
+    output.reserve(4);
+    ParamMappingMgr::BaseValueList base;
+    base.reserve(4);
+    // Not resolved yet: nothing is computed.
+    EXPECT_FALSE(snapshot.ComputeMappedValues(0, 0.5f, ParamMappingMgr::ValueTable{}, output, base));
+    EXPECT_TRUE(output.empty());
+
+    snapshot.Resolve();
+    const ParamMappingMgr::BaseValueList copies[] = {
+        snapshot.baseValues,
+        {snapshot.baseValues[1], snapshot.baseValues[0]},
+    };
+    for (const ParamMappingMgr::BaseValueList& copy : copies)
+    {
+        output.clear();
+        base = copy;
+        ASSERT_TRUE(snapshot.ComputeMappedValues(0, 0.5f, ParamMappingMgr::ValueTable{}, output, base));
+        ASSERT_EQ(output.size(), 2u);
+        EXPECT_EQ(output[0], std::make_pair(10u, 0.25f));
+        EXPECT_EQ(output[1], std::make_pair(11u, 0.75f));
+    }
 }
 
 } // namespace
