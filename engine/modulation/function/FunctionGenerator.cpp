@@ -100,14 +100,131 @@ template <uint32_t P, bool R> bool FunctionGenerator<P, R>::PrepareProcess(const
 
 template <uint32_t P, bool R> void FunctionGenerator<P, R>::WriteFeedback(uint32_t index, float realValue)
 {
-    // With no observer to tell, the write is the record's own: a repeat of
-    // the stored bits leaves the record and its flags as they are.
     if (!HasObservers())
     {
+        // A block's display values wait beside the generator's state: the
+        // flags such a write would raise are cleared after the block anyway.
+        if (rendering)
+        {
+            if (index == Helper::kFeedbackPositionInSegment)
+                return KeepFeedback(kKeptPosition, realValue);
+            if (index == Helper::kFeedbackNextPoint)
+                return KeepFeedback(kKeptNextPoint, realValue);
+            if (index == Helper::kOutputValue)
+                return KeepFeedback(kKeptOutput, realValue);
+        }
+        // With no observer to tell, the write is the record's own: a repeat
+        // of the stored bits leaves the record and its flags as they are.
+        StoreKeptValues();
         WriteValue(params[index], paramChanged[index], anyParamChanged, realValue);
         return;
     }
+    StoreKeptValues();
     SetParameterValue(index, realValue);
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::KeepFeedback(KeptValue which, float realValue)
+{
+    kept[which] = realValue;
+    keptMask |= 1u << which;
+}
+
+template <uint32_t P, bool R> uint32_t FunctionGenerator<P, R>::RecordOf(KeptValue which)
+{
+    switch (which)
+    {
+    case kKeptPosition:
+        return Helper::kFeedbackPositionInSegment;
+    case kKeptNextPoint:
+        return Helper::kFeedbackNextPoint;
+    case kKeptOutput:
+        return Helper::kOutputValue;
+    default:
+        return Helper::kGateOut;
+    }
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::StoreKeptValues()
+{
+    if (keptMask == 0)
+        return;
+    for (uint32_t k = 0; k < kKeptCount; ++k)
+    {
+        if ((keptMask & (1u << k)) == 0)
+            continue;
+        // As the block would have left it: a real value, its flags cleared.
+        ModuleParam& record = params[RecordOf(static_cast<KeptValue>(k))];
+        record.value = kept[k];
+        record.valueState = ValueNewer;
+    }
+    keptMask = 0;
+}
+
+template <uint32_t P, bool R>
+const typename FunctionGenerator<P, R>::BlockValues& FunctionGenerator<P, R>::ReadBlockValues()
+{
+    if (blockValues.stale)
+    {
+        blockValues.tensionMode = UnitModule::GetParameterValue(Helper::kTensionMode);
+        blockValues.bipolar = UnitModule::GetParameterValue(Helper::kBipolar);
+        blockValues.scale = UnitModule::GetParameterValue(Helper::kScale);
+        blockValues.resetToLast = UnitModule::GetParameterValue(Helper::kConfResetToLastAfterOneIsFinished);
+        blockValues.stale = false;
+    }
+    return blockValues;
+}
+
+template <uint32_t P, bool R> float FunctionGenerator<P, R>::GetParameterValue(uint32_t index)
+{
+    if (index == Helper::kTensionMode)
+        return ReadBlockValues().tensionMode;
+    if (index == Helper::kBipolar)
+        return ReadBlockValues().bipolar;
+    StoreKeptValues();
+    return UnitModule::GetParameterValue(index);
+}
+
+template <uint32_t P, bool R> bool FunctionGenerator<P, R>::SetParameter(uint32_t index, float normalizedValue)
+{
+    StoreKeptValues();
+    blockValues.stale = true;
+    return Observable<IGenerator>::SetParameter(index, normalizedValue);
+}
+
+template <uint32_t P, bool R> bool FunctionGenerator<P, R>::SetParameterValue(uint32_t index, float realValue)
+{
+    StoreKeptValues();
+    blockValues.stale = true;
+    return Observable<IGenerator>::SetParameterValue(index, realValue);
+}
+
+template <uint32_t P, bool R> float FunctionGenerator<P, R>::GetParameter(uint32_t index)
+{
+    StoreKeptValues();
+    return Observable<IGenerator>::GetParameter(index);
+}
+
+template <uint32_t P, bool R> ModuleParam* FunctionGenerator<P, R>::ParameterRecord(uint32_t index)
+{
+    // The caller may write through the pointer.
+    StoreKeptValues();
+    blockValues.stale = true;
+    return Observable<IGenerator>::ParameterRecord(index);
+}
+
+template <uint32_t P, bool R>
+void FunctionGenerator<P, R>::ChangeParameterMapping(uint32_t index, const MappingChange& change)
+{
+    StoreKeptValues();
+    blockValues.stale = true;
+    Observable<IGenerator>::ChangeParameterMapping(index, change);
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::RedeclareParameter(uint32_t index, ModuleParam record)
+{
+    StoreKeptValues();
+    blockValues.stale = true;
+    IGenerator::RedeclareParameter(index, std::move(record));
 }
 
 template <uint32_t P, bool R> void FunctionGenerator<P, R>::PublishOutput()
@@ -143,10 +260,14 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::Render(const Process
 
     const bool triggered =
         std::any_of(triggerBuffer, triggerBuffer + steps, [](float t) { return t > 0.5f; });
-    Helper::scale = params[Helper::kScale].GetModulatedValue(context, kScaleInput);
+    const BlockValues& values = ReadBlockValues();
+    Helper::scale = context.ActiveInput(kScaleInput) != nullptr
+                        ? params[Helper::kScale].GetModulatedValue(context, kScaleInput)
+                        : values.scale;
 
+    rendering = true;
     const bool ended = mode == kOneShot && oneShotDone;
-    const bool holdLast = ended && GetParameterValue(Helper::kConfResetToLastAfterOneIsFinished) > 0.5f;
+    const bool holdLast = ended && values.resetToLast > 0.5f;
     for (uint32_t i = 0; i < steps; ++i)
     {
         outputSlew.SetTarget(holdLast ? HeldLevel() : Helper::Evaluate(phaseBuffer[i]));
@@ -155,12 +276,11 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::Render(const Process
             out[i] = value;
     }
 
-    // Written for display only: no change flag and no notification.
-    ModuleParam& gate = params[Helper::kGateOut];
-    gate.value = triggered || ended ? 0.0f : 1.0f;
-    gate.valueState = ValueNewer;
+    // For display only: no change flag and no notification.
+    KeepFeedback(kKeptGate, triggered || ended ? 0.0f : 1.0f);
 
     PublishOutput();
+    rendering = false;
 }
 
 template class FunctionGenerator<16u, false>;

@@ -45,9 +45,23 @@ public:
     void Render(const ProcessContext& context) override;
 
     // A display value (playback feedback, output): written like any real
-    // value; with no observer to tell, straight into its record. Audio
-    // thread.
+    // value; with no observer to tell, straight into its record, or, inside
+    // a block, kept until someone reads it. Audio thread.
     void WriteFeedback(uint32_t index, float realValue);
+
+    // The record's real value; the values a block reads come from their
+    // copies beside the generator's state. Hides UnitModule's.
+    float GetParameterValue(uint32_t index);
+
+    // Every access to the records first takes in the kept display values;
+    // every write makes the block's copies stale.
+    bool SetParameter(uint32_t index, float normalizedValue) override;
+    bool SetParameterValue(uint32_t index, float realValue) override;
+    float GetParameter(uint32_t index) override;
+    ModuleParam* ParameterRecord(uint32_t index) override;
+    void ChangeParameterMapping(uint32_t index, const MappingChange& change) override;
+    // Hides IGenerator's. Not for the audio thread.
+    void RedeclareParameter(uint32_t index, ModuleParam record);
 
     // The slew-limited output, the value the generator reports.
     float Output() const { return outputSlew.current; }
@@ -58,6 +72,41 @@ public:
     SmootherSRL outputSlew;
 
 private:
+    // Parameters a block reads, copied from their records when a write made
+    // the copies stale: each record lies on lines of its own, and a block
+    // that read them all would wait on a cache miss for each.
+    struct BlockValues
+    {
+        float tensionMode = 0.0f;
+        float bipolar = 0.0f;
+        float scale = 1.0f;
+        float resetToLast = 0.0f;
+        bool stale = true;
+    };
+    // The display values a block wrote, not yet in their records: bit k for
+    // the value of kept[k].
+    enum KeptValue : uint32_t
+    {
+        kKeptPosition,
+        kKeptNextPoint,
+        kKeptOutput,
+        kKeptGate,
+        kKeptCount,
+    };
+
+    const BlockValues& ReadBlockValues();
+    // Audio thread.
+    void KeepFeedback(KeptValue which, float realValue);
+    // Writes the kept display values into their records. Audio thread.
+    void StoreKeptValues();
+    static uint32_t RecordOf(KeptValue which);
+
+    BlockValues blockValues;
+    float kept[kKeptCount] = {};
+    uint32_t keptMask = 0;
+    // Inside Render, where the display values are kept rather than stored.
+    bool rendering = false;
+
     void UpdateSlewStep();
     void PublishOutput();
     // The level an ended one-shot holds: the last point's, or its stacked
