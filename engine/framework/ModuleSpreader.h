@@ -398,8 +398,7 @@ private:
         {
             SpreadBounds(k, global, lows[k], highs[k]);
             const uint32_t p = spreadTargets[k].paramIndex;
-            if (!Holds(copyA.ParameterRecord(p), Clamp01(lows[k])) ||
-                !Holds(copyB.ParameterRecord(p), Clamp01(highs[k])))
+            if (!Holds(copyA.ReadRecord(p), Clamp01(lows[k])) || !Holds(copyB.ReadRecord(p), Clamp01(highs[k])))
                 return false;
         }
         return true;

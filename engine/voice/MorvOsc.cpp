@@ -232,71 +232,129 @@ bool MorvOsc::PrepareProcess(const dsp::ProcessContext& /*context*/)
     return true;
 }
 
-void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
+bool MorvOsc::SetParameter(uint32_t index, float normalizedValue)
 {
+    controls.stale = true;
+    return UnitModule::SetParameter(index, normalizedValue);
+}
+
+bool MorvOsc::SetParameterValue(uint32_t index, float realValue)
+{
+    controls.stale = true;
+    return UnitModule::SetParameterValue(index, realValue);
+}
+
+dsp::ModuleParam* MorvOsc::ParameterRecord(uint32_t index)
+{
+    // The caller may write through the pointer.
+    controls.stale = true;
+    return UnitModule::ParameterRecord(index);
+}
+
+void MorvOsc::ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change)
+{
+    controls.stale = true;
+    UnitModule::ChangeParameterMapping(index, change);
+}
+
+// Writes that reach the records directly raise their changed flags, and the
+// flags stay up until after the next block.
+const MorvOsc::Controls& MorvOsc::ReadControls()
+{
+    if (!controls.stale && !anyParamChanged)
+        return controls;
+    Controls& c = controls;
     const float pitchSpread = 0.65f * params[PitchDispersionAmount].GetValue();
     const float widthSpread = params[PWDispersionAmount].GetValue();
-    const float p1 = pitchSpread * params[Pitch1Dispersion].GetValue();
-    const float p2 = pitchSpread * params[Pitch2Dispersion].GetValue();
+    c.pitch1Dispersion = pitchSpread * params[Pitch1Dispersion].GetValue();
+    c.pitch2Dispersion = pitchSpread * params[Pitch2Dispersion].GetValue();
     const float d1 = widthSpread * params[PW1Dispersion].GetValue();
     const float d2 = widthSpread * params[PW2Dispersion].GetValue();
 
-    float unisonOffset = 0.0f;
-    if (params[Unison].GetNormalizedValue() >= 0.5f)
+    c.unison = params[Unison].GetNormalizedValue() >= 0.5f;
+    if (c.unison)
     {
-        const float spread =
-            std::clamp(params[UnisonSpread].GetValue() + InputValue(context, UnisonSpreadMod), 0.0f, 1.0f);
-        const float stackSpan = params[UnisonNb].maxValue - 1.0f;
-        if (stackSpan > 0.0f)
-            unisonOffset = spread *
-                           (0.5f - 0.5f * params[UnisonNb].GetValue() + params[VoiceIndex].GetValue()) /
-                           stackSpan;
+        c.unisonSpread = params[UnisonSpread].GetValue();
+        c.stackSpan = params[UnisonNb].maxValue - 1.0f;
+        if (c.stackSpan > 0.0f)
+            c.stackPosition = 0.5f - 0.5f * params[UnisonNb].GetValue() + params[VoiceIndex].GetValue();
+    }
+    c.masterTune = params[MasterTune].GetNormalizedValue();
+    c.keyCV1 = params[KeyCV1].GetValue();
+    c.freq1 = params[Freq1].GetNormalizedValue();
+    c.detune2 = params[Detune2].GetNormalizedValue();
+    c.keyCV2 = params[KeyCV2].GetValue();
+    c.freq2 = params[Freq2].GetNormalizedValue();
+    c.xmod = params[Xmod].GetNormalizedValue();
+
+    const float w = params[PW].GetNormalizedValue();
+    c.pulseWidthTarget1 = 0.5f + d1 + w * (0.4f + d2 - d1);
+    c.pulseWidthTarget2 = 0.5f + d2 + w * (0.4f + d1 - d2);
+    c.levelTarget1 = params[Level1].GetNormalizedValue();
+    c.levelTarget2 = params[Level2].GetNormalizedValue();
+    c.noiseTarget = params[NoiseLevel].GetNormalizedValue();
+
+    c.shape1.saw = params[Saw1].GetNormalizedValue() >= 0.5f;
+    c.shape1.pulse = params[Square1].GetNormalizedValue() >= 0.5f;
+    c.shape1.triangle = !c.shape1.saw && !c.shape1.pulse;
+    c.shape2.saw = params[Saw2].GetNormalizedValue() >= 0.5f;
+    c.shape2.pulse = params[Square2].GetNormalizedValue() >= 0.5f;
+    c.shape2.triangle = !c.shape2.saw && !c.shape2.pulse;
+    c.syncOn = params[Sync].GetNormalizedValue() >= 0.5f;
+    c.oscillator1Master = params[SyncRouting].GetNormalizedValue() < 0.5f;
+    c.stale = false;
+    return c;
+}
+
+void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
+{
+    const Controls& c = ReadControls();
+
+    float unisonOffset = 0.0f;
+    if (c.unison)
+    {
+        const float spread = std::clamp(c.unisonSpread + InputValue(context, UnisonSpreadMod), 0.0f, 1.0f);
+        if (c.stackSpan > 0.0f)
+            unisonOffset = spread * c.stackPosition / c.stackSpan;
     }
 
-    const float master =
-        std::clamp(params[MasterTune].GetNormalizedValue() + InputValue(context, MasterTuneMod), 0.0f, 1.0f) *
-            12.0f -
-        6.0f;
+    const float master = std::clamp(c.masterTune + InputValue(context, MasterTuneMod), 0.0f, 1.0f) * 12.0f - 6.0f;
     const float tuning = (master + unisonOffset) / 6.0f;
 
     const float pitch1 =
-        params[KeyCV1].GetValue() +
-        4.0f * (params[Freq1].GetNormalizedValue() + 0.25f * InputValue(context, PitchMod1) + p1) - 2.0f +
-        tuning;
-    const float detune =
-        std::clamp(params[Detune2].GetNormalizedValue() + InputValue(context, Detune2Mod), 0.0f, 1.0f) / 6.0f -
-        1.0f / 12.0f;
+        c.keyCV1 + 4.0f * (c.freq1 + 0.25f * InputValue(context, PitchMod1) + c.pitch1Dispersion) - 2.0f + tuning;
+    const float detune = std::clamp(c.detune2 + InputValue(context, Detune2Mod), 0.0f, 1.0f) / 6.0f - 1.0f / 12.0f;
     const float pitch2 =
-        params[KeyCV2].GetValue() +
-        5.0f * (params[Freq2].GetNormalizedValue() + 0.2f * InputValue(context, PitchMod2) + p2) + detune +
-        tuning;
+        c.keyCV2 + 5.0f * (c.freq2 + 0.2f * InputValue(context, PitchMod2) + c.pitch2Dispersion) + detune + tuning;
     increment1 = baseIncrement * FastExp2(pitch1);
     increment2 = baseIncrement * FastExp2(pitch2);
 
-    xmodDepth =
-        std::clamp(params[Xmod].GetNormalizedValue() + InputValue(context, XmodMod), 0.0f, 1.0f) * 4.6826153f;
+    xmodDepth = std::clamp(c.xmod + InputValue(context, XmodMod), 0.0f, 1.0f) * 4.6826153f;
 
-    const float w = params[PW].GetNormalizedValue();
-    pulseWidthTarget1 = 0.5f + d1 + w * (0.4f + d2 - d1);
-    pulseWidthTarget2 = 0.5f + d2 + w * (0.4f + d1 - d2);
-    levelTarget1 = params[Level1].GetNormalizedValue();
-    levelTarget2 = params[Level2].GetNormalizedValue();
-    noiseTarget = params[NoiseLevel].GetNormalizedValue();
+    pulseWidthTarget1 = c.pulseWidthTarget1;
+    pulseWidthTarget2 = c.pulseWidthTarget2;
+    levelTarget1 = c.levelTarget1;
+    levelTarget2 = c.levelTarget2;
+    noiseTarget = c.noiseTarget;
+    shape1.saw = c.shape1.saw;
+    shape1.pulse = c.shape1.pulse;
+    shape1.triangle = c.shape1.triangle;
+    shape2.saw = c.shape2.saw;
+    shape2.pulse = c.shape2.pulse;
+    shape2.triangle = c.shape2.triangle;
 
-    shape1.saw = params[Saw1].GetNormalizedValue() >= 0.5f;
-    shape1.pulse = params[Square1].GetNormalizedValue() >= 0.5f;
-    shape1.triangle = !shape1.saw && !shape1.pulse;
-    shape2.saw = params[Saw2].GetNormalizedValue() >= 0.5f;
-    shape2.pulse = params[Square2].GetNormalizedValue() >= 0.5f;
-    shape2.triangle = !shape2.saw && !shape2.pulse;
-
-    UpdateSyncTargets();
+    ApplySyncTargets(c.syncOn, c.oscillator1Master);
 }
 
 void MorvOsc::UpdateSyncTargets()
 {
-    syncOn = params[Sync].GetNormalizedValue() >= 0.5f;
-    oscillator1Master = params[SyncRouting].GetNormalizedValue() < 0.5f;
+    ApplySyncTargets(params[Sync].GetNormalizedValue() >= 0.5f, params[SyncRouting].GetNormalizedValue() < 0.5f);
+}
+
+void MorvOsc::ApplySyncTargets(bool sync, bool firstIsMaster)
+{
+    syncOn = sync;
+    oscillator1Master = firstIsMaster;
     if (!syncOn)
     {
         lastResetPhase = 0.0f;

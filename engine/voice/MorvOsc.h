@@ -109,6 +109,12 @@ public:
     // the noise runs, so the shared generator and the noise output move on
     // exactly as in a full block. Audio thread.
     void RenderUnheard(const dsp::ProcessContext& context);
+
+    // Every write makes the block's copies of the controls stale.
+    bool SetParameter(uint32_t index, float normalizedValue) override;
+    bool SetParameterValue(uint32_t index, float realValue) override;
+    dsp::ModuleParam* ParameterRecord(uint32_t index) override;
+    void ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change) override;
     // Takes the oscillators' running state (phases, smoothed widths and
     // levels, sync tracking, decimators) of other, which runs at the same
     // rate; parameters and noise stay this oscillator's own. Audio thread.
@@ -132,10 +138,44 @@ private:
         float width = 0.5f;
     };
 
+    // What the block's targets take from the parameter records, copied
+    // from them after a write: a block that read the records themselves
+    // would wait on a cache miss for each.
+    struct Controls
+    {
+        float pitch1Dispersion = 0.0f;
+        float pitch2Dispersion = 0.0f;
+        bool unison = false;
+        float unisonSpread = 0.0f;
+        float stackSpan = 0.0f;
+        // The voice's place in its stack, before the spread and the span.
+        float stackPosition = 0.0f;
+        float masterTune = 0.0f;
+        float keyCV1 = 0.0f;
+        float freq1 = 0.0f;
+        float detune2 = 0.0f;
+        float keyCV2 = 0.0f;
+        float freq2 = 0.0f;
+        float xmod = 0.0f;
+        float pulseWidthTarget1 = 0.5f;
+        float pulseWidthTarget2 = 0.5f;
+        float levelTarget1 = 0.0f;
+        float levelTarget2 = 0.0f;
+        float noiseTarget = 0.0f;
+        Shape shape1;
+        Shape shape2;
+        bool syncOn = false;
+        bool oscillator1Master = true;
+        bool stale = true;
+    };
+
+    // Audio thread.
+    const Controls& ReadControls();
     void ComputeTargets(const dsp::ProcessContext* context);
     // Sync on or off and its routing; switched off, the sync tracking starts
     // over.
     void UpdateSyncTargets();
+    void ApplySyncTargets(bool sync, bool firstIsMaster);
     float Step(float increment1, float increment2, const Shape& shape1, const Shape& shape2, float& out2);
     float Corrections(float phase, float increment, const Shape& shape) const;
     float SlaveCorrections(float increment, const Shape& shape, float resetTime, float resetPhase) const;
@@ -196,6 +236,7 @@ private:
     uint32_t* generatorA = nullptr;
     uint32_t* generatorB = nullptr;
     OscBatch* batch = nullptr;
+    Controls controls;
 };
 
 } // namespace Brenvik::Processor
