@@ -98,35 +98,17 @@ template <uint32_t P, bool R> bool FunctionGenerator<P, R>::PrepareProcess(const
     return true;
 }
 
-template <uint32_t P, bool R> void FunctionGenerator<P, R>::WriteFeedback(uint32_t index, float realValue)
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::StoreFeedback(uint32_t index, float realValue)
 {
+    StoreKeptValues();
+    // With no observer to tell, the write is the record's own: a repeat of
+    // the stored bits leaves the record and its flags as they are.
     if (!HasObservers())
     {
-        // A block's display values wait beside the generator's state: the
-        // flags such a write would raise are cleared after the block anyway.
-        if (rendering)
-        {
-            if (index == Helper::kFeedbackPositionInSegment)
-                return KeepFeedback(kKeptPosition, realValue);
-            if (index == Helper::kFeedbackNextPoint)
-                return KeepFeedback(kKeptNextPoint, realValue);
-            if (index == Helper::kOutputValue)
-                return KeepFeedback(kKeptOutput, realValue);
-        }
-        // With no observer to tell, the write is the record's own: a repeat
-        // of the stored bits leaves the record and its flags as they are.
-        StoreKeptValues();
         WriteValue(params[index], paramChanged[index], anyParamChanged, realValue);
         return;
     }
-    StoreKeptValues();
     SetParameterValue(index, realValue);
-}
-
-template <uint32_t P, bool R> void FunctionGenerator<P, R>::KeepFeedback(KeptValue which, float realValue)
-{
-    kept[which] = realValue;
-    keptMask |= 1u << which;
 }
 
 template <uint32_t P, bool R> uint32_t FunctionGenerator<P, R>::RecordOf(KeptValue which)
@@ -144,10 +126,8 @@ template <uint32_t P, bool R> uint32_t FunctionGenerator<P, R>::RecordOf(KeptVal
     }
 }
 
-template <uint32_t P, bool R> void FunctionGenerator<P, R>::StoreKeptValues()
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::StoreKeptRecords()
 {
-    if (keptMask == 0)
-        return;
     for (uint32_t k = 0; k < kKeptCount; ++k)
     {
         if ((keptMask & (1u << k)) == 0)
@@ -160,28 +140,13 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::StoreKeptValues()
     keptMask = 0;
 }
 
-template <uint32_t P, bool R>
-const typename FunctionGenerator<P, R>::BlockValues& FunctionGenerator<P, R>::ReadBlockValues()
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::RefreshBlockValues()
 {
-    if (blockValues.stale)
-    {
-        blockValues.tensionMode = UnitModule::GetParameterValue(Helper::kTensionMode);
-        blockValues.bipolar = UnitModule::GetParameterValue(Helper::kBipolar);
-        blockValues.scale = UnitModule::GetParameterValue(Helper::kScale);
-        blockValues.resetToLast = UnitModule::GetParameterValue(Helper::kConfResetToLastAfterOneIsFinished);
-        blockValues.stale = false;
-    }
-    return blockValues;
-}
-
-template <uint32_t P, bool R> float FunctionGenerator<P, R>::GetParameterValue(uint32_t index)
-{
-    if (index == Helper::kTensionMode)
-        return ReadBlockValues().tensionMode;
-    if (index == Helper::kBipolar)
-        return ReadBlockValues().bipolar;
-    StoreKeptValues();
-    return UnitModule::GetParameterValue(index);
+    blockValues.tensionMode = UnitModule::GetParameterValue(Helper::kTensionMode);
+    blockValues.bipolar = UnitModule::GetParameterValue(Helper::kBipolar);
+    blockValues.scale = UnitModule::GetParameterValue(Helper::kScale);
+    blockValues.resetToLast = UnitModule::GetParameterValue(Helper::kConfResetToLastAfterOneIsFinished);
+    blockValues.stale = false;
 }
 
 template <uint32_t P, bool R> bool FunctionGenerator<P, R>::SetParameter(uint32_t index, float normalizedValue)

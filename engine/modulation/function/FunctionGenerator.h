@@ -47,11 +47,33 @@ public:
     // A display value (playback feedback, output): written like any real
     // value; with no observer to tell, straight into its record, or, inside
     // a block, kept until someone reads it. Audio thread.
-    void WriteFeedback(uint32_t index, float realValue);
+    void WriteFeedback(uint32_t index, float realValue)
+    {
+        // A block's display values wait beside the generator's state: the
+        // flags such a write would raise are cleared after the block anyway.
+        if (rendering && !HasObservers())
+        {
+            if (index == Helper::kFeedbackPositionInSegment)
+                return KeepFeedback(kKeptPosition, realValue);
+            if (index == Helper::kFeedbackNextPoint)
+                return KeepFeedback(kKeptNextPoint, realValue);
+            if (index == Helper::kOutputValue)
+                return KeepFeedback(kKeptOutput, realValue);
+        }
+        StoreFeedback(index, realValue);
+    }
 
     // The record's real value; the values a block reads come from their
     // copies beside the generator's state. Hides UnitModule's.
-    float GetParameterValue(uint32_t index);
+    float GetParameterValue(uint32_t index)
+    {
+        if (index == Helper::kTensionMode)
+            return ReadBlockValues().tensionMode;
+        if (index == Helper::kBipolar)
+            return ReadBlockValues().bipolar;
+        StoreKeptValues();
+        return UnitModule::GetParameterValue(index);
+    }
 
     // Every access to the records first takes in the kept display values;
     // every write makes the block's copies stale.
@@ -94,11 +116,28 @@ private:
         kKeptCount,
     };
 
-    const BlockValues& ReadBlockValues();
+    const BlockValues& ReadBlockValues()
+    {
+        if (blockValues.stale)
+            RefreshBlockValues();
+        return blockValues;
+    }
+    void RefreshBlockValues();
     // Audio thread.
-    void KeepFeedback(KeptValue which, float realValue);
+    void KeepFeedback(KeptValue which, float realValue)
+    {
+        kept[which] = realValue;
+        keptMask |= 1u << which;
+    }
+    // A display value written into its record. Audio thread.
+    void StoreFeedback(uint32_t index, float realValue);
     // Writes the kept display values into their records. Audio thread.
-    void StoreKeptValues();
+    void StoreKeptValues()
+    {
+        if (keptMask != 0)
+            StoreKeptRecords();
+    }
+    void StoreKeptRecords();
     static uint32_t RecordOf(KeptValue which);
 
     BlockValues blockValues;

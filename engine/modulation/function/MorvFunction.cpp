@@ -111,13 +111,16 @@ bool MorvFunction::Process(const dsp::ProcessContext& context)
         return true;
     }
 
+    const BlockValues& own = ReadBlockValues();
     amountSmoother.SetTarget(
-        extraParams[kRealAmount - kChildParameterCount].GetModulatedValue(context, kAmountInput));
+        context.ActiveInput(kAmountInput) != nullptr
+            ? extraParams[kRealAmount - kChildParameterCount].GetModulatedValue(context, kAmountInput)
+            : own.amount);
     dsp::ProcessSubModule(GetGenerator(), generatorContext);
 
     float value = 0.0f;
     // A disabled function holds its amount where it was.
-    if (OwnNormalized(kEnable) >= 0.5f)
+    if (own.enabled)
     {
         const float* raw =
             context.outputs != nullptr && context.outputCount > 0 ? context.outputs[0] : nullptr;
@@ -127,6 +130,42 @@ bool MorvFunction::Process(const dsp::ProcessContext& context)
     if (context.outputs != nullptr && context.outputCount > 1 && context.outputs[1] != nullptr)
         context.outputs[1][0] = value;
     return true;
+}
+
+bool MorvFunction::SetParameter(uint32_t index, float normalizedValue)
+{
+    blockValues.stale = true;
+    return ModuleContainer::SetParameter(index, normalizedValue);
+}
+
+bool MorvFunction::SetParameterValue(uint32_t index, float realValue)
+{
+    blockValues.stale = true;
+    return ModuleContainer::SetParameterValue(index, realValue);
+}
+
+dsp::ModuleParam* MorvFunction::ParameterRecord(uint32_t index)
+{
+    // The caller may write through the pointer.
+    blockValues.stale = true;
+    return ModuleContainer::ParameterRecord(index);
+}
+
+void MorvFunction::ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change)
+{
+    blockValues.stale = true;
+    ModuleContainer::ChangeParameterMapping(index, change);
+}
+
+const MorvFunction::BlockValues& MorvFunction::ReadBlockValues()
+{
+    if (blockValues.stale)
+    {
+        blockValues.amount = extraParams[kRealAmount - kChildParameterCount].GetValue();
+        blockValues.enabled = OwnNormalized(kEnable) >= 0.5f;
+        blockValues.stale = false;
+    }
+    return blockValues;
 }
 
 } // namespace Brenvik::Processor

@@ -53,13 +53,32 @@ public:
     // Audio thread.
     bool Process(const dsp::ProcessContext& context) override;
 
+    // Every write makes the block's copies of the own parameters stale.
+    bool SetParameter(uint32_t index, float normalizedValue) override;
+    bool SetParameterValue(uint32_t index, float realValue) override;
+    dsp::ModuleParam* ParameterRecord(uint32_t index) override;
+    void ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change) override;
+
     dsp::SmootherLPF amountSmoother;
 
 private:
+    // What a block reads of the own records, copied after a write: each
+    // record lies on lines of its own.
+    struct BlockValues
+    {
+        float amount = 0.0f;
+        bool enabled = false;
+        bool stale = true;
+    };
+
+    // Audio thread.
+    const BlockValues& ReadBlockValues();
     static std::vector<dsp::ModuleParam> OwnParams();
     bool OwnChanged(Param param) const { return paramChanged[param - kChildParameterCount] != 0; }
     // Audio thread.
     void ApplyLoop();
+
+    BlockValues blockValues;
 };
 
 } // namespace Brenvik::Processor
