@@ -69,6 +69,12 @@ public:
     // waiting here was already applied to other's state. Audio thread.
     void FollowState(const Filter& other);
 
+    // Every write makes the block's copies of the controls stale.
+    bool SetParameter(uint32_t index, float normalizedValue) override;
+    bool SetParameterValue(uint32_t index, float realValue) override;
+    dsp::ModuleParam* ParameterRecord(uint32_t index) override;
+    void ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change) override;
+
     int32_t OversamplingFactor() const { return oversampling; }
     int64_t Accuracy() const { return accuracy; }
 
@@ -94,6 +100,21 @@ private:
         float rho;
     };
 
+    // What a block takes from the parameter records, copied from them after
+    // a write: each record lies on lines of its own.
+    struct Controls
+    {
+        float cutoffDispersion = 0.0f;
+        float resonanceDispersion = 0.0f;
+        float freq = 0.0f;
+        float res = 0.0f;
+        float keyTerm = 0.0f;
+        bool fourPole = false;
+        bool stale = true;
+    };
+
+    // Audio thread.
+    const Controls& ReadControls();
     bool FourPoleSelected();
     FourPoleControl MakeFourPoleControl(float env, float keyTerm) const;
     TwoPoleControl MakeTwoPoleControl(float env, float keyTerm) const;
@@ -120,6 +141,7 @@ private:
     int64_t accuracy = kFilterAccuracyFine;
     bool below144k = false;
     FilterBatch* batch = nullptr;
+    Controls controls;
 };
 
 } // namespace Brenvik::Processor
