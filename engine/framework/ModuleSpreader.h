@@ -294,7 +294,7 @@ public:
         if (settled && Unmodulated(context) &&
             std::bit_cast<uint32_t>(Clamp01(settledGlobal + globalModulation)) ==
                 std::bit_cast<uint32_t>(settledGlobal) &&
-            CopiesHoldSpread(settledLows, settledHighs))
+            CopiesStillHoldSpread())
         {
             // The block's writes would store what the records already hold:
             // only their excess above the range is taken, as they take it.
@@ -332,6 +332,12 @@ public:
         const float globalValue = params[kGlobalAmountParam].GetValue();
         for (uint32_t k = 0; k < TargetCount; ++k)
             SpreadBounds(k, globalValue, settledLows[k], settledHighs[k]);
+        if constexpr (kCopiesCountWrites)
+        {
+            settledHold = CopiesHoldSpread(settledLows, settledHighs);
+            settledWritesA = copyA.WriteCount();
+            settledWritesB = copyB.WriteCount();
+        }
         return true;
     }
 
@@ -405,6 +411,19 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // The same, answered without reading the copies' records while neither
+    // copy was written since the spreader settled: reads leave the answer
+    // as it was.
+    bool CopiesStillHoldSpread()
+    {
+        if constexpr (kCopiesCountWrites)
+        {
+            if (copyA.WriteCount() == settledWritesA && copyB.WriteCount() == settledWritesB)
+                return settledHold;
+        }
+        return CopiesHoldSpread(settledLows, settledHighs);
     }
 
     static bool Holds(const ModuleParam* record, float normalized)
@@ -508,6 +527,12 @@ private:
     float settledGlobal = 0.0f;
     std::array<float, TargetCount> settledLows{};
     std::array<float, TargetCount> settledHighs{};
+    // Copies that count their writes: whether they held the spread when
+    // settled was set, and their counts then.
+    static constexpr bool kCopiesCountWrites = requires(const T& copy) { copy.WriteCount(); };
+    bool settledHold = false;
+    uint32_t settledWritesA = 0;
+    uint32_t settledWritesB = 0;
     bool copyBHeard = true;
     // Copy B skipped blocks since it last rendered.
     bool copyBBehind = false;

@@ -46,7 +46,7 @@ constexpr float kSixth = 1.0f / 6.0f;
 } // namespace
 
 Filter::Filter(std::string moduleName)
-    : UnitModule(std::move(moduleName), kInputCount, kOutputCount, FilterParams())
+    : RecordWriteTracker(std::move(moduleName), kInputCount, kOutputCount, FilterParams())
 {
 }
 
@@ -133,36 +133,10 @@ void Filter::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
     tp.go = static_cast<float>(0.06593407 * ro);
 }
 
-bool Filter::SetParameter(uint32_t index, float normalizedValue)
-{
-    controls.stale = true;
-    return UnitModule::SetParameter(index, normalizedValue);
-}
-
-bool Filter::SetParameterValue(uint32_t index, float realValue)
-{
-    controls.stale = true;
-    return UnitModule::SetParameterValue(index, realValue);
-}
-
-dsp::ModuleParam* Filter::ParameterRecord(uint32_t index)
-{
-    // The caller may write through the pointer.
-    controls.stale = true;
-    return UnitModule::ParameterRecord(index);
-}
-
-void Filter::ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change)
-{
-    controls.stale = true;
-    UnitModule::ChangeParameterMapping(index, change);
-}
-
-// Writes that reach the records directly raise their changed flags, and the
-// flags stay up until after the next block.
+// The changed flags of direct writes stay up until after the next block.
 const Filter::Controls& Filter::ReadControls()
 {
-    if (!controls.stale && !anyParamChanged)
+    if (!CopiesStale() && !anyParamChanged)
         return controls;
     Controls& c = controls;
     c.cutoffDispersion = params[CutoffDispersionAmount].GetValue() * params[CutoffDispersion].GetValue();
@@ -173,7 +147,7 @@ const Filter::Controls& Filter::ReadControls()
     c.keyTerm =
         params[KeyTrack].GetValue() > 0.5f ? params[KeyCV].GetValue() * -0.018021828f + 0.0058030286f : 0.0f;
     c.fourPole = FourPoleSelected();
-    c.stale = false;
+    CopiesTaken();
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/UnitModule.h"
 #include "engine/voice/Decimator.h"
 #include "engine/voice/FilterTwoPole.h"
@@ -18,7 +19,7 @@ template <typename Vec> struct FilterLanes;
 // control current. Three audio inputs are mixed through fixed conductances
 // into an input current; the circuit runs at the oscillator's oversampling
 // factor with zero-stuffing interpolation and the same decimation filter.
-class Filter final : public dsp::UnitModule
+class Filter final : public dsp::RecordWriteTracker<dsp::UnitModule>
 {
 public:
     enum Param : uint32_t
@@ -69,11 +70,6 @@ public:
     // waiting here was already applied to other's state. Audio thread.
     void FollowState(const Filter& other);
 
-    // Every write makes the block's copies of the controls stale.
-    bool SetParameter(uint32_t index, float normalizedValue) override;
-    bool SetParameterValue(uint32_t index, float realValue) override;
-    dsp::ModuleParam* ParameterRecord(uint32_t index) override;
-    void ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change) override;
 
     int32_t OversamplingFactor() const { return oversampling; }
     int64_t Accuracy() const { return accuracy; }
@@ -100,8 +96,8 @@ private:
         float rho;
     };
 
-    // What a block takes from the parameter records, copied from them after
-    // a write: each record lies on lines of its own.
+    // What a block takes from the parameter records, copied when a write
+    // made the copies stale.
     struct Controls
     {
         float cutoffDispersion = 0.0f;
@@ -110,7 +106,6 @@ private:
         float res = 0.0f;
         float keyTerm = 0.0f;
         bool fourPole = false;
-        bool stale = true;
     };
 
     // Audio thread.

@@ -115,7 +115,7 @@ std::vector<dsp::ModuleParam> OscillatorParams()
 } // namespace
 
 MorvOsc::MorvOsc(std::string moduleName)
-    : UnitModule(std::move(moduleName), kInputCount, kOutputCount, OscillatorParams())
+    : RecordWriteTracker(std::move(moduleName), kInputCount, kOutputCount, OscillatorParams())
 {
 }
 
@@ -232,36 +232,10 @@ bool MorvOsc::PrepareProcess(const dsp::ProcessContext& /*context*/)
     return true;
 }
 
-bool MorvOsc::SetParameter(uint32_t index, float normalizedValue)
-{
-    controls.stale = true;
-    return UnitModule::SetParameter(index, normalizedValue);
-}
-
-bool MorvOsc::SetParameterValue(uint32_t index, float realValue)
-{
-    controls.stale = true;
-    return UnitModule::SetParameterValue(index, realValue);
-}
-
-dsp::ModuleParam* MorvOsc::ParameterRecord(uint32_t index)
-{
-    // The caller may write through the pointer.
-    controls.stale = true;
-    return UnitModule::ParameterRecord(index);
-}
-
-void MorvOsc::ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change)
-{
-    controls.stale = true;
-    UnitModule::ChangeParameterMapping(index, change);
-}
-
-// Writes that reach the records directly raise their changed flags, and the
-// flags stay up until after the next block.
+// The changed flags of direct writes stay up until after the next block.
 const MorvOsc::Controls& MorvOsc::ReadControls()
 {
-    if (!controls.stale && !anyParamChanged)
+    if (!CopiesStale() && !anyParamChanged)
         return controls;
     Controls& c = controls;
     const float pitchSpread = 0.65f * params[PitchDispersionAmount].GetValue();
@@ -288,21 +262,21 @@ const MorvOsc::Controls& MorvOsc::ReadControls()
     c.xmod = params[Xmod].GetNormalizedValue();
 
     const float w = params[PW].GetNormalizedValue();
-    c.pulseWidthTarget1 = 0.5f + d1 + w * (0.4f + d2 - d1);
-    c.pulseWidthTarget2 = 0.5f + d2 + w * (0.4f + d1 - d2);
-    c.levelTarget1 = params[Level1].GetNormalizedValue();
-    c.levelTarget2 = params[Level2].GetNormalizedValue();
-    c.noiseTarget = params[NoiseLevel].GetNormalizedValue();
+    pulseWidthTarget1 = 0.5f + d1 + w * (0.4f + d2 - d1);
+    pulseWidthTarget2 = 0.5f + d2 + w * (0.4f + d1 - d2);
+    levelTarget1 = params[Level1].GetNormalizedValue();
+    levelTarget2 = params[Level2].GetNormalizedValue();
+    noiseTarget = params[NoiseLevel].GetNormalizedValue();
 
-    c.shape1.saw = params[Saw1].GetNormalizedValue() >= 0.5f;
-    c.shape1.pulse = params[Square1].GetNormalizedValue() >= 0.5f;
-    c.shape1.triangle = !c.shape1.saw && !c.shape1.pulse;
-    c.shape2.saw = params[Saw2].GetNormalizedValue() >= 0.5f;
-    c.shape2.pulse = params[Square2].GetNormalizedValue() >= 0.5f;
-    c.shape2.triangle = !c.shape2.saw && !c.shape2.pulse;
+    shape1.saw = params[Saw1].GetNormalizedValue() >= 0.5f;
+    shape1.pulse = params[Square1].GetNormalizedValue() >= 0.5f;
+    shape1.triangle = !shape1.saw && !shape1.pulse;
+    shape2.saw = params[Saw2].GetNormalizedValue() >= 0.5f;
+    shape2.pulse = params[Square2].GetNormalizedValue() >= 0.5f;
+    shape2.triangle = !shape2.saw && !shape2.pulse;
     c.syncOn = params[Sync].GetNormalizedValue() >= 0.5f;
     c.oscillator1Master = params[SyncRouting].GetNormalizedValue() < 0.5f;
-    c.stale = false;
+    CopiesTaken();
     return c;
 }
 
@@ -330,19 +304,6 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
     increment2 = baseIncrement * FastExp2(pitch2);
 
     xmodDepth = std::clamp(c.xmod + InputValue(context, XmodMod), 0.0f, 1.0f) * 4.6826153f;
-
-    pulseWidthTarget1 = c.pulseWidthTarget1;
-    pulseWidthTarget2 = c.pulseWidthTarget2;
-    levelTarget1 = c.levelTarget1;
-    levelTarget2 = c.levelTarget2;
-    noiseTarget = c.noiseTarget;
-    shape1.saw = c.shape1.saw;
-    shape1.pulse = c.shape1.pulse;
-    shape1.triangle = c.shape1.triangle;
-    shape2.saw = c.shape2.saw;
-    shape2.pulse = c.shape2.pulse;
-    shape2.triangle = c.shape2.triangle;
-
     ApplySyncTargets(c.syncOn, c.oscillator1Master);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/UnitModule.h"
 #include "engine/voice/Decimator.h"
 
@@ -17,7 +18,7 @@ template <typename Vec> struct OscLanes;
 // first by the second, a per-frame pitch envelope, unison and dispersion
 // offsets, and a filtered white noise. The oscillators run at an integer
 // multiple of the sample rate below 88.2 kHz and are decimated back.
-class MorvOsc final : public dsp::UnitModule
+class MorvOsc final : public dsp::RecordWriteTracker<dsp::UnitModule>
 {
 public:
     enum Param : uint32_t
@@ -110,11 +111,6 @@ public:
     // exactly as in a full block. Audio thread.
     void RenderUnheard(const dsp::ProcessContext& context);
 
-    // Every write makes the block's copies of the controls stale.
-    bool SetParameter(uint32_t index, float normalizedValue) override;
-    bool SetParameterValue(uint32_t index, float realValue) override;
-    dsp::ModuleParam* ParameterRecord(uint32_t index) override;
-    void ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change) override;
     // Takes the oscillators' running state (phases, smoothed widths and
     // levels, sync tracking, decimators) of other, which runs at the same
     // rate; parameters and noise stay this oscillator's own. Audio thread.
@@ -138,9 +134,8 @@ private:
         float width = 0.5f;
     };
 
-    // What the block's targets take from the parameter records, copied
-    // from them after a write: a block that read the records themselves
-    // would wait on a cache miss for each.
+    // What the block's targets take from the parameter records beyond the
+    // targets themselves, copied when a write made the copies stale.
     struct Controls
     {
         float pitch1Dispersion = 0.0f;
@@ -157,19 +152,12 @@ private:
         float keyCV2 = 0.0f;
         float freq2 = 0.0f;
         float xmod = 0.0f;
-        float pulseWidthTarget1 = 0.5f;
-        float pulseWidthTarget2 = 0.5f;
-        float levelTarget1 = 0.0f;
-        float levelTarget2 = 0.0f;
-        float noiseTarget = 0.0f;
-        Shape shape1;
-        Shape shape2;
         bool syncOn = false;
         bool oscillator1Master = true;
-        bool stale = true;
     };
 
-    // Audio thread.
+    // Takes the controls anew, and the targets that are theirs alone, when
+    // the copies are stale. Audio thread.
     const Controls& ReadControls();
     void ComputeTargets(const dsp::ProcessContext* context);
     // Sync on or off and its routing; switched off, the sync tracking starts

@@ -20,7 +20,7 @@ constexpr float kShortestSlewTime = 1e-12f;
 
 template <uint32_t P, bool R>
 FunctionGenerator<P, R>::FunctionGenerator(std::string moduleName)
-    : Observable<IGenerator>(std::move(moduleName), 2, 1, kParameterCount)
+    : RecordWriteTracker(std::move(moduleName), 2, 1, kParameterCount)
 {
     for (ModuleParam& record : Helper::Records())
         AddParameter(std::move(record));
@@ -146,49 +146,18 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::RefreshBlockValues()
     blockValues.bipolar = UnitModule::GetParameterValue(Helper::kBipolar);
     blockValues.scale = UnitModule::GetParameterValue(Helper::kScale);
     blockValues.resetToLast = UnitModule::GetParameterValue(Helper::kConfResetToLastAfterOneIsFinished);
-    blockValues.stale = false;
-}
-
-template <uint32_t P, bool R> bool FunctionGenerator<P, R>::SetParameter(uint32_t index, float normalizedValue)
-{
-    StoreKeptValues();
-    blockValues.stale = true;
-    return Observable<IGenerator>::SetParameter(index, normalizedValue);
-}
-
-template <uint32_t P, bool R> bool FunctionGenerator<P, R>::SetParameterValue(uint32_t index, float realValue)
-{
-    StoreKeptValues();
-    blockValues.stale = true;
-    return Observable<IGenerator>::SetParameterValue(index, realValue);
+    CopiesTaken();
 }
 
 template <uint32_t P, bool R> float FunctionGenerator<P, R>::GetParameter(uint32_t index)
 {
     StoreKeptValues();
-    return Observable<IGenerator>::GetParameter(index);
-}
-
-template <uint32_t P, bool R> ModuleParam* FunctionGenerator<P, R>::ParameterRecord(uint32_t index)
-{
-    // The caller may write through the pointer.
-    StoreKeptValues();
-    blockValues.stale = true;
-    return Observable<IGenerator>::ParameterRecord(index);
-}
-
-template <uint32_t P, bool R>
-void FunctionGenerator<P, R>::ChangeParameterMapping(uint32_t index, const MappingChange& change)
-{
-    StoreKeptValues();
-    blockValues.stale = true;
-    Observable<IGenerator>::ChangeParameterMapping(index, change);
+    return RecordWriteTracker::GetParameter(index);
 }
 
 template <uint32_t P, bool R> void FunctionGenerator<P, R>::RedeclareParameter(uint32_t index, ModuleParam record)
 {
-    StoreKeptValues();
-    blockValues.stale = true;
+    MarkWritten();
     IGenerator::RedeclareParameter(index, std::move(record));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/framework/Observable.h"
+#include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/SmootherSRL.h"
 #include "engine/modulation/IGenerator.h"
 #include "engine/modulation/function/FunctionHelper.h"
@@ -20,7 +21,7 @@ namespace Brenvik::dsp
 // Input 1 modulates "Scale"; output 0 receives one value per step.
 template <uint32_t PointCount, bool RandomizePoints>
 class FunctionGenerator final
-    : public Observable<IGenerator>,
+    : public RecordWriteTracker<Observable<IGenerator>>,
       public FunctionHelper<PointCount, FunctionGenerator<PointCount, RandomizePoints>,
                             IGenerator::kParameterCount, RandomizePoints>
 {
@@ -75,13 +76,8 @@ public:
         return UnitModule::GetParameterValue(index);
     }
 
-    // Every access to the records first takes in the kept display values;
-    // every write makes the block's copies stale.
-    bool SetParameter(uint32_t index, float normalizedValue) override;
-    bool SetParameterValue(uint32_t index, float realValue) override;
+    // Every access to the records first takes in the kept display values.
     float GetParameter(uint32_t index) override;
-    ModuleParam* ParameterRecord(uint32_t index) override;
-    void ChangeParameterMapping(uint32_t index, const MappingChange& change) override;
     // Hides IGenerator's. Not for the audio thread.
     void RedeclareParameter(uint32_t index, ModuleParam record);
 
@@ -95,15 +91,13 @@ public:
 
 private:
     // Parameters a block reads, copied from their records when a write made
-    // the copies stale: each record lies on lines of its own, and a block
-    // that read them all would wait on a cache miss for each.
+    // the copies stale.
     struct BlockValues
     {
         float tensionMode = 0.0f;
         float bipolar = 0.0f;
         float scale = 1.0f;
         float resetToLast = 0.0f;
-        bool stale = true;
     };
     // The display values a block wrote, not yet in their records: bit k for
     // the value of kept[k].
@@ -118,7 +112,7 @@ private:
 
     const BlockValues& ReadBlockValues()
     {
-        if (blockValues.stale)
+        if (CopiesStale())
             RefreshBlockValues();
         return blockValues;
     }
@@ -138,6 +132,7 @@ private:
             StoreKeptRecords();
     }
     void StoreKeptRecords();
+    void BeforeRecordAccess() override { StoreKeptValues(); }
     static uint32_t RecordOf(KeptValue which);
 
     BlockValues blockValues;

@@ -27,7 +27,7 @@ std::string FunctionName(uint32_t index)
 
 } // namespace
 
-MorvFunction::MorvFunction(uint32_t index) : ModuleContainer(FunctionName(index), 2, 2, OwnParams(), "")
+MorvFunction::MorvFunction(uint32_t index) : RecordWriteTracker(FunctionName(index), 2, 2, OwnParams(), "")
 {
     Generator& generator = GetGenerator();
     // An ended one-shot holds its last point rather than its start.
@@ -132,38 +132,14 @@ bool MorvFunction::Process(const dsp::ProcessContext& context)
     return true;
 }
 
-bool MorvFunction::SetParameter(uint32_t index, float normalizedValue)
-{
-    blockValues.stale = true;
-    return ModuleContainer::SetParameter(index, normalizedValue);
-}
-
-bool MorvFunction::SetParameterValue(uint32_t index, float realValue)
-{
-    blockValues.stale = true;
-    return ModuleContainer::SetParameterValue(index, realValue);
-}
-
-dsp::ModuleParam* MorvFunction::ParameterRecord(uint32_t index)
-{
-    // The caller may write through the pointer.
-    blockValues.stale = true;
-    return ModuleContainer::ParameterRecord(index);
-}
-
-void MorvFunction::ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change)
-{
-    blockValues.stale = true;
-    ModuleContainer::ChangeParameterMapping(index, change);
-}
-
 const MorvFunction::BlockValues& MorvFunction::ReadBlockValues()
 {
-    if (blockValues.stale)
+    // Writes reach the own records only through the container.
+    if (CopiesStale())
     {
         blockValues.amount = extraParams[kRealAmount - kChildParameterCount].GetValue();
         blockValues.enabled = OwnNormalized(kEnable) >= 0.5f;
-        blockValues.stale = false;
+        CopiesTaken();
     }
     return blockValues;
 }

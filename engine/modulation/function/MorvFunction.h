@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/framework/ModuleContainer.h"
+#include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/SmootherLPF.h"
 #include "engine/modulation/function/FunctionGenerator.h"
 
@@ -17,7 +18,7 @@ namespace Brenvik::Processor
 // Input 1 modulates "RealAmount" (input 0 reaches the generator unread).
 // Output 0 receives the generator's raw value, output 1 (first frame) the
 // scaled value of the block.
-class MorvFunction final : public dsp::ModuleContainer<dsp::FunctionGenerator<16u, false>>
+class MorvFunction final : public dsp::RecordWriteTracker<dsp::ModuleContainer<dsp::FunctionGenerator<16u, false>>>
 {
 public:
     using Generator = dsp::FunctionGenerator<16u, false>;
@@ -53,22 +54,15 @@ public:
     // Audio thread.
     bool Process(const dsp::ProcessContext& context) override;
 
-    // Every write makes the block's copies of the own parameters stale.
-    bool SetParameter(uint32_t index, float normalizedValue) override;
-    bool SetParameterValue(uint32_t index, float realValue) override;
-    dsp::ModuleParam* ParameterRecord(uint32_t index) override;
-    void ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change) override;
-
     dsp::SmootherLPF amountSmoother;
 
 private:
-    // What a block reads of the own records, copied after a write: each
-    // record lies on lines of its own.
+    // What a block reads of the own records, copied when a write made the
+    // copies stale.
     struct BlockValues
     {
         float amount = 0.0f;
         bool enabled = false;
-        bool stale = true;
     };
 
     // Audio thread.
