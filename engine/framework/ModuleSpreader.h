@@ -289,22 +289,23 @@ public:
 
         const float* globalInput = Buffer(context.inputs, context.inputCount, layout.globalInput);
         const float globalModulation = globalInput != nullptr ? globalInput[0] : 0.0f;
-        const float global = params[kGlobalAmountParam].GetNormalizedValue();
-        std::array<float, TargetCount> lows{};
-        std::array<float, TargetCount> highs{};
+        // While settled, the own records hold what they held when the
+        // bounds were taken: every write to them clears settled.
         if (settled && Unmodulated(context) &&
-            std::bit_cast<uint32_t>(Clamp01(global + globalModulation)) == std::bit_cast<uint32_t>(global) &&
-            CopiesHoldSpread(lows, highs))
+            std::bit_cast<uint32_t>(Clamp01(settledGlobal + globalModulation)) ==
+                std::bit_cast<uint32_t>(settledGlobal) &&
+            CopiesStillHoldSpread())
         {
             // The block's writes would store what the records already hold:
             // only their excess above the range is taken, as they take it.
             // Nothing writes the records in between, so the bounds hold for
             // both.
-            TakeAllExcess(lows, highs);
+            TakeAllExcess(settledLows, settledHighs);
             ProcessCopies(context, inputsA, inputsB, outputsA, outputsB);
-            TakeAllExcess(lows, highs);
+            TakeAllExcess(settledLows, settledHighs);
             return true;
         }
+        const float global = params[kGlobalAmountParam].GetNormalizedValue();
         for (uint32_t k = 0; k < TargetCount; ++k)
         {
             const float* amountInput = Buffer(context.inputs, context.inputCount, layout.amountInputs[k]);
@@ -327,6 +328,16 @@ public:
         }
         // The restoring writes left each copy's targets at their spread values.
         settled = true;
+        settledGlobal = params[kGlobalAmountParam].GetNormalizedValue();
+        const float globalValue = params[kGlobalAmountParam].GetValue();
+        for (uint32_t k = 0; k < TargetCount; ++k)
+            SpreadBounds(k, globalValue, settledLows[k], settledHighs[k]);
+        if constexpr (kCopiesCountWrites)
+        {
+            settledHold = CopiesHoldSpread(settledLows, settledHighs);
+            settledWritesA = copyA.WriteCount();
+            settledWritesB = copyB.WriteCount();
+        }
         return true;
     }
 
@@ -389,20 +400,30 @@ private:
     }
 
     // Whether both copies' target records hold exactly the normalized
-    // values the global write would store in them; leaves the unclamped
-    // bounds of each target in lows and highs.
-    bool CopiesHoldSpread(std::array<float, TargetCount>& lows, std::array<float, TargetCount>& highs)
+    // values the global write would store in them, from the unclamped
+    // bounds of each target.
+    bool CopiesHoldSpread(const std::array<float, TargetCount>& lows, const std::array<float, TargetCount>& highs)
     {
-        const float global = params[kGlobalAmountParam].GetValue();
         for (uint32_t k = 0; k < TargetCount; ++k)
         {
-            SpreadBounds(k, global, lows[k], highs[k]);
             const uint32_t p = spreadTargets[k].paramIndex;
-            if (!Holds(copyA.ParameterRecord(p), Clamp01(lows[k])) ||
-                !Holds(copyB.ParameterRecord(p), Clamp01(highs[k])))
+            if (!Holds(copyA.ReadRecord(p), Clamp01(lows[k])) || !Holds(copyB.ReadRecord(p), Clamp01(highs[k])))
                 return false;
         }
         return true;
+    }
+
+    // The same, answered without reading the copies' records while neither
+    // copy was written since the spreader settled: reads leave the answer
+    // as it was.
+    bool CopiesStillHoldSpread()
+    {
+        if constexpr (kCopiesCountWrites)
+        {
+            if (copyA.WriteCount() == settledWritesA && copyB.WriteCount() == settledWritesB)
+                return settledHold;
+        }
+        return CopiesHoldSpread(settledLows, settledHighs);
     }
 
     static bool Holds(const ModuleParam* record, float normalized)
@@ -502,6 +523,16 @@ private:
     Layout layout;
     // Set by a block's restoring writes, cleared by every other write.
     bool settled = false;
+    // The global amount and the targets' bounds when settled was set.
+    float settledGlobal = 0.0f;
+    std::array<float, TargetCount> settledLows{};
+    std::array<float, TargetCount> settledHighs{};
+    // Copies that count their writes: whether they held the spread when
+    // settled was set, and their counts then.
+    static constexpr bool kCopiesCountWrites = requires(const T& copy) { copy.WriteCount(); };
+    bool settledHold = false;
+    uint32_t settledWritesA = 0;
+    uint32_t settledWritesB = 0;
     bool copyBHeard = true;
     // Copy B skipped blocks since it last rendered.
     bool copyBBehind = false;

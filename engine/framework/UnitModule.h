@@ -56,6 +56,8 @@ public:
     void MarkParametersChanged(bool changed) override { MarkFlags(paramChanged, anyParamChanged, changed); }
     bool SetParameterValue(uint32_t index, float realValue) override;
     ModuleParam* ParameterRecord(uint32_t index) override { return index < params.size() ? &params[index] : nullptr; }
+    // For reading only: unlike ParameterRecord, tells the module nothing.
+    const ModuleParam* ReadRecord(uint32_t index) const { return index < params.size() ? &params[index] : nullptr; }
     void ChangeParameterMapping(uint32_t index, const MappingChange& change) override;
 
     float GetParameterValue(uint32_t index) { return params[index].GetValue(); }

@@ -46,7 +46,7 @@ constexpr float kSixth = 1.0f / 6.0f;
 } // namespace
 
 Filter::Filter(std::string moduleName)
-    : UnitModule(std::move(moduleName), kInputCount, kOutputCount, FilterParams())
+    : RecordWriteTracker(std::move(moduleName), kInputCount, kOutputCount, FilterParams())
 {
 }
 
@@ -131,6 +131,24 @@ void Filter::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
     tp.f = static_cast<float>(f);
     tp.ro = static_cast<float>(ro);
     tp.go = static_cast<float>(0.06593407 * ro);
+}
+
+// The changed flags of direct writes stay up until after the next block.
+const Filter::Controls& Filter::ReadControls()
+{
+    if (!CopiesStale() && !anyParamChanged)
+        return controls;
+    Controls& c = controls;
+    c.cutoffDispersion = params[CutoffDispersionAmount].GetValue() * params[CutoffDispersion].GetValue();
+    c.resonanceDispersion = params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
+    c.freq = params[Freq].GetNormalizedValue();
+    c.res = params[Res].GetNormalizedValue();
+    // One octave of cutoff per octave of key: 55.488274 x 0.018021828 = 1.
+    c.keyTerm =
+        params[KeyTrack].GetValue() > 0.5f ? params[KeyCV].GetValue() * -0.018021828f + 0.0058030286f : 0.0f;
+    c.fourPole = FourPoleSelected();
+    CopiesTaken();
+    return c;
 }
 
 bool Filter::FourPoleSelected()
@@ -354,21 +372,16 @@ bool Filter::Process(const dsp::ProcessContext& context)
     if (context.outputs == nullptr || context.outputCount < kOutputCount)
         return true;
 
-    const float cut = params[CutoffDispersionAmount].GetValue() * params[CutoffDispersion].GetValue();
-    const float resOffset =
-        params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
+    const Controls& c = ReadControls();
     const float* offsetInput = InputBuffer(context, CutoffOffset);
     const float* resonanceInput = InputBuffer(context, ResonanceOffset);
     const float offset = offsetInput != nullptr ? std::clamp(offsetInput[0], -1.0f, 1.0f) : 0.0f;
-    const float cutoffTarget = std::clamp(params[Freq].GetNormalizedValue() + cut + offset, 0.0f, 2.0f);
+    const float cutoffTarget = std::clamp(c.freq + c.cutoffDispersion + offset, 0.0f, 2.0f);
     const float resonanceTarget = std::clamp(
-        params[Res].GetNormalizedValue() + (resonanceInput != nullptr ? resonanceInput[0] : 0.0f) + resOffset,
-        0.0f, 1.0f);
-    // One octave of cutoff per octave of key: 55.488274 x 0.018021828 = 1.
-    const float keyTerm =
-        params[KeyTrack].GetValue() > 0.5f ? params[KeyCV].GetValue() * -0.018021828f + 0.0058030286f : 0.0f;
+        c.res + (resonanceInput != nullptr ? resonanceInput[0] : 0.0f) + c.resonanceDispersion, 0.0f, 1.0f);
+    const float keyTerm = c.keyTerm;
 
-    const bool fourPole = FourPoleSelected();
+    const bool fourPole = c.fourPole;
     if (batch != nullptr)
     {
         FilterBatch::Block block;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/UnitModule.h"
 #include "engine/voice/Decimator.h"
 #include "engine/voice/FilterTwoPole.h"
@@ -18,7 +19,7 @@ template <typename Vec> struct FilterLanes;
 // control current. Three audio inputs are mixed through fixed conductances
 // into an input current; the circuit runs at the oscillator's oversampling
 // factor with zero-stuffing interpolation and the same decimation filter.
-class Filter final : public dsp::UnitModule
+class Filter final : public dsp::RecordWriteTracker<dsp::UnitModule>
 {
 public:
     enum Param : uint32_t
@@ -69,6 +70,7 @@ public:
     // waiting here was already applied to other's state. Audio thread.
     void FollowState(const Filter& other);
 
+
     int32_t OversamplingFactor() const { return oversampling; }
     int64_t Accuracy() const { return accuracy; }
 
@@ -94,6 +96,20 @@ private:
         float rho;
     };
 
+    // What a block takes from the parameter records, copied when a write
+    // made the copies stale.
+    struct Controls
+    {
+        float cutoffDispersion = 0.0f;
+        float resonanceDispersion = 0.0f;
+        float freq = 0.0f;
+        float res = 0.0f;
+        float keyTerm = 0.0f;
+        bool fourPole = false;
+    };
+
+    // Audio thread.
+    const Controls& ReadControls();
     bool FourPoleSelected();
     FourPoleControl MakeFourPoleControl(float env, float keyTerm) const;
     TwoPoleControl MakeTwoPoleControl(float env, float keyTerm) const;
@@ -120,6 +136,7 @@ private:
     int64_t accuracy = kFilterAccuracyFine;
     bool below144k = false;
     FilterBatch* batch = nullptr;
+    Controls controls;
 };
 
 } // namespace Brenvik::Processor

@@ -115,7 +115,7 @@ std::vector<dsp::ModuleParam> OscillatorParams()
 } // namespace
 
 MorvOsc::MorvOsc(std::string moduleName)
-    : UnitModule(std::move(moduleName), kInputCount, kOutputCount, OscillatorParams())
+    : RecordWriteTracker(std::move(moduleName), kInputCount, kOutputCount, OscillatorParams())
 {
 }
 
@@ -232,49 +232,34 @@ bool MorvOsc::PrepareProcess(const dsp::ProcessContext& /*context*/)
     return true;
 }
 
-void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
+// The changed flags of direct writes stay up until after the next block.
+const MorvOsc::Controls& MorvOsc::ReadControls()
 {
+    if (!CopiesStale() && !anyParamChanged)
+        return controls;
+    Controls& c = controls;
     const float pitchSpread = 0.65f * params[PitchDispersionAmount].GetValue();
     const float widthSpread = params[PWDispersionAmount].GetValue();
-    const float p1 = pitchSpread * params[Pitch1Dispersion].GetValue();
-    const float p2 = pitchSpread * params[Pitch2Dispersion].GetValue();
+    c.pitch1Dispersion = pitchSpread * params[Pitch1Dispersion].GetValue();
+    c.pitch2Dispersion = pitchSpread * params[Pitch2Dispersion].GetValue();
     const float d1 = widthSpread * params[PW1Dispersion].GetValue();
     const float d2 = widthSpread * params[PW2Dispersion].GetValue();
 
-    float unisonOffset = 0.0f;
-    if (params[Unison].GetNormalizedValue() >= 0.5f)
+    c.unison = params[Unison].GetNormalizedValue() >= 0.5f;
+    if (c.unison)
     {
-        const float spread =
-            std::clamp(params[UnisonSpread].GetValue() + InputValue(context, UnisonSpreadMod), 0.0f, 1.0f);
-        const float stackSpan = params[UnisonNb].maxValue - 1.0f;
-        if (stackSpan > 0.0f)
-            unisonOffset = spread *
-                           (0.5f - 0.5f * params[UnisonNb].GetValue() + params[VoiceIndex].GetValue()) /
-                           stackSpan;
+        c.unisonSpread = params[UnisonSpread].GetValue();
+        c.stackSpan = params[UnisonNb].maxValue - 1.0f;
+        if (c.stackSpan > 0.0f)
+            c.stackPosition = 0.5f - 0.5f * params[UnisonNb].GetValue() + params[VoiceIndex].GetValue();
     }
-
-    const float master =
-        std::clamp(params[MasterTune].GetNormalizedValue() + InputValue(context, MasterTuneMod), 0.0f, 1.0f) *
-            12.0f -
-        6.0f;
-    const float tuning = (master + unisonOffset) / 6.0f;
-
-    const float pitch1 =
-        params[KeyCV1].GetValue() +
-        4.0f * (params[Freq1].GetNormalizedValue() + 0.25f * InputValue(context, PitchMod1) + p1) - 2.0f +
-        tuning;
-    const float detune =
-        std::clamp(params[Detune2].GetNormalizedValue() + InputValue(context, Detune2Mod), 0.0f, 1.0f) / 6.0f -
-        1.0f / 12.0f;
-    const float pitch2 =
-        params[KeyCV2].GetValue() +
-        5.0f * (params[Freq2].GetNormalizedValue() + 0.2f * InputValue(context, PitchMod2) + p2) + detune +
-        tuning;
-    increment1 = baseIncrement * FastExp2(pitch1);
-    increment2 = baseIncrement * FastExp2(pitch2);
-
-    xmodDepth =
-        std::clamp(params[Xmod].GetNormalizedValue() + InputValue(context, XmodMod), 0.0f, 1.0f) * 4.6826153f;
+    c.masterTune = params[MasterTune].GetNormalizedValue();
+    c.keyCV1 = params[KeyCV1].GetValue();
+    c.freq1 = params[Freq1].GetNormalizedValue();
+    c.detune2 = params[Detune2].GetNormalizedValue();
+    c.keyCV2 = params[KeyCV2].GetValue();
+    c.freq2 = params[Freq2].GetNormalizedValue();
+    c.xmod = params[Xmod].GetNormalizedValue();
 
     const float w = params[PW].GetNormalizedValue();
     pulseWidthTarget1 = 0.5f + d1 + w * (0.4f + d2 - d1);
@@ -289,14 +274,48 @@ void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
     shape2.saw = params[Saw2].GetNormalizedValue() >= 0.5f;
     shape2.pulse = params[Square2].GetNormalizedValue() >= 0.5f;
     shape2.triangle = !shape2.saw && !shape2.pulse;
+    c.syncOn = params[Sync].GetNormalizedValue() >= 0.5f;
+    c.oscillator1Master = params[SyncRouting].GetNormalizedValue() < 0.5f;
+    CopiesTaken();
+    return c;
+}
 
-    UpdateSyncTargets();
+void MorvOsc::ComputeTargets(const dsp::ProcessContext* context)
+{
+    const Controls& c = ReadControls();
+
+    float unisonOffset = 0.0f;
+    if (c.unison)
+    {
+        const float spread = std::clamp(c.unisonSpread + InputValue(context, UnisonSpreadMod), 0.0f, 1.0f);
+        if (c.stackSpan > 0.0f)
+            unisonOffset = spread * c.stackPosition / c.stackSpan;
+    }
+
+    const float master = std::clamp(c.masterTune + InputValue(context, MasterTuneMod), 0.0f, 1.0f) * 12.0f - 6.0f;
+    const float tuning = (master + unisonOffset) / 6.0f;
+
+    const float pitch1 =
+        c.keyCV1 + 4.0f * (c.freq1 + 0.25f * InputValue(context, PitchMod1) + c.pitch1Dispersion) - 2.0f + tuning;
+    const float detune = std::clamp(c.detune2 + InputValue(context, Detune2Mod), 0.0f, 1.0f) / 6.0f - 1.0f / 12.0f;
+    const float pitch2 =
+        c.keyCV2 + 5.0f * (c.freq2 + 0.2f * InputValue(context, PitchMod2) + c.pitch2Dispersion) + detune + tuning;
+    increment1 = baseIncrement * FastExp2(pitch1);
+    increment2 = baseIncrement * FastExp2(pitch2);
+
+    xmodDepth = std::clamp(c.xmod + InputValue(context, XmodMod), 0.0f, 1.0f) * 4.6826153f;
+    ApplySyncTargets(c.syncOn, c.oscillator1Master);
 }
 
 void MorvOsc::UpdateSyncTargets()
 {
-    syncOn = params[Sync].GetNormalizedValue() >= 0.5f;
-    oscillator1Master = params[SyncRouting].GetNormalizedValue() < 0.5f;
+    ApplySyncTargets(params[Sync].GetNormalizedValue() >= 0.5f, params[SyncRouting].GetNormalizedValue() < 0.5f);
+}
+
+void MorvOsc::ApplySyncTargets(bool sync, bool firstIsMaster)
+{
+    syncOn = sync;
+    oscillator1Master = firstIsMaster;
     if (!syncOn)
     {
         lastResetPhase = 0.0f;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/UnitModule.h"
 #include "engine/voice/Decimator.h"
 
@@ -17,7 +18,7 @@ template <typename Vec> struct OscLanes;
 // first by the second, a per-frame pitch envelope, unison and dispersion
 // offsets, and a filtered white noise. The oscillators run at an integer
 // multiple of the sample rate below 88.2 kHz and are decimated back.
-class MorvOsc final : public dsp::UnitModule
+class MorvOsc final : public dsp::RecordWriteTracker<dsp::UnitModule>
 {
 public:
     enum Param : uint32_t
@@ -109,6 +110,7 @@ public:
     // the noise runs, so the shared generator and the noise output move on
     // exactly as in a full block. Audio thread.
     void RenderUnheard(const dsp::ProcessContext& context);
+
     // Takes the oscillators' running state (phases, smoothed widths and
     // levels, sync tracking, decimators) of other, which runs at the same
     // rate; parameters and noise stay this oscillator's own. Audio thread.
@@ -132,10 +134,36 @@ private:
         float width = 0.5f;
     };
 
+    // What the block's targets take from the parameter records beyond the
+    // targets themselves, copied when a write made the copies stale.
+    struct Controls
+    {
+        float pitch1Dispersion = 0.0f;
+        float pitch2Dispersion = 0.0f;
+        bool unison = false;
+        float unisonSpread = 0.0f;
+        float stackSpan = 0.0f;
+        // The voice's place in its stack, before the spread and the span.
+        float stackPosition = 0.0f;
+        float masterTune = 0.0f;
+        float keyCV1 = 0.0f;
+        float freq1 = 0.0f;
+        float detune2 = 0.0f;
+        float keyCV2 = 0.0f;
+        float freq2 = 0.0f;
+        float xmod = 0.0f;
+        bool syncOn = false;
+        bool oscillator1Master = true;
+    };
+
+    // Takes the controls anew, and the targets that are theirs alone, when
+    // the copies are stale. Audio thread.
+    const Controls& ReadControls();
     void ComputeTargets(const dsp::ProcessContext* context);
     // Sync on or off and its routing; switched off, the sync tracking starts
     // over.
     void UpdateSyncTargets();
+    void ApplySyncTargets(bool sync, bool firstIsMaster);
     float Step(float increment1, float increment2, const Shape& shape1, const Shape& shape2, float& out2);
     float Corrections(float phase, float increment, const Shape& shape) const;
     float SlaveCorrections(float increment, const Shape& shape, float resetTime, float resetPhase) const;
@@ -196,6 +224,7 @@ private:
     uint32_t* generatorA = nullptr;
     uint32_t* generatorB = nullptr;
     OscBatch* batch = nullptr;
+    Controls controls;
 };
 
 } // namespace Brenvik::Processor

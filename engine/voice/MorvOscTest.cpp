@@ -327,6 +327,51 @@ TEST(MorvOscTest, WaveformSwitchesPickTheShape)
     }
 }
 
+// The block reads copies of the records: every way of writing a record
+// between blocks must reach the next block.
+TEST(MorvOscTest, AWriteBetweenBlocksReachesTheNextBlockByEveryPath)
+{
+    constexpr float kFreq = 0.7f;
+    const struct
+    {
+        const char* name;
+        void (*write)(MorvOsc& osc);
+    } paths[] = {
+        {"SetParameter", [](MorvOsc& osc) { osc.SetParameter(MorvOsc::Freq1, kFreq); }},
+        {"SetParameterValue", [](MorvOsc& osc) { osc.SetParameterValue(MorvOsc::Freq1, kFreq); }},
+        {"through ParameterRecord",
+         [](MorvOsc& osc)
+         {
+             dsp::ModuleParam* record = osc.ParameterRecord(MorvOsc::Freq1);
+             record->normalized = kFreq;
+             record->valueState = dsp::NormalizedNewer;
+         }},
+        {"into the record, flagged",
+         [](MorvOsc& osc)
+         {
+             osc.params[MorvOsc::Freq1].normalized = kFreq;
+             osc.params[MorvOsc::Freq1].valueState = dsp::NormalizedNewer;
+             osc.paramChanged[MorvOsc::Freq1] = 1;
+             osc.anyParamChanged = true;
+         }},
+    };
+    OscRig unchanged(48000.0f);
+    unchanged.Render(0.01, 0);
+    const std::vector<float> before = unchanged.Render(0.01, 0);
+    std::vector<float> reference;
+    for (const auto& path : paths)
+    {
+        OscRig rig(48000.0f);
+        rig.Render(0.01, 0);
+        path.write(rig.osc);
+        const std::vector<float> after = rig.Render(0.01, 0);
+        EXPECT_NE(after, before) << path.name;
+        if (reference.empty())
+            reference = after;
+        EXPECT_EQ(after, reference) << path.name;
+    }
+}
+
 TEST(MorvOscTest, UnisonOffsetFollowsTheStackPlace)
 {
     const float rate = 48000.0f;

@@ -20,7 +20,7 @@ constexpr float kShortestSlewTime = 1e-12f;
 
 template <uint32_t P, bool R>
 FunctionGenerator<P, R>::FunctionGenerator(std::string moduleName)
-    : Observable<IGenerator>(std::move(moduleName), 2, 1, kParameterCount)
+    : RecordWriteTracker(std::move(moduleName), 2, 1, kParameterCount)
 {
     for (ModuleParam& record : Helper::Records())
         AddParameter(std::move(record));
@@ -98,8 +98,9 @@ template <uint32_t P, bool R> bool FunctionGenerator<P, R>::PrepareProcess(const
     return true;
 }
 
-template <uint32_t P, bool R> void FunctionGenerator<P, R>::WriteFeedback(uint32_t index, float realValue)
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::StoreFeedback(uint32_t index, float realValue)
 {
+    StoreKeptValues();
     // With no observer to tell, the write is the record's own: a repeat of
     // the stored bits leaves the record and its flags as they are.
     if (!HasObservers())
@@ -108,6 +109,56 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::WriteFeedback(uint32
         return;
     }
     SetParameterValue(index, realValue);
+}
+
+template <uint32_t P, bool R> uint32_t FunctionGenerator<P, R>::RecordOf(KeptValue which)
+{
+    switch (which)
+    {
+    case kKeptPosition:
+        return Helper::kFeedbackPositionInSegment;
+    case kKeptNextPoint:
+        return Helper::kFeedbackNextPoint;
+    case kKeptOutput:
+        return Helper::kOutputValue;
+    default:
+        return Helper::kGateOut;
+    }
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::StoreKeptRecords()
+{
+    for (uint32_t k = 0; k < kKeptCount; ++k)
+    {
+        if ((keptMask & (1u << k)) == 0)
+            continue;
+        // As the block would have left it: a real value, its flags cleared.
+        ModuleParam& record = params[RecordOf(static_cast<KeptValue>(k))];
+        record.value = kept[k];
+        record.valueState = ValueNewer;
+    }
+    keptMask = 0;
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::RefreshBlockValues()
+{
+    blockValues.tensionMode = UnitModule::GetParameterValue(Helper::kTensionMode);
+    blockValues.bipolar = UnitModule::GetParameterValue(Helper::kBipolar);
+    blockValues.scale = UnitModule::GetParameterValue(Helper::kScale);
+    blockValues.resetToLast = UnitModule::GetParameterValue(Helper::kConfResetToLastAfterOneIsFinished);
+    CopiesTaken();
+}
+
+template <uint32_t P, bool R> float FunctionGenerator<P, R>::GetParameter(uint32_t index)
+{
+    StoreKeptValues();
+    return RecordWriteTracker::GetParameter(index);
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::RedeclareParameter(uint32_t index, ModuleParam record)
+{
+    MarkWritten();
+    IGenerator::RedeclareParameter(index, std::move(record));
 }
 
 template <uint32_t P, bool R> void FunctionGenerator<P, R>::PublishOutput()
@@ -143,10 +194,14 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::Render(const Process
 
     const bool triggered =
         std::any_of(triggerBuffer, triggerBuffer + steps, [](float t) { return t > 0.5f; });
-    Helper::scale = params[Helper::kScale].GetModulatedValue(context, kScaleInput);
+    const BlockValues& values = ReadBlockValues();
+    Helper::scale = context.ActiveInput(kScaleInput) != nullptr
+                        ? params[Helper::kScale].GetModulatedValue(context, kScaleInput)
+                        : values.scale;
 
+    rendering = true;
     const bool ended = mode == kOneShot && oneShotDone;
-    const bool holdLast = ended && GetParameterValue(Helper::kConfResetToLastAfterOneIsFinished) > 0.5f;
+    const bool holdLast = ended && values.resetToLast > 0.5f;
     for (uint32_t i = 0; i < steps; ++i)
     {
         outputSlew.SetTarget(holdLast ? HeldLevel() : Helper::Evaluate(phaseBuffer[i]));
@@ -155,12 +210,11 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::Render(const Process
             out[i] = value;
     }
 
-    // Written for display only: no change flag and no notification.
-    ModuleParam& gate = params[Helper::kGateOut];
-    gate.value = triggered || ended ? 0.0f : 1.0f;
-    gate.valueState = ValueNewer;
+    // For display only: no change flag and no notification.
+    KeepFeedback(kKeptGate, triggered || ended ? 0.0f : 1.0f);
 
     PublishOutput();
+    rendering = false;
 }
 
 template class FunctionGenerator<16u, false>;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/framework/Observable.h"
+#include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/SmootherSRL.h"
 #include "engine/modulation/IGenerator.h"
 #include "engine/modulation/function/FunctionHelper.h"
@@ -20,7 +21,7 @@ namespace Brenvik::dsp
 // Input 1 modulates "Scale"; output 0 receives one value per step.
 template <uint32_t PointCount, bool RandomizePoints>
 class FunctionGenerator final
-    : public Observable<IGenerator>,
+    : public RecordWriteTracker<Observable<IGenerator>>,
       public FunctionHelper<PointCount, FunctionGenerator<PointCount, RandomizePoints>,
                             IGenerator::kParameterCount, RandomizePoints>
 {
@@ -45,9 +46,40 @@ public:
     void Render(const ProcessContext& context) override;
 
     // A display value (playback feedback, output): written like any real
-    // value; with no observer to tell, straight into its record. Audio
-    // thread.
-    void WriteFeedback(uint32_t index, float realValue);
+    // value; with no observer to tell, straight into its record, or, inside
+    // a block, kept until someone reads it. Audio thread.
+    void WriteFeedback(uint32_t index, float realValue)
+    {
+        // A block's display values wait beside the generator's state: the
+        // flags such a write would raise are cleared after the block anyway.
+        if (rendering && !HasObservers())
+        {
+            if (index == Helper::kFeedbackPositionInSegment)
+                return KeepFeedback(kKeptPosition, realValue);
+            if (index == Helper::kFeedbackNextPoint)
+                return KeepFeedback(kKeptNextPoint, realValue);
+            if (index == Helper::kOutputValue)
+                return KeepFeedback(kKeptOutput, realValue);
+        }
+        StoreFeedback(index, realValue);
+    }
+
+    // The record's real value; the values a block reads come from their
+    // copies beside the generator's state. Hides UnitModule's.
+    float GetParameterValue(uint32_t index)
+    {
+        if (index == Helper::kTensionMode)
+            return ReadBlockValues().tensionMode;
+        if (index == Helper::kBipolar)
+            return ReadBlockValues().bipolar;
+        StoreKeptValues();
+        return UnitModule::GetParameterValue(index);
+    }
+
+    // Every access to the records first takes in the kept display values.
+    float GetParameter(uint32_t index) override;
+    // Hides IGenerator's. Not for the audio thread.
+    void RedeclareParameter(uint32_t index, ModuleParam record);
 
     // The slew-limited output, the value the generator reports.
     float Output() const { return outputSlew.current; }
@@ -58,6 +90,57 @@ public:
     SmootherSRL outputSlew;
 
 private:
+    // Parameters a block reads, copied from their records when a write made
+    // the copies stale.
+    struct BlockValues
+    {
+        float tensionMode = 0.0f;
+        float bipolar = 0.0f;
+        float scale = 1.0f;
+        float resetToLast = 0.0f;
+    };
+    // The display values a block wrote, not yet in their records: bit k for
+    // the value of kept[k].
+    enum KeptValue : uint32_t
+    {
+        kKeptPosition,
+        kKeptNextPoint,
+        kKeptOutput,
+        kKeptGate,
+        kKeptCount,
+    };
+
+    const BlockValues& ReadBlockValues()
+    {
+        if (CopiesStale())
+            RefreshBlockValues();
+        return blockValues;
+    }
+    void RefreshBlockValues();
+    // Audio thread.
+    void KeepFeedback(KeptValue which, float realValue)
+    {
+        kept[which] = realValue;
+        keptMask |= 1u << which;
+    }
+    // A display value written into its record. Audio thread.
+    void StoreFeedback(uint32_t index, float realValue);
+    // Writes the kept display values into their records. Audio thread.
+    void StoreKeptValues()
+    {
+        if (keptMask != 0)
+            StoreKeptRecords();
+    }
+    void StoreKeptRecords();
+    void BeforeRecordAccess() override { StoreKeptValues(); }
+    static uint32_t RecordOf(KeptValue which);
+
+    BlockValues blockValues;
+    float kept[kKeptCount] = {};
+    uint32_t keptMask = 0;
+    // Inside Render, where the display values are kept rather than stored.
+    bool rendering = false;
+
     void UpdateSlewStep();
     void PublishOutput();
     // The level an ended one-shot holds: the last point's, or its stacked

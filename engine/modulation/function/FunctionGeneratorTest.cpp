@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -330,6 +331,59 @@ TEST(FunctionGeneratorTest, UnobservedDisplayRecordsMatchTheObservedOnes)
         }
         EXPECT_FALSE(recorder.calls.empty()) << c.name;
         observed.RemoveObserver(recorder);
+    }
+}
+
+// Blocks read copies of "Bipolar" and "Scale" and keep their display values
+// back: a write by any path reaches the next block, and a record handed out
+// holds the last block's display value.
+TEST(FunctionGeneratorTest, WritesBetweenBlocksReachTheNextBlockByEveryPath)
+{
+    const struct
+    {
+        const char* name;
+        void (*write)(Generator& g, uint32_t index, float value);
+    } paths[] = {
+        {"SetParameterValue", [](Generator& g, uint32_t index, float value) { g.SetParameterValue(index, value); }},
+        {"through ParameterRecord",
+         [](Generator& g, uint32_t index, float value)
+         {
+             ModuleParam* record = g.ParameterRecord(index);
+             record->value = value;
+             record->valueState = ValueNewer;
+         }},
+    };
+    const std::pair<uint32_t, float> writes[] = {{Generator::kBipolar, 1.0f}, {Generator::kScale, -0.5f}};
+    for (const auto& [index, value] : writes)
+    {
+        auto running = [](Generator& g)
+        {
+            SetShape(g, {{0.0f, 0.2f}, {0.4f, 1.0f}, {0.0f, 0.6f}});
+            g.SetParameterValue(IGenerator::kMode, IGenerator::kLoop);
+            g.SetParameterValue(IGenerator::kRateUnSynced, 4.0f);
+        };
+        Generator unchanged;
+        running(unchanged);
+        Rig unchangedRig(unchanged);
+        unchangedRig.Run(4);
+        std::vector<float> reference;
+        for (const auto& path : paths)
+        {
+            Generator g;
+            running(g);
+            Rig rig(g);
+            rig.Run(3);
+            path.write(g, index, value);
+            rig.Run(1);
+            const std::vector<float> last(rig.values.end() - kBlock, rig.values.end());
+            EXPECT_NE(last, std::vector<float>(unchangedRig.values.end() - kBlock, unchangedRig.values.end()))
+                << path.name << ", " << index;
+            if (reference.empty())
+                reference = last;
+            EXPECT_EQ(last, reference) << path.name << ", " << index;
+            EXPECT_EQ(g.ParameterRecord(Generator::kOutputValue)->PeekValue(), std::clamp(g.Output(), -1.0f, 1.0f))
+                << path.name << ", " << index;
+        }
     }
 }
 

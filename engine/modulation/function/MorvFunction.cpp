@@ -27,7 +27,7 @@ std::string FunctionName(uint32_t index)
 
 } // namespace
 
-MorvFunction::MorvFunction(uint32_t index) : ModuleContainer(FunctionName(index), 2, 2, OwnParams(), "")
+MorvFunction::MorvFunction(uint32_t index) : RecordWriteTracker(FunctionName(index), 2, 2, OwnParams(), "")
 {
     Generator& generator = GetGenerator();
     // An ended one-shot holds its last point rather than its start.
@@ -111,13 +111,16 @@ bool MorvFunction::Process(const dsp::ProcessContext& context)
         return true;
     }
 
+    const BlockValues& own = ReadBlockValues();
     amountSmoother.SetTarget(
-        extraParams[kRealAmount - kChildParameterCount].GetModulatedValue(context, kAmountInput));
+        context.ActiveInput(kAmountInput) != nullptr
+            ? extraParams[kRealAmount - kChildParameterCount].GetModulatedValue(context, kAmountInput)
+            : own.amount);
     dsp::ProcessSubModule(GetGenerator(), generatorContext);
 
     float value = 0.0f;
     // A disabled function holds its amount where it was.
-    if (OwnNormalized(kEnable) >= 0.5f)
+    if (own.enabled)
     {
         const float* raw =
             context.outputs != nullptr && context.outputCount > 0 ? context.outputs[0] : nullptr;
@@ -127,6 +130,18 @@ bool MorvFunction::Process(const dsp::ProcessContext& context)
     if (context.outputs != nullptr && context.outputCount > 1 && context.outputs[1] != nullptr)
         context.outputs[1][0] = value;
     return true;
+}
+
+const MorvFunction::BlockValues& MorvFunction::ReadBlockValues()
+{
+    // Writes reach the own records only through the container.
+    if (CopiesStale())
+    {
+        blockValues.amount = extraParams[kRealAmount - kChildParameterCount].GetValue();
+        blockValues.enabled = OwnNormalized(kEnable) >= 0.5f;
+        CopiesTaken();
+    }
+    return blockValues;
 }
 
 } // namespace Brenvik::Processor

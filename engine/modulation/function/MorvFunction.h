@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/framework/ModuleContainer.h"
+#include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/SmootherLPF.h"
 #include "engine/modulation/function/FunctionGenerator.h"
 
@@ -17,7 +18,7 @@ namespace Brenvik::Processor
 // Input 1 modulates "RealAmount" (input 0 reaches the generator unread).
 // Output 0 receives the generator's raw value, output 1 (first frame) the
 // scaled value of the block.
-class MorvFunction final : public dsp::ModuleContainer<dsp::FunctionGenerator<16u, false>>
+class MorvFunction final : public dsp::RecordWriteTracker<dsp::ModuleContainer<dsp::FunctionGenerator<16u, false>>>
 {
 public:
     using Generator = dsp::FunctionGenerator<16u, false>;
@@ -56,10 +57,22 @@ public:
     dsp::SmootherLPF amountSmoother;
 
 private:
+    // What a block reads of the own records, copied when a write made the
+    // copies stale.
+    struct BlockValues
+    {
+        float amount = 0.0f;
+        bool enabled = false;
+    };
+
+    // Audio thread.
+    const BlockValues& ReadBlockValues();
     static std::vector<dsp::ModuleParam> OwnParams();
     bool OwnChanged(Param param) const { return paramChanged[param - kChildParameterCount] != 0; }
     // Audio thread.
     void ApplyLoop();
+
+    BlockValues blockValues;
 };
 
 } // namespace Brenvik::Processor
