@@ -14,7 +14,7 @@ function(_morv_test_program_options target)
   # unique per program). In a batch a test file is an included file, where GCC
   # takes a TEST_F class deriving from a fixture in an anonymous namespace for
   # a header's class with internal-linkage parts: a false alarm here.
-  if(MORV_UNITY)
+  if(MORV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()

@@ -130,7 +130,6 @@ private:
     alignas(64) std::atomic<size_t> mWrite{0};
     alignas(64) std::atomic<size_t> mRead{0};
     alignas(64) std::atomic<uint64_t> mDropped{0};
-    uint64_t mReportedDrops = 0;
 };
 
 // The process's ring (one per library that links this code).

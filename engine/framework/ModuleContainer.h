@@ -119,8 +119,8 @@ public:
 
     void SetSampleRate(float sampleRate, uint32_t blockSize) override
     {
-        const auto [childRate, childBlockSize] = GetChildRates(sampleRate, blockSize);
-        ForEachChild([&](Module& child) { child.SetSampleRate(childRate, childBlockSize); });
+        const auto childRates = GetChildRates(sampleRate, blockSize);
+        ForEachChild([&](Module& child) { child.SetSampleRate(childRates.first, childRates.second); });
         OnSampleRateChanged(sampleRate, blockSize);
         OnReset(true);
         dirty = true;

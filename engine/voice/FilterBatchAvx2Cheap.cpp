@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <immintrin.h>
 
+#include "engine/voice/Avx2Region.h"
 #include "engine/voice/Decimator.h"
 #include "engine/voice/Filter.h"
 #include "engine/voice/FilterBatch.h"
 #include "engine/voice/LaneKernels.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+MORV_AVX2_REGION_BEGIN
 #define MORV_LANES_AVX2 1
 
 #include "engine/voice/FilterBatchKernel.h"
@@ -27,4 +27,4 @@ void RenderFilterGroupCheap(FilterBatch::Block* const* group, uint32_t size, boo
 
 } // namespace Brenvik::Processor::Avx2Kernels
 
-#pragma GCC pop_options
+MORV_AVX2_REGION_END

@@ -39,8 +39,16 @@ void ExpectLanesMatchScalar(const CurveRow& row, FilterTestVec lanes, float (*sc
     alignas(16) float out[kFilterTestLanes];
     Lanes::StoreArray(lanes, out);
     for (uint32_t l = 0; l < kFilterTestLanes; ++l)
-        EXPECT_EQ(FilterTestBits(out[l]), FilterTestBits(scalar(row.lanes[l])))
-            << row.name << ", lane " << l << " of " << row.lanes[l];
+    {
+        const float expected = scalar(row.lanes[l]);
+        // A NaN's sign is not the arithmetic's to keep: compilers may swap
+        // the operands of an addition, and x86 passes on the first NaN.
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(out[l])) << row.name << ", lane " << l << " of " << row.lanes[l];
+        else
+            EXPECT_EQ(FilterTestBits(out[l]), FilterTestBits(expected))
+                << row.name << ", lane " << l << " of " << row.lanes[l];
+    }
 }
 
 FilterTestVec FilterTestLoad(const CurveRow& row)

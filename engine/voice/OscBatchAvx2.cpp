@@ -6,13 +6,13 @@
 #include <cstring>
 #include <immintrin.h>
 
+#include "engine/voice/Avx2Region.h"
 #include "engine/voice/Decimator.h"
 #include "engine/voice/LaneKernels.h"
 #include "engine/voice/MorvOsc.h"
 #include "engine/voice/OscBatch.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+MORV_AVX2_REGION_BEGIN
 #define MORV_LANES_AVX2 1
 
 #include "engine/voice/OscLanes.h"
@@ -35,4 +35,4 @@ void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampl
 
 } // namespace Brenvik::Processor::Avx2Kernels
 
-#pragma GCC pop_options
+MORV_AVX2_REGION_END

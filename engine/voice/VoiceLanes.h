@@ -5,7 +5,7 @@
 
 // Lane arithmetic for the voice batches. A translation unit that defines
 // MORV_LANES_AVX2 includes this header (and every header built on it) after
-// `#pragma GCC target("avx2")`: its 256-bit forms exist only there, and only
+// MORV_AVX2_REGION_BEGIN (Avx2Region.h): its 256-bit forms exist only there, and only
 // code reached after a CPU check calls them. The inline namespace keeps the
 // two compilations of the header apart at link time, so that no function
 // compiled for AVX2 can stand in for its SSE2 twin.

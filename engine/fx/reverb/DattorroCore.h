@@ -139,7 +139,6 @@ private:
     float sizeMin = 0.1f;
     float sizeMax = 1.9f;
     bool excursionSettled = false;
-    float dampingCoefficient = 0.0f;
 };
 
 } // namespace Brenvik::dsp

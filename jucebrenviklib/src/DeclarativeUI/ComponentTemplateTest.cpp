@@ -183,7 +183,7 @@ TEST(ComponentTemplateTest, MalformedTemplatesAndInstancesAreRefused)
                                                       <template id="loop"><if constant="1"><template:loop/></if></template>
                                                       <template id="ping"><template:pong/></template>
                                                       <template id="pong"><template:ping/></template></templates>)"));
-        const std::string error = ErrorOf([&] { context.Walk("<parent>" + xml + "</parent>"); });
+        const std::string error = ErrorOf([&, &xml = xml] { context.Walk("<parent>" + xml + "</parent>"); });
         EXPECT_EQ(error.rfind(message, 0), 0u) << xml << " gives " << error;
     }
 }

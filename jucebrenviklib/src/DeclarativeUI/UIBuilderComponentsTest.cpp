@@ -341,7 +341,8 @@ TEST_F(UIBuilderComponentsTest, RequiredComponentsAreFoundOrNamedInTheError)
     for (const auto& [arguments, expected] : cases)
     {
         const std::string error = testing::ErrorOf(
-            [&] { UIBuilderUtils::GetRequiredComponent(shared, "Baz", arguments.first, arguments.second); });
+            [&, &arguments = arguments]
+            { UIBuilderUtils::GetRequiredComponent(shared, "Baz", arguments.first, arguments.second); });
         EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
     }
 }

@@ -111,7 +111,8 @@ TEST(UIBuilderUtilsTest, MalformedControlElementsAreRefused)
     for (const auto& [xml, flags, message] : cases)
     {
         BracketContext shared;
-        const std::string error = ErrorOf([&] { Walk("<parent>" + xml + "</parent>", shared, {}, flags); });
+        const std::string error = ErrorOf([&, &flags = flags, &xml = xml]
+                                          { Walk("<parent>" + xml + "</parent>", shared, {}, flags); });
         EXPECT_EQ(error.rfind(message, 0), 0u) << xml << " gives " << error;
     }
     SShared shared;

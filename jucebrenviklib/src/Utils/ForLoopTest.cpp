@@ -113,8 +113,8 @@ TEST(ForLoopTest, MalformedLoopsAreRefused)
         SShared shared;
         shared.SetSyntaxVersion(2);
         shared.mStringConstants["TAKEN"] = "t";
-        EXPECT_EQ(ErrorOf([&] { Steps(xml, {}, shared); }).rfind(message, 0), 0u)
-            << xml << " gives " << ErrorOf([&] { Steps(xml, {}, shared); });
+        EXPECT_EQ(ErrorOf([&, &xml = xml] { Steps(xml, {}, shared); }).rfind(message, 0), 0u)
+            << xml << " gives " << ErrorOf([&, &xml = xml] { Steps(xml, {}, shared); });
     }
 }
 

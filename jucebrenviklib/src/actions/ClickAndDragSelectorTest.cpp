@@ -177,7 +177,7 @@ TEST_F(ClickAndDragSelectorTest, FaultyDescriptionsAreRefused)
     };
     for (const auto& [children, message] : cases)
     {
-        const std::string error = ErrorOf([&] { Create(children); });
+        const std::string error = ErrorOf([&, &children = children] { Create(children); });
         EXPECT_NE(error.find(message), std::string::npos) << children << " -> " << error;
     }
     const Fragment fragment(R"(<click_and_drag_selector parent-name="Q"/>)");

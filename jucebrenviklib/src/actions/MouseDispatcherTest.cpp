@@ -139,7 +139,7 @@ TEST_F(MouseDispatcherTest, FaultyDescriptionsAreRefused)
     };
     for (const auto& [xml, message] : cases)
     {
-        const std::string error = ErrorOf([&] { Create(xml); });
+        const std::string error = ErrorOf([&, &xml = xml] { Create(xml); });
         EXPECT_NE(error.find(message), std::string::npos) << xml << " -> " << error;
     }
 }

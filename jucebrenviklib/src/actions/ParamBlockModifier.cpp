@@ -212,8 +212,7 @@ ParamBlockModifier::ParamBlockModifier(const std::string& name,
 {
     for (size_t i = 0; i < mControllers.size(); ++i)
         mEntryOfId.emplace(static_cast<uint32_t>(mControllers[i].paramId), i);
-    const auto guarded = [this](const char* where, auto body)
-    { DeclarativeUI::GuardCallback(where, body); };
+    const auto guarded = [](const char* where, auto body) { DeclarativeUI::GuardCallback(where, body); };
     RegisterSlot<void(int)>("ResetBlock", e_void_int,
                             std::function<void(int)>([this, guarded](int i)
                                                      { guarded("ResetBlock", [&] { ResetBlock(i); }); }));

@@ -84,7 +84,7 @@ public:
     void NextBlock() { mSent = std::move(mPending); mPending.clear(); }
 
 private:
-    class Queue : public Steinberg::Vst::IParamValueQueue
+    class Queue final : public Steinberg::Vst::IParamValueQueue
     {
     public:
         Queue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) : mId(id), mValue(value) {}

@@ -114,7 +114,7 @@ private:
     IGuiParamManager* mManager;
     JuceBrenvikLib::IViewControlled* mBinding;
     const ParamDescriptor* mDescriptor;
-    ParamMappingMgr* mMappingManager;
+    [[maybe_unused]] ParamMappingMgr* mMappingManager;
 };
 
 } // namespace Brenvik::WrapperLib

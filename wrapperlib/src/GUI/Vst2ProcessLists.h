@@ -30,7 +30,7 @@ private:
 };
 
 // One parameter's points within a block.
-class Vst2ParamValueQueue : public Steinberg::Vst::IParamValueQueue
+class Vst2ParamValueQueue final : public Steinberg::Vst::IParamValueQueue
 {
 public:
     static constexpr size_t kMaxPoints = 16;

@@ -54,7 +54,7 @@ bool EqualNoCase(const char* a, const char* b)
 } // namespace
 
 // The host's editor window around the controller's view.
-class Vst2EditorWrapper : public IPlugFrame
+class Vst2EditorWrapper final : public IPlugFrame
 {
 public:
     Vst2EditorWrapper(Vst2Wrapper& wrapper, IEditController* controller) : mWrapper(wrapper), mController(controller)

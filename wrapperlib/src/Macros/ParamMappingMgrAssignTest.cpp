@@ -100,7 +100,7 @@ TEST_F(ParamMappingMgrAssignTest, EditedMacroIndexes)
     const std::pair<int32_t, float> cases[] = {{1, 1.0f}, {0, 0.0f}};
     for (const auto& [index, value] : cases)
     {
-        OnMessageThread([&] { manager->SetEditedMacroIndex(index); });
+        OnMessageThread([&, &index = index] { manager->SetEditedMacroIndex(index); });
         EXPECT_FLOAT_EQ(Value(M::kMacroEdited), value) << index;
     }
     // A macro the list does not hold leaves the selection.

@@ -432,7 +432,7 @@ public:
     // one); ids of 4000000 and up, and failed lookups, give the default.
     const ParamDescriptor& GetParamDescriptorById(uint32_t id) override;
     const ParamDescriptor& GetParamDescriptor(uint32_t id, std::optional<int32_t> instrumentId);
-    int32_t GetSlotInstrumentId(uint32_t slot) const;
+    int32_t GetSlotInstrumentId(uint32_t slot) const override;
 
     // IPlugInsOwner: binding an engine sends the values the controller
     // holds (a default preset or a restored state), not the descriptors'.

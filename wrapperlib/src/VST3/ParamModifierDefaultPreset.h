@@ -4,7 +4,7 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
-class PresetData;
+struct PresetData;
 }
 
 namespace Brenvik::WrapperLib

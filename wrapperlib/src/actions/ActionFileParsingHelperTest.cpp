@@ -60,7 +60,9 @@ TEST(ActionFileParsingHelperTest, UnsupportedKindStopsAndFaultsThrow)
     for (const auto& [constants, message] : cases)
     {
         ActionsContext fresh;
-        EXPECT_NE(ErrorOf([&] { Parse(constants, fresh); }).find(message), std::string::npos) << constants;
+        EXPECT_NE(ErrorOf([&, &constants = constants] { Parse(constants, fresh); }).find(message),
+                  std::string::npos)
+            << constants;
     }
 }
 

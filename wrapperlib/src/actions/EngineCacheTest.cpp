@@ -96,7 +96,8 @@ TEST(EngineCacheTest, DeclarationFaultsThrow)
     for (const auto& [xml, message] : cases)
     {
         ::Brenvik::testing::LogCapture capture({"description"});
-        rig.Run([&] { EXPECT_NE(rig.ErrorOf(&CreateCache, xml).find(message), std::string::npos) << xml; });
+        rig.Run([&, &message = message, &xml = xml]
+                { EXPECT_NE(rig.ErrorOf(&CreateCache, xml).find(message), std::string::npos) << xml; });
         if (xml.find("NoSuch") != std::string::npos)
         {
             EXPECT_EQ(capture.Matching("ProcessorDescriptors: processor not found: NoSuchProcessor").size(),

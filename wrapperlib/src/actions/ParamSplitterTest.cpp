@@ -81,7 +81,8 @@ TEST(ParamSplitterTest, BitPatterns)
     for (const auto& [pattern, message] : faults)
     {
         ParamSplitter::SplitCase bad;
-        EXPECT_NE(testing::ErrorOf([&] { ParamSplitter::ParseBitPattern(pattern, bad); }).find(message),
+        EXPECT_NE(testing::ErrorOf([&, &pattern = pattern] { ParamSplitter::ParseBitPattern(pattern, bad); })
+                      .find(message),
                   std::string::npos)
             << pattern;
     }

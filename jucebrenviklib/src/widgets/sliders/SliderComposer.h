@@ -51,7 +51,7 @@ public:
         if (this->mNoAlphaHitTest)
             return true;
         const bool view = View::hitTest(x, y);
-        const bool features = (static_cast<const Features&>(*this).HitTest(x, y) & ... & true);
+        const bool features = (static_cast<const Features&>(*this).HitTest(x, y) && ... && true);
         return view && features;
     }
 

@@ -245,7 +245,7 @@ void WithFader::SetAttributes(const XmlNode* node, const std::string& name, Decl
     {
         slider.RegisterSlot(slotName, e_void_string,
                             std::function<void(const std::string&)>(
-                                [&slider, name, slotName, apply](const std::string& text)
+                                [name, slotName, apply](const std::string& text)
                                 {
                                     try
                                     {

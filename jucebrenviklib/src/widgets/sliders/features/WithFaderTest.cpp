@@ -47,6 +47,7 @@ public:
     using WithFader::mShape;
     using WithFader::mSize;
 
+    using SliderOf<ISlider, Fader>::Paint;
     // Only what the features draw: the plain view paints nothing.
     juce::Image Paint()
     {

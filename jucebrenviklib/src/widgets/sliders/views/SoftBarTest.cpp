@@ -48,6 +48,7 @@ public:
         return offered >= 0 ? offered : paramId;
     }
 
+    using SoftBar::Paint;
     juce::Image Paint()
     {
         juce::Image image(juce::Image::ARGB, getWidth(), getHeight(), true);

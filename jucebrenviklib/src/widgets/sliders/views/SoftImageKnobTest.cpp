@@ -42,6 +42,7 @@ public:
     bool IsDragInProgress() const override { return dragging; }
     juce::Colour GetDisplayedMidiOverlayColour() override { return midiOverlay; }
 
+    using SoftImageKnob::Paint;
     juce::Image Paint(const std::function<void(juce::Graphics&)>& draw)
     {
         juce::Image image(juce::Image::ARGB, getWidth(), getHeight(), true);

@@ -51,6 +51,7 @@ public:
     using SoftKnob::ArcPiece;
     using SoftKnob::DrawArc;
 
+    using SoftKnob::Paint;
     juce::Image Paint()
     {
         juce::Image image(juce::Image::ARGB, getWidth(), getHeight(), true);

@@ -1,0 +1,13 @@
+#pragma once
+
+// Opens and closes the part of a unit that is compiled for AVX2. GCC takes
+// target options; clang has none and puts the target on every function
+// declared in between instead, templates included.
+#if defined(__clang__)
+#define MORV_AVX2_REGION_BEGIN                                                                               \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define MORV_AVX2_REGION_END _Pragma("clang attribute pop")
+#else
+#define MORV_AVX2_REGION_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define MORV_AVX2_REGION_END _Pragma("GCC pop_options")
+#endif
