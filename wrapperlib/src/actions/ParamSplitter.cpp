@@ -162,7 +162,11 @@ void ParamSplitter::SplitSource(const ParamValue& value)
             const uint64_t width = static_cast<uint64_t>(variable.endBit - variable.lowestBit);
             const uint64_t bits =
                 (static_cast<uint64_t>(index) >> variable.lowestBit) & ((uint64_t{1} << width) - 1);
-            variables["_" + std::string(1, name) + "_"] = static_cast<double>(bits);
+            // Built in steps: GCC 12 warns falsely (-Wrestrict) on "_" + s + "_".
+            std::string key(1, '_');
+            key += name;
+            key += '_';
+            variables[key] = static_cast<double>(bits);
         }
         double result = 0.0;
         try
