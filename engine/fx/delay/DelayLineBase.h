@@ -42,8 +42,9 @@ public:
         silenceValue = T(0);
     }
 
-    // Audio thread. An unsized line ignores writes.
-    void Write(T x)
+    // Audio thread. An unsized line ignores writes. Readers call these once
+    // per tap and sample, so they are always inlined.
+    [[gnu::always_inline]] void Write(T x)
     {
         if (size == 0)
             return;
@@ -55,7 +56,7 @@ public:
     }
 
     // Audio thread. An unsized line reads silence.
-    T Read(int32_t distance) const
+    [[gnu::always_inline]] T Read(int32_t distance) const
     {
         if (size == 0)
             return silenceValue;
@@ -66,7 +67,7 @@ public:
     // 4-point, 5th-order osculating interpolation at distance + fraction, f
     // in [0, 1). The newest tap lies one sample closer than the distance.
     // Audio thread.
-    T ReadInterpolated(int32_t distance, T f) const
+    [[gnu::always_inline]] T ReadInterpolated(int32_t distance, T f) const
     {
         const T ym1 = Read(distance - 1);
         const T y0 = Read(distance);
@@ -83,7 +84,7 @@ public:
 
     // First-order all-pass fractional read; it keeps one state, so a line
     // serves one reader that reads once per sample. Audio thread.
-    T ReadAllpass(int32_t distance, T f)
+    [[gnu::always_inline]] T ReadAllpass(int32_t distance, T f)
     {
         const T y = (Read(distance) - allpassState) * (T(1) - f) / (T(1) + f) + Read(distance + 1);
         allpassState = y;
@@ -126,19 +127,23 @@ public:
     T silenceValue = T(0);
 
 private:
-    // True modulo of writeIndex - distance; the common case needs one
-    // correction, far distances fall back to a division.
-    int32_t Position(int32_t distance) const
+    // True modulo of writeIndex - distance; a distance within the length
+    // needs at most one correction, far ones fall back to a division.
+    [[gnu::always_inline]] int32_t Position(int32_t distance) const
     {
-        int64_t p = static_cast<int64_t>(writeIndex) - distance;
+        const int64_t p = static_cast<int64_t>(writeIndex) - distance;
+        if (static_cast<uint64_t>(p) < static_cast<uint64_t>(size))
+            return static_cast<int32_t>(p);
+        if (static_cast<uint64_t>(p + size) < static_cast<uint64_t>(size))
+            return static_cast<int32_t>(p + size);
+        return FarPosition(p);
+    }
+
+    [[gnu::noinline]] int32_t FarPosition(int64_t p) const
+    {
+        p %= size;
         if (p < 0)
             p += size;
-        if (p < 0 || p >= size)
-        {
-            p %= size;
-            if (p < 0)
-                p += size;
-        }
         return static_cast<int32_t>(p);
     }
 };

@@ -293,7 +293,7 @@ void DattorroCore::RunPredelay(const float* input, uint32_t n)
     }
 }
 
-float DattorroCore::AllpassStep(Allpass& ap, float x, bool gliding)
+inline float DattorroCore::AllpassStep(Allpass& ap, float x, bool gliding)
 {
     const float v = gliding ? Lerp(ap.line, ap.length, ap.fraction) : ap.line.Read(ap.length);
     const float w = x - ap.g * v;
@@ -301,7 +301,7 @@ float DattorroCore::AllpassStep(Allpass& ap, float x, bool gliding)
     return ap.g * w + v;
 }
 
-float DattorroCore::ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding)
+inline float DattorroCore::ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding)
 {
     const float d = ap.lengthF + (gliding ? ap.fraction : 0.0f) + offset;
     const int32_t D = static_cast<int32_t>(d);

@@ -96,10 +96,11 @@ private:
     void UpdateLengths();
     void FillOscillators(uint32_t n);
     void RunPredelay(const float* input, uint32_t n);
-    float AllpassStep(Allpass& ap, float x, bool gliding);
-    float ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding);
+    // Per-sample steps of the tank, inlined into its loop.
+    [[gnu::always_inline]] float AllpassStep(Allpass& ap, float x, bool gliding);
+    [[gnu::always_inline]] float ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding);
 
-    static float Lerp(const DelayLineBase<float>& line, int32_t k, float f)
+    [[gnu::always_inline]] static float Lerp(const DelayLineBase<float>& line, int32_t k, float f)
     {
         const float a = line.Read(k);
         return a + f * (line.Read(k + 1) - a);
