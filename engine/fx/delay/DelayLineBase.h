@@ -64,6 +64,22 @@ public:
         return i < writtenLimit || i >= silentEnd ? storage[i] : silenceValue;
     }
 
+    // True once every position was written since the last reset; from then
+    // on until the next reset, reads need no silence test and writes no
+    // bookkeeping, which the Written variants skip.
+    bool WrittenThrough() const { return size > 0 && writtenLimit >= silentEnd; }
+
+    // Audio thread; only while WrittenThrough().
+    [[gnu::always_inline]] T ReadWritten(int32_t distance) const { return storage[Position(distance)]; }
+
+    // Audio thread; only while WrittenThrough().
+    [[gnu::always_inline]] void WriteWritten(T x)
+    {
+        storage[writeIndex] = x;
+        if (++writeIndex == size)
+            writeIndex = 0;
+    }
+
     // 4-point, 5th-order osculating interpolation at distance + fraction, f
     // in [0, 1). The newest tap lies one sample closer than the distance.
     // Audio thread.

@@ -288,27 +288,96 @@ void DattorroCore::RunPredelay(const float* input, uint32_t n)
     {
         const float d = predelayDistance[i];
         const int32_t D = static_cast<int32_t>(d);
-        predelayOut[i] = D < 1 ? input[i] : Lerp(line, D, d - static_cast<float>(D));
+        predelayOut[i] = D < 1 ? input[i] : Lerp<false>(line, D, d - static_cast<float>(D));
         line.Write(input[i]);
     }
 }
 
-inline float DattorroCore::AllpassStep(Allpass& ap, float x, bool gliding)
+template <bool kWritten> inline float DattorroCore::AllpassStep(Allpass& ap, float x, bool gliding)
 {
-    const float v = gliding ? Lerp(ap.line, ap.length, ap.fraction) : ap.line.Read(ap.length);
-    const float w = x - ap.g * v;
-    ap.line.Write(w);
-    return ap.g * w + v;
+    const float g = ap.g;
+    const float v = gliding ? Lerp<kWritten>(ap.line, ap.length, ap.fraction) : ReadLine<kWritten>(ap.line, ap.length);
+    const float w = x - g * v;
+    WriteLine<kWritten>(ap.line, w);
+    return g * w + v;
 }
 
+template <bool kWritten>
 inline float DattorroCore::ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding)
 {
+    const float g = ap.g;
     const float d = ap.lengthF + (gliding ? ap.fraction : 0.0f) + offset;
     const int32_t D = static_cast<int32_t>(d);
-    const float v = D < 1 ? ap.line.Read(1) : Lerp(ap.line, D, d - static_cast<float>(D));
-    const float w = x - ap.g * v;
-    ap.line.Write(w);
-    return ap.g * w + v;
+    const float v = D < 1 ? ReadLine<kWritten>(ap.line, 1) : Lerp<kWritten>(ap.line, D, d - static_cast<float>(D));
+    const float w = x - g * v;
+    WriteLine<kWritten>(ap.line, w);
+    return g * w + v;
+}
+
+bool DattorroCore::TankWrittenThrough() const
+{
+    for (const TankDelay* delay : {&A1, &A2, &B1, &B2})
+        if (!delay->line.WrittenThrough())
+            return false;
+    for (const Allpass* ap : {&I1, &I2, &I3, &I4, &AM, &AP, &BM, &BP})
+        if (!ap->line.WrittenThrough())
+            return false;
+    return true;
+}
+
+// kWritten runs only on blocks that start settled in size, which then stays
+// for the block, with every line written through.
+template <bool kWritten> void DattorroCore::RunTank(uint32_t n, float a, float* outLeft, float* outRight)
+{
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const bool gliding = !kWritten && sizeSmoother.target != sizeSmoother.current;
+        if (gliding)
+        {
+            const float next = sizeSmoother.Next();
+            if (next != size)
+            {
+                size = next;
+                UpdateLengths();
+            }
+        }
+
+        float x = predelayOut[i];
+        x = AllpassStep<kWritten>(I1, x, gliding);
+        x = AllpassStep<kWritten>(I2, x, gliding);
+        x = AllpassStep<kWritten>(I3, x, gliding);
+        const float J = AllpassStep<kWritten>(I4, x, gliding);
+        const float u = decayBlock[i];
+
+        const float fromB = gliding ? Lerp<kWritten>(B2.line, B2.length - 1, B2.fraction)
+                                    : ReadLine<kWritten>(B2.line, B2.length - 1);
+        const float am = ModulatedAllpassStep<kWritten>(AM, u * fromB + J, oscillatorA[i], gliding);
+        const float zA =
+            gliding ? Lerp<kWritten>(A1.line, A1.length, A1.fraction) : ReadLine<kWritten>(A1.line, A1.length);
+        WriteLine<kWritten>(A1.line, am);
+        dampingA = a * dampingA + (1.0f - a) * zA;
+        WriteLine<kWritten>(A2.line, AllpassStep<kWritten>(AP, dampingA, gliding));
+
+        const float fromA = gliding ? Lerp<kWritten>(A2.line, A2.length - 1, A2.fraction)
+                                    : ReadLine<kWritten>(A2.line, A2.length - 1);
+        const float bm = ModulatedAllpassStep<kWritten>(BM, u * fromA + J, oscillatorB[i], gliding);
+        const float zB =
+            gliding ? Lerp<kWritten>(B1.line, B1.length, B1.fraction) : ReadLine<kWritten>(B1.line, B1.length);
+        WriteLine<kWritten>(B1.line, bm);
+        dampingB = a * dampingB + (1.0f - a) * zB;
+        WriteLine<kWritten>(B2.line, AllpassStep<kWritten>(BP, dampingB, gliding));
+
+        float sums[2] = {0.0f, 0.0f};
+        for (uint32_t t = 0; t < 14; ++t)
+        {
+            const Tap& tap = taps[t];
+            const float value = gliding ? Lerp<kWritten>(*tap.line, tap.position, tap.fraction)
+                                        : ReadLine<kWritten>(*tap.line, tap.position);
+            sums[t / 7] += tap.sign * value;
+        }
+        outLeft[i] = sums[0];
+        outRight[i] = sums[1];
+    }
 }
 
 bool DattorroCore::Process(const ProcessContext& context)
@@ -350,54 +419,10 @@ bool DattorroCore::Process(const ProcessContext& context)
 
     RunPredelay(tankInput, n);
 
-    float* outLeft = context.outputs[0];
-    float* outRight = context.outputs[1];
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        const bool gliding = sizeSmoother.target != sizeSmoother.current;
-        if (gliding)
-        {
-            const float next = sizeSmoother.Next();
-            if (next != size)
-            {
-                size = next;
-                UpdateLengths();
-            }
-        }
-
-        float x = predelayOut[i];
-        x = AllpassStep(I1, x, gliding);
-        x = AllpassStep(I2, x, gliding);
-        x = AllpassStep(I3, x, gliding);
-        const float J = AllpassStep(I4, x, gliding);
-        const float u = decayBlock[i];
-
-        const float fromB =
-            gliding ? Lerp(B2.line, B2.length - 1, B2.fraction) : B2.line.Read(B2.length - 1);
-        const float am = ModulatedAllpassStep(AM, u * fromB + J, oscillatorA[i], gliding);
-        const float zA = gliding ? Lerp(A1.line, A1.length, A1.fraction) : A1.line.Read(A1.length);
-        A1.line.Write(am);
-        dampingA = a * dampingA + (1.0f - a) * zA;
-        A2.line.Write(AllpassStep(AP, dampingA, gliding));
-
-        const float fromA =
-            gliding ? Lerp(A2.line, A2.length - 1, A2.fraction) : A2.line.Read(A2.length - 1);
-        const float bm = ModulatedAllpassStep(BM, u * fromA + J, oscillatorB[i], gliding);
-        const float zB = gliding ? Lerp(B1.line, B1.length, B1.fraction) : B1.line.Read(B1.length);
-        B1.line.Write(bm);
-        dampingB = a * dampingB + (1.0f - a) * zB;
-        B2.line.Write(AllpassStep(BP, dampingB, gliding));
-
-        float sums[2] = {0.0f, 0.0f};
-        for (uint32_t t = 0; t < 14; ++t)
-        {
-            const Tap& tap = taps[t];
-            const float value = gliding ? Lerp(*tap.line, tap.position, tap.fraction) : tap.line->Read(tap.position);
-            sums[t / 7] += tap.sign * value;
-        }
-        outLeft[i] = sums[0];
-        outRight[i] = sums[1];
-    }
+    if (sizeSmoother.target == sizeSmoother.current && TankWrittenThrough())
+        RunTank<true>(n, a, context.outputs[0], context.outputs[1]);
+    else
+        RunTank<false>(n, a, context.outputs[0], context.outputs[1]);
     return true;
 }
 

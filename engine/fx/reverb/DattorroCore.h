@@ -96,15 +96,37 @@ private:
     void UpdateLengths();
     void FillOscillators(uint32_t n);
     void RunPredelay(const float* input, uint32_t n);
-    // Per-sample steps of the tank, inlined into its loop.
-    [[gnu::always_inline]] float AllpassStep(Allpass& ap, float x, bool gliding);
-    [[gnu::always_inline]] float ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding);
+    // Per-sample steps of the tank, inlined into its loop. Written: every
+    // line of the tank is written through, so reads skip the silence test.
+    template <bool kWritten>
+    [[gnu::always_inline]] static float ReadLine(const DelayLineBase<float>& line, int32_t distance)
+    {
+        if constexpr (kWritten)
+            return line.ReadWritten(distance);
+        else
+            return line.Read(distance);
+    }
 
+    template <bool kWritten> [[gnu::always_inline]] static void WriteLine(DelayLineBase<float>& line, float x)
+    {
+        if constexpr (kWritten)
+            line.WriteWritten(x);
+        else
+            line.Write(x);
+    }
+
+    template <bool kWritten>
     [[gnu::always_inline]] static float Lerp(const DelayLineBase<float>& line, int32_t k, float f)
     {
-        const float a = line.Read(k);
-        return a + f * (line.Read(k + 1) - a);
+        const float a = ReadLine<kWritten>(line, k);
+        return a + f * (ReadLine<kWritten>(line, k + 1) - a);
     }
+
+    template <bool kWritten> [[gnu::always_inline]] float AllpassStep(Allpass& ap, float x, bool gliding);
+    template <bool kWritten>
+    [[gnu::always_inline]] float ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding);
+    bool TankWrittenThrough() const;
+    template <bool kWritten> void RunTank(uint32_t n, float a, float* outLeft, float* outRight);
 
     TankDelay predelay;
     TankDelay A1, A2, B1, B2;

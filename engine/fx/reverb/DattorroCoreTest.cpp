@@ -208,7 +208,8 @@ TEST(DattorroCoreTest, ResetDiscardsTheTail)
     DattorroCore core;
     core.SetSampleRate(48000.0f, kDattorroBlock);
     EffectRig rig(6, 2, kDattorroBlock);
-    rig.Render(core, UniformNoise(9600, 0.5f, kNoiseSeed));
+    // Long enough that every line was written through before the reset.
+    rig.Render(core, UniformNoise(48000, 0.5f, kNoiseSeed));
     core.Reset(false);
     const auto out = rig.Render(core, std::vector<float>(4800, 0.0f));
     EXPECT_EQ(out[0], std::vector<float>(4800, 0.0f));
