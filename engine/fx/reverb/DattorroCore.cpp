@@ -325,9 +325,46 @@ bool DattorroCore::TankWrittenThrough() const
     return true;
 }
 
+// True when no write of the block reaches a sample any output tap reads in
+// it, so the taps can be read after the block.
+bool DattorroCore::TapsOutlastBlock(uint32_t n) const
+{
+    for (const Tap& tap : taps)
+        if (tap.position < 1 || static_cast<int64_t>(tap.position) + n > tap.line->Size())
+            return false;
+    return true;
+}
+
+// Sample i of a block of n read a tap at distance p from the line as it was
+// then; after the block the same sample lies n - 1 - i further back. The taps
+// are added in the order the tank loop adds them.
+void DattorroCore::SumTapsAfterBlock(uint32_t n, float* outLeft, float* outRight) const
+{
+    std::fill(outLeft, outLeft + n, 0.0f);
+    std::fill(outRight, outRight + n, 0.0f);
+    for (uint32_t t = 0; t < 14; ++t)
+    {
+        const Tap& tap = taps[t];
+        float* out = t < 7 ? outLeft : outRight;
+        const float sign = tap.sign;
+        const float* data = tap.line->storage.data();
+        const int32_t length = tap.line->Size();
+        int32_t start = tap.line->writeIndex - tap.position - static_cast<int32_t>(n) + 1;
+        if (start < 0)
+            start += length;
+        const uint32_t first = std::min(n, static_cast<uint32_t>(length - start));
+        const float* segment = data + start;
+        for (uint32_t i = 0; i < first; ++i)
+            out[i] += sign * segment[i];
+        for (uint32_t i = first; i < n; ++i)
+            out[i] += sign * data[i - first];
+    }
+}
+
 // kWritten runs only on blocks that start settled in size, which then stays
-// for the block, with every line written through.
-template <bool kWritten> void DattorroCore::RunTank(uint32_t n, float a, float* outLeft, float* outRight)
+// for the block, with every line written through; kTapsAfter leaves the
+// output taps to SumTapsAfterBlock.
+template <bool kWritten, bool kTapsAfter> void DattorroCore::RunTank(uint32_t n, float a, float* outLeft, float* outRight)
 {
     for (uint32_t i = 0; i < n; ++i)
     {
@@ -367,6 +404,8 @@ template <bool kWritten> void DattorroCore::RunTank(uint32_t n, float a, float* 
         dampingB = a * dampingB + (1.0f - a) * zB;
         WriteLine<kWritten>(B2.line, AllpassStep<kWritten>(BP, dampingB, gliding));
 
+        if constexpr (kTapsAfter)
+            continue;
         float sums[2] = {0.0f, 0.0f};
         for (uint32_t t = 0; t < 14; ++t)
         {
@@ -419,10 +458,17 @@ bool DattorroCore::Process(const ProcessContext& context)
 
     RunPredelay(tankInput, n);
 
-    if (sizeSmoother.target == sizeSmoother.current && TankWrittenThrough())
-        RunTank<true>(n, a, context.outputs[0], context.outputs[1]);
+    float* outLeft = context.outputs[0];
+    float* outRight = context.outputs[1];
+    if (sizeSmoother.target != sizeSmoother.current || !TankWrittenThrough())
+        RunTank<false, false>(n, a, outLeft, outRight);
+    else if (outLeft == outRight || !TapsOutlastBlock(n))
+        RunTank<true, false>(n, a, outLeft, outRight);
     else
-        RunTank<false>(n, a, context.outputs[0], context.outputs[1]);
+    {
+        RunTank<true, true>(n, a, outLeft, outRight);
+        SumTapsAfterBlock(n, outLeft, outRight);
+    }
     return true;
 }
 

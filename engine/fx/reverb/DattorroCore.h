@@ -126,7 +126,9 @@ private:
     template <bool kWritten>
     [[gnu::always_inline]] float ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding);
     bool TankWrittenThrough() const;
-    template <bool kWritten> void RunTank(uint32_t n, float a, float* outLeft, float* outRight);
+    bool TapsOutlastBlock(uint32_t n) const;
+    void SumTapsAfterBlock(uint32_t n, float* outLeft, float* outRight) const;
+    template <bool kWritten, bool kTapsAfter> void RunTank(uint32_t n, float a, float* outLeft, float* outRight);
 
     TankDelay predelay;
     TankDelay A1, A2, B1, B2;
