@@ -125,9 +125,9 @@ TEST(DelayLineBaseTest, WrittenThroughLinesReadAndWriteAsTheCheckedPath)
         DelayLineBase<float> line;
         bool written;
     } cases[] = {
-        {"unsized", unsized, false},          {"one short", LineOf(6, 5), false},
-        {"full", LineOf(6, 6), true},         {"wrapped", LineOf(6, 15), true},
-        {"reset", reset, false},              {"closed by WriteAt", closedByWriteAt, true},
+        {"unsized", unsized, false},  {"one short", LineOf(6, 5), false},
+        {"full", LineOf(6, 6), true}, {"wrapped", LineOf(6, 15), true},
+        {"reset", reset, false},      {"closed by WriteAt", closedByWriteAt, true},
     };
     for (const auto& c : cases)
     {
@@ -139,7 +139,8 @@ TEST(DelayLineBaseTest, WrittenThroughLinesReadAndWriteAsTheCheckedPath)
         for (int i = 0; i < 8; ++i)
         {
             for (int32_t d = -7; d <= 13; ++d)
-                ASSERT_EQ(fast.ReadWritten(d), checked.Read(d)) << c.name << " distance " << d << " after " << i;
+                ASSERT_EQ(fast.ReadWritten(d), checked.Read(d))
+                    << c.name << " distance " << d << " after " << i;
             checked.Write(100.0f + static_cast<float>(i));
             fast.WriteWritten(100.0f + static_cast<float>(i));
             ASSERT_TRUE(fast.WrittenThrough()) << c.name;
