@@ -80,6 +80,23 @@ public:
             writeIndex = 0;
     }
 
+    // Read or ReadWritten, Write or WriteWritten, picked at compile time.
+    template <bool kWritten> [[gnu::always_inline]] T ReadAs(int32_t distance) const
+    {
+        if constexpr (kWritten)
+            return ReadWritten(distance);
+        else
+            return Read(distance);
+    }
+
+    template <bool kWritten> [[gnu::always_inline]] void WriteAs(T x)
+    {
+        if constexpr (kWritten)
+            WriteWritten(x);
+        else
+            Write(x);
+    }
+
     // 4-point, 5th-order osculating interpolation at distance + fraction, f
     // in [0, 1). The newest tap lies one sample closer than the distance.
     // Audio thread.
@@ -99,10 +116,12 @@ public:
     }
 
     // First-order all-pass fractional read; it keeps one state, so a line
-    // serves one reader that reads once per sample. Audio thread.
-    [[gnu::always_inline]] T ReadAllpass(int32_t distance, T f)
+    // serves one reader that reads once per sample. Audio thread; kWritten
+    // only while WrittenThrough().
+    template <bool kWritten = false> [[gnu::always_inline]] T ReadAllpass(int32_t distance, T f)
     {
-        const T y = (Read(distance) - allpassState) * (T(1) - f) / (T(1) + f) + Read(distance + 1);
+        const T y = (ReadAs<kWritten>(distance) - allpassState) * (T(1) - f) / (T(1) + f) +
+                    ReadAs<kWritten>(distance + 1);
         allpassState = y;
         return y;
     }

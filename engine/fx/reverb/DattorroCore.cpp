@@ -296,9 +296,9 @@ void DattorroCore::RunPredelay(const float* input, uint32_t n)
 template <bool kWritten> inline float DattorroCore::AllpassStep(Allpass& ap, float x, bool gliding)
 {
     const float g = ap.g;
-    const float v = gliding ? Lerp<kWritten>(ap.line, ap.length, ap.fraction) : ReadLine<kWritten>(ap.line, ap.length);
+    const float v = gliding ? Lerp<kWritten>(ap.line, ap.length, ap.fraction) : ap.line.ReadAs<kWritten>(ap.length);
     const float w = x - g * v;
-    WriteLine<kWritten>(ap.line, w);
+    ap.line.WriteAs<kWritten>(w);
     return g * w + v;
 }
 
@@ -308,9 +308,9 @@ inline float DattorroCore::ModulatedAllpassStep(Allpass& ap, float x, float offs
     const float g = ap.g;
     const float d = ap.lengthF + (gliding ? ap.fraction : 0.0f) + offset;
     const int32_t D = static_cast<int32_t>(d);
-    const float v = D < 1 ? ReadLine<kWritten>(ap.line, 1) : Lerp<kWritten>(ap.line, D, d - static_cast<float>(D));
+    const float v = D < 1 ? ap.line.ReadAs<kWritten>(1) : Lerp<kWritten>(ap.line, D, d - static_cast<float>(D));
     const float w = x - g * v;
-    WriteLine<kWritten>(ap.line, w);
+    ap.line.WriteAs<kWritten>(w);
     return g * w + v;
 }
 
@@ -387,22 +387,22 @@ template <bool kWritten, bool kTapsAfter> void DattorroCore::RunTank(uint32_t n,
         const float u = decayBlock[i];
 
         const float fromB = gliding ? Lerp<kWritten>(B2.line, B2.length - 1, B2.fraction)
-                                    : ReadLine<kWritten>(B2.line, B2.length - 1);
+                                    : B2.line.ReadAs<kWritten>(B2.length - 1);
         const float am = ModulatedAllpassStep<kWritten>(AM, u * fromB + J, oscillatorA[i], gliding);
         const float zA =
-            gliding ? Lerp<kWritten>(A1.line, A1.length, A1.fraction) : ReadLine<kWritten>(A1.line, A1.length);
-        WriteLine<kWritten>(A1.line, am);
+            gliding ? Lerp<kWritten>(A1.line, A1.length, A1.fraction) : A1.line.ReadAs<kWritten>(A1.length);
+        A1.line.WriteAs<kWritten>(am);
         dampingA = a * dampingA + (1.0f - a) * zA;
-        WriteLine<kWritten>(A2.line, AllpassStep<kWritten>(AP, dampingA, gliding));
+        A2.line.WriteAs<kWritten>(AllpassStep<kWritten>(AP, dampingA, gliding));
 
         const float fromA = gliding ? Lerp<kWritten>(A2.line, A2.length - 1, A2.fraction)
-                                    : ReadLine<kWritten>(A2.line, A2.length - 1);
+                                    : A2.line.ReadAs<kWritten>(A2.length - 1);
         const float bm = ModulatedAllpassStep<kWritten>(BM, u * fromA + J, oscillatorB[i], gliding);
         const float zB =
-            gliding ? Lerp<kWritten>(B1.line, B1.length, B1.fraction) : ReadLine<kWritten>(B1.line, B1.length);
-        WriteLine<kWritten>(B1.line, bm);
+            gliding ? Lerp<kWritten>(B1.line, B1.length, B1.fraction) : B1.line.ReadAs<kWritten>(B1.length);
+        B1.line.WriteAs<kWritten>(bm);
         dampingB = a * dampingB + (1.0f - a) * zB;
-        WriteLine<kWritten>(B2.line, AllpassStep<kWritten>(BP, dampingB, gliding));
+        B2.line.WriteAs<kWritten>(AllpassStep<kWritten>(BP, dampingB, gliding));
 
         if constexpr (kTapsAfter)
             continue;
@@ -411,7 +411,7 @@ template <bool kWritten, bool kTapsAfter> void DattorroCore::RunTank(uint32_t n,
         {
             const Tap& tap = taps[t];
             const float value = gliding ? Lerp<kWritten>(*tap.line, tap.position, tap.fraction)
-                                        : ReadLine<kWritten>(*tap.line, tap.position);
+                                        : tap.line->ReadAs<kWritten>(tap.position);
             sums[t / 7] += tap.sign * value;
         }
         outLeft[i] = sums[0];

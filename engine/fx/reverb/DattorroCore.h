@@ -99,27 +99,10 @@ private:
     // Per-sample steps of the tank, inlined into its loop. Written: every
     // line of the tank is written through, so reads skip the silence test.
     template <bool kWritten>
-    [[gnu::always_inline]] static float ReadLine(const DelayLineBase<float>& line, int32_t distance)
-    {
-        if constexpr (kWritten)
-            return line.ReadWritten(distance);
-        else
-            return line.Read(distance);
-    }
-
-    template <bool kWritten> [[gnu::always_inline]] static void WriteLine(DelayLineBase<float>& line, float x)
-    {
-        if constexpr (kWritten)
-            line.WriteWritten(x);
-        else
-            line.Write(x);
-    }
-
-    template <bool kWritten>
     [[gnu::always_inline]] static float Lerp(const DelayLineBase<float>& line, int32_t k, float f)
     {
-        const float a = ReadLine<kWritten>(line, k);
-        return a + f * (ReadLine<kWritten>(line, k + 1) - a);
+        const float a = line.ReadAs<kWritten>(k);
+        return a + f * (line.ReadAs<kWritten>(k + 1) - a);
     }
 
     template <bool kWritten> [[gnu::always_inline]] float AllpassStep(Allpass& ap, float x, bool gliding);
