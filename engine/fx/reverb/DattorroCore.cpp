@@ -296,7 +296,8 @@ void DattorroCore::RunPredelay(const float* input, uint32_t n)
 template <bool kWritten> inline float DattorroCore::AllpassStep(Allpass& ap, float x, bool gliding)
 {
     const float g = ap.g;
-    const float v = gliding ? Lerp<kWritten>(ap.line, ap.length, ap.fraction) : ap.line.ReadAs<kWritten>(ap.length);
+    const float v =
+        gliding ? Lerp<kWritten>(ap.line, ap.length, ap.fraction) : ap.line.ReadAs<kWritten>(ap.length);
     const float w = x - g * v;
     ap.line.WriteAs<kWritten>(w);
     return g * w + v;
@@ -308,7 +309,8 @@ inline float DattorroCore::ModulatedAllpassStep(Allpass& ap, float x, float offs
     const float g = ap.g;
     const float d = ap.lengthF + (gliding ? ap.fraction : 0.0f) + offset;
     const int32_t D = static_cast<int32_t>(d);
-    const float v = D < 1 ? ap.line.ReadAs<kWritten>(1) : Lerp<kWritten>(ap.line, D, d - static_cast<float>(D));
+    const float v =
+        D < 1 ? ap.line.ReadAs<kWritten>(1) : Lerp<kWritten>(ap.line, D, d - static_cast<float>(D));
     const float w = x - g * v;
     ap.line.WriteAs<kWritten>(w);
     return g * w + v;
@@ -323,6 +325,22 @@ bool DattorroCore::TankWrittenThrough() const
         if (!ap->line.WrittenThrough())
             return false;
     return true;
+}
+
+// One half of the figure eight, fed by the other half's last delay.
+template <bool kWritten>
+inline void DattorroCore::TankHalf(const TankDelay& feed, Allpass& modulated, float offset, TankDelay& first,
+                                   float& damping, Allpass& diffuser, TankDelay& second, float in, float u,
+                                   float a, bool gliding)
+{
+    const float from = gliding ? Lerp<kWritten>(feed.line, feed.length - 1, feed.fraction)
+                               : feed.line.ReadAs<kWritten>(feed.length - 1);
+    const float m = ModulatedAllpassStep<kWritten>(modulated, u * from + in, offset, gliding);
+    const float z = gliding ? Lerp<kWritten>(first.line, first.length, first.fraction)
+                            : first.line.ReadAs<kWritten>(first.length);
+    first.line.WriteAs<kWritten>(m);
+    damping = a * damping + (1.0f - a) * z;
+    second.line.WriteAs<kWritten>(AllpassStep<kWritten>(diffuser, damping, gliding));
 }
 
 // True when no write of the block reaches a sample any output tap reads in
@@ -364,7 +382,8 @@ void DattorroCore::SumTapsAfterBlock(uint32_t n, float* outLeft, float* outRight
 // kWritten runs only on blocks that start settled in size, which then stays
 // for the block, with every line written through; kTapsAfter leaves the
 // output taps to SumTapsAfterBlock.
-template <bool kWritten, bool kTapsAfter> void DattorroCore::RunTank(uint32_t n, float a, float* outLeft, float* outRight)
+template <bool kWritten, bool kTapsAfter>
+void DattorroCore::RunTank(uint32_t n, float a, float* outLeft, float* outRight)
 {
     for (uint32_t i = 0; i < n; ++i)
     {
@@ -386,23 +405,8 @@ template <bool kWritten, bool kTapsAfter> void DattorroCore::RunTank(uint32_t n,
         const float J = AllpassStep<kWritten>(I4, x, gliding);
         const float u = decayBlock[i];
 
-        const float fromB = gliding ? Lerp<kWritten>(B2.line, B2.length - 1, B2.fraction)
-                                    : B2.line.ReadAs<kWritten>(B2.length - 1);
-        const float am = ModulatedAllpassStep<kWritten>(AM, u * fromB + J, oscillatorA[i], gliding);
-        const float zA =
-            gliding ? Lerp<kWritten>(A1.line, A1.length, A1.fraction) : A1.line.ReadAs<kWritten>(A1.length);
-        A1.line.WriteAs<kWritten>(am);
-        dampingA = a * dampingA + (1.0f - a) * zA;
-        A2.line.WriteAs<kWritten>(AllpassStep<kWritten>(AP, dampingA, gliding));
-
-        const float fromA = gliding ? Lerp<kWritten>(A2.line, A2.length - 1, A2.fraction)
-                                    : A2.line.ReadAs<kWritten>(A2.length - 1);
-        const float bm = ModulatedAllpassStep<kWritten>(BM, u * fromA + J, oscillatorB[i], gliding);
-        const float zB =
-            gliding ? Lerp<kWritten>(B1.line, B1.length, B1.fraction) : B1.line.ReadAs<kWritten>(B1.length);
-        B1.line.WriteAs<kWritten>(bm);
-        dampingB = a * dampingB + (1.0f - a) * zB;
-        B2.line.WriteAs<kWritten>(AllpassStep<kWritten>(BP, dampingB, gliding));
+        TankHalf<kWritten>(B2, AM, oscillatorA[i], A1, dampingA, AP, A2, J, u, a, gliding);
+        TankHalf<kWritten>(A2, BM, oscillatorB[i], B1, dampingB, BP, B2, J, u, a, gliding);
 
         if constexpr (kTapsAfter)
             continue;

@@ -108,10 +108,15 @@ private:
     template <bool kWritten> [[gnu::always_inline]] float AllpassStep(Allpass& ap, float x, bool gliding);
     template <bool kWritten>
     [[gnu::always_inline]] float ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding);
+    template <bool kWritten>
+    [[gnu::always_inline]] void TankHalf(const TankDelay& feed, Allpass& modulated, float offset,
+                                         TankDelay& first, float& damping, Allpass& diffuser,
+                                         TankDelay& second, float in, float u, float a, bool gliding);
     bool TankWrittenThrough() const;
     bool TapsOutlastBlock(uint32_t n) const;
     void SumTapsAfterBlock(uint32_t n, float* outLeft, float* outRight) const;
-    template <bool kWritten, bool kTapsAfter> void RunTank(uint32_t n, float a, float* outLeft, float* outRight);
+    template <bool kWritten, bool kTapsAfter>
+    void RunTank(uint32_t n, float a, float* outLeft, float* outRight);
 
     TankDelay predelay;
     TankDelay A1, A2, B1, B2;
