@@ -332,57 +332,70 @@ bool Chorus::Process(const ProcessContext& context)
         gainsValid = dryWetSettled;
     }
 
-    for (uint32_t s = 0; s < n; ++s)
+    // Lines written through since the last reset read and write without the
+    // silence bookkeeping.
+    bool written = true;
+    for (uint32_t c = 0; c < channelCount; ++c)
+        for (uint32_t v = 0; v < voiceCount; ++v)
+            written = written && lines[c][v].WrittenThrough();
+    const auto run = [&]<bool kWritten>()
     {
-        float xL = inL[s];
-        const float xR = inR != nullptr ? inR[s] : xL;
-        if (inR != nullptr && !stereo)
-            xL = (xL + xR) * 0.5f;
-        const float delay = delayBuffer[s];
-        float depth = depthBuffer[s];
-        if (depth >= delay)
-            depthBuffer[s] = depth = delay - 1.0f;
-        const float fb = feedbackBuffer[s];
-        const float dry = dryGain[s] * dryScale;
-        const float wet = wetGain[s] * wetScale;
-
-        float acc[2] = {0.0f, 0.0f};
-        for (uint32_t c = 0; c < channelCount; ++c)
+        for (uint32_t s = 0; s < n; ++s)
         {
-            const float x = c == 0 ? xL : xR;
-            for (uint32_t v = 0; v < voiceCount; ++v)
+            float xL = inL[s];
+            const float xR = inR != nullptr ? inR[s] : xL;
+            if (inR != nullptr && !stereo)
+                xL = (xL + xR) * 0.5f;
+            const float delay = delayBuffer[s];
+            float depth = depthBuffer[s];
+            if (depth >= delay)
+                depthBuffer[s] = depth = delay - 1.0f;
+            const float fb = feedbackBuffer[s];
+            const float dry = dryGain[s] * dryScale;
+            const float wet = wetGain[s] * wetScale;
+
+            float acc[2] = {0.0f, 0.0f};
+            for (uint32_t c = 0; c < channelCount; ++c)
             {
-                const float position =
-                    static_cast<float>(voiceOffset[v]) + delay + depth * lfoBuffer[c][v][s];
-                auto whole = static_cast<int32_t>(position);
-                if (static_cast<float>(whole) > position)
-                    --whole;
-                float y = x;
-                DelayLineBase<float>& line = lines[c][v];
-                if (whole >= 1)
-                    y = line.ReadAllpass(whole, position - static_cast<float>(whole));
-                if (lpfOn)
+                const float x = c == 0 ? xL : xR;
+                for (uint32_t v = 0; v < voiceCount; ++v)
                 {
-                    float& z = lowPassState[c][v];
-                    const float w = lowPass.b0 * y + z;
-                    z = lowPass.b1 * y - lowPass.a1 * w;
-                    y = w;
+                    const float position =
+                        static_cast<float>(voiceOffset[v]) + delay + depth * lfoBuffer[c][v][s];
+                    auto whole = static_cast<int32_t>(position);
+                    if (static_cast<float>(whole) > position)
+                        --whole;
+                    float y = x;
+                    DelayLineBase<float>& line = lines[c][v];
+                    if (whole >= 1)
+                        y = line.template ReadAllpass<kWritten>(whole, position - static_cast<float>(whole));
+                    if (lpfOn)
+                    {
+                        float& z = lowPassState[c][v];
+                        const float w = lowPass.b0 * y + z;
+                        z = lowPass.b1 * y - lowPass.a1 * w;
+                        y = w;
+                    }
+                    if (hpfOn)
+                    {
+                        float& z = highPassState[c][v];
+                        const float w = highPass.b0 * y + z;
+                        z = highPass.b1 * y - highPass.a1 * w;
+                        y = w;
+                    }
+                    line.template WriteAs<kWritten>(x - fb * y);
+                    acc[c] += dry * x + wet * y;
                 }
-                if (hpfOn)
-                {
-                    float& z = highPassState[c][v];
-                    const float w = highPass.b0 * y + z;
-                    z = highPass.b1 * y - highPass.a1 * w;
-                    y = w;
-                }
-                line.Write(x - fb * y);
-                acc[c] += dry * x + wet * y;
             }
+            outL[s] = acc[0];
+            if (outR != nullptr)
+                outR[s] = stereo ? acc[1] : acc[0];
         }
-        outL[s] = acc[0];
-        if (outR != nullptr)
-            outR[s] = stereo ? acc[1] : acc[0];
-    }
+    };
+    if (written)
+        run.template operator()<true>();
+    else
+        run.template operator()<false>();
     return true;
 }
 

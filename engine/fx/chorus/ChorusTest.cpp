@@ -174,6 +174,21 @@ TEST(ChorusTest, FeedbackPolarity)
     }
 }
 
+TEST(ChorusTest, ResetSilencesLinesThatWereWrittenThrough)
+{
+    Chorus chorus("Chorus");
+    StillChorus(chorus, 1.0f, 3);
+    chorus.SetSampleRate(kRate, kBlock);
+    EffectRig rig(5, 2, kBlock);
+    const std::vector<float> noise = Noise(static_cast<size_t>(kRate));
+    rig.Render(chorus, noise, &noise);
+    chorus.Reset(false);
+    const std::vector<float> silence(4800, 0.0f);
+    const auto out = rig.Render(chorus, silence, &silence);
+    EXPECT_EQ(out[0], silence);
+    EXPECT_EQ(out[1], silence);
+}
+
 TEST(ChorusTest, LowPassInTheVoices)
 {
     Chorus chorus("Chorus");

@@ -257,6 +257,7 @@ bool Delay::Process(const ProcessContext& context)
         const float xR = inR != nullptr ? inR[s] : 0.0f;
         const float d = delayBuffer[s];
         const auto readAt = [interpolate](const DelayLineBase<float>& line, float distance)
+            __attribute__((always_inline))
         {
             const auto whole = static_cast<int32_t>(distance);
             return interpolate ? line.ReadInterpolated(whole, distance - static_cast<float>(whole))

@@ -42,8 +42,9 @@ public:
         silenceValue = T(0);
     }
 
-    // Audio thread. An unsized line ignores writes.
-    void Write(T x)
+    // Audio thread. An unsized line ignores writes. Readers call these once
+    // per tap and sample, so they are always inlined.
+    [[gnu::always_inline]] void Write(T x)
     {
         if (size == 0)
             return;
@@ -55,7 +56,7 @@ public:
     }
 
     // Audio thread. An unsized line reads silence.
-    T Read(int32_t distance) const
+    [[gnu::always_inline]] T Read(int32_t distance) const
     {
         if (size == 0)
             return silenceValue;
@@ -63,10 +64,43 @@ public:
         return i < writtenLimit || i >= silentEnd ? storage[i] : silenceValue;
     }
 
+    // True once every position was written since the last reset; from then
+    // on until the next reset, reads need no silence test and writes no
+    // bookkeeping, which the Written variants skip.
+    bool WrittenThrough() const { return size > 0 && writtenLimit >= silentEnd; }
+
+    // Audio thread; only while WrittenThrough().
+    [[gnu::always_inline]] T ReadWritten(int32_t distance) const { return storage[Position(distance)]; }
+
+    // Audio thread; only while WrittenThrough().
+    [[gnu::always_inline]] void WriteWritten(T x)
+    {
+        storage[writeIndex] = x;
+        if (++writeIndex == size)
+            writeIndex = 0;
+    }
+
+    // Read or ReadWritten, Write or WriteWritten, picked at compile time.
+    template <bool kWritten> [[gnu::always_inline]] T ReadAs(int32_t distance) const
+    {
+        if constexpr (kWritten)
+            return ReadWritten(distance);
+        else
+            return Read(distance);
+    }
+
+    template <bool kWritten> [[gnu::always_inline]] void WriteAs(T x)
+    {
+        if constexpr (kWritten)
+            WriteWritten(x);
+        else
+            Write(x);
+    }
+
     // 4-point, 5th-order osculating interpolation at distance + fraction, f
     // in [0, 1). The newest tap lies one sample closer than the distance.
     // Audio thread.
-    T ReadInterpolated(int32_t distance, T f) const
+    [[gnu::always_inline]] T ReadInterpolated(int32_t distance, T f) const
     {
         const T ym1 = Read(distance - 1);
         const T y0 = Read(distance);
@@ -82,10 +116,12 @@ public:
     }
 
     // First-order all-pass fractional read; it keeps one state, so a line
-    // serves one reader that reads once per sample. Audio thread.
-    T ReadAllpass(int32_t distance, T f)
+    // serves one reader that reads once per sample. Audio thread; kWritten
+    // only while WrittenThrough().
+    template <bool kWritten = false> [[gnu::always_inline]] T ReadAllpass(int32_t distance, T f)
     {
-        const T y = (Read(distance) - allpassState) * (T(1) - f) / (T(1) + f) + Read(distance + 1);
+        const T y = (ReadAs<kWritten>(distance) - allpassState) * (T(1) - f) / (T(1) + f) +
+                    ReadAs<kWritten>(distance + 1);
         allpassState = y;
         return y;
     }
@@ -126,19 +162,23 @@ public:
     T silenceValue = T(0);
 
 private:
-    // True modulo of writeIndex - distance; the common case needs one
-    // correction, far distances fall back to a division.
-    int32_t Position(int32_t distance) const
+    // True modulo of writeIndex - distance; a distance within the length
+    // needs at most one correction, far ones fall back to a division.
+    [[gnu::always_inline]] int32_t Position(int32_t distance) const
     {
-        int64_t p = static_cast<int64_t>(writeIndex) - distance;
+        const int64_t p = static_cast<int64_t>(writeIndex) - distance;
+        if (static_cast<uint64_t>(p) < static_cast<uint64_t>(size))
+            return static_cast<int32_t>(p);
+        if (static_cast<uint64_t>(p + size) < static_cast<uint64_t>(size))
+            return static_cast<int32_t>(p + size);
+        return FarPosition(p);
+    }
+
+    [[gnu::noinline]] int32_t FarPosition(int64_t p) const
+    {
+        p %= size;
         if (p < 0)
             p += size;
-        if (p < 0 || p >= size)
-        {
-            p %= size;
-            if (p < 0)
-                p += size;
-        }
         return static_cast<int32_t>(p);
     }
 };

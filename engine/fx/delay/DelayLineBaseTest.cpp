@@ -106,6 +106,48 @@ TEST(DelayLineBaseTest, WriteAtMakesAPastPositionReadable)
     EXPECT_EQ(line.Read(-2), 9.0f);
 }
 
+TEST(DelayLineBaseTest, WrittenThroughLinesReadAndWriteAsTheCheckedPath)
+{
+    DelayLineBase<float> unsized;
+    DelayLineBase<float> reset = LineOf(6, 9);
+    reset.Reset();
+    // Write 2, then a look-ahead write at position 3 and one more write
+    // close the silent region without every position having been written.
+    DelayLineBase<float> closedByWriteAt = LineOf(4, 2);
+    closedByWriteAt.WriteAt(-1, 7.0f);
+    const bool openAfterWriteAt = closedByWriteAt.WrittenThrough();
+    closedByWriteAt.Write(5.0f);
+    EXPECT_FALSE(openAfterWriteAt);
+
+    const struct
+    {
+        const char* name;
+        DelayLineBase<float> line;
+        bool written;
+    } cases[] = {
+        {"unsized", unsized, false},  {"one short", LineOf(6, 5), false},
+        {"full", LineOf(6, 6), true}, {"wrapped", LineOf(6, 15), true},
+        {"reset", reset, false},      {"closed by WriteAt", closedByWriteAt, true},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(c.line.WrittenThrough(), c.written) << c.name;
+        if (!c.written)
+            continue;
+        DelayLineBase<float> checked = c.line;
+        DelayLineBase<float> fast = c.line;
+        for (int i = 0; i < 8; ++i)
+        {
+            for (int32_t d = -7; d <= 13; ++d)
+                ASSERT_EQ(fast.ReadWritten(d), checked.Read(d))
+                    << c.name << " distance " << d << " after " << i;
+            checked.Write(100.0f + static_cast<float>(i));
+            fast.WriteWritten(100.0f + static_cast<float>(i));
+            ASSERT_TRUE(fast.WrittenThrough()) << c.name;
+        }
+    }
+}
+
 TEST(DelayLineBaseTest, UnsizedLineIsSilentAndSafe)
 {
     DelayLineBase<float> line;

@@ -288,27 +288,139 @@ void DattorroCore::RunPredelay(const float* input, uint32_t n)
     {
         const float d = predelayDistance[i];
         const int32_t D = static_cast<int32_t>(d);
-        predelayOut[i] = D < 1 ? input[i] : Lerp(line, D, d - static_cast<float>(D));
+        predelayOut[i] = D < 1 ? input[i] : Lerp<false>(line, D, d - static_cast<float>(D));
         line.Write(input[i]);
     }
 }
 
-float DattorroCore::AllpassStep(Allpass& ap, float x, bool gliding)
+template <bool kWritten> inline float DattorroCore::AllpassStep(Allpass& ap, float x, bool gliding)
 {
-    const float v = gliding ? Lerp(ap.line, ap.length, ap.fraction) : ap.line.Read(ap.length);
-    const float w = x - ap.g * v;
-    ap.line.Write(w);
-    return ap.g * w + v;
+    const float g = ap.g;
+    const float v =
+        gliding ? Lerp<kWritten>(ap.line, ap.length, ap.fraction) : ap.line.ReadAs<kWritten>(ap.length);
+    const float w = x - g * v;
+    ap.line.WriteAs<kWritten>(w);
+    return g * w + v;
 }
 
-float DattorroCore::ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding)
+template <bool kWritten>
+inline float DattorroCore::ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding)
 {
+    const float g = ap.g;
     const float d = ap.lengthF + (gliding ? ap.fraction : 0.0f) + offset;
     const int32_t D = static_cast<int32_t>(d);
-    const float v = D < 1 ? ap.line.Read(1) : Lerp(ap.line, D, d - static_cast<float>(D));
-    const float w = x - ap.g * v;
-    ap.line.Write(w);
-    return ap.g * w + v;
+    const float v =
+        D < 1 ? ap.line.ReadAs<kWritten>(1) : Lerp<kWritten>(ap.line, D, d - static_cast<float>(D));
+    const float w = x - g * v;
+    ap.line.WriteAs<kWritten>(w);
+    return g * w + v;
+}
+
+bool DattorroCore::TankWrittenThrough() const
+{
+    for (const TankDelay* delay : {&A1, &A2, &B1, &B2})
+        if (!delay->line.WrittenThrough())
+            return false;
+    for (const Allpass* ap : {&I1, &I2, &I3, &I4, &AM, &AP, &BM, &BP})
+        if (!ap->line.WrittenThrough())
+            return false;
+    return true;
+}
+
+// One half of the figure eight, fed by the other half's last delay.
+template <bool kWritten>
+inline void DattorroCore::TankHalf(const TankDelay& feed, Allpass& modulated, float offset, TankDelay& first,
+                                   float& damping, Allpass& diffuser, TankDelay& second, float in, float u,
+                                   float a, bool gliding)
+{
+    const float from = gliding ? Lerp<kWritten>(feed.line, feed.length - 1, feed.fraction)
+                               : feed.line.ReadAs<kWritten>(feed.length - 1);
+    const float m = ModulatedAllpassStep<kWritten>(modulated, u * from + in, offset, gliding);
+    const float z = gliding ? Lerp<kWritten>(first.line, first.length, first.fraction)
+                            : first.line.ReadAs<kWritten>(first.length);
+    first.line.WriteAs<kWritten>(m);
+    damping = a * damping + (1.0f - a) * z;
+    second.line.WriteAs<kWritten>(AllpassStep<kWritten>(diffuser, damping, gliding));
+}
+
+// True when no write of the block reaches a sample any output tap reads in
+// it, so the taps can be read after the block.
+bool DattorroCore::TapsOutlastBlock(uint32_t n) const
+{
+    for (const Tap& tap : taps)
+        if (tap.position < 1 || static_cast<int64_t>(tap.position) + n > tap.line->Size())
+            return false;
+    return true;
+}
+
+// Sample i of a block of n read a tap at distance p from the line as it was
+// then; after the block the same sample lies n - 1 - i further back. The taps
+// are added in the order the tank loop adds them.
+void DattorroCore::SumTapsAfterBlock(uint32_t n, float* outLeft, float* outRight) const
+{
+    std::fill(outLeft, outLeft + n, 0.0f);
+    std::fill(outRight, outRight + n, 0.0f);
+    for (uint32_t t = 0; t < 14; ++t)
+    {
+        const Tap& tap = taps[t];
+        float* out = t < 7 ? outLeft : outRight;
+        const float sign = tap.sign;
+        const float* data = tap.line->storage.data();
+        const int32_t length = tap.line->Size();
+        int32_t start = tap.line->writeIndex - tap.position - static_cast<int32_t>(n) + 1;
+        if (start < 0)
+            start += length;
+        const uint32_t first = std::min(n, static_cast<uint32_t>(length - start));
+        const float* segment = data + start;
+        for (uint32_t i = 0; i < first; ++i)
+            out[i] += sign * segment[i];
+        for (uint32_t i = first; i < n; ++i)
+            out[i] += sign * data[i - first];
+    }
+}
+
+// kWritten runs only on blocks that start settled in size, which then stays
+// for the block, with every line written through; kTapsAfter leaves the
+// output taps to SumTapsAfterBlock.
+template <bool kWritten, bool kTapsAfter>
+void DattorroCore::RunTank(uint32_t n, float a, float* outLeft, float* outRight)
+{
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const bool gliding = !kWritten && sizeSmoother.target != sizeSmoother.current;
+        if (gliding)
+        {
+            const float next = sizeSmoother.Next();
+            if (next != size)
+            {
+                size = next;
+                UpdateLengths();
+            }
+        }
+
+        float x = predelayOut[i];
+        x = AllpassStep<kWritten>(I1, x, gliding);
+        x = AllpassStep<kWritten>(I2, x, gliding);
+        x = AllpassStep<kWritten>(I3, x, gliding);
+        const float J = AllpassStep<kWritten>(I4, x, gliding);
+        const float u = decayBlock[i];
+
+        TankHalf<kWritten>(B2, AM, oscillatorA[i], A1, dampingA, AP, A2, J, u, a, gliding);
+        TankHalf<kWritten>(A2, BM, oscillatorB[i], B1, dampingB, BP, B2, J, u, a, gliding);
+
+        if constexpr (kTapsAfter)
+            continue;
+        float sums[2] = {0.0f, 0.0f};
+        for (uint32_t t = 0; t < 14; ++t)
+        {
+            const Tap& tap = taps[t];
+            const float value = gliding ? Lerp<kWritten>(*tap.line, tap.position, tap.fraction)
+                                        : tap.line->ReadAs<kWritten>(tap.position);
+            sums[t / 7] += tap.sign * value;
+        }
+        outLeft[i] = sums[0];
+        outRight[i] = sums[1];
+    }
 }
 
 bool DattorroCore::Process(const ProcessContext& context)
@@ -352,51 +464,14 @@ bool DattorroCore::Process(const ProcessContext& context)
 
     float* outLeft = context.outputs[0];
     float* outRight = context.outputs[1];
-    for (uint32_t i = 0; i < n; ++i)
+    if (sizeSmoother.target != sizeSmoother.current || !TankWrittenThrough())
+        RunTank<false, false>(n, a, outLeft, outRight);
+    else if (outLeft == outRight || !TapsOutlastBlock(n))
+        RunTank<true, false>(n, a, outLeft, outRight);
+    else
     {
-        const bool gliding = sizeSmoother.target != sizeSmoother.current;
-        if (gliding)
-        {
-            const float next = sizeSmoother.Next();
-            if (next != size)
-            {
-                size = next;
-                UpdateLengths();
-            }
-        }
-
-        float x = predelayOut[i];
-        x = AllpassStep(I1, x, gliding);
-        x = AllpassStep(I2, x, gliding);
-        x = AllpassStep(I3, x, gliding);
-        const float J = AllpassStep(I4, x, gliding);
-        const float u = decayBlock[i];
-
-        const float fromB =
-            gliding ? Lerp(B2.line, B2.length - 1, B2.fraction) : B2.line.Read(B2.length - 1);
-        const float am = ModulatedAllpassStep(AM, u * fromB + J, oscillatorA[i], gliding);
-        const float zA = gliding ? Lerp(A1.line, A1.length, A1.fraction) : A1.line.Read(A1.length);
-        A1.line.Write(am);
-        dampingA = a * dampingA + (1.0f - a) * zA;
-        A2.line.Write(AllpassStep(AP, dampingA, gliding));
-
-        const float fromA =
-            gliding ? Lerp(A2.line, A2.length - 1, A2.fraction) : A2.line.Read(A2.length - 1);
-        const float bm = ModulatedAllpassStep(BM, u * fromA + J, oscillatorB[i], gliding);
-        const float zB = gliding ? Lerp(B1.line, B1.length, B1.fraction) : B1.line.Read(B1.length);
-        B1.line.Write(bm);
-        dampingB = a * dampingB + (1.0f - a) * zB;
-        B2.line.Write(AllpassStep(BP, dampingB, gliding));
-
-        float sums[2] = {0.0f, 0.0f};
-        for (uint32_t t = 0; t < 14; ++t)
-        {
-            const Tap& tap = taps[t];
-            const float value = gliding ? Lerp(*tap.line, tap.position, tap.fraction) : tap.line->Read(tap.position);
-            sums[t / 7] += tap.sign * value;
-        }
-        outLeft[i] = sums[0];
-        outRight[i] = sums[1];
+        RunTank<true, true>(n, a, outLeft, outRight);
+        SumTapsAfterBlock(n, outLeft, outRight);
     }
     return true;
 }

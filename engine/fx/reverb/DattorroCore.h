@@ -96,14 +96,27 @@ private:
     void UpdateLengths();
     void FillOscillators(uint32_t n);
     void RunPredelay(const float* input, uint32_t n);
-    float AllpassStep(Allpass& ap, float x, bool gliding);
-    float ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding);
-
-    static float Lerp(const DelayLineBase<float>& line, int32_t k, float f)
+    // Per-sample steps of the tank, inlined into its loop. Written: every
+    // line of the tank is written through, so reads skip the silence test.
+    template <bool kWritten>
+    [[gnu::always_inline]] static float Lerp(const DelayLineBase<float>& line, int32_t k, float f)
     {
-        const float a = line.Read(k);
-        return a + f * (line.Read(k + 1) - a);
+        const float a = line.ReadAs<kWritten>(k);
+        return a + f * (line.ReadAs<kWritten>(k + 1) - a);
     }
+
+    template <bool kWritten> [[gnu::always_inline]] float AllpassStep(Allpass& ap, float x, bool gliding);
+    template <bool kWritten>
+    [[gnu::always_inline]] float ModulatedAllpassStep(Allpass& ap, float x, float offset, bool gliding);
+    template <bool kWritten>
+    [[gnu::always_inline]] void TankHalf(const TankDelay& feed, Allpass& modulated, float offset,
+                                         TankDelay& first, float& damping, Allpass& diffuser,
+                                         TankDelay& second, float in, float u, float a, bool gliding);
+    bool TankWrittenThrough() const;
+    bool TapsOutlastBlock(uint32_t n) const;
+    void SumTapsAfterBlock(uint32_t n, float* outLeft, float* outRight) const;
+    template <bool kWritten, bool kTapsAfter>
+    void RunTank(uint32_t n, float a, float* outLeft, float* outRight);
 
     TankDelay predelay;
     TankDelay A1, A2, B1, B2;

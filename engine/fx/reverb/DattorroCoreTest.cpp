@@ -151,6 +151,27 @@ TEST(DattorroCoreTest, SettingsThatMustNotChangeTheSound)
         EXPECT_EQ(render(&c), reference) << c.what;
 }
 
+TEST(DattorroCoreTest, BlockSizeDoesNotChangeTheSound)
+{
+    // Without excursion nothing depends on where blocks start. Blocks of 64
+    // read the output taps after each block, blocks as long as the lines
+    // cannot; both only once every line was written through.
+    const auto in = UniformNoise(3 * 16384, 0.5f, kNoiseSeed);
+    auto render = [&](uint32_t block) {
+        DattorroCore core;
+        core.SetParameterValue(DattorroCore::kExcursion, 0.0f);
+        core.SetSampleRate(48000.0f, block);
+        EffectRig rig(6, 2, block);
+        return rig.Render(core, in);
+    };
+    const auto shortBlocks = render(kDattorroBlock);
+    const auto longBlocks = render(16384);
+    ASSERT_EQ(shortBlocks.size(), 2u);
+    EXPECT_GT(Rms(shortBlocks[0], 32768, shortBlocks[0].size()), 1e-3);
+    EXPECT_EQ(shortBlocks[0], longBlocks[0]);
+    EXPECT_EQ(shortBlocks[1], longBlocks[1]);
+}
+
 TEST(DattorroCoreTest, SizeGlidesToItsTargetAndTheOffsetInputAddsToIt)
 {
     struct Case
@@ -208,7 +229,8 @@ TEST(DattorroCoreTest, ResetDiscardsTheTail)
     DattorroCore core;
     core.SetSampleRate(48000.0f, kDattorroBlock);
     EffectRig rig(6, 2, kDattorroBlock);
-    rig.Render(core, UniformNoise(9600, 0.5f, kNoiseSeed));
+    // Long enough that every line was written through before the reset.
+    rig.Render(core, UniformNoise(48000, 0.5f, kNoiseSeed));
     core.Reset(false);
     const auto out = rig.Render(core, std::vector<float>(4800, 0.0f));
     EXPECT_EQ(out[0], std::vector<float>(4800, 0.0f));
