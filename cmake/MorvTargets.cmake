@@ -129,9 +129,7 @@ function(morv_add_bench name)
   # Speed is measured in the Release build; the sanitizer build only checks
   # that the benchmarks compile and link, so their own sources skip -O1 like
   # the test programs' (the code they time keeps it).
-  if(MORV_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  morv_sanitize_unoptimized(${name})
 endfunction()
 
 # morv_add_module_library(<name> LIBRARIES <libs...> [TEST_LIBRARIES <libs...>]
