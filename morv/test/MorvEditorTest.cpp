@@ -60,6 +60,17 @@ double SameShare(const juce::Image& a, const juce::Image& b, juce::Rectangle<int
     return static_cast<double>(same) / (area.getWidth() * area.getHeight());
 }
 
+// The smallest rectangle of area holding every pixel where a and b differ.
+juce::Rectangle<int> DifferingArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    juce::Rectangle<int> differing;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if ((a.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) != (b.getPixelAt(x, y).getARGB() & 0x00FFFFFFu))
+                differing = differing.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : differing.getUnion({x, y, 1, 1});
+    return differing;
+}
+
 // The smallest rectangle holding every pixel that is not the host's black.
 juce::Rectangle<int> PaintedArea(const juce::Image& image)
 {
@@ -98,7 +109,8 @@ TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
     const juce::Image larger = host.WaitForEditorFrame(kEditorPaintLimit);
     EXPECT_EQ(larger.getWidth(), opened.getWidth() + 120);
     EXPECT_TRUE(PaintedArea(larger).contains(opened.withZeroOrigin()));
-    EXPECT_EQ(SameShare(frame, larger, opened.withZeroOrigin()), 1.0);
+    EXPECT_EQ(SameShare(frame, larger, opened.withZeroOrigin()), 1.0)
+        << "differing area: " << DifferingArea(frame, larger, opened.withZeroOrigin()).toString();
 
     host.CloseEditor();
     EXPECT_FALSE(host.IsEditorOpen());
