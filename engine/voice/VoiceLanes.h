@@ -21,7 +21,15 @@ inline namespace MORV_LANES_ISA
 {
 
 // Lane code lives in hot loops; a call would pass the registers through memory.
+// The lane operations index only their own fixed registers. The pointer
+// overflow check of the sanitizer build takes each register's address,
+// which keeps every register of a kernel in memory: its compile took six
+// times as long, and its tests ran several times slower.
+#if defined(__clang__)
+#define MORV_LANES_INLINE [[gnu::always_inline, clang::no_sanitize("pointer-overflow")]] inline
+#else
 #define MORV_LANES_INLINE [[gnu::always_inline]] inline
+#endif
 
 // The operations on one register of a set. Every operation is the IEEE
 // single-precision operation of the scalar code (no fused multiply-add), so
