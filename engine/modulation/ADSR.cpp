@@ -269,6 +269,7 @@ void ADSR::ComputeTimes(const ProcessContext& context)
 
 bool ADSR::PrepareProcess(const ProcessContext& context)
 {
+    constantOutput = false;
     // Times and curves are pure functions of the records, the sample rate
     // and the block's modulation: while none of them moves, last block's hold.
     if (timesKnown && timesSampleRate == sampleRate && !TimesModulated(context))
@@ -462,10 +463,25 @@ bool ADSR::Process(const ProcessContext& context)
         return false;
     if (frames == 0)
         return true;
-    UpdateSustain(frames, params[kSustain].GetModulatedValue(context, kSustain));
-
+    const float sustain = params[kSustain].GetModulatedValue(context, kSustain);
     float* out = context.outputs[0];
     const uint32_t steps = std::min(stepCount, frames);
+    if (stage == Sustain && steps == frames)
+    {
+        // A settled sustain holds its level through the block: the values
+        // the sustain step would take from the smoother's block, unwritten.
+        sustainSmoother.SetTarget(sustain);
+        if (sustainSmoother.SkipSettledBlock(frames))
+        {
+            segmentLevel = static_cast<float>(sustainSmoother.target);
+            level = Clamp01(segmentLevel);
+            std::fill(out, out + frames, level);
+            constantOutput = true;
+            WriteStateOutputs();
+            return true;
+        }
+    }
+    UpdateSustain(frames, sustain);
     for (uint32_t i = 0; i < steps;)
         i = RunStage(out, i, steps);
     WriteStateOutputs();

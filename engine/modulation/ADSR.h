@@ -65,7 +65,7 @@ public:
     virtual float AttackIncrement(float seconds);
     virtual float DecayIncrement(float seconds);
     // Fills sustainBuffer with frameCount smoothed sustain levels. Audio thread.
-    virtual void UpdateSustain(uint32_t frameCount, float sustain);
+    void UpdateSustain(uint32_t frameCount, float sustain);
     virtual float ReleaseIncrement(float seconds);
     // The segments' levels at the current progress; the block loop computes
     // four steps at a time in the same arithmetic, so these stay final.
@@ -94,6 +94,10 @@ public:
     float decayNorm = 0.0f;
     float releaseCurve = 0.0f;
     float releaseNorm = 0.0f;
+
+    // The last block wrote one value throughout: a sustain whose smoother
+    // had settled. Cleared by every PrepareProcess.
+    bool constantOutput = false;
 
     bool adrMode = false;
     bool hardRetrig = true;

@@ -46,13 +46,17 @@ float GainTarget(dsp::ModuleParam& volume, const dsp::ProcessContext& context, u
 }
 
 // Scales an envelope by its volume smoother, clamping it to 0..1 first. A
-// settled smoother gives the same constant as stepping it would.
-void ApplyGain(dsp::SmootherLPF& gain, float* out, uint32_t frames)
+// settled smoother gives the same constant as stepping it would; an envelope
+// that held one value (held) then gives one product.
+void ApplyGain(dsp::SmootherLPF& gain, float* out, uint32_t frames, bool held)
 {
     if (gain.current == gain.target)
     {
         const float constant = static_cast<float>(gain.current);
-        dsp::ScaleUnitClampedBlock(out, out, frames, constant);
+        if (held && frames > 0)
+            std::fill(out, out + frames, constant * Clamp01(out[0]));
+        else
+            dsp::ScaleUnitClampedBlock(out, out, frames, constant);
         return;
     }
     for (uint32_t i = 0; i < frames; ++i)
@@ -139,8 +143,8 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
 
     env1Gain.SetTarget(GainTarget(extraParams[kEnv1Volume - kChildParameterCount], context, 1));
     env2Gain.SetTarget(GainTarget(extraParams[kEnv2Volume - kChildParameterCount], context, 0));
-    ApplyGain(env1Gain, out0, frames);
-    ApplyGain(env2Gain, out1, frames);
+    ApplyGain(env1Gain, out0, frames, Child<0>().constantOutput);
+    ApplyGain(env2Gain, out1, frames, Child<1>().constantOutput);
     return first && second;
 }
 
