@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -21,9 +22,26 @@ constexpr double kMiddleCInverse = 0.003822256;
 // A phase held "just below" the start phase at the end of a one-shot.
 constexpr double kAlmostOneCycle = 0.999999;
 
+// Positive doubles below 2^63 keep their whole part through a 64-bit
+// integer, which the baseline instruction set converts in one step, where
+// std::trunc and std::floor take a long sequence; the phases of a running
+// generator always are. Other values (zeros keep their sign) take the
+// library's functions, so the answers are the same to the bit.
+constexpr double kWholeLimit = 9223372036854775808.0;
+
 double Frac(double v)
 {
+    if (v > 0.0 && v < kWholeLimit)
+        return v - static_cast<double>(static_cast<int64_t>(v));
     return v - std::trunc(v);
+}
+
+// Whether a and b lie in different whole cycles.
+bool InDifferentCycles(double a, double b)
+{
+    if (a > 0.0 && b > 0.0 && a < kWholeLimit && b < kWholeLimit)
+        return static_cast<int64_t>(a) != static_cast<int64_t>(b);
+    return std::floor(a) != std::floor(b);
 }
 
 float ClampPhase(double v)
@@ -365,7 +383,7 @@ bool IGenerator::Process(const ProcessContext& context)
         {
             const double inc = incBase / (4.0 * rate) * beatsPerSample;
             const double x = syncPhase - phaseInitD + 1.0;
-            if (std::floor(x) != std::floor(x + inc))
+            if (InDifferentCycles(x, x + inc))
             {
                 triggerBuffer[i] = 1.0f;
                 cycleCounter += 1.0f;
@@ -398,7 +416,7 @@ bool IGenerator::Process(const ProcessContext& context)
                 inc /= 2.0 * h < 1.0 ? 2.0 * swingAmount : 2.0 - 2.0 * swingAmount;
             }
             const double x = oneMinusPhaseInit + freePhase;
-            if (std::floor(x) != std::floor(x + inc))
+            if (InDifferentCycles(x, x + inc))
             {
                 triggerBuffer[i] = 1.0f;
                 cycleCounter += 1.0f;
