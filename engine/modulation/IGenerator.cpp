@@ -250,9 +250,15 @@ void IGenerator::FillRateBuffer(const ProcessContext& context)
         rate = synced ? SyncedRate(params[kRateSynced].GetModulatedValue(context, rateInputIndex))
                       : params[kRateUnSynced].GetModulatedValue(context, rateInputIndex);
     }
-    // Only the block's steps read it: one at control rate.
-    const uint32_t steps = controlRate ? std::min(context.frameCount, 1u) : context.frameCount;
-    std::fill(rateBuffer, rateBuffer + steps, rate);
+    // Only the block's steps read it: one at control rate, a store rather
+    // than a call to fill memory.
+    if (controlRate)
+    {
+        if (context.frameCount > 0)
+            rateBuffer[0] = rate;
+        return;
+    }
+    std::fill(rateBuffer, rateBuffer + context.frameCount, rate);
 }
 
 double IGenerator::KeyTrackingRatio()
