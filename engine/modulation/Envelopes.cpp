@@ -63,18 +63,6 @@ void ApplyGain(dsp::SmootherLPF& gain, float* out, uint32_t frames, bool held)
         out[i] = gain.Next() * Clamp01(out[i]);
 }
 
-// Runs one envelope on its own input table and one output channel.
-bool RunEnvelope(LoudnessEnvelope& envelope, const dsp::ProcessContext& context, float** inputs,
-                 float** output)
-{
-    dsp::ProcessContext own = context;
-    own.inputs = inputs;
-    own.inputCount = kEnvelopeInputs;
-    own.outputs = output;
-    own.outputCount = 1;
-    return dsp::ProcessSubModule(envelope, own);
-}
-
 } // namespace
 
 Envelopes::Envelopes(std::string moduleName)
@@ -130,8 +118,17 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
         env2Inputs[kRouted[j]] = InputAt(context, 6 + j);
     }
 
-    const bool first = RunEnvelope(Child<0>(), context, env1Inputs, &context.outputs[0]);
-    const bool second = RunEnvelope(Child<1>(), context, env2Inputs, &context.outputs[1]);
+    // Each envelope on its own input table and one output channel, through
+    // one context.
+    dsp::ProcessContext own = context;
+    own.inputCount = kEnvelopeInputs;
+    own.outputCount = 1;
+    own.inputs = env1Inputs;
+    own.outputs = &context.outputs[0];
+    const bool first = dsp::ProcessSubModule(Child<0>(), own);
+    own.inputs = env2Inputs;
+    own.outputs = &context.outputs[1];
+    const bool second = dsp::ProcessSubModule(Child<1>(), own);
 
     const uint32_t frames = context.frameCount;
     if (frames > 0)
