@@ -207,13 +207,20 @@ public:
     // processor does for each enabled voice. Audio thread.
     bool ProcessClone(uint32_t k, const ProcessContext& context)
     {
-        T& clone = clones[k];
         ProcessContext cloneContext = context;
-        cloneContext.inputs = Slice(context.inputs, k * clone.inputCount);
-        cloneContext.outputs = Slice(context.outputs, k * clone.outputCount);
-        cloneContext.inputCount = clone.inputCount;
-        cloneContext.outputCount = clone.outputCount;
-        return ProcessSubModule(clone, cloneContext);
+        return ProcessSliced(k, context, cloneContext);
+    }
+
+    // ProcessClone for each listed clone below CloneCount, in list order;
+    // the others are skipped. One context copy serves them all. Audio thread.
+    template <typename Indices> void ProcessClones(const Indices& indices, const ProcessContext& context)
+    {
+        ProcessContext cloneContext = context;
+        for (const uint32_t k : indices)
+        {
+            if (k < CloneCount)
+                ProcessSliced(k, context, cloneContext);
+        }
     }
 
     std::vector<ModuleParam> params;
@@ -236,6 +243,18 @@ private:
     }
 
     static float** Slice(float** buffers, uint32_t offset) { return buffers != nullptr ? buffers + offset : nullptr; }
+
+    // Clone k on its slice of context, through cloneContext: a copy of
+    // context whose buffers and counts are set here. Audio thread.
+    bool ProcessSliced(uint32_t k, const ProcessContext& context, ProcessContext& cloneContext)
+    {
+        T& clone = clones[k];
+        cloneContext.inputs = Slice(context.inputs, k * clone.inputCount);
+        cloneContext.outputs = Slice(context.outputs, k * clone.outputCount);
+        cloneContext.inputCount = clone.inputCount;
+        cloneContext.outputCount = clone.outputCount;
+        return ProcessSubModule(clone, cloneContext);
+    }
 
     void Reseed(uint32_t seedIndex, int32_t seed)
     {

@@ -234,6 +234,18 @@ TEST(ModuleClonerTest, CloneKRendersTheKthSliceOfTheBuffers)
     context.outputCount = 15;
     EXPECT_FALSE(cloner.Process(context));
     EXPECT_EQ(outputs[0][0], -1.0f);
+
+    // A list renders its clones on their slices and skips indices past the last.
+    context.outputCount = 16;
+    for (auto& output : outputs)
+        output.fill(-1.0f);
+    const std::array<uint32_t, 4> listed = {5, 2, 99, 15};
+    cloner.ProcessClones(listed, context);
+    for (uint32_t k = 0; k < 16; ++k)
+    {
+        const bool rendered = k == 5 || k == 2 || k == 15;
+        EXPECT_EQ(outputs[k][0], rendered ? 10.0f * (2 * k) + (2 * k + 1) : -1.0f) << k;
+    }
 }
 
 TEST(ModuleClonerTest, RatesAndResetsReachEveryClone)

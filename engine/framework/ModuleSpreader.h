@@ -442,25 +442,25 @@ private:
                 copyB.FollowState(copyA);
             copyBBehind = false;
         }
-        ProcessContext contextA = context;
-        contextA.inputs = inputsA;
-        contextA.outputs = outputsA;
-        contextA.inputCount = copyA.inputCount;
-        contextA.outputCount = copyA.outputCount;
-        ProcessSubModule(copyA, contextA);
-        ProcessContext contextB = context;
-        contextB.inputs = inputsB;
-        contextB.outputs = outputsB;
-        contextB.inputCount = copyB.inputCount;
-        contextB.outputCount = copyB.outputCount;
+        // One context serves both copies, set to each one's buffers in turn.
+        ProcessContext copyContext = context;
+        copyContext.inputs = inputsA;
+        copyContext.outputs = outputsA;
+        copyContext.inputCount = copyA.inputCount;
+        copyContext.outputCount = copyA.outputCount;
+        ProcessSubModule(copyA, copyContext);
+        copyContext.inputs = inputsB;
+        copyContext.outputs = outputsB;
+        copyContext.inputCount = copyB.inputCount;
+        copyContext.outputCount = copyB.outputCount;
         if (copyBHeard)
         {
-            ProcessSubModule(copyB, contextB);
+            ProcessSubModule(copyB, copyContext);
         }
         else
         {
-            if constexpr (requires { copyB.RenderUnheard(contextB); })
-                copyB.RenderUnheard(contextB);
+            if constexpr (requires { copyB.RenderUnheard(copyContext); })
+                copyB.RenderUnheard(copyContext);
             copyBBehind = true;
         }
         AddExcess(inputsA, inputsB, -1.0f);

@@ -56,17 +56,25 @@ void SmootherInterpLPF::SetValueAndTarget(float newCurrent, float newTarget)
     snapThreshold = SnapThresholdFor(newTarget);
 }
 
+bool SmootherInterpLPF::SkipSettledBlock(uint32_t count)
+{
+    const uint32_t rampTicks = RampRunning() ? std::min(count, interpSteps - 1 - interpCounter) : 0;
+    if (current != target || rampValue != target || (rampTicks != 0 && interpIncrement != 0.0))
+        return false;
+    interpCounter += rampTicks;
+    return true;
+}
+
 void SmootherInterpLPF::ProcessBlock(float* out, uint32_t count)
 {
     if (count == 0)
         return;
-    const uint32_t rampTicks = RampRunning() ? std::min(count, interpSteps - 1 - interpCounter) : 0;
-    if (current == target && rampValue == target && (rampTicks == 0 || interpIncrement == 0.0))
+    if (SkipSettledBlock(count))
     {
         std::fill(out, out + count, static_cast<float>(target));
-        interpCounter += rampTicks;
         return;
     }
+    const uint32_t rampTicks = RampRunning() ? std::min(count, interpSteps - 1 - interpCounter) : 0;
 
     // The distance to the followed value decays by the pole per sample; the
     // lanes of a group of four start at the pole's first to fourth power and

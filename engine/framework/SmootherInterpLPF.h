@@ -20,6 +20,10 @@ public:
     // Audio thread. Writes count values (a positive multiple of 4) and leaves
     // the smoother where as many Next calls would.
     void ProcessBlock(float* out, uint32_t count);
+    // Audio thread. When every one of count values would be the target,
+    // moves on as ProcessBlock would without writing them and answers true;
+    // otherwise changes nothing.
+    bool SkipSettledBlock(uint32_t count);
 
     uint32_t interpSteps = 1;
     double inverseInterpSteps = 1.0;

@@ -166,7 +166,24 @@ TEST(SmootherTest, BlockFillMatchesSingleSteps)
             for (uint32_t i = 0; i < c.warmTicks; ++i)
                 stepped.Next();
             SmootherInterpLPF filled = stepped;
+            SmootherInterpLPF skipped = stepped;
             filled.ProcessBlock(block.data(), c.count);
+            // Skipping a block is the settled fill without its writes, and
+            // anything else leaves the smoother untouched.
+            if (skipped.SkipSettledBlock(c.count))
+            {
+                for (uint32_t i = 0; i < c.count; ++i)
+                    EXPECT_EQ(block[i], static_cast<float>(skipped.target)) << i;
+                EXPECT_EQ(skipped.interpCounter, filled.interpCounter);
+                EXPECT_EQ(skipped.current, filled.current);
+                EXPECT_EQ(skipped.rampValue, filled.rampValue);
+            }
+            else
+            {
+                EXPECT_NE(c.start, c.target);
+                EXPECT_EQ(skipped.interpCounter, stepped.interpCounter);
+                EXPECT_EQ(skipped.current, stepped.current);
+            }
             for (uint32_t i = 0; i < c.count; ++i)
                 EXPECT_NEAR(block[i], stepped.Next(), 1e-6f) << i;
             EXPECT_NEAR(filled.current, stepped.current, 1e-9);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 #include <utility>
 
 #include "engine/framework/AlignedBuffer.h"
@@ -40,6 +41,78 @@ float Shape(float curve, float norm, float p)
     if (norm == 0.0f)
         return p;
     return (FastPow2(curve * kLog2E * p) - 1.0f) / norm;
+}
+
+// Shape for four progress values at once, bit for bit as the scalar form
+// gives each (FastPow2 included), or false when a lane leaves the range in
+// which the conversions of both forms agree (NaN, overflow). curveLog2E is
+// curve * kLog2E, as the scalar form multiplies first.
+bool ShapeLanes(float curveLog2E, float norm, __m128 p, __m128& shape)
+{
+    if (norm == 0.0f)
+    {
+        shape = p;
+        return true;
+    }
+    const __m128 x = _mm_mul_ps(_mm_set1_ps(curveLog2E), p);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 floor = _mm_set1_ps(-126.0f);
+    const __m128 offset = _mm_and_ps(_mm_cmplt_ps(x, zero), one);
+    const __m128 below = _mm_cmplt_ps(x, floor);
+    const __m128 clipped = _mm_or_ps(_mm_and_ps(below, floor), _mm_andnot_ps(below, x));
+    const __m128 z = _mm_add_ps(_mm_sub_ps(clipped, _mm_cvtepi32_ps(_mm_cvttps_epi32(clipped))), offset);
+    const __m128 sum = _mm_sub_ps(
+        _mm_add_ps(_mm_add_ps(clipped, _mm_set1_ps(121.274055f)),
+                   _mm_div_ps(_mm_set1_ps(27.728024f), _mm_sub_ps(_mm_set1_ps(4.8425255f), z))),
+        _mm_mul_ps(_mm_set1_ps(1.4901291f), z));
+    const __m128 bits = _mm_mul_ps(_mm_set1_ps(8388608.0f), sum);
+    // The scalar form converts through 64 bits; below 2^31 the lanes' 32-bit
+    // conversion gives the same word.
+    const __m128 inRange = _mm_and_ps(_mm_cmpge_ps(bits, zero), _mm_cmplt_ps(bits, _mm_set1_ps(2147483648.0f)));
+    if (_mm_movemask_ps(inRange) != 0xF)
+        return false;
+    shape = _mm_div_ps(_mm_sub_ps(_mm_castsi128_ps(_mm_cvttps_epi32(bits)), one), _mm_set1_ps(norm));
+    return true;
+}
+
+// Clamp01 of four lanes: maxps answers its second operand for NaN and -0.
+__m128 Clamp01Lanes(__m128 x)
+{
+    return _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+}
+
+// Runs a moving segment four steps at a time from step first while none of
+// the four ends it: each step's progress is the sum the scalar loop forms,
+// and levelOf(progress, i, value, clamped) computes the four steps' levels
+// from it as the scalar loop does, or returns false to leave them to it.
+// Returns the first step left to the scalar loop, which takes over the
+// progress and levels where the groups left them.
+template <typename LevelOf>
+uint32_t RunSegmentLanes(float* out, uint32_t first, uint32_t count, float& progress, float increment,
+                         float& segmentLevel, float& level, LevelOf levelOf)
+{
+    uint32_t i = first;
+    for (; i + 4 <= count; i += 4)
+    {
+        alignas(16) float steps[5];
+        steps[0] = progress;
+        for (int j = 0; j < 4; ++j)
+            steps[j + 1] = steps[j] + increment;
+        if (steps[1] >= 1.0f || steps[2] >= 1.0f || steps[3] >= 1.0f || steps[4] >= 1.0f)
+            break;
+        __m128 value;
+        __m128 clamped;
+        if (!levelOf(_mm_load_ps(steps), i, value, clamped))
+            break;
+        _mm_storeu_ps(out + i, clamped);
+        alignas(16) float values[4];
+        _mm_store_ps(values, value);
+        segmentLevel = values[3];
+        level = out[i + 3];
+        progress = steps[4];
+    }
+    return i;
 }
 
 std::vector<ModuleParam> ADSRParams()
@@ -196,6 +269,7 @@ void ADSR::ComputeTimes(const ProcessContext& context)
 
 bool ADSR::PrepareProcess(const ProcessContext& context)
 {
+    constantOutput = false;
     // Times and curves are pure functions of the records, the sample rate
     // and the block's modulation: while none of them moves, last block's hold.
     if (timesKnown && timesSampleRate == sampleRate && !TimesModulated(context))
@@ -292,6 +366,14 @@ uint32_t ADSR::RunStage(float* out, uint32_t first, uint32_t count)
             progress = 0.0f;
             return first + 1;
         }
+        first = RunSegmentLanes(out, first, count, progress, attackIncrement, segmentLevel, level,
+                                [this](__m128 p, uint32_t, __m128& value, __m128& clamped)
+                                {
+                                    if (!ShapeLanes(attackCurve * kLog2E, attackNorm, p, value))
+                                        return false;
+                                    clamped = Clamp01Lanes(value);
+                                    return true;
+                                });
         for (uint32_t i = first; i < count; ++i)
         {
             const float value = AttackLevel();
@@ -307,6 +389,18 @@ uint32_t ADSR::RunStage(float* out, uint32_t first, uint32_t count)
         }
         return count;
     case Decay:
+        first = RunSegmentLanes(out, first, count, progress, decayIncrement, segmentLevel, level,
+                                [this](__m128 p, uint32_t i, __m128& value, __m128& clamped)
+                                {
+                                    __m128 shape;
+                                    if (!ShapeLanes(decayCurve * kLog2E, decayNorm, p, shape))
+                                        return false;
+                                    const __m128 one = _mm_set1_ps(1.0f);
+                                    const __m128 sustain = _mm_loadu_ps(sustainBuffer.data() + i);
+                                    value = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(sustain, one), shape), one);
+                                    clamped = Clamp01Lanes(value);
+                                    return true;
+                                });
         for (uint32_t i = first; i < count; ++i)
         {
             const float value = DecayLevel(sustainBuffer[i]);
@@ -327,6 +421,20 @@ uint32_t ADSR::RunStage(float* out, uint32_t first, uint32_t count)
         level = out[count - 1];
         return count;
     case Release:
+    {
+        // A release keeps its start level; the groups' values are not kept.
+        float startLevel = segmentLevel;
+        first = RunSegmentLanes(out, first, count, progress, releaseIncrement, startLevel, level,
+                                [this](__m128 p, uint32_t, __m128& value, __m128& clamped)
+                                {
+                                    __m128 shape;
+                                    if (!ShapeLanes(releaseCurve * kLog2E, releaseNorm, p, shape))
+                                        return false;
+                                    const __m128 start = _mm_set1_ps(segmentLevel);
+                                    value = _mm_sub_ps(start, _mm_mul_ps(shape, start));
+                                    clamped = Clamp01Lanes(value);
+                                    return true;
+                                });
         for (uint32_t i = first; i < count; ++i)
         {
             out[i] = level = Clamp01(ReleaseLevel(segmentLevel));
@@ -339,6 +447,7 @@ uint32_t ADSR::RunStage(float* out, uint32_t first, uint32_t count)
             }
         }
         return count;
+    }
     default:
         std::fill(out + first, out + count, 0.0f);
         level = 0.0f;
@@ -354,10 +463,25 @@ bool ADSR::Process(const ProcessContext& context)
         return false;
     if (frames == 0)
         return true;
-    UpdateSustain(frames, params[kSustain].GetModulatedValue(context, kSustain));
-
+    const float sustain = params[kSustain].GetModulatedValue(context, kSustain);
     float* out = context.outputs[0];
     const uint32_t steps = std::min(stepCount, frames);
+    if (stage == Sustain && steps == frames)
+    {
+        // A settled sustain holds its level through the block: the values
+        // the sustain step would take from the smoother's block, unwritten.
+        sustainSmoother.SetTarget(sustain);
+        if (sustainSmoother.SkipSettledBlock(frames))
+        {
+            segmentLevel = static_cast<float>(sustainSmoother.target);
+            level = Clamp01(segmentLevel);
+            std::fill(out, out + frames, level);
+            constantOutput = true;
+            WriteStateOutputs();
+            return true;
+        }
+    }
+    UpdateSustain(frames, sustain);
     for (uint32_t i = 0; i < steps;)
         i = RunStage(out, i, steps);
     WriteStateOutputs();

@@ -65,13 +65,15 @@ public:
     virtual float AttackIncrement(float seconds);
     virtual float DecayIncrement(float seconds);
     // Fills sustainBuffer with frameCount smoothed sustain levels. Audio thread.
-    virtual void UpdateSustain(uint32_t frameCount, float sustain);
+    void UpdateSustain(uint32_t frameCount, float sustain);
     virtual float ReleaseIncrement(float seconds);
-    virtual float AttackLevel();
+    // The segments' levels at the current progress; the block loop computes
+    // four steps at a time in the same arithmetic, so these stay final.
+    float AttackLevel();
     // The attack progress at which the attack curve gives the current level.
     virtual float AttackProgressFromLevel();
-    virtual float DecayLevel(float sustain);
-    virtual float ReleaseLevel(float startLevel);
+    float DecayLevel(float sustain);
+    float ReleaseLevel(float startLevel);
 
     // The increments from the unmodulated times.
     void UpdateTimeIncrements();
@@ -92,6 +94,10 @@ public:
     float decayNorm = 0.0f;
     float releaseCurve = 0.0f;
     float releaseNorm = 0.0f;
+
+    // The last block wrote one value throughout: a sustain whose smoother
+    // had settled. Cleared by every PrepareProcess.
+    bool constantOutput = false;
 
     bool adrMode = false;
     bool hardRetrig = true;

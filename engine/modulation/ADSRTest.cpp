@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -156,6 +157,51 @@ TEST(ADSRTest, CurvedSegmentsFollowTheirExponentialShapes)
             EXPECT_NEAR(out[480 + i], 1.0f - 0.5f * shape(i / 4800.0f), c.tolerance)
                 << c.curve << " decay " << i;
         EXPECT_LE(FirstIndexOf(out, 1.0f), 480u) << c.curve;
+    }
+}
+
+TEST(ADSRTest, BlocksGiveTheSamplesOfSingleSampleBlocksToTheBit)
+{
+    // Whole blocks run the moving segments four steps at a time; one-sample
+    // blocks take the scalar step alone. A held sustain feeds both alike.
+    struct Case
+    {
+        float attack, attackCurve, decay, decayCurve, release, releaseCurve;
+    };
+    const Case cases[] = {
+        {0.01f, 0.0f, 0.1f, 0.0f, 0.05f, 0.0f},
+        {0.013f, -1.2f, 0.07f, -2.25f, 0.031f, -2.63f},
+        {0.02f, 7.5f, 0.05f, 12.0f, 0.02f, 19.0f},
+        {0.0001f, -20.0f, 0.0003f, -20.0f, 0.0002f, 20.0f},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> rendered[2];
+        const uint32_t blocks[2] = {kBlock, 1};
+        for (int k = 0; k < 2; ++k)
+        {
+            ADSR adsr("");
+            adsr.SetParameterValue(ADSR::kAttack, c.attack);
+            adsr.SetParameterValue(ADSR::kAttackCurve, c.attackCurve);
+            adsr.SetParameterValue(ADSR::kDecay, c.decay);
+            adsr.SetParameterValue(ADSR::kDecayCurve, c.decayCurve);
+            adsr.SetParameterValue(ADSR::kSustain, 0.3f);
+            adsr.SetParameterValue(ADSR::kRelease, c.release);
+            adsr.SetParameterValue(ADSR::kReleaseCurve, c.releaseCurve);
+            adsr.SetSampleRate(kRate, blocks[k]);
+            adsr.Reset(true);
+            adsr.SetParameter(ADSR::kGateIn, 1.0f);
+            EnvelopeRig rig(adsr, blocks[k]);
+            const uint32_t held = 167 * kBlock / blocks[k];
+            rendered[k] = rig.Render(held);
+            adsr.SetParameter(ADSR::kGateIn, 0.0f);
+            const std::vector<float> release = rig.Render(held);
+            rendered[k].insert(rendered[k].end(), release.begin(), release.end());
+        }
+        ASSERT_EQ(rendered[0].size(), rendered[1].size());
+        for (size_t i = 0; i < rendered[0].size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(rendered[0][i]), std::bit_cast<uint32_t>(rendered[1][i]))
+                << "attack " << c.attack << ", sample " << i;
     }
 }
 

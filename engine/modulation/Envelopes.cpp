@@ -46,29 +46,21 @@ float GainTarget(dsp::ModuleParam& volume, const dsp::ProcessContext& context, u
 }
 
 // Scales an envelope by its volume smoother, clamping it to 0..1 first. A
-// settled smoother gives the same constant as stepping it would.
-void ApplyGain(dsp::SmootherLPF& gain, float* out, uint32_t frames)
+// settled smoother gives the same constant as stepping it would; an envelope
+// that held one value (held) then gives one product.
+void ApplyGain(dsp::SmootherLPF& gain, float* out, uint32_t frames, bool held)
 {
     if (gain.current == gain.target)
     {
         const float constant = static_cast<float>(gain.current);
-        dsp::ScaleUnitClampedBlock(out, out, frames, constant);
+        if (held && frames > 0)
+            std::fill(out, out + frames, constant * Clamp01(out[0]));
+        else
+            dsp::ScaleUnitClampedBlock(out, out, frames, constant);
         return;
     }
     for (uint32_t i = 0; i < frames; ++i)
         out[i] = gain.Next() * Clamp01(out[i]);
-}
-
-// Runs one envelope on its own input table and one output channel.
-bool RunEnvelope(LoudnessEnvelope& envelope, const dsp::ProcessContext& context, float** inputs,
-                 float** output)
-{
-    dsp::ProcessContext own = context;
-    own.inputs = inputs;
-    own.inputCount = kEnvelopeInputs;
-    own.outputs = output;
-    own.outputCount = 1;
-    return dsp::ProcessSubModule(envelope, own);
 }
 
 } // namespace
@@ -126,8 +118,17 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
         env2Inputs[kRouted[j]] = InputAt(context, 6 + j);
     }
 
-    const bool first = RunEnvelope(Child<0>(), context, env1Inputs, &context.outputs[0]);
-    const bool second = RunEnvelope(Child<1>(), context, env2Inputs, &context.outputs[1]);
+    // Each envelope on its own input table and one output channel, through
+    // one context.
+    dsp::ProcessContext own = context;
+    own.inputCount = kEnvelopeInputs;
+    own.outputCount = 1;
+    own.inputs = env1Inputs;
+    own.outputs = &context.outputs[0];
+    const bool first = dsp::ProcessSubModule(Child<0>(), own);
+    own.inputs = env2Inputs;
+    own.outputs = &context.outputs[1];
+    const bool second = dsp::ProcessSubModule(Child<1>(), own);
 
     const uint32_t frames = context.frameCount;
     if (frames > 0)
@@ -139,8 +140,8 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
 
     env1Gain.SetTarget(GainTarget(extraParams[kEnv1Volume - kChildParameterCount], context, 1));
     env2Gain.SetTarget(GainTarget(extraParams[kEnv2Volume - kChildParameterCount], context, 0));
-    ApplyGain(env1Gain, out0, frames);
-    ApplyGain(env2Gain, out1, frames);
+    ApplyGain(env1Gain, out0, frames, Child<0>().constantOutput);
+    ApplyGain(env2Gain, out1, frames, Child<1>().constantOutput);
     return first && second;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -21,9 +22,26 @@ constexpr double kMiddleCInverse = 0.003822256;
 // A phase held "just below" the start phase at the end of a one-shot.
 constexpr double kAlmostOneCycle = 0.999999;
 
+// Positive doubles below 2^63 keep their whole part through a 64-bit
+// integer, which the baseline instruction set converts in one step, where
+// std::trunc and std::floor take a long sequence; the phases of a running
+// generator always are. Other values (zeros keep their sign) take the
+// library's functions, so the answers are the same to the bit.
+constexpr double kWholeLimit = 9223372036854775808.0;
+
 double Frac(double v)
 {
+    if (v > 0.0 && v < kWholeLimit)
+        return v - static_cast<double>(static_cast<int64_t>(v));
     return v - std::trunc(v);
+}
+
+// Whether a and b lie in different whole cycles.
+bool InDifferentCycles(double a, double b)
+{
+    if (a > 0.0 && b > 0.0 && a < kWholeLimit && b < kWholeLimit)
+        return static_cast<int64_t>(a) != static_cast<int64_t>(b);
+    return std::floor(a) != std::floor(b);
 }
 
 float ClampPhase(double v)
@@ -232,9 +250,15 @@ void IGenerator::FillRateBuffer(const ProcessContext& context)
         rate = synced ? SyncedRate(params[kRateSynced].GetModulatedValue(context, rateInputIndex))
                       : params[kRateUnSynced].GetModulatedValue(context, rateInputIndex);
     }
-    // Only the block's steps read it: one at control rate.
-    const uint32_t steps = controlRate ? std::min(context.frameCount, 1u) : context.frameCount;
-    std::fill(rateBuffer, rateBuffer + steps, rate);
+    // Only the block's steps read it: one at control rate, a store rather
+    // than a call to fill memory.
+    if (controlRate)
+    {
+        if (context.frameCount > 0)
+            rateBuffer[0] = rate;
+        return;
+    }
+    std::fill(rateBuffer, rateBuffer + context.frameCount, rate);
 }
 
 double IGenerator::KeyTrackingRatio()
@@ -365,7 +389,7 @@ bool IGenerator::Process(const ProcessContext& context)
         {
             const double inc = incBase / (4.0 * rate) * beatsPerSample;
             const double x = syncPhase - phaseInitD + 1.0;
-            if (std::floor(x) != std::floor(x + inc))
+            if (InDifferentCycles(x, x + inc))
             {
                 triggerBuffer[i] = 1.0f;
                 cycleCounter += 1.0f;
@@ -398,7 +422,7 @@ bool IGenerator::Process(const ProcessContext& context)
                 inc /= 2.0 * h < 1.0 ? 2.0 * swingAmount : 2.0 - 2.0 * swingAmount;
             }
             const double x = oneMinusPhaseInit + freePhase;
-            if (std::floor(x) != std::floor(x + inc))
+            if (InDifferentCycles(x, x + inc))
             {
                 triggerBuffer[i] = 1.0f;
                 cycleCounter += 1.0f;

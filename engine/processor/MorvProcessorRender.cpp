@@ -83,8 +83,7 @@ void ClearFrames(float* buffer, uint32_t frames)
 // Runs clone v of the cloner for each listed voice, on its rows of the
 // wiring tables. Audio thread.
 template <typename Cloner, typename Wiring, typename Voices>
-void RunClonesOf(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block, const Voices& list,
-                 uint32_t voiceCount)
+void RunClonesOf(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block, const Voices& list)
 {
     dsp::ProcessContext context = block;
     context.inputs = wiring.inputs.data();
@@ -98,11 +97,9 @@ void RunClonesOf(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& bloc
         return;
     if (cloner.inputCount == context.inputCount && cloner.outputCount == context.outputCount)
     {
-        for (uint32_t v : list)
-        {
-            if (v < voiceCount)
-                cloner.ProcessClone(v, context);
-        }
+        // A clone per voice: the cloner skips indices past its clones.
+        static_assert(Cloner::kCloneCount == MorvProcessor::kVoiceCount);
+        cloner.ProcessClones(list, context);
     }
     cloner.dirty = false;
     cloner.MarkParametersChanged(false);
@@ -112,7 +109,7 @@ void RunClonesOf(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& bloc
 // sample loops to one batch that renders them together. Audio thread.
 template <typename Batch, typename Cloner, typename Wiring>
 void RunClonesBatched(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block,
-                      std::span<const uint32_t> list, uint32_t voiceCount)
+                      std::span<const uint32_t> list)
 {
     Batch batch;
     for (uint32_t v : list)
@@ -120,7 +117,7 @@ void RunClonesBatched(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext&
         cloner.Clone(v).copyA.DeferTo(&batch);
         cloner.Clone(v).copyB.DeferTo(&batch);
     }
-    RunClonesOf(cloner, wiring, block, list, voiceCount);
+    RunClonesOf(cloner, wiring, block, list);
     batch.Render();
     for (uint32_t v : list)
     {
@@ -148,7 +145,7 @@ void RunVCA(dsp::VCA& vca, const dsp::ProcessContext& block, float* in, float* l
 template <typename Cloner, typename Wiring>
 void MorvProcessor::RunCloner(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block)
 {
-    RunClonesOf(cloner, wiring, block, enabledVoices, kVoiceCount);
+    RunClonesOf(cloner, wiring, block, enabledVoices);
 }
 
 // Audio thread. A block longer than the prepared one is rendered in pieces
@@ -365,9 +362,9 @@ void MorvProcessor::RenderVoiceModules(const dsp::ProcessContext& block, std::sp
         OscModule().Clone(v).SetCopyBHeard(copyBHeard);
         FilterModule().Clone(v).SetCopyBHeard(copyBHeard);
     }
-    RunClonesBatched<OscBatch>(OscModule(), oscWiring, block, voices, kVoiceCount);
-    RunClonesBatched<FilterBatch>(FilterModule(), filterWiring, block, voices, kVoiceCount);
-    RunClonesOf(VoiceKillerModule(), killerWiring, block, voices, kVoiceCount);
+    RunClonesBatched<OscBatch>(OscModule(), oscWiring, block, voices);
+    RunClonesBatched<FilterBatch>(FilterModule(), filterWiring, block, voices);
+    RunClonesOf(VoiceKillerModule(), killerWiring, block, voices);
 }
 
 // Audio thread. Copy A of every sounding voice on the left, copy B (when

@@ -37,16 +37,20 @@ bool Functions::PrepareProcess(const dsp::ProcessContext& /*context*/)
 
 bool Functions::Process(const dsp::ProcessContext& context)
 {
+    // One context serves the four functions; only their buffers differ.
+    float* inputs[2] = {};
+    float* outputs[2] = {};
+    dsp::ProcessContext functionContext = context;
+    functionContext.inputs = inputs;
+    functionContext.inputCount = 2;
+    functionContext.outputs = outputs;
+    functionContext.outputCount = 2;
     for (uint32_t k = 0; k < kFunctionCount; ++k)
     {
-        float* inputs[2] = {ChannelAt(context.inputs, context.inputCount, k),
-                            ChannelAt(context.inputs, context.inputCount, k + kFunctionCount)};
-        float* outputs[2] = {scratch[k], ChannelAt(context.outputs, context.outputCount, k)};
-        dsp::ProcessContext functionContext = context;
-        functionContext.inputs = inputs;
-        functionContext.inputCount = 2;
-        functionContext.outputs = outputs;
-        functionContext.outputCount = 2;
+        inputs[0] = ChannelAt(context.inputs, context.inputCount, k);
+        inputs[1] = ChannelAt(context.inputs, context.inputCount, k + kFunctionCount);
+        outputs[0] = scratch[k];
+        outputs[1] = ChannelAt(context.outputs, context.outputCount, k);
         dsp::ProcessSubModule(*functions[k], functionContext);
     }
     return true;
