@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/CException.h"
+#include "wrapperlib/src/GUI/JuceMessageLoop.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::vst3host
@@ -38,8 +39,7 @@ MessageThread::MessageThread()
 MessageThread::~MessageThread()
 {
     std::future<void> finished = mFinished.get_future();
-    if (auto* manager = juce::MessageManager::getInstanceWithoutCreating())
-        manager->stopDispatchLoop();
+    WrapperLib::StopJuceMessageLoop();
     // JUCE's shutdown calls the plug-in modules' exit functions.
     if (finished.wait_for(kCallTimeLimit) != std::future_status::ready)
         ExitOnHang("shutting down JUCE");

@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "JuceMessageLoop.h"
 #include "X11Threading.h"
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -96,7 +97,7 @@ void State::StopLoop()
         std::lock_guard<std::mutex> lock(postMutex);
         accepting = false;
         // Posted after everything already queued, so those still run.
-        juce::MessageManager::getInstance()->stopDispatchLoop();
+        StopJuceMessageLoop();
     }
     if (std::this_thread::get_id() == thread.get_id())
     {
