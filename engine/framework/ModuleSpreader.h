@@ -103,6 +103,8 @@ public:
             params[kFirstAmountParam + k].name = "SpreadAmount" + std::to_string(k + 1);
         params[kGlobalAmountParam].name = "SpreadGlobalAmount";
         params[kActivationParam].name = "Spread_Activated";
+        inOrder = {InOrder(layout.inputsA), InOrder(layout.inputsB), InOrder(layout.outputsA),
+                   InOrder(layout.outputsB)};
         savedAmounts.fill(kNothingSaved);
         excessA.fill(0.0f);
         excessB.fill(0.0f);
@@ -278,14 +280,18 @@ public:
             return ProcessSubModule(copyA, single);
         }
 
-        float* inputsA[kMaxCopyBuffers];
-        float* inputsB[kMaxCopyBuffers];
-        float* outputsA[kMaxCopyBuffers];
-        float* outputsB[kMaxCopyBuffers];
-        Gather(inputsA, layout.inputsA, context.inputs, context.inputCount, inputCount);
-        Gather(inputsB, layout.inputsB, context.inputs, context.inputCount, inputCount);
-        Gather(outputsA, layout.outputsA, context.outputs, context.outputCount, outputCount);
-        Gather(outputsB, layout.outputsB, context.outputs, context.outputCount, outputCount);
+        float* inputsAStore[kMaxCopyBuffers];
+        float* inputsBStore[kMaxCopyBuffers];
+        float* outputsAStore[kMaxCopyBuffers];
+        float* outputsBStore[kMaxCopyBuffers];
+        float** inputsA = Place(inputsAStore, layout.inputsA, inOrder.inputsA, context.inputs, context.inputCount,
+                                inputCount);
+        float** inputsB = Place(inputsBStore, layout.inputsB, inOrder.inputsB, context.inputs, context.inputCount,
+                                inputCount);
+        float** outputsA = Place(outputsAStore, layout.outputsA, inOrder.outputsA, context.outputs,
+                                 context.outputCount, outputCount);
+        float** outputsB = Place(outputsBStore, layout.outputsB, inOrder.outputsB, context.outputs,
+                                 context.outputCount, outputCount);
 
         const float* globalInput = Buffer(context.inputs, context.inputCount, layout.globalInput);
         const float globalModulation = globalInput != nullptr ? globalInput[0] : 0.0f;
@@ -508,6 +514,28 @@ private:
             copyBuffers[j] = Buffer(buffers, count, positions[j]);
     }
 
+    // A copy whose positions are the spreader's first ones, in order, is
+    // handed the spreader's own array (when it holds them all) rather than a
+    // gathered copy of its start.
+    static float** Place(float** copyBuffers, const std::vector<uint32_t>& positions, bool positionsInOrder,
+                         float** buffers, uint32_t count, uint32_t ownCount)
+    {
+        if (positionsInOrder && buffers != nullptr && count >= ownCount)
+            return buffers;
+        Gather(copyBuffers, positions, buffers, count, ownCount);
+        return copyBuffers;
+    }
+
+    static bool InOrder(const std::vector<uint32_t>& positions)
+    {
+        for (size_t j = 0; j < positions.size(); ++j)
+        {
+            if (positions[j] != j)
+                return false;
+        }
+        return true;
+    }
+
     void AddExcess(float** inputsA, float** inputsB, float sign)
     {
         for (uint32_t k = 0; k < TargetCount; ++k)
@@ -521,6 +549,15 @@ private:
     }
 
     Layout layout;
+    // Which of the layout's lists are the spreader's first positions in order.
+    struct InOrderLists
+    {
+        bool inputsA = false;
+        bool inputsB = false;
+        bool outputsA = false;
+        bool outputsB = false;
+    };
+    InOrderLists inOrder;
     // Set by a block's restoring writes, cleared by every other write.
     bool settled = false;
     // The global amount and the targets' bounds when settled was set.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ public:
         seenFreq = GetParameter(0);
         seenCutoffInput = context.inputs[2][0];
         seenFirstInput = context.inputs[0];
+        std::copy_n(context.inputs, seenInputs.size(), seenInputs.begin());
         context.outputs[0][0] = seenFreq;
         ++processed;
         return true;
@@ -42,6 +44,7 @@ public:
     float seenFreq = -1.0f;
     float seenCutoffInput = -1.0f;
     const float* seenFirstInput = nullptr;
+    std::array<const float*, 6> seenInputs{};
     int processed = 0;
 };
 
@@ -302,6 +305,46 @@ TEST(ModuleSpreaderTest, InactiveSpreaderRendersCopyAOnly)
     EXPECT_FLOAT_EQ(buffers.outputs[0][0], 0.7f);
     EXPECT_EQ(buffers.outputs[1][0], 42.0f);
     EXPECT_EQ(spreader.copyA.seenFirstInput, buffers.inputPointers[0]);
+}
+
+// A copy handed the spreader's own arrays sees what a gathered copy sees.
+TEST(ModuleSpreaderTest, CopiesSeeTheBuffersOfTheirPositions)
+{
+    struct Case
+    {
+        const char* name;
+        bool swapped;
+        uint32_t inputCount;
+    };
+    const Case cases[] = {
+        {"copy A in order", false, 13},
+        {"fewer inputs than the spreader's", false, 11},
+        {"copy B in order", true, 13},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SpreadProbe::Layout layout = SpreadProbe::MakeLayout();
+        if (c.swapped)
+        {
+            std::swap(layout.inputsA, layout.inputsB);
+            std::swap(layout.outputsA, layout.outputsB);
+        }
+        Base spreader("", 13, 2, {SpreadTarget{0, 2}}, layout, "");
+        spreader.SetParameter(kAmount, 0.1f);
+        spreader.SetParameter(kGlobal, 0.5f);
+        spreader.SetParameter(0, 0.5f);
+        Buffers buffers;
+        buffers.context.inputCount = c.inputCount;
+        ASSERT_TRUE(spreader.Process(buffers.context));
+        for (uint32_t j = 0; j < 6; ++j)
+        {
+            EXPECT_EQ(spreader.copyA.seenInputs[j], buffers.inputPointers[layout.inputsA[j]]) << j;
+            EXPECT_EQ(spreader.copyB.seenInputs[j], buffers.inputPointers[layout.inputsB[j]]) << j;
+        }
+        EXPECT_FLOAT_EQ(buffers.outputs[layout.outputsA[0]][0], 0.45f);
+        EXPECT_FLOAT_EQ(buffers.outputs[layout.outputsB[0]][0], 0.55f);
+    }
 }
 
 TEST(ModuleSpreaderTest, NamesAndLayoutChecks)

@@ -18,22 +18,4 @@ void SmootherLPF::UpdateCoefficients()
     pole4 = pole * pole * pole * pole;
 }
 
-float SmootherLPF::Next()
-{
-    const double step = (target - current) * coefficient;
-    if (std::abs(step) < snapThreshold)
-        current = target;
-    else
-        current += step;
-    return static_cast<float>(current);
-}
-
-void SmootherLPF::SetTarget(float value)
-{
-    if (static_cast<double>(value) == target)
-        return;
-    target = value;
-    snapThreshold = SnapThresholdFor(value);
-}
-
 } // namespace Brenvik::dsp

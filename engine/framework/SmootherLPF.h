@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/framework/Smoother.h"
@@ -15,8 +16,24 @@ public:
     static constexpr double kSnapRatio = 1e-12;
     static constexpr double kSnapFloor = 1e-20;
 
-    float Next() override;
-    void SetTarget(float value) override;
+    // In the header: the effects step their smoothers once a sample, where
+    // the call cost more than the step.
+    float Next() override
+    {
+        const double step = (target - current) * coefficient;
+        if (std::abs(step) < snapThreshold)
+            current = target;
+        else
+            current += step;
+        return static_cast<float>(current);
+    }
+    void SetTarget(float value) override
+    {
+        if (static_cast<double>(value) == target)
+            return;
+        target = value;
+        snapThreshold = SnapThresholdFor(value);
+    }
     void SetValue(float value) override { target = current = value; }
     void SetValueAndTarget(float newCurrent, float newTarget) override
     {

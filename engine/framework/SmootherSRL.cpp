@@ -8,20 +8,6 @@ void SmootherSRL::UpdateCoefficients()
                                  (static_cast<double>(sampleRate) * rampTime));
 }
 
-float SmootherSRL::Next()
-{
-    if (current == target)
-        return current;
-    const float distance = target - current;
-    if (distance > maxStep)
-        current += maxStep;
-    else if (distance > -maxStep)
-        current = target;
-    else
-        current -= maxStep;
-    return current;
-}
-
 void SmootherSRL::ProcessBlock(float* out, uint32_t count)
 {
     if (count == 0)

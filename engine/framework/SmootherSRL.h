@@ -11,7 +11,20 @@ namespace Brenvik::dsp {
 class SmootherSRL : public Smoother<float>
 {
 public:
-    float Next() override;
+    // In the header, as the one-pole smoother's: stepped once a sample or a block.
+    float Next() override
+    {
+        if (current == target)
+            return current;
+        const float distance = target - current;
+        if (distance > maxStep)
+            current += maxStep;
+        else if (distance > -maxStep)
+            current = target;
+        else
+            current -= maxStep;
+        return current;
+    }
     void SetTarget(float value) override { target = value; }
     void SetValue(float value) override { target = current = value; }
     void SetValueAndTarget(float newCurrent, float newTarget) override

@@ -29,7 +29,8 @@ constexpr double kAlmostOneCycle = 0.999999;
 // library's functions, so the answers are the same to the bit.
 constexpr double kWholeLimit = 9223372036854775808.0;
 
-double Frac(double v)
+// Inlined: a generator takes it at every step.
+[[gnu::always_inline]] inline double Frac(double v)
 {
     if (v > 0.0 && v < kWholeLimit)
         return v - static_cast<double>(static_cast<int64_t>(v));

@@ -86,8 +86,8 @@ public:
     // frameCount is the number of steps. Audio thread.
     virtual void Render(const ProcessContext& context) = 0;
     virtual void UpdateRate();
-    // Audio thread.
-    virtual void FillRateBuffer(const ProcessContext& context);
+    // Inlined into Process, its one caller. Audio thread.
+    [[gnu::always_inline]] inline void FillRateBuffer(const ProcessContext& context);
 
     // Each base entry x gives x * 1.5, x and x * 2/3, longest first.
     static std::vector<float> BuildAllRates(const std::vector<float>& base);

@@ -142,7 +142,8 @@ private:
     bool rendering = false;
 
     void UpdateSlewStep();
-    void PublishOutput();
+    // Inlined: every block publishes its output. Audio thread.
+    [[gnu::always_inline]] inline void PublishOutput();
     // The level an ended one-shot holds: the last point's, or its stacked
     // neighbour's. Audio thread.
     float HeldLevel();
