@@ -44,9 +44,8 @@ float Shape(float curve, float norm, float p)
 }
 
 // Shape for four progress values at once, bit for bit as the scalar form
-// gives each (FastPow2 included), or false when a lane leaves the range in
-// which the conversions of both forms agree (NaN, overflow). curveLog2E is
-// curve * kLog2E, as the scalar form multiplies first.
+// gives each, or false when FastPow2's lane form leaves its range.
+// curveLog2E is curve * kLog2E, as the scalar form multiplies first.
 bool ShapeLanes(float curveLog2E, float norm, __m128 p, __m128& shape)
 {
     if (norm == 0.0f)
@@ -54,25 +53,10 @@ bool ShapeLanes(float curveLog2E, float norm, __m128 p, __m128& shape)
         shape = p;
         return true;
     }
-    const __m128 x = _mm_mul_ps(_mm_set1_ps(curveLog2E), p);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 floor = _mm_set1_ps(-126.0f);
-    const __m128 offset = _mm_and_ps(_mm_cmplt_ps(x, zero), one);
-    const __m128 below = _mm_cmplt_ps(x, floor);
-    const __m128 clipped = _mm_or_ps(_mm_and_ps(below, floor), _mm_andnot_ps(below, x));
-    const __m128 z = _mm_add_ps(_mm_sub_ps(clipped, _mm_cvtepi32_ps(_mm_cvttps_epi32(clipped))), offset);
-    const __m128 sum = _mm_sub_ps(
-        _mm_add_ps(_mm_add_ps(clipped, _mm_set1_ps(121.274055f)),
-                   _mm_div_ps(_mm_set1_ps(27.728024f), _mm_sub_ps(_mm_set1_ps(4.8425255f), z))),
-        _mm_mul_ps(_mm_set1_ps(1.4901291f), z));
-    const __m128 bits = _mm_mul_ps(_mm_set1_ps(8388608.0f), sum);
-    // The scalar form converts through 64 bits; below 2^31 the lanes' 32-bit
-    // conversion gives the same word.
-    const __m128 inRange = _mm_and_ps(_mm_cmpge_ps(bits, zero), _mm_cmplt_ps(bits, _mm_set1_ps(2147483648.0f)));
-    if (_mm_movemask_ps(inRange) != 0xF)
+    __m128 power;
+    if (!FastPow2Lanes(_mm_mul_ps(_mm_set1_ps(curveLog2E), p), power))
         return false;
-    shape = _mm_div_ps(_mm_sub_ps(_mm_castsi128_ps(_mm_cvttps_epi32(bits)), one), _mm_set1_ps(norm));
+    shape = _mm_div_ps(_mm_sub_ps(power, _mm_set1_ps(1.0f)), _mm_set1_ps(norm));
     return true;
 }
 
