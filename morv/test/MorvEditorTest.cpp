@@ -60,27 +60,34 @@ double SameShare(const juce::Image& a, const juce::Image& b, juce::Rectangle<int
     return static_cast<double>(same) / (area.getWidth() * area.getHeight());
 }
 
-// The smallest rectangle of area holding every pixel where a and b differ.
-juce::Rectangle<int> DifferingArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+// The smallest rectangle of area holding every pixel where holds(x, y).
+template <typename Holds> juce::Rectangle<int> BoundsWhere(juce::Rectangle<int> area, Holds holds)
 {
-    juce::Rectangle<int> differing;
+    juce::Rectangle<int> bounds;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if ((a.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) != (b.getPixelAt(x, y).getARGB() & 0x00FFFFFFu))
-                differing = differing.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : differing.getUnion({x, y, 1, 1});
-    return differing;
+            if (holds(x, y))
+                bounds = bounds.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : bounds.getUnion({x, y, 1, 1});
+    return bounds;
 }
 
-// The smallest rectangle holding every pixel that is not the host's black.
+// Where in area a and b differ.
+juce::Rectangle<int> DifferingArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    return BoundsWhere(area,
+                       [&](int x, int y)
+                       {
+                           return (a.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) !=
+                                  (b.getPixelAt(x, y).getARGB() & 0x00FFFFFFu);
+                       });
+}
+
+// Every pixel that is not the host's black.
 juce::Rectangle<int> PaintedArea(const juce::Image& image)
 {
-    juce::Rectangle<int> area;
     const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if ((pixels.getPixelColour(x, y).getARGB() & 0x00FFFFFFu) != 0)
-                area = area.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : area.getUnion({x, y, 1, 1});
-    return area;
+    return BoundsWhere(image.getBounds(),
+                       [&](int x, int y) { return (pixels.getPixelColour(x, y).getARGB() & 0x00FFFFFFu) != 0; });
 }
 
 TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
