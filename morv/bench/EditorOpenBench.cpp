@@ -11,12 +11,14 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 
+#include "MessageThread.h"
 #include "ScopedXServer.h"
 #include "Vst3Host.h"
 #include "basictools/files/fixtures/TempFolder.h"
@@ -30,11 +32,24 @@ constexpr std::chrono::milliseconds kEditorBenchPaintLimit{20000};
 // A display and a home of the benchmark's own for the whole run.
 struct EditorBenchWorld
 {
+    EditorBenchWorld()
+    {
+        // The host's own threads, its toolkit's timer thread among them,
+        // exist before any plug-in is loaded: the threads that come later
+        // are the instance's.
+        hostThread->Run("starting the host's timers", [] { juce::Timer::callAfterDelay(1, [] {}); });
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+            hostThreads.insert(entry.path().filename().string());
+    }
+
     Brenvik::vst3host::ScopedXServer display;
     Brenvik::testing::TempFolder home;
     Brenvik::testing::ScopedEnvironment homeVariable{"HOME", home.Path().c_str()};
     Brenvik::testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (home / "config").c_str()};
     Brenvik::testing::ScopedEnvironment data{"XDG_DATA_HOME", (home / "share").c_str()};
+    std::shared_ptr<Brenvik::vst3host::MessageThread> hostThread =
+        Brenvik::vst3host::MessageThread::Acquire();
+    std::set<std::string> hostThreads;
 };
 
 EditorBenchWorld& World()
@@ -132,8 +147,9 @@ std::map<std::string, ThreadUse> ReadThreadUse()
 }
 
 // Over window: the share of one core the process took and its wake-ups a
-// second, as counters; each thread's figures go to the standard error with
-// MORV_BENCH_THREADS=1.
+// second, and the same for the instance's own threads (those the host did
+// not have before loading it), as counters; each thread's figures go to the
+// standard error with MORV_BENCH_THREADS=1.
 void MeasureIdle(benchmark::State& state, std::chrono::seconds window)
 {
     const std::map<std::string, ThreadUse> before = ReadThreadUse();
@@ -141,8 +157,8 @@ void MeasureIdle(benchmark::State& state, std::chrono::seconds window)
     std::this_thread::sleep_for(window);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const std::map<std::string, ThreadUse> after = ReadThreadUse();
-    double cpu = 0.0;
-    long long switches = 0;
+    double cpu[2] = {0.0, 0.0};
+    long long switches[2] = {0, 0};
     const bool print = std::getenv("MORV_BENCH_THREADS") != nullptr;
     for (const auto& [id, use] : after)
     {
@@ -151,16 +167,20 @@ void MeasureIdle(benchmark::State& state, std::chrono::seconds window)
             use.cpuSeconds - (earlier != before.end() ? earlier->second.cpuSeconds : 0.0);
         const long long threadSwitches =
             use.switches - (earlier != before.end() ? earlier->second.switches : 0);
-        cpu += threadCpu;
-        switches += threadSwitches;
+        const int instance = World().hostThreads.count(id) == 0 ? 1 : 0;
+        cpu[instance] += threadCpu;
+        switches[instance] += threadSwitches;
         if (print && threadSwitches > 0)
-            std::fprintf(stderr, "  %-16s %8.1f wake-ups/s %6.2f %%\n", use.name.c_str(),
+            std::fprintf(stderr, "  %-8s %-16s %8.1f wake-ups/s %6.2f %%\n",
+                         instance != 0 ? "instance" : "host", use.name.c_str(),
                          static_cast<double>(threadSwitches) / elapsed.count(),
                          100.0 * threadCpu / elapsed.count());
     }
     state.SetIterationTime(elapsed.count());
-    state.counters["cpu_percent"] = 100.0 * cpu / elapsed.count();
-    state.counters["wakeups_per_s"] = static_cast<double>(switches) / elapsed.count();
+    state.counters["cpu_percent"] = 100.0 * (cpu[0] + cpu[1]) / elapsed.count();
+    state.counters["wakeups_per_s"] = static_cast<double>(switches[0] + switches[1]) / elapsed.count();
+    state.counters["instance_cpu_percent"] = 100.0 * cpu[1] / elapsed.count();
+    state.counters["instance_wakeups_per_s"] = static_cast<double>(switches[1]) / elapsed.count();
 }
 
 constexpr std::chrono::seconds kIdleSettle{2};

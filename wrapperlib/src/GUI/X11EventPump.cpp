@@ -2,6 +2,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "X11EventPump.h"
 
+#include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace juce
@@ -29,11 +31,28 @@ public:
     void timerCallback() override
     {
         if (juce::ComponentPeer::getNumPeers() == 0)
+        {
             stopTimer();
-        else
-            X11EventPump::LookOnce();
+            return;
+        }
+        // While events wait now and then the pump looks often; on a quiet
+        // editor it looks a few times a second.
+        const int period = mBackoff.AfterTick(X11EventPump::LookOnce());
+        if (period != getTimerInterval())
+            startTimer(period);
     }
 
+    // Starts at its quick pace: a window was just put up.
+    void Restart()
+    {
+        mBackoff = QuietBackoff(X11EventPump::kLookMs, X11EventPump::kQuietLookMs, X11EventPump::kQuietLooks);
+        startTimer(X11EventPump::kLookMs);
+    }
+
+private:
+    QuietBackoff mBackoff{X11EventPump::kLookMs, X11EventPump::kQuietLookMs, X11EventPump::kQuietLooks};
+
+public:
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(Pump)
 };
 
@@ -43,9 +62,7 @@ JUCE_IMPLEMENT_SINGLETON(Pump)
 
 void X11EventPump::Start()
 {
-    Pump* pump = Pump::getInstance();
-    if (!pump->isTimerRunning())
-        pump->startTimer(kLookMs);
+    Pump::getInstance()->Restart();
 }
 
 bool X11EventPump::IsRunning()
