@@ -3,6 +3,8 @@
 #include "X11EventPump.h"
 
 #include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,6 +64,10 @@ JUCE_IMPLEMENT_SINGLETON(Pump)
 
 void X11EventPump::Start()
 {
+    // A window opened the plug-in's connection: its loss ends the message
+    // thread instead of the host.
+    if (juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+        WatchForDisplayLoss(windowSystem->getDisplay(), &MessageThread::EndAfterDisplayLoss);
     Pump::getInstance()->Restart();
 }
 
