@@ -52,10 +52,15 @@ struct EditorBenchWorld
     std::set<std::string> hostThreads;
 };
 
+// Made on first use; gone before the program ends, so that the host's
+// toolkit shuts down while everything it uses still exists.
+std::unique_ptr<EditorBenchWorld> gEditorBenchWorld;
+
 EditorBenchWorld& World()
 {
-    static EditorBenchWorld world;
-    return world;
+    if (gEditorBenchWorld == nullptr)
+        gEditorBenchWorld = std::make_unique<EditorBenchWorld>();
+    return *gEditorBenchWorld;
 }
 
 void TimeToFirstFrame(Brenvik::vst3host::Vst3Host& host, benchmark::State& state)
@@ -216,3 +221,14 @@ void BM_EditorIdleClosed(benchmark::State& state)
 BENCHMARK(BM_EditorIdleClosed)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gEditorBenchWorld.reset();
+    return 0;
+}
