@@ -20,6 +20,7 @@
 #include "Vst3Host.h"
 #include "WavFile.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/WaitFor.h"
 
 extern char** environ;
 
@@ -235,13 +236,14 @@ bool Xdotool(std::vector<std::string> args)
 // limit otherwise.
 juce::Rectangle<int> WaitForEditorWidth(Brenvik::vst3host::Vst3Host& host, int width, int slack = 0)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kEditorPaintLimit;
-    juce::Rectangle<int> bounds = host.EditorBounds();
-    while (std::abs(bounds.getWidth() - width) > slack && std::chrono::steady_clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        bounds = host.EditorBounds();
-    }
+    juce::Rectangle<int> bounds;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            bounds = host.EditorBounds();
+            return std::abs(bounds.getWidth() - width) <= slack;
+        },
+        kEditorPaintLimit);
     return bounds;
 }
 
@@ -251,6 +253,21 @@ void WritePng(const juce::Image& image, const std::string& path)
     if (juce::FileOutputStream out{juce::File(path)}; out.openedOk())
         juce::PNGImageFormat().writeImageToStream(image, out);
 }
+
+// An instance with its editor open and painted, for xdotool to drive.
+struct OpenedEditor
+{
+    OpenedEditor()
+    {
+        host.OpenEditor();
+        host.WaitForEditorFrame(kEditorPaintLimit);
+        window = std::to_string(host.EditorWindow());
+    }
+
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host{kEditorBundle};
+    std::string window;
+};
 
 // The sizes of the SIZE menu, in its order: the editor's reference size
 // 1200 x 934 at 70, 85 and 100 %.
@@ -268,11 +285,9 @@ TEST(MorvEditorTest, SizeMenuResizesTheOpenEditorThroughTheHost)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
-    Brenvik::Morv::testing::TestHome home;
-    Brenvik::vst3host::Vst3Host host(kEditorBundle);
-    host.OpenEditor();
-    host.WaitForEditorFrame(kEditorPaintLimit);
-    const std::string window = std::to_string(host.EditorWindow());
+    OpenedEditor opened;
+    Brenvik::vst3host::Vst3Host& host = opened.host;
+    const std::string& window = opened.window;
     for (int index = 0; index < 3; ++index)
     {
         const EditorSize& size = kEditorSizes[index];
@@ -304,11 +319,9 @@ TEST(MorvEditorTest, CornerDragShowsTheEditorLiveAndSnapsToASize)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
-    Brenvik::Morv::testing::TestHome home;
-    Brenvik::vst3host::Vst3Host host(kEditorBundle);
-    host.OpenEditor();
-    host.WaitForEditorFrame(kEditorPaintLimit);
-    const std::string window = std::to_string(host.EditorWindow());
+    OpenedEditor opened;
+    Brenvik::vst3host::Vst3Host& host = opened.host;
+    const std::string& window = opened.window;
     ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "1194", "928", "mousedown", "1"}));
     // Smaller by 300 pixels, 50 at a time, as a hand drags.
     for (int step = 0; step < 6; ++step)

@@ -552,8 +552,9 @@ void ViewComp::SetZoomedSize(int layoutWidth, int layoutHeight, float zoom)
                          : static_cast<int>(static_cast<float>(available) / zoom);
     const bool outer = !mInResize;
     mInResize = true;
-    setTransform(ZoomTransform(zoom));
+    // The layout first: its re-layout keeps the zoom as the base transform.
     setBounds(0, 0, layoutWidth, std::min(room, layoutHeight));
+    setTransform(ZoomTransform(zoom));
     if (outer)
     {
         PropagateSize();
@@ -583,6 +584,11 @@ void ViewComp::FitInto(juce::Rectangle<int> area)
     if (outer)
         mInResize = false;
     repaint();
+}
+
+juce::AffineTransform ViewComp::GetBaseTransform() const
+{
+    return ZoomTransform(mZoom);
 }
 
 juce::Point<int> ViewComp::GetShownSize() const

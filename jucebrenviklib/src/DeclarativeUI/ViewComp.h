@@ -176,6 +176,7 @@ public:
     juce::Point<int> GetLayoutSize() const { return mLayoutSize; }
     // The size the root covers in the base view, its zoom included.
     juce::Point<int> GetShownSize() const;
+    juce::AffineTransform GetBaseTransform() const override;
 
     // ---- Painting ----
     void DrawBackground(juce::Graphics& g) override;

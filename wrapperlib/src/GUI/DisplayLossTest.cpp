@@ -8,17 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/CException.h"
+#include "basictools/testing/WaitFor.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/GUI/X11EventPump.h"
 
@@ -77,18 +76,6 @@ struct OwnXServer
     std::string display;
 };
 
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // The display dies under an open window: the plug-in's message thread takes
 // its windows down and ends, and the process (the host) goes on.
 TEST(DisplayLossTest, LosingTheDisplayEndsTheMessageThreadNotTheProcess)
@@ -112,7 +99,7 @@ TEST(DisplayLossTest, LosingTheDisplayEndsTheMessageThreadNotTheProcess)
     server.Stop();
     // The next request to the server finds the connection gone.
     MessageThread::Post([] { juce::Desktop::getInstance().getMousePosition(); });
-    EXPECT_TRUE(Eventually([] { return !MessageThread::IsRunning(); }));
+    EXPECT_TRUE(Brenvik::testing::WaitFor([] { return !MessageThread::IsRunning(); }));
     EXPECT_THROW(MessageThread::CallSync([] {}), CException);
     // The window left the display before the toolkit shut down.
     EXPECT_FALSE(window->isOnDesktop());
