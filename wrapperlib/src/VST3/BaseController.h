@@ -26,9 +26,9 @@
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/Utils/StandaloneHostNotifier.h"
-#include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
+#include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/GUI/NksHostNotifier.h"
@@ -52,7 +52,7 @@ namespace Brenvik::JuceBrenvikLib
 class IMessagePopup;
 struct PresetFileContent;
 class PresetBrowserController;
-}
+} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::JuceBrenvikLib::Performance
 {
@@ -1187,7 +1187,8 @@ public:
     static void SafetyClip(float* samples, int32_t count);
     // Sets "MidiEvent" when the audio thread saw a note since the last call.
     // Message thread.
-    void ApplyPendingMidiEvent();
+    // Whether there was one.
+    bool ApplyPendingMidiEvent();
 
     // IEngineHostController.
     bool IsAudioProcessingRunning() override;
