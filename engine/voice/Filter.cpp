@@ -195,7 +195,8 @@ void Filter::RestTwoPole()
     // block that takes a changed level.
     const auto level = static_cast<int64_t>(params[OptimLevel].GetValue());
     SettledTwoPole& settled = settledTwoPole;
-    if (settled.valid && settled.rest == rest && settled.resonance == resonanceSmoothed && settled.level == level)
+    if (settled.valid && settled.rest == rest && settled.resonance == resonanceSmoothed &&
+        settled.level == level)
     {
         twoPole = settled.core;
         return;

@@ -5,8 +5,8 @@
 
 #include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/UnitModule.h"
-#include "engine/voice/Decimator.h"
 #include "engine/voice/DcBlocker.h"
+#include "engine/voice/Decimator.h"
 #include "engine/voice/FilterTwoPole.h"
 
 namespace Brenvik::Processor

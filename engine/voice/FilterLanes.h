@@ -460,9 +460,11 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
                 const Vec c = Lanes::LoadArray<Vec>(rowsC[f]);
                 // Both DC trackers run, so that a mode change finds the other one current.
                 const Vec raw4 = lanes.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
-                const Vec x4 = FilterLaneMath::BlockDc(raw4, lanes.pdc, lanes.dcFourPoleIn, lanes.dcFourPoleOut);
+                const Vec x4 =
+                    FilterLaneMath::BlockDc(raw4, lanes.pdc, lanes.dcFourPoleIn, lanes.dcFourPoleOut);
                 const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
-                const Vec x2 = FilterLaneMath::BlockDc(raw2, lanes.pdc, lanes.dcTwoPoleIn, lanes.dcTwoPoleOut);
+                const Vec x2 =
+                    FilterLaneMath::BlockDc(raw2, lanes.pdc, lanes.dcTwoPoleIn, lanes.dcTwoPoleOut);
                 const Vec x = FourPole ? x4 : x2;
 
                 lanes.cutoff = cutoffTarget + lanes.pc * (lanes.cutoff - cutoffTarget);

@@ -235,8 +235,8 @@ TEST(FilterTest, OutputCarriesNoDcAfterAResetOrUnderATone)
         {
             for (float level : {0.0f, 0.5f, 1.0f})
             {
-                SCOPED_TRACE(::testing::Message() << rate << (fourPole ? " four-pole" : " two-pole") << " level "
-                                                  << level);
+                SCOPED_TRACE(::testing::Message()
+                             << rate << (fourPole ? " four-pole" : " two-pole") << " level " << level);
                 FilterSetup setup;
                 setup.fourPole = fourPole;
                 setup.freq = 1.0f;
