@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "engine/processor/WriteThroughs.h"
 #include "engine/testing/EngineDriver.h"
 
 namespace Brenvik::Processor
@@ -169,6 +172,52 @@ TEST(MorvProcessorTest, LinkedParametersFollowTheirProcessorParameter)
     // A real value reaches the links as its normalized equivalent.
     processor->SetParameterValue(2433, 1.0f);
     EXPECT_FLOAT_EQ(processor->GetParameter(543), 1.0f);
+}
+
+// Every parameter whose write moves another one is in the published list,
+// and every listed pair moves: the plug-in keeps its targets derived.
+TEST(MorvProcessorTest, WriteThroughsAreThePublishedList)
+{
+    const auto name = [](MorvProcessor& processor, uint32_t id)
+    {
+        char text[256] = {};
+        dsp::NameBuffer buffer{sizeof(text), text, 0, 1};
+        processor.GetParameterName(id, buffer);
+        return std::string(text);
+    };
+    std::set<std::pair<std::string, std::string>> listed;
+    ForEachWriteThrough([&](const std::string& master, const std::string& target)
+                        { listed.emplace(master, target); });
+
+    auto processor = MakeProcessor();
+    const uint32_t count = MorvProcessor::kParameterCount;
+    std::vector<float> before(count);
+    for (uint32_t id = 0; id < count; ++id)
+        before[id] = processor->GetParameter(id);
+    std::set<std::pair<std::string, std::string>> found;
+    for (uint32_t id = 0; id < count; ++id)
+    {
+        const std::string master = name(*processor, id);
+        // These two act on the whole engine rather than on values.
+        if (master == "Panic" || master == "PresetLoading")
+            continue;
+        processor->SetParameter(id, before[id] < 0.5f ? 0.8125f : 0.1875f);
+        bool moved = false;
+        for (uint32_t other = 0; other < count; ++other)
+        {
+            const float now = processor->GetParameter(other);
+            if (other != id && now != before[other] && !(std::isnan(now) && std::isnan(before[other])))
+            {
+                found.emplace(master, name(*processor, other));
+                moved = true;
+            }
+        }
+        if (moved)
+            processor = MakeProcessor();
+        else
+            processor->SetParameter(id, before[id]);
+    }
+    EXPECT_EQ(found, listed);
 }
 
 TEST(MorvProcessorTest, ConstructionConfiguresTheTree)
