@@ -12,6 +12,7 @@
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -19,70 +20,6 @@ namespace
 {
 
 using JuceBrenvikLib::MidiAssignable;
-
-std::string Fixed(float value, int32_t decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*f", decimals, static_cast<double>(value));
-    return text;
-}
-
-// The widget's text read as a number. The text comes from a widget while it
-// paints, so a text that is no number reads as 0 instead of throwing.
-float ReadNumber(const std::string& text)
-{
-    const float value = std::strtof(text.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0f;
-}
-
-// The digit at position, or fallback when there is none.
-int32_t DigitAt(const std::string& text, size_t position, int32_t fallback)
-{
-    if (position >= text.size() || text[position] < '0' || text[position] > '9')
-        return fallback;
-    return text[position] - '0';
-}
-
-bool HasAt(const std::string& text, size_t position, std::string_view part)
-{
-    return text.compare(position, part.size(), part) == 0;
-}
-
-std::string FormatTime(const std::string& unit, float t)
-{
-    int32_t secondsPrecision = 2;
-    int32_t millisecondsPrecision = 0;
-    if (unit.size() >= 11 && HasAt(unit, 5, "prec") && unit[9] == '-')
-    {
-        secondsPrecision = DigitAt(unit, 10, secondsPrecision);
-        if (unit.size() >= 13 && unit[11] == '-')
-            millisecondsPrecision = DigitAt(unit, 12, millisecondsPrecision);
-    }
-    if (HasAt(unit, 0, "ms-s"))
-    {
-        if (t >= 1000.0f)
-            return Fixed(t * 0.001f, secondsPrecision) + " s";
-        return Fixed(t, millisecondsPrecision) + " ms";
-    }
-    if (t >= 1.0f)
-        return Fixed(t, secondsPrecision) + " s";
-    return Fixed(t * 1000.0f, millisecondsPrecision) + " ms";
-}
-
-std::string FormatFrequency(const std::string& unit, float t)
-{
-    int32_t hertzPrecision = 1;
-    int32_t kilohertzPrecision = 2;
-    if (unit.size() >= 13 && HasAt(unit, 7, "prec") && unit[11] == '-')
-    {
-        hertzPrecision = DigitAt(unit, 12, hertzPrecision);
-        if (unit.size() >= 15 && unit[13] == '-')
-            kilohertzPrecision = DigitAt(unit, 14, kilohertzPrecision);
-    }
-    if (t >= 1000.0f)
-        return Fixed(t * 0.001f, kilohertzPrecision) + " kHz";
-    return Fixed(t, hertzPrecision) + " Hz";
-}
 
 // -1.0 names no parameter; other values are truncated identifiers.
 int32_t ReadParamIdValue(const ParamValue& value)
@@ -130,16 +67,13 @@ std::string FormatParamValueText(const ParamDescriptor& descriptor, float value,
             text += " " + unit;
         return text;
     }
+    // A value with a unit reads as the host reads it, from the parameter's
+    // own mapping; without one the widget's text is all there is.
+    if (!unit.empty())
+        return ParameterDescriptors::GetParamValueText(descriptor, ParamValue(value), true);
     if (!textSource)
         return std::string();
-    const std::string widgetText = textSource();
-    if (unit.empty())
-        return widgetText;
-    if (unit.size() >= 4 && (HasAt(unit, 0, "s-ms") || HasAt(unit, 0, "ms-s")))
-        return FormatTime(unit, ReadNumber(widgetText));
-    if (unit.size() >= 6 && HasAt(unit, 0, "Hz-kHz"))
-        return FormatFrequency(unit, ReadNumber(widgetText));
-    return widgetText + " " + unit;
+    return textSource();
 }
 
 JucedGuiParamController::JucedGuiParamController(IGuiParamManager* manager, uint32_t paramId, void* widget,

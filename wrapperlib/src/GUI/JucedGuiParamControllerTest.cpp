@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/Midi/MidiAssignable.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -182,47 +184,51 @@ ItemList MakeItems(std::vector<std::string> names)
     return items;
 }
 
-TEST(JucedGuiParamControllerTest, ValueTextsFollowTheUnitForms)
+TEST(JucedGuiParamControllerTest, ValueTextsReadAsTheHostReadsThem)
 {
     const ItemList offOn = MakeItems({"Off", "On"});
     struct Case
     {
         std::string unit;
         const ItemList* items;
+        float min;
+        float max;
         float value;
-        std::string widgetText;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"ms-s", nullptr, 0, "1500", "1.50 s"},
-        {"ms-s", nullptr, 0, "999", "999 ms"},
-        {"ms-s-prec-1-1", nullptr, 0, "12.34", "12.3 ms"},
-        {"ms-s-prec-1-1", nullptr, 0, "2500", "2.5 s"},
-        {"s-ms", nullptr, 0, "0.25", "250 ms"},
-        {"s-ms", nullptr, 0, "1.5", "1.50 s"},
-        {"Hz-kHz", nullptr, 0, "440", "440.0 Hz"},
-        {"Hz-kHz", nullptr, 0, "12000", "12.00 kHz"},
-        {"Hz-kHz-prec-0-1", nullptr, 0, "12345", "12.3 kHz"},
-        {"Hz-kHz-prec-0-1", nullptr, 0, "99.6", "100 Hz"},
-        {"dB", nullptr, 0, "-3.0", "-3.0 dB"},
-        {"", nullptr, 0, "Saw", "Saw"},
-        {"x", &offOn, 1.0f, "ignored", "On x"},
-        {"", &offOn, 0.2f, "ignored", "Off"},
-        // A widget text that is no number reads as 0.
-        {"ms-s", nullptr, 0, "fast", "0 ms"},
+        {"ms-s", nullptr, 0.0f, 3000.0f, 0.5f, "1.50 s"},
+        {"ms-s", nullptr, 0.0f, 1000.0f, 0.999f, "999 ms"},
+        {"ms-s-prec-1-1", nullptr, 0.0f, 100.0f, 0.1234f, "12.3 ms"},
+        {"s-ms", nullptr, 0.0f, 1.0f, 0.25f, "250 ms"},
+        {"Hz-kHz", nullptr, 0.0f, 880.0f, 0.5f, "440.0 Hz"},
+        {"Hz-kHz", nullptr, 0.0f, 24000.0f, 0.5f, "12.00 kHz"},
+        {"dB", nullptr, -60.0f, 0.0f, 0.95f, "-3.0 dB"},
+        {"%", nullptr, 0.0f, 1.0f, 0.5f, "50 %"},
+        {"x", &offOn, 0.0f, 1.0f, 1.0f, "On x"},
+        {"", &offOn, 0.0f, 1.0f, 0.2f, "Off"},
     };
     for (const Case& entry : cases)
     {
         ParamDescriptor descriptor;
         descriptor.mUnit = entry.unit;
         descriptor.mItemList = entry.items;
-        EXPECT_EQ(FormatParamValueText(descriptor, entry.value, [&] { return entry.widgetText; }), entry.expected)
-            << entry.unit << " " << entry.widgetText;
+        descriptor.mMapping = MappingTools::CreatePotardMapping(1, -1, entry.min, entry.max, 0.0f, 0.0f);
+        // The widget's own text does not change what a unit's value reads.
+        const std::string text = FormatParamValueText(descriptor, entry.value, [] { return "ignored"; });
+        EXPECT_EQ(text, entry.expected) << entry.unit << " " << entry.value;
+        if (entry.items == nullptr)
+        {
+            EXPECT_EQ(text,
+                      ParameterDescriptors::GetParamValueText(descriptor, ParamValue(entry.value), true));
+        }
     }
 
-    ParamDescriptor continuous;
-    continuous.mUnit = "ms-s";
-    EXPECT_EQ(FormatParamValueText(continuous, 0.5f, nullptr), "");
+    // Without a unit the widget's text is the value's text, and nothing
+    // without a widget.
+    ParamDescriptor unitless;
+    EXPECT_EQ(FormatParamValueText(unitless, 0.5f, [] { return "Saw"; }), "Saw");
+    EXPECT_EQ(FormatParamValueText(unitless, 0.5f, nullptr), "");
 }
 
 TEST(JucedGuiParamControllerTest, DiscreteIndexIsClampedToTheItems)

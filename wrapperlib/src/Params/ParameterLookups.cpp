@@ -9,6 +9,7 @@
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/log/CLog.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/math/mapping/ValueText.h"
 #include "basictools/xml/XMLTypes.h"
 #include "basictools/xml/XMLWriter.h"
 
@@ -244,6 +245,10 @@ std::string ParameterDescriptors::GetParamValueText(const ParamDescriptor& descr
     else
     {
         const float plain = descriptor.mMapping.ToPlain(value.GetFloat());
+        // With its unit the number takes the unit's scale and form ("50 %",
+        // "1.20 kHz"), the same text the host shows.
+        if (withUnit && !descriptor.mUnit.empty())
+            return MappingTools::FormatValueText(descriptor.mUnit, plain);
         text = MappingTools::FormatFloat(descriptor.mMapping.precision, plain);
     }
     if (withUnit && !descriptor.mUnit.empty())

@@ -5,10 +5,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <base/source/fstring.h>
 #include <utf8cpp/utf8.h>
+
+#include "basictools/math/mapping/ValueText.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -39,21 +43,30 @@ void CopyText(const std::u16string& text, TChar* target, size_t maxLength)
     target[length] = 0;
 }
 
-std::string HostUnit(const std::string& unit)
-{
-    if (unit.rfind("s-ms", 0) == 0)
-        return "s";
-    if (unit.rfind("ms-s", 0) == 0)
-        return "ms";
-    return unit;
-}
-
 size_t TextLength(const TChar* text, size_t maxLength)
 {
     size_t length = 0;
     while (length < maxLength && text[length] != 0)
         ++length;
     return length;
+}
+
+// A host's text as UTF-8, the first comma read as a decimal point.
+std::string DecimalText(const TChar* text, size_t length)
+{
+    std::string utf8;
+    try
+    {
+        utf8 = utf8::utf16to8(std::u16string(text, length));
+    }
+    catch (const utf8::exception&)
+    {
+        return std::string();
+    }
+    const size_t comma = utf8.find(',');
+    if (comma != std::string::npos)
+        utf8[comma] = '.';
+    return utf8;
 }
 
 // The leading integer of a text, 0 when there is none: optional blanks, an
@@ -83,8 +96,10 @@ VstParam::VstParam(const ParamDescriptor& descriptor, uint32_t id, ParamListener
     const std::u16string title = ToUtf16(descriptor.mDisplayName);
     info.id = id;
     CopyText(title, info.title, kMaxTextLength);
-    CopyText(title, info.shortTitle, kMaxTextLength);
-    CopyText(ToUtf16(HostUnit(descriptor.mUnit)), info.units, kMaxTextLength);
+    // Narrow host displays take the short title where the contents give one.
+    CopyText(descriptor.mShortDisplayName.empty() ? title : ToUtf16(descriptor.mShortDisplayName),
+             info.shortTitle, kMaxTextLength);
+    CopyText(ToUtf16(MappingTools::HostUnitOf(descriptor.mUnit)), info.units, kMaxTextLength);
     const size_t itemCount = mItemList->mNames.size();
     info.stepCount = itemCount >= 2 ? static_cast<Steinberg::int32>(itemCount - 1) : 0;
     info.flags = descriptor.mVstFlags;
@@ -161,6 +176,14 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 st
             CopyText(ToUtf16(mItemList->mNames[index]), string, kMaxTextLength);
         return;
     }
+    if (!mUnit.empty())
+    {
+        // The text carries its unit: adaptive units (Hz or kHz, ms or s)
+        // cannot be told by the host's one unit label.
+        CopyText(ToUtf16(MappingTools::FormatValueText(mUnit, static_cast<float>(plain))), string,
+                 kMaxTextLength);
+        return;
+    }
     const double magnitude = std::fabs(plain);
     const int decimals = magnitude >= 100.0 ? 0 : magnitude >= 10.0 ? 1 : magnitude >= 1.0 ? 2 : 3;
     char text[kString128Length + 1] = {};
@@ -173,29 +196,50 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
 {
     if (string == nullptr)
         return false;
+    const size_t length = TextLength(string, kString128Length);
     if (!mDiscrete)
     {
+        // A number in the parameter's unit ("1.2 kHz", "350 ms", "-6 dB"),
+        // else the first number of the text as it stands.
+        const std::optional<float> typed = MappingTools::ParseValueText(mUnit, DecimalText(string, length));
+        if (typed)
+        {
+            valueNormalized = toNormalized(static_cast<double>(*typed));
+            return true;
+        }
         double number = 0.0;
         if (!Steinberg::String(string).scanFloat(number))
             return false;
         valueNormalized = toNormalized(number);
         return true;
     }
-    const size_t length = TextLength(string, kString128Length);
     if (length == 0)
         return false;
     const std::vector<std::string>& names = mItemList->mNames;
     const auto lastItem = static_cast<size_t>(std::max<Steinberg::int32>(info.stepCount, 0));
-    for (size_t item = 0; item <= lastItem && item < names.size(); ++item)
+    // The item's own spelling first, then any case: a host's text entry
+    // with "on" means "On".
+    for (const bool anyCase : {false, true})
     {
-        const std::string& name = names[item];
-        if (name.size() != length)
-            continue;
-        if (std::equal(name.begin(), name.end(), string,
-                       [](char byte, TChar unit) { return unit == static_cast<unsigned char>(byte); }))
+        for (size_t item = 0; item <= lastItem && item < names.size(); ++item)
         {
-            valueNormalized = toNormalized(static_cast<double>(item));
-            return true;
+            const std::string& name = names[item];
+            if (name.size() != length)
+                continue;
+            if (std::equal(name.begin(), name.end(), string,
+                           [anyCase](char byte, TChar unit)
+                           {
+                               const auto letter = static_cast<unsigned char>(byte);
+                               if (unit == letter)
+                                   return true;
+                               return anyCase && unit < 0x80 &&
+                                      std::tolower(static_cast<int>(unit)) ==
+                                          std::tolower(static_cast<int>(letter));
+                           }))
+            {
+                valueNormalized = toNormalized(static_cast<double>(item));
+                return true;
+            }
         }
     }
     const int32_t number = ParseLeadingInt(string, length);

@@ -81,6 +81,12 @@ TEST_F(VstParamTest, HostInformationComesFromTheDescriptor)
     EXPECT_EQ(param.getPrecision(), 4);
     EXPECT_EQ(param.getNormalized(), 0.25);
     EXPECT_EQ(param.GetValue(), ParamValue(0.25f));
+
+    // A short title of its own goes to narrow host displays.
+    level.mShortDisplayName = "Lvl";
+    const VstParam shortened(level, 1, &registry);
+    EXPECT_EQ(Text(shortened.getInfo().shortTitle), u"Lvl");
+    EXPECT_EQ(Text(shortened.getInfo().title), u"Caf\u00e9 Level");
 }
 
 TEST_F(VstParamTest, UnitsAndStepCounts)
@@ -159,12 +165,14 @@ TEST_F(VstParamTest, DiscreteTextsToValues)
         double normalized;
     };
     const Case cases[] = {
-        {u"Square", true, 1.0 / 3.0},                     // an item name
-        {u"7", true, 2.0 / 3.0},                          // an item named like a number
-        {u"2", true, 2.0 / 3.0},                          // no item "2": item 2
-        {u" 3", true, 1.0},           {u"9", false, 0.0}, // beyond the step count
-        {u"abc", true, 0.0},                              // no number reads as 0
-        {u"square", true, 0.0},       {u"", false, 0.0},
+        {u"Square", true, 1.0 / 3.0}, // an item name
+        {u"7", true, 2.0 / 3.0},      // an item named like a number
+        {u"2", true, 2.0 / 3.0},      // no item "2": item 2
+        {u" 3", true, 1.0},
+        {u"9", false, 0.0},           // beyond the step count
+        {u"abc", true, 0.0},          // no number reads as 0
+        {u"square", true, 1.0 / 3.0}, // a host's entry in any case
+        {u"", false, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -188,11 +196,17 @@ TEST_F(VstParamTest, ContinuousConversions)
         double normalized;
         const char16_t* text;
     };
+    // Texts carry their unit, in the scale the value calls for.
     const Case cases[] = {
-        {0.0005, u"0.500"}, {0.012345, u"12.3"}, {0.1506, u"151"}, {0.0, u"0.000"}, {0.005, u"5.00"},
+        {0.0005, u"0.50 ms"}, {0.012345, u"12 ms"}, {0.1506, u"151 ms"},
+        {0.0, u"0.00 ms"},    {0.005, u"5.0 ms"},   {1.0, u"1.00 s"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ToString(param, c.normalized), c.text) << c.normalized;
+    // Without a unit the number stands alone.
+    level.mUnit.clear();
+    const VstParam plain(level, 1, &registry);
+    EXPECT_EQ(ToString(plain, 0.012345), u"12.3");
     EXPECT_FLOAT_EQ(param.toPlain(0.5), 500.0f);
     EXPECT_FLOAT_EQ(param.toPlain(2.0), 1000.0f);
     EXPECT_FLOAT_EQ(param.toNormalized(250.0), 0.25f);
@@ -205,10 +219,8 @@ TEST_F(VstParamTest, ContinuousConversions)
         double normalized;
     };
     const TextCase texts[] = {
-        {u"250", true, 0.25},
-        {u"12,5 ms", true, 0.0125},
-        {u"about 500", true, 0.5},
-        {u"none", false, 0.0},
+        {u"250", true, 0.25},      {u"12,5 ms", true, 0.0125}, {u"0.5 s", true, 0.5},
+        {u"about 500", true, 0.5}, {u"none", false, 0.0},
     };
     for (const TextCase& c : texts)
     {
