@@ -436,7 +436,7 @@ TEST_P(MorvFactorySoundTest, PlaysItsEffectsAndRestoresAlike)
 
     if (effects.tail || effects.crusher)
     {
-        host.SetParameter("FX Enable", 0.0f);
+        host.SetParameter("Effects On", 0.0f);
         const FactorySound dry = Listen(RenderChord(host));
         if (effects.tail)
             EXPECT_GT(played.tailRms, 2.0 * dry.tailRms + 1e-4) << "no tail";

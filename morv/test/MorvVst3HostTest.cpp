@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "HostCommandLine.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
+#include "basictools/xml/XMLFile.h"
+#include "basictools/xml/XMLTypes.h"
 #include "engine/processor/WriteThroughs.h"
 
 namespace
@@ -25,18 +28,20 @@ constexpr double kRate = 48000.0;
 // Steinberg::Vst::kParamValuesChanged; the SDK's headers stay the host's.
 constexpr int32_t kParamValuesChangedFlag = 1 << 2;
 
-// A playable sound set through the host by parameter title: one saw through
+std::string TitleOf(const std::string& name);
+
+// A playable sound set through the host by parameter name: one saw through
 // an open filter at full sustain, centred bend and tuning, 0 dB.
 const std::vector<std::pair<std::string, float>> kPlayablePatch = {
-    {"VST3 PitchBend", 0.5f}, {"Master Volume", 1.0f}, {"MasterTune", 0.5f}, {"Osc Freq1", 0.5f},
-    {"Osc Detune2", 0.5f},    {"Osc Saw1", 1.0f},      {"Osc Level1", 1.0f}, {"Osc Level2", 0.0f},
-    {"Spread Mode", 0.0f},    {"Filter Freq", 1.0f},   {"Env1 Sustain", 1.0f}, {"Env2 Sustain", 1.0f},
+    {"VST3_PitchBend", 0.5f}, {"Master_Volume", 1.0f}, {"MasterTune", 0.5f},   {"Osc_Freq1", 0.5f},
+    {"Osc_Detune2", 0.5f},    {"Osc_Saw1", 1.0f},      {"Osc_Level1", 1.0f},   {"Osc_Level2", 0.0f},
+    {"Spread_Mode", 0.0f},    {"Filter_Freq", 1.0f},   {"Env1_Sustain", 1.0f}, {"Env2_Sustain", 1.0f},
 };
 
 void SetPatch(Brenvik::vst3host::Vst3Host& host)
 {
-    for (const auto& [title, value] : kPlayablePatch)
-        host.SetParameter(title, value);
+    for (const auto& [name, value] : kPlayablePatch)
+        host.SetParameter(TitleOf(name), value);
 }
 
 // A4 held from 0.1 s to 1.6 s.
@@ -72,17 +77,29 @@ double Frequency(const juce::AudioBuffer<float>& audio, double from, double to)
     return cycles > 0 ? cycles * kRate / (last - first) : 0.0;
 }
 
-// The title a host shows for a parameter name.
+// The title a host shows for a parameter name: the display name the
+// bundle's contents give it, else the name itself.
 std::string TitleOf(const std::string& name)
 {
-    std::string title;
-    for (const char c : name)
+    static const std::map<std::string, std::string> titles = []
     {
-        const char shown = c == '_' ? ' ' : c;
-        if (shown != ' ' || (!title.empty() && title.back() != ' '))
-            title += shown;
-    }
-    return title;
+        std::map<std::string, std::string> found;
+        Brenvik::XmlDocument document;
+        std::string text;
+        const Brenvik::XmlNode* root =
+            Brenvik::LoadXmlRoot(kBundle + "/Contents/Resources/params/MorvEngineVst.xml", document, text);
+        for (const Brenvik::XmlNode* param = root != nullptr ? root->first_node("param") : nullptr;
+             param != nullptr; param = param->next_sibling("param"))
+        {
+            const Brenvik::XmlAttribute* title = param->first_attribute("display_name");
+            if (title != nullptr)
+                found.emplace(std::string(Brenvik::ValueOf(param->first_attribute("name"))),
+                              std::string(Brenvik::ValueOf(title)));
+        }
+        return found;
+    }();
+    const auto title = titles.find(name);
+    return title != titles.end() ? title->second : name;
 }
 
 // What the engine writes through from a master, the host reads on the
@@ -183,8 +200,8 @@ std::pair<std::vector<uint8_t>, juce::AudioBuffer<float>> SaveEditedPatch()
 {
     Brenvik::vst3host::Vst3Host host(kBundle);
     SetPatch(host);
-    host.SetParameter("Filter Freq", 0.4f);
-    host.SetParameter("Osc Level1", 0.7f);
+    host.SetParameter(TitleOf("Filter_Freq"), 0.4f);
+    host.SetParameter(TitleOf("Osc_Level1"), 0.7f);
     std::vector<uint8_t> state = host.SaveState();
     return {std::move(state), RenderA4(host)};
 }
@@ -338,8 +355,8 @@ TEST(MorvVst3HostTest, RestoredConditionIsNotTakenForAnEditOfItsAmounts)
         host.LoadState(*c.record);
         // A polyphony below the unison count comes back from the engine
         // raised to it, in the same block as any report of the restore.
-        host.SetParameter("UnisonNb", 1.0f);
-        host.SetParameter("Polyphony", 1.0f / 9.0f);
+        host.SetParameter(TitleOf("UnisonNb"), 1.0f);
+        host.SetParameter(TitleOf("Polyphony"), 1.0f / 9.0f);
         host.Render(juce::MidiMessageSequence(), settings);
         const std::vector<uint8_t> again = SaveStateOnceItHolds(host, "Polyphony", 7.0f / 9.0f);
         ASSERT_NEAR(StateValue(again, "Polyphony"), 7.0f / 9.0f, 1e-5f);
@@ -354,9 +371,10 @@ TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)
     const std::string state = home.Path() + "/saved.state";
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--set", "Filter Freq=0.4", "--save-state", state},
-                                         out, err),
-              Brenvik::vst3host::kExitOk)
+    ASSERT_EQ(
+        Brenvik::vst3host::RunHost(
+            {"--plugin", kBundle, "--set", TitleOf("Filter_Freq") + "=0.4", "--save-state", state}, out, err),
+        Brenvik::vst3host::kExitOk)
         << err.str();
     ASSERT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--ignore-edits", "--load-state", state}, out, err),
               Brenvik::vst3host::kExitOk)
@@ -382,8 +400,8 @@ TEST(MorvVst3HostTest, NoteOnsetMatchesTheReportedLatency)
     Brenvik::vst3host::Vst3Host host(kBundle);
     SetPatch(host);
     // Each note ends at once, so that the next render starts from silence.
-    host.SetParameter("Env1 Release", 0.0f);
-    host.SetParameter("Env2 Release", 0.0f);
+    host.SetParameter(TitleOf("Env1_Release"), 0.0f);
+    host.SetParameter(TitleOf("Env2_Release"), 0.0f);
     struct Rate
     {
         double rate;
@@ -427,10 +445,10 @@ TEST(MorvVst3HostTest, StateSavedInOneInstanceRestoresInAnother)
 
     Brenvik::vst3host::Vst3Host host(kBundle);
     host.LoadState(state);
-    for (const auto& [title, value] : kPlayablePatch)
+    for (const auto& [name, value] : kPlayablePatch)
     {
-        const float expected = title == "Filter Freq" ? 0.4f : title == "Osc Level1" ? 0.7f : value;
-        EXPECT_NEAR(host.GetParameter(title), expected, 1e-6f) << title;
+        const float expected = name == "Filter_Freq" ? 0.4f : name == "Osc_Level1" ? 0.7f : value;
+        EXPECT_NEAR(host.GetParameter(TitleOf(name)), expected, 1e-6f) << name;
     }
     const juce::AudioBuffer<float> restored = RenderA4(host);
     EXPECT_NEAR(Frequency(restored, 0.5, 1.5), Frequency(saved, 0.5, 1.5), 0.5);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/WriteThroughs.h"
+#include "tools/contentsgen/ParameterPresentation.h"
 
 namespace Brenvik::ContentsGen
 {
@@ -148,21 +150,19 @@ constexpr TagName kTagNames[] = {
     {16, "StToFreq", 2},
 };
 
-std::string MappingTag(const EngineParameter& parameter)
+std::string MappingTag(int32_t type, float shape1, float shape2, const std::string& name)
 {
     for (const TagName& tag : kTagNames)
     {
-        if (tag.type != parameter.mappingType)
+        if (tag.type != type)
             continue;
         if (tag.arguments == 0)
             return tag.name;
         if (tag.arguments == 1)
-            return std::string(tag.name) + "(" + FormatNumber(parameter.shape1) + ")";
-        return std::string(tag.name) + "(" + FormatNumber(parameter.shape1) + "," +
-               FormatNumber(parameter.shape2) + ")";
+            return std::string(tag.name) + "(" + FormatNumber(shape1) + ")";
+        return std::string(tag.name) + "(" + FormatNumber(shape1) + "," + FormatNumber(shape2) + ")";
     }
-    throw std::runtime_error("no mapping tag for type " + std::to_string(parameter.mappingType) + " of " +
-                             parameter.name);
+    throw std::runtime_error("no mapping tag for type " + std::to_string(type) + " of " + name);
 }
 
 std::string DisplayName(std::string_view name)
@@ -208,9 +208,20 @@ public:
     {
         XmlNode* param = Element(mRoot, "param");
         Attribute(param, "name", parameter.name);
-        const std::string display = DisplayName(parameter.name);
+        std::optional<Presentation> presentation;
+        if (IsHostVisible(role))
+            presentation = PresentParameter(parameter);
+        const std::string display = presentation ? presentation->title : DisplayName(parameter.name);
         if (display != parameter.name)
             Attribute(param, "display_name", display);
+        if (presentation && !presentation->shortTitle.empty() && presentation->shortTitle != display)
+            Attribute(param, "short_display_name", presentation->shortTitle);
+        if (presentation && !presentation->unit.empty())
+            Attribute(param, "unit", presentation->unit);
+        // A double click or a host's reset brings a sound's value back to
+        // the start-up sound's.
+        if (role == Role::kHostVisible)
+            Attribute(param, "resetable", "1");
         if (role == Role::kEngineState)
         {
             // Not part of a sound, and the engine's own value must not be
@@ -227,18 +238,35 @@ public:
             Attribute(param, "ignoreonload", "1");
         }
 
+        const std::vector<std::string> noItems;
+        const std::vector<std::string>& items = presentation ? presentation->items : noItems;
         switch (parameter.kind)
         {
         case EngineParameter::Kind::kText:
             Attribute(param, "datasize", std::to_string(parameter.textSize));
             return;
         case EngineParameter::Kind::kStepped:
-            AddItems(param, parameter);
+            AddItems(param, parameter, items);
             return;
         case EngineParameter::Kind::kMapped:
-            AddMapping(param, parameter);
+            if (!items.empty())
+                throw std::runtime_error(parameter.name + " maps a range: it has no items");
+            if (presentation && presentation->display)
+                AddDisplayMapping(param, *presentation->display, parameter.name);
+            else
+                AddMapping(param, parameter);
             break;
         case EngineParameter::Kind::kPlain:
+            if (!items.empty())
+            {
+                // An off and on switch over the engine's plain 0 to 1.
+                if (items.size() != 2)
+                    throw std::runtime_error(parameter.name + " is a plain value: a switch has two items");
+                AddNamedItems(param, items, parameter.defaultNormalized >= 0.5f ? 1 : 0);
+                return;
+            }
+            if (presentation && presentation->display)
+                AddDisplayMapping(param, *presentation->display, parameter.name);
             break;
         }
         Attribute(param, "defaultvalnorm", FormatNumber(parameter.defaultNormalized));
@@ -247,13 +275,28 @@ public:
     std::string Text() const { return PrintXmlToString(&mDocument); }
 
 private:
-    void AddItems(XmlNode* param, const EngineParameter& parameter)
+    void AddNamedItems(XmlNode* param, const std::vector<std::string>& names, long defaultItem)
+    {
+        Attribute(param, "default_item", std::to_string(defaultItem));
+        for (const std::string& name : names)
+            Attribute(Element(param, "item"), "text", name);
+    }
+
+    void AddItems(XmlNode* param, const EngineParameter& parameter, const std::vector<std::string>& names)
     {
         const uint32_t count = parameter.stepCount;
         if (count == 0)
             throw std::runtime_error(parameter.name + " has no steps");
         const long index =
             count == 1 ? 0 : std::lround(parameter.defaultNormalized * static_cast<float>(count - 1));
+        if (!names.empty())
+        {
+            if (names.size() != count)
+                throw std::runtime_error(parameter.name + " has " + std::to_string(count) + " steps, not " +
+                                         std::to_string(names.size()) + " item names");
+            AddNamedItems(param, names, index);
+            return;
+        }
         Attribute(param, "default_item", std::to_string(index));
         // One generated list per distinct range, shared by the loader.
         XmlNode* item = Element(param, "item");
@@ -263,9 +306,23 @@ private:
             Attribute(item, "step", FormatNumber(parameter.step));
     }
 
+    void AddDisplayMapping(XmlNode* param, const DisplayMapping& display, const std::string& name)
+    {
+        Attribute(param, "mapping", MappingTag(display.type, display.shape1, display.shape2, name));
+        const MappingTools::PotardMapping mapping =
+            MappingTools::CreatePotardMapping(static_cast<MappingTools::MappingType>(display.type), -1,
+                                              display.min, display.max, display.shape1, display.shape2);
+        if (!mapping.IsAbsolute())
+        {
+            Attribute(param, "mapping-min", FormatNumber(display.min));
+            Attribute(param, "mapping-max", FormatNumber(display.max));
+        }
+    }
+
     void AddMapping(XmlNode* param, const EngineParameter& parameter)
     {
-        Attribute(param, "mapping", MappingTag(parameter));
+        Attribute(param, "mapping",
+                  MappingTag(parameter.mappingType, parameter.shape1, parameter.shape2, parameter.name));
         const MappingTools::PotardMapping mapping = MappingTools::CreatePotardMapping(
             static_cast<MappingTools::MappingType>(parameter.mappingType), -1, parameter.min, parameter.max,
             parameter.shape1, parameter.shape2);

@@ -1,23 +1,35 @@
 #include <gtest/gtest.h>
+#include <utf8cpp/utf8.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/math/mapping/ValueText.h"
 #include "basictools/xml/XMLFile.h"
 #include "engine/framework/ModuleParam.h"
+#include "engine/framework/SharedConstantTables.h"
+#include "engine/fx/FXVariant.h"
 #include "engine/processor/MorvProcessor.h"
 #include "engine/testing/EngineDriver.h"
+#include "engine/testing/ProcessorBlock.h"
 #include "tools/contentsgen/ContentsWriter.h"
 #include "tools/contentsgen/EngineParameters.h"
+#include "tools/contentsgen/ParameterPresentation.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/VstParam.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 
 namespace Brenvik::ContentsGen
@@ -156,17 +168,15 @@ TEST_F(ProductContentsTest, DescriptorsFollowTheEnginesRecords)
         {
             // Each item reaches the engine as its own step.
             ASSERT_TRUE(descriptor.mIsDiscrete) << parameter.name;
-            const size_t count = descriptor.mItemList->mNames.size();
-            ASSERT_EQ(count, parameter.stepCount) << parameter.name;
-            for (size_t item = 0; item < count; ++item)
-            {
-                const float normalized =
-                    count == 1 ? 0.0f : static_cast<float>(item) / static_cast<float>(count - 1);
-                EXPECT_EQ(std::stof(descriptor.mItemList->mNames[item]), record->ToValue(normalized))
-                    << parameter.name << " item " << item;
-            }
+            ASSERT_EQ(descriptor.mItemList->mNames.size(), parameter.stepCount) << parameter.name;
         }
-        else
+        else if (descriptor.mIsDiscrete)
+        {
+            // A plain value the engine reads as a switch: two items.
+            EXPECT_EQ(parameter.kind, EngineParameter::Kind::kPlain) << parameter.name;
+            EXPECT_EQ(descriptor.mItemList->mNames.size(), 2u) << parameter.name;
+        }
+        else if (!IsHostVisible(ClassifyParameter(parameter)) || !PresentParameter(parameter).display)
         {
             EXPECT_FALSE(descriptor.mIsDiscrete) << parameter.name;
             for (const float x : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f})
@@ -174,7 +184,11 @@ TEST_F(ProductContentsTest, DescriptorsFollowTheEnginesRecords)
                             1e-5f * std::max(1.0f, std::fabs(record->ToValue(x))))
                     << parameter.name << " at " << x;
         }
-        EXPECT_NEAR(descriptor.mDefaultValue.GetFloat(), parameter.defaultNormalized, 1e-6f) << parameter.name;
+        const float expectedDefault =
+            descriptor.mIsDiscrete && parameter.kind == EngineParameter::Kind::kPlain
+                ? (parameter.defaultNormalized >= 0.5f ? 1.0f : 0.0f)
+                : parameter.defaultNormalized;
+        EXPECT_NEAR(descriptor.mDefaultValue.GetFloat(), expectedDefault, 1e-6f) << parameter.name;
     }
 }
 
@@ -318,6 +332,273 @@ TEST_F(ProductContentsTest, MacroDestinationsAreTheSoundsContinuousKnobs)
         }
     }
     EXPECT_EQ(families, 1u) << "one family repeated for the four macros";
+}
+
+// The host-visible parameters a host can automate: every sound setting of
+// the engine and the plug-in's own knobs, not the loader's reserved ones.
+std::vector<const ParamDescriptor*> AutomatableDescriptors(const ParameterDescriptors& descriptors)
+{
+    std::vector<const ParamDescriptor*> found;
+    for (const ParamDescriptor& descriptor : descriptors.GetVstParamDescriptors())
+    {
+        if ((descriptor.mVstFlags & WrapperLib::kVstCanAutomate) != 0)
+            found.push_back(&descriptor);
+    }
+    return found;
+}
+
+std::string ToUtf8(const Steinberg::Vst::TChar* text)
+{
+    return utf8::utf16to8(std::u16string(text));
+}
+
+bool IsBareNumber(const std::string& text)
+{
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+TEST_F(ProductContentsTest, HostTitlesReadAsAMusicianNamesThem)
+{
+    ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
+    const auto automatable = AutomatableDescriptors(Descriptors());
+    ASSERT_GT(automatable.size(), 2000u);
+    std::set<std::string> titles;
+    for (const ParamDescriptor* descriptor : automatable)
+    {
+        const std::string& title = descriptor->mDisplayName;
+        EXPECT_FALSE(title.empty()) << descriptor->mName;
+        EXPECT_EQ(title.find('_'), std::string::npos) << title;
+        // Engine words run together ("KbTrackingAmount", "ModuleType").
+        for (size_t i = 1; i < title.size(); ++i)
+        {
+            const bool joined = std::islower(static_cast<unsigned char>(title[i - 1])) &&
+                                std::isupper(static_cast<unsigned char>(title[i]));
+            EXPECT_FALSE(joined) << title;
+            if (joined)
+                break;
+        }
+        EXPECT_TRUE(titles.insert(title).second) << title << " twice";
+        EXPECT_LE(descriptor->mShortDisplayName.size(), title.size() + 0u) << title;
+        // A knob's value reads with its unit; a few values are plain counts.
+        const bool counted = descriptor->mName.size() > 2 &&
+                             descriptor->mName.compare(descriptor->mName.size() - 2, 2, "_Q") == 0;
+        if (!descriptor->mIsDiscrete && descriptor->mTransmission != WrapperLib::kNotTransmitted &&
+            !counted && descriptor->mName.find("Crusher_Scale") == std::string::npos &&
+            descriptor->mName.find("BitCrusher_Scale") == std::string::npos)
+        {
+            EXPECT_FALSE(descriptor->mUnit.empty()) << title;
+        }
+    }
+    for (const char* title :
+         {"Filter Cutoff", "Env 1 Attack", "Voices", "LFO Wave", "FX 1 Type", "Master Volume",
+          "Function 1 Rate", "LFO Key Track Amount", "Velocity to Cutoff"})
+        EXPECT_EQ(titles.count(title), 1u) << title;
+}
+
+TEST_F(ProductContentsTest, ChoiceListsNameWhatTheyChoose)
+{
+    ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
+    auto product = std::make_unique<Processor::MorvProcessor>();
+    size_t lists = 0;
+    for (const EngineParameter& parameter : ReadEngineParameters())
+    {
+        if (!IsHostVisible(ClassifyParameter(parameter)))
+            continue;
+        const ParamDescriptor& descriptor =
+            Descriptors().GetDescriptor(*Descriptors().FindParamIndex(parameter.name));
+        if (!descriptor.mIsDiscrete)
+            continue;
+        ++lists;
+        const std::vector<std::string>& names = descriptor.mItemList->mNames;
+        dsp::ModuleParam* record = product->ParameterRecord(parameter.id);
+        for (size_t item = 0; item < names.size(); ++item)
+        {
+            EXPECT_FALSE(names[item].empty()) << parameter.name;
+            // A bare number is the value the item stands for: the engine's
+            // step value, or the count of voices it plays.
+            if (!IsBareNumber(names[item]))
+                continue;
+            const float normalized =
+                names.size() == 1 ? 0.0f : static_cast<float>(item) / (names.size() - 1.0f);
+            const float engineValue = record != nullptr ? record->ToValue(normalized) : 0.0f;
+            if (parameter.name == "Polyphony")
+            {
+                EXPECT_EQ(std::stoi(names[item]), Processor::MorvProcessor::VoicesForPolyphony(engineValue));
+            }
+            else
+            {
+                ASSERT_NE(record, nullptr) << parameter.name;
+                EXPECT_EQ(std::stof(names[item]), engineValue) << parameter.name << " item " << item;
+            }
+        }
+    }
+    EXPECT_GT(lists, 700u);
+}
+
+// The normalized value the host sends for the item of that name.
+float ItemValue(const ParamDescriptor& descriptor, const std::string& name)
+{
+    const std::vector<std::string>& names = descriptor.mItemList->mNames;
+    const auto found = std::find(names.begin(), names.end(), name);
+    EXPECT_NE(found, names.end()) << descriptor.mName << " has no item " << name;
+    const auto index = static_cast<float>(found - names.begin());
+    return names.size() < 2 ? 0.0f : index / static_cast<float>(names.size() - 1);
+}
+
+TEST_F(ProductContentsTest, ChoosingAnItemDoesWhatItsNameSays)
+{
+    ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
+    const auto descriptor = [this](const char* name) -> const ParamDescriptor&
+    { return Descriptors().GetDescriptor(*Descriptors().FindParamIndex(name)); };
+
+    // VOICES plays the voices it names.
+    auto processor = std::make_unique<Processor::MorvProcessor>();
+    processor->SetSampleRate(48000.0f, 48);
+    processor->Reset(true);
+    Processor::EventList events;
+    std::vector<float> left;
+    std::vector<float> right;
+    for (const std::string& voices : descriptor("Polyphony").mItemList->mNames)
+    {
+        processor->SetParameter(Processor::MorvProcessor::kPolyphonyId,
+                                ItemValue(descriptor("Polyphony"), voices));
+        Processor::RenderProcessorBlock(*processor, events, left, right, 48);
+        EXPECT_EQ(processor->voiceCount, std::stoi(voices)) << voices;
+    }
+
+    // Each effect slot's type names the engine's effect of that number.
+    const std::pair<const char*, uint32_t> types[] = {
+        {"None", Processor::FXVariant::kPassThrough},
+        {"Reverb", Processor::FXVariant::kReverb},
+        {"Delay", Processor::FXVariant::kDelay},
+        {"Chorus", Processor::FXVariant::kChorus},
+        {"Flanger", Processor::FXVariant::kFlanger},
+        {"Phaser", Processor::FXVariant::kPhaser},
+        {"Overdrive", Processor::FXVariant::kOverdrive},
+        {"Compressor", Processor::FXVariant::kCompressor},
+        {"Bit Crusher", Processor::FXVariant::kBitCrusher},
+        {"Filter", Processor::FXVariant::kFilter},
+    };
+    for (const char* slot : {"FX1_ModuleType", "FX2_ModuleType", "FX3_ModuleType"})
+    {
+        for (const auto& [name, type] : types)
+            EXPECT_FLOAT_EQ(ItemValue(descriptor(slot), name) * 9.0f, static_cast<float>(type))
+                << slot << " " << name;
+    }
+
+    // Tempo-synced rates name the engine's cycle lengths as note values.
+    const std::vector<std::string>& functionRates = descriptor("Func1_RateSynced").mItemList->mNames;
+    ASSERT_EQ(functionRates.size(), dsp::ModulationSyncRates.size());
+    EXPECT_EQ(functionRates.front(), "4 Bars");
+    EXPECT_EQ(functionRates[4], "1/2 T");
+    EXPECT_EQ(functionRates.back(), "1/32");
+    EXPECT_EQ(descriptor("ArpSeq_RateSynced").mItemList->mNames.back(), "1/64");
+    EXPECT_EQ(descriptor("FX1_Delay_DelayTimeSynced").mItemList->mNames.front(), "1/32");
+    EXPECT_EQ(descriptor("LFO_AllRateSynced").mItemList->mNames[0], "4 Bars D");
+
+    // The filter's slope item switches the engine to the four-pole circuit.
+    processor->SetParameter(Processor::MorvProcessor::kFilterModeId,
+                            ItemValue(descriptor("Filter_4PoleMode"), "24 dB/oct"));
+    EXPECT_GE(processor->GetParameter(Processor::MorvProcessor::kFilterModeId), 0.5f);
+}
+
+TEST(NoteValueNameTest, CycleLengthsReadAsNoteValues)
+{
+    const std::pair<float, const char*> cases[] = {
+        {8.0f, "8 Bars"},       {1.0f, "1 Bar"},         {0.25f, "1/4"},
+        {1.0f / 3.0f, "1/2 T"}, {0.375f, "1/4 D"},       {1.0f / 64.0f, "1/64"},
+        {12.0f, "8 Bars D"},    {2.0f / 9.0f, "1/2 TT"}, {0.3f, "0.3"},
+    };
+    for (const auto& [wholeNotes, name] : cases)
+        EXPECT_EQ(NoteValueName(wholeNotes), name) << wholeNotes;
+}
+
+TEST_F(ProductContentsTest, HostValueTextsCarryUnitsBothWays)
+{
+    ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
+    WrapperLib::ParamListenerRegistry registry;
+    // One or more parameters of each mapping kind and unit, as a host shows them.
+    struct Case
+    {
+        const char* name;
+        double normalized;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"Env1_Attack", 0.0, u"2.0 ms"}, // exponential, seconds
+        {"Env1_Release", 1.0, u"13.2 s"},
+        {"Master_Volume", 0.9, u"-6.0 dB"}, // linear, decibels
+        {"Synth_Master_Volume", 1.0, u"0.0 dB"},
+        {"Osc_Freq1", 0.75, u"+12.0 st"}, // the engine's plain pitch, in semitones
+        {"Osc_Detune2", 1.0, u"+100.0 ct"},
+        {"Osc_PW", 0.0, u"50 %"},
+        {"Osc_Level1", 0.25, u"25 %"},
+        {"Modulations_Dst9_Src5_Amount", 0.75, u"50 %"},
+        {"LFO_RateUnSynced", 0.0, u"0.067 Hz"},
+        {"Func1_RateUnSynced", 1.0, u"0.050 Hz"}, // inverse
+        {"Func1_PhaseInit", 0.25, u"90\u00b0"},
+        {"FX1_Delay_DelayTimeMs", 1.0, u"2.00 s"},
+        {"FX1_Delay_LPFreq", 1.0, u"20.00 kHz"},
+        {"FX1_Compressor_Ratio", 0.0, u"1.0:1"},
+        {"FX1_BitCrusher_Bitdepth", 0.0, u"16.0 bits"}, // reversed
+        {"Polyphony", 1.0, u"16"},
+        {"LFO_Waveform", 0.5, u"Ramp Up"},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t index = *Descriptors().FindParamIndex(c.name);
+        const WrapperLib::VstParam param(Descriptors().GetDescriptor(index), index, &registry);
+        Steinberg::Vst::String128 text{};
+        param.toString(c.normalized, text);
+        EXPECT_EQ(std::u16string(text), std::u16string(c.text)) << c.name;
+        // What a host's text entry gets back from that text.
+        double back = -1.0;
+        ASSERT_TRUE(param.fromString(text, back)) << c.name;
+        Steinberg::Vst::String128 again{};
+        param.toString(back, again);
+        EXPECT_EQ(std::u16string(again), std::u16string(text)) << c.name;
+    }
+
+    // The cutoff reads as the engine's own text of it (the two-pole circuit).
+    auto processor = std::make_unique<Processor::MorvProcessor>();
+    const uint32_t cutoff = *Descriptors().FindParamIndex("Filter_Freq");
+    const WrapperLib::VstParam cutoffParam(Descriptors().GetDescriptor(cutoff), cutoff, &registry);
+    for (const float x : {0.0f, 0.3f, 0.5f, 1.0f})
+    {
+        processor->SetParameter(Processor::MorvProcessor::kFilterCutoffId, x);
+        char engineText[64] = {};
+        processor->ParameterText(Processor::MorvProcessor::kFilterCutoffId, engineText, sizeof(engineText));
+        Steinberg::Vst::String128 text{};
+        cutoffParam.toString(x, text);
+        const std::optional<float> shown = MappingTools::ParseValueText("Hz-kHz", ToUtf8(text));
+        ASSERT_TRUE(shown) << x;
+        EXPECT_NEAR(*shown, std::stof(engineText), std::stof(engineText) * 0.005f) << x << " " << engineText;
+    }
+}
+
+// The editor names the matrix's sources and destinations as the host does.
+TEST(ProductViewNamesTest, ModulationEditorsNameEverySourceAndDestination)
+{
+    const std::string view = ReadWhole(kResources + "/Morv V_gui.xml");
+    const auto listOf = [&view](const std::string& attribute)
+    {
+        const size_t start = view.find(attribute + "=\"");
+        EXPECT_NE(start, std::string::npos) << attribute;
+        std::vector<std::string> names;
+        if (start == std::string::npos)
+            return names;
+        const size_t from = start + attribute.size() + 2;
+        std::stringstream list(view.substr(from, view.find('"', from) - from));
+        for (std::string name; std::getline(list, name, ',');)
+            names.push_back(name);
+        return names;
+    };
+    EXPECT_EQ(listOf("dest-names"), ModulationDestinationNames());
+    EXPECT_EQ(listOf("src-tooltips"), ModulationSourceNames());
+    for (const std::string& name : ModulationDestinationNames())
+        EXPECT_EQ(name.rfind("Mod ", 0), std::string::npos) << name;
 }
 
 TEST_F(ProductContentsTest, GeneratedFilesMatchTheEngine)

@@ -158,8 +158,12 @@ std::string FormatValueText(std::string_view unit, float plain)
         return std::string(plain < 0.0f ? "-inf" : "inf") + (unit.empty() ? "" : " " + std::string(unit));
     if (unit == "%")
     {
+        // Whole percents above 10, tenths below; "0 %", not "0.0 %".
         const float percent = plain * 100.0f;
-        return Fixed(std::fabs(percent) >= 9.95f ? 0 : 1, percent) + " %";
+        std::string text = Fixed(std::fabs(percent) >= 9.95f ? 0 : 1, percent);
+        if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+            text.resize(text.size() - 2);
+        return text + " %";
     }
     if (unit == "dB")
         return Signed(1, plain) + " dB";

@@ -67,7 +67,8 @@ std::string BlockParamName(DeclarativeUI::SShared& shared, uint32_t paramId)
         return {};
     const std::unique_ptr<IParameterController> controller =
         shared.mGenerator->CreateParameterController(paramId, nullptr, nullptr);
-    return controller != nullptr ? controller->GetName() : std::string();
+    // Blocks are told by the parameters' own names, not the titles users read.
+    return controller != nullptr ? controller->GetDescriptorName() : std::string();
 }
 
 size_t CountBlockMacros(const std::string& text)

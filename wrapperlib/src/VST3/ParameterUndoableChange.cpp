@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+
+#include <utf8cpp/utf8.h>
 
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
@@ -18,11 +21,21 @@ namespace
 constexpr size_t kMaxHostTextLength = 127;
 
 // A host text with each 16-bit unit cut to its low byte.
+// A host text as UTF-8: value texts carry units such as the degree sign.
 std::string NarrowHostText(const Steinberg::Vst::TChar* text)
 {
+    size_t length = 0;
+    while (length < kMaxHostTextLength && text[length] != 0)
+        ++length;
     std::string narrow;
-    for (size_t k = 0; k < kMaxHostTextLength && text[k] != 0; ++k)
-        narrow += static_cast<char>(text[k] & 0xFF);
+    try
+    {
+        utf8::utf16to8(text, text + length, std::back_inserter(narrow));
+    }
+    catch (const utf8::exception&)
+    {
+        narrow.clear();
+    }
     return narrow;
 }
 
@@ -113,13 +126,10 @@ std::string ParameterUndoableChange::ValueText(const ParamInterface& parameter,
     const auto* hostParameter = dynamic_cast<const VstParam*>(&parameter);
     if (IsInternalParamId(mId) || hostParameter == nullptr)
         return ThreeDecimals(number);
+    // The host's text of the value, which carries its unit.
     Steinberg::Vst::String128 text{};
     hostParameter->toString(number, text);
-    std::string result = NarrowHostText(text);
-    const std::string unit = NarrowHostText(hostParameter->getInfo().units);
-    if (!unit.empty())
-        result += " " + unit;
-    return result;
+    return NarrowHostText(text);
 }
 
 } // namespace Brenvik::WrapperLib
