@@ -82,6 +82,10 @@ public:
                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
                            const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
+    // A menu opened from a component opens inside that component's window:
+    // drawn with the editor's zoom and kept within its bounds, not as a
+    // window of its own that may hang off the editor.
+    juce::Component* getParentComponentForMenuOptions(const juce::PopupMenu::Options& options) override;
     void drawMenuBarBackground(juce::Graphics& g, int width, int height, bool isMouseOverBar,
                                juce::MenuBarComponent& bar) override;
     void drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,

@@ -38,6 +38,14 @@ juce::Font BaseLookAndFeel::getPopupMenuFont()
     return mMenuFont;
 }
 
+juce::Component* BaseLookAndFeel::getParentComponentForMenuOptions(const juce::PopupMenu::Options& options)
+{
+    if (juce::Component* parent = options.getParentComponent())
+        return parent;
+    juce::Component* target = options.getTargetComponent();
+    return target != nullptr ? target->getTopLevelComponent() : nullptr;
+}
+
 void BaseLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, juce::MenuBarComponent&)
 {
     g.fillAll(juce::Colour(kMenuBarBackground));

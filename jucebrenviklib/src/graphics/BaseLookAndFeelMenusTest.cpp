@@ -354,5 +354,37 @@ TEST_F(BaseLookAndFeelMenusTest, AsynchronousMenuInTheLooksStyle)
     parent.setLookAndFeel(nullptr);
 }
 
+// A menu opened from a control opens inside the control's window, within
+// its bounds, however many items it has and wherever the control sits.
+TEST_F(BaseLookAndFeelMenusTest, MenusOpenInsideTheWindowOfTheirControl)
+{
+    look.SetScale(1.0f);
+    juce::Component window;
+    window.setLookAndFeel(&look);
+    window.setBounds(0, 0, 300, 200);
+    juce::Component panel;
+    panel.setBounds(150, 100, 150, 100);
+    window.addAndMakeVisible(panel);
+    juce::Component control;
+    control.setBounds(100, 80, 50, 20);
+    panel.addAndMakeVisible(control);
+
+    juce::PopupMenu menu;
+    for (int item = 1; item <= 30; ++item)
+        menu.addItem(item, "Item " + juce::String(item));
+    menu.setLookAndFeel(&look);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&control), [](int) {});
+
+    ASSERT_EQ(window.getNumChildComponents(), 2);
+    const juce::Rectangle<int> shown = window.getChildComponent(1)->getBounds();
+    EXPECT_TRUE(window.getLocalBounds().contains(shown)) << shown.toString();
+    EXPECT_EQ(panel.getNumChildComponents(), 1);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    DeliverMenuMessages();
+    EXPECT_EQ(window.getNumChildComponents(), 1);
+    window.setLookAndFeel(nullptr);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
