@@ -254,6 +254,64 @@ void WritePng(const juce::Image& image, const std::string& path)
         juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
+// The editor's menus in the colours the view gives them.
+constexpr juce::uint32 kMenuBackground = 0xFF2B2F36u;
+
+// Where in area the editor shows a menu's background that it did not show
+// in before; empty when nowhere.
+juce::Rectangle<int> MenuArea(const juce::Image& before, const juce::Image& frame, juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData now(frame, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
+    area = area.getIntersection(frame.getBounds()).getIntersection(before.getBounds());
+    constexpr juce::uint32 kRgb = 0x00FFFFFFu;
+    return BoundsWhere(area,
+                       [&](int x, int y)
+                       {
+                           const juce::uint32 pixel = now.getPixelColour(x, y).getARGB() & kRgb;
+                           return pixel == (kMenuBackground & kRgb) &&
+                                  pixel != (then.getPixelColour(x, y).getARGB() & kRgb);
+                       });
+}
+
+// Runs action (a person's click) and waits for a menu to show inside the
+// editor, in area: among the editor's own pixels, where a menu in a window
+// of its own would not be. The area the menu took, empty when none came.
+template <typename Action>
+juce::Rectangle<int> OpenMenu(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<int> area, Action action)
+{
+    const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit, false);
+    if (!action())
+        return {};
+    juce::Rectangle<int> found;
+    juce::Image last;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            last = host.WaitForEditorFrame(kEditorPaintLimit, false);
+            found = MenuArea(before, last, area);
+            return !found.isEmpty();
+        },
+        kEditorPaintLimit);
+    if (found.isEmpty())
+        WritePng(last, "/tmp/MorvEditor-no-menu.png");
+    return found;
+}
+
+// Waits until the host reads value changed from before; the value it reads.
+float WaitForChange(Brenvik::vst3host::Vst3Host& host, const std::string& title, float before)
+{
+    float now = before;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            now = host.GetParameter(title);
+            return now != before;
+        },
+        kEditorPaintLimit);
+    return now;
+}
+
 // An instance with its editor open and painted, for xdotool to drive.
 struct OpenedEditor
 {
@@ -293,14 +351,20 @@ TEST(MorvEditorTest, SizeMenuResizesTheOpenEditorThroughTheHost)
         const EditorSize& size = kEditorSizes[index];
         // The SIZE menu, where the current size shows it.
         const double zoom = host.EditorBounds().getWidth() / 1200.0;
-        ASSERT_TRUE(Xdotool({"mousemove", "--window", window, std::to_string(std::lround(1150 * zoom)),
-                             std::to_string(std::lround(35 * zoom)), "click", "1"}));
         std::vector<std::string> keys{"key", "--delay", "60"};
         for (int step = 0; step <= index; ++step)
             keys.emplace_back("Down");
         keys.emplace_back("Return");
-        // The menu opens on the toolkit's time: the keys wait for its window.
-        ASSERT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^menu$"}));
+        // The menu opens on the toolkit's time, inside the editor: the keys
+        // wait for it to show there.
+        ASSERT_FALSE(OpenMenu(host, juce::Rectangle<int>(0, 0, 1200, 300) * zoom,
+                              [&]
+                              {
+                                  return Xdotool({"mousemove", "--window", window,
+                                                  std::to_string(std::lround(1150 * zoom)),
+                                                  std::to_string(std::lround(35 * zoom)), "click", "1"});
+                              })
+                         .isEmpty());
         ASSERT_TRUE(Xdotool(keys));
         const juce::Rectangle<int> bounds = WaitForEditorWidth(host, size.width);
         EXPECT_EQ(bounds, juce::Rectangle<int>(0, 0, size.width, size.height)) << size.name;
@@ -310,6 +374,56 @@ TEST(MorvEditorTest, SizeMenuResizesTheOpenEditorThroughTheHost)
         EXPECT_EQ(PaintedArea(frame), frame.getBounds()) << size.name;
         WritePng(frame, std::string("/tmp/MorvEditor-") + size.name + ".png");
     }
+    host.CloseEditor();
+}
+
+// A musician's gestures on the editor at its full size: the wheel moves a
+// knob, a double click brings it back to the start-up sound's value, a
+// right click opens its menu, and a list's menu opens inside the editor at
+// the panel's type size and chooses what it names.
+TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    OpenedEditor opened;
+    Brenvik::vst3host::Vst3Host& host = opened.host;
+    const std::string& window = opened.window;
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+
+    // The master section's volume knob.
+    const std::string volume = "Master Volume";
+    const float start = host.GetParameter(volume);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "1127", "130"}));
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "3", "--delay", "40", "5"}));
+    const float turned = WaitForChange(host, volume, start);
+    EXPECT_LT(turned, start);
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "40", "1"}));
+    EXPECT_FLOAT_EQ(WaitForChange(host, volume, turned), start);
+
+    const juce::Rectangle<int> knobMenu = OpenMenu(host, {900, 60, 300, 400},
+                                                   [] {
+                                                       return Xdotool({"click", "3"});
+                                                   });
+    ASSERT_FALSE(knobMenu.isEmpty());
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "/tmp/MorvEditor-knob-menu.png");
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    EXPECT_FLOAT_EQ(host.GetParameter(volume), start);
+
+    // The LFO's wave: its menu opens under the list, within the editor, its
+    // items at the panel's type size (eight rows in well under 200 pixels).
+    const juce::Rectangle<int> waveMenu =
+        OpenMenu(host, {0, 458, 400, 200},
+                 [&] {
+                     return Xdotool({"mousemove", "--window", window, "75", "447", "click", "1"});
+                 });
+    ASSERT_FALSE(waveMenu.isEmpty());
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "/tmp/MorvEditor-list-menu.png");
+    EXPECT_GT(waveMenu.getHeight(), 100) << waveMenu.toString();
+    EXPECT_LT(waveMenu.getHeight(), 200) << waveMenu.toString();
+    EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1200, 934).contains(waveMenu));
+    const float sine = host.GetParameter("LFO Wave");
+    ASSERT_TRUE(Xdotool({"key", "--delay", "60", "Down", "Down", "Return"}));
+    EXPECT_NEAR(WaitForChange(host, "LFO Wave", sine), 1.0f / 6.0f, 1e-6f);
     host.CloseEditor();
 }
 

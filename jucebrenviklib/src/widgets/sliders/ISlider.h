@@ -186,6 +186,9 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    // The right-click menu ("context-menu"): the parameter's name and value,
+    // and a reset to its default when it has one. Shown without blocking.
+    void ShowContextMenu(int32_t paramId);
     // A drag cut short by disabling or hiding still ends its host gesture.
     void enablementChanged() override;
     void ShowingChanged(bool showing) override;

@@ -61,6 +61,8 @@ struct ISliderAttribute
     bool mReverse = false;
     bool mValueWrap = false;
     bool mUseWheel = false;
+    // A right click opens the slider's menu: its value and a reset.
+    bool mContextMenu = false;
     int32_t mWheelNbItemsOffset = 1;
     bool mDiscreteWheel = false;
     // In display units.

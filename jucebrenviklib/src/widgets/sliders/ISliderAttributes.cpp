@@ -123,6 +123,7 @@ void ISlider::GetSliderAttribute(const XmlNode* node, DeclarativeUI::SShared& sh
     attributes.mWheelNbItemsOffset = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
         "wheel-nb-items-offset", node, style, attributes.mWheelNbItemsOffset, kMaxInt);
     readBool("use-wheel", attributes.mUseWheel);
+    readBool("context-menu", attributes.mContextMenu);
     readBool("discrete-wheel", attributes.mDiscreteWheel);
     attributes.mTooltipTemplate = XMLUtils::GetAttributeWithConstants(
         shared, "show-standard-tooltip", "", node, style, attributes.mTooltipTemplate);
@@ -212,6 +213,7 @@ const DeclarativeUI::AttributesMap& ISlider::GetAttributesMap() const
         result.DefReadWrite("discrete-value-offset",
                             static_cast<int32_t ISlider::*>(&ISlider::mDiscreteValueOffset), 0);
         result.DefReadWrite("use-wheel", static_cast<bool ISlider::*>(&ISlider::mUseWheel), false);
+        result.DefReadWrite("context-menu", static_cast<bool ISlider::*>(&ISlider::mContextMenu), false);
         result.DefReadWrite("wheel-nb-items-offset",
                             static_cast<int32_t ISlider::*>(&ISlider::mWheelNbItemsOffset), 1);
         result.DefReadWrite("discrete-wheel", static_cast<bool ISlider::*>(&ISlider::mDiscreteWheel), false);

@@ -303,7 +303,40 @@ void ISlider::mouseUp(const juce::MouseEvent& e)
             if (mUseWheel)
                 mDragParamId = -1;
             SmartComponent::mouseUp(e);
+            // A right click, not a right drag (which fine-tunes), opens the menu.
+            if (mContextMenu && e.mods.isRightButtonDown() && !e.mouseWasDraggedSinceMouseDown())
+                ShowContextMenu(GetCurrentParamId());
         });
+}
+
+void ISlider::ShowContextMenu(int32_t paramId)
+{
+    IParameterController& controller = ControllerOf(paramId);
+    constexpr int kReset = 1;
+    juce::PopupMenu menu;
+    menu.addSectionHeader(juce::String::fromUTF8(controller.GetName().c_str()));
+    menu.addItem(
+        juce::PopupMenu::Item(juce::String::fromUTF8(controller.GetValueText().c_str())).setEnabled(false));
+    menu.addSeparator();
+    menu.addItem(kReset, "Reset to Default", controller.IsResetable());
+    menu.setLookAndFeel(&getLookAndFeel());
+    const juce::Component::SafePointer<ISlider> self(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
+                       [self, paramId](int chosen)
+                       {
+                           if (self == nullptr || chosen != kReset)
+                               return;
+                           self->SliderGuarded(
+                               "ContextMenu",
+                               [&]
+                               {
+                                   ISlider& slider = *self;
+                                   const float target =
+                                       slider.ToSlider(slider.ControllerOf(paramId).GetDefaultValue());
+                                   slider.mGuiOldValueNormalized = slider.SetParamValueInGesture(
+                                       paramId, slider.GetMappingInUse(paramId), false, target);
+                               });
+                       });
 }
 
 void ISlider::mouseDoubleClick(const juce::MouseEvent& e)
@@ -405,9 +438,24 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
             const juce::Point<float> position = mDirection == DragDirection::Horizontal
                                                     ? juce::Point<float>(-offset, 0.0f)
                                                     : juce::Point<float>(0.0f, offset);
-            const juce::MouseEvent replay(e.source, position, e.mods, e.pressure, e.orientation, e.rotation,
-                                          e.tiltX, e.tiltY, this, this, e.eventTime, position,
-                                          e.mouseDownTime, e.getNumberOfClicks(), true);
+            const auto virtualPointer = [&](juce::Point<float> at)
+            {
+                return juce::MouseEvent(e.source, at, e.mods, e.pressure, e.orientation, e.rotation, e.tiltX,
+                                        e.tiltY, this, this, e.eventTime, at, e.mouseDownTime,
+                                        e.getNumberOfClicks(), true);
+            };
+            const juce::MouseEvent replay = virtualPointer(position);
+            // The first notch of a fresh wheel gesture moves the value too:
+            // the reference is where the last notch left the virtual pointer.
+            if (mDragParamId != id)
+            {
+                const juce::Point<float> before = mDirection == DragDirection::Horizontal
+                                                      ? juce::Point<float>(-mWheelOffset, 0.0f)
+                                                      : juce::Point<float>(0.0f, mWheelOffset);
+                MouseDrag(virtualPointer(before), id, false, true, GetSliderValue(id),
+                          GetDragSensitivity(e, id));
+                mIncrementalDrag = true;
+            }
             mDragStartPos = 0.0f;
             const bool ownGesture = mGestureParamId == -1;
             if (ownGesture)

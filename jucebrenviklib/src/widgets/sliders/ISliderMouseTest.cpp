@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 
@@ -198,17 +199,18 @@ TEST_F(ISliderMouseTest, DoubleClickResets)
     }
 }
 
-TEST_F(ISliderMouseTest, WheelReplaysDragsAfterTakingAReference)
+TEST_F(ISliderMouseTest, EveryWheelNotchMovesTheValue)
 {
     ISliderAttribute attributes;
     attributes.mUseWheel = true;
     auto slider = Make(4, attributes);
-    Wheel(*slider, 0.5f);
-    EXPECT_FLOAT_EQ(generator.params[4].value, 0.5f);
+    // The first notch after the pointer came in moves as far as the next.
     Wheel(*slider, 0.5f);
     EXPECT_NEAR(generator.params[4].value, 0.54f, 1e-5f);
+    Wheel(*slider, 0.5f);
+    EXPECT_NEAR(generator.params[4].value, 0.58f, 1e-5f);
     Wheel(*slider, -0.25f, false, kSliderMouseCtrlLeft);
-    EXPECT_NEAR(generator.params[4].value, 0.54f - 5.0f * 0.00025f, 1e-5f);
+    EXPECT_NEAR(generator.params[4].value, 0.58f - 5.0f * 0.00025f, 1e-5f);
     EXPECT_EQ(Count("begin 4"), Count("end 4"));
 
     // Without the wheel, or Shift on a vertical slider, the wheel is passed on.
@@ -218,7 +220,55 @@ TEST_F(ISliderMouseTest, WheelReplaysDragsAfterTakingAReference)
     Wheel(*passive, 0.5f);
     Wheel(*slider, 0.5f, false, juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
     EXPECT_TRUE(generator.Gestures().empty());
-    EXPECT_NEAR(generator.params[4].value, 0.54f - 5.0f * 0.00025f, 1e-5f);
+    EXPECT_NEAR(generator.params[4].value, 0.58f - 5.0f * 0.00025f, 1e-5f);
+}
+
+// A right click opens the slider's menu inside its window; a right drag
+// fine-tunes and opens nothing; without "context-menu" there is no menu.
+TEST_F(ISliderMouseTest, RightClickOpensTheSlidersMenu)
+{
+    BaseLookAndFeel look("menus");
+    juce::Component window;
+    window.setLookAndFeel(&look);
+    window.setBounds(0, 0, 300, 300);
+    ISliderAttribute attributes;
+    attributes.mContextMenu = true;
+    auto slider = Make(4, attributes);
+    window.addAndMakeVisible(*slider);
+    const auto rightClick = [&](juce::Component& target, bool dragged)
+    {
+        const juce::Time time(++mClock * 100);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {10.0f, 10.0f},
+                                juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 0.0f, 0.0f, 0.0f,
+                                0.0f, 0.0f, &target, &target, time, {10.0f, 10.0f}, time, 1, dragged);
+    };
+    const auto dismiss = []
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+    };
+
+    slider->mouseDown(rightClick(*slider, false));
+    slider->mouseUp(rightClick(*slider, false));
+    EXPECT_EQ(window.getNumChildComponents(), 2);
+    dismiss();
+    EXPECT_EQ(window.getNumChildComponents(), 1);
+    EXPECT_FLOAT_EQ(generator.params[4].value, 0.5f);
+
+    slider->mouseDown(rightClick(*slider, true));
+    slider->mouseUp(rightClick(*slider, true));
+    EXPECT_EQ(window.getNumChildComponents(), 1);
+
+    auto plain = Make(4);
+    window.addAndMakeVisible(*plain);
+    plain->mouseDown(rightClick(*plain, false));
+    plain->mouseUp(rightClick(*plain, false));
+    EXPECT_EQ(window.getNumChildComponents(), 2);
+    dismiss();
+    window.removeAllChildren();
+    window.setLookAndFeel(nullptr);
 }
 
 TEST_F(ISliderMouseTest, DiscreteWheelSteps)

@@ -120,6 +120,10 @@ public:
     {
         return model.CreateParameterController(id, widget, binding);
     }
+    void RebindParameterController(IParameterController& controller, uint32_t paramId) override
+    {
+        model.RebindParameterController(controller, paramId);
+    }
 
     GestureControllerGenerator& model;
 };
