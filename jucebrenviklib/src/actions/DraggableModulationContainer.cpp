@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "jucebrenviklib/src/actions/IDragSource.h"
+#include "jucebrenviklib/src/actions/ModulationDragDest.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -33,10 +34,29 @@ void DraggableModulationContainer::EmitFocusedSrc(int source)
     mFocusedSrcSignal(source);
 }
 
+void DraggableModulationContainer::HighlightDropTargets(bool on)
+{
+    std::vector<ModulationDragDest*> targets;
+    DeclarativeUI::CollectRecordedDescendants<ModulationDragDest>(*this, targets);
+    for (ModulationDragDest* target : targets)
+        target->SetDropHighlight(on);
+}
+
+void DraggableModulationContainer::dragOperationStarted(const juce::DragAndDropTarget::SourceDetails& details)
+{
+    DeclarativeUI::GuardCallback("DraggableModulationContainer::dragOperationStarted",
+                                 [&]
+                                 {
+                                     if (dynamic_cast<IDragSource*>(details.sourceComponent.get()) != nullptr)
+                                         HighlightDropTargets(true);
+                                 });
+}
+
 void DraggableModulationContainer::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& details)
 {
     try
     {
+        HighlightDropTargets(false);
         if (auto* source = dynamic_cast<IDragSource*>(details.sourceComponent.get()))
             source->DragEnded();
     }

@@ -37,11 +37,16 @@ public:
 
     void EmitFocusedSrc(int source);
 
-protected:
+    // The toolkit's calls at the start and end of every drag in the container.
+    // While a modulation source is dragged, every drop target below the
+    // container shows that it takes it.
+    void dragOperationStarted(const juce::DragAndDropTarget::SourceDetails& details) override;
     // Tells the dragged source that its drag ended.
     void dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& details) override;
 
 private:
+    void HighlightDropTargets(bool on);
+
     boost::signals2::signal<void(int)> mFocusedSrcSignal;
 };
 

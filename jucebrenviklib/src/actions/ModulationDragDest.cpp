@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/actions/IDragSource.h"
 #include "jucebrenviklib/src/actions/SourceEditorBase.h"
+#include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithModulationDisplay.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -188,6 +189,27 @@ ModulationDragDestComponent::ModulationDragDestComponent(const std::string& name
                                                          DeclarativeUI::SShared& shared)
     : SmartComponent(name), ModulationDragDest(this, node, shared)
 {
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    mDropHighlightColour = AColour::GetOptionalColourAttribute("drop-highlight-color", node, style, shared)
+                               .value_or(mDropHighlightColour);
+}
+
+void ModulationDragDestComponent::SetDropHighlight(bool on)
+{
+    if (on == mDropHighlight)
+        return;
+    mDropHighlight = on;
+    repaint();
+}
+
+void ModulationDragDestComponent::paintOverChildren(juce::Graphics& g)
+{
+    SmartComponent::paintOverChildren(g);
+    if (!mDropHighlight)
+        return;
+    g.setColour(mDropHighlightColour);
+    g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(1.0f), 6.0f, 1.5f);
 }
 
 ModulationDragDestComponent::~ModulationDragDestComponent() = default;

@@ -46,6 +46,8 @@ public:
     bool IsMouseOverGroup() override { return mGroupHovered; }
     juce::Rectangle<int> GetBounds() override;
     virtual void ResetDisplays();
+    // While a source is dragged every drop target shows that it takes one.
+    virtual void SetDropHighlight(bool /*on*/) {}
 
     // Resolves the source editor, collects the displays below the owner and
     // registers with the editor; run once the whole view exists.
@@ -85,12 +87,19 @@ public:
     void OnMouseEnterGroup(const juce::MouseEvent& e) override;
     void OnMouseExitGroup(const juce::MouseEvent& e) override;
     juce::Component* GetComponent() override { return this; }
+    // An outline in "drop-highlight-color" (the accent by default) around
+    // the destination while a source is dragged.
+    void SetDropHighlight(bool on) override;
+    bool IsDropHighlighted() const { return mDropHighlight; }
+    void paintOverChildren(juce::Graphics& g) override;
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
 
 private:
     std::unique_ptr<boost::signals2::signal<void(int)>> mMouseIsOverGroupSignal;
+    juce::Colour mDropHighlightColour{0xC0F29B38u};
+    bool mDropHighlight = false;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -8,6 +8,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
 #include "jucebrenviklib/src/actions/IDragSource.h"
 #include "jucebrenviklib/src/actions/ModulationEditorTestSupport.h"
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
@@ -316,6 +317,39 @@ protected:
         return *target;
     }
 };
+
+// While a source is dragged every destination shows that it takes it: an
+// outline around it, gone when the drag ends; other drags show nothing.
+TEST_F(DropTargetTest, ADraggedSourceOutlinesEveryDropTarget)
+{
+    ASSERT_EQ(BuildSlots(6, "", true, true,
+                         "<draggable_modulation_container title='C' x='0' y='0' w='300' h='200'>"
+                         "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' source-editor-name='E' "
+                         "dest-index='0' drop-highlight-color='0xFFFF0000'><softknob title='K' x='0' y='0' w='40' "
+                         "h='40' param='Target' type='modulation'><multiple_params param='A100' "
+                         "title='mod-amount'/></softknob></modulation_drag_dest></draggable_modulation_container>"),
+              "");
+    auto* container = dynamic_cast<DraggableModulationContainer*>(builder->FindComponent("C"));
+    ASSERT_NE(container, nullptr);
+    ModulationDragDestComponent& target = Target();
+    const auto outlined = [&target]
+    {
+        const juce::Image shot = target.createComponentSnapshot(target.getLocalBounds());
+        return shot.getPixelAt(1, 20).getRed() > 200 && shot.getPixelAt(1, 20).getGreen() < 60;
+    };
+    EXPECT_FALSE(outlined());
+    EditorTestDragSource source(3);
+    container->dragOperationStarted(EditorTestDragOf(source));
+    EXPECT_TRUE(target.IsDropHighlighted());
+    EXPECT_TRUE(outlined());
+    container->dragOperationEnded(EditorTestDragOf(source));
+    EXPECT_FALSE(target.IsDropHighlighted());
+    EXPECT_FALSE(outlined());
+
+    juce::Component other;
+    container->dragOperationStarted(EditorTestDragOf(other));
+    EXPECT_FALSE(target.IsDropHighlighted());
+}
 
 TEST_F(DropTargetTest, DragCreatesTheRoutingLeavingUndoesItDroppingKeepsIt)
 {

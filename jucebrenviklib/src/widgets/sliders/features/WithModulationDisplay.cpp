@@ -1,9 +1,11 @@
 #include "jucebrenviklib/src/widgets/sliders/features/WithModulationDisplay.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
@@ -21,6 +23,10 @@ namespace
 {
 
 constexpr uint32_t kModulationNoOverlay = 0x00FFFFFFu;
+// The routes' range under the knob's own arc, dimmer than an edited amount.
+constexpr float kRoutesRangeAlpha = 0.75f;
+// Below this the range is shown as a mark.
+constexpr float kShownRangeMinimum = 0.004f;
 // Ctrl or the right button: the slider's own fine step.
 constexpr int kModulationFineModifiers =
     juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
@@ -97,6 +103,22 @@ void WithModulationDisplay::SetAttributes(const XmlNode* node, const std::string
         BRENVIK_THROW("(" + name +
                       ") : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ");
     mActivationEntry = FindParamTitle(parameters, "mod-activated");
+    for (int k = 1;; ++k)
+    {
+        const int32_t amount = FindParamTitle(parameters, "route-amount-" + std::to_string(k));
+        if (amount < 0)
+            break;
+        mRouteAmountEntries.push_back(amount);
+        mRouteActivationEntries.push_back(FindParamTitle(parameters, "route-on-" + std::to_string(k)));
+    }
+    if (!mRouteAmountEntries.empty())
+    {
+        mFirstRouteAmountId =
+            static_cast<int32_t>(parameters.ids[static_cast<size_t>(mRouteAmountEntries.front())]);
+        if (mRouteActivationEntries.front() >= 0)
+            mFirstRouteActivationId =
+                static_cast<int32_t>(parameters.ids[static_cast<size_t>(mRouteActivationEntries.front())]);
+    }
 
     readBool("mod-reverse", mModReverse);
     readFloat("mod-range-multiplier", mModRangeMultiplier);
@@ -168,11 +190,55 @@ void WithModulationDisplay::RepaintShownAmount()
         GetComponent().RepaintPaintBounds();
 }
 
+bool WithModulationDisplay::IsRouteParam(int32_t paramId) const
+{
+    for (const std::vector<int32_t>* entries : {&mRouteAmountEntries, &mRouteActivationEntries})
+        for (const int32_t entry : *entries)
+            if (entry >= 0 && ParamIdAt(entry) == paramId)
+                return true;
+    return false;
+}
+
+void WithModulationDisplay::DrawRoutesRange(juce::Graphics& g)
+{
+    float up = 0.0f;
+    float down = 0.0f;
+    bool routed = false;
+    for (size_t k = 0; k < mRouteAmountEntries.size(); ++k)
+    {
+        const int32_t on = mRouteActivationEntries[k];
+        if (on >= 0 && SliderValueAt(on) <= 0.5f)
+            continue;
+        float amount = 2.0f * SliderValueAt(mRouteAmountEntries[k]) - 1.0f;
+        if (mModReverse)
+            amount = -amount;
+        if (amount == 0.0f)
+            continue;
+        routed = true;
+        (amount > 0.0f ? up : down) += amount * mModRangeMultiplier;
+    }
+    if (!routed)
+        return;
+    ISlider& slider = GetComponent();
+    const float value = GetMainValue();
+    const float from = std::clamp(value + down, 0.0f, 1.0f);
+    const float to = std::clamp(value + up, 0.0f, 1.0f);
+    // A route that cannot move the value further (a knob at its end) still
+    // shows, as a mark at the value.
+    if (to - from < kShownRangeMinimum)
+        slider.DrawValueMarker(g, mModColour, juce::Colour(kModulationNoOverlay), ParamIdAt(mAmountEntry),
+                               value);
+    else
+        slider.DrawRange(g, mModColour.withMultipliedAlpha(kRoutesRangeAlpha),
+                         juce::Colour(kModulationNoOverlay), {true, false}, from, to);
+}
+
 void WithModulationDisplay::Draw(juce::Graphics& g)
 {
     if (!mAssignMode)
     {
         WithFeedback::Draw(g);
+        DrawRoutesRange(g);
         return;
     }
     const float amount = BipolarAmount();
@@ -192,8 +258,14 @@ void WithModulationDisplay::Draw(juce::Graphics& g)
         colour = mModHoverColour;
     else if (amount == 0.0f)
         colour = mModNoAmountColour;
-    slider.DrawSpan(g, colour, overlay, mAmountBipolar, GetMainValue(),
-                    MapAmountLength(amount * mModRangeMultiplier));
+    const float value = GetMainValue();
+    const float length = MapAmountLength(amount * mModRangeMultiplier);
+    // A span that runs off the end at once (a knob at its maximum) still
+    // shows where the route is.
+    if (!mAmountBipolar && std::clamp(value + length, 0.0f, 1.0f) == value && amount != 0.0f)
+        slider.DrawValueMarker(g, colour, overlay, ParamIdAt(mAmountEntry), value);
+    else
+        slider.DrawSpan(g, colour, overlay, mAmountBipolar, value, length);
     if (mFeedbackOverModulation)
         WithFeedback::Draw(g);
 }
@@ -301,6 +373,8 @@ void WithModulationDisplay::ParamChanged(int32_t paramId)
             slider.SetHiddenMode(FeedbackHiddenMode());
         }
     }
+    if (!mAssignMode && paramId != -1 && IsRouteParam(paramId))
+        slider.RepaintPaintBounds();
     if (!mAssignMode || paramId == -1)
         return;
 
@@ -368,6 +442,22 @@ void WithModulationDisplay::SetAssignMode(bool on)
 void WithModulationDisplay::SetDestIndex(uint64_t index)
 {
     mDestinationIndex = index;
+    // The routes' entries follow their destination's cells.
+    const auto sources = static_cast<int64_t>(mRouteAmountEntries.size());
+    for (int64_t k = 0; k < sources; ++k)
+    {
+        const int64_t offset = k + sources * static_cast<int64_t>(index);
+        const size_t at = static_cast<size_t>(k);
+        if (mFirstRouteAmountId >= 0 && offset + mFirstRouteAmountId <= std::numeric_limits<int32_t>::max())
+            GetComponent().SetParamIdAtIdx(static_cast<size_t>(mRouteAmountEntries[at]),
+                                           static_cast<int32_t>(mFirstRouteAmountId + offset), false);
+        if (mFirstRouteActivationId >= 0 && mRouteActivationEntries[at] >= 0 &&
+            offset + mFirstRouteActivationId <= std::numeric_limits<int32_t>::max())
+            GetComponent().SetParamIdAtIdx(static_cast<size_t>(mRouteActivationEntries[at]),
+                                           static_cast<int32_t>(mFirstRouteActivationId + offset), false);
+    }
+    if (!mRouteAmountEntries.empty())
+        GetComponent().RepaintPaintBounds();
     if (!mDestIndexAsFeedbackOffset)
         return;
     // A slice beyond the data saturates, and the window then falls back

@@ -78,6 +78,12 @@ private:
     bool ActivationIsOn() const;
     // The slots' repaint: only while a non-zero amount shows.
     void RepaintShownAmount();
+    // Outside assign mode: the range every active route of this
+    // destination moves the value over, when entries titled "route-amount-1"
+    // on (with "route-on-1" on) follow the destination's routes.
+    void DrawRoutesRange(juce::Graphics& g);
+    // Whether paramId is one of the routes' entries.
+    bool IsRouteParam(int32_t paramId) const;
 
     juce::Colour mModColour{0xFFE88723u};
     juce::Colour mModInactiveColour{0xFFA0A0A0u};
@@ -92,6 +98,13 @@ private:
     float mModDeadZone = 0.075f;
     int32_t mAmountEntry = -1;
     int32_t mActivationEntry = -1;
+    // One entry per source of the destination, in source order; their ids
+    // follow the destination index (first source's cell + source + sources
+    // x destination).
+    std::vector<int32_t> mRouteAmountEntries;
+    std::vector<int32_t> mRouteActivationEntries;
+    int32_t mFirstRouteAmountId = -1;
+    int32_t mFirstRouteActivationId = -1;
     bool mAssignMode = false;
     bool mAmountBipolar = false;
     bool mAssignAlwaysOn = false;

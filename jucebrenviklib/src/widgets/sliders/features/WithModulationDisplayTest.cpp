@@ -176,6 +176,44 @@ TEST_F(WithModulationDisplayTest, AssignModeDrawsTheAmountSpanFromTheValue)
     EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"marker FFFF0000 2 0.6000"});
 }
 
+// Outside assign mode the knob shows the range its active routes cover:
+// route entries follow the destination's cells (two sources here, cells
+// 10 + source + 2 x destination, switches 20 on).
+TEST_F(WithModulationDisplayTest, RoutesShowTheRangeTheyCoverAtAllTimes)
+{
+    for (uint32_t cell = 10; cell < 14; ++cell)
+        model.params[cell] = {"Route", {}, 0.5f, 0.5f, 0, {}};
+    for (uint32_t cell = 20; cell < 24; ++cell)
+        model.params[cell] = {"Route On", {}, 1.0f, 1.0f, 0, {}};
+    slider = BuildSlider(kMakeModulationProbe, R"(<slider param="1">
+        <multiple_params param="4" title="mod-amount"/>
+        <multiple_params param="10" title="route-amount-1"/><multiple_params param="11" title="route-amount-2"/>
+        <multiple_params param="20" title="route-on-1"/><multiple_params param="21" title="route-on-2"/>
+        </slider>)");
+    probe = dynamic_cast<ModulationProbe*>(slider.get());
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(probe->Drawn().empty()) << "no route, nothing drawn";
+
+    // From the value 0.25, up by the first source's half.
+    model.ChangeFromHost(10, 0.75f);
+    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"range BFE88723 0.2500 0.7500"});
+    model.ChangeFromHost(20, 0.0f);
+    EXPECT_TRUE(probe->Drawn().empty()) << "a route switched off moves nothing";
+    model.ChangeFromHost(20, 1.0f);
+    // At the top a route upwards still shows, as a mark at the value.
+    model.ChangeFromHost(1, 1.0f);
+    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"marker FFE88723 4 1.0000"});
+
+    // The second destination's cells: the second source down by half.
+    Dest().SetDestIndex(1);
+    model.ChangeFromHost(13, 0.25f);
+    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"range BFE88723 0.5000 1.0000"});
+    // An assigned span in assign mode: at the top it shows as a mark too.
+    model.ChangeFromHost(kModulationTestAmount, 0.75f);
+    Dest().SetModulationAllowed(true, 0.0f);
+    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"marker FFE88723 4 1.0000"});
+}
+
 TEST_F(WithModulationDisplayTest, ClicksInAssignModeEditTheAmount)
 {
     const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
