@@ -426,7 +426,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
     EXPECT_EQ(undo.GetNumberOfTransactions(), stepsBefore + 1);
     ASSERT_EQ(controller->GetUndoSystem().GetTransaction(stepsBefore).mChanges.size(), 1u);
     EXPECT_EQ(controller->GetUndoSystem().GetTransaction(stepsBefore).mChanges[0]->GetDescription(),
-              "Modulations Dst9 Src9 Amount : 0.500 > 0.625");
+              "Vibrato to Cutoff : 0 % > 25 %");
 
     WrapperLib::MessageThread::CallSync([&] { undo.Undo(); });
     EXPECT_FLOAT_EQ(controller->GetParamFloatValue(cell), 0.5f);
@@ -461,7 +461,7 @@ TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
     rig.Render();
     const std::vector<std::string> history = rig.History();
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].rfind("Filter Res : ", 0), 0u) << history[0];
+    EXPECT_EQ(history[0].rfind("Filter Resonance : 0 % > 75 %", 0), 0u) << history[0];
     EXPECT_EQ(history[0].find("Dispersion"), std::string::npos) << history[0];
 }
 
@@ -904,7 +904,7 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
                 const auto& rows = panel->GetDestinationRows();
                 ASSERT_NE(rows[0].mButton, nullptr);
                 EXPECT_TRUE(rows[0].mButton->isVisible());
-                EXPECT_EQ(rows[0].mButton->GetText(), "Filter Res") << "the title the host shows";
+                EXPECT_EQ(rows[0].mButton->GetText(), "Filter Resonance") << "the title the host shows";
                 EXPECT_FALSE(rows[1].mButton->isVisible());
                 EXPECT_TRUE(rows[0].mMacroEnv->getParentComponent()->isVisible());
                 EXPECT_FALSE(rows[1].mMacroEnv->getParentComponent()->isVisible()) << "the curve goes with its row";
