@@ -5,6 +5,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml/ExpansionBudget.h"
 
 namespace Brenvik {
 
@@ -54,6 +55,9 @@ size_t Expand(std::string& text, size_t open, size_t token, std::string_view inp
         size_t resume = 0;
         if (found != constants.end())
         {
+            // Values that hold references to each other can double with
+            // each constant; the file's budget bounds what they build.
+            ExpansionBudget::TakeText(found->second.size());
             const size_t dollar = brace - 1;
             text.replace(dollar, token - dollar + 1, found->second);
             if (opens.empty())
@@ -102,7 +106,12 @@ std::string ReplaceConstantNames(std::string_view text, const StringConstantMap&
 
     bool replaced = false;
     for (const auto& [name, value] : constants)
+    {
+        // Each name searches the whole text, which later names may make
+        // grow: that work is what the file's budget bounds.
+        ExpansionBudget::TakeText(result.size());
         replaced |= ReplaceAllInPlace(result, name, value);
+    }
 
     if (replaced)
     {
