@@ -17,55 +17,20 @@ using Tables = rapidxml::internal::lookup_tables<0>;
 
 static_assert(kMaxXmlNestingDepth == 256, "kXmlNestingError names the depth");
 
-bool InClass(const unsigned char* table, char c)
+template <const unsigned char (&kClass)[256]> bool InParserClass(char c)
 {
-    return table[static_cast<unsigned char>(c)] != 0;
+    return kClass[static_cast<unsigned char>(c)] != 0;
 }
 
-bool IsSpace(char c)
-{
-    return InClass(Tables::lookup_whitespace, c);
-}
-
-bool IsNameChar(char c)
-{
-    return InClass(Tables::lookup_node_name, c);
-}
-
-bool IsAttributeNameChar(char c)
-{
-    return InClass(Tables::lookup_attribute_name, c);
-}
-
-bool IsText(char c)
-{
-    return InClass(Tables::lookup_text, c);
-}
-
-bool IsPlainText(char c)
-{
-    return InClass(Tables::lookup_text_pure_no_ws, c);
-}
-
-bool IsSingleQuoted(char c)
-{
-    return InClass(Tables::lookup_attribute_data_1, c);
-}
-
-bool IsPlainSingleQuoted(char c)
-{
-    return InClass(Tables::lookup_attribute_data_1_pure, c);
-}
-
-bool IsDoubleQuoted(char c)
-{
-    return InClass(Tables::lookup_attribute_data_2, c);
-}
-
-bool IsPlainDoubleQuoted(char c)
-{
-    return InClass(Tables::lookup_attribute_data_2_pure, c);
-}
+constexpr auto IsSpace = InParserClass<Tables::lookup_whitespace>;
+constexpr auto IsNameChar = InParserClass<Tables::lookup_node_name>;
+constexpr auto IsAttributeNameChar = InParserClass<Tables::lookup_attribute_name>;
+constexpr auto IsText = InParserClass<Tables::lookup_text>;
+constexpr auto IsPlainText = InParserClass<Tables::lookup_text_pure_no_ws>;
+constexpr auto IsSingleQuoted = InParserClass<Tables::lookup_attribute_data_1>;
+constexpr auto IsPlainSingleQuoted = InParserClass<Tables::lookup_attribute_data_1_pure>;
+constexpr auto IsDoubleQuoted = InParserClass<Tables::lookup_attribute_data_2>;
+constexpr auto IsPlainDoubleQuoted = InParserClass<Tables::lookup_attribute_data_2_pure>;
 
 // True when text starts with literal. Compared one character at a time, so
 // that the terminating NUL of the text ends the comparison before anything
