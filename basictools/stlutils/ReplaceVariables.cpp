@@ -96,6 +96,18 @@ std::string ReplaceAllReferences(std::string_view text, const StringConstantMap&
     return result;
 }
 
+// The occurrences of what in text that ReplaceAllInPlace replaces: left to
+// right, not overlapping.
+uint64_t CountOccurrences(std::string_view text, std::string_view what)
+{
+    uint64_t count = 0;
+    if (what.empty())
+        return count;
+    for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
 } // namespace
 
 std::string ReplaceConstantNames(std::string_view text, const StringConstantMap& constants)
@@ -107,9 +119,10 @@ std::string ReplaceConstantNames(std::string_view text, const StringConstantMap&
     bool replaced = false;
     for (const auto& [name, value] : constants)
     {
-        // Each name searches the whole text, which later names may make
-        // grow: that work is what the file's budget bounds.
-        ExpansionBudget::TakeText(result.size());
+        // Values may hold later names, so a text can double with each: what
+        // a name inserts counts against the file's budget before it is made.
+        if (value.size() > name.size())
+            ExpansionBudget::TakeText(CountOccurrences(result, name) * (value.size() - name.size()));
         replaced |= ReplaceAllInPlace(result, name, value);
     }
 

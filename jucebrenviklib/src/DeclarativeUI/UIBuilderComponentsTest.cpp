@@ -146,6 +146,13 @@ TEST_F(UIBuilderComponentsTest, WhatAViewExpandsToIsBounded)
         doubling += "<string name=\"A" + std::to_string(level) + "\" value=\"${A" +
                     std::to_string(level - 1) + "}${A" + std::to_string(level - 1) + "}\"/>";
     doubling += "</constants><components/>";
+    // Files before syntax version 2 name constants bare.
+    std::string bareDoubling = R"(<rootnode><constants><string name="K0" value="0123456789abcdef"/>)";
+    for (int level = 1; level <= 24; ++level)
+        bareDoubling += "<string name=\"K" + std::string(1, static_cast<char>('a' + level)) + "\" value=\"K" +
+                        std::string(1, static_cast<char>(level == 1 ? '0' : 'a' + level - 1)) + "K" +
+                        std::string(1, static_cast<char>(level == 1 ? '0' : 'a' + level - 1)) + "\"/>";
+    bareDoubling += "</constants><components/></rootnode>";
     const struct
     {
         const char* what;
@@ -167,6 +174,12 @@ TEST_F(UIBuilderComponentsTest, WhatAViewExpandsToIsBounded)
         EXPECT_EQ(error.rfind("[XML] Error on parse file main.xml : " + entry.error, 0), 0u)
             << entry.what << ": " << error;
     }
+    builder = std::make_unique<TreeBuilder>(root);
+    builder->BuildUI(folder.Write("main.xml", bareDoubling));
+    EXPECT_EQ(builder->GetLastError().rfind(
+                  "[XML] Error on parse file main.xml : The view expands to more than 16 MiB of text", 0),
+              0u)
+        << builder->GetLastError();
 }
 
 TEST_F(UIBuilderComponentsTest, AFailedBuildLeavesNoListenerBehind)
