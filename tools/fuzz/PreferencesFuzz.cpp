@@ -1,6 +1,7 @@
 // The preferences file in the user's configuration folder: read, or refused
-// and set aside whole; what was read saves, and that save reads back and
-// saves again to the same bytes.
+// and set aside whole; what was read saves, and that save reads back. The
+// first save makes every text valid UTF-8, which may change the order of
+// names: from the second save on, a save reads back to the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -36,10 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     preferences.Load();
-    const std::string saved = SaveAndReadBack(preferences);
-    Brenvik::WrapperLib::Preferences again;
-    again.SetFolder(folder / "Morv V.vst3/Contents/Resources");
-    if (!again.Load() || SaveAndReadBack(again) != saved)
-        std::abort();
+    SaveAndReadBack(preferences);
+    std::string saved;
+    for (int round = 0; round < 2; ++round)
+    {
+        Brenvik::WrapperLib::Preferences again;
+        again.SetFolder(folder / "Morv V.vst3/Contents/Resources");
+        if (!again.Load())
+            std::abort();
+        const std::string written = SaveAndReadBack(again);
+        if (round == 1 && written != saved)
+            std::abort();
+        saved = written;
+    }
     return 0;
 }
