@@ -93,12 +93,15 @@ TEST(MorvVst3HostTest, TheHostShowsWhatTheEngineWritesThrough)
     Brenvik::vst3host::Vst3Host host(kBundle);
     size_t pairs = 0;
     Brenvik::Processor::ForEachWriteThrough(
-        [&](const std::string& master, const std::string& target)
+        [&](const std::string& master, const std::string& target,
+            const Brenvik::Processor::ControlWriteThrough* control)
         {
             for (const float value : {1.0f, 0.0f})
             {
                 host.SetParameter(TitleOf(master), value);
-                EXPECT_EQ(host.GetParameter(TitleOf(target)), value) << master << " -> " << target;
+                const float expected = control != nullptr ? control->TargetValue(value) : value;
+                EXPECT_NEAR(host.GetParameter(TitleOf(target)), expected, 1e-6f)
+                    << master << " -> " << target;
             }
             ++pairs;
         });
