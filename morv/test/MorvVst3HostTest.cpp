@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
 #include <sstream>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "HostCommandLine.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
+#include "engine/processor/WriteThroughs.h"
 
 namespace
 {
@@ -71,6 +73,42 @@ double Frequency(const juce::AudioBuffer<float>& audio, double from, double to)
         }
     }
     return cycles > 0 ? cycles * kRate / (last - first) : 0.0;
+}
+
+// The title a host shows for a parameter name.
+std::string TitleOf(const std::string& name)
+{
+    std::string title;
+    for (const char c : name)
+    {
+        const char shown = c == '_' ? ' ' : c;
+        if (shown != ' ' || (!title.empty() && title.back() != ' '))
+            title += shown;
+    }
+    return title;
+}
+
+// What the engine writes through from a master, the host reads on the
+// targets too, whether the host or the plug-in moved the master.
+TEST(MorvVst3HostTest, TheHostShowsWhatTheEngineWritesThrough)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    size_t pairs = 0;
+    Brenvik::Processor::ForEachWriteThrough(
+        [&](const std::string& master, const std::string& target,
+            const Brenvik::Processor::ControlWriteThrough* control)
+        {
+            for (const float value : {1.0f, 0.0f})
+            {
+                host.SetParameter(TitleOf(master), value);
+                const float expected = control != nullptr ? control->TargetValue(value) : value;
+                EXPECT_NEAR(host.GetParameter(TitleOf(target)), expected, 1e-6f)
+                    << master << " -> " << target;
+            }
+            ++pairs;
+        });
+    EXPECT_GE(pairs, 40u);
 }
 
 TEST(MorvVst3HostTest, HostFindsTheInstrumentClassAndCreatesIt)
@@ -337,7 +375,9 @@ TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)
 int Onset(const juce::AudioBuffer<float>& audio, int from)
 {
     for (int k = from; k < audio.getNumSamples(); ++k)
-        if (std::abs(audio.getSample(0, k)) > 1e-5f || std::abs(audio.getSample(1, k)) > 1e-5f)
+        // Silence is exact zeros: a voice starts from rest, so its first
+        // samples are small.
+        if (audio.getSample(0, k) != 0.0f || audio.getSample(1, k) != 0.0f)
             return k;
     return -1;
 }
