@@ -15,6 +15,7 @@
 #include "basictools/log/CLog.h"
 #include "engine/processor/WriteThroughs.h"
 #include "engine/testing/EngineDriver.h"
+#include "engine/testing/ProcessorBlock.h"
 
 namespace Brenvik::Processor
 {
@@ -186,8 +187,12 @@ TEST(MorvProcessorTest, WriteThroughsAreThePublishedList)
         return std::string(text);
     };
     std::set<std::pair<std::string, std::string>> listed;
-    ForEachWriteThrough([&](const std::string& master, const std::string& target)
-                        { listed.emplace(master, target); });
+    ForEachWriteThrough(
+        [&](const std::string& master, const std::string& target, const ControlWriteThrough* control)
+        {
+            if (control == nullptr)
+                listed.emplace(master, target);
+        });
 
     auto processor = MakeProcessor();
     const uint32_t count = MorvProcessor::kParameterCount;
@@ -218,6 +223,47 @@ TEST(MorvProcessorTest, WriteThroughsAreThePublishedList)
             processor->SetParameter(id, before[id]);
     }
     EXPECT_EQ(found, listed);
+}
+
+// What the control update writes from a master at the next block is the
+// published table's value, for each of the master's steps (a few values of a
+// master passed on as it is).
+TEST(MorvProcessorTest, ControlWriteThroughsGiveThePublishedValues)
+{
+    const auto find = [](MorvProcessor& processor, std::string_view wanted)
+    {
+        for (uint32_t id = 0; id < MorvProcessor::kParameterCount; ++id)
+        {
+            char text[256] = {};
+            dsp::NameBuffer buffer{sizeof(text), text, 0, 1};
+            processor.GetParameterName(id, buffer);
+            if (wanted == text)
+                return id;
+        }
+        return MorvProcessor::kParameterCount;
+    };
+    for (const ControlWriteThrough& entry : kControlWriteThroughs)
+    {
+        const uint32_t steps = entry.steps >= 2 ? entry.steps : 5u;
+        for (uint32_t step = 0; step < steps; ++step)
+        {
+            auto processor = MakeProcessor();
+            processor->SetSampleRate(48000.0f, 48);
+            EventList events{};
+            std::vector<float> left;
+            std::vector<float> right;
+            RenderProcessorBlock(*processor, events, left, right, 48);
+            const uint32_t master = find(*processor, entry.master);
+            const uint32_t target = find(*processor, entry.target);
+            ASSERT_LT(master, MorvProcessor::kParameterCount) << entry.master;
+            ASSERT_LT(target, MorvProcessor::kParameterCount) << entry.target;
+            const float value = static_cast<float>(step) / static_cast<float>(steps - 1);
+            processor->SetParameter(master, value);
+            RenderProcessorBlock(*processor, events, left, right, 48);
+            EXPECT_NEAR(processor->GetParameter(target), entry.TargetValue(value), 1e-6f)
+                << entry.master << " at " << value << " -> " << entry.target;
+        }
+    }
 }
 
 TEST(MorvProcessorTest, ConstructionConfiguresTheTree)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,50 @@ inline constexpr std::array<WriteThrough, 7> kProcessorWriteThroughs = {{
 // one that a sound does not keep.
 inline constexpr std::string_view kPerformanceMaster = "VST3_CtrlSustainOnOff";
 
-// Calls visit(master, target) for every pair, slot prefixes applied.
+// Parameters that the processor's control update writes from a master at
+// the next block, some through a table of their own: the target's
+// normalized value for each of the master's steps (none: the master's value
+// as it is).
+struct ControlWriteThrough
+{
+    std::string_view master;
+    std::string_view target;
+    uint32_t steps;
+    std::array<float, 6> values;
+
+    // The target's normalized value for the master's, whose step is taken
+    // as a list parameter's: trunc(steps x value).
+    float TargetValue(float master) const
+    {
+        if (steps < 2)
+            return master;
+        const float scaled = master * static_cast<float>(steps);
+        const auto step = static_cast<uint32_t>(scaled > 0.0f ? scaled : 0.0f);
+        return values[step < steps ? step : steps - 1];
+    }
+};
+
+inline constexpr std::array<ControlWriteThrough, 7> kControlWriteThroughs = {{
+    // As played, up, down, up-down, up-down with repeated ends, random:
+    // the arpeggiator's modes 0 and 2 to 6.
+    {"ArpSeq_ArpModeInternal",
+     "ArpSeq_ArpMode",
+     6,
+     {0.0f, 1.0f / 3.0f, 0.5f, 2.0f / 3.0f, 5.0f / 6.0f, 1.0f}},
+    {"ArpSeq_On", "ArpSeq_ArpSeqMode", 2, {0.0f, 1.0f}},
+    {"MasterTune", "Osc_MasterTune", 0, {}},
+    // Falling saw, sine, square.
+    {"Vibrato_Wave", "Vibrato_Waveform", 3, {0.4f, 0.0f, 0.8f}},
+    // Free running, or restarted by the gate.
+    {"LFO_KeyRetrig", "LFO_Mode", 2, {1.0f, 0.5f}},
+    // The vibrato's matrix routes to the oscillators: amount 0 or 0.25.
+    {"Vibrato_Osc1", "Modulations_Dst4_Src9_Amount", 2, {0.5f, 0.625f}},
+    {"Vibrato_Osc2", "Modulations_Dst5_Src9_Amount", 2, {0.5f, 0.625f}},
+}};
+
+// Calls visit(master, target, mapped) for every pair, slot prefixes applied;
+// mapped is the control update's table, or null where the target takes the
+// master's value as it is.
 template <typename Visit> void ForEachWriteThrough(Visit&& visit)
 {
     std::string master;
@@ -61,7 +105,7 @@ template <typename Visit> void ForEachWriteThrough(Visit&& visit)
             for (std::string_view name : entry.targets)
             {
                 if (!name.empty())
-                    visit(master, target.assign(prefix).append(name));
+                    visit(master, target.assign(prefix).append(name), nullptr);
             }
         }
     }
@@ -71,9 +115,11 @@ template <typename Visit> void ForEachWriteThrough(Visit&& visit)
         for (std::string_view name : entry.targets)
         {
             if (!name.empty())
-                visit(master, target.assign(name));
+                visit(master, target.assign(name), nullptr);
         }
     }
+    for (const ControlWriteThrough& entry : kControlWriteThroughs)
+        visit(master.assign(entry.master), target.assign(entry.target), &entry);
 }
 
 } // namespace Brenvik::Processor

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BundleCopy.h"
 #include "HostCommandLine.h"
 #include "ScopedXServer.h"
 #include "TestHome.h"
@@ -194,6 +195,29 @@ TEST(MorvEditorTest, HostsAboutRequestShowsTheAboutPanel)
 
 // Run under ASan: every editor's view, timers and listeners go with it, so
 // nothing leaks and no callback reaches a freed view.
+// A view file that does not build still gives the host an editor: the
+// load-error screen, a black panel with the reason in white over the
+// darkened window.
+TEST(MorvEditorTest, ABrokenViewFileShowsTheLoadErrorScreen)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::Morv::testing::BundleCopy bundle(kEditorBundle);
+    bundle.WriteResource("Morv V_gui.xml", "<rootnode><panel");
+    Brenvik::vst3host::Vst3Host host(bundle.Path());
+    host.OpenEditor();
+    ASSERT_TRUE(host.IsEditorOpen());
+    EXPECT_EQ(host.EditorBounds(), juce::Rectangle<int>(0, 0, 800, 500));
+
+    const juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    const juce::Rectangle<int> panel(200, 125, 400, 250);
+    const juce::Rectangle<int> title(panel.getX() + 20, panel.getY() + 10, panel.getWidth() - 40, 40);
+    const juce::Rectangle<int> blank(panel.getX() + 20, panel.getBottom() - 60, panel.getWidth() - 40, 40);
+    EXPECT_EQ(Brightness(frame, blank), 0.0);
+    EXPECT_GT(Brightness(frame, title), 5.0);
+    EXPECT_GT(Brightness(frame, {0, 0, 800, 100}), 5.0);
+    host.CloseEditor();
+}
+
 TEST(MorvEditorTest, EditorOpensAndClosesTwentyTimes)
 {
     Brenvik::Morv::testing::TestHome home;

@@ -249,6 +249,7 @@ struct DeclaredEffects
     bool wide = false; // a reverb, or a chorus in stereo
     bool tail = false; // a reverb or a delay
     bool crusher = false;
+    bool randomOrder = false; // an arpeggio in random order
 };
 
 DeclaredEffects EffectsOf(const std::map<std::string, float>& values)
@@ -259,6 +260,8 @@ DeclaredEffects EffectsOf(const std::map<std::string, float>& values)
         return found != values.end() ? found->second : 0.0f;
     };
     DeclaredEffects effects;
+    // "ArpSeq_ArpModeInternal" has six steps, the last one random.
+    effects.randomOrder = value("ArpSeq_On") >= 0.5f && value("ArpSeq_ArpModeInternal") >= 0.9f;
     if (value("FX_Enable") < 0.5f)
         return effects;
     for (const std::string slot : {"FX1_", "FX2_", "FX3_"})
@@ -424,6 +427,7 @@ TEST_P(MorvFactorySoundTest, PlaysItsEffectsAndRestoresAlike)
     host.LoadPresetFile(file);
     const FactorySound played = Listen(RenderChord(host));
     const std::vector<uint8_t> song = host.SaveState();
+    const FactorySound again = Listen(RenderChord(host));
 
     // A chord of four at velocity 100 leaves a decibel of headroom, with no
     // offset and next to nothing below hearing.
@@ -444,16 +448,30 @@ TEST_P(MorvFactorySoundTest, PlaysItsEffectsAndRestoresAlike)
             EXPECT_GT(played.brightShare, 1.5 * dry.brightShare) << "not brighter";
     }
 
-    // The saved song in a new instance: the analogue drift keeps each
-    // render a little apart, never by a decibel.
+    // The saved song in a new instance plays as the first instance plays
+    // from one render to the next: its analogue drift keeps renders apart by
+    // a margin of its own, the restored one stays within that margin and a
+    // decibel more (three for an arpeggio in random order, whose notes differ
+    // from render to render).
+    const double slack = effects.randomOrder ? 3.0 : 1.0;
     Brenvik::vst3host::Vst3Host reopened(kFactoryBundle);
     reopened.LoadState(song);
     const FactorySound restored = Listen(RenderChord(reopened));
-    EXPECT_NEAR(Decibels(restored.midRms / played.midRms), 0.0, 1.0);
+    const auto within = [](double restoredValue, double first, double second, double slack)
+    {
+        const double low = Decibels(std::min(first, second)) - slack;
+        const double high = Decibels(std::max(first, second)) + slack;
+        const double value = Decibels(restoredValue);
+        return value >= low && value <= high;
+    };
+    EXPECT_TRUE(within(restored.midRms, played.midRms, again.midRms, slack))
+        << Decibels(restored.midRms / played.midRms) << " dB";
     if (effects.wide)
-        EXPECT_NEAR(Decibels(restored.sideRms / played.sideRms), 0.0, 1.5);
+        EXPECT_TRUE(within(restored.sideRms, played.sideRms, again.sideRms, slack + 0.5))
+            << Decibels(restored.sideRms / played.sideRms) << " dB";
     if (effects.tail)
-        EXPECT_NEAR(Decibels(restored.tailRms / played.tailRms), 0.0, 1.5);
+        EXPECT_TRUE(within(restored.tailRms, played.tailRms, again.tailRms, slack + 0.5))
+            << Decibels(restored.tailRms / played.tailRms) << " dB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bank, MorvFactorySoundTest, ::testing::ValuesIn(FactoryPresetNames()),

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BundleCopy.h"
 #include "HostCommandLine.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
@@ -110,12 +113,15 @@ TEST(MorvVst3HostTest, TheHostShowsWhatTheEngineWritesThrough)
     Brenvik::vst3host::Vst3Host host(kBundle);
     size_t pairs = 0;
     Brenvik::Processor::ForEachWriteThrough(
-        [&](const std::string& master, const std::string& target)
+        [&](const std::string& master, const std::string& target,
+            const Brenvik::Processor::ControlWriteThrough* control)
         {
             for (const float value : {1.0f, 0.0f})
             {
                 host.SetParameter(TitleOf(master), value);
-                EXPECT_EQ(host.GetParameter(TitleOf(target)), value) << master << " -> " << target;
+                const float expected = control != nullptr ? control->TargetValue(value) : value;
+                EXPECT_NEAR(host.GetParameter(TitleOf(target)), expected, 1e-6f)
+                    << master << " -> " << target;
             }
             ++pairs;
         });
@@ -452,6 +458,56 @@ TEST(MorvVst3HostTest, StateSavedInOneInstanceRestoresInAnother)
     }
     const juce::AudioBuffer<float> restored = RenderA4(host);
     EXPECT_NEAR(Frequency(restored, 0.5, 1.5), Frequency(saved, 0.5, 1.5), 0.5);
+}
+
+// A file of levels written so that a separate count of start tags once missed
+// them (a quote in each name), and the parser then ran out of stack.
+std::string DeeplyNestedXml(int levels)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>";
+    for (int level = 0; level < levels; ++level)
+        text += "<a\">";
+    return text;
+}
+
+// Files that the plug-in reads when it loads and that do not read, from the
+// user's folders or the bundle, leave it loaded and playing; the user's file
+// is kept whole.
+TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
+{
+    const struct
+    {
+        const char* what;
+        std::string preferences;
+        std::string view;
+    } cases[] = {
+        {"preferences nested past the bound (400 KB)", DeeplyNestedXml(100000), {}},
+        {"a view file that does not parse", {}, "<rootnode><panel"},
+        {"a view file nested past the bound", {}, DeeplyNestedXml(100000)},
+    };
+    for (const auto& entry : cases)
+    {
+        Brenvik::Morv::testing::TestHome home;
+        const std::string preferences = home.Path() + "/config/Brenvik/Morv V/tmp/plugin.pref.xml";
+        if (!entry.preferences.empty())
+        {
+            std::filesystem::create_directories(std::filesystem::path(preferences).parent_path());
+            std::ofstream(preferences, std::ios::binary) << entry.preferences;
+        }
+        Brenvik::Morv::testing::BundleCopy bundle(kBundle);
+        if (!entry.view.empty())
+            bundle.WriteResource("Morv V_gui.xml", entry.view);
+
+        Brenvik::vst3host::Vst3Host host(bundle.Path());
+        SetPatch(host);
+        const juce::AudioBuffer<float> audio = RenderA4(host);
+        EXPECT_NEAR(Frequency(audio, 0.5, 1.5), 439.87, 0.5) << entry.what;
+        EXPECT_GT(audio.getMagnitude(0, static_cast<int>(0.5 * kRate), static_cast<int>(kRate)), 0.05f)
+            << entry.what;
+        // Compared whole, not printed: it is 400 KB.
+        if (!entry.preferences.empty())
+            EXPECT_TRUE(Brenvik::testing::ReadWhole(preferences + ".unreadable") == entry.preferences);
+    }
 }
 
 } // namespace

@@ -107,7 +107,7 @@ const std::set<std::string>& WrittenThroughNames()
     {
         std::set<std::string> targets;
         Processor::ForEachWriteThrough(
-            [&](const std::string& master, const std::string& target)
+            [&](const std::string& master, const std::string& target, const Processor::ControlWriteThrough*)
             {
                 if (master != Processor::kPerformanceMaster)
                     targets.insert(target);

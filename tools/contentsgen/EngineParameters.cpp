@@ -206,15 +206,17 @@ std::vector<EngineParameter> ReadProductParameters(const std::string& factoryFol
             found->second->defaultNormalized = setting.value;
         }
     }
-    // What the engine writes through starts as its master: the engine sends
-    // the master's normalized value as it is.
+    // What the engine writes through starts as its master gives it.
     Processor::ForEachWriteThrough(
-        [&](const std::string& master, const std::string& target)
+        [&](const std::string& master, const std::string& target,
+            const Processor::ControlWriteThrough* control)
         {
             const auto from = byName.find(master);
             const auto to = byName.find(target);
-            if (master != Processor::kPerformanceMaster && from != byName.end() && to != byName.end())
-                to->second->defaultNormalized = from->second->defaultNormalized;
+            if (master == Processor::kPerformanceMaster || from == byName.end() || to == byName.end())
+                return;
+            const float value = from->second->defaultNormalized;
+            to->second->defaultNormalized = control != nullptr ? control->TargetValue(value) : value;
         });
     return parameters;
 }

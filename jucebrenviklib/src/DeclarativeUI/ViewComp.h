@@ -74,6 +74,9 @@ public:
     static constexpr size_t kOpenGLImageCacheBytes = 64u * 1024u * 1024u;
 
     static constexpr const char* kLoadErrorTitle = "Unexpected error on gui loading";
+    // The load-error screen's size when no view file could give the root one.
+    static constexpr int kLoadErrorWidth = 800;
+    static constexpr int kLoadErrorHeight = 500;
     static constexpr const char* kUnknownErrorText = "Unknown error";
     static constexpr const char* kAlertTitle = "Error while loading the plugin interface";
     static constexpr const char* kAlertMessage =

@@ -42,7 +42,8 @@ bool MorvController::IsDerivedByEngine(uint32_t id)
     return std::lround(step) < static_cast<long>(Processor::kCustomCondition);
 }
 
-const std::unordered_map<uint32_t, std::vector<uint32_t>>& MorvController::WriteThroughIds()
+const std::unordered_map<uint32_t, std::vector<MorvController::WriteThroughTarget>>&
+MorvController::WriteThroughIds()
 {
     const int32_t instrument = GetSlotInstrumentId(0);
     if (instrument == mWriteThroughInstrument)
@@ -52,13 +53,14 @@ const std::unordered_map<uint32_t, std::vector<uint32_t>>& MorvController::Write
     const auto find = [instrument](const std::string& name)
     { return WrapperLib::ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), name); };
     Processor::ForEachWriteThrough(
-        [&](const std::string& master, const std::string& target)
+        [&](const std::string& master, const std::string& target,
+            const Processor::ControlWriteThrough* control)
         {
             const std::optional<uint32_t> from = find(master);
             const std::optional<uint32_t> to = find(target);
             if (from && to)
                 mWriteThroughIds[WrapperLib::MakeParamId(0, *from)].push_back(
-                    WrapperLib::MakeParamId(0, *to));
+                    {WrapperLib::MakeParamId(0, *to), control});
         });
     return mWriteThroughIds;
 }
@@ -74,9 +76,13 @@ void MorvController::CollectLinkedChanges(int32_t slot, uint32_t id,
         return;
     float engineValue = value;
     WrapperLib::ScaleParamValueToIProcessor(GetParamDescriptorById(id), 0, engineValue, value);
-    for (const uint32_t target : found->second)
-        out.emplace_back(
-            target, WrapperLib::ScaleIProcessorValueToParam(GetParamDescriptorById(target), 0, engineValue));
+    for (const WriteThroughTarget& target : found->second)
+    {
+        const float written =
+            target.control != nullptr ? target.control->TargetValue(engineValue) : engineValue;
+        out.emplace_back(target.id, WrapperLib::ScaleIProcessorValueToParam(GetParamDescriptorById(target.id),
+                                                                            0, written));
+    }
 }
 
 WrapperLib::UIBuilderPtr MorvController::MakeUIBuilder(int32_t slot, const std::string&, juce::Component* root)

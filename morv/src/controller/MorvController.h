@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/processor/WriteThroughs.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::Morv
@@ -49,11 +50,16 @@ public:
                                                                   std::function<uint32_t(std::string)> nameToId) override;
 
 private:
+    struct WriteThroughTarget
+    {
+        uint32_t id;
+        const Processor::ControlWriteThrough* control; // null: the master's value as it is
+    };
     // Slot 0's masters and their targets, by parameter id, resolved once the
     // instrument's parameters are known.
-    const std::unordered_map<uint32_t, std::vector<uint32_t>>& WriteThroughIds();
+    const std::unordered_map<uint32_t, std::vector<WriteThroughTarget>>& WriteThroughIds();
 
-    std::unordered_map<uint32_t, std::vector<uint32_t>> mWriteThroughIds;
+    std::unordered_map<uint32_t, std::vector<WriteThroughTarget>> mWriteThroughIds;
     int32_t mWriteThroughInstrument = 0;
 };
 

@@ -206,6 +206,10 @@ bool BaseController::LoadGui(bool checkResourceNameCase)
     }
     JucedViewComp* root = mViewComponent.get();
     JucedUIBuilder* builder = GetUIBuilder(0);
+    // A view file that could not be read gives no size: the host still gets
+    // a window that shows why.
+    if (!built && (root->getWidth() <= 0 || root->getHeight() <= 0))
+        root->setSize(JucedViewComp::kLoadErrorWidth, JucedViewComp::kLoadErrorHeight);
 
     if (mContentText != kPluginVersion)
     {
