@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
 #include "jucebrenviklib/src/actions/ModulationDragSource.h"
 #include "jucebrenviklib/src/actions/SlidingTabbedGroupControlled.h"
+#include "jucebrenviklib/src/widgets/TextBoxControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/MorvUIBuilder.h"
@@ -400,6 +403,17 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
             ASSERT_NE(vibratoEditor, nullptr);
             EXPECT_EQ(source->GetSourceIndex(), 8);
             ASSERT_EQ(cutoff->GetDisplays().size(), 1u) << "the cutoff knob shows its modulation";
+            // Every one of the matrix's eleven sources has a handle to drag.
+            std::set<int32_t> handles;
+            const std::function<void(juce::Component&)> collect = [&](juce::Component& component)
+            {
+                if (auto* handle = dynamic_cast<ModulationDragSource*>(&component))
+                    handles.insert(handle->GetSourceIndex());
+                for (juce::Component* child : component.getChildren())
+                    collect(*child);
+            };
+            collect(*source->getTopLevelComponent());
+            EXPECT_EQ(handles, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
             // What the toolkit tells the knob while the handle is dragged
             // over it and let go there.
@@ -863,17 +877,24 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
                 EXPECT_TRUE(panel->IsBuilt());
                 EXPECT_EQ(panel->GetDestinationRows().size(), 8u);
                 ASSERT_EQ(panel->GetMacroRows().size(), 4u);
+                int n = 0;
                 for (const MacroContentPanel::MacroRow& row : panel->GetMacroRows())
                 {
                     EXPECT_NE(row.mMacroKnob, nullptr);
-                    EXPECT_NE(row.mNameBox, nullptr);
+                    ASSERT_NE(row.mNameBox, nullptr);
+                    // An unnamed macro reads as its number.
+                    EXPECT_EQ(row.mNameBox->GetEditor().getTextToShowWhenEmpty(), "Macro " + juce::String(++n));
                 }
                 EXPECT_FALSE(overlay->isVisible()) << "closed until asked for";
                 auto* open = dynamic_cast<Button*>(builder.FindComponent("Macros Button"));
                 ASSERT_NE(open, nullptr);
                 Click(*open);
                 EXPECT_TRUE(overlay->isVisible());
+                EXPECT_TRUE(open->GetToggleState());
                 ExpectInsideParents(*overlay);
+                // The panel opens on the first macro.
+                EXPECT_EQ(rig.controller->GetParamMappingMgr().GetEditedMacroIndex(), 0);
+                EXPECT_FLOAT_EQ(rig.Value("Macro Edited"), 0.0f);
             });
         // The "Editing" menu chooses macro 2.
         Set(rig, "Macro Edited", WrapperLib::ParamValue(1.0f / 3.0f));
@@ -936,7 +957,22 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
         EXPECT_NE(rig.Value("Filter_Res"), driven);
         Turn(rig, "Macro2", 0.5f);
         EXPECT_FLOAT_EQ(rig.Value("Filter_Res"), driven);
-        rig.WithEditor([&](auto&) { WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_macros.png"); });
+        rig.WithEditor(
+            [&](auto& builder)
+            {
+                WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_macros.png");
+                // CLOSE hides the panel and the header's button goes off with it.
+                auto* close = dynamic_cast<Button*>(builder.FindComponent("Macros Close"));
+                auto* open = dynamic_cast<Button*>(builder.FindComponent("Macros Button"));
+                ASSERT_NE(close, nullptr);
+                ASSERT_NE(open, nullptr);
+                Click(*close);
+                EXPECT_FALSE(overlay->isVisible());
+                EXPECT_FALSE(open->GetToggleState());
+                Click(*open);
+                EXPECT_TRUE(overlay->isVisible());
+                EXPECT_TRUE(open->GetToggleState());
+            });
     }
 }
 
