@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
@@ -25,8 +26,19 @@ namespace
 constexpr uint32_t kModulationNoOverlay = 0x00FFFFFFu;
 // The routes' range under the knob's own arc, dimmer than an edited amount.
 constexpr float kRoutesRangeAlpha = 0.75f;
-// Below this the range is shown as a mark.
-constexpr float kShownRangeMinimum = 0.004f;
+// A range shorter than this (a route that cannot move a knob at its end)
+// is shown as a piece of this length inside the knob's travel.
+constexpr float kShownRangeMinimum = 0.04f;
+
+// The piece of the knob's travel shown for a route from value that covers
+// [from, to]: at least kShownRangeMinimum long, never outside [0, 1].
+std::pair<float, float> ShownRange(float value, float from, float to)
+{
+    if (to - from >= kShownRangeMinimum)
+        return {from, to};
+    const float start = std::clamp(value - kShownRangeMinimum / 2.0f, 0.0f, 1.0f - kShownRangeMinimum);
+    return {start, start + kShownRangeMinimum};
+}
 // Ctrl or the right button: the slider's own fine step.
 constexpr int kModulationFineModifiers =
     juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
@@ -221,16 +233,12 @@ void WithModulationDisplay::DrawRoutesRange(juce::Graphics& g)
         return;
     ISlider& slider = GetComponent();
     const float value = GetMainValue();
-    const float from = std::clamp(value + down, 0.0f, 1.0f);
-    const float to = std::clamp(value + up, 0.0f, 1.0f);
     // A route that cannot move the value further (a knob at its end) still
-    // shows, as a mark at the value.
-    if (to - from < kShownRangeMinimum)
-        slider.DrawValueMarker(g, mModColour, juce::Colour(kModulationNoOverlay), ParamIdAt(mAmountEntry),
-                               value);
-    else
-        slider.DrawRange(g, mModColour.withMultipliedAlpha(kRoutesRangeAlpha),
-                         juce::Colour(kModulationNoOverlay), {true, false}, from, to);
+    // shows, on the range's own ring where the knob's arc does not hide it.
+    const auto [from, to] =
+        ShownRange(value, std::clamp(value + down, 0.0f, 1.0f), std::clamp(value + up, 0.0f, 1.0f));
+    slider.DrawRange(g, mModColour.withMultipliedAlpha(kRoutesRangeAlpha), juce::Colour(kModulationNoOverlay),
+                     {true, false}, from, to);
 }
 
 void WithModulationDisplay::Draw(juce::Graphics& g)
@@ -260,10 +268,14 @@ void WithModulationDisplay::Draw(juce::Graphics& g)
         colour = mModNoAmountColour;
     const float value = GetMainValue();
     const float length = MapAmountLength(amount * mModRangeMultiplier);
-    // A span that runs off the end at once (a knob at its maximum) still
-    // shows where the route is.
-    if (!mAmountBipolar && std::clamp(value + length, 0.0f, 1.0f) == value && amount != 0.0f)
-        slider.DrawValueMarker(g, colour, overlay, ParamIdAt(mAmountEntry), value);
+    // A span that runs off the end at once (a knob at its end) still shows
+    // where the route is, as a piece of the span's ring inside the travel.
+    if (!mAmountBipolar && amount != 0.0f && std::abs(std::clamp(value + length, 0.0f, 1.0f) - value) <
+                                                 kShownRangeMinimum)
+    {
+        const auto [from, to] = ShownRange(value, value, value);
+        slider.DrawSpan(g, colour, overlay, false, from, to - from);
+    }
     else
         slider.DrawSpan(g, colour, overlay, mAmountBipolar, value, length);
     if (mFeedbackOverModulation)

@@ -200,18 +200,19 @@ TEST_F(WithModulationDisplayTest, RoutesShowTheRangeTheyCoverAtAllTimes)
     model.ChangeFromHost(20, 0.0f);
     EXPECT_TRUE(probe->Drawn().empty()) << "a route switched off moves nothing";
     model.ChangeFromHost(20, 1.0f);
-    // At the top a route upwards still shows, as a mark at the value.
+    // At the top a route upwards still shows, as a piece of the range's ring
+    // below the end.
     model.ChangeFromHost(1, 1.0f);
-    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"marker FFE88723 4 1.0000"});
+    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"range BFE88723 0.9600 1.0000"});
 
     // The second destination's cells: the second source down by half.
     Dest().SetDestIndex(1);
     model.ChangeFromHost(13, 0.25f);
     EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"range BFE88723 0.5000 1.0000"});
-    // An assigned span in assign mode: at the top it shows as a mark too.
+    // An assigned span in assign mode: at the top it shows as a piece too.
     model.ChangeFromHost(kModulationTestAmount, 0.75f);
     Dest().SetModulationAllowed(true, 0.0f);
-    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"marker FFE88723 4 1.0000"});
+    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"span FFE88723 00FFFFFF 0 0.9600 0.0400"});
 }
 
 TEST_F(WithModulationDisplayTest, ClicksInAssignModeEditTheAmount)
