@@ -10,8 +10,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
 #include "jucebrenviklib/src/actions/IDragSource.h"
-#include "jucebrenviklib/src/actions/ModulationEditorTestSupport.h"
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
+#include "jucebrenviklib/src/actions/ModulationEditorTestSupport.h"
 #include "jucebrenviklib/src/actions/SidechainDropZone.h"
 #include "jucebrenviklib/src/graphics/DrawableTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
@@ -322,13 +322,14 @@ protected:
 // outline around it, gone when the drag ends; other drags show nothing.
 TEST_F(DropTargetTest, ADraggedSourceOutlinesEveryDropTarget)
 {
-    ASSERT_EQ(BuildSlots(6, "", true, true,
-                         "<draggable_modulation_container title='C' x='0' y='0' w='300' h='200'>"
-                         "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' source-editor-name='E' "
-                         "dest-index='0' drop-highlight-color='0xFFFF0000'><softknob title='K' x='0' y='0' w='40' "
-                         "h='40' param='Target' type='modulation'><multiple_params param='A100' "
-                         "title='mod-amount'/></softknob></modulation_drag_dest></draggable_modulation_container>"),
-              "");
+    ASSERT_EQ(
+        BuildSlots(6, "", true, true,
+                   "<draggable_modulation_container title='C' x='0' y='0' w='300' h='200'>"
+                   "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' source-editor-name='E' "
+                   "dest-index='0' drop-highlight-color='0xFFFF0000'><softknob title='K' x='0' y='0' w='40' "
+                   "h='40' param='Target' type='modulation'><multiple_params param='A100' "
+                   "title='mod-amount'/></softknob></modulation_drag_dest></draggable_modulation_container>"),
+        "");
     auto* container = dynamic_cast<DraggableModulationContainer*>(builder->FindComponent("C"));
     ASSERT_NE(container, nullptr);
     ModulationDragDestComponent& target = Target();

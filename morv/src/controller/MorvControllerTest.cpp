@@ -883,7 +883,8 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
                     EXPECT_NE(row.mMacroKnob, nullptr);
                     ASSERT_NE(row.mNameBox, nullptr);
                     // An unnamed macro reads as its number.
-                    EXPECT_EQ(row.mNameBox->GetEditor().getTextToShowWhenEmpty(), "Macro " + juce::String(++n));
+                    EXPECT_EQ(row.mNameBox->GetEditor().getTextToShowWhenEmpty(),
+                              "Macro " + juce::String(++n));
                 }
                 EXPECT_FALSE(overlay->isVisible()) << "closed until asked for";
                 auto* open = dynamic_cast<Button*>(builder.FindComponent("Macros Button"));

@@ -38,7 +38,8 @@ public:
     {
         Record("marker %08X %d %.4f", colour.getARGB(), paramId, value);
     }
-    void DrawRange(juce::Graphics&, juce::Colour colour, juce::Colour, RangeFlags, float from, float to) override
+    void DrawRange(juce::Graphics&, juce::Colour colour, juce::Colour, RangeFlags, float from,
+                   float to) override
     {
         Record("range %08X %.4f %.4f", colour.getARGB(), from, to);
     }

@@ -270,8 +270,8 @@ void WithModulationDisplay::Draw(juce::Graphics& g)
     const float length = MapAmountLength(amount * mModRangeMultiplier);
     // A span that runs off the end at once (a knob at its end) still shows
     // where the route is, as a piece of the span's ring inside the travel.
-    if (!mAmountBipolar && amount != 0.0f && std::abs(std::clamp(value + length, 0.0f, 1.0f) - value) <
-                                                 kShownRangeMinimum)
+    if (!mAmountBipolar && amount != 0.0f &&
+        std::abs(std::clamp(value + length, 0.0f, 1.0f) - value) < kShownRangeMinimum)
     {
         const auto [from, to] = ShownRange(value, value, value);
         slider.DrawSpan(g, colour, overlay, false, from, to - from);
