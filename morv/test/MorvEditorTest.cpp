@@ -418,7 +418,8 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
     const std::string volume = "Master Volume";
     const float start = host.GetParameter(volume);
     ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "1127", "130"}));
-    ASSERT_TRUE(Xdotool({"click", "--repeat", "3", "--delay", "40", "5"}));
+    // One notch down, then a double click: each waited for in turn.
+    ASSERT_TRUE(Xdotool({"click", "5"}));
     const float turned = WaitForChange(host, volume, start);
     EXPECT_LT(turned, start);
     ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "40", "1"}));

@@ -280,6 +280,7 @@ void ISlider::mouseUp(const juce::MouseEvent& e)
             }
             if (mHoverAnimation && !isMouseOver(false) && mDragged)
                 StartHoverFade(false);
+            const bool dragged = mDragged;
             mDragged = false;
             if (DisabledGate())
             {
@@ -303,8 +304,10 @@ void ISlider::mouseUp(const juce::MouseEvent& e)
             if (mUseWheel)
                 mDragParamId = -1;
             SmartComponent::mouseUp(e);
-            // A right click, not a right drag (which fine-tunes), opens the menu.
-            if (mContextMenu && e.mods.isRightButtonDown() && !e.mouseWasDraggedSinceMouseDown())
+            // A right click, not a right drag (which fine-tunes), opens the
+            // menu. A press held still is a click however long it lasts,
+            // which the toolkit's own dragged flag does not tell apart.
+            if (mContextMenu && e.mods.isRightButtonDown() && !dragged)
                 ShowContextMenu(GetCurrentParamId());
         });
 }

@@ -223,8 +223,9 @@ TEST_F(ISliderMouseTest, EveryWheelNotchMovesTheValue)
     EXPECT_NEAR(generator.params[4].value, 0.58f - 5.0f * 0.00025f, 1e-5f);
 }
 
-// A right click opens the slider's menu inside its window; a right drag
-// fine-tunes and opens nothing; without "context-menu" there is no menu.
+// A right click opens the slider's menu inside its window, also when the
+// button is held a while; a right drag fine-tunes and opens nothing;
+// without "context-menu" there is no menu.
 TEST_F(ISliderMouseTest, RightClickOpensTheSlidersMenu)
 {
     BaseLookAndFeel look("menus");
@@ -235,12 +236,21 @@ TEST_F(ISliderMouseTest, RightClickOpensTheSlidersMenu)
     attributes.mContextMenu = true;
     auto slider = Make(4, attributes);
     window.addAndMakeVisible(*slider);
-    const auto rightClick = [&](juce::Component& target, bool dragged)
+    // The right button at x, pressed at down (in 100 ms steps) and seen at now.
+    const auto right = [&](juce::Component& target, float x, int64_t down, int64_t now)
     {
-        const juce::Time time(++mClock * 100);
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {10.0f, 10.0f},
+        const juce::Time pressed(down * 100);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, 10.0f},
                                 juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 0.0f, 0.0f, 0.0f,
-                                0.0f, 0.0f, &target, &target, time, {10.0f, 10.0f}, time, 1, dragged);
+                                0.0f, 0.0f, &target, &target, juce::Time(now * 100), {10.0f, 10.0f}, pressed, 1,
+                                x != 10.0f || now - down > 2);
+    };
+    const auto click = [&](juce::Component& target, int64_t held)
+    {
+        const int64_t down = ++mClock;
+        mClock += held;
+        target.mouseDown(right(target, 10.0f, down, down));
+        target.mouseUp(right(target, 10.0f, down, mClock));
     };
     const auto dismiss = []
     {
@@ -250,21 +260,25 @@ TEST_F(ISliderMouseTest, RightClickOpensTheSlidersMenu)
         }
     };
 
-    slider->mouseDown(rightClick(*slider, false));
-    slider->mouseUp(rightClick(*slider, false));
-    EXPECT_EQ(window.getNumChildComponents(), 2);
-    dismiss();
-    EXPECT_EQ(window.getNumChildComponents(), 1);
-    EXPECT_FLOAT_EQ(generator.params[4].value, 0.5f);
+    for (const int64_t held : {0, 5})
+    {
+        SCOPED_TRACE(held);
+        click(*slider, held);
+        EXPECT_EQ(window.getNumChildComponents(), 2);
+        dismiss();
+        EXPECT_EQ(window.getNumChildComponents(), 1);
+        EXPECT_FLOAT_EQ(generator.params[4].value, 0.5f);
+    }
 
-    slider->mouseDown(rightClick(*slider, true));
-    slider->mouseUp(rightClick(*slider, true));
+    const int64_t down = ++mClock;
+    slider->mouseDown(right(*slider, 10.0f, down, down));
+    slider->mouseDrag(right(*slider, 40.0f, down, ++mClock));
+    slider->mouseUp(right(*slider, 40.0f, down, ++mClock));
     EXPECT_EQ(window.getNumChildComponents(), 1);
 
     auto plain = Make(4);
     window.addAndMakeVisible(*plain);
-    plain->mouseDown(rightClick(*plain, false));
-    plain->mouseUp(rightClick(*plain, false));
+    click(*plain, 0);
     EXPECT_EQ(window.getNumChildComponents(), 2);
     dismiss();
     window.removeAllChildren();
