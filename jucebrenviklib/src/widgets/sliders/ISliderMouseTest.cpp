@@ -242,8 +242,8 @@ TEST_F(ISliderMouseTest, RightClickOpensTheSlidersMenu)
         const juce::Time pressed(down * 100);
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, 10.0f},
                                 juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 0.0f, 0.0f, 0.0f,
-                                0.0f, 0.0f, &target, &target, juce::Time(now * 100), {10.0f, 10.0f}, pressed, 1,
-                                x != 10.0f || now - down > 2);
+                                0.0f, 0.0f, &target, &target, juce::Time(now * 100), {10.0f, 10.0f}, pressed,
+                                1, x != 10.0f || now - down > 2);
     };
     const auto click = [&](juce::Component& target, int64_t held)
     {
