@@ -449,6 +449,19 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
     const float sine = host.GetParameter("LFO Wave");
     ASSERT_TRUE(Xdotool({"key", "--delay", "60", "Down", "Down", "Return"}));
     EXPECT_NEAR(WaitForChange(host, "LFO Wave", sine), 1.0f / 6.0f, 1e-6f);
+
+    // The longest list at the editor's lowest: the third effect's type.
+    const juce::Rectangle<int> editor(0, 0, 1200, 934);
+    const juce::Rectangle<int> typeMenu =
+        OpenMenu(host, editor,
+                 [&] {
+                     return Xdotool({"mousemove", "--window", window, "945", "611", "click", "1"});
+                 });
+    ASSERT_FALSE(typeMenu.isEmpty());
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "/tmp/MorvEditor-fx-menu.png");
+    EXPECT_TRUE(editor.contains(typeMenu)) << typeMenu.toString();
+    EXPECT_LT(typeMenu.getHeight(), 260) << typeMenu.toString();
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
     host.CloseEditor();
 }
 
