@@ -472,6 +472,19 @@ bool ADSR::Process(const ProcessContext& context)
     return true;
 }
 
+bool ADSR::Resting(const ProcessContext& context)
+{
+    return !anyParamChanged && stage == Idle && level == 0.0f && progress == 0.0f &&
+           sustainSmoother.SettledOn(params[kSustain].GetModulatedValue(context, kSustain));
+}
+
+void ADSR::SkipRestingBlock(uint32_t frames)
+{
+    constantOutput = false;
+    // The ramp's tick count moves on as the smoother's block would move it.
+    sustainSmoother.SkipSettledBlock(frames);
+}
+
 void ADSR::WriteStateOutputs()
 {
     // Display values: written as real values, without raising changed flags.

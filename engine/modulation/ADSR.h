@@ -78,6 +78,16 @@ public:
     // The increments from the unmodulated times.
     void UpdateTimeIncrements();
 
+    // Audio thread. Whether this block would write zeros and change nothing
+    // that a later block reads: idle at level 0, nothing written since the
+    // last block, and the sustain smoother settled on the block's sustain.
+    // The increments its PrepareProcess would compute are taken anew by the
+    // next one. Changes nothing.
+    bool Resting(const ProcessContext& context);
+    // Audio thread. Stands for a resting block's PrepareProcess and Process,
+    // its output aside.
+    void SkipRestingBlock(uint32_t frames);
+
     int32_t stage = Idle;
     float progress = 0.0f;
     float level = 0.0f;

@@ -336,6 +336,82 @@ TEST(ADSRTest, SustainChangesGlideWithoutSteps)
     EXPECT_NEAR(out.back(), 1.0f, 1e-4f);
 }
 
+// Whenever a block finds the envelope resting, the full block would have
+// written silence and left it as the skipped block does: through a note,
+// its release, a sustain modulation that comes, moves and goes, an edit and
+// a reset.
+TEST(ADSRTest, RestingBlocksLeaveTheEnvelopeAsFullBlocksWould)
+{
+    ADSR adsr("");
+    SetStraightShape(adsr);
+    adsr.SetSampleRate(kRate, kBlock);
+    std::vector<float> sustain(1 + kBlock, 0.0f);
+    std::vector<float> out(kBlock);
+    std::vector<float> full(kBlock);
+    float* inputs[7] = {};
+    inputs[ADSR::kSustain] = sustain.data() + 1;
+    uint32_t rests = 0;
+    uint32_t blocks = 0;
+    const auto run = [&](uint32_t count)
+    {
+        for (uint32_t b = 0; b < count; ++b, ++blocks)
+        {
+            float* outputs[1] = {out.data()};
+            ProcessContext context;
+            context.inputs = inputs;
+            context.inputCount = 7;
+            context.outputs = outputs;
+            context.outputCount = 1;
+            context.frameCount = kBlock;
+            if (!adsr.Resting(context))
+            {
+                ASSERT_TRUE(ProcessSubModule(adsr, context));
+                continue;
+            }
+            ++rests;
+            ADSR reference = adsr;
+            float* fullOutputs[1] = {full.data()};
+            context.outputs = fullOutputs;
+            ASSERT_TRUE(ProcessSubModule(reference, context));
+            adsr.SkipRestingBlock(kBlock);
+            for (const float x : full)
+                ASSERT_EQ(std::bit_cast<uint32_t>(x), 0u) << "block " << blocks;
+            EXPECT_EQ(reference.stage, adsr.stage) << "block " << blocks;
+            EXPECT_EQ(reference.level, adsr.level) << "block " << blocks;
+            EXPECT_EQ(reference.progress, adsr.progress) << "block " << blocks;
+            EXPECT_EQ(reference.segmentLevel, adsr.segmentLevel) << "block " << blocks;
+            const SmootherInterpLPF& a = adsr.sustainSmoother;
+            const SmootherInterpLPF& r = reference.sustainSmoother;
+            EXPECT_TRUE(a.target == r.target && a.current == r.current && a.rampValue == r.rampValue &&
+                        a.interpCounter == r.interpCounter && a.interpIncrement == r.interpIncrement &&
+                        a.snapThreshold == r.snapThreshold)
+                << "block " << blocks;
+            for (const uint32_t p : {ADSR::kOutState, ADSR::kOutStatePhase})
+                EXPECT_EQ(reference.params[p].PeekValue(), adsr.params[p].PeekValue()) << "block " << blocks;
+        }
+    };
+    run(5);
+    adsr.SetParameter(ADSR::kGateIn, 1.0f);
+    run(30);
+    adsr.SetParameter(ADSR::kGateIn, 0.0f);
+    run(120);
+    sustain[0] = 1.23456f;
+    sustain[1] = 0.2f;
+    run(60);
+    sustain[1] = 0.25f;
+    run(60);
+    sustain[0] = 0.0f;
+    run(60);
+    adsr.SetParameterValue(ADSR::kSustain, 0.8f);
+    run(60);
+    adsr.Reset(false);
+    run(10);
+    // Rests were found after the release, after each move of the sustain and
+    // after the edit and the reset.
+    EXPECT_GT(rests, 100u);
+    EXPECT_LT(rests, blocks - 80u);
+}
+
 TEST(ADSRTest, ModulationInputsActOncePerBlockOnTheirParameters)
 {
     ADSR adsr("");

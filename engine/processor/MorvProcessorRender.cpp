@@ -111,6 +111,12 @@ template <typename Batch, typename Cloner, typename Wiring>
 void RunClonesBatched(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block,
                       std::span<const uint32_t> list)
 {
+    // Without voices there is nothing to collect.
+    if (list.empty())
+    {
+        RunClonesOf(cloner, wiring, block, list);
+        return;
+    }
     Batch batch;
     for (uint32_t v : list)
     {
@@ -516,6 +522,17 @@ void MorvProcessor::RunEffectRack(const dsp::ProcessContext& block)
     dsp::ProcessSubModule(FX(), context);
 
     volumeSmoother.SetTarget(GainForDecibels(Own(kMasterVolumeId)));
+    // A settled volume gives every sample the same gain.
+    if (volumeSmoother.current == volumeSmoother.target)
+    {
+        const float gain = kOutputScale * static_cast<float>(volumeSmoother.current);
+        for (uint32_t i = 0; i < block.frameCount; ++i)
+        {
+            left[i] *= gain;
+            right[i] *= gain;
+        }
+        return;
+    }
     for (uint32_t i = 0; i < block.frameCount; ++i)
     {
         const float gain = kOutputScale * volumeSmoother.Next();
@@ -545,8 +562,12 @@ void MorvProcessor::UpdateGlides()
         if (v >= kVoiceCount)
             continue;
         dsp::SmootherSRL& glide = glideSmoothers[v];
-        glide.rampTime = t;
-        glide.UpdateCoefficients();
+        // The step follows from the time alone while the rate stays.
+        if (glide.rampTime != t)
+        {
+            glide.rampTime = t;
+            glide.UpdateCoefficients();
+        }
         if (!quantized && retune && voices[v].note != 0)
         {
             const VoiceSlot& slot = voices[v];

@@ -165,6 +165,14 @@ bool VCA::Process(const ProcessContext& context)
     const float* input = context.inputs[0];
     float* output = context.outputs[0];
     uint32_t remaining = context.frameCount & ~3u;
+    // Silence through a steady gain: the curve gives each zero back with its
+    // sign, the gain holds still.
+    if (gain.current == gain.target && gain.target >= 0.0 && std::isfinite(gain.target) &&
+        std::all_of(input, input + remaining, [](float x) { return x == 0.0f; }))
+    {
+        std::memmove(output, input, remaining * sizeof(float));
+        return true;
+    }
     while (remaining > 0)
     {
         const uint32_t frames = std::min(remaining, bufferLength);

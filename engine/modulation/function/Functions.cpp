@@ -45,12 +45,19 @@ bool Functions::Process(const dsp::ProcessContext& context)
     functionContext.inputCount = 2;
     functionContext.outputs = outputs;
     functionContext.outputCount = 2;
+    // The block's timing alone, for the functions that owe it.
+    dsp::ProcessContext timing = context;
+    timing.inputs = timing.outputs = nullptr;
+    timing.inputCount = timing.outputCount = 0;
     for (uint32_t k = 0; k < kFunctionCount; ++k)
     {
+        float* value = ChannelAt(context.outputs, context.outputCount, k);
+        if (functions[k]->OweUnheardBlock(timing, value))
+            continue;
         inputs[0] = ChannelAt(context.inputs, context.inputCount, k);
         inputs[1] = ChannelAt(context.inputs, context.inputCount, k + kFunctionCount);
         outputs[0] = scratch[k];
-        outputs[1] = ChannelAt(context.outputs, context.outputCount, k);
+        outputs[1] = value;
         dsp::ProcessSubModule(*functions[k], functionContext);
     }
     return true;
