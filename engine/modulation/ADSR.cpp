@@ -472,15 +472,21 @@ bool ADSR::Process(const ProcessContext& context)
     return true;
 }
 
-bool ADSR::Resting(const ProcessContext& context)
+bool ADSR::Holding(const ProcessContext& context)
 {
-    return !anyParamChanged && stage == Idle && level == 0.0f && progress == 0.0f &&
-           sustainSmoother.SettledOn(params[kSustain].GetModulatedValue(context, kSustain));
+    if (anyParamChanged || controlRate || (stage != Idle && stage != Sustain) ||
+        !sustainSmoother.SettledOn(params[kSustain].GetModulatedValue(context, kSustain)))
+        return false;
+    if (stage == Idle)
+        return level == 0.0f && progress == 0.0f;
+    // What the settled sustain's block writes (Process).
+    const float held = static_cast<float>(sustainSmoother.target);
+    return segmentLevel == held && level == Clamp01(held);
 }
 
-void ADSR::SkipRestingBlock(uint32_t frames)
+void ADSR::SkipHeldBlock(uint32_t frames)
 {
-    constantOutput = false;
+    constantOutput = stage == Sustain;
     // The ramp's tick count moves on as the smoother's block would move it.
     sustainSmoother.SkipSettledBlock(frames);
 }

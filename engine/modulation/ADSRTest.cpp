@@ -336,11 +336,11 @@ TEST(ADSRTest, SustainChangesGlideWithoutSteps)
     EXPECT_NEAR(out.back(), 1.0f, 1e-4f);
 }
 
-// Whenever a block finds the envelope resting, the full block would have
-// written silence and left it as the skipped block does: through a note,
-// its release, a sustain modulation that comes, moves and goes, an edit and
-// a reset.
-TEST(ADSRTest, RestingBlocksLeaveTheEnvelopeAsFullBlocksWould)
+// Whenever a block finds the envelope holding, the full block would have
+// written the held level throughout and left the envelope as the skipped
+// block does: through a note's sustain, its release, a sustain modulation
+// that comes, moves and goes, edits, a reset and control-rate blocks.
+TEST(ADSRTest, HeldBlocksLeaveTheEnvelopeAsFullBlocksWould)
 {
     ADSR adsr("");
     SetStraightShape(adsr);
@@ -350,7 +350,7 @@ TEST(ADSRTest, RestingBlocksLeaveTheEnvelopeAsFullBlocksWould)
     std::vector<float> full(kBlock);
     float* inputs[7] = {};
     inputs[ADSR::kSustain] = sustain.data() + 1;
-    uint32_t rests = 0;
+    uint32_t holds = 0;
     uint32_t blocks = 0;
     const auto run = [&](uint32_t count)
     {
@@ -363,23 +363,27 @@ TEST(ADSRTest, RestingBlocksLeaveTheEnvelopeAsFullBlocksWould)
             context.outputs = outputs;
             context.outputCount = 1;
             context.frameCount = kBlock;
-            if (!adsr.Resting(context))
+            if (!adsr.Holding(context))
             {
                 ASSERT_TRUE(ProcessSubModule(adsr, context));
                 continue;
             }
-            ++rests;
+            ++holds;
             ADSR reference = adsr;
+            // Whatever the last block left there.
+            std::fill(full.begin(), full.end(), -1.0f);
             float* fullOutputs[1] = {full.data()};
             context.outputs = fullOutputs;
             ASSERT_TRUE(ProcessSubModule(reference, context));
-            adsr.SkipRestingBlock(kBlock);
+            adsr.SkipHeldBlock(kBlock);
             for (const float x : full)
-                ASSERT_EQ(std::bit_cast<uint32_t>(x), 0u) << "block " << blocks;
+                ASSERT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(adsr.HeldLevel()))
+                    << "block " << blocks;
             EXPECT_EQ(reference.stage, adsr.stage) << "block " << blocks;
             EXPECT_EQ(reference.level, adsr.level) << "block " << blocks;
             EXPECT_EQ(reference.progress, adsr.progress) << "block " << blocks;
             EXPECT_EQ(reference.segmentLevel, adsr.segmentLevel) << "block " << blocks;
+            EXPECT_EQ(reference.constantOutput, adsr.constantOutput) << "block " << blocks;
             const SmootherInterpLPF& a = adsr.sustainSmoother;
             const SmootherInterpLPF& r = reference.sustainSmoother;
             EXPECT_TRUE(a.target == r.target && a.current == r.current && a.rampValue == r.rampValue &&
@@ -392,12 +396,12 @@ TEST(ADSRTest, RestingBlocksLeaveTheEnvelopeAsFullBlocksWould)
     };
     run(5);
     adsr.SetParameter(ADSR::kGateIn, 1.0f);
-    run(30);
-    adsr.SetParameter(ADSR::kGateIn, 0.0f);
-    run(120);
+    run(150);
     sustain[0] = 1.23456f;
     sustain[1] = 0.2f;
     run(60);
+    adsr.SetParameter(ADSR::kGateIn, 0.0f);
+    run(120);
     sustain[1] = 0.25f;
     run(60);
     sustain[0] = 0.0f;
@@ -406,10 +410,15 @@ TEST(ADSRTest, RestingBlocksLeaveTheEnvelopeAsFullBlocksWould)
     run(60);
     adsr.Reset(false);
     run(10);
-    // Rests were found after the release, after each move of the sustain and
-    // after the edit and the reset.
-    EXPECT_GT(rests, 100u);
-    EXPECT_LT(rests, blocks - 80u);
+    // A control-rate block writes one value only: it never holds.
+    adsr.SetParameter(ADSR::kControlRate, 1.0f);
+    const uint32_t before = holds;
+    run(20);
+    EXPECT_EQ(holds, before);
+    // Holds were found in the sustain, after the release, after each move of
+    // the sustain and after the edit and the reset.
+    EXPECT_GT(holds, 150u);
+    EXPECT_LT(holds, blocks - 80u);
 }
 
 TEST(ADSRTest, ModulationInputsActOncePerBlockOnTheirParameters)

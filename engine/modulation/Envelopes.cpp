@@ -102,14 +102,14 @@ std::vector<dsp::ModuleParam> Envelopes::OwnParams()
 
 void Envelopes::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
 {
-    restFrames = 0;
+    heldFrames = 0;
     PrepareGain(env1Gain, sampleRate);
     PrepareGain(env2Gain, sampleRate);
 }
 
 void Envelopes::OnReset(bool /*hard*/)
 {
-    restFrames = 0;
+    heldFrames = 0;
     env1Gain.SetValue(extraParams[kEnv1Volume - kChildParameterCount].GetValue());
     env2Gain.SetValue(0.5f);
 }
@@ -126,16 +126,16 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
     if (out0 == nullptr || out1 == nullptr)
         return false;
     const uint32_t frames = context.frameCount;
-    if (RestingAsBefore(context, out0, out1))
+    if (HoldingAsBefore(context, out0, out1))
     {
-        Child<0>().SkipRestingBlock(frames);
-        Child<1>().SkipRestingBlock(frames);
+        Child<0>().SkipHeldBlock(frames);
+        Child<1>().SkipHeldBlock(frames);
         Child<0>().dirty = Child<1>().dirty = false;
         if (float* out2 = OutputAt(context, 2))
-            out2[0] = out0[0];
+            out2[0] = Child<0>().HeldLevel();
         return true;
     }
-    restFrames = 0;
+    heldFrames = 0;
 
     // Four consecutive context inputs per envelope reach its attack, decay,
     // sustain and release inputs; the curvature inputs stay unconnected.
@@ -155,23 +155,26 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
     own.outputCount = 1;
     own.inputs = env1Inputs;
     own.outputs = &context.outputs[0];
-    // A voice that has ended waits for its next note: nothing to do but
-    // write the silence its block would write.
-    if (frames > 0 && Resting(context, own))
+    // An ended voice waiting for its next note, or a held note in its
+    // sustain: nothing to do but write the values its block would write.
+    if (frames > 0 && Holding(context, own))
     {
-        Child<0>().SkipRestingBlock(frames);
-        Child<1>().SkipRestingBlock(frames);
+        Child<0>().SkipHeldBlock(frames);
+        Child<1>().SkipHeldBlock(frames);
         Child<0>().dirty = Child<1>().dirty = false;
-        std::fill(out0, out0 + frames, static_cast<float>(env1Gain.current) * 0.0f);
-        std::fill(out1, out1 + frames, static_cast<float>(env2Gain.current) * 0.0f);
-        env2Level = out1[0];
+        const float level0 = Child<0>().HeldLevel();
+        const float level1 = Child<1>().HeldLevel();
+        env2Level = level1;
         if (float* out2 = OutputAt(context, 2))
-            out2[0] = out0[0];
+            out2[0] = level0;
+        // As ApplyGain scales a held level by a settled gain.
+        std::fill(out0, out0 + frames, static_cast<float>(env1Gain.current) * Clamp01(level0));
+        std::fill(out1, out1 + frames, Clamp01(level1) * static_cast<float>(env2Gain.current));
         if (!Modulated(context))
         {
-            restFrames = frames;
-            restOutput0 = out0;
-            restOutput1 = out1;
+            heldFrames = frames;
+            heldOutput0 = out0;
+            heldOutput1 = out1;
         }
         return true;
     }
@@ -194,23 +197,23 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
     return first && second;
 }
 
-bool Envelopes::RestingAsBefore(const dsp::ProcessContext& context, const float* out0, const float* out1)
+bool Envelopes::HoldingAsBefore(const dsp::ProcessContext& context, const float* out0, const float* out1)
 {
-    return restFrames != 0 && context.frameCount == restFrames && out0 == restOutput0 &&
-           out1 == restOutput1 && !anyParamChanged && !Child<0>().anyParamChanged &&
+    return heldFrames != 0 && context.frameCount == heldFrames && out0 == heldOutput0 &&
+           out1 == heldOutput1 && !anyParamChanged && !Child<0>().anyParamChanged &&
            !Child<1>().anyParamChanged && !Modulated(context);
 }
 
-bool Envelopes::Resting(const dsp::ProcessContext& context, const dsp::ProcessContext& own)
+bool Envelopes::Holding(const dsp::ProcessContext& context, const dsp::ProcessContext& own)
 {
     if (anyParamChanged ||
         !SettledOn(env1Gain, GainTarget(extraParams[kEnv1Volume - kChildParameterCount], context, 1)) ||
         !SettledOn(env2Gain, GainTarget(extraParams[kEnv2Volume - kChildParameterCount], context, 0)) ||
-        !Child<0>().Resting(own))
+        !Child<0>().Holding(own))
         return false;
     dsp::ProcessContext second = own;
     second.inputs = env2Inputs;
-    return Child<1>().Resting(second);
+    return Child<1>().Holding(second);
 }
 
 } // namespace Brenvik::Processor

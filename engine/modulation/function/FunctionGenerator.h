@@ -56,6 +56,19 @@ public:
     // block that must run now. timing is the block's context; its channels
     // are not read, so none may modulate "Scale".
     bool OweUnheardBlock(const ProcessContext& timing);
+    // Audio thread. blocks more blocks like the ones the generator owed
+    // (OweUnheardBlock), the last at position, counted by an owner for it.
+    // If it owes none now it owes these of frames frames at tempo.
+    void OweMore(uint32_t blocks, uint32_t frames, float tempo, float position)
+    {
+        if (owedBlocks == 0)
+        {
+            owedFrames = frames;
+            owedTempo = tempo;
+        }
+        owedBlocks += blocks;
+        owedPosition = position;
+    }
 
     // A display value (playback feedback, output): written like any real
     // value; with no observer to tell, straight into its record, or, inside

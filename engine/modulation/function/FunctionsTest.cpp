@@ -277,8 +277,9 @@ TEST(FunctionsTest, DisabledFunctionOutputsZeroAndFreezesItsAmount)
 // written: its generator is then where an enabled one's is, the display
 // values and the output included, through loops, one-shots ending while
 // owed, a slewed output, writes, note restarts and the host's transport.
-TEST(FunctionsTest, SwitchedOffFunctionsAreWhereEnabledOnesAreWhenLookedAt)
+void CompareSwitchedOffAndEnabledFunctions(bool slewed)
 {
+    SCOPED_TRACE(slewed ? "one slewed" : "none slewed");
     Voice off;
     Voice on;
     const auto both = [&](auto&& apply)
@@ -287,11 +288,12 @@ TEST(FunctionsTest, SwitchedOffFunctionsAreWhereEnabledOnesAreWhenLookedAt)
         apply(on.functions);
     };
     both(
-        [](Functions& f)
+        [slewed](Functions& f)
         {
             // 0: a fast loop; 1: a note-started one-shot that ends while it
             // is owed; 2: a one-shot that goes back to its start when done;
-            // 3: a loop with a slewed output.
+            // 3: a loop, its output slewed or not. With no slewed output the
+            // four owe their blocks together.
             for (uint32_t k = 0; k < 4; ++k)
             {
                 f.SetParameterValue(Index(k, MorvGenerator::kLastActivePointIndex), 2.0f);
@@ -309,7 +311,8 @@ TEST(FunctionsTest, SwitchedOffFunctionsAreWhereEnabledOnesAreWhenLookedAt)
             f.SetParameter(Index(2, MorvGenerator::kConfResetToLastAfterOneIsFinished), 0.0f);
             f.SetParameter(Index(3, MorvFunction::kLoop), 1.0f);
             f.SetParameterValue(Index(3, MorvGenerator::kRateUnSynced), 21.0f);
-            f.SetParameter(Index(3, MorvGenerator::kSmooth), 0.4f);
+            if (slewed)
+                f.SetParameter(Index(3, MorvGenerator::kSmooth), 0.4f);
         });
     for (uint32_t k = 0; k < 4; ++k)
         on.functions.SetParameter(Index(k, MorvFunction::kEnable), 1.0f);
@@ -366,16 +369,18 @@ TEST(FunctionsTest, SwitchedOffFunctionsAreWhereEnabledOnesAreWhenLookedAt)
     both(
         [](Functions& f)
         {
+            f.SetParameterValue(Index(1, MorvGenerator::kBipolar), 1.0f);
             f.SetParameterValue(Index(0, MorvGenerator::kRateUnSynced), 35.0f);
             f.SetParameterValue(Index(2, MorvGenerator::kPointY + 2), 0.6f);
-            f.SetParameter(Index(1, MorvGenerator::kBipolar), 1.0f);
             f.SetParameter(Index(2, MorvGenerator::kFeedbackNextPoint), 0.9f);
         });
     compare("written");
     run(23);
     compare("after writes");
+    run(6);
     both([](Functions& f) { f.Retrigger(Functions::kAllFunctions); });
     run(9);
+    compare("after a note while owing");
     timing.playing = 1;
     run(30);
     compare("playing");
@@ -392,6 +397,15 @@ TEST(FunctionsTest, SwitchedOffFunctionsAreWhereEnabledOnesAreWhenLookedAt)
     timing.position = 0.1f;
     run(60);
     compare("stopped, moved back");
+}
+
+// A switched-off function owes its blocks and takes them when looked at or
+// written; four of them owe together. Either way their generators are then
+// where enabled ones are.
+TEST(FunctionsTest, SwitchedOffFunctionsAreWhereEnabledOnesAreWhenLookedAt)
+{
+    CompareSwitchedOffAndEnabledFunctions(true);
+    CompareSwitchedOffAndEnabledFunctions(false);
 }
 
 TEST(FunctionsTest, ZeroFrameBlockTouchesNoFrame)

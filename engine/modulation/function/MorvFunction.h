@@ -60,6 +60,11 @@ public:
     // Stands for PrepareProcess and Process; false, changing nothing, for a
     // block that must run.
     bool OweUnheardBlock(const dsp::ProcessContext& timing, float* value);
+    // Audio thread. More blocks like the ones owed (FunctionGenerator::OweMore).
+    void OweMore(uint32_t blocks, uint32_t frames, float tempo, float position)
+    {
+        GetGenerator().OweMore(blocks, frames, tempo, position);
+    }
 
     dsp::SmootherLPF amountSmoother;
 
