@@ -349,10 +349,17 @@ void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
 // free-run and feed the modulations.
 std::span<const uint32_t> MorvProcessor::SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const
 {
+    // One bit per sounding voice: a look-up per enabled voice, not a search.
+    uint32_t sounding = 0;
+    for (uint32_t v : soundingVoices)
+    {
+        if (v < kVoiceCount)
+            sounding |= 1u << v;
+    }
     size_t renderedCount = 0;
     for (uint32_t v : enabledVoices)
     {
-        if (v < kVoiceCount && IsSounding(v))
+        if (v < kVoiceCount && (sounding & (1u << v)) != 0)
             rendered[renderedCount++] = v;
     }
     return {rendered.data(), renderedCount};
