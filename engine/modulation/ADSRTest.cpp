@@ -19,6 +19,19 @@ namespace
 using Brenvik::dsp::testing::kBlock;
 using Brenvik::dsp::testing::kRate;
 
+// A block of frames for one output, with the envelope's seven inputs when
+// given.
+ProcessContext EnvelopeContext(float** inputs, float** outputs, uint32_t frames)
+{
+    ProcessContext context;
+    context.inputs = inputs;
+    context.inputCount = inputs != nullptr ? 7 : 0;
+    context.outputs = outputs;
+    context.outputCount = 1;
+    context.frameCount = frames;
+    return context;
+}
+
 // Renders whole blocks through the owner's block protocol.
 class EnvelopeRig
 {
@@ -34,11 +47,7 @@ public:
         for (uint32_t b = 0; b < blocks; ++b)
         {
             float* outputs[1] = {buffer.data()};
-            ProcessContext context;
-            context.outputs = outputs;
-            context.outputCount = 1;
-            context.frameCount = blockSize;
-            EXPECT_TRUE(ProcessSubModule(adsr, context));
+            EXPECT_TRUE(ProcessSubModule(adsr, EnvelopeContext(nullptr, outputs, blockSize)));
             const uint32_t written = adsr.controlRate ? 1 : blockSize;
             rendered.insert(rendered.end(), buffer.begin(), buffer.begin() + written);
         }
@@ -357,12 +366,7 @@ TEST(ADSRTest, HeldBlocksLeaveTheEnvelopeAsFullBlocksWould)
         for (uint32_t b = 0; b < count; ++b, ++blocks)
         {
             float* outputs[1] = {out.data()};
-            ProcessContext context;
-            context.inputs = inputs;
-            context.inputCount = 7;
-            context.outputs = outputs;
-            context.outputCount = 1;
-            context.frameCount = kBlock;
+            ProcessContext context = EnvelopeContext(inputs, outputs, kBlock);
             if (!adsr.Holding(context))
             {
                 ASSERT_TRUE(ProcessSubModule(adsr, context));
@@ -435,12 +439,7 @@ TEST(ADSRTest, ModulationInputsActOncePerBlockOnTheirParameters)
     float* inputs[7] = {nullptr, nullptr, nullptr, nullptr, modulation.data() + 1, nullptr, nullptr};
     std::vector<float> buffer(kBlock);
     float* outputs[1] = {buffer.data()};
-    ProcessContext context;
-    context.inputs = inputs;
-    context.inputCount = 7;
-    context.outputs = outputs;
-    context.outputCount = 1;
-    context.frameCount = kBlock;
+    ProcessContext context = EnvelopeContext(inputs, outputs, kBlock);
     for (int b = 0; b < 150; ++b)
         ASSERT_TRUE(ProcessSubModule(adsr, context));
     EXPECT_NEAR(buffer.back(), 0.5f, 1e-4f);
@@ -471,12 +470,7 @@ TEST(ADSRTest, KeptSegmentTimesFollowWritesModulationAndRateChanges)
     float* inputs[7] = {nullptr, nullptr, decayModulation.data() + 1, nullptr, nullptr, nullptr, nullptr};
     std::vector<float> buffer(kBlock);
     float* outputs[1] = {buffer.data()};
-    ProcessContext context;
-    context.inputs = inputs;
-    context.inputCount = 7;
-    context.outputs = outputs;
-    context.outputCount = 1;
-    context.frameCount = kBlock;
+    ProcessContext context = EnvelopeContext(inputs, outputs, kBlock);
 
     struct Step
     {
@@ -552,10 +546,7 @@ TEST(ADSRTest, RefusesBlocksLargerThanItsBuffers)
     ADSR adsr("");
     std::vector<float> buffer(64);
     float* outputs[1] = {buffer.data()};
-    ProcessContext context;
-    context.outputs = outputs;
-    context.outputCount = 1;
-    context.frameCount = 64;
+    ProcessContext context = EnvelopeContext(nullptr, outputs, 64);
     EXPECT_FALSE(ProcessSubModule(adsr, context)); // never prepared
     adsr.SetSampleRate(kRate, 32);
     EXPECT_FALSE(ProcessSubModule(adsr, context));

@@ -65,24 +65,63 @@ uint64_t ReferenceChecksum(uint64_t hash, const std::vector<float>& samples)
     return hash;
 }
 
+// A fresh engine at the test rate whose parameters are set by name.
+class NamedProcessor
+{
+public:
+    NamedProcessor() : processor(std::make_unique<MorvProcessor>())
+    {
+        processor->SetSampleRate(kRate, kBlock);
+        processor->Reset(true);
+        for (uint32_t id = 0; id < MorvProcessor::kParameterCount; ++id)
+            ids[dsp::testing::ParameterName(*processor, id)] = id;
+    }
+
+    void Set(const std::string& name, float value)
+    {
+        const auto found = ids.find(name);
+        EXPECT_NE(found, ids.end()) << name;
+        if (found != ids.end())
+            processor->SetParameter(found->second, value);
+    }
+
+    void Set(const ReferenceSettings& settings)
+    {
+        for (const auto& [name, value] : settings)
+            Set(name, value);
+    }
+
+    std::unique_ptr<MorvProcessor> processor;
+    std::map<std::string, uint32_t> ids;
+};
+
+// Adds both channels of a block to the checksum and the peak.
+void HashBlock(uint64_t& hash, float& peak, const std::vector<float>& left, const std::vector<float>& right)
+{
+    for (size_t i = 0; i < left.size(); ++i)
+        peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+    hash = ReferenceChecksum(hash, left);
+    hash = ReferenceChecksum(hash, right);
+}
+
+void QueueNote(EventList& events, uint8_t key, bool on)
+{
+    EventEntry& entry = events.entries[events.count++];
+    entry = EventEntry{};
+    entry.type = EventEntry::kMidiType;
+    entry.message[0] = on ? 0x90 : 0x80;
+    entry.message[1] = key;
+    entry.message[2] = on ? 100 : 0;
+}
+
 // Plays the renderer's chord16 (four octaves of a major seventh chord from
 // C2) for a quarter second and a tenth of its release, and hashes the output.
 uint64_t RenderReferenceChord(const ReferenceSettings& extra, float& peak)
 {
-    auto processor = std::make_unique<MorvProcessor>();
-    processor->SetSampleRate(kRate, kBlock);
-    processor->Reset(true);
-    std::map<std::string, uint32_t> ids;
-    for (uint32_t id = 0; id < MorvProcessor::kParameterCount; ++id)
-        ids[dsp::testing::ParameterName(*processor, id)] = id;
-    for (const ReferenceSettings* settings : {&kReferenceVoice, &extra})
-        for (const auto& [name, value] : *settings)
-        {
-            const auto found = ids.find(name);
-            EXPECT_NE(found, ids.end()) << name;
-            if (found != ids.end())
-                processor->SetParameter(found->second, value);
-        }
+    NamedProcessor named;
+    named.Set(kReferenceVoice);
+    named.Set(extra);
+    MorvProcessor& processor = *named.processor;
 
     EventList events;
     std::vector<float> left(kBlock);
@@ -92,11 +131,8 @@ uint64_t RenderReferenceChord(const ReferenceSettings& extra, float& peak)
     {
         for (uint32_t b = 0; b < blocks; ++b)
         {
-            RenderProcessorBlock(*processor, events, left, right, kBlock);
-            for (uint32_t i = 0; i < kBlock; ++i)
-                peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
-            hash = ReferenceChecksum(hash, left);
-            hash = ReferenceChecksum(hash, right);
+            RenderProcessorBlock(processor, events, left, right, kBlock);
+            HashBlock(hash, peak, left, right);
         }
     };
     auto chord = [&](bool on)
@@ -104,14 +140,7 @@ uint64_t RenderReferenceChord(const ReferenceSettings& extra, float& peak)
         const uint8_t intervals[4] = {0, 4, 7, 11};
         for (uint8_t octave = 0; octave < 4; ++octave)
             for (const uint8_t interval : intervals)
-            {
-                EventEntry& entry = events.entries[events.count++];
-                entry = EventEntry{};
-                entry.type = EventEntry::kMidiType;
-                entry.message[0] = on ? 0x90 : 0x80;
-                entry.message[1] = static_cast<uint8_t>(36 + 12 * octave + interval);
-                entry.message[2] = on ? 100 : 0;
-            }
+                QueueNote(events, static_cast<uint8_t>(36 + 12 * octave + interval), on);
     };
     render(5);
     chord(true);
@@ -165,21 +194,9 @@ TEST(MorvProcessorReferenceRenderTest, BenchmarkChordsRenderAsTheReferenceToTheB
 // engine before voices rested and unheard functions waited.
 uint64_t RenderRestsAndReturns(float& peak)
 {
-    auto processor = std::make_unique<MorvProcessor>();
-    processor->SetSampleRate(kRate, kBlock);
-    processor->Reset(true);
-    std::map<std::string, uint32_t> ids;
-    for (uint32_t id = 0; id < MorvProcessor::kParameterCount; ++id)
-        ids[dsp::testing::ParameterName(*processor, id)] = id;
-    const auto set = [&](const std::string& name, float value)
-    {
-        const auto found = ids.find(name);
-        EXPECT_NE(found, ids.end()) << name;
-        if (found != ids.end())
-            processor->SetParameter(found->second, value);
-    };
-    for (const auto& [name, value] : kReferenceVoice)
-        set(name, value);
+    NamedProcessor named;
+    named.Set(kReferenceVoice);
+    const auto set = [&](const std::string& name, float value) { named.Set(name, value); };
     const ReferenceSettings functions = {
         {"FX_Enable", 0.0f},
         // Two voices: the first note's voice, the last started, is taken
@@ -200,53 +217,24 @@ uint64_t RenderRestsAndReturns(float& peak)
         // A short attack: the decay starts while a new sustain still glides.
         {"Env2_Attack", 0.0f},
     };
-    for (const auto& [name, value] : functions)
-        set(name, value);
+    named.Set(functions);
 
     EventList events;
     std::vector<float> left(kBlock);
     std::vector<float> right(kBlock);
     uint64_t hash = 0xCBF29CE484222325ull;
-    float tempo = 120.0f;
-    float position = 0.0f;
-    bool playing = false;
+    BlockTransport transport;
     auto render = [&](uint32_t blocks)
     {
         for (uint32_t b = 0; b < blocks; ++b)
         {
-            left.assign(kBlock, 0.0f);
-            right.assign(kBlock, 0.0f);
-            float* outputs[2] = {left.data(), right.data()};
-            dsp::ProcessContext context;
-            context.outputs = outputs;
-            context.outputCount = 2;
-            context.frameCount = kBlock;
-            context.midiInput = &events;
-            context.tempo = tempo;
-            context.position = position;
-            context.playing = playing ? 1 : 0;
-            if (processor->PrepareProcess(context))
-                processor->Process(context);
-            processor->dirty = false;
-            processor->MarkParametersChanged(false);
-            events.count = 0;
-            if (playing)
-                position += static_cast<float>(kBlock * tempo / (60.0 * kRate));
-            for (uint32_t i = 0; i < kBlock; ++i)
-                peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
-            hash = ReferenceChecksum(hash, left);
-            hash = ReferenceChecksum(hash, right);
+            RenderProcessorBlock(*named.processor, events, left, right, kBlock, transport);
+            if (transport.playing)
+                transport.position += static_cast<float>(kBlock * transport.tempo / (60.0 * kRate));
+            HashBlock(hash, peak, left, right);
         }
     };
-    auto note = [&](uint8_t key, bool on)
-    {
-        EventEntry& entry = events.entries[events.count++];
-        entry = EventEntry{};
-        entry.type = EventEntry::kMidiType;
-        entry.message[0] = on ? 0x90 : 0x80;
-        entry.message[1] = key;
-        entry.message[2] = on ? 100 : 0;
-    };
+    auto note = [&](uint8_t key, bool on) { QueueNote(events, key, on); };
 
     render(5);
     note(48, true);
@@ -281,17 +269,17 @@ uint64_t RenderRestsAndReturns(float& peak)
     set("VST3_CtrlModWheel", 0.0f);
     render(20);
     set("Func1_Enable", 0.0f);
-    playing = true;
+    transport.playing = true;
     render(80);
     note(64, true);
     render(70);
-    position = 1.0f;
+    transport.position = 1.0f;
     render(40);
-    tempo = 97.0f;
+    transport.tempo = 97.0f;
     set("Func1_Enable", 1.0f);
     render(60);
     note(64, false);
-    playing = false;
+    transport.playing = false;
     render(300);
     return hash;
 }
