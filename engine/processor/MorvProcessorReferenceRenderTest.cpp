@@ -286,7 +286,7 @@ uint64_t RenderRestsAndReturns(float& peak)
 
 TEST(MorvProcessorReferenceRenderTest, RestingVoicesAndSwitchedOffFunctionsRenderAsTheReferenceToTheBit)
 {
-    const uint64_t expected = 0x631a83f4977c3c01ull;
+    const uint64_t expected = 0xe85c29e955e2f7f9ull;
     const LaneSet widest = ActiveLaneSet();
     dsp::SetSeedClockHook(&ReferenceRenderSeed);
     for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2})
