@@ -17,8 +17,8 @@ using testing::EffectRig;
 using testing::Impulse;
 using testing::ScopedFlushDenormals;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // Wide-open filters, the given time, feedback and wet.
 void OpenDelay(Delay& delay, float timeMs, float feedback, float wet)
@@ -297,10 +297,7 @@ TEST(DelayTest, HeldSilenceIsTheSameBlockAgain)
                 }
                 ProcessSubModule(resting, restingRig.context);
                 ProcessSubModule(busy, busyRig.context);
-                for (uint32_t c = 0; c < 2; ++c)
-                    for (uint32_t i = 0; i < kBlock; ++i)
-                        ASSERT_EQ(restingRig.Output(c)[i], busyRig.Output(c)[i])
-                            << "channel " << c << " sample " << i;
+                ASSERT_TRUE(SameOutputs(restingRig, busyRig, 2, kBlock));
             }
         };
         run(50, false);

@@ -9,8 +9,10 @@
 #include "engine/fx/common/EffectTestRig.h"
 #include "engine/fx/reverb/FastTrig.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using testing::EffectRig;
 using testing::Rms;
@@ -81,10 +83,7 @@ TEST(DattorroCoreTest, HeldSilenceIsTheSameBlockAgain)
             }
             ProcessSubModule(resting, restingRig.context);
             ProcessSubModule(busy, busyRig.context);
-            for (uint32_t c = 0; c < 2; ++c)
-                for (uint32_t i = 0; i < kDattorroBlock; ++i)
-                    ASSERT_EQ(restingRig.Output(c)[i], busyRig.Output(c)[i])
-                        << "channel " << c << " sample " << i;
+            ASSERT_TRUE(SameOutputs(restingRig, busyRig, 2, kDattorroBlock));
         }
     };
     run(20, false);
@@ -187,7 +186,8 @@ TEST(DattorroCoreTest, SettingsThatMustNotChangeTheSound)
         {"interpolation type", DattorroCore::kInterpType, 1.0f, true},
     };
     const auto in = UniformNoise(8192, 0.5f, kNoiseSeed);
-    auto render = [&](const Case* c) {
+    auto render = [&](const Case* c)
+    {
         DattorroCore core;
         core.SetParameterValue(DattorroCore::kExcursion, 0.0f);
         if (c != nullptr)
@@ -212,7 +212,8 @@ TEST(DattorroCoreTest, BlockSizeDoesNotChangeTheSound)
     // read the output taps after each block, blocks as long as the lines
     // cannot; both only once every line was written through.
     const auto in = UniformNoise(3 * 16384, 0.5f, kNoiseSeed);
-    auto render = [&](uint32_t block) {
+    auto render = [&](uint32_t block)
+    {
         DattorroCore core;
         core.SetParameterValue(DattorroCore::kExcursion, 0.0f);
         core.SetSampleRate(48000.0f, block);
