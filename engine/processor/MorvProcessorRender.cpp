@@ -146,6 +146,26 @@ void RunVCA(dsp::VCA& vca, const dsp::ProcessContext& block, float* in, float* l
     dsp::ProcessSubModule(vca, context);
 }
 
+// The two output VCAs over a block. Voices in the middle feed both sides the
+// same samples: the right one then writes what the left one does, and takes
+// the left one's block rather than shaping the same samples again. Audio
+// thread.
+void RunVCAPair(dsp::VCA& left, dsp::VCA& right, const dsp::ProcessContext& block, float* inL, float* inR,
+                std::array<float, 2>& levels, float* outL, float* outR)
+{
+    const uint32_t frames = block.frameCount & ~3u;
+    const bool alike = std::memcmp(inL, inR, frames * sizeof(float)) == 0 &&
+                       std::memcmp(&levels[0], &levels[1], sizeof(float)) == 0 && right.RespondsAs(left);
+    RunVCA(left, block, inL, &levels[0], outL);
+    if (!alike)
+    {
+        RunVCA(right, block, inR, &levels[1], outR);
+        return;
+    }
+    std::memcpy(outR, outL, frames * sizeof(float));
+    right.FollowBlockOf(left);
+}
+
 } // namespace
 
 template <typename Cloner, typename Wiring>
@@ -404,8 +424,7 @@ void MorvProcessor::MixStereoSpread(const dsp::ProcessContext& block, bool copyB
                 mixR[i] += amp[i] * right[i];
             }
         }
-        RunVCA(VCALeft(), block, mixL, &modulations.volumeModulation[0], w1);
-        RunVCA(VCARight(), block, mixR, &modulations.volumeModulation[1], w2);
+        RunVCAPair(VCALeft(), VCARight(), block, mixL, mixR, modulations.volumeModulation, w1, w2);
         std::memcpy(w0, w1, frames * sizeof(float));
         ApplySpreadWidth(w1, w2, frames);
         if (!crossfadeActive)
@@ -506,8 +525,7 @@ void MorvProcessor::MixPanned(const dsp::ProcessContext& block, float spreadModu
         }
     }
     ModulationManager& modulations = Modulations();
-    RunVCA(VCALeft(), block, mixL, &modulations.volumeModulation[0], outL);
-    RunVCA(VCARight(), block, mixR, &modulations.volumeModulation[1], outR);
+    RunVCAPair(VCALeft(), VCARight(), block, mixL, mixR, modulations.volumeModulation, outL, outR);
     panSpreadSmoother.SetTarget(std::clamp(OwnNormalized(kSpreadGlobalAmountId) + spreadModulation, 0.0f, 1.0f));
     panSpreadSmoother.Next();
 }
