@@ -1,4 +1,4 @@
-// Cost of the oscillator batch at 48 kHz (oversampled twice): thirty-two
+// Cost of the oscillator batch at 48 kHz (oversampled twice): one to thirty-two
 // free-running oscillator pairs, as sixteen spread voices run them, pitched
 // over four octaves. "frame" is the time of one frame of one pair.
 
@@ -18,7 +18,7 @@ namespace
 using namespace Brenvik;
 
 constexpr uint32_t kBlock = 48;
-constexpr uint32_t kPairs = 32;
+constexpr uint32_t kMaxPairs = 32;
 
 struct PairBuffers
 {
@@ -55,9 +55,10 @@ void BM_OscBatch(benchmark::State& state)
         return;
     }
     const bool saws = state.range(0) == 0;
+    const auto pairs = static_cast<uint32_t>(state.range(2));
     std::vector<std::unique_ptr<Processor::MorvOsc>> oscs;
     std::vector<std::unique_ptr<PairBuffers>> buffers;
-    for (uint32_t p = 0; p < kPairs; ++p)
+    for (uint32_t p = 0; p < pairs; ++p)
     {
         oscs.push_back(std::make_unique<Processor::MorvOsc>(""));
         Processor::MorvOsc& osc = *oscs.back();
@@ -82,7 +83,7 @@ void BM_OscBatch(benchmark::State& state)
     Processor::OscBatch batch;
     for (auto _ : state)
     {
-        for (uint32_t p = 0; p < kPairs; ++p)
+        for (uint32_t p = 0; p < pairs; ++p)
         {
             oscs[p]->DeferTo(&batch);
             dsp::ProcessSubModule(*oscs[p], buffers[p]->context);
@@ -91,11 +92,13 @@ void BM_OscBatch(benchmark::State& state)
         benchmark::DoNotOptimize(buffers[0]->outputs[0].data());
     }
     state.counters["frame"] =
-        benchmark::Counter(static_cast<double>(kBlock * kPairs),
+        benchmark::Counter(static_cast<double>(kBlock * pairs),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     Processor::SelectLaneSet(Processor::LaneSetAvailable(Processor::LaneSet::Avx2) ? Processor::LaneSet::Avx2
                                                                                      : Processor::LaneSet::Sse2);
 }
-BENCHMARK(BM_OscBatch)->ArgNames({"shapes", "avx2"})->ArgsProduct({{0, 1}, {0, 1}});
+BENCHMARK(BM_OscBatch)
+    ->ArgNames({"shapes", "avx2", "pairs"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 2, 4, 8, 16, kMaxPairs}});
 
 } // namespace

@@ -167,7 +167,7 @@ void BM_FilterBatch(benchmark::State& state)
         filter.SetParameter(Processor::Filter::Freq, 0.5f + 0.01f * static_cast<float>(f));
         filter.SetParameter(Processor::Filter::Res, 0.6f);
         filter.SetParameter(Processor::Filter::FourPoleMode, state.range(1) != 0 ? 1.0f : 0.0f);
-        filter.SetSampleRate(48000.0f, kBlock);
+        filter.SetSampleRate(static_cast<float>(state.range(3)), kBlock);
         buffers.push_back(
             std::make_unique<Buffers>(Processor::Filter::kInputCount, Processor::Filter::kOutputCount));
         for (float& sample : buffers.back()->inputStore[0])
@@ -191,7 +191,7 @@ void BM_FilterBatch(benchmark::State& state)
                                                                                      : Processor::LaneSet::Sse2);
 }
 BENCHMARK(BM_FilterBatch)
-    ->ArgNames({"filters", "fourPole", "avx2"})
-    ->ArgsProduct({{8, 32}, {0, 1}, {0, 1}});
+    ->ArgNames({"filters", "fourPole", "avx2", "rate"})
+    ->ArgsProduct({{1, 2, 4, 8, 16, 32}, {0, 1}, {0, 1}, {48000, 96000}});
 
 } // namespace

@@ -24,6 +24,13 @@ public:
     // moves on as ProcessBlock would without writing them and answers true;
     // otherwise changes nothing.
     bool SkipSettledBlock(uint32_t count);
+    // Whether a block would find the smoother settled after SetTarget(value):
+    // the target unchanged and every value the target. Changes nothing.
+    bool SettledOn(float value) const
+    {
+        return static_cast<double>(value) == rampValue && current == target && rampValue == target &&
+               (!RampRunning() || interpIncrement == 0.0);
+    }
 
     uint32_t interpSteps = 1;
     double inverseInterpSteps = 1.0;

@@ -472,6 +472,25 @@ bool ADSR::Process(const ProcessContext& context)
     return true;
 }
 
+bool ADSR::Holding(const ProcessContext& context)
+{
+    if (anyParamChanged || controlRate || (stage != Idle && stage != Sustain) ||
+        !sustainSmoother.SettledOn(params[kSustain].GetModulatedValue(context, kSustain)))
+        return false;
+    if (stage == Idle)
+        return level == 0.0f && progress == 0.0f;
+    // What the settled sustain's block writes (Process).
+    const float held = static_cast<float>(sustainSmoother.target);
+    return segmentLevel == held && level == Clamp01(held);
+}
+
+void ADSR::SkipHeldBlock(uint32_t frames)
+{
+    constantOutput = stage == Sustain;
+    // The ramp's tick count moves on as the smoother's block would move it.
+    sustainSmoother.SkipSettledBlock(frames);
+}
+
 void ADSR::WriteStateOutputs()
 {
     // Display values: written as real values, without raising changed flags.

@@ -78,6 +78,20 @@ public:
     // The increments from the unmodulated times.
     void UpdateTimeIncrements();
 
+    // Audio thread. Whether this block would hold the envelope where it is
+    // and write one value throughout (HeldLevel), changing nothing that a
+    // later block reads: idle at level 0, or in a sustain on its settled
+    // level, nothing written since the last block, a value per sample (not
+    // control rate), and the sustain smoother settled on the block's
+    // sustain. The increments its PrepareProcess would compute are taken
+    // anew by the next one. Changes nothing.
+    bool Holding(const ProcessContext& context);
+    // The value a holding block writes.
+    float HeldLevel() const { return stage == Sustain ? level : 0.0f; }
+    // Audio thread. Stands for a holding block's PrepareProcess and Process,
+    // its output aside.
+    void SkipHeldBlock(uint32_t frames);
+
     int32_t stage = Idle;
     float progress = 0.0f;
     float level = 0.0f;

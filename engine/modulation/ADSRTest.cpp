@@ -19,6 +19,19 @@ namespace
 using Brenvik::dsp::testing::kBlock;
 using Brenvik::dsp::testing::kRate;
 
+// A block of frames for one output, with the envelope's seven inputs when
+// given.
+ProcessContext EnvelopeContext(float** inputs, float** outputs, uint32_t frames)
+{
+    ProcessContext context;
+    context.inputs = inputs;
+    context.inputCount = inputs != nullptr ? 7 : 0;
+    context.outputs = outputs;
+    context.outputCount = 1;
+    context.frameCount = frames;
+    return context;
+}
+
 // Renders whole blocks through the owner's block protocol.
 class EnvelopeRig
 {
@@ -34,11 +47,7 @@ public:
         for (uint32_t b = 0; b < blocks; ++b)
         {
             float* outputs[1] = {buffer.data()};
-            ProcessContext context;
-            context.outputs = outputs;
-            context.outputCount = 1;
-            context.frameCount = blockSize;
-            EXPECT_TRUE(ProcessSubModule(adsr, context));
+            EXPECT_TRUE(ProcessSubModule(adsr, EnvelopeContext(nullptr, outputs, blockSize)));
             const uint32_t written = adsr.controlRate ? 1 : blockSize;
             rendered.insert(rendered.end(), buffer.begin(), buffer.begin() + written);
         }
@@ -336,6 +345,86 @@ TEST(ADSRTest, SustainChangesGlideWithoutSteps)
     EXPECT_NEAR(out.back(), 1.0f, 1e-4f);
 }
 
+// Whenever a block finds the envelope holding, the full block would have
+// written the held level throughout and left the envelope as the skipped
+// block does: through a note's sustain, its release, a sustain modulation
+// that comes, moves and goes, edits, a reset and control-rate blocks.
+TEST(ADSRTest, HeldBlocksLeaveTheEnvelopeAsFullBlocksWould)
+{
+    ADSR adsr("");
+    SetStraightShape(adsr);
+    adsr.SetSampleRate(kRate, kBlock);
+    std::vector<float> sustain(1 + kBlock, 0.0f);
+    std::vector<float> out(kBlock);
+    std::vector<float> full(kBlock);
+    float* inputs[7] = {};
+    inputs[ADSR::kSustain] = sustain.data() + 1;
+    uint32_t holds = 0;
+    uint32_t blocks = 0;
+    const auto run = [&](uint32_t count)
+    {
+        for (uint32_t b = 0; b < count; ++b, ++blocks)
+        {
+            float* outputs[1] = {out.data()};
+            ProcessContext context = EnvelopeContext(inputs, outputs, kBlock);
+            if (!adsr.Holding(context))
+            {
+                ASSERT_TRUE(ProcessSubModule(adsr, context));
+                continue;
+            }
+            ++holds;
+            ADSR reference = adsr;
+            // Whatever the last block left there.
+            std::fill(full.begin(), full.end(), -1.0f);
+            float* fullOutputs[1] = {full.data()};
+            context.outputs = fullOutputs;
+            ASSERT_TRUE(ProcessSubModule(reference, context));
+            adsr.SkipHeldBlock(kBlock);
+            for (const float x : full)
+                ASSERT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(adsr.HeldLevel()))
+                    << "block " << blocks;
+            EXPECT_EQ(reference.stage, adsr.stage) << "block " << blocks;
+            EXPECT_EQ(reference.level, adsr.level) << "block " << blocks;
+            EXPECT_EQ(reference.progress, adsr.progress) << "block " << blocks;
+            EXPECT_EQ(reference.segmentLevel, adsr.segmentLevel) << "block " << blocks;
+            EXPECT_EQ(reference.constantOutput, adsr.constantOutput) << "block " << blocks;
+            const SmootherInterpLPF& a = adsr.sustainSmoother;
+            const SmootherInterpLPF& r = reference.sustainSmoother;
+            EXPECT_TRUE(a.target == r.target && a.current == r.current && a.rampValue == r.rampValue &&
+                        a.interpCounter == r.interpCounter && a.interpIncrement == r.interpIncrement &&
+                        a.snapThreshold == r.snapThreshold)
+                << "block " << blocks;
+            for (const uint32_t p : {ADSR::kOutState, ADSR::kOutStatePhase})
+                EXPECT_EQ(reference.params[p].PeekValue(), adsr.params[p].PeekValue()) << "block " << blocks;
+        }
+    };
+    run(5);
+    adsr.SetParameter(ADSR::kGateIn, 1.0f);
+    run(150);
+    sustain[0] = 1.23456f;
+    sustain[1] = 0.2f;
+    run(60);
+    adsr.SetParameter(ADSR::kGateIn, 0.0f);
+    run(120);
+    sustain[1] = 0.25f;
+    run(60);
+    sustain[0] = 0.0f;
+    run(60);
+    adsr.SetParameterValue(ADSR::kSustain, 0.8f);
+    run(60);
+    adsr.Reset(false);
+    run(10);
+    // A control-rate block writes one value only: it never holds.
+    adsr.SetParameter(ADSR::kControlRate, 1.0f);
+    const uint32_t before = holds;
+    run(20);
+    EXPECT_EQ(holds, before);
+    // Holds were found in the sustain, after the release, after each move of
+    // the sustain and after the edit and the reset.
+    EXPECT_GT(holds, 150u);
+    EXPECT_LT(holds, blocks - 80u);
+}
+
 TEST(ADSRTest, ModulationInputsActOncePerBlockOnTheirParameters)
 {
     ADSR adsr("");
@@ -350,12 +439,7 @@ TEST(ADSRTest, ModulationInputsActOncePerBlockOnTheirParameters)
     float* inputs[7] = {nullptr, nullptr, nullptr, nullptr, modulation.data() + 1, nullptr, nullptr};
     std::vector<float> buffer(kBlock);
     float* outputs[1] = {buffer.data()};
-    ProcessContext context;
-    context.inputs = inputs;
-    context.inputCount = 7;
-    context.outputs = outputs;
-    context.outputCount = 1;
-    context.frameCount = kBlock;
+    ProcessContext context = EnvelopeContext(inputs, outputs, kBlock);
     for (int b = 0; b < 150; ++b)
         ASSERT_TRUE(ProcessSubModule(adsr, context));
     EXPECT_NEAR(buffer.back(), 0.5f, 1e-4f);
@@ -386,12 +470,7 @@ TEST(ADSRTest, KeptSegmentTimesFollowWritesModulationAndRateChanges)
     float* inputs[7] = {nullptr, nullptr, decayModulation.data() + 1, nullptr, nullptr, nullptr, nullptr};
     std::vector<float> buffer(kBlock);
     float* outputs[1] = {buffer.data()};
-    ProcessContext context;
-    context.inputs = inputs;
-    context.inputCount = 7;
-    context.outputs = outputs;
-    context.outputCount = 1;
-    context.frameCount = kBlock;
+    ProcessContext context = EnvelopeContext(inputs, outputs, kBlock);
 
     struct Step
     {
@@ -467,10 +546,7 @@ TEST(ADSRTest, RefusesBlocksLargerThanItsBuffers)
     ADSR adsr("");
     std::vector<float> buffer(64);
     float* outputs[1] = {buffer.data()};
-    ProcessContext context;
-    context.outputs = outputs;
-    context.outputCount = 1;
-    context.frameCount = 64;
+    ProcessContext context = EnvelopeContext(nullptr, outputs, 64);
     EXPECT_FALSE(ProcessSubModule(adsr, context)); // never prepared
     adsr.SetSampleRate(kRate, 32);
     EXPECT_FALSE(ProcessSubModule(adsr, context));

@@ -45,6 +45,23 @@ float GainTarget(dsp::ModuleParam& volume, const dsp::ProcessContext& context, u
     return std::clamp(volume.GetNormalizedValue() + offset, 0.0f, 1.0f);
 }
 
+// Whether any input modulates the envelopes in this block.
+bool Modulated(const dsp::ProcessContext& context)
+{
+    for (uint32_t input = 0; input < context.inputCount; ++input)
+    {
+        if (context.ActiveInput(input) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+// Whether the smoother holds its target and value would not move it.
+bool SettledOn(const dsp::SmootherLPF& gain, float value)
+{
+    return gain.current == gain.target && static_cast<double>(value) == gain.target;
+}
+
 // Scales an envelope by its volume smoother, clamping it to 0..1 first. A
 // settled smoother gives the same constant as stepping it would; an envelope
 // that held one value (held) then gives one product.
@@ -85,12 +102,14 @@ std::vector<dsp::ModuleParam> Envelopes::OwnParams()
 
 void Envelopes::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
 {
+    heldFrames = 0;
     PrepareGain(env1Gain, sampleRate);
     PrepareGain(env2Gain, sampleRate);
 }
 
 void Envelopes::OnReset(bool /*hard*/)
 {
+    heldFrames = 0;
     env1Gain.SetValue(extraParams[kEnv1Volume - kChildParameterCount].GetValue());
     env2Gain.SetValue(0.5f);
 }
@@ -106,6 +125,17 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
     float* out1 = OutputAt(context, 1);
     if (out0 == nullptr || out1 == nullptr)
         return false;
+    const uint32_t frames = context.frameCount;
+    if (HoldingAsBefore(context, out0, out1))
+    {
+        Child<0>().SkipHeldBlock(frames);
+        Child<1>().SkipHeldBlock(frames);
+        Child<0>().dirty = Child<1>().dirty = false;
+        if (float* out2 = OutputAt(context, 2))
+            out2[0] = Child<0>().HeldLevel();
+        return true;
+    }
+    heldFrames = 0;
 
     // Four consecutive context inputs per envelope reach its attack, decay,
     // sustain and release inputs; the curvature inputs stay unconnected.
@@ -125,12 +155,34 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
     own.outputCount = 1;
     own.inputs = env1Inputs;
     own.outputs = &context.outputs[0];
+    // An ended voice waiting for its next note, or a held note in its
+    // sustain: nothing to do but write the values its block would write.
+    if (frames > 0 && Holding(context, own))
+    {
+        Child<0>().SkipHeldBlock(frames);
+        Child<1>().SkipHeldBlock(frames);
+        Child<0>().dirty = Child<1>().dirty = false;
+        const float level0 = Child<0>().HeldLevel();
+        const float level1 = Child<1>().HeldLevel();
+        env2Level = level1;
+        if (float* out2 = OutputAt(context, 2))
+            out2[0] = level0;
+        // As ApplyGain scales a held level by a settled gain.
+        std::fill(out0, out0 + frames, static_cast<float>(env1Gain.current) * Clamp01(level0));
+        std::fill(out1, out1 + frames, Clamp01(level1) * static_cast<float>(env2Gain.current));
+        if (!Modulated(context))
+        {
+            heldFrames = frames;
+            heldOutput0 = out0;
+            heldOutput1 = out1;
+        }
+        return true;
+    }
     const bool first = dsp::ProcessSubModule(Child<0>(), own);
     own.inputs = env2Inputs;
     own.outputs = &context.outputs[1];
     const bool second = dsp::ProcessSubModule(Child<1>(), own);
 
-    const uint32_t frames = context.frameCount;
     if (frames > 0)
     {
         env2Level = out1[0];
@@ -143,6 +195,25 @@ bool Envelopes::Process(const dsp::ProcessContext& context)
     ApplyGain(env1Gain, out0, frames, Child<0>().constantOutput);
     ApplyGain(env2Gain, out1, frames, Child<1>().constantOutput);
     return first && second;
+}
+
+bool Envelopes::HoldingAsBefore(const dsp::ProcessContext& context, const float* out0, const float* out1)
+{
+    return heldFrames != 0 && context.frameCount == heldFrames && out0 == heldOutput0 &&
+           out1 == heldOutput1 && !anyParamChanged && !Child<0>().anyParamChanged &&
+           !Child<1>().anyParamChanged && !Modulated(context);
+}
+
+bool Envelopes::Holding(const dsp::ProcessContext& context, const dsp::ProcessContext& own)
+{
+    if (anyParamChanged ||
+        !SettledOn(env1Gain, GainTarget(extraParams[kEnv1Volume - kChildParameterCount], context, 1)) ||
+        !SettledOn(env2Gain, GainTarget(extraParams[kEnv2Volume - kChildParameterCount], context, 0)) ||
+        !Child<0>().Holding(own))
+        return false;
+    dsp::ProcessContext second = own;
+    second.inputs = env2Inputs;
+    return Child<1>().Holding(second);
 }
 
 } // namespace Brenvik::Processor

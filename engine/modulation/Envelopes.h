@@ -45,8 +45,22 @@ public:
     // Envelope 2's first raw value of the last block.
     float env2Level = 0.0f;
 
+    // The last block held (Holding) with no input modulating: its frame
+    // count (0 when it did not) and the outputs it wrote its values into.
+    uint32_t heldFrames = 0;
+    const float* heldOutput0 = nullptr;
+    const float* heldOutput1 = nullptr;
+
 private:
     static std::vector<dsp::ModuleParam> OwnParams();
+    // Audio thread. Both envelopes hold (ADSR::Holding) and both gains have
+    // settled on this block's targets: the block would write one value per
+    // output. own is the envelopes' context, its inputs Env1's.
+    bool Holding(const dsp::ProcessContext& context, const dsp::ProcessContext& own);
+    // Audio thread. The block is another of the hold the last block took,
+    // unmodulated and with nothing written since: it would write the same
+    // values into the same outputs.
+    bool HoldingAsBefore(const dsp::ProcessContext& context, const float* out0, const float* out1);
 };
 
 } // namespace Brenvik::Processor

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include <cmath>
 #include <set>
@@ -339,6 +340,72 @@ TEST(EnvelopesTest, ResetReturnsThePairToRest)
     EXPECT_EQ(pair.Child<1>().level, 0.0f);
     EXPECT_DOUBLE_EQ(pair.env1Gain.current, 0.3f);
     EXPECT_DOUBLE_EQ(pair.env2Gain.current, 0.5);
+}
+
+// A voice that has ended waits without work, but what reaches it while it
+// waits (modulation of a sustain and a volume, an edit) is where it would
+// be: its next note plays as that of a voice that had them all along.
+TEST(EnvelopesTest, WaitingVoiceTakesWhatReachesItAsOneThatHadItAlong)
+{
+    struct Voice
+    {
+        Voice()
+        {
+            SetShape(pair);
+            pair.SetSampleRate(kRate, kBlock);
+            for (uint32_t i = 0; i < 10; ++i)
+                rig.inputs[i] = modulation[i].Buffer();
+        }
+        // In place: the rig holds the buffers.
+        void Modulate(uint32_t input, float value)
+        {
+            std::fill(modulation[input].data.begin(), modulation[input].data.end(), value);
+            modulation[input].data[0] = 1.23456f;
+        }
+        void Edit() { pair.SetParameter(Envelopes::kEnv2Volume, 0.8f); }
+        Envelopes pair;
+        PairRig rig;
+        std::array<Modulation, 10> modulation{Modulation(0.0f, false), Modulation(0.0f, false),
+                                              Modulation(0.0f, false), Modulation(0.0f, false),
+                                              Modulation(0.0f, false), Modulation(0.0f, false),
+                                              Modulation(0.0f, false), Modulation(0.0f, false),
+                                              Modulation(0.0f, false), Modulation(0.0f, false)};
+    };
+    Voice waited;
+    Voice along;
+    // Envelope 1's volume (input 1), then envelope 2's sustain (input 8).
+    along.Modulate(1, 0.4f);
+    along.Modulate(8, 0.3f);
+    along.Edit();
+    ASSERT_TRUE(along.rig.Run(along.pair, 500));
+    ASSERT_TRUE(waited.rig.Run(waited.pair, 100));
+    waited.Modulate(1, 0.4f);
+    ASSERT_TRUE(waited.rig.Run(waited.pair, 100));
+    EXPECT_EQ(waited.pair.env1Gain.current, 0.2f) << "volume modulated";
+    waited.Modulate(8, 0.3f);
+    ASSERT_TRUE(waited.rig.Run(waited.pair, 150));
+    EXPECT_EQ(waited.pair.Child<1>().sustainSmoother.current, 0.8f) << "sustain modulated";
+    waited.Edit();
+    ASSERT_TRUE(waited.rig.Run(waited.pair, 150));
+    for (Voice* voice : {&waited, &along})
+    {
+        // Long since settled, as they would be without rests.
+        EXPECT_EQ(voice->pair.Child<1>().sustainSmoother.current, 0.8f);
+        EXPECT_EQ(voice->pair.env2Gain.current, 0.8f);
+        EXPECT_EQ(voice->pair.env1Gain.current, 0.2f);
+        voice->pair.SetParameter(10, 1.0f);
+        voice->pair.SetParameter(28, 1.0f);
+    }
+    for (int block = 0; block < 40; ++block)
+    {
+        ASSERT_TRUE(waited.rig.Run(waited.pair));
+        ASSERT_TRUE(along.rig.Run(along.pair));
+        for (int k = 0; k < 2; ++k)
+            for (uint32_t i = 0; i < kBlock; ++i)
+                ASSERT_EQ(waited.rig.buffers[k][i], along.rig.buffers[k][i])
+                    << "output " << k << " block " << block;
+        EXPECT_EQ(waited.pair.env2Level, along.pair.env2Level) << block;
+    }
 }
 
 TEST(EnvelopesTest, RefusesContextsWithoutItsTwoEnvelopeOutputs)

@@ -186,11 +186,7 @@ void IGenerator::UpdateRate()
 
 bool IGenerator::PrepareProcess(const ProcessContext& context)
 {
-    if (context.tempo != tempo)
-    {
-        tempo = context.tempo;
-        beatsPerSample = tempo * minutesPerSample;
-    }
+    FollowTempo(context);
     if (!anyParamChanged)
         return true;
 
@@ -309,18 +305,9 @@ void IGenerator::InitialisePhases(double b0, double k, double r, bool transportC
     restartPending = false;
 }
 
-bool IGenerator::Process(const ProcessContext& context)
+double IGenerator::BeginSteps(const ProcessContext& context, uint32_t n, uint32_t steps, double r,
+                              bool& transportChanged)
 {
-    const uint32_t n = context.frameCount;
-    if (n == 0)
-        return true;
-    // A block longer than the buffers were sized for, or a generator without
-    // a sample rate, is skipped.
-    if (rateBuffer == nullptr || n > maxBlockSize || !(sampleRate > 0.0f))
-        return false;
-
-    const uint32_t steps = controlRate ? 1u : n;
-    const double r = static_cast<double>(n) / steps;
     // The block's frames read as no trigger; past the span they already are.
     const uint32_t cleared = std::min(triggerSpan, n);
     // At control rate one step: a store, not a call to fill memory.
@@ -332,7 +319,7 @@ bool IGenerator::Process(const ProcessContext& context)
         triggerSpan = steps;
 
     const bool playing = context.playing != 0;
-    bool transportChanged = false;
+    transportChanged = false;
     bool started = false;
     if (playing != lastPlaying)
     {
@@ -367,7 +354,88 @@ bool IGenerator::Process(const ProcessContext& context)
         beatPosition = pos - r * beatsPerSample;
     }
 
-    const double b0 = playing ? pos : beatPosition + r * beatsPerSample;
+    return playing ? pos : beatPosition + r * beatsPerSample;
+}
+
+void IGenerator::StepUnsynced(uint32_t i, double incBase)
+{
+    if (mode == kOneShot && oneShotDone)
+    {
+        phaseBuffer[i] = ClampPhase(freePhase);
+        cycleBuffer[i] = 0.0f;
+        return;
+    }
+    double inc = prevStepRate * incBase / sampleRate;
+    if (swingOn)
+    {
+        const double h = Frac(cycleCounter * 0.5);
+        inc /= 2.0 * h < 1.0 ? 2.0 * swingAmount : 2.0 - 2.0 * swingAmount;
+    }
+    const double x = oneMinusPhaseInit + freePhase;
+    if (InDifferentCycles(x, x + inc))
+    {
+        triggerBuffer[i] = 1.0f;
+        cycleCounter += 1.0f;
+        if (cycleCounter > 0.0f)
+            oneShotDone = true;
+    }
+    if (mode == kOneShot && oneShotDone)
+    {
+        freePhase = Frac(phaseInitD + kAlmostOneCycle);
+        triggerBuffer[i] = 0.0f;
+    }
+    else
+    {
+        freePhase = Frac(freePhase + inc + 1.0);
+    }
+    phaseBuffer[i] = ClampPhase(freePhase);
+    cycleBuffer[i] = cycleCounter;
+    prevStepRate = rateBuffer[i];
+}
+
+IGenerator::StepsTaken IGenerator::TakeStepsWithoutRender(const ProcessContext& context, uint32_t blocks)
+{
+    StepsTaken taken;
+    const uint32_t n = context.frameCount;
+    if (n == 0 || rateBuffer == nullptr || n > maxBlockSize || !(sampleRate > 0.0f) || synced ||
+        !controlRate || restartPending || (context.playing != 0) != lastPlaying)
+        return taken;
+    FollowTempo(context);
+    const double r = static_cast<double>(n);
+    const double incBase = r * KeyTrackingRatio();
+    for (uint32_t b = 0; b < blocks; ++b)
+    {
+        bool transportChanged = false;
+        const double b0 = BeginSteps(context, n, 1, r, transportChanged);
+        StepUnsynced(0, incBase);
+        const uint32_t i = 0;
+        beatPosition = b0 + i * beatsPerSample;
+        taken.ended = mode == kOneShot && oneShotDone;
+        taken.phase = phaseBuffer[0];
+        if (!taken.ended)
+        {
+            taken.anyRunning = true;
+            taken.runningPhase = taken.phase;
+        }
+        taken.lastTriggered = triggerBuffer[0] > 0.5f;
+    }
+    return taken;
+}
+
+bool IGenerator::Process(const ProcessContext& context)
+{
+    const uint32_t n = context.frameCount;
+    if (n == 0)
+        return true;
+    // A block longer than the buffers were sized for, or a generator without
+    // a sample rate, is skipped.
+    if (rateBuffer == nullptr || n > maxBlockSize || !(sampleRate > 0.0f))
+        return false;
+
+    const uint32_t steps = controlRate ? 1u : n;
+    const double r = static_cast<double>(n) / steps;
+    bool transportChanged = false;
+    const double b0 = BeginSteps(context, n, steps, r, transportChanged);
     const double k = KeyTrackingRatio();
 
     if (restartPending)
@@ -381,12 +449,16 @@ bool IGenerator::Process(const ProcessContext& context)
         position = b0 + i * beatsPerSample;
         const double rate = rateBuffer[i];
 
-        if (mode == kOneShot && oneShotDone)
+        if (!synced)
         {
-            phaseBuffer[i] = ClampPhase(synced ? syncPhase : freePhase);
+            StepUnsynced(i, incBase);
+        }
+        else if (mode == kOneShot && oneShotDone)
+        {
+            phaseBuffer[i] = ClampPhase(syncPhase);
             cycleBuffer[i] = 0.0f;
         }
-        else if (mode == kOneShot && synced)
+        else if (mode == kOneShot)
         {
             const double inc = incBase / (4.0 * rate) * beatsPerSample;
             const double x = syncPhase - phaseInitD + 1.0;
@@ -413,35 +485,6 @@ bool IGenerator::Process(const ProcessContext& context)
                 cycleBuffer[i] = cycleCounter;
             }
             phaseBuffer[i] = ClampPhase(syncPhase);
-        }
-        else if (!synced)
-        {
-            double inc = prevStepRate * incBase / sampleRate;
-            if (swingOn)
-            {
-                const double h = Frac(cycleCounter * 0.5);
-                inc /= 2.0 * h < 1.0 ? 2.0 * swingAmount : 2.0 - 2.0 * swingAmount;
-            }
-            const double x = oneMinusPhaseInit + freePhase;
-            if (InDifferentCycles(x, x + inc))
-            {
-                triggerBuffer[i] = 1.0f;
-                cycleCounter += 1.0f;
-                if (cycleCounter > 0.0f)
-                    oneShotDone = true;
-            }
-            if (mode == kOneShot && oneShotDone)
-            {
-                freePhase = Frac(phaseInitD + kAlmostOneCycle);
-                triggerBuffer[i] = 0.0f;
-            }
-            else
-            {
-                freePhase = Frac(freePhase + inc + 1.0);
-            }
-            phaseBuffer[i] = ClampPhase(freePhase);
-            cycleBuffer[i] = cycleCounter;
-            prevStepRate = rateBuffer[i];
         }
         else
         {

@@ -86,8 +86,27 @@ public:
     // frameCount is the number of steps. Audio thread.
     virtual void Render(const ProcessContext& context) = 0;
     virtual void UpdateRate();
+    // What blocks taken without Render left for it: the phase of the last
+    // one, and of the last one after which the one-shot was still running.
+    struct StepsTaken
+    {
+        float phase = 0.0f;
+        float runningPhase = 0.0f;
+        bool anyRunning = false;
+        bool ended = false;
+        bool lastTriggered = false;
+    };
+    // Audio thread. blocks blocks alike (context), of a generator that is not
+    // synced, steps once per block, has no restart pending and sees the
+    // transport as its last block did: everything Process does for each but
+    // Render, with the tempo taken as PrepareProcess takes it when nothing
+    // was written. Takes none, changing nothing, for any other generator.
+    StepsTaken TakeStepsWithoutRender(const ProcessContext& context, uint32_t blocks);
     // Inlined into Process, its one caller. Audio thread.
     [[gnu::always_inline]] inline void FillRateBuffer(const ProcessContext& context);
+
+    // The rate factor of key tracking (1 with it off). Audio thread.
+    double KeyTrackingRatio();
 
     // Each base entry x gives x * 1.5, x and x * 2/3, longest first.
     static std::vector<float> BuildAllRates(const std::vector<float>& base);
@@ -146,11 +165,32 @@ public:
     int32_t rateInputMode = kNoRateInput;
     uint32_t rateInputIndex = 0;
 
+protected:
+    // The tempo of the context, and the beats per sample from it. Inlined
+    // into its callers. Audio thread.
+    void FollowTempo(const ProcessContext& context)
+    {
+        if (context.tempo != tempo)
+        {
+            tempo = context.tempo;
+            beatsPerSample = tempo * minutesPerSample;
+        }
+    }
+    // The part of a block before its steps: clears the triggers, follows the
+    // transport and the song position and fills the rate buffer. Returns the
+    // musical position of the first step; transportChanged tells whether the
+    // transport started or stopped in this block. n > 0 frames in steps
+    // steps of r frames each. Inlined into its callers. Audio thread.
+    [[gnu::always_inline]] inline double BeginSteps(const ProcessContext& context, uint32_t n, uint32_t steps,
+                                                    double r, bool& transportChanged);
+    // Step i of a generator that is not synced: one-shot, loop or free
+    // running on its own rate. Inlined into its callers. Audio thread.
+    [[gnu::always_inline]] inline void StepUnsynced(uint32_t i, double incBase);
+
 private:
     void DeclareGeneratorParameters();
     // Index into syncRates of a "RateSynced" value, clamped to the list.
     float SyncedRate(float stepValue) const;
-    double KeyTrackingRatio();
     void InitialisePhases(double b0, double k, double r, bool transportChanged);
 };
 

@@ -111,6 +111,12 @@ template <typename Batch, typename Cloner, typename Wiring>
 void RunClonesBatched(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block,
                       std::span<const uint32_t> list)
 {
+    // Without voices there is nothing to collect.
+    if (list.empty())
+    {
+        RunClonesOf(cloner, wiring, block, list);
+        return;
+    }
     Batch batch;
     for (uint32_t v : list)
     {
@@ -138,6 +144,26 @@ void RunVCA(dsp::VCA& vca, const dsp::ProcessContext& block, float* in, float* l
     context.outputCount = 1;
     context.midiInput = context.midiOutput = nullptr;
     dsp::ProcessSubModule(vca, context);
+}
+
+// The two output VCAs over a block. Voices in the middle feed both sides the
+// same samples: the right one then writes what the left one does, and takes
+// the left one's block rather than shaping the same samples again. Audio
+// thread.
+void RunVCAPair(dsp::VCA& left, dsp::VCA& right, const dsp::ProcessContext& block, float* inL, float* inR,
+                std::array<float, 2>& levels, float* outL, float* outR)
+{
+    const uint32_t frames = block.frameCount & ~3u;
+    const bool alike = std::memcmp(inL, inR, frames * sizeof(float)) == 0 &&
+                       std::memcmp(&levels[0], &levels[1], sizeof(float)) == 0 && right.RespondsAs(left);
+    RunVCA(left, block, inL, &levels[0], outL);
+    if (!alike)
+    {
+        RunVCA(right, block, inR, &levels[1], outR);
+        return;
+    }
+    std::memcpy(outR, outL, frames * sizeof(float));
+    right.FollowBlockOf(left);
 }
 
 } // namespace
@@ -343,10 +369,17 @@ void MorvProcessor::RunEnvelopesAndModulations(const dsp::ProcessContext& block)
 // free-run and feed the modulations.
 std::span<const uint32_t> MorvProcessor::SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const
 {
+    // One bit per sounding voice: a look-up per enabled voice, not a search.
+    uint32_t sounding = 0;
+    for (uint32_t v : soundingVoices)
+    {
+        if (v < kVoiceCount)
+            sounding |= 1u << v;
+    }
     size_t renderedCount = 0;
     for (uint32_t v : enabledVoices)
     {
-        if (v < kVoiceCount && IsSounding(v))
+        if (v < kVoiceCount && (sounding & (1u << v)) != 0)
             rendered[renderedCount++] = v;
     }
     return {rendered.data(), renderedCount};
@@ -391,8 +424,7 @@ void MorvProcessor::MixStereoSpread(const dsp::ProcessContext& block, bool copyB
                 mixR[i] += amp[i] * right[i];
             }
         }
-        RunVCA(VCALeft(), block, mixL, &modulations.volumeModulation[0], w1);
-        RunVCA(VCARight(), block, mixR, &modulations.volumeModulation[1], w2);
+        RunVCAPair(VCALeft(), VCARight(), block, mixL, mixR, modulations.volumeModulation, w1, w2);
         std::memcpy(w0, w1, frames * sizeof(float));
         ApplySpreadWidth(w1, w2, frames);
         if (!crossfadeActive)
@@ -493,8 +525,7 @@ void MorvProcessor::MixPanned(const dsp::ProcessContext& block, float spreadModu
         }
     }
     ModulationManager& modulations = Modulations();
-    RunVCA(VCALeft(), block, mixL, &modulations.volumeModulation[0], outL);
-    RunVCA(VCARight(), block, mixR, &modulations.volumeModulation[1], outR);
+    RunVCAPair(VCALeft(), VCARight(), block, mixL, mixR, modulations.volumeModulation, outL, outR);
     panSpreadSmoother.SetTarget(std::clamp(OwnNormalized(kSpreadGlobalAmountId) + spreadModulation, 0.0f, 1.0f));
     panSpreadSmoother.Next();
 }
@@ -516,6 +547,17 @@ void MorvProcessor::RunEffectRack(const dsp::ProcessContext& block)
     dsp::ProcessSubModule(FX(), context);
 
     volumeSmoother.SetTarget(GainForDecibels(Own(kMasterVolumeId)));
+    // A settled volume gives every sample the same gain.
+    if (volumeSmoother.current == volumeSmoother.target)
+    {
+        const float gain = kOutputScale * static_cast<float>(volumeSmoother.current);
+        for (uint32_t i = 0; i < block.frameCount; ++i)
+        {
+            left[i] *= gain;
+            right[i] *= gain;
+        }
+        return;
+    }
     for (uint32_t i = 0; i < block.frameCount; ++i)
     {
         const float gain = kOutputScale * volumeSmoother.Next();
@@ -545,8 +587,12 @@ void MorvProcessor::UpdateGlides()
         if (v >= kVoiceCount)
             continue;
         dsp::SmootherSRL& glide = glideSmoothers[v];
-        glide.rampTime = t;
-        glide.UpdateCoefficients();
+        // The step follows from the time alone while the rate stays.
+        if (glide.rampTime != t)
+        {
+            glide.rampTime = t;
+            glide.UpdateCoefficients();
+        }
         if (!quantized && retune && voices[v].note != 0)
         {
             const VoiceSlot& slot = voices[v];

@@ -9,12 +9,20 @@
 namespace Brenvik::Processor
 {
 
+// The host's transport during a block.
+struct BlockTransport
+{
+    float tempo = 120.0f;
+    float position = 0.0f;
+    bool playing = false;
+};
+
 // Renders one block of frames into left and right (cleared first) as the
 // plug-in's bridge does: prepare, process, clear the change marks, then
 // forget the block's events.
 template <typename EngineProcessor, typename Events>
 void RenderProcessorBlock(EngineProcessor& processor, Events& events, std::vector<float>& left,
-                          std::vector<float>& right, uint32_t frames)
+                          std::vector<float>& right, uint32_t frames, const BlockTransport& transport = {})
 {
     left.assign(frames, 0.0f);
     right.assign(frames, 0.0f);
@@ -24,7 +32,9 @@ void RenderProcessorBlock(EngineProcessor& processor, Events& events, std::vecto
     context.outputCount = 2;
     context.frameCount = frames;
     context.midiInput = &events;
-    context.tempo = 120.0f;
+    context.tempo = transport.tempo;
+    context.position = transport.position;
+    context.playing = transport.playing ? 1 : 0;
     if (processor.PrepareProcess(context))
         processor.Process(context);
     processor.dirty = false;

@@ -568,25 +568,34 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
                                 ? context.inputs[PitchEnvelope]
                                 : nullptr;
 
-    if (batch != nullptr && !syncOn)
+    OscBatch::Block block;
+    block.osc = this;
+    block.envelope = envelope;
+    block.output1 = out1;
+    block.output2 = out2;
+    block.frames = frames;
+    block.widthMod1 = widthMod1;
+    block.widthMod2 = widthMod2;
+    block.levelMod1 = levelMod1;
+    block.levelMod2 = levelMod2;
+    // The noise has a state and generator words of its own: it runs apart
+    // from the oscillators, before them.
+    if (batch == nullptr || syncOn || !batch->Add(block))
     {
-        OscBatch::Block block;
-        block.osc = this;
-        block.envelope = envelope;
-        block.output1 = out1;
-        block.output2 = out2;
-        block.frames = frames;
-        block.widthMod1 = widthMod1;
-        block.widthMod2 = widthMod2;
-        block.levelMod1 = levelMod1;
-        block.levelMod2 = levelMod2;
-        if (batch->Add(block))
-        {
-            RenderBatchedNoise(outNoise, frames, noiseMod);
-            return true;
-        }
+        RenderBatchedNoise(outNoise, frames, noiseMod);
+        RenderOscillators(block);
+        return true;
     }
+    RenderBatchedNoise(outNoise, frames, noiseMod);
+    return true;
+}
 
+void MorvOsc::RenderOscillators(const OscBatch::Block& block)
+{
+    const uint32_t frames = block.frames;
+    const float* envelope = block.envelope;
+    float* out1 = block.output1;
+    float* out2 = block.output2;
     Shape s1 = shape1;
     Shape s2 = shape2;
     for (uint32_t i = 0; i < frames; ++i)
@@ -596,10 +605,10 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
         level1 = levelTarget1 + levelPole * (level1 - levelTarget1);
         level2 = levelTarget2 + levelPole * (level2 - levelTarget2);
 
-        s1.width = std::clamp(pulseWidth1 + widthMod1, 0.45f, 0.99f);
-        s2.width = std::clamp(pulseWidth2 + widthMod2, 0.45f, 0.99f);
-        const float l1 = std::clamp(level1 + levelMod1, 0.0f, 1.0f);
-        const float l2 = std::clamp(level2 + levelMod2, 0.0f, 1.0f);
+        s1.width = std::clamp(pulseWidth1 + block.widthMod1, 0.45f, 0.99f);
+        s2.width = std::clamp(pulseWidth2 + block.widthMod2, 0.45f, 0.99f);
+        const float l1 = std::clamp(level1 + block.levelMod1, 0.0f, 1.0f);
+        const float l2 = std::clamp(level2 + block.levelMod2, 0.0f, 1.0f);
 
         float pitchFactor = 1.0f;
         if (envelope != nullptr && pitchEnvAmount != 0.0f)
@@ -622,16 +631,11 @@ bool MorvOsc::Process(const dsp::ProcessContext& context)
             }
         }
 
-        const float noise = NextNoise(noiseMod);
-
         if (out1 != nullptr)
             out1[i] = v1 * l1 * (0.4f * l1 + 0.6f);
         if (out2 != nullptr)
             out2[i] = v2 * l2 * (0.4f * l2 + 0.6f);
-        if (outNoise != nullptr)
-            outNoise[i] = noise;
     }
-    return true;
 }
 
 // Audio thread.

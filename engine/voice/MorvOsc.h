@@ -6,11 +6,11 @@
 #include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/UnitModule.h"
 #include "engine/voice/Decimator.h"
+#include "engine/voice/OscBatch.h"
 
 namespace Brenvik::Processor
 {
 
-class OscBatch;
 template <typename Vec> struct OscLanes;
 
 // The sound source of one voice: two band-limited oscillators (saw, pulse,
@@ -110,6 +110,10 @@ public:
     // the noise runs, so the shared generator and the noise output move on
     // exactly as in a full block. Audio thread.
     void RenderUnheard(const dsp::ProcessContext& context);
+    // The two oscillators' sample loop over a block (OscBatch::Block), hard
+    // sync included: what a batch's lanes compute for the block. Audio
+    // thread.
+    void RenderOscillators(const OscBatch::Block& block);
 
     // Takes the oscillators' running state (phases, smoothed widths and
     // levels, sync tracking, decimators) of other, which runs at the same

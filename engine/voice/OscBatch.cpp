@@ -49,7 +49,11 @@ void OscBatch::Render()
             group[size++] = &blocks[j];
             done[j] = true;
         }
-        if (wide)
+        // A pair alone: the oscillator's own loop takes less time than lanes
+        // that, all but one, write nothing.
+        if (size == 1)
+            group[0]->osc->RenderOscillators(*group[0]);
+        else if (wide)
             Avx2Kernels::RenderOscGroup(group, size, lead.decimation != nullptr);
         else
             RenderOscGroup<Sse2Vec>(group, size, lead.decimation != nullptr);

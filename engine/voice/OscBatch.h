@@ -10,7 +10,8 @@ class MorvOsc;
 // Sample loops of free-running oscillator pairs (MorvOsc without hard sync),
 // collected during a block and run eight (SSE2) or sixteen (AVX2 where the
 // processor has it: see LaneSet.h) at a time in the lanes of vector
-// registers; two registers side by side hide each other's latency. The
+// registers; two registers side by side hide each other's latency. A pair
+// alone runs the oscillator's own loop. The
 // rare samples near a waveform's jump take the oscillator's own corrections,
 // so every lane computes exactly what the oscillator's own loop would.
 class OscBatch

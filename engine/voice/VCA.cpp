@@ -1,6 +1,7 @@
 #include "engine/voice/VCA.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -18,6 +19,17 @@ std::vector<ModuleParam> VcaParams()
     records.emplace_back("Depth", 4, false, 0.0f, 1.0f, 6.5f, 0.5f);
     records.emplace_back("LFOModBypass");
     return records;
+}
+
+// Bit for bit: -0 and +0 shape to zeros of their own sign.
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 } // namespace
@@ -165,6 +177,14 @@ bool VCA::Process(const ProcessContext& context)
     const float* input = context.inputs[0];
     float* output = context.outputs[0];
     uint32_t remaining = context.frameCount & ~3u;
+    // Silence through a steady gain: the curve gives each zero back with its
+    // sign, the gain holds still.
+    if (gain.current == gain.target && gain.target >= 0.0 && std::isfinite(gain.target) &&
+        std::all_of(input, input + remaining, [](float x) { return x == 0.0f; }))
+    {
+        std::memmove(output, input, remaining * sizeof(float));
+        return true;
+    }
     while (remaining > 0)
     {
         const uint32_t frames = std::min(remaining, bufferLength);
@@ -178,6 +198,36 @@ bool VCA::Process(const ProcessContext& context)
         remaining -= frames;
     }
     return true;
+}
+
+bool VCA::RespondsAs(VCA& other)
+{
+    const SmootherLPF& a = gain;
+    const SmootherLPF& b = other.gain;
+    const bool sameGain = SameBits(a.target, b.target) && SameBits(a.current, b.current) &&
+                          SameBits(a.coefficient, b.coefficient) &&
+                          SameBits(a.snapThreshold, b.snapThreshold) &&
+                          SameBits(a.inverseCoefficient, b.inverseCoefficient) &&
+                          SameBits(a.pole4, b.pole4) && SameBits(a.smoothingTime, b.smoothingTime) &&
+                          SameBits(a.sampleRate, b.sampleRate) && a.samplesPerTick == b.samplesPerTick;
+    const bool sameLevel = SameBits(params[Depth].GetValue(), other.params[Depth].GetValue()) &&
+                           (params[LFOModBypass].GetNormalizedValue() >= 0.5f) ==
+                               (other.params[LFOModBypass].GetNormalizedValue() >= 0.5f);
+    bool sameCurve = SameBits(settings.threshold, other.settings.threshold) &&
+                     SameBits(tailGain, other.tailGain) && SameBits(tailScale, other.tailScale) &&
+                     SameBits(tailOffset, other.tailOffset) && SameBits(lineSlope, other.lineSlope) &&
+                     SameBits(joinLow, other.joinLow) && SameBits(joinHigh, other.joinHigh) &&
+                     SameBits(tanhKnee, other.tanhKnee) && SameBits(settings.knee, other.settings.knee);
+    for (int i = 0; i < 4; ++i)
+        sameCurve = sameCurve && SameBits(cubic[i], other.cubic[i]);
+    return bufferLength == other.bufferLength && sameGain && sameLevel && sameCurve;
+}
+
+void VCA::FollowBlockOf(const VCA& other)
+{
+    gain = other.gain;
+    dirty = false;
+    MarkParametersChanged(false);
 }
 
 } // namespace Brenvik::dsp

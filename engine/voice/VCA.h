@@ -46,6 +46,15 @@ public:
 
     const SmootherLPF& GainSmoother() const { return gain; }
 
+    // Whether this amplifier, given the block and level other is given,
+    // writes what other writes and ends where other ends: the same gain,
+    // depth and curve, to the bit. Audio thread.
+    bool RespondsAs(VCA& other);
+    // Takes other's block of the input and level this one was to be given
+    // as its own: the caller copies the output, the gain ends where other's
+    // did. Audio thread.
+    void FollowBlockOf(const VCA& other);
+
 private:
     void UpdateShaper();
     void FillGainRamp(float* ramp, uint32_t count);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/testing/ModuleRig.h"
-#include "engine/voice/VCA.h"
 #include "engine/testing/TestRates.h"
+#include "engine/voice/VCA.h"
 
 namespace Brenvik::dsp
 {
@@ -141,6 +141,51 @@ TEST(VCATest, ResetRestoresUnityGain)
     EXPECT_EQ(rig.vca.GainSmoother().current, 1.0);
     EXPECT_EQ(rig.vca.GainSmoother().target, 1.0);
     EXPECT_NEAR(rig.Block(20.0f, nullptr)[0], 1.0f, 1e-6f);
+}
+
+// An amplifier that takes its twin's blocks of the same input and level ends
+// each where processing would have, so its own blocks after them are the
+// same; any difference in gain, depth or bypass keeps it processing.
+TEST(VCATest, AmplifierFollowsOnlyATwinAndEndsWhereProcessingWould)
+{
+    VcaRig led;
+    VcaRig follower;
+    VcaRig processed;
+    const float levels[] = {-0.4f, -0.4f, 0.3f, 0.0f, 0.0f, -1.0f};
+    for (const float level : levels)
+    {
+        ASSERT_TRUE(follower.vca.RespondsAs(led.vca)) << level;
+        const std::vector<float> out = led.Block(12.0f, &level);
+        follower.vca.FollowBlockOf(led.vca);
+        EXPECT_EQ(processed.Block(12.0f, &level), out) << level;
+    }
+    // Mid-glide: only the gain's state carries the block over.
+    const float last = 0.5f;
+    EXPECT_EQ(follower.Block(-9.0f, &last), processed.Block(-9.0f, &last));
+
+    const struct
+    {
+        const char* what;
+        uint32_t parameter; // of the second amplifier, or none
+        float value;
+        float level; // of the second amplifier's last block
+    } cases[] = {
+        {"twins", VCA::kParameterCount, 0.0f, -0.2f},
+        {"depth", VCA::Depth, 0.3f, -0.2f},
+        {"bypass", VCA::LFOModBypass, 1.0f, -0.2f},
+        {"gain", VCA::kParameterCount, 0.0f, -0.3f},
+    };
+    for (const auto& c : cases)
+    {
+        VcaRig a;
+        VcaRig b;
+        const float level = -0.2f;
+        a.Block(1.0f, &level);
+        b.Block(1.0f, &c.level);
+        if (c.parameter < VCA::kParameterCount)
+            b.vca.SetParameter(c.parameter, c.value);
+        EXPECT_EQ(b.vca.RespondsAs(a.vca), c.parameter == VCA::kParameterCount && c.level == level) << c.what;
+    }
 }
 
 TEST(VCATest, LongerBlocksThanTheWorkAreaAreRenderedWhole)

@@ -86,6 +86,7 @@ RenderResult EngineRenderer::Render(const Workload& workload)
     RenderResult result;
     result.left.reserve(blocks * block);
     result.right.reserve(blocks * block);
+    result.blockCpuSeconds.reserve(blocks);
     result.audioSeconds = static_cast<double>(blocks) * blockSeconds;
 
     std::vector<bool> held(16 * 128, false);
@@ -114,7 +115,9 @@ RenderResult EngineRenderer::Render(const Workload& workload)
 
         const double before = ThreadCpuSeconds();
         engine::testing::EngineDriver::Stereo audio = driver->Render(1);
-        result.cpuSeconds += ThreadCpuSeconds() - before;
+        const double spent = ThreadCpuSeconds() - before;
+        result.cpuSeconds += spent;
+        result.blockCpuSeconds.push_back(spent);
         result.left.insert(result.left.end(), audio.left.begin(), audio.left.end());
         result.right.insert(result.right.end(), audio.right.begin(), audio.right.end());
     }

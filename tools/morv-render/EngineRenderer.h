@@ -22,6 +22,8 @@ struct RenderResult
     double cpuSeconds = 0.0;
     // Held notes, at most the engine's sixteen voices, integrated over time.
     double voiceSeconds = 0.0;
+    // CPU time of each engine block, in render order.
+    std::vector<double> blockCpuSeconds;
 };
 
 // Opens the engine library through GetProcessorFactory as the plug-in does

@@ -89,6 +89,49 @@ TEST(EngineRendererTest, LoadAndRateFailuresAreClear)
     EXPECT_THROW(EngineRenderer(engine::testing::EngineDriver::DefaultLibraryPath(), 1000), CException);
 }
 
+// The chord workloads hold the first N notes of the sixteen, from C2 up.
+TEST(EngineRendererTest, ChordWorkloadsHoldTheirFirstNotes)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> notes;
+    } cases[] = {
+        {"chord0", {}},
+        {"chord1", {36}},
+        {"chord4", {36, 40, 43, 47}},
+        {"chord16", {36, 40, 43, 47, 48, 52, 55, 59, 60, 64, 67, 71, 72, 76, 79, 83}},
+    };
+    for (const auto& entry : cases)
+    {
+        const Workload workload = NamedWorkload(entry.name);
+        EXPECT_EQ(workload.seconds, 10.0) << entry.name;
+        std::vector<uint8_t> notes;
+        for (const TimedMidiEvent& event : workload.events)
+        {
+            EXPECT_EQ(event.seconds, 0.0) << entry.name;
+            EXPECT_EQ(event.status, 0x90) << entry.name;
+            notes.push_back(event.data1);
+        }
+        EXPECT_EQ(notes, entry.notes) << entry.name;
+    }
+}
+
+// The bench figures include each block's CPU time, one per rendered block.
+TEST(EngineRendererTest, RenderTimesEveryBlock)
+{
+    EngineRenderer renderer(engine::testing::EngineDriver::DefaultLibraryPath(), kRate);
+    const RenderResult result = renderer.Render(ShortChord());
+    ASSERT_EQ(result.blockCpuSeconds.size(), result.left.size() / renderer.BlockSize());
+    double sum = 0.0;
+    for (const double seconds : result.blockCpuSeconds)
+    {
+        EXPECT_GE(seconds, 0.0);
+        sum += seconds;
+    }
+    EXPECT_DOUBLE_EQ(sum, result.cpuSeconds);
+}
+
 TEST(EngineRendererTest, CommandLineRefusesBadInputBeforeRendering)
 {
     const std::string patch = TempPath("patch.txt");
@@ -106,12 +149,17 @@ TEST(EngineRendererTest, CommandLineRefusesBadInputBeforeRendering)
         {{"--output", output}, "either --midi or --workload"},
         {{"--workload", "chord16", "--midi", song, "--output", output}, "either --midi or --workload"},
         {{"--workload", "waltz", "--output", output}, "unknown workload"},
+        {{"--workload", "chord17", "--output", output}, "unknown workload"},
+        {{"--workload", "chord", "--output", output}, "unknown workload"},
+        {{"--workload", "chord04", "--output", output}, "unknown workload"},
+        {{"--workload", "chord-1", "--output", output}, "unknown workload"},
         {{"--workload", "phrase", "--format", "mp3", "--output", output}, "unknown WAV format"},
         {{"--workload", "phrase", "--rate", "fast", "--output", output}, "bad sample rate"},
         {{"--workload", "phrase", "--output"}, "needs a value"},
         {{"--workload", "phrase", "--loud", "--output", output}, "unknown option"},
         {{"--midi", song, "--output", output}, "truncated"},
-        {{"--workload", "phrase", "--params", patch, "--output", output}, ":2: no parameter named No_Such_Parameter"},
+        {{"--workload", "phrase", "--params", patch, "--output", output},
+         ":2: no parameter named No_Such_Parameter"},
     };
     for (const auto& entry : cases)
     {

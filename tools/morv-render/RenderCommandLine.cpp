@@ -1,5 +1,6 @@
 #include "tools/morv-render/RenderCommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,11 +13,12 @@ namespace Brenvik::render
 
 const char* RenderUsage()
 {
-    return "usage: morv-render (--midi FILE.mid | --workload chord16|phrase) [--params FILE]\n"
+    return "usage: morv-render (--midi FILE.mid | --workload chord0..chord16|phrase) [--params FILE]\n"
            "                   [--output FILE.wav] [--format float32|pcm16] [--rate HZ]\n"
            "                   [--library libmorvProcessor.so] [--bench]\n"
            "  --params   key=value lines: a parameter's full name or id, a value from 0 to 1\n"
-           "  --bench    print CPU seconds per second of audio and per voice-second\n";
+           "  --bench    print CPU seconds per second of audio and per voice-second, and\n"
+           "             the CPU time of the first, the average and the worst block\n";
 }
 
 RenderCommand ParseRenderCommandLine(const std::vector<std::string>& arguments)
@@ -110,6 +112,14 @@ int RunRenderCommand(const RenderCommand& command)
                         result.cpuSeconds / result.voiceSeconds, result.voiceSeconds);
         else
             std::printf("cpu seconds per voice-second: no notes held\n");
+        const std::vector<double>& blocks = result.blockCpuSeconds;
+        if (!blocks.empty())
+        {
+            const auto worst = std::max_element(blocks.begin(), blocks.end());
+            std::printf("block cpu microseconds: first %.2f, average %.2f, worst %.2f (block %zu)\n",
+                        blocks.front() * 1e6, result.cpuSeconds / static_cast<double>(blocks.size()) * 1e6,
+                        *worst * 1e6, static_cast<size_t>(worst - blocks.begin()));
+        }
     }
     return 0;
 }

@@ -11,6 +11,24 @@ namespace
 
 constexpr uint8_t kNoteOn = 0x90;
 constexpr uint8_t kNoteOff = 0x80;
+constexpr int kChordNotes = 16;
+constexpr char kChordPrefix[] = "chord";
+
+// The note count of "chord<N>", N from 0 to 16 in plain decimal; -1 otherwise.
+int ChordNotes(const std::string& name)
+{
+    const size_t prefix = sizeof kChordPrefix - 1;
+    if (name.compare(0, prefix, kChordPrefix) != 0 || name.size() == prefix || name.size() > prefix + 2)
+        return -1;
+    int notes = 0;
+    for (size_t i = prefix; i < name.size(); ++i)
+    {
+        if (name[i] < '0' || name[i] > '9' || (i == prefix && name[i] == '0' && name.size() > prefix + 1))
+            return -1;
+        notes = notes * 10 + (name[i] - '0');
+    }
+    return notes <= kChordNotes ? notes : -1;
+}
 
 void AddNote(std::vector<TimedMidiEvent>& events, double start, double length, int note, int velocity)
 {
@@ -20,14 +38,15 @@ void AddNote(std::vector<TimedMidiEvent>& events, double start, double length, i
 
 } // namespace
 
-Workload ChordWorkload(double seconds)
+Workload ChordWorkload(double seconds, int notes)
 {
     Workload workload;
-    // Four octaves of a major seventh chord from C2.
     const int intervals[4] = {0, 4, 7, 11};
-    for (int octave = 0; octave < 4; ++octave)
-        for (int interval : intervals)
-            workload.events.push_back({0.0, kNoteOn, static_cast<uint8_t>(36 + 12 * octave + interval), 100});
+    for (int note = 0; note < std::min(notes, kChordNotes); ++note)
+    {
+        const int pitch = 36 + 12 * (note / 4) + intervals[note % 4];
+        workload.events.push_back({0.0, kNoteOn, static_cast<uint8_t>(pitch), 100});
+    }
     workload.seconds = seconds;
     return workload;
 }
@@ -63,11 +82,12 @@ Workload SongWorkload(std::vector<TimedMidiEvent> events)
 
 Workload NamedWorkload(const std::string& name)
 {
-    if (name == "chord16")
-        return ChordWorkload();
+    const int notes = ChordNotes(name);
+    if (notes >= 0)
+        return ChordWorkload(10.0, notes);
     if (name == "phrase")
         return PhraseWorkload();
-    BRENVIK_THROW("unknown workload \"" + name + "\" (chord16 or phrase)");
+    BRENVIK_THROW("unknown workload \"" + name + "\" (chord0 to chord16, or phrase)");
 }
 
 } // namespace Brenvik::render

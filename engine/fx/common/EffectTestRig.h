@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <gtest/gtest.h>
+
 #include "engine/testing/ModuleRig.h"
 #include "engine/testing/ScopedFlushDenormals.h"
 #include "engine/testing/SignalAnalysis.h"
@@ -26,5 +28,17 @@ public:
             SetActive(1, true);
     }
 };
+
+// Whether two rigs' first frames of each output hold the same values (-0
+// and +0 alike); the first difference is named.
+inline ::testing::AssertionResult SameOutputs(EffectRig& a, EffectRig& b, uint32_t channels, uint32_t frames)
+{
+    for (uint32_t c = 0; c < channels; ++c)
+        for (uint32_t i = 0; i < frames; ++i)
+            if (!(a.Output(c)[i] == b.Output(c)[i]))
+                return ::testing::AssertionFailure() << "channel " << c << " sample " << i << ": "
+                                                     << a.Output(c)[i] << " and " << b.Output(c)[i];
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace Brenvik::dsp::testing

@@ -1,6 +1,7 @@
 #include "engine/fx/delay/Delay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -37,6 +38,22 @@ std::vector<ModuleParam> DelayParams()
     params.emplace_back("DelayFineMs", kMappingBipolarPolynomial, false, -50.0f, 50.0f, 3.0f, 0.5f);
     params.emplace_back("VibratoMaxAmount", kMappingLinear, false, 0.0f, 100.0f, 1.0f, 0.5f);
     return params;
+}
+
+// +0 alone, not -0. Audio thread.
+bool PositiveZero(float x)
+{
+    return std::bit_cast<uint32_t>(x) == 0u;
+}
+
+bool AllPositiveZero(const float* values, uint32_t n)
+{
+    return std::all_of(values, values + n, PositiveZero);
+}
+
+bool StatePositiveZero(const Delay::BiquadState& s)
+{
+    return PositiveZero(s.x1) && PositiveZero(s.x2) && PositiveZero(s.y1) && PositiveZero(s.y2);
 }
 
 // Direct form I. Audio thread.
@@ -87,6 +104,9 @@ void Delay::OnSampleRateChanged(float rate, uint32_t blocks)
     maxDelayRight = static_cast<int32_t>(longest * rate * (1.0f + params[kStereoWidth].maxValue));
     leftLine.Resize(maxDelay + 5);
     rightLine.Resize(maxDelayRight + 5);
+    leftZeros = leftLine.Size();
+    rightZeros = rightLine.Size();
+    silentFixedPoint = false;
 
     ConfigureSmoother(delaySmoother, 0.2, rate, 1);
     ConfigureSmoother(widthSmoother, 0.2, rate, 1);
@@ -112,6 +132,9 @@ void Delay::OnReset(bool)
 {
     leftLine.Reset();
     rightLine.Reset();
+    leftZeros = leftLine.Size();
+    rightZeros = rightLine.Size();
+    silentFixedPoint = false;
     widthSmoother.SetValue(GetParameterValue(kStereoWidth));
     wetSmoother.SetValue(2.0f * GetParameterValue(kWet));
     lpSmoother.SetValue(GetParameterValue(kLPFreq));
@@ -177,6 +200,8 @@ float Delay::DelayTarget(const ProcessContext& context)
 bool Delay::PrepareProcess(const ProcessContext& context)
 {
     tempo = context.tempo;
+    if (anyParamChanged || dirty)
+        silentFixedPoint = false;
     if (anyParamChanged)
     {
         if (paramChanged[kStereoMode] != 0)
@@ -209,6 +234,26 @@ bool Delay::Process(const ProcessContext& context)
         return n == 0;
     const float* inR = context.inputCount > 1 ? context.inputs[1] : nullptr;
     float* outR = context.outputCount > 1 ? context.outputs[1] : nullptr;
+
+    // Silence in, silence held, nothing moving: the block is the last one
+    // again. Both lines take their +0 samples and the settled smoothers
+    // their steps.
+    const bool silentInput = AllPositiveZero(inL, n) && (inR == nullptr || AllPositiveZero(inR, n));
+    if (silentInput && silentFixedPoint && HoldsTargets(context))
+    {
+        leftLine.PassSilence(n);
+        rightLine.PassSilence(n);
+        leftZeros += n;
+        rightZeros += n;
+        wetSmoother.SkipSettledBlock(n);
+        if (!stereo)
+            pingPongSmoother.SkipSettledBlock(n);
+        std::fill(outL, outL + n, 0.0f);
+        if (outR != nullptr)
+            std::fill(outR, outR + n, 0.0f);
+        return true;
+    }
+    const bool startedSilent = silentInput && Silent();
 
     // Delay time: glides per sample with its 0.2 s smoother.
     delaySmoother.SetTarget(DelayTarget(context));
@@ -292,7 +337,50 @@ bool Delay::Process(const ProcessContext& context)
         if (outR != nullptr)
             outR[s] = xR * dryGain[s] + wetR * wetGain[s];
     }
+
+    if (silentInput)
+    {
+        CountZeroWrites(n);
+    }
+    else
+    {
+        leftZeros = 0;
+        rightZeros = 0;
+    }
+    silentFixedPoint = startedSilent && Silent() && AllPositiveZero(outL, n) &&
+                       (outR == nullptr || AllPositiveZero(outR, n)) && HoldsTargets(context);
     return true;
+}
+
+bool Delay::Silent() const
+{
+    return leftZeros >= leftLine.Size() && rightZeros >= rightLine.Size() &&
+           StatePositiveZero(highPassState[0]) && StatePositiveZero(highPassState[1]) &&
+           StatePositiveZero(lowPassState[0]) && StatePositiveZero(lowPassState[1]);
+}
+
+bool Delay::HoldsTargets(const ProcessContext& context)
+{
+    const auto settledLPF = [](const SmootherLPF& smoother, float target)
+    { return smoother.current == smoother.target && static_cast<double>(target) == smoother.target; };
+    const auto settledSRL = [](const SmootherSRL& smoother, float target, float cutoff) {
+        return smoother.current == smoother.target && target == smoother.target && cutoff == smoother.current;
+    };
+    if (!settledLPF(delaySmoother, DelayTarget(context)) ||
+        !wetSmoother.SettledOn(2.0f * params[kWet].GetModulatedValue(context, 2)) ||
+        feedback != params[kFeedback].GetModulatedValue(context, 4) ||
+        !settledSRL(hpSmoother, params[kHPFreq].GetModulatedValue(context, 5), hpCutoff) ||
+        !settledSRL(lpSmoother, params[kLPFreq].GetModulatedValue(context, 6), lpCutoff))
+        return false;
+    if (stereo)
+        return settledLPF(widthSmoother, params[kStereoWidth].GetModulatedValue(context, 7));
+    return pingPongSmoother.SettledOn(params[kStereoWidthPP].GetModulatedValue(context, 7));
+}
+
+void Delay::CountZeroWrites(uint32_t n)
+{
+    leftZeros = leftLine.ZeroRun(leftZeros, n);
+    rightZeros = rightLine.ZeroRun(rightZeros, n);
 }
 
 } // namespace Brenvik::dsp

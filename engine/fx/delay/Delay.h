@@ -100,8 +100,25 @@ public:
     SmootherSRL hpSmoother;
     SmootherSRL lpSmoother;
 
+    // Consecutive writes of +0 into each line since its last other write;
+    // its length after a reset. From its length on a line holds only +0.
+    int64_t leftZeros = 0;
+    int64_t rightZeros = 0;
+    // The last block started and ended in silence (Silent) on silent input
+    // with every smoother settled, and wrote silence: the next block is the
+    // same while its input is silent and its targets stay (SameSilentBlock).
+    bool silentFixedPoint = false;
+
 private:
     float DelayTarget(const ProcessContext& context);
+    // Both lines hold only +0 and every filter state is +0.
+    bool Silent() const;
+    // Audio thread. The block would leave every smoother where it is: each
+    // has settled on the target the block gives it.
+    bool HoldsTargets(const ProcessContext& context);
+    // Audio thread. The n writes of a block whose input was silent: the runs
+    // of +0 at the end of the lines grow, or start again.
+    void CountZeroWrites(uint32_t n);
     void UpdateHighPass(float cutoff);
     void UpdateLowPass(float cutoff);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -78,6 +79,36 @@ public:
         storage[writeIndex] = x;
         if (++writeIndex == size)
             writeIndex = 0;
+    }
+
+    // Audio thread. count writes of +0 into a line that holds nothing else:
+    // the position and the written region move on as they would; the
+    // samples themselves stay as they are.
+    void PassSilence(uint32_t count)
+    {
+        if (size == 0)
+            return;
+        if (WrittenThrough())
+        {
+            writeIndex = static_cast<int32_t>((static_cast<int64_t>(writeIndex) + count) % size);
+            return;
+        }
+        for (uint32_t i = 0; i < count; ++i)
+            Write(T(0));
+    }
+
+    // The run of +0 among the count newest samples (distance 1 up) and the
+    // run before them: after them, or the whole run when all count are +0.
+    // Audio thread.
+    int64_t ZeroRun(int64_t before, uint32_t count) const
+    {
+        for (uint32_t d = 1; d <= count; ++d)
+        {
+            const T x = Read(static_cast<int32_t>(d));
+            if (!(x == T(0)) || std::signbit(x))
+                return d - 1;
+        }
+        return before + count;
     }
 
     // Read or ReadWritten, Write or WriteWritten, picked at compile time.

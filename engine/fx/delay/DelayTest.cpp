@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -16,8 +17,8 @@ using testing::EffectRig;
 using testing::Impulse;
 using testing::ScopedFlushDenormals;
 
-using Brenvik::dsp::testing::kRate;
 using Brenvik::dsp::testing::kBlock;
+using Brenvik::dsp::testing::kRate;
 
 // Wide-open filters, the given time, feedback and wet.
 void OpenDelay(Delay& delay, float timeMs, float feedback, float wet)
@@ -256,6 +257,73 @@ TEST(DelayTest, MissingRightInputFeedsNothingBack)
         EXPECT_NEAR(FindEcho(out[0], burst, 960, 960).gain, c.leftSecond, 0.03) << c.mode;
         EXPECT_NEAR(FindEcho(out[1], burst, 480, 480).gain, c.right, 0.03) << c.mode;
         EXPECT_NEAR(FindEcho(out[1], burst, 960, 960).gain, 0.0, 0.03) << c.mode;
+    }
+}
+
+// A delay that holds silence (its lines and filters at +0, as after a reset)
+// and meets silence takes the same silent block again without work; one that
+// meets -0 instead, never silence to it, gives the same values through a time
+// change, modulations, a burst and a reset. (Echoes that have died away
+// leave the filters a cycle of the smallest floats: that is not silence.)
+TEST(DelayTest, HeldSilenceIsTheSameBlockAgain)
+{
+    ScopedFlushDenormals flush;
+    for (const float pingPong : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(pingPong != 0.0f ? "ping-pong" : "stereo");
+        Delay resting("");
+        Delay busy("");
+        for (Delay* delay : {&resting, &busy})
+        {
+            OpenDelay(*delay, 300.0f, 0.4f, 0.5f);
+            delay->SetParameter(Delay::kStereoMode, pingPong);
+            delay->SetSampleRate(kRate, kBlock);
+        }
+        EffectRig restingRig(10, 2, kBlock);
+        EffectRig busyRig(10, 2, kBlock);
+        const std::vector<float> burst = Burst(kBlock * 20);
+        const auto run = [&](uint32_t blocks, bool withBurst)
+        {
+            for (uint32_t b = 0; b < blocks; ++b)
+            {
+                for (uint32_t c = 0; c < 2; ++c)
+                {
+                    for (uint32_t i = 0; i < kBlock; ++i)
+                    {
+                        const float x = withBurst && b < 20 ? burst[b * kBlock + i] : 0.0f;
+                        restingRig.Input(c)[i] = x;
+                        busyRig.Input(c)[i] = x == 0.0f ? -0.0f : x;
+                    }
+                }
+                ProcessSubModule(resting, restingRig.context);
+                ProcessSubModule(busy, busyRig.context);
+                ASSERT_TRUE(SameOutputs(restingRig, busyRig, 2, kBlock));
+            }
+        };
+        run(50, false);
+        EXPECT_TRUE(resting.silentFixedPoint) << "a fresh delay";
+        for (Delay* delay : {&resting, &busy})
+            delay->SetParameterValue(Delay::kDelayTimeMs, 120.0f);
+        run(1, false);
+        EXPECT_FALSE(resting.silentFixedPoint) << "the time glides";
+        // Its smoother snaps to the new time after about a second.
+        run(1500, false);
+        EXPECT_TRUE(resting.silentFixedPoint) << "the time has settled";
+        restingRig.SetModulation(7, 0.3f);
+        busyRig.SetModulation(7, 0.3f);
+        run(1500, false);
+        EXPECT_TRUE(resting.silentFixedPoint) << "the width has settled";
+        restingRig.SetModulation(3, 0.1f);
+        busyRig.SetModulation(3, 0.1f);
+        run(1500, false);
+        EXPECT_TRUE(resting.silentFixedPoint) << "the modulated time has settled";
+        run(200, true);
+        EXPECT_FALSE(resting.silentFixedPoint) << "echoes";
+        for (Delay* delay : {&resting, &busy})
+            delay->Reset(false);
+        run(1500, false);
+        EXPECT_TRUE(resting.silentFixedPoint) << "after a reset";
+        run(200, true);
     }
 }
 

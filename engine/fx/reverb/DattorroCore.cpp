@@ -1,6 +1,7 @@
 #include "engine/fx/reverb/DattorroCore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -98,6 +99,7 @@ DattorroCore::DattorroCore(std::string moduleName)
 
 void DattorroCore::OnSampleRateChanged(float sampleRate, uint32_t newBlockSize)
 {
+    silentFixedPoint = false;
     workingRate = sampleRate <= 10000.0f ? kDattorroReferenceRate : sampleRate;
     rateRatio = workingRate * kInverseReferenceRate;
     blockSize = newBlockSize;
@@ -158,6 +160,32 @@ void DattorroCore::UpdateLengths()
     }
 }
 
+std::array<DelayLineBase<float>*, DattorroCore::kLineCount> DattorroCore::Lines()
+{
+    return {&predelay.line, &A1.line, &A2.line, &B1.line, &B2.line, &I1.line, &I2.line,
+            &I3.line,       &I4.line, &AM.line, &AP.line, &BM.line, &BP.line};
+}
+
+bool DattorroCore::Silent() const
+{
+    const std::array<const DelayLineBase<float>*, kLineCount> lines = {
+        &predelay.line, &A1.line, &A2.line, &B1.line, &B2.line, &I1.line, &I2.line,
+        &I3.line,       &I4.line, &AM.line, &AP.line, &BM.line, &BP.line};
+    for (uint32_t k = 0; k < kLineCount; ++k)
+    {
+        if (zeroRuns[k] < lines[k]->Size())
+            return false;
+    }
+    return std::bit_cast<uint32_t>(dampingA) == 0u && std::bit_cast<uint32_t>(dampingB) == 0u;
+}
+
+bool DattorroCore::Settled() const
+{
+    return decaySmoother.current == decaySmoother.target &&
+           predelaySmoother.current == predelaySmoother.target &&
+           sizeSmoother.current == sizeSmoother.target && sizeSmoother.rampValue == sizeSmoother.target;
+}
+
 void DattorroCore::OnReset(bool /*hard*/)
 {
     predelay.line.Reset();
@@ -166,6 +194,10 @@ void DattorroCore::OnReset(bool /*hard*/)
     for (Allpass* ap : {&I1, &I2, &I3, &I4, &AM, &AP, &BM, &BP})
         ap->line.Reset();
     dampingA = dampingB = 0.0f;
+    const auto lines = Lines();
+    for (uint32_t k = 0; k < kLineCount; ++k)
+        zeroRuns[k] = lines[k]->Size();
+    silentFixedPoint = false;
 
     predelaySmoother.SetValue(params[kPredelay].GetValue() * workingRate);
     decaySmoother.SetValue(params[kDecay].GetValue());
@@ -187,6 +219,8 @@ void DattorroCore::OnReset(bool /*hard*/)
 
 bool DattorroCore::PrepareProcess(const ProcessContext& /*context*/)
 {
+    if (anyParamChanged)
+        silentFixedPoint = false;
     if (paramChanged[kFreeze] != 0)
         frozen = params[kFreeze].GetNormalizedValue() > 0.5f;
 
@@ -460,10 +494,28 @@ bool DattorroCore::Process(const ProcessContext& context)
     if (n == 0)
         return true;
 
-    RunPredelay(tankInput, n);
-
     float* outLeft = context.outputs[0];
     float* outRight = context.outputs[1];
+    // Silence into a silent tank, nothing moving: the block is the last one
+    // again. Every line takes its +0 samples; the oscillators moved on above.
+    const bool silentInput =
+        std::all_of(tankInput, tankInput + n, [](float x) { return std::bit_cast<uint32_t>(x) == 0u; });
+    const auto lines = Lines();
+    if (silentInput && silentFixedPoint && a == silentDamping && Settled())
+    {
+        for (uint32_t k = 0; k < kLineCount; ++k)
+        {
+            lines[k]->PassSilence(n);
+            zeroRuns[k] += n;
+        }
+        std::fill(outLeft, outLeft + n, 0.0f);
+        std::fill(outRight, outRight + n, 0.0f);
+        return true;
+    }
+    const bool startedSilent = silentInput && Silent();
+
+    RunPredelay(tankInput, n);
+
     if (sizeSmoother.target != sizeSmoother.current || !TankWrittenThrough())
         RunTank<false, false>(n, a, outLeft, outRight);
     else if (outLeft == outRight || !TapsOutlastBlock(n))
@@ -473,6 +525,15 @@ bool DattorroCore::Process(const ProcessContext& context)
         RunTank<true, true>(n, a, outLeft, outRight);
         SumTapsAfterBlock(n, outLeft, outRight);
     }
+
+    // Each line takes one sample a frame: after silence in, its newest n
+    // tell whether it holds nothing else.
+    for (uint32_t k = 0; k < kLineCount; ++k)
+        zeroRuns[k] = silentInput ? lines[k]->ZeroRun(zeroRuns[k], n) : 0;
+    const auto silence = [n](const float* out)
+    { return std::all_of(out, out + n, [](float x) { return std::bit_cast<uint32_t>(x) == 0u; }); };
+    silentFixedPoint = startedSilent && Silent() && silence(outLeft) && silence(outRight) && Settled();
+    silentDamping = a;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -64,6 +65,9 @@ public:
     float WorkingRate() const { return workingRate; }
     float Size() const { return size; }
     bool Frozen() const { return frozen; }
+    // The tank holds only silence, and silent input leaves it so: such blocks
+    // take no work.
+    bool HoldsSilence() const { return silentFixedPoint; }
 
 private:
     struct Allpass
@@ -94,6 +98,13 @@ private:
     };
 
     void UpdateLengths();
+    // The core's lines, in one order for the silence bookkeeping.
+    static constexpr uint32_t kLineCount = 13;
+    std::array<DelayLineBase<float>*, kLineCount> Lines();
+    // Every line holds only +0 and so do both damping states.
+    bool Silent() const;
+    // The smoothers stand on the targets this block gave them.
+    bool Settled() const;
     void FillOscillators(uint32_t n);
     void RunPredelay(const float* input, uint32_t n);
     // Per-sample steps of the tank, inlined into its loop. Written: every
@@ -152,6 +163,14 @@ private:
     float sizeMin = 0.1f;
     float sizeMax = 1.9f;
     bool excursionSettled = false;
+    // Consecutive writes of +0 into each line (Lines) since its last other
+    // write; its length after a reset.
+    std::array<int64_t, kLineCount> zeroRuns{};
+    // The last block started and ended silent (Silent) on silent input with
+    // its smoothers settled and wrote silence, with this damping: the next
+    // block is the same while its input is silent and nothing moves.
+    bool silentFixedPoint = false;
+    float silentDamping = 0.0f;
 };
 
 } // namespace Brenvik::dsp

@@ -9,8 +9,10 @@
 #include "engine/fx/common/EffectTestRig.h"
 #include "engine/fx/reverb/FastTrig.h"
 
-namespace Brenvik::dsp {
-namespace {
+namespace Brenvik::dsp
+{
+namespace
+{
 
 using testing::EffectRig;
 using testing::Rms;
@@ -51,6 +53,58 @@ TEST(DattorroCoreTest, ImpulseGivesADecayingStereoTail)
         }
     }
     EXPECT_NE(out[0], out[1]) << "the two outputs tap different points of the tank";
+}
+
+// A tank that holds silence (every line and damping at +0, as after a reset)
+// and meets silence takes the same silent block again without work, its
+// oscillators and lines moving on; one fed -0 instead, never silence to it,
+// gives the same values through a new size, a modulation, an impulse and a
+// reset. (A tail that has died away leaves a cycle of the smallest floats:
+// that is not silence.)
+TEST(DattorroCoreTest, HeldSilenceIsTheSameBlockAgain)
+{
+    testing::ScopedFlushDenormals flush;
+    const float rate = 48000.0f;
+    DattorroCore resting;
+    DattorroCore busy;
+    EffectRig restingRig(6, 2, kDattorroBlock);
+    EffectRig busyRig(6, 2, kDattorroBlock);
+    for (DattorroCore* core : {&resting, &busy})
+        core->SetSampleRate(rate, kDattorroBlock);
+    const auto run = [&](uint32_t blocks, bool impulse)
+    {
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            for (uint32_t i = 0; i < kDattorroBlock; ++i)
+            {
+                const float x = impulse && b == 0 && i == 0 ? 1.0f : 0.0f;
+                restingRig.Input(0)[i] = x;
+                busyRig.Input(0)[i] = x == 0.0f ? -0.0f : x;
+            }
+            ProcessSubModule(resting, restingRig.context);
+            ProcessSubModule(busy, busyRig.context);
+            ASSERT_TRUE(SameOutputs(restingRig, busyRig, 2, kDattorroBlock));
+        }
+    };
+    run(20, false);
+    EXPECT_TRUE(resting.HoldsSilence()) << "a fresh tank";
+    for (DattorroCore* core : {&resting, &busy})
+        core->SetParameterValue(DattorroCore::kSize, 1.3f);
+    run(1, false);
+    EXPECT_FALSE(resting.HoldsSilence()) << "the size glides";
+    run(1500, false);
+    EXPECT_TRUE(resting.HoldsSilence()) << "the size has settled";
+    restingRig.SetModulation(4, 0.2f);
+    busyRig.SetModulation(4, 0.2f);
+    run(10, false);
+    EXPECT_TRUE(resting.HoldsSilence()) << "a new damping";
+    run(600, true);
+    EXPECT_FALSE(resting.HoldsSilence()) << "a tail";
+    for (DattorroCore* core : {&resting, &busy})
+        core->Reset(false);
+    run(10, false);
+    EXPECT_TRUE(resting.HoldsSilence()) << "after a reset";
+    run(300, true);
 }
 
 TEST(DattorroCoreTest, FreezeHoldsTheTailWhateverTheInput)
@@ -132,7 +186,8 @@ TEST(DattorroCoreTest, SettingsThatMustNotChangeTheSound)
         {"interpolation type", DattorroCore::kInterpType, 1.0f, true},
     };
     const auto in = UniformNoise(8192, 0.5f, kNoiseSeed);
-    auto render = [&](const Case* c) {
+    auto render = [&](const Case* c)
+    {
         DattorroCore core;
         core.SetParameterValue(DattorroCore::kExcursion, 0.0f);
         if (c != nullptr)
@@ -157,7 +212,8 @@ TEST(DattorroCoreTest, BlockSizeDoesNotChangeTheSound)
     // read the output taps after each block, blocks as long as the lines
     // cannot; both only once every line was written through.
     const auto in = UniformNoise(3 * 16384, 0.5f, kNoiseSeed);
-    auto render = [&](uint32_t block) {
+    auto render = [&](uint32_t block)
+    {
         DattorroCore core;
         core.SetParameterValue(DattorroCore::kExcursion, 0.0f);
         core.SetSampleRate(48000.0f, block);

@@ -165,7 +165,10 @@ bool Reverb::Process(const ProcessContext& context)
     coreContext.frameCount = n;
     ProcessSubModule(Core(), coreContext);
 
-    wetSmoother.SetTarget(Own(kWet).GetModulatedValue(context, 2) * kHalfPi);
+    const float wetTarget = Own(kWet).GetModulatedValue(context, 2) * kHalfPi;
+    // A settled mix holds one angle through the block.
+    const bool steadyMix = wetSmoother.SettledOn(wetTarget);
+    wetSmoother.SetTarget(wetTarget);
     widthSmoother.SetTarget(1.0f - 2.0f * Own(kMSMix).GetModulatedValue(context, 10));
     if (n > 0)
     {
@@ -177,11 +180,14 @@ bool Reverb::Process(const ProcessContext& context)
     float* outRight = context.outputs[1];
     const __m128 gains = _mm_set1_ps(gain);
     const __m128 wetLevel = _mm_set1_ps(kWetLevel);
+    const __m128 steadyAngle = _mm_set1_ps(n > 0 ? wetAngle[0] : 0.0f);
+    const __m128 steadyDry = FastTrig::Cos(steadyAngle);
+    const __m128 steadyWet = _mm_mul_ps(wetLevel, FastTrig::Sin(steadyAngle));
     for (uint32_t i = 0; i + 4 <= n; i += 4)
     {
         const __m128 theta = _mm_load_ps(wetAngle + i);
-        const __m128 dry = FastTrig::Cos(theta);
-        const __m128 wet = _mm_mul_ps(wetLevel, FastTrig::Sin(theta));
+        const __m128 dry = steadyMix ? steadyDry : FastTrig::Cos(theta);
+        const __m128 wet = steadyMix ? steadyWet : _mm_mul_ps(wetLevel, FastTrig::Sin(theta));
         const __m128 w = _mm_load_ps(width + i);
         const __m128 cl = _mm_load_ps(coreLeft + i);
         const __m128 cr = _mm_load_ps(coreRight + i);

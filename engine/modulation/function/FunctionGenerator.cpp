@@ -1,6 +1,7 @@
 #include "engine/modulation/function/FunctionGenerator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -49,6 +50,8 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::UpdateSlewStep()
 template <uint32_t P, bool R>
 void FunctionGenerator<P, R>::OnSampleRateChanged(float rate, uint32_t blockSize)
 {
+    CatchUpRender();
+    mayOweBlocks = false;
     IGenerator::OnSampleRateChanged(rate, blockSize);
     // At control rate one step covers a whole block.
     outputSlew.samplesPerTick =
@@ -59,12 +62,14 @@ void FunctionGenerator<P, R>::OnSampleRateChanged(float rate, uint32_t blockSize
 
 template <uint32_t P, bool R> void FunctionGenerator<P, R>::OnReset(bool hard)
 {
+    CatchUpRender();
     IGenerator::OnReset(hard);
     restartLevel = Helper::Evaluate(0.0f);
 }
 
 template <uint32_t P, bool R> bool FunctionGenerator<P, R>::PrepareProcess(const ProcessContext& context)
 {
+    CatchUpRender();
     // No flag is set without anyParamChanged: most blocks need not read the flags.
     if (!anyParamChanged)
         return IGenerator::PrepareProcess(context);
@@ -151,6 +156,7 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::RefreshBlockValues()
 
 template <uint32_t P, bool R> float FunctionGenerator<P, R>::GetParameter(uint32_t index)
 {
+    CatchUpRender();
     StoreKeptValues();
     return RecordWriteTracker::GetParameter(index);
 }
@@ -168,6 +174,9 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::PublishOutput()
 
 template <uint32_t P, bool R> void FunctionGenerator<P, R>::Restart()
 {
+    CatchUpRender();
+    // A restart is completed by the next Process.
+    mayOweBlocks = false;
     IGenerator::Restart();
     // The new cycle starts from its own first level, not from wherever the
     // slew had got to.
@@ -213,6 +222,77 @@ template <uint32_t P, bool R> void FunctionGenerator<P, R>::Render(const Process
     // For display only: no change flag and no notification.
     KeepFeedback(kKeptGate, triggered || ended ? 0.0f : 1.0f);
 
+    PublishOutput();
+    rendering = false;
+
+    // A slew step longer than the way from the output to any output of the
+    // curve lands on its target, wherever it starts; NaN fails the test. Of
+    // the generator's own settings, only a block's writes can change these.
+    const float reach = Helper::OutputBound();
+    mayOweBlocks = !synced && controlRate && rateInputMode == kNoRateInput &&
+                   outputSlew.maxStep > 1.001f * (reach + std::max(reach, std::abs(outputSlew.current)));
+}
+
+template <uint32_t P, bool R> bool FunctionGenerator<P, R>::OweUnheardBlock(const ProcessContext& timing)
+{
+    const uint32_t n = timing.frameCount;
+    // Observers hear of every display value as a block writes it.
+    if (!mayOweBlocks || anyParamChanged || HasObservers() || n == 0 || n > maxBlockSize ||
+        (timing.playing != 0) != lastPlaying || !std::isfinite(timing.position))
+        return false;
+    // The song position the owed blocks leave, which this one must not be behind.
+    float previous = lastSongPosition;
+    if (owedBlocks == 0)
+    {
+        owedFrames = n;
+        owedTempo = timing.tempo;
+    }
+    else
+    {
+        if (n != owedFrames || timing.tempo != owedTempo)
+            return false;
+        previous = std::max(owedPosition, 0.0f);
+    }
+    if (timing.position < previous || !std::isfinite(previous))
+        return false;
+    owedPosition = timing.position;
+    ++owedBlocks;
+    dirty = false;
+    return true;
+}
+
+template <uint32_t P, bool R> void FunctionGenerator<P, R>::TakeOwedBlocks()
+{
+    const uint32_t blocks = owedBlocks;
+    owedBlocks = 0;
+    // The owed blocks as they came: the song position of each only moves the
+    // clock's bookkeeping, which the last one's leaves as all of them would.
+    ProcessContext step;
+    step.frameCount = owedFrames;
+    step.tempo = owedTempo;
+    step.position = owedPosition;
+    step.playing = lastPlaying ? 1 : 0;
+    const StepsTaken taken = TakeStepsWithoutRender(step, blocks);
+    // What the blocks' Render would have done with the steps: an ended
+    // one-shot that holds its last point evaluates nothing.
+    const bool held = taken.ended && ReadBlockValues().resetToLast > 0.5f;
+    const bool evaluated = held ? taken.anyRunning : true;
+    const float phase = held ? taken.runningPhase : taken.phase;
+    const bool gateOpen = !(taken.lastTriggered || taken.ended);
+    // The slew lands on each target: the last evaluation left the display
+    // values, the last block the output.
+    rendering = true;
+    if (evaluated)
+    {
+        outputSlew.SetTarget(Helper::Evaluate(phase));
+        outputSlew.Next();
+    }
+    if (held)
+    {
+        outputSlew.SetTarget(HeldLevel());
+        outputSlew.Next();
+    }
+    KeepFeedback(kKeptGate, gateOpen ? 1.0f : 0.0f);
     PublishOutput();
     rendering = false;
 }

@@ -45,6 +45,31 @@ public:
     // Audio thread.
     void Render(const ProcessContext& context) override;
 
+    // Audio thread. A block whose output no one reads (a function switched
+    // off) may be owed: the generator takes its steps, and evaluates its
+    // curve, only when its output or its display values are next looked at
+    // or another block comes, giving what the owed blocks would have left.
+    // Owed only when that gives the same: nothing written since the last
+    // block, a slew that reaches any output of the curve in one step,
+    // blocks StepWithoutRender takes, all alike (length, tempo, transport)
+    // and the song position not moving back. False, changing nothing, for a
+    // block that must run now. timing is the block's context; its channels
+    // are not read, so none may modulate "Scale".
+    bool OweUnheardBlock(const ProcessContext& timing);
+    // Audio thread. blocks more blocks like the ones the generator owed
+    // (OweUnheardBlock), the last at position, counted by an owner for it.
+    // If it owes none now it owes these of frames frames at tempo.
+    void OweMore(uint32_t blocks, uint32_t frames, float tempo, float position)
+    {
+        if (owedBlocks == 0)
+        {
+            owedFrames = frames;
+            owedTempo = tempo;
+        }
+        owedBlocks += blocks;
+        owedPosition = position;
+    }
+
     // A display value (playback feedback, output): written like any real
     // value; with no observer to tell, straight into its record, or, inside
     // a block, kept until someone reads it. Audio thread.
@@ -72,6 +97,7 @@ public:
             return ReadBlockValues().tensionMode;
         if (index == Helper::kBipolar)
             return ReadBlockValues().bipolar;
+        CatchUpRender();
         StoreKeptValues();
         return UnitModule::GetParameterValue(index);
     }
@@ -82,7 +108,11 @@ public:
     void RedeclareParameter(uint32_t index, ModuleParam record);
 
     // The slew-limited output, the value the generator reports.
-    float Output() const { return outputSlew.current; }
+    float Output()
+    {
+        CatchUpRender();
+        return outputSlew.current;
+    }
 
     // The curve's value at phase 0 at the last reset; a restart starts from it.
     float restartLevel = 0.0f;
@@ -132,7 +162,19 @@ private:
             StoreKeptRecords();
     }
     void StoreKeptRecords();
-    void BeforeRecordAccess() override { StoreKeptValues(); }
+    void BeforeRecordAccess() override
+    {
+        CatchUpRender();
+        StoreKeptValues();
+    }
+    // Takes the owed blocks: their steps and what their Render would have
+    // left, the output on the curve and the display values. Audio thread.
+    void CatchUpRender()
+    {
+        if (owedBlocks != 0)
+            TakeOwedBlocks();
+    }
+    void TakeOwedBlocks();
     static uint32_t RecordOf(KeptValue which);
 
     BlockValues blockValues;
@@ -140,6 +182,16 @@ private:
     uint32_t keptMask = 0;
     // Inside Render, where the display values are kept rather than stored.
     bool rendering = false;
+    // Blocks may be owed (OweUnheardBlock): the last Render left the output
+    // where any output of the curve is reached in one step of the slew, so
+    // only the last owed block's output is left, and the generator steps as
+    // StepWithoutRender takes it.
+    bool mayOweBlocks = false;
+    // Blocks owed since the last one taken, and what they were like.
+    uint32_t owedBlocks = 0;
+    uint32_t owedFrames = 0;
+    float owedTempo = 0.0f;
+    float owedPosition = 0.0f;
 
     void UpdateSlewStep();
     // Inlined: every block publishes its output. Audio thread.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,22 @@ public:
         pointX[lastPoint] = 1.0f;
         pointY[lastPoint] = self.GetParameterValue(kPointY + static_cast<uint32_t>(lastPoint));
         UpdateSegmentSlopes();
+        // A level is a point's or lies between two, give or take the rounding
+        // of a curve; a table with a value that is not finite has no bound.
+        levelBound = 0.0f;
+        for (uint64_t k = 0; k <= lastPoint; ++k)
+        {
+            const bool finite = std::isfinite(pointX[k]) && std::isfinite(pointY[k]) &&
+                                (k == lastPoint || std::isfinite(tension[k]));
+            levelBound =
+                finite ? std::max(levelBound, std::abs(pointY[k])) : std::numeric_limits<float>::quiet_NaN();
+        }
+        levelBound *= 1.0001f;
     }
+
+    // No output of the curve, held or evaluated, is farther from 0 than this
+    // (NaN when a point is NaN).
+    float OutputBound() const { return std::abs(scale) * (2.0f * levelBound + 1.0f); }
 
     // Straight-line slopes of the active segments, from the effective
     // positions: the raw position of the last point (usually 0) or one below
@@ -193,6 +209,8 @@ public:
     std::array<float, kSegmentCount> tension = {};
     std::array<float, kSegmentCount> segmentSlope = {};
     uint64_t lastPoint = 2;
+    // The largest magnitude of an active point's level.
+    float levelBound = 0.0f;
 
 private:
     static constexpr float kPi = 3.14159265f;

@@ -1,5 +1,8 @@
 #include "engine/modulation/function/Functions.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Brenvik::Processor
 {
 
@@ -35,8 +38,97 @@ bool Functions::PrepareProcess(const dsp::ProcessContext& /*context*/)
     return true;
 }
 
+bool Functions::OwesTogether(const dsp::ProcessContext& context) const
+{
+    return owingTogether && context.frameCount == sharedFrames && context.tempo == sharedTempo &&
+           (context.playing != 0) == sharedPlaying && std::isfinite(context.position) &&
+           !(context.position < std::max(sharedPosition, 0.0f));
+}
+
+void Functions::HandOver(uint32_t k)
+{
+    if (!owingTogether)
+        return;
+    const uint32_t blocks = blocksOwedTogether - blocksHandedOver[k];
+    if (blocks != 0)
+        functions[k]->OweMore(blocks, sharedFrames, sharedTempo, sharedPosition);
+    blocksHandedOver[k] = blocksOwedTogether;
+}
+
+void Functions::StopOwingTogether()
+{
+    for (uint32_t k = 0; k < kFunctionCount; ++k)
+        HandOver(k);
+    owingTogether = false;
+}
+
+bool Functions::SetParameter(uint32_t index, float normalizedValue)
+{
+    StopOwingTogether();
+    return ModuleContainer::SetParameter(index, normalizedValue);
+}
+
+bool Functions::SetParameterValue(uint32_t index, float realValue)
+{
+    StopOwingTogether();
+    return ModuleContainer::SetParameterValue(index, realValue);
+}
+
+float Functions::GetParameter(uint32_t index)
+{
+    // A read leaves the functions owing: only the one read takes its blocks.
+    const uint32_t k = index / MorvFunction::kParameterCount;
+    if (k < kFunctionCount)
+        HandOver(k);
+    return ModuleContainer::GetParameter(index);
+}
+
+dsp::ModuleParam* Functions::ParameterRecord(uint32_t index)
+{
+    StopOwingTogether();
+    return ModuleContainer::ParameterRecord(index);
+}
+
+void Functions::ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change)
+{
+    StopOwingTogether();
+    ModuleContainer::ChangeParameterMapping(index, change);
+}
+
+void Functions::SetSampleRate(float sampleRate, uint32_t blockSize)
+{
+    StopOwingTogether();
+    ModuleContainer::SetSampleRate(sampleRate, blockSize);
+}
+
+void Functions::Reset(bool hard)
+{
+    StopOwingTogether();
+    ModuleContainer::Reset(hard);
+}
+
+void Functions::ResetState()
+{
+    StopOwingTogether();
+    ModuleContainer::ResetState();
+}
+
 bool Functions::Process(const dsp::ProcessContext& context)
 {
+    if (OwesTogether(context))
+    {
+        ++blocksOwedTogether;
+        sharedPosition = context.position;
+        // Each switched-off function's value.
+        for (uint32_t k = 0; k < kFunctionCount; ++k)
+        {
+            if (float* value = ChannelAt(context.outputs, context.outputCount, k))
+                value[0] = 0.0f;
+        }
+        return true;
+    }
+    StopOwingTogether();
+
     // One context serves the four functions; only their buffers differ.
     float* inputs[2] = {};
     float* outputs[2] = {};
@@ -45,13 +137,35 @@ bool Functions::Process(const dsp::ProcessContext& context)
     functionContext.inputCount = 2;
     functionContext.outputs = outputs;
     functionContext.outputCount = 2;
+    // The block's timing alone, for the functions that owe it.
+    dsp::ProcessContext timing = context;
+    timing.inputs = timing.outputs = nullptr;
+    timing.inputCount = timing.outputCount = 0;
+    uint32_t owed = 0;
     for (uint32_t k = 0; k < kFunctionCount; ++k)
     {
+        float* value = ChannelAt(context.outputs, context.outputCount, k);
+        if (functions[k]->OweUnheardBlock(timing, value))
+        {
+            ++owed;
+            continue;
+        }
         inputs[0] = ChannelAt(context.inputs, context.inputCount, k);
         inputs[1] = ChannelAt(context.inputs, context.inputCount, k + kFunctionCount);
         outputs[0] = scratch[k];
-        outputs[1] = ChannelAt(context.outputs, context.outputCount, k);
+        outputs[1] = value;
         dsp::ProcessSubModule(*functions[k], functionContext);
+    }
+    // All four owe this block: blocks like it are counted here.
+    if (owed == kFunctionCount)
+    {
+        owingTogether = true;
+        blocksOwedTogether = 0;
+        blocksHandedOver.fill(0);
+        sharedFrames = context.frameCount;
+        sharedTempo = context.tempo;
+        sharedPlaying = context.playing != 0;
+        sharedPosition = context.position;
     }
     return true;
 }
@@ -69,6 +183,7 @@ void Functions::RetriggerFunction(MorvFunction& function)
 
 void Functions::Retrigger(int32_t function)
 {
+    StopOwingTogether();
     if (function == kAllFunctions)
     {
         for (MorvFunction* each : functions)

@@ -29,7 +29,23 @@ public:
     Functions(const Functions&) = delete;
     Functions& operator=(const Functions&) = delete;
 
-    MorvFunction& Function(uint32_t k) { return *functions[k]; }
+    // Hands every function its share of the blocks owed together first.
+    MorvFunction& Function(uint32_t k)
+    {
+        StopOwingTogether();
+        return *functions[k];
+    }
+
+    // Every access hands the functions the blocks they owe together first
+    // (see OwesTogether).
+    bool SetParameter(uint32_t index, float normalizedValue) override;
+    bool SetParameterValue(uint32_t index, float realValue) override;
+    float GetParameter(uint32_t index) override;
+    dsp::ModuleParam* ParameterRecord(uint32_t index) override;
+    void ChangeParameterMapping(uint32_t index, const dsp::MappingChange& change) override;
+    void SetSampleRate(float sampleRate, uint32_t blockSize) override;
+    void Reset(bool hard) override;
+    void ResetState() override;
 
     // Sizes the scratch buffers of the raw generator outputs. Not for the
     // audio thread.
@@ -51,8 +67,26 @@ public:
 
 private:
     void RetriggerFunction(MorvFunction& function);
+    // Audio thread. The four functions owed the last block (each one's
+    // MorvFunction::OweUnheardBlock), and this block is like it: the same
+    // length, tempo and transport, the song position not moving back. Then
+    // the block is counted here for all four, and handed to each when it is
+    // next reached.
+    bool OwesTogether(const dsp::ProcessContext& context) const;
+    // Function k takes the blocks counted for it since it last did.
+    void HandOver(uint32_t k);
+    // Every function takes its blocks, and none are counted here until the
+    // four owe a block again.
+    void StopOwingTogether();
 
     std::array<MorvFunction*, kFunctionCount> functions = {};
+    bool owingTogether = false;
+    uint32_t blocksOwedTogether = 0;
+    std::array<uint32_t, kFunctionCount> blocksHandedOver = {};
+    uint32_t sharedFrames = 0;
+    float sharedTempo = 0.0f;
+    bool sharedPlaying = false;
+    float sharedPosition = 0.0f;
 };
 
 } // namespace Brenvik::Processor

@@ -273,6 +273,141 @@ TEST(FunctionsTest, DisabledFunctionOutputsZeroAndFreezesItsAmount)
     EXPECT_NEAR(voice.sources[0], 1.0f, 1e-6f);
 }
 
+// A switched-off function owes its blocks and takes them when looked at or
+// written: its generator is then where an enabled one's is, the display
+// values and the output included, through loops, one-shots ending while
+// owed, a slewed output, writes, note restarts and the host's transport.
+void CompareSwitchedOffAndEnabledFunctions(bool slewed)
+{
+    SCOPED_TRACE(slewed ? "one slewed" : "none slewed");
+    Voice off;
+    Voice on;
+    const auto both = [&](auto&& apply)
+    {
+        apply(off.functions);
+        apply(on.functions);
+    };
+    both(
+        [slewed](Functions& f)
+        {
+            // 0: a fast loop; 1: a note-started one-shot that ends while it
+            // is owed; 2: a one-shot that goes back to its start when done;
+            // 3: a loop, its output slewed or not. With no slewed output the
+            // four owe their blocks together.
+            for (uint32_t k = 0; k < 4; ++k)
+            {
+                f.SetParameterValue(Index(k, MorvGenerator::kLastActivePointIndex), 2.0f);
+                f.SetParameterValue(Index(k, MorvGenerator::kPointX + 1), 0.3f);
+                f.SetParameterValue(Index(k, MorvGenerator::kPointY + 1), 1.0f);
+                f.SetParameterValue(Index(k, MorvGenerator::kPointY + 2), 0.2f);
+                f.SetParameterValue(Index(k, MorvGenerator::kTension), 0.0f);
+                f.SetParameterValue(Index(k, MorvGenerator::kTension + 1), -300.0f);
+            }
+            f.SetParameter(Index(0, MorvFunction::kLoop), 1.0f);
+            f.SetParameterValue(Index(0, MorvGenerator::kRateUnSynced), 47.0f);
+            f.SetParameter(Index(1, MorvFunction::kKeyTrig), 1.0f);
+            f.SetParameterValue(Index(1, MorvGenerator::kRateUnSynced), 40.0f);
+            f.SetParameterValue(Index(2, MorvGenerator::kRateUnSynced), 30.0f);
+            f.SetParameter(Index(2, MorvGenerator::kConfResetToLastAfterOneIsFinished), 0.0f);
+            f.SetParameter(Index(3, MorvFunction::kLoop), 1.0f);
+            f.SetParameterValue(Index(3, MorvGenerator::kRateUnSynced), 21.0f);
+            if (slewed)
+                f.SetParameter(Index(3, MorvGenerator::kSmooth), 0.4f);
+        });
+    for (uint32_t k = 0; k < 4; ++k)
+        on.functions.SetParameter(Index(k, MorvFunction::kEnable), 1.0f);
+
+    dsp::ProcessContext timing;
+    timing.frameCount = kBlock;
+    timing.tempo = 120.0f;
+    const auto run = [&](uint32_t blocks)
+    {
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            for (Voice* voice : {&off, &on})
+            {
+                dsp::ProcessContext context = timing;
+                context.inputs = voice->inputPointers.data();
+                context.inputCount = 8;
+                context.outputs = voice->outputPointers.data();
+                context.outputCount = 4;
+                dsp::ProcessSubModule(voice->functions, context);
+                EXPECT_EQ(off.sources[0] + off.sources[1] + off.sources[2] + off.sources[3], 0.0f);
+            }
+            if (timing.playing != 0)
+                timing.position += 0.05f;
+        }
+    };
+    const auto compare = [&](const char* when)
+    {
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            for (const uint32_t p :
+                 {MorvGenerator::kFeedbackNextPoint, MorvGenerator::kFeedbackPositionInSegment,
+                  MorvGenerator::kOutputValue, MorvGenerator::kGateOut})
+                EXPECT_EQ(off.functions.GetParameter(Index(k, p)), on.functions.GetParameter(Index(k, p)))
+                    << when << ": function " << k << " parameter " << p;
+            MorvGenerator& a = off.functions.Function(k).GetGenerator();
+            MorvGenerator& b = on.functions.Function(k).GetGenerator();
+            EXPECT_EQ(a.Output(), b.Output()) << when << ": function " << k;
+            EXPECT_EQ(a.freePhase, b.freePhase) << when << ": function " << k;
+            EXPECT_EQ(a.cycleCounter, b.cycleCounter) << when << ": function " << k;
+            EXPECT_EQ(a.oneShotDone, b.oneShotDone) << when << ": function " << k;
+            EXPECT_EQ(a.beatPosition, b.beatPosition) << when << ": function " << k;
+            EXPECT_EQ(a.lastSongPosition, b.lastSongPosition) << when << ": function " << k;
+        }
+    };
+
+    run(3);
+    compare("start");
+    both([](Functions& f) { f.Retrigger(Functions::kAllFunctions); });
+    run(37);
+    compare("after a note");
+    // A write to an owing generator comes after the blocks it owes: one the
+    // curve reads through its copies, one to a display value, others.
+    run(5);
+    both(
+        [](Functions& f)
+        {
+            f.SetParameterValue(Index(1, MorvGenerator::kBipolar), 1.0f);
+            f.SetParameterValue(Index(0, MorvGenerator::kRateUnSynced), 35.0f);
+            f.SetParameterValue(Index(2, MorvGenerator::kPointY + 2), 0.6f);
+            f.SetParameter(Index(2, MorvGenerator::kFeedbackNextPoint), 0.9f);
+        });
+    compare("written");
+    run(23);
+    compare("after writes");
+    run(6);
+    both([](Functions& f) { f.Retrigger(Functions::kAllFunctions); });
+    run(9);
+    compare("after a note while owing");
+    timing.playing = 1;
+    run(30);
+    compare("playing");
+    timing.position = 0.5f;
+    run(20);
+    timing.tempo = 96.0f;
+    run(20);
+    timing.frameCount = kBlock / 2;
+    run(11);
+    compare("after a jump back, a new tempo and shorter blocks");
+    timing.playing = 0;
+    timing.frameCount = kBlock;
+    run(41);
+    timing.position = 0.1f;
+    run(60);
+    compare("stopped, moved back");
+}
+
+// A switched-off function owes its blocks and takes them when looked at or
+// written; four of them owe together. Either way their generators are then
+// where enabled ones are.
+TEST(FunctionsTest, SwitchedOffFunctionsAreWhereEnabledOnesAreWhenLookedAt)
+{
+    CompareSwitchedOffAndEnabledFunctions(true);
+    CompareSwitchedOffAndEnabledFunctions(false);
+}
+
 TEST(FunctionsTest, ZeroFrameBlockTouchesNoFrame)
 {
     Functions functions;

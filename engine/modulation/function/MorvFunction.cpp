@@ -97,12 +97,31 @@ bool MorvFunction::PrepareProcess(const dsp::ProcessContext& /*context*/)
     return true;
 }
 
-bool MorvFunction::Process(const dsp::ProcessContext& context)
+dsp::ProcessContext MorvFunction::GeneratorContext(const dsp::ProcessContext& context)
 {
     // The generator sees a single input, so its "Scale" is never modulated.
     dsp::ProcessContext generatorContext = context;
     generatorContext.inputCount = std::min(context.inputCount, 1u);
     generatorContext.outputCount = std::min(context.outputCount, 1u);
+    return generatorContext;
+}
+
+bool MorvFunction::OweUnheardBlock(const dsp::ProcessContext& timing, float* value)
+{
+    // With nothing written PrepareProcess has nothing to do; switched off,
+    // the function's value is 0 and its amount does not move.
+    if (anyParamChanged || timing.frameCount == 0 || ReadBlockValues().enabled ||
+        !GetGenerator().OweUnheardBlock(timing))
+        return false;
+    if (value != nullptr)
+        value[0] = 0.0f;
+    dirty = false;
+    return true;
+}
+
+bool MorvFunction::Process(const dsp::ProcessContext& context)
+{
+    const dsp::ProcessContext generatorContext = GeneratorContext(context);
 
     // A block without frames has no first frame to read or write.
     if (context.frameCount == 0)
@@ -116,7 +135,11 @@ bool MorvFunction::Process(const dsp::ProcessContext& context)
         context.ActiveInput(kAmountInput) != nullptr
             ? extraParams[kRealAmount - kChildParameterCount].GetModulatedValue(context, kAmountInput)
             : own.amount);
-    dsp::ProcessSubModule(GetGenerator(), generatorContext);
+    // A function switched off is not heard: its generator runs on without
+    // evaluating its curve until someone looks.
+    Generator& generator = GetGenerator();
+    if (own.enabled || !generator.OweUnheardBlock(generatorContext))
+        dsp::ProcessSubModule(generator, generatorContext);
 
     float value = 0.0f;
     // A disabled function holds its amount where it was.

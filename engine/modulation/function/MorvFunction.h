@@ -53,6 +53,18 @@ public:
     bool PrepareProcess(const dsp::ProcessContext& context) override;
     // Audio thread.
     bool Process(const dsp::ProcessContext& context) override;
+    // Audio thread. The block of a function switched off whose generator may
+    // owe it (FunctionGenerator::OweUnheardBlock): all the block has to do
+    // is write the function's value, 0, into value[0] (the buffer of output
+    // 1; none when null). timing is the block's context without channels.
+    // Stands for PrepareProcess and Process; false, changing nothing, for a
+    // block that must run.
+    bool OweUnheardBlock(const dsp::ProcessContext& timing, float* value);
+    // Audio thread. More blocks like the ones owed (FunctionGenerator::OweMore).
+    void OweMore(uint32_t blocks, uint32_t frames, float tempo, float position)
+    {
+        GetGenerator().OweMore(blocks, frames, tempo, position);
+    }
 
     dsp::SmootherLPF amountSmoother;
 
@@ -67,6 +79,7 @@ private:
 
     // Audio thread.
     const BlockValues& ReadBlockValues();
+    static dsp::ProcessContext GeneratorContext(const dsp::ProcessContext& context);
     static std::vector<dsp::ModuleParam> OwnParams();
     bool OwnChanged(Param param) const { return paramChanged[param - kChildParameterCount] != 0; }
     // Audio thread.
