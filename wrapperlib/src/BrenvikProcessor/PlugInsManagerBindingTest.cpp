@@ -152,15 +152,15 @@ TEST(PlugInsManagerBindingTest, EngineValuesAreReadBackAndSwappedWhole)
 
     const ParamDescriptor& bound = rig.registry.GetVstParamDescriptors()[0];
     ASSERT_TRUE(slot.handler->SetParameter(bound, 0.75f));
-    EXPECT_TRUE(rig.manager.ReadBackSlot(0));
+    EXPECT_TRUE(rig.manager.ReadBackSlot(0, {}));
     // A second read-back before the swap overwrites the first.
     ASSERT_TRUE(slot.handler->SetParameter(bound, 0.5f));
-    EXPECT_TRUE(rig.manager.ReadBackSlot(0));
+    EXPECT_TRUE(rig.manager.ReadBackSlot(0, {}));
     const std::vector<SlotReadBackLists>& after = rig.manager.SwapReadBackBuffers();
     EXPECT_EQ(after[0].always[0].value, 0.5f);
     EXPECT_EQ(after[0].always[0].size, 4u);
 
-    EXPECT_FALSE(rig.manager.ReadBackSlot(5));
+    EXPECT_FALSE(rig.manager.ReadBackSlot(5, {}));
 }
 
 // The product's contents against the built engine library.
@@ -322,10 +322,10 @@ TEST(PlugInsManagerBindingTest, SecondReadBackListIsReadOnlyWhenTheOwnerAsks)
     ASSERT_EQ(lists[0].onRequest.size(), 1u);
 
     ASSERT_TRUE(slot.handler->SetParameter(rig.registry.GetVstParamDescriptors()[1], 0.75f));
-    EXPECT_TRUE(rig.manager.ReadBackSlot(0));
+    EXPECT_TRUE(rig.manager.ReadBackSlot(0, {}));
     EXPECT_NE(rig.manager.SwapReadBackBuffers()[0].onRequest[0].value, 0.75f);
     rig.owner.wantOnRequest = true;
-    EXPECT_TRUE(rig.manager.ReadBackSlot(0));
+    EXPECT_TRUE(rig.manager.ReadBackSlot(0, {}));
     EXPECT_EQ(rig.manager.SwapReadBackBuffers()[0].onRequest[0].value, 0.75f);
 }
 

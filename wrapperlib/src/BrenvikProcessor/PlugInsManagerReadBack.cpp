@@ -94,7 +94,7 @@ void PlugInsManager::BuildReadBackLists(SlotEngine& record, ParameterDescriptors
     UnlockAllReadBack();
 }
 
-bool PlugInsManager::ReadBackSlot(size_t slot)
+bool PlugInsManager::ReadBackSlot(size_t slot, ReadBackStamp stamp)
 {
     if (slot >= mActiveSlots.size() || mActiveSlots[slot].handler == nullptr)
         return false;
@@ -115,6 +115,7 @@ bool PlugInsManager::ReadBackSlot(size_t slot)
         for (ReadBackItem& item : mReadBackA[slot].onRequest)
             ReadItem(handler, item);
     }
+    mReadBackA[slot].stamp = stamp;
     mReadBackReady.store(true, std::memory_order_release);
     mReadBackLocks[slot].store(0, std::memory_order_release);
     return true;

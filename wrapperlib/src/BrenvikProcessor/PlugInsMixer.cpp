@@ -374,6 +374,8 @@ void PlugInsMixer::StartBlockMeasures(int32_t samples)
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, EngineTransitionState& ts)
 {
     const int32_t samples = host.numSamples;
+    // Before the block reads the host's changes of this call.
+    mBlocksBegun.fetch_add(1, std::memory_order_acq_rel);
     StartBlockMeasures(samples);
     const auto processStart = std::chrono::steady_clock::now();
     if (samples < 0 || static_cast<uint32_t>(samples) > kMaxBlockSize)
@@ -673,7 +675,8 @@ void PlugInsMixer::ReadBackDueSlots()
     for (MixerLane& lane : mLanes)
     {
         if (lane.active != 0 && lane.fromTransition == 0 && lane.slot < kMixedSlots &&
-            mReadBackDue[lane.slot] != 0 && mManager.ReadBackSlot(lane.slot))
+            mReadBackDue[lane.slot] != 0 &&
+            mManager.ReadBackSlot(lane.slot, {BlocksBegun(), mProcessData.ChangesTaken(lane.slot)}))
             mReadBackDue[lane.slot] = 0;
     }
 }

@@ -95,6 +95,9 @@ public:
 
     float GetSampleRate() const { return mSampleRate; }
     int32_t GetReadBackPeriod() const { return mReadBackPeriod; }
+    // Host process calls begun so far: a change the controller made when
+    // this read n reaches the engine in block n + 1 at the earliest.
+    uint32_t BlocksBegun() const { return mBlocksBegun.load(std::memory_order_acquire); }
     float GetLastReportedLoad() const { return mLastReportedLoad; }
     bool IsWorkerRunning() const { return mWorker != nullptr; }
     // Slot buffer b (0 to 2), channel 0 or 1.
@@ -187,6 +190,7 @@ private:
     std::array<uint8_t, 3> mReadBackDue{};
     uint8_t mThreadsRunning = 0;
     std::atomic<uint8_t> mStopWorker{0};
+    std::atomic<uint32_t> mBlocksBegun{0};
     // Slot 0 holds an engine this block (ready test of an engine change).
     bool mSlot0HasEngine = false;
     IStatisticsSink* mStatistics = nullptr;

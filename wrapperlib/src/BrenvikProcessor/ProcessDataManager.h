@@ -190,6 +190,13 @@ public:
     }
     void ClearOutputOverflow(uint32_t slot) { mOutputOverflow[slot].exchange(0, std::memory_order_acq_rel); }
 
+    // Changes the message thread sent to the slot's engine, and how many of
+    // them the engine had taken at the last block that emptied the slot's
+    // input queues: an engine value read back while the two differ may be
+    // older than what the controller sent since.
+    uint32_t ChangesSent(uint32_t slot) const { return mChangesSent[slot].load(std::memory_order_acquire); }
+    uint32_t ChangesTaken(uint32_t slot) const { return mChangesTaken[slot].load(std::memory_order_acquire); }
+
     // One ring per feedback stream of the slot's processor; every ring is
     // set back to rate 0 (one value).
     void ResizeFeedbackRings(uint32_t slot, size_t count);
@@ -280,6 +287,7 @@ private:
     const ParamDescriptor& FindSlotDescriptor(uint32_t paramId, uint32_t slot, const PlugInHandler& handler);
     bool AppendUiChange(ProcessDataWithBuffers& pd, const ParamDescriptor& descriptor, PlugInHandler& handler,
                         float value, int32_t offset);
+    bool CountSent(uint32_t slot);
     bool SetUpHostParam(Steinberg::Vst::IParamValueQueue& queue, ProcessDataWithBuffers& pd, uint32_t slot,
                         PlugInHandler& handler);
     float ReadTableValue(uint32_t paramId) const;
@@ -312,6 +320,8 @@ private:
     std::unique_ptr<SlotQueues[]> mQueues;
     std::array<std::unique_ptr<RingArena>, kQueueSlotCount> mArenas;
     std::array<std::atomic<uint8_t>, kQueueSlotCount> mOutputOverflow{};
+    std::array<std::atomic<uint32_t>, kQueueSlotCount> mChangesSent{};
+    std::array<std::atomic<uint32_t>, kQueueSlotCount> mChangesTaken{};
     // Blocks the audio side tore down since the last drain.
     std::atomic<uint32_t> mBlocksSinceDrain{0};
     QuietBackoff mDrainBackoff{kDrainPeriodMs, kIdleDrainPeriodMs, kQuietDrainTicks};

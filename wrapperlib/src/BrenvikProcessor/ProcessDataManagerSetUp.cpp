@@ -246,6 +246,8 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
 {
     const uint32_t queueSlot = std::min(slot, kQueueSlotCount - 1);
     SlotQueues& queues = mQueues[queueSlot];
+    // Read before the queues: every change counted here is in them by now.
+    const uint32_t sent = mChangesSent[queueSlot].load(std::memory_order_acquire);
 
     DataPacketList& dataIn = pd.DataIn();
     if (dataIn.count <= ProcessDataWithBuffers::kDataPacketCapacity - 1)
@@ -277,6 +279,8 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
         const auto id = static_cast<uint32_t>(uiChange.mParamId);
         AppendUiChange(pd, FindSlotDescriptor(id, slot, handler), handler, uiChange.mValue, 0);
     }
+    if (queues.mParamInputQueue.IsEmpty() && queues.mMessageInputQueue.IsEmpty())
+        mChangesTaken[queueSlot].store(sent, std::memory_order_release);
     if (queues.mParamInputQueue.IsEmpty())
     {
         ForwardedParamChange forwarded;

@@ -116,7 +116,7 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, 
         {
             const UiParamChange change{host->GetSlotInstrumentId(slot), static_cast<int32_t>(paramId), value};
             if (mQueues[slot].mParamInputQueue.Push(change))
-                return true;
+                return CountSent(slot);
             BRENVIK_LOG_AT("message", kLogError, " Push failed in mParamInputQueue for param ", name);
             return false;
         }
@@ -127,7 +127,7 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, 
             return false;
         }
         PlugInHandler* handler = mMixer->GetSlotHandler(slot);
-        return handler != nullptr && handler->SetParameter(descriptor, packet.value);
+        return handler != nullptr && handler->SetParameter(descriptor, packet.value) && CountSent(slot);
     }
 
     BRENVIK_LOG_AT("parameters", kLogInfo, "Controller::pushToProcessQueue Data (", name, ")");
@@ -136,18 +136,27 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, 
         PlugInHandler* handler = mMixer->GetSlotHandler(slot);
         auto length = static_cast<uint32_t>(size);
         return handler != nullptr &&
-               handler->SetParameterString(static_cast<uint32_t>(descriptor.mEngineParamIndex), data, &length);
+               handler->SetParameterString(static_cast<uint32_t>(descriptor.mEngineParamIndex), data,
+                                           &length) &&
+               CountSent(slot);
     }
     uint8_t* copy = AllocateHeapPayload(size);
     if (size > 0 && data != nullptr)
         std::memcpy(copy, data, size);
     BRENVIK_LOG_AT("message", kLogDebug, " Push on message queue ", name, " : data ", size, " bytes");
     if (mQueues[slot].mMessageInputQueue.Push({descriptor.mEngineParamIndex, size, copy}))
-        return true;
+        return CountSent(slot);
     BRENVIK_LOG_AT("message", kLogError, " Push failed in mMessageInputQueue for param ", name);
     // Nobody else will ever see the copy.
     FreeHeapPayload(copy);
     return false;
+}
+
+bool ProcessDataManager::CountSent(uint32_t slot)
+{
+    // Released after the push, so a block that sees the count sees the change.
+    mChangesSent[slot].fetch_add(1, std::memory_order_release);
+    return true;
 }
 
 void ProcessDataManager::timerCallback()

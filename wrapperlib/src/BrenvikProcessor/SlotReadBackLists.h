@@ -21,6 +21,14 @@ struct ReadBackItem
     int32_t valueCount = 0;
 };
 
+// When a slot's values were read: the mixer's block and the controller's
+// changes the engine had taken by then.
+struct ReadBackStamp
+{
+    uint32_t block = 0;
+    uint32_t changesTaken = 0;
+};
+
 // The read-back items of one processor slot: the engine parameters read
 // every time, and the editor-only ones read while the owner asks for them.
 struct SlotReadBackLists
@@ -28,6 +36,7 @@ struct SlotReadBackLists
     std::vector<ReadBackItem> always;
     std::vector<ReadBackItem> onRequest;
     int32_t processorKind = -1;
+    ReadBackStamp stamp;
 };
 
 } // namespace Brenvik::WrapperLib

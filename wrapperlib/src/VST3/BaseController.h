@@ -30,6 +30,7 @@
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/BrenvikProcessor/SlotReadBackLists.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/GUI/NksHostNotifier.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
@@ -1198,6 +1199,11 @@ public:
     // IEngineHostController.
     bool IsAudioProcessingRunning() override;
     void ResendCachedParamValues() override;
+    // Message thread: a value of the slot changed from elsewhere than the
+    // engine; and whether values read with the stamp came after every such
+    // change had reached the engine.
+    void NoteSlotChange(uint32_t slot);
+    bool IsReadBackCurrent(uint32_t slot, const ReadBackStamp& stamp) const;
     bool IsTransportLatched() override { return mTransportLatched.load(std::memory_order_acquire) != 0; }
     void SetTransportLatched(bool latched) override
     {

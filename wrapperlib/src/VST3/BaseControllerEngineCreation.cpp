@@ -184,12 +184,29 @@ void BaseController::ResendCachedParamValues()
     {
         if (mSlots[slot].mInstrumentId == 0)
             continue;
-        for (const ReadBackItem& item : slots[slot].always)
-            resend(item);
+        // Kept values read before the engine took what was changed since
+        // are older than the controller's, and what it sent is what plays.
+        if (IsReadBackCurrent(static_cast<uint32_t>(slot), slots[slot].stamp))
+            for (const ReadBackItem& item : slots[slot].always)
+                resend(item);
         if (IsSlotGuiVisible(static_cast<uint32_t>(slot)))
             for (const ReadBackItem& item : slots[slot].onRequest)
                 resend(item);
     }
+}
+
+void BaseController::NoteSlotChange(uint32_t slot)
+{
+    if (slot < mSlots.size() && mPlugInsMixer != nullptr)
+        mSlots[slot].mChangedAtBlock = mPlugInsMixer->BlocksBegun();
+}
+
+bool BaseController::IsReadBackCurrent(uint32_t slot, const ReadBackStamp& stamp) const
+{
+    // A change made while block n ran reaches the engine in block n + 1.
+    if (slot < mSlots.size() && static_cast<int32_t>(stamp.block - mSlots[slot].mChangedAtBlock) <= 0)
+        return false;
+    return mProcessDataManager == nullptr || stamp.changesTaken == mProcessDataManager->ChangesSent(slot);
 }
 
 void BaseController::ResetControllerValueTable()

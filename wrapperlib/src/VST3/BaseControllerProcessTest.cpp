@@ -33,14 +33,16 @@ constexpr int32_t kProcessBlock = 64;
 class ProcessController : public fixture::TestController
 {
 public:
+    using BaseController::mEngineSwapWait;
     using BaseController::mMaxSampleRate;
     using BaseController::mMidiEventPending;
     using BaseController::mMinSampleRate;
-    using BaseController::mTransition;
     using BaseController::mPlugInsManager;
+    using BaseController::mProcessDataManager;
     using BaseController::mProcessingStarted;
-    using BaseController::mEngineSwapWait;
     using BaseController::mSlots;
+    using BaseController::mStateApplyDepth;
+    using BaseController::mTransition;
     using BaseController::SetParamValueFromSource;
 
     // Records what the engine's values set (message thread).
@@ -738,7 +740,9 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
     // The engine's value goes back when the mixer reads it, as in a block.
     const auto engineReports = [&](float value) {
         ASSERT_TRUE(manager.ActiveSlot(0).handler->SetParameter(bound, value));
-        ASSERT_TRUE(manager.ReadBackSlot(0));
+        // Read in a later block, after the engine took everything sent.
+        ASSERT_TRUE(manager.ReadBackSlot(
+            0, {controller.mSlots[0].mChangedAtBlock + 1, controller.mProcessDataManager->ChangesSent(0)}));
         MessageThread::CallSync([&] { controller.ResendCachedParamValues(); });
     };
     const auto setsOfMeter = [&] {
@@ -760,6 +764,80 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
     engineReports(0.25f);
     EXPECT_EQ(setsOfMeter(), 1) << "nothing while a preset loads";
     MessageThread::CallSync([&] { controller.mPresetLoading = false; });
+}
+
+// A value the engine reported before it took the controller's later change
+// (a host edit or a preset loaded after the last read, a restored state still
+// queued) is older than what will play: it never overwrites the change. A
+// reading taken after the engine took it goes back as usual.
+TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArrivedAreDropped)
+{
+    ProcessProduct product(true, nullptr, nullptr,
+                           R"(<param name="Meter" processor_paramname="Param2" enginelistener="1"/>)");
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    PlugInsManager& manager = *controller.mPlugInsManager;
+    const ParameterDescriptors& registry = InstrumentParamDescArray::GetInstance()->At(
+        static_cast<uint32_t>(controller.mSlots[0].mInstrumentId));
+    const std::optional<uint32_t> meter = registry.FindParamIndex("Meter");
+    ASSERT_TRUE(meter);
+    const ParamDescriptor& bound = registry.GetDescriptor(*meter);
+    product.Start();
+    // Blocks up to the mixer's next read-back, which comes every 30 ms; the
+    // first carries the host's changes.
+    const auto playUntilReadBack = [&](FakeParamChanges* changes)
+    {
+        for (int k = 0; k * kProcessBlock <= 48000 * 31 / 1000; ++k)
+        {
+            HostBlock block;
+            block.data.inputParameterChanges = k == 0 ? changes : nullptr;
+            ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
+        }
+    };
+    const auto resend = [&] { MessageThread::CallSync([&] { controller.ResendCachedParamValues(); }); };
+    const auto value = [&] { return controller.GetParamFloatValue(*meter); };
+
+    struct Case
+    {
+        const char* name;
+        bool fromHost; // else pushed to the engine as a state is
+    };
+    for (const Case& c : {Case{"the host sets it", true}, Case{"a state restores it", false}})
+    {
+        SCOPED_TRACE(c.name);
+        // The engine moves the value itself, and a block reads it.
+        ASSERT_TRUE(manager.ActiveSlot(0).handler->SetParameter(bound, 0.25f));
+        playUntilReadBack(nullptr);
+
+        MessageThread::CallSync(
+            [&]
+            {
+                if (!c.fromHost)
+                    ++controller.mStateApplyDepth;
+                controller.SetParamValueFromSource(c.fromHost ? BaseController::kSourceHost
+                                                              : BaseController::kSourceController,
+                                                   *meter, ParamValue(0.75f));
+                if (!c.fromHost)
+                    --controller.mStateApplyDepth;
+            });
+        resend();
+        EXPECT_FLOAT_EQ(value(), 0.75f) << "the earlier reading came back";
+
+        FakeParamChanges changes;
+        changes.Add(*meter, {{0, 0.75}});
+        playUntilReadBack(c.fromHost ? &changes : nullptr);
+        resend();
+        EXPECT_FLOAT_EQ(value(), 0.75f);
+        float engine = 0.0f;
+        ASSERT_TRUE(manager.ActiveSlot(0).handler->GetParameter(
+            static_cast<uint32_t>(bound.mEngineParamIndex), &engine));
+        EXPECT_FLOAT_EQ(engine, 0.75f) << "the engine took the change";
+
+        ASSERT_TRUE(manager.ActiveSlot(0).handler->SetParameter(bound, 0.25f));
+        playUntilReadBack(nullptr);
+        resend();
+        EXPECT_FLOAT_EQ(value(), 0.25f) << "a fresh reading goes back";
+    }
 }
 
 TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)

@@ -96,6 +96,18 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
                 handler->endEdit(id);
         }
     } endEdit{completeEdit ? componentHandler : nullptr, id};
+    // Noted on the way out, once the value went to the host or the engine:
+    // the engine's values read before it took the change are older.
+    struct NoteChangeOnExit
+    {
+        BaseController* controller;
+        uint32_t slot;
+        ~NoteChangeOnExit()
+        {
+            if (controller != nullptr)
+                controller->NoteSlotChange(slot);
+        }
+    } noteChange{IsOneOf(source, {kSourceEngine, kSourceDisplayOnly}) ? nullptr : this, slot};
 
     if (!IsOneOf(source, {kSourceSilent, kSourceInstrumentChange, kSourceMapping}))
         RecordParameterUndoableChange(source, id, value, false);

@@ -75,6 +75,9 @@ struct ControllerSlot
     // 3: the audio side has swapped the slot's engine and the message thread
     // must finish the swap.
     std::atomic<int32_t> mEngineSwapState{0};
+    // The mixer's block count when the controller last changed a value of
+    // the slot (message thread).
+    uint32_t mChangedAtBlock = 0;
     int32_t mEngineSwapData[2] = {0, 0};
     // The slot's engine is switched through the engine cache.
     bool mUsesEngineCache = false;
