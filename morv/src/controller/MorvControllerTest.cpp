@@ -358,6 +358,19 @@ private:
     Steinberg::IPlugView* mView = nullptr;
 };
 
+// An engine that has not played reports no spread: the display starts
+// narrow, not wide open.
+TEST(MorvControllerTest, TheSpreadDisplayStartsFromTheEnginesRestingState)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    for (const char* name : {"OutOscSpread", "OutFilterSpread", "OutLFOSpread"})
+    {
+        EXPECT_FLOAT_EQ(product.Value(name), 0.5f) << name;
+        EXPECT_FLOAT_EQ(product.EngineValue(name), 0.5f) << name;
+    }
+}
+
 // The product's editor over the product's engine: the vibrato's handle
 // dropped on the cutoff knob routes the vibrato to the cutoff in the matrix,
 // in one undo step, and the vibrato's pop-up lists the cutoff.
