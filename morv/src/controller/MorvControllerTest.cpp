@@ -1,5 +1,6 @@
 #include "morv/src/controller/MorvController.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/MorvUIBuilder.h"
+#include "morv/src/controller/PolyConstrainer.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
@@ -369,6 +371,35 @@ TEST(MorvControllerTest, TheSpreadDisplayStartsFromTheEnginesRestingState)
         EXPECT_FLOAT_EQ(product.Value(name), 0.5f) << name;
         EXPECT_FLOAT_EQ(product.EngineValue(name), 0.5f) << name;
     }
+}
+
+// The product's actions file builds its behaviours: the polyphony
+// constrainer among the slot's behaviours, the voice cap published to the
+// engine host, and an engine cache that keeps no spare engine.
+TEST(MorvControllerTest, TheProductsActionsFileBuildsItsBehaviours)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    const WrapperLib::ControllerSlot& slot = product.controller->mSlots[0];
+    const auto& behaviours = slot.mOwnedObjects[WrapperLib::ControllerSlot::kBehaviourList];
+    EXPECT_EQ(std::count_if(behaviours.begin(), behaviours.end(),
+                            [](const auto& behaviour) {
+                                return dynamic_cast<WrapperLib::Morv::PolyConstrainer*>(behaviour.get()) !=
+                                       nullptr;
+                            }),
+              1);
+
+    ASSERT_NE(slot.mPolyLimiter, nullptr);
+    const std::optional<uint32_t> cap =
+        product.controller->GetReservedInternalParamId(WrapperLib::InternalParamIds::kPolyLimiter, 0);
+    ASSERT_TRUE(cap);
+    // The limiter's items are "None" then 1 to 512 voices.
+    EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(*cap), 16.0f / 512.0f);
+
+    ASSERT_NE(slot.mEngineCache, nullptr);
+    const WrapperLib::PlugInsManager& engines = *product.controller->mPlugInsManager;
+    EXPECT_EQ(engines.GetCacheCapacity(), 1u);
+    EXPECT_EQ(engines.CachedCount(), 0u);
 }
 
 // The product's editor over the product's engine: the vibrato's handle

@@ -52,7 +52,7 @@ public:
         return Create(&PolyConstrainer::Create, xml, 1);
     }
     std::string Error(const std::string& xml) { return ErrorOf(&PolyConstrainer::Create, xml, 1); }
-    // The behaviour's first unison change only records the count.
+    // A constrainer over unison voices set to unisonValue.
     std::unique_ptr<IParamAction> MakeStarted(const std::string& xml, float unisonValue)
     {
         auto constrainer = Make(xml);
@@ -96,17 +96,20 @@ TEST(PolyConstrainerTest, PolyphonyFollowsTheUnisonVoicesBothWays)
         });
 }
 
-TEST(PolyConstrainerTest, TheFirstUnisonChangeAndLoadsLeaveTheCountsAloneButTheSwitchDoesNot)
+TEST(PolyConstrainerTest, TheCountsStartFromTheSlotAndLoadsLeaveThemAloneButTheSwitchDoesNot)
 {
     VoicesRig rig;
     rig.Run(
         [&]
         {
+            // The slot starts at unison 4 and polyphony 1: the very first
+            // unison change is checked against them.
+            rig.Set(rig.unison, 3.0f / 7.0f);
             auto constrainer = rig.Make(Constrainer());
-            // Polyphony at 1 voice; the first unison change is the slot's
-            // starting value.
+            EXPECT_EQ(dynamic_cast<PolyConstrainer&>(*constrainer).GetUnisonVoices(), 4);
             rig.Set(rig.unison, 5.0f / 7.0f);
-            EXPECT_FLOAT_EQ(rig.Value(rig.poly), 0.0f);
+            EXPECT_FLOAT_EQ(rig.Value(rig.poly), 5.0f / 9.0f);
+            rig.Set(rig.poly, 0.0f);
             rig.Set(rig.unison, 3.0f / 7.0f);
             EXPECT_FLOAT_EQ(rig.Value(rig.poly), 3.0f / 9.0f);
 
