@@ -822,6 +822,31 @@ TEST(MorvControllerTest, AMacroMovesItsTargetsAndTheEngineFollows)
     EXPECT_NEAR(product.EngineValue("Filter_Freq"), 0.3f, 1e-6f);
 }
 
+// Each function's Amount knob turns the amount the engine plays.
+TEST(MorvControllerTest, EachFunctionsAmountKnobTurnsTheAmountTheEnginePlays)
+{
+    constexpr int32_t kEditorSource = 11;
+    ProductEditorRig rig;
+    rig.OpenEditor();
+    for (int n = 1; n <= 4; ++n)
+    {
+        const std::string function = "Func" + std::to_string(n);
+        const float value = 0.25f * static_cast<float>(n);
+        rig.WithEditor(
+            [&](WrapperLib::JucedUIBuilder& builder)
+            {
+                auto* knob = dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent(function + " Amount"));
+                ASSERT_NE(knob, nullptr) << function;
+                const auto id = static_cast<uint32_t>(knob->GetParamIdFromIdx(0));
+                rig.controller->BeginEdit(kEditorSource, id);
+                rig.controller->SetParamValueFromSource(kEditorSource, id, WrapperLib::ParamValue(value));
+                rig.controller->EndEdit(kEditorSource, id);
+            });
+        rig.Render();
+        EXPECT_NEAR(rig.EngineValue(function + "_RealAmount"), value, 1e-6f) << function;
+    }
+}
+
 // Holders are parameters: a saved state carries every mapping with its
 // settings, and a fresh instance takes them back.
 TEST(MorvControllerTest, TheMacrosMappingsSurviveTheSavedState)
