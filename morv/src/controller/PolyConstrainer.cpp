@@ -135,7 +135,9 @@ void PolyConstrainer::OnParamChanged(uint32_t id, const ParamValue& value, int32
         return;
     if (id == mIds[2])
     {
-        if (!(value.GetFloat() > 0.5f))
+        // Not during a load either: a sound's stored counts are its own, and
+        // a switch applied before them would overwrite them.
+        if (!(value.GetFloat() > 0.5f) && !RulesSuspended())
             RaisePolyphonyToUnison(source);
     }
     if (id == mIds[0])
