@@ -116,9 +116,10 @@ std::vector<ModuleParam> ThirdBlock()
     AddNumbered(params, "Chord_Key", "", 25, Steps("", 2));
     AddNumbered(params, "Pan_Voice", "", 8, Mapped("", kLinear, -1.0f, 1.0f));
     AddNumbered(params, "VoicePlaying", "", 8, Steps("", 2));
-    params.push_back(Mapped("OutOscSpread", kLinear, -1.0f, 1.0f));
-    params.push_back(Mapped("OutFilterSpread", kLinear, -1.0f, 1.0f));
-    params.push_back(Mapped("OutLFOSpread", kLinear, -1.0f, 1.0f));
+    // No spread until the engine reports one: an engine at rest reads narrow.
+    params.push_back(ValueSetToZero(Mapped("OutOscSpread", kLinear, -1.0f, 1.0f)));
+    params.push_back(ValueSetToZero(Mapped("OutFilterSpread", kLinear, -1.0f, 1.0f)));
+    params.push_back(ValueSetToZero(Mapped("OutLFOSpread", kLinear, -1.0f, 1.0f)));
     params.push_back(Steps("Envelope1_Dispersion_Seed", 100));
     params.push_back(Steps("Envelope2_Dispersion_Seed", 100));
     params.push_back(Steps("EnvRetrigMode", 2));

@@ -128,6 +128,44 @@ TEST(MorvVst3HostTest, TheHostShowsWhatTheEngineWritesThrough)
     EXPECT_GE(pairs, 40u);
 }
 
+// The polyphony never falls below the unison count, whichever of the two
+// the host moves, from the first move of a fresh instance on; the host hears
+// the plug-in's own change, and after a render the engine holds it too.
+TEST(MorvVst3HostTest, ThePolyphonyNeverFallsBelowTheUnisonCount)
+{
+    Brenvik::Morv::testing::TestHome home;
+    // Steps: unison 1 to 8 voices over 7, polyphony 1 to 8, 12 and 16 over 9.
+    struct Case
+    {
+        const char* what;
+        float unison;
+        float polyphony;
+        const char* moved;
+        float to;
+        float unisonAfter;
+        float polyphonyAfter;
+    };
+    const Case cases[] = {
+        {"unison 6 over polyphony 4", 0.0f, 3.0f / 9.0f, "UnisonNb", 5.0f / 7.0f, 5.0f / 7.0f, 5.0f / 9.0f},
+        {"polyphony 3 under unison 6", 5.0f / 7.0f, 5.0f / 9.0f, "Polyphony", 2.0f / 9.0f, 2.0f / 7.0f,
+         2.0f / 9.0f},
+        {"unison 8 under polyphony 12", 0.0f, 8.0f / 9.0f, "UnisonNb", 1.0f, 1.0f, 8.0f / 9.0f},
+        {"polyphony 16 over unison 8", 1.0f, 8.0f / 9.0f, "Polyphony", 1.0f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        host.SetParameter("Polyphony", c.polyphony);
+        host.SetParameter("UnisonNb", c.unison);
+        host.SetParameter(c.moved, c.to);
+        EXPECT_NEAR(host.GetParameter("UnisonNb"), c.unisonAfter, 1e-5f) << c.what;
+        EXPECT_NEAR(host.GetParameter("Polyphony"), c.polyphonyAfter, 1e-5f) << c.what;
+        RenderA4(host);
+        EXPECT_NEAR(host.GetParameter("UnisonNb"), c.unisonAfter, 1e-5f) << c.what << ", after a render";
+        EXPECT_NEAR(host.GetParameter("Polyphony"), c.polyphonyAfter, 1e-5f) << c.what << ", after a render";
+    }
+}
+
 TEST(MorvVst3HostTest, HostFindsTheInstrumentClassAndCreatesIt)
 {
     Brenvik::Morv::testing::TestHome home;

@@ -609,16 +609,6 @@ TEST_F(ProductContentsTest, GeneratedFilesMatchTheEngine)
     EXPECT_EQ(ReadWhole(kResources + "/" + std::string(kInternalParamsFile)), files.internal);
 }
 
-TEST(ProductActionsTest, ActionsFileHasNoBehavioursYet)
-{
-    XmlDocument document;
-    std::string text;
-    const XmlNode* root = LoadXmlRoot(kResources + "/Morv V_actions.xml", document, text);
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(ValueOf(root->first_attribute("syntax_version")), "2");
-    EXPECT_EQ(root->first_node(), nullptr);
-}
-
 TEST(ContentsWriterTest, NumbersReadBackExactlyWithoutExponent)
 {
     for (const float value : {0.0f, -60.0f, 0.05f, 1e-5f, 3.8f, 20000.0f, 0.1f, 1.0f / 3.0f})

@@ -535,7 +535,7 @@ TEST_F(SmartComponentAttributesTest, CopyingALookKeepsTheTitle)
 {
     SmartComponent source("source");
     source.setBounds(3, 4, 50, 60);
-    source.SetUrl("u");
+    source.SetUrl("https://example.org/u");
     source.SetPositionMode(kPositionScaled);
     source.setEnabled(false);
     MapProbe target;
@@ -544,7 +544,7 @@ TEST_F(SmartComponentAttributesTest, CopyingALookKeepsTheTitle)
     // Different classes: every name of the target that the source shares.
     target.CopyAttributesFrom(source);
     EXPECT_EQ(target.getBounds(), juce::Rectangle<int>(3, 4, 50, 60));
-    EXPECT_EQ(target.GetUrl(), "u");
+    EXPECT_EQ(target.GetUrl(), "https://example.org/u");
     EXPECT_EQ(target.GetPositionMode(), kPositionScaled);
     EXPECT_FALSE(target.isEnabled());
     EXPECT_EQ(target.getName(), "probe");

@@ -7,6 +7,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/PathUtils.h"
+#include "basictools/files/WebAddressOpener.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
@@ -917,8 +918,18 @@ void SmartComponent::FitSizeToImage(const std::string& key)
 
 void SmartComponent::SetUrl(const std::string& url)
 {
+    // A view file or a preset may give anything: only a web address the
+    // desktop may open makes the widget a link.
+    if (!url.empty() && !IsOpenableWebAddress(url))
+    {
+        BRENVIK_LOG("gui", kLogWarning, "Widget ", getName().toStdString(), ": refused url \"", url,
+                    "\", only http and https addresses of plain characters are opened");
+        mUrl.clear();
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        return;
+    }
     mUrl = url;
-    setMouseCursor(juce::MouseCursor::PointingHandCursor);
+    setMouseCursor(url.empty() ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
 }
 
 void SmartComponent::SetAccessibilityTexts(const std::string& title, const std::string& description,

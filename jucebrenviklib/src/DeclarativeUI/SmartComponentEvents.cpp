@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "basictools/files/WebAddressOpener.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
@@ -66,7 +67,7 @@ void SmartComponent::mouseDown(const juce::MouseEvent& e)
                 if (!MouseGatePasses())
                     return;
                 if (!mUrl.empty())
-                    juce::URL(juce::String::fromUTF8(mUrl.c_str())).launchInDefaultBrowser();
+                    OpenWebAddress(mUrl);
                 if (mClickOnMouseDown)
                     NotifyListeners([&](ISmartComponentListener& l) { l.onSmartComponentClicked(this, e); });
                 if (self != nullptr)

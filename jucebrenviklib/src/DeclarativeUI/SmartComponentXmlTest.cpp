@@ -180,6 +180,9 @@ TEST_F(SmartComponentXmlTest, AttributesReachTheWidget)
              EXPECT_FALSE(w.GetRequestedVisible());
              EXPECT_EQ(w.GetUrl(), "https://example.org");
          }},
+        // A link to anything but a plain web address makes no link.
+        {"url=\"file:///etc/passwd\"", [](const XmlWidget& w) { EXPECT_EQ(w.GetUrl(), ""); }},
+        {"url=\"https://example.org/&quot;;xterm\"", [](const XmlWidget& w) { EXPECT_EQ(w.GetUrl(), ""); }},
         {"rotate=\"90\"", [](const XmlWidget& w) { EXPECT_TRUE(w.isTransformed()); }},
         {"intercept-mouse=\"0\" allow-click-on-children=\"1\"",
          [](const XmlWidget& w)

@@ -230,6 +230,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
     bool result = true;
     bool failed = false;
     mCurrentFile = file;
+    mReportedPlaceholders.clear();
     // The view file with every file it reads.
     ExpansionBudget budget("view");
     const ExpansionBudget::Scope scope(budget);

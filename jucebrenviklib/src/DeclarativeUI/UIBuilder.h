@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -356,6 +357,9 @@ private:
     void ReportBuildTimes();
     void WriteUsedComponents() const;
     std::string RelativeToResources(const std::string& path) const;
+    // A plain component standing for a widget whose class is not built yet;
+    // says so once per element name and view file.
+    SmartComponent* CreatePlaceholder(const std::string& tag, const std::string& name);
     void BuildConnect(const XmlNode* element);
     void BuildBroadcastConnect(Signals* source, const std::string& signal, const std::string& sourceName,
                                const std::string& slot, const std::string& destination);
@@ -378,6 +382,9 @@ private:
     std::string mInstrumentName;
     std::string mLastError;
     std::string mCurrentFile;
+    // Element names of this build whose class is not built yet, with the
+    // file that named them: each pair is reported once.
+    std::set<std::pair<std::string, std::string>> mReportedPlaceholders;
     std::map<std::string, int32_t> mComponentBuildTimes;
     std::map<std::string, int32_t> mActionBuildTimes;
     std::vector<ISmartComponentListener*> mLayouts;

@@ -356,9 +356,10 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return LocalPresetComboboxBrowser::Create(element, name, mShared);
         if (tag == "localpresetcombobrowser_controlled")
             return LocalPresetComboboxBrowserControlled::Create(element, name, mShared);
-        // Widgets whose class has yet to come stand as plain components, so
-        // that views naming them still build.
-        return new SmartComponent(name);
+        // Plain by design where the entry or this editor says so.
+        if ((entry->flags & kWidgetPlain) != 0 || plainHere || plainForInstrument)
+            return new SmartComponent(name);
+        return CreatePlaceholder(tag, name);
     }
     SmartComponent* slider = nullptr;
     if (CreateSliderComponent(slider, element, tag, name))
@@ -397,6 +398,17 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
         }
     }
     return CreateProductComponent(element, name);
+}
+
+SmartComponent* UIBuilder::CreatePlaceholder(const std::string& tag, const std::string& name)
+{
+    // The view still builds; what is missing shows in the log, not only as a
+    // blank area.
+    const std::string file = RelativeToResources(mCurrentFile);
+    if (mReportedPlaceholders.emplace(tag, file).second)
+        BRENVIK_LOG("gui", kLogWarning, "Widget element ", tag, " in ", file,
+                    " is not built yet: a plain component stands for it (first: ", name, ")");
+    return new SmartComponent(name);
 }
 
 void UIBuilder::ForEachBuiltWidget(const std::function<void(SmartComponent&)>& visit)
@@ -499,7 +511,8 @@ void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
         BuildTextTooltip(element);
     else if (tag == "color_selector" || tag == "swappable_sample_memory" || tag == "multi_sample_memory")
         // Their classes come with the colour selector and the sample views.
-        BRENVIK_LOG("gui", kLogNotice, "sharedcomponent not built yet: ", tag);
+        BRENVIK_LOG("gui", kLogWarning, "Shared component ", tag, " in ", RelativeToResources(mCurrentFile),
+                    " is not built yet: the view goes on without it");
     else if (tag != "dialog_midi_assign" && !AcceptSharedComponentNode(element))
         BRENVIK_THROW("sharedcomponent - Node not existing " + std::string(tag));
 }

@@ -261,6 +261,39 @@ TEST_F(UIBuilderComponentsTest, SlotAndHooksChooseWhatAnEntryBuilds)
               std::string::npos);
 }
 
+// A known element whose class is not built yet still builds, as a plain
+// component, and says so once per element name and file; plain entries and
+// plain-by-slot entries say nothing.
+TEST_F(UIBuilderComponentsTest, AWidgetNotBuiltYetIsAPlainComponentThatTheLogNames)
+{
+    folder.Write("panel.xml", R"(<rootnode syntax_version="2"><components>
+        <oscilloscope title="scope b" x="0" y="0" w="5" h="5"/></components></rootnode>)");
+    ::Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
+    ASSERT_EQ(Build(R"(<sharedcomponents><color_selector/></sharedcomponents><components>
+        <oscilloscope title="scope a" x="0" y="0" w="10" h="10"><label title="inside" x="0" y="0" w="1" h="1"/></oscilloscope>
+        <oscilloscope title="scope c" x="0" y="0" w="10" h="10"/>
+        <label title="text" x="0" y="0" w="10" h="10"/>
+        <presetbrowser title="pb" x="0" y="0" w="10" h="10"/>
+        <xmlfile_component title="panel" filename="panel.xml"/>
+      </components>)",
+                    1),
+              "");
+    EXPECT_NE(builder->FindComponent("scope a"), nullptr);
+    EXPECT_NE(builder->FindComponent("inside"), nullptr);
+    const std::vector<std::string> placeholders = log.Matching("is not built yet");
+    ASSERT_EQ(placeholders.size(), 3u);
+    const auto names = [&](size_t line, const std::string& element, const std::string& file)
+    {
+        EXPECT_NE(placeholders[line].find(element + " in "), std::string::npos) << placeholders[line];
+        EXPECT_NE(placeholders[line].find(file + " is not built yet"), std::string::npos)
+            << placeholders[line];
+    };
+    names(0, "Shared component color_selector", "main.xml");
+    names(1, "Widget element oscilloscope", "main.xml");
+    EXPECT_NE(placeholders[1].find("(first: scope a)"), std::string::npos);
+    names(2, "Widget element oscilloscope", "panel.xml");
+}
+
 TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
 {
     folder.Write("boxed.xml", R"(<rootnode syntax_version="2"><constants><double name="SIDE" value="7"/></constants>

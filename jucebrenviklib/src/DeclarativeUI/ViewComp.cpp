@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "basictools/files/Resources.h"
+#include "basictools/files/WebAddressOpener.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
@@ -277,8 +278,8 @@ std::string ViewComp::GetReinstallAddress(const nlohmann::json& information)
         return {};
     // Only a secure web page is opened, never a local file or program.
     const std::string text = url->get<std::string>();
-    const juce::URL address(juce::String::fromUTF8(text.c_str()));
-    return address.getScheme().equalsIgnoreCase("https") ? text : std::string();
+    const bool secure = text.size() > 6 && juce::String(text.substr(0, 6)).equalsIgnoreCase("https:");
+    return secure && IsOpenableWebAddress(text) ? text : std::string();
 }
 
 void ViewComp::OpenReinstallPage()
@@ -290,7 +291,7 @@ void ViewComp::OpenReinstallPage()
         BRENVIK_LOG("gui", kLogWarning, "No resources page to open for a reinstall");
         return;
     }
-    juce::URL(juce::String::fromUTF8(address.c_str())).launchInDefaultBrowser();
+    OpenWebAddress(address);
 }
 
 // ---- OpenGL ----

@@ -1,5 +1,6 @@
 #include "morv/src/controller/MorvController.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/MorvUIBuilder.h"
+#include "morv/src/controller/PolyConstrainer.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
@@ -360,6 +362,48 @@ public:
 private:
     Steinberg::IPlugView* mView = nullptr;
 };
+
+// An engine that has not played reports no spread: the display starts
+// narrow, not wide open.
+TEST(MorvControllerTest, TheSpreadDisplayStartsFromTheEnginesRestingState)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    for (const char* name : {"OutOscSpread", "OutFilterSpread", "OutLFOSpread"})
+    {
+        EXPECT_FLOAT_EQ(product.Value(name), 0.5f) << name;
+        EXPECT_FLOAT_EQ(product.EngineValue(name), 0.5f) << name;
+    }
+}
+
+// The product's actions file builds its behaviours: the polyphony
+// constrainer among the slot's behaviours, the voice cap published to the
+// engine host, and an engine cache that keeps no spare engine.
+TEST(MorvControllerTest, TheProductsActionsFileBuildsItsBehaviours)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    const WrapperLib::ControllerSlot& slot = product.controller->mSlots[0];
+    const auto& behaviours = slot.mOwnedObjects[WrapperLib::ControllerSlot::kBehaviourList];
+    EXPECT_EQ(std::count_if(behaviours.begin(), behaviours.end(),
+                            [](const auto& behaviour) {
+                                return dynamic_cast<WrapperLib::Morv::PolyConstrainer*>(behaviour.get()) !=
+                                       nullptr;
+                            }),
+              1);
+
+    ASSERT_NE(slot.mPolyLimiter, nullptr);
+    const std::optional<uint32_t> cap =
+        product.controller->GetReservedInternalParamId(WrapperLib::InternalParamIds::kPolyLimiter, 0);
+    ASSERT_TRUE(cap);
+    // The limiter's items are "None" then 1 to 512 voices.
+    EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(*cap), 16.0f / 512.0f);
+
+    ASSERT_NE(slot.mEngineCache, nullptr);
+    const WrapperLib::PlugInsManager& engines = *product.controller->mPlugInsManager;
+    EXPECT_EQ(engines.GetCacheCapacity(), 1u);
+    EXPECT_EQ(engines.CachedCount(), 0u);
+}
 
 // The product's editor over the product's engine: the vibrato's handle
 // dropped on the cutoff knob routes the vibrato to the cutoff in the matrix,
@@ -790,6 +834,31 @@ TEST(MorvControllerTest, AMacroMovesItsTargetsAndTheEngineFollows)
     product.Render();
     EXPECT_NEAR(product.EngineValue("LFO_Amp"), 0.4f, 1e-6f);
     EXPECT_NEAR(product.EngineValue("Filter_Freq"), 0.3f, 1e-6f);
+}
+
+// Each function's Amount knob turns the amount the engine plays.
+TEST(MorvControllerTest, EachFunctionsAmountKnobTurnsTheAmountTheEnginePlays)
+{
+    constexpr int32_t kEditorSource = 11;
+    ProductEditorRig rig;
+    rig.OpenEditor();
+    for (int n = 1; n <= 4; ++n)
+    {
+        const std::string function = "Func" + std::to_string(n);
+        const float value = 0.25f * static_cast<float>(n);
+        rig.WithEditor(
+            [&](WrapperLib::JucedUIBuilder& builder)
+            {
+                auto* knob = dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent(function + " Amount"));
+                ASSERT_NE(knob, nullptr) << function;
+                const auto id = static_cast<uint32_t>(knob->GetParamIdFromIdx(0));
+                rig.controller->BeginEdit(kEditorSource, id);
+                rig.controller->SetParamValueFromSource(kEditorSource, id, WrapperLib::ParamValue(value));
+                rig.controller->EndEdit(kEditorSource, id);
+            });
+        rig.Render();
+        EXPECT_NEAR(rig.EngineValue(function + "_RealAmount"), value, 1e-6f) << function;
+    }
 }
 
 // Holders are parameters: a saved state carries every mapping with its

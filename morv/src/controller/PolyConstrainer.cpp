@@ -19,6 +19,13 @@ const std::vector<int32_t> kDefaultPolyphonyValues = {1, 2, 3, 4, 5, 6, 7, 8, 12
 // A step written as k / (n - 1) may read back a hair below k.
 constexpr float kStepTolerance = 1e-4f;
 
+// The controller hands a change with the host's source neither back to the
+// host nor to the engine, which hears host parameters through the host.
+int32_t SourceOfOwnChange(int32_t cause)
+{
+    return cause == BaseController::kSourceHost ? BaseController::kSourceController : cause;
+}
+
 } // namespace
 
 PolyConstrainer::PolyConstrainer(BaseController* controller, std::vector<uint32_t> ids,
@@ -66,6 +73,14 @@ std::unique_ptr<IParamAction> PolyConstrainer::Create(const XmlNode& element, co
     {
         for (size_t k = 0; k < 3; ++k)
             ListenToParam(*controller, constrainer->mIds[k], *constrainer);
+        // The counts start from the slot's values: the slot sends no change
+        // of its starting value, so skipping the first change would let the
+        // user's first unison change through unchecked.
+        constrainer->mUnisonVoices = constrainer->mPolyphonyValues[constrainer->StepOf(
+            controller->GetParamFloatValue(constrainer->mIds[0]), constrainer->UnisonStepCount())];
+        constrainer->mPolyphony = constrainer->mPolyphonyValues[constrainer->StepOf(
+            controller->GetParamFloatValue(constrainer->mIds[1]), constrainer->mPolyphonyValues.size())];
+        constrainer->mSkipFirstUnisonChange = false;
     }
     return constrainer;
 }
@@ -109,7 +124,8 @@ void PolyConstrainer::RaisePolyphonyToUnison(int32_t source)
     const size_t steps = mPolyphonyValues.size();
     const size_t step = StepAtOrAbove(mUnisonVoices, steps);
     mPolyphony = mPolyphonyValues[step];
-    mController->SetParamValueFromSource(source, mIds[1], ParamValue(ValueOfStep(step, steps)));
+    mController->SetParamValueFromSource(SourceOfOwnChange(source), mIds[1],
+                                         ParamValue(ValueOfStep(step, steps)));
 }
 
 void PolyConstrainer::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
@@ -119,7 +135,9 @@ void PolyConstrainer::OnParamChanged(uint32_t id, const ParamValue& value, int32
         return;
     if (id == mIds[2])
     {
-        if (!(value.GetFloat() > 0.5f))
+        // Not during a load either: a sound's stored counts are its own, and
+        // a switch applied before them would overwrite them.
+        if (!(value.GetFloat() > 0.5f) && !RulesSuspended())
             RaisePolyphonyToUnison(source);
     }
     if (id == mIds[0])
@@ -143,7 +161,8 @@ void PolyConstrainer::OnParamChanged(uint32_t id, const ParamValue& value, int32
         return;
     const size_t step = StepAtOrBelow(mPolyphonyValues, mPolyphony, UnisonStepCount());
     mUnisonVoices = mPolyphonyValues[step];
-    mController->SetParamValueFromSource(source, mIds[0], ParamValue(ValueOfStep(step, UnisonStepCount())));
+    mController->SetParamValueFromSource(SourceOfOwnChange(source), mIds[0],
+                                         ParamValue(ValueOfStep(step, UnisonStepCount())));
 }
 
 } // namespace Brenvik::WrapperLib::Morv

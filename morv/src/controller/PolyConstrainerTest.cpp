@@ -52,7 +52,7 @@ public:
         return Create(&PolyConstrainer::Create, xml, 1);
     }
     std::string Error(const std::string& xml) { return ErrorOf(&PolyConstrainer::Create, xml, 1); }
-    // The behaviour's first unison change only records the count.
+    // A constrainer over unison voices set to unisonValue.
     std::unique_ptr<IParamAction> MakeStarted(const std::string& xml, float unisonValue)
     {
         auto constrainer = Make(xml);
@@ -96,30 +96,36 @@ TEST(PolyConstrainerTest, PolyphonyFollowsTheUnisonVoicesBothWays)
         });
 }
 
-TEST(PolyConstrainerTest, TheFirstUnisonChangeAndLoadsLeaveTheCountsAloneButTheSwitchDoesNot)
+TEST(PolyConstrainerTest, TheCountsStartFromTheSlotLoadsLeaveThemAloneAndTheSwitchRestoresTheirOrder)
 {
     VoicesRig rig;
     rig.Run(
         [&]
         {
+            // The slot starts at unison 4 and polyphony 1: the very first
+            // unison change is checked against them.
+            rig.Set(rig.unison, 3.0f / 7.0f);
             auto constrainer = rig.Make(Constrainer());
-            // Polyphony at 1 voice; the first unison change is the slot's
-            // starting value.
+            EXPECT_EQ(dynamic_cast<PolyConstrainer&>(*constrainer).GetUnisonVoices(), 4);
             rig.Set(rig.unison, 5.0f / 7.0f);
-            EXPECT_FLOAT_EQ(rig.Value(rig.poly), 0.0f);
+            EXPECT_FLOAT_EQ(rig.Value(rig.poly), 5.0f / 9.0f);
+            rig.Set(rig.poly, 0.0f);
             rig.Set(rig.unison, 3.0f / 7.0f);
             EXPECT_FLOAT_EQ(rig.Value(rig.poly), 3.0f / 9.0f);
 
-            // During a preset load the counts may end in any order ...
+            // During a preset load the counts may end in any order, the
+            // switch's move included: they are the sound's own ...
             rig.controller.ExchangePresetLoading(true);
             rig.Set(rig.unison, 5.0f / 7.0f);
             rig.Set(rig.poly, 0.0f);
+            rig.Set(rig.switchId, 0.3f);
             EXPECT_FLOAT_EQ(rig.Value(rig.unison), 5.0f / 7.0f);
             EXPECT_FLOAT_EQ(rig.Value(rig.poly), 0.0f);
-            // ... but the switch at its middle or below restores the order.
+            rig.controller.ExchangePresetLoading(false);
+            // ... until the switch at its middle or below restores the order.
+            rig.Set(rig.switchId, 0.8f);
             rig.Set(rig.switchId, 0.3f);
             EXPECT_FLOAT_EQ(rig.Value(rig.poly), 5.0f / 9.0f);
-            rig.controller.ExchangePresetLoading(false);
 
             // Above the middle the switch does nothing.
             rig.Set(rig.poly, 0.0f);

@@ -103,6 +103,11 @@ public:
     bool ReadBackSlot(size_t slot, ReadBackStamp stamp);
     // Message thread: the latest complete read-back, copy B.
     const std::vector<SlotReadBackLists>& SwapReadBackBuffers();
+    // Message thread, with the slot's engine locked (as while binding): the
+    // values the bound engine reports and no file keeps (the editor-only
+    // read-back items, data left out), read from it now. Empty without an
+    // engine.
+    std::vector<ReadBackItem> ReadEngineOutputs(uint32_t slot);
 
     // Slot locks, message thread side: blocks until the lock is held.
     void LockActiveSlot(size_t slot);

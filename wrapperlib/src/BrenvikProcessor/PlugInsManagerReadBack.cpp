@@ -121,6 +121,25 @@ bool PlugInsManager::ReadBackSlot(size_t slot, ReadBackStamp stamp)
     return true;
 }
 
+std::vector<ReadBackItem> PlugInsManager::ReadEngineOutputs(uint32_t slot)
+{
+    std::vector<ReadBackItem> outputs;
+    if (slot >= mActiveSlots.size() || mActiveSlots[slot].handler == nullptr || slot >= mReadBackB.size())
+        return outputs;
+    PlugInHandler& handler = *mActiveSlots[slot].handler;
+    for (const ReadBackItem& listed : mReadBackB[slot].onRequest)
+    {
+        if (listed.isData)
+            continue;
+        ReadBackItem item = listed;
+        item.size = 0;
+        ReadItem(handler, item);
+        if (item.size != 0)
+            outputs.push_back(std::move(item));
+    }
+    return outputs;
+}
+
 const std::vector<SlotReadBackLists>& PlugInsManager::SwapReadBackBuffers()
 {
     if (mReadBackReady.load(std::memory_order_acquire))

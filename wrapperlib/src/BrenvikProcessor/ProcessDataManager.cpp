@@ -178,10 +178,18 @@ void ProcessDataManager::ResizeFeedbackRings(uint32_t slot, size_t count)
 
 void ProcessDataManager::SetFeedbackRingsRate(float rate)
 {
+    mFeedbackRate = rate;
     for (std::vector<std::unique_ptr<FeedbackRing>>& rings : mFeedbackRings)
         for (std::unique_ptr<FeedbackRing>& ring : rings)
             if (ring != nullptr)
                 ring->SetRate(rate);
+}
+
+void ProcessDataManager::FitFeedbackRings(uint32_t slot, size_t count)
+{
+    ResizeFeedbackRings(slot, count);
+    for (std::unique_ptr<FeedbackRing>& ring : mFeedbackRings.at(slot))
+        ring->SetRate(mFeedbackRate);
 }
 
 void ProcessDataManager::FeedbackRing::SetRate(float rate)

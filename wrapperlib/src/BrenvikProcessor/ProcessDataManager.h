@@ -200,8 +200,12 @@ public:
     // One ring per feedback stream of the slot's processor; every ring is
     // set back to rate 0 (one value).
     void ResizeFeedbackRings(uint32_t slot, size_t count);
-    // Message thread, from the processing set-up: every ring follows rate.
+    // Message thread, from the processing set-up: every ring follows rate,
+    // and so do the rings fitted later.
     void SetFeedbackRingsRate(float rate);
+    // Message thread, once an engine is bound to the slot (its audio work
+    // held off): one empty ring per feedback stream, at the last rate set.
+    void FitFeedbackRings(uint32_t slot, size_t count);
     std::vector<std::unique_ptr<FeedbackRing>>& GetFeedbackRings(uint32_t slot)
     {
         return mFeedbackRings[slot];
@@ -337,6 +341,7 @@ private:
     std::array<NoteState, kNoteCount> mNoteStates;
     std::array<HeldNotes, kQueueSlotCount> mHeldNotes;
     std::array<std::vector<std::unique_ptr<FeedbackRing>>, kQueueSlotCount> mFeedbackRings;
+    float mFeedbackRate = 0.0f;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -6,11 +6,12 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/Resources.h"
+#include "basictools/math/ArithmeticExpression.h"
 #include "basictools/xml/ExpansionBudget.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
-#include "basictools/math/ArithmeticExpression.h"
+#include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
@@ -249,12 +250,35 @@ bool BaseController::SelectSlotEngine(const SlotData& slotData, const std::funct
         // lists are sent, else the state lists.
         const ParameterDescriptors::SendListSet lists =
             mPresetLoading ? ParameterDescriptors::SendListSet::kPreset : ParameterDescriptors::SendListSet::kState;
-        return mPlugInsManager->BindParameters(mPlugInsManager->ActiveSlot(slot), registry, slot, lists, callback);
+        const bool bound = mPlugInsManager->BindParameters(mPlugInsManager->ActiveSlot(slot), registry, slot,
+                                                           lists, callback);
+        // What the editor shows of the engine (spread, voices) starts from
+        // the engine's own state, not from the descriptors' defaults.
+        for (const ReadBackItem& item : mPlugInsManager->ReadEngineOutputs(slot))
+        {
+            const float value = ScaleIProcessorValueToParam(GetParamDescriptorById(item.paramId),
+                                                            item.valueCount, item.value);
+            if (GetParamFloatValue(item.paramId) != value)
+                SetParamValueFromSource(kSourceEngine, item.paramId, ParamValue(value));
+        }
+        return bound;
     };
     auto notify = [this](uint32_t slot)
     {
         if (mProcessDataManager != nullptr)
+        {
             mProcessDataManager->OnSlotEngineChanged(slot);
+            // One ring per feedback stream of the engine now bound, at the
+            // processing rate.
+            const PlugInHandler* handler =
+                mPlugInsManager != nullptr && slot < mPlugInsManager->GetSlotCount()
+                    ? mPlugInsManager->ActiveSlot(slot).handler.get()
+                    : nullptr;
+            const int32_t streams = handler != nullptr && mSlots[slot].mInstrumentId != 0
+                                        ? handler->GetInfo().mAuxOutputNumber
+                                        : 0;
+            mProcessDataManager->FitFeedbackRings(slot, static_cast<size_t>(std::max(streams, 0)));
+        }
         OnSlotEngineSelected(slot);
     };
 

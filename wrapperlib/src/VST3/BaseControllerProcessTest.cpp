@@ -840,6 +840,43 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
     }
 }
 
+// Binding an engine gives what the editor shows of it (values the engine
+// reports and no file keeps) the engine's state, before any block has run,
+// and one feedback ring per stream of the engine, at the processing rate.
+TEST(BaseControllerProcessTest, ABoundEngineGivesItsReportsAndStreamsTheirStateAtOnce)
+{
+    testing::FakeEngineLibrary fake;
+    FakeEngineConfig config = fake.DefaultConfig();
+    config.feedback = 2;
+    ProcessProduct product(true, &config, nullptr,
+                           R"(<param name="Meter" processor_paramname="Param2" enginelistener="1"
+                                     notsetmodified="1" ignoreonload="1" defaultvalnorm="0.9"/>)");
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    const ParameterDescriptors& registry = InstrumentParamDescArray::GetInstance()->At(
+        static_cast<uint32_t>(controller.mSlots[0].mInstrumentId));
+    const std::optional<uint32_t> meter = registry.FindParamIndex("Meter");
+    ASSERT_TRUE(meter);
+    // The fake engine's values start at 0.25.
+    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*meter), 0.25f);
+
+    auto& rings = controller.GetProcessDataManager()->GetFeedbackRings(0);
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings[0]->mCapacity, 1u);
+    product.Start(48000.0);
+    EXPECT_EQ(rings[1]->mCapacity, 9601u);
+    // An engine bound again while processing is set up keeps the rate.
+    MessageThread::CallSync(
+        [&]
+        {
+            controller.mPlugInsManager->LockActiveSlot(0);
+            controller.SelectSlotEngine(controller.GetSlotData(0));
+            controller.mPlugInsManager->UnlockActiveSlot(0);
+        });
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings[0]->mCapacity, 9601u);
+}
+
 TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)
 {
     SwapProduct product;
