@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "wrapperlib/src/BrenvikProcessor/EngineReportStamp.h"
+
 namespace Brenvik::WrapperLib
 {
 
@@ -26,6 +28,10 @@ public:
     virtual bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) = 0;
     // Sends the engine-cache values of the active slots to their engines again.
     virtual void ResendCachedParamValues() = 0;
+    // Whether a value of id the engine side reported with the stamp is to
+    // be taken: a kept value reported before the engine took the
+    // controller's later change of its slot is not.
+    virtual bool IsEngineReportCurrent(uint32_t /*id*/, const EngineReportStamp& /*stamp*/) { return true; }
 
     // Audio thread: the latch that resets the MIDI controller values once
     // when the transport starts.

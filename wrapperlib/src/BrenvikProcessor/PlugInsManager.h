@@ -100,7 +100,7 @@ public:
 
     // Audio thread: reads the slot's engine values into copy A; false when
     // the slot has no engine or its read-back lock is taken.
-    bool ReadBackSlot(size_t slot, ReadBackStamp stamp);
+    bool ReadBackSlot(size_t slot, EngineReportStamp stamp);
     // Message thread: the latest complete read-back, copy B.
     const std::vector<SlotReadBackLists>& SwapReadBackBuffers();
     // Message thread, with the slot's engine locked (as while binding): the

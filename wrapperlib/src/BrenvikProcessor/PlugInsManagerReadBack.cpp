@@ -94,7 +94,7 @@ void PlugInsManager::BuildReadBackLists(SlotEngine& record, ParameterDescriptors
     UnlockAllReadBack();
 }
 
-bool PlugInsManager::ReadBackSlot(size_t slot, ReadBackStamp stamp)
+bool PlugInsManager::ReadBackSlot(size_t slot, EngineReportStamp stamp)
 {
     if (slot >= mActiveSlots.size() || mActiveSlots[slot].handler == nullptr)
         return false;

@@ -201,7 +201,7 @@ TEST(PlugInsMixerTest, ReadBackEvery1440SamplesAndCpuEvery24000At48kHz)
     const auto cpuReports = [&]
     {
         size_t count = 0;
-        Processor::ParamChange change;
+        ProcessDataManager::ReportedChange change;
         while (queue.Pop(change))
             count += static_cast<uint32_t>(change.id) == kCpuId ? 1 : 0;
         return count;

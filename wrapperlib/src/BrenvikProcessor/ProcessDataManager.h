@@ -12,6 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include "processorsdk/ProcessorRecords.h"
+#include "wrapperlib/src/BrenvikProcessor/EngineReportStamp.h"
 #include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
 #include "wrapperlib/src/BrenvikProcessor/RingArena.h"
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
@@ -74,6 +75,17 @@ public:
         uint8_t* mPayload = nullptr;
     };
 
+    // A value the audio side reports to the controller, with when.
+    struct ReportedChange : Processor::ParamChange
+    {
+        ReportedChange() = default;
+        ReportedChange(int32_t paramId, int32_t offset, float changed, EngineReportStamp when = {})
+            : Processor::ParamChange{paramId, offset, changed}, stamp(when)
+        {
+        }
+        EngineReportStamp stamp;
+    };
+
     // A value set on the editor side, for the audio thread.
     struct UiParamChange
     {
@@ -106,7 +118,7 @@ public:
         // Identifiers are plug-in parameter ids; the packet's arena flag
         // tells that the payload lies in the slot's arena.
         SpscRing<Processor::OutputPacket, 512> mMessageOutputQueue;
-        SpscRing<Processor::ParamChange, 4096> mParamOutputQueue;
+        SpscRing<ReportedChange, 4096> mParamOutputQueue;
         SpscRing<DataMessage, 4096> mReleaseQueue;
     };
 
@@ -196,6 +208,8 @@ public:
     // older than what the controller sent since.
     uint32_t ChangesSent(uint32_t slot) const { return mChangesSent[slot].load(std::memory_order_acquire); }
     uint32_t ChangesTaken(uint32_t slot) const { return mChangesTaken[slot].load(std::memory_order_acquire); }
+    // Audio thread: the stamp of what the slot reports in this block.
+    EngineReportStamp ReportStamp(uint32_t slot) const;
 
     // One ring per feedback stream of the slot's processor; every ring is
     // set back to rate 0 (one value).

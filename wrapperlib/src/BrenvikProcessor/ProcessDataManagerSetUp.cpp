@@ -629,7 +629,8 @@ void ProcessDataManager::AddParameterPacketOnOutputQueue(ProcessDataWithBuffers&
             if (!descriptor->mReportsChainEnd)
                 return;
             const uint32_t queueSlot = std::min(slot, kQueueSlotCount - 1);
-            if (!mQueues[queueSlot].mParamOutputQueue.Push(Processor::ParamChange{static_cast<int32_t>(target), 0, value}))
+            if (!mQueues[queueSlot].mParamOutputQueue.Push(
+                    {static_cast<int32_t>(target), 0, value, ReportStamp(queueSlot)}))
                 BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
             return;
         }

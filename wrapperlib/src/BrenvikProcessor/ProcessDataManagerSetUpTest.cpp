@@ -136,7 +136,7 @@ TEST(ProcessDataManagerSetUp, LinkChainsOfParametersNotSentInvertAtEachLink)
     EXPECT_EQ(params[0].id, 6);
     EXPECT_EQ(params[0].sampleOffset, 3);
     EXPECT_FLOAT_EQ(params[0].value, 0.2f);
-    Processor::ParamChange reported;
+    ProcessDataManager::ReportedChange reported;
     ASSERT_TRUE(rig.manager->GetQueues(0).mParamOutputQueue.Pop(reported));
     EXPECT_EQ(reported.id, static_cast<int32_t>(d));
     EXPECT_FLOAT_EQ(reported.value, 0.7f);

@@ -168,7 +168,8 @@ void ProcessDataManager::PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t 
             valueCount = found != infos.end() ? found->second.flags : 0;
         }
         const float value = ScaleIProcessorValueToParam(descriptor, valueCount, change.value);
-        if (!queues.mParamOutputQueue.Push(Processor::ParamChange{static_cast<int32_t>(paramId), change.sampleOffset, value}))
+        if (!queues.mParamOutputQueue.Push(
+                {static_cast<int32_t>(paramId), change.sampleOffset, value, ReportStamp(slot)}))
         {
             BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
             SetOutputOverflow(slot);
@@ -304,10 +305,9 @@ void ProcessDataManager::ReportNotes(const ProcessDataWithBuffers& pd, uint32_t 
         const NoteState& state = mNoteStates[note];
         if (state.mParamId == -1)
             continue;
-        if (!queue.Push(Processor::ParamChange{state.mParamId, 0, state.mValue}))
+        if (!queue.Push({state.mParamId, 0, state.mValue}))
             BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
-        if (slot != 0 &&
-            !queue.Push(Processor::ParamChange{static_cast<int32_t>(*mNoteParamBase[0] + note), 0, state.mValue}))
+        if (slot != 0 && !queue.Push({static_cast<int32_t>(*mNoteParamBase[0] + note), 0, state.mValue}))
             BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the parameter output queue");
     }
 }

@@ -217,7 +217,7 @@ TEST(ProcessDataManagerTearDown, NotesOfAnotherSlotAreReportedForItAndForSlotZer
     EXPECT_TRUE(rig.Run(1));
 
     auto& queue = rig.manager->GetQueues(1).mParamOutputQueue;
-    Processor::ParamChange change;
+    ProcessDataManager::ReportedChange change;
     ASSERT_TRUE(queue.Pop(change));
     EXPECT_EQ(change.id, static_cast<int32_t>(MakeParamId(1, kNoteBase + 60)));
     EXPECT_FLOAT_EQ(change.value, 1.0f);

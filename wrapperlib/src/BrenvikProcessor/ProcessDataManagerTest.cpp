@@ -54,7 +54,7 @@ TEST(ProcessDataManagerTest, QueuesKeepOrderAndRoomAfterPops)
     for (int32_t i = 0; i < 4096; ++i)
         ASSERT_TRUE(ring.Push({i, i, static_cast<float>(i)}));
     EXPECT_FALSE(ring.Push({-5, 0, 0.0f}));
-    Processor::ParamChange change;
+    ProcessDataManager::ReportedChange change;
     ASSERT_TRUE(ring.Pop(change));
     EXPECT_EQ(change.id, 0);
     // One popped, one more fits, and wrapping keeps the order.

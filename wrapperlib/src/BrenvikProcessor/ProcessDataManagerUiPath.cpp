@@ -152,6 +152,11 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, 
     return false;
 }
 
+EngineReportStamp ProcessDataManager::ReportStamp(uint32_t slot) const
+{
+    return {mMixer != nullptr ? mMixer->BlocksBegun() : 0u, ChangesTaken(slot)};
+}
+
 bool ProcessDataManager::CountSent(uint32_t slot)
 {
     // Released after the push, so a block that sees the count sees the change.
@@ -229,12 +234,14 @@ void ProcessDataManager::timerCallback()
 
                 busy = busy || messages > 0;
                 size_t changes = 0;
-                Processor::ParamChange change;
+                ReportedChange change;
                 while (changes < kMaxItemsPerTick && queues.mParamOutputQueue.Pop(change))
                 {
                     ++changes;
                     if (!setUp)
                         break;
+                    if (!host->IsEngineReportCurrent(static_cast<uint32_t>(change.id), change.stamp))
+                        continue;
                     host->SetParamValueFromSource(kEngineSource, static_cast<uint32_t>(change.id),
                                                   ParamValue(change.value));
                 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "wrapperlib/src/BrenvikProcessor/EngineReportStamp.h"
+
 namespace Brenvik::WrapperLib
 {
 
@@ -21,14 +23,6 @@ struct ReadBackItem
     int32_t valueCount = 0;
 };
 
-// When a slot's values were read: the mixer's block and the controller's
-// changes the engine had taken by then.
-struct ReadBackStamp
-{
-    uint32_t block = 0;
-    uint32_t changesTaken = 0;
-};
-
 // The read-back items of one processor slot: the engine parameters read
 // every time, and the editor-only ones read while the owner asks for them.
 struct SlotReadBackLists
@@ -36,7 +30,7 @@ struct SlotReadBackLists
     std::vector<ReadBackItem> always;
     std::vector<ReadBackItem> onRequest;
     int32_t processorKind = -1;
-    ReadBackStamp stamp;
+    EngineReportStamp stamp;
 };
 
 } // namespace Brenvik::WrapperLib

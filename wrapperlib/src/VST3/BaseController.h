@@ -1203,7 +1203,8 @@ public:
     // engine; and whether values read with the stamp came after every such
     // change had reached the engine.
     void NoteSlotChange(uint32_t slot);
-    bool IsReadBackCurrent(uint32_t slot, const ReadBackStamp& stamp) const;
+    bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
+    bool IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp) override;
     bool IsTransportLatched() override { return mTransportLatched.load(std::memory_order_acquire) != 0; }
     void SetTransportLatched(bool latched) override
     {

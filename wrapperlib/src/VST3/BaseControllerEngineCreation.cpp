@@ -201,12 +201,20 @@ void BaseController::NoteSlotChange(uint32_t slot)
         mSlots[slot].mChangedAtBlock = mPlugInsMixer->BlocksBegun();
 }
 
-bool BaseController::IsReadBackCurrent(uint32_t slot, const ReadBackStamp& stamp) const
+bool BaseController::IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const
 {
     // A change made while block n ran reaches the engine in block n + 1.
     if (slot < mSlots.size() && static_cast<int32_t>(stamp.block - mSlots[slot].mChangedAtBlock) <= 0)
         return false;
     return mProcessDataManager == nullptr || stamp.changesTaken == mProcessDataManager->ChangesSent(slot);
+}
+
+bool BaseController::IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp)
+{
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    if (!descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences))
+        return true; // a readout, never older than the controller's
+    return IsReadBackCurrent(GetSlotOfParamId(id), stamp);
 }
 
 void BaseController::ResetControllerValueTable()

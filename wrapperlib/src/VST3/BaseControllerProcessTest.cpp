@@ -838,6 +838,26 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
         resend();
         EXPECT_FLOAT_EQ(value(), 0.25f) << "a fresh reading goes back";
     }
+
+    // The same holds for the changes the engine side reports in a block.
+    MessageThread::CallSync(
+        [&]
+        { controller.SetParamValueFromSource(BaseController::kSourceController, *meter, ParamValue(0.5f)); });
+    ProcessDataManager& processData = *controller.mProcessDataManager;
+    const uint32_t changed = controller.mSlots[0].mChangedAtBlock;
+    const uint32_t sent = processData.ChangesSent(0);
+    const auto report = [&](float reported, EngineReportStamp stamp)
+    {
+        ASSERT_TRUE(processData.GetQueues(0).mParamOutputQueue.Push(
+            {static_cast<int32_t>(*meter), 0, reported, stamp}));
+        MessageThread::CallSync([&] { processData.timerCallback(); });
+    };
+    report(0.25f, {changed, sent});
+    EXPECT_FLOAT_EQ(value(), 0.5f) << "reported in the block the change was made in";
+    report(0.25f, {changed + 1, sent - 1});
+    EXPECT_FLOAT_EQ(value(), 0.5f) << "reported while the change waited in the queue";
+    report(0.25f, {changed + 1, sent});
+    EXPECT_FLOAT_EQ(value(), 0.25f) << "reported after the engine took it";
 }
 
 // Binding an engine gives what the editor shows of it (values the engine

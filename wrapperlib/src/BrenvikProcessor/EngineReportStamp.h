@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Brenvik::WrapperLib
+{
+
+// When the engine side reported a value: the mixer's block and the
+// controller's changes the slot's engine had taken by then. The controller
+// keeps its own value over a report older than its last change.
+struct EngineReportStamp
+{
+    uint32_t block = 0;
+    uint32_t changesTaken = 0;
+};
+
+} // namespace Brenvik::WrapperLib
