@@ -71,7 +71,10 @@ protected:
             });
         ASSERT_TRUE(Eventually([&] { return mWindow->paints > 0; })) << "no X display?";
     }
-    void TearDown() override { MessageThread::CallSync([&] { mWindow.reset(); }); }
+    void TearDown() override
+    {
+        MessageThread::CallSync([&] { mWindow.reset(); });
+    }
 
     // An Expose of the whole window that a round trip reads off the socket
     // into Xlib's queue, as JUCE's own XSync calls do.
@@ -117,6 +120,25 @@ TEST_F(X11EventPumpTest, ThePumpDeliversByItselfAndStopsWithTheLastWindow)
 
     MessageThread::CallSync([&] { mWindow.reset(); });
     EXPECT_TRUE(Eventually([] { return !X11EventPump::IsRunning(); }));
+}
+
+TEST_F(X11EventPumpTest, AQuietPumpRestsAndTheViewsLookWakesIt)
+{
+    MessageThread::CallSync([] { X11EventPump::Start(); });
+    // A second of looks that found nothing: the pump's timer stops.
+    EXPECT_TRUE(Eventually([] { return !X11EventPump::IsRunning(); }));
+
+    // Nothing waits: the resting look leaves it resting.
+    MessageThread::CallSync([] { X11EventPump::LookWhileResting(); });
+    EXPECT_FALSE(X11EventPump::IsRunning());
+
+    // An event stuck in Xlib's queue: the look delivers it and the pump runs
+    // at its quick pace again.
+    const int before = mWindow->paints;
+    ExposeThroughARoundTrip();
+    MessageThread::CallSync([] { X11EventPump::LookWhileResting(); });
+    EXPECT_TRUE(X11EventPump::IsRunning());
+    EXPECT_TRUE(Eventually([&] { return mWindow->paints > before; }));
 }
 
 } // namespace
