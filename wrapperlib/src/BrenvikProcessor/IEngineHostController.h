@@ -26,6 +26,9 @@ public:
     virtual bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) = 0;
     // Sends the engine-cache values of the active slots to their engines again.
     virtual void ResendCachedParamValues() = 0;
+    // Each drain tick: what the audio thread only flagged (MIDI activity)
+    // goes out now; true when something was flagged.
+    virtual bool ApplyAudioThreadFlags() { return false; }
 
     // Audio thread: the latch that resets the MIDI controller values once
     // when the transport starts.

@@ -238,7 +238,10 @@ void ProcessDataManager::timerCallback()
             }
         }
         if (setUp)
+        {
             host->ResendCachedParamValues();
+            busy = host->ApplyAudioThreadFlags() || busy;
+        }
     }
     catch (const std::exception& error)
     {

@@ -1198,6 +1198,8 @@ public:
     // IEngineHostController.
     bool IsAudioProcessingRunning() override;
     void ResendCachedParamValues() override;
+    // The drain's tick carries the audio thread's note flag to "MidiEvent".
+    bool ApplyAudioThreadFlags() override { return ApplyPendingMidiEvent(); }
     bool IsTransportLatched() override { return mTransportLatched.load(std::memory_order_acquire) != 0; }
     void SetTransportLatched(bool latched) override
     {
@@ -1207,7 +1209,6 @@ public:
 
 protected:
     struct ProcessDataOwnerFace;
-    struct MidiEventTimer;
     // Destroyed before the manager and the process data manager it borrows.
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     EngineTransitionState mTransition;
@@ -1221,7 +1222,6 @@ protected:
     std::array<std::vector<float>, 2> mInputScratch;
     std::array<float*, 2> mInputPointers{};
     std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
-    std::shared_ptr<MidiEventTimer> mMidiEventTimer;
     struct UrlAudioPlayerDeleter
     {
         void operator()(UrlAudioPlayer* player) const;
