@@ -32,6 +32,9 @@ public:
     // be taken: a kept value reported before the engine took the
     // controller's later change of its slot is not.
     virtual bool IsEngineReportCurrent(uint32_t /*id*/, const EngineReportStamp& /*stamp*/) { return true; }
+    // Each drain tick: what the audio thread only flagged (MIDI activity)
+    // goes out now; true when something was flagged.
+    virtual bool ApplyAudioThreadFlags() { return false; }
 
     // Audio thread: the latch that resets the MIDI controller values once
     // when the transport starts.

@@ -254,7 +254,10 @@ void ProcessDataManager::timerCallback()
             }
         }
         if (setUp)
+        {
             host->ResendCachedParamValues();
+            busy = host->ApplyAudioThreadFlags() || busy;
+        }
     }
     catch (const std::exception& error)
     {

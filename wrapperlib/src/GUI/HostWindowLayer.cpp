@@ -12,9 +12,28 @@
 namespace Brenvik::WrapperLib
 {
 
+namespace
+{
+
+// JUCE polls the pointer for its global mouse listeners, and every
+// juce::TextEditor is one (the GUI keeps its text boxes while the editor is
+// closed): every 100 ms at rest, but every 20 ms from the first time the
+// pointer is found elsewhere (outside the plug-in's windows, say) until a
+// mouse event on one of them. Opening and closing the editor put it back to
+// its resting pace: the removal of a listener, even of one never added,
+// restarts the poll at 100 ms from where the pointer is now.
+void RestPointerPoll()
+{
+    juce::MouseListener none;
+    juce::Desktop::getInstance().removeGlobalMouseListener(&none);
+}
+
+} // namespace
+
 void* AttachComponentToHostView(juce::Component& component, void* parent)
 {
     component.addToDesktop(0, parent);
+    RestPointerPoll();
     X11EventPump::Start();
     component.setVisible(true);
     component.toFront(false);
@@ -27,6 +46,7 @@ void DetachComponentFromHostView(juce::Component& component)
 {
     if (component.isOnDesktop())
         component.removeFromDesktop();
+    RestPointerPoll();
 }
 
 bool IsShowingOnScreen(const juce::Component& component)

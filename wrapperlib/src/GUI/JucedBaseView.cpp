@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/GUI/X11EventPump.h"
 #include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -347,6 +348,9 @@ void JucedBaseView::timerCallback()
             mController->SetGuiVisible(showing);
         const bool key = IsInKeyWindow(*this);
         mKeyWindow.exchange(key, std::memory_order_acq_rel);
+        // After the round trips above (and the toolkit's own), events may
+        // wait in Xlib's queue: this tick is the resting pump's look.
+        X11EventPump::LookWhileResting();
     }
     catch (const std::exception& error)
     {

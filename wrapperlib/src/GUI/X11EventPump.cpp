@@ -37,22 +37,22 @@ public:
             stopTimer();
             return;
         }
-        // While events wait now and then the pump looks often; on a quiet
-        // editor it looks a few times a second.
-        const int period = mBackoff.AfterTick(X11EventPump::LookOnce());
-        if (period != getTimerInterval())
-            startTimer(period);
+        // While events wait now and then the pump looks often; once the
+        // editor is quiet it rests, and the editor's own window tick looks
+        // instead (LookWhileResting).
+        if (mBackoff.AfterTick(X11EventPump::LookOnce()) != X11EventPump::kLookMs)
+            stopTimer();
     }
 
     // Starts at its quick pace: a window was just put up.
     void Restart()
     {
-        mBackoff = QuietBackoff(X11EventPump::kLookMs, X11EventPump::kQuietLookMs, X11EventPump::kQuietLooks);
+        mBackoff = QuietBackoff(X11EventPump::kLookMs, 0, X11EventPump::kQuietLooks);
         startTimer(X11EventPump::kLookMs);
     }
 
 private:
-    QuietBackoff mBackoff{X11EventPump::kLookMs, X11EventPump::kQuietLookMs, X11EventPump::kQuietLooks};
+    QuietBackoff mBackoff{X11EventPump::kLookMs, 0, X11EventPump::kQuietLooks};
 
 public:
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(Pump)
@@ -69,6 +69,13 @@ void X11EventPump::Start()
     if (juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
         WatchForDisplayLoss(windowSystem->getDisplay(), &MessageThread::EndAfterDisplayLoss);
     Pump::getInstance()->Restart();
+}
+
+void X11EventPump::LookWhileResting()
+{
+    Pump* pump = Pump::getInstanceWithoutCreating();
+    if (pump != nullptr && !pump->isTimerRunning() && juce::ComponentPeer::getNumPeers() > 0 && LookOnce())
+        pump->Restart();
 }
 
 bool X11EventPump::IsRunning()

@@ -14,19 +14,22 @@ namespace Brenvik::WrapperLib
 // and, when events wait, sends the loop's own hidden window an event, whose
 // arrival makes JUCE read the whole queue.
 //
-// Message thread only. Started when a window is put into the host's; it
-// slows down while nothing waits and stops by itself once the plug-in has
-// no window left. Nothing happens
-// without an X display.
+// Message thread only. Started when a window is put into the host's; after
+// a second in which nothing waited it rests (its timer stops), and the
+// editor view's own 100 ms window tick looks instead, so that a quiet editor
+// has no timer of the pump's; it stops by itself once the plug-in has no
+// window left. Nothing happens without an X display.
 class X11EventPump
 {
 public:
     static constexpr int kLookMs = 10;
-    // After a second without waiting events, a look every 100 ms.
-    static constexpr int kQuietLookMs = 100;
+    // Looks in a row that found nothing before the pump rests.
     static constexpr int kQuietLooks = 100;
 
     static void Start();
+    // The look of a resting pump (the editor view's tick): when events wait,
+    // the pump wakes the loop and runs at its quick pace again.
+    static void LookWhileResting();
 
     // Whether the pump looks at the queue now (for tests).
     static bool IsRunning();

@@ -70,8 +70,28 @@ protected:
                 mWindow->setVisible(true);
             });
         ASSERT_TRUE(Eventually([&] { return mWindow->paints > 0; })) << "no X display?";
+        // While a shared-memory paint is unconfirmed, JUCE's repaint timer
+        // reads the socket into Xlib's queue looking for the confirmation,
+        // and would take a look's wake-up there too: the tests start once
+        // the window's paints are done.
+        ASSERT_TRUE(Eventually([&] { return PaintsPending() == 0; }));
     }
-    void TearDown() override { MessageThread::CallSync([&] { mWindow.reset(); }); }
+    void TearDown() override
+    {
+        MessageThread::CallSync([&] { mWindow.reset(); });
+    }
+
+    int PaintsPending()
+    {
+        int pending = 0;
+        MessageThread::CallSync(
+            [&]
+            {
+                const auto window = reinterpret_cast<::Window>(mWindow->getPeer()->getNativeHandle());
+                pending = juce::XWindowSystem::getInstance()->getNumPaintsPendingForWindow(window);
+            });
+        return pending;
+    }
 
     // An Expose of the whole window that a round trip reads off the socket
     // into Xlib's queue, as JUCE's own XSync calls do.
@@ -101,8 +121,16 @@ TEST_F(X11EventPumpTest, AnEventWaitingInXlibsQueueIsDeliveredAfterALook)
     bool woke = false;
     MessageThread::CallSync([&] { woke = X11EventPump::LookOnce(); });
     EXPECT_TRUE(woke);
-    EXPECT_TRUE(Eventually([&] { return mWindow->paints > before; }));
-    EXPECT_TRUE(Eventually([] { return QueuedEvents() == 0; }));
+    // A look's own wake-up can be read into the queue too (by its flush, or
+    // by JUCE's reads while it confirms a paint): the next look sends
+    // another, as the pump and the view's tick do, until the paint is done
+    // and nothing waits.
+    EXPECT_TRUE(Eventually(
+        [&]
+        {
+            MessageThread::CallSync([] { X11EventPump::LookOnce(); });
+            return mWindow->paints > before && PaintsPending() == 0 && QueuedEvents() == 0;
+        }));
     MessageThread::CallSync([&] { woke = X11EventPump::LookOnce(); });
     EXPECT_FALSE(woke) << "nothing waits: no wake-up";
 }
@@ -117,6 +145,25 @@ TEST_F(X11EventPumpTest, ThePumpDeliversByItselfAndStopsWithTheLastWindow)
 
     MessageThread::CallSync([&] { mWindow.reset(); });
     EXPECT_TRUE(Eventually([] { return !X11EventPump::IsRunning(); }));
+}
+
+TEST_F(X11EventPumpTest, AQuietPumpRestsAndTheViewsLookWakesIt)
+{
+    MessageThread::CallSync([] { X11EventPump::Start(); });
+    // A second of looks that found nothing: the pump's timer stops.
+    EXPECT_TRUE(Eventually([] { return !X11EventPump::IsRunning(); }));
+
+    // Nothing waits: the resting look leaves it resting.
+    MessageThread::CallSync([] { X11EventPump::LookWhileResting(); });
+    EXPECT_FALSE(X11EventPump::IsRunning());
+
+    // An event stuck in Xlib's queue: the look delivers it and the pump runs
+    // at its quick pace again.
+    const int before = mWindow->paints;
+    ExposeThroughARoundTrip();
+    MessageThread::CallSync([] { X11EventPump::LookWhileResting(); });
+    EXPECT_TRUE(X11EventPump::IsRunning());
+    EXPECT_TRUE(Eventually([&] { return mWindow->paints > before; }));
 }
 
 } // namespace

@@ -1205,6 +1205,8 @@ public:
     void NoteSlotChange(uint32_t slot);
     bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
     bool IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp) override;
+    // The drain's tick carries the audio thread's note flag to "MidiEvent".
+    bool ApplyAudioThreadFlags() override { return ApplyPendingMidiEvent(); }
     bool IsTransportLatched() override { return mTransportLatched.load(std::memory_order_acquire) != 0; }
     void SetTransportLatched(bool latched) override
     {
@@ -1214,7 +1216,6 @@ public:
 
 protected:
     struct ProcessDataOwnerFace;
-    struct MidiEventTimer;
     // Destroyed before the manager and the process data manager it borrows.
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     EngineTransitionState mTransition;
@@ -1228,7 +1229,6 @@ protected:
     std::array<std::vector<float>, 2> mInputScratch;
     std::array<float*, 2> mInputPointers{};
     std::shared_ptr<ProcessDataOwnerFace> mProcessDataOwnerFace;
-    std::shared_ptr<MidiEventTimer> mMidiEventTimer;
     struct UrlAudioPlayerDeleter
     {
         void operator()(UrlAudioPlayer* player) const;

@@ -9,7 +9,6 @@
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
-#include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
@@ -20,10 +19,6 @@ namespace
 {
 constexpr int32_t kMidiEventIndex = 68;
 constexpr int32_t kSourceHost = 5;
-constexpr int kMidiEventPollMs = 50;
-// Without MIDI for two seconds the poll slows down to this.
-constexpr int kIdleMidiEventPollMs = 250;
-constexpr int kQuietMidiEventPolls = 40;
 } // namespace
 
 // The controller as the process data manager's owner. A face of its own,
@@ -75,35 +70,6 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
     BaseController& mController;
 };
 
-// Carries the audio thread's note flag to "MidiEvent": the audio thread only
-// raises an atomic flag, since setting a parameter from there would post
-// (and allocate).
-struct BaseController::MidiEventTimer : public juce::Timer
-{
-    explicit MidiEventTimer(BaseController& controller) : mController(controller) {}
-    ~MidiEventTimer() override { stopTimer(); }
-    void timerCallback() override
-    {
-        try
-        {
-            const int period = mBackoff.AfterTick(mController.ApplyPendingMidiEvent());
-            if (period != getTimerInterval())
-                startTimer(period);
-        }
-        catch (const std::exception& error)
-        {
-            BRENVIK_LOG_AT("internal", kLogError, "MidiEvent update failed: ", error.what());
-        }
-        catch (...)
-        {
-            BRENVIK_LOG_AT("internal", kLogError, "MidiEvent update failed");
-        }
-    }
-
-    BaseController& mController;
-    QuietBackoff mBackoff{kMidiEventPollMs, kIdleMidiEventPollMs, kQuietMidiEventPolls};
-};
-
 std::unique_ptr<ProcessDataManager> BaseController::CreateProcessDataManager()
 {
     return std::make_unique<ProcessDataManager>();
@@ -115,11 +81,6 @@ void BaseController::CreateSlotMixer()
     if (mPlugInsManager == nullptr || mProcessDataManager == nullptr)
         return;
     mPlugInsMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
-    if (mMidiEventTimer == nullptr)
-    {
-        mMidiEventTimer = std::make_shared<MidiEventTimer>(*this);
-        mMidiEventTimer->startTimer(kMidiEventPollMs);
-    }
 }
 
 OutputMidiManager& BaseController::GetOutputMidiManager()

@@ -322,7 +322,10 @@ TEST(BaseControllerProcessTest, BlockWithoutSamplesAndNoteFlag)
     EXPECT_EQ(controller.mMidiEventPending.load(), 0);
     ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
     EXPECT_EQ(controller.mMidiEventPending.load(), 1);
-    controller.ApplyPendingMidiEvent();
+    // The drain's next tick takes the flag (to "MidiEvent" where the
+    // product has it).
+    ASSERT_NE(controller.GetProcessDataManager(), nullptr);
+    controller.GetProcessDataManager()->timerCallback();
     EXPECT_EQ(controller.mMidiEventPending.load(), 0);
 }
 
