@@ -146,23 +146,23 @@ TEST(MorvVst3HostTest, ThePolyphonyNeverFallsBelowTheUnisonCount)
         float polyphonyAfter;
     };
     const Case cases[] = {
-        {"unison 6 over polyphony 4", 0.0f, 3.0f / 9.0f, "UnisonNb", 5.0f / 7.0f, 5.0f / 7.0f, 5.0f / 9.0f},
-        {"polyphony 3 under unison 6", 5.0f / 7.0f, 5.0f / 9.0f, "Polyphony", 2.0f / 9.0f, 2.0f / 7.0f,
+        {"unison 6 over polyphony 4", 0.0f, 3.0f / 9.0f, "Unison Voices", 5.0f / 7.0f, 5.0f / 7.0f, 5.0f / 9.0f},
+        {"polyphony 3 under unison 6", 5.0f / 7.0f, 5.0f / 9.0f, "Voices", 2.0f / 9.0f, 2.0f / 7.0f,
          2.0f / 9.0f},
-        {"unison 8 under polyphony 12", 0.0f, 8.0f / 9.0f, "UnisonNb", 1.0f, 1.0f, 8.0f / 9.0f},
-        {"polyphony 16 over unison 8", 1.0f, 8.0f / 9.0f, "Polyphony", 1.0f, 1.0f, 1.0f},
+        {"unison 8 under polyphony 12", 0.0f, 8.0f / 9.0f, "Unison Voices", 1.0f, 1.0f, 8.0f / 9.0f},
+        {"polyphony 16 over unison 8", 1.0f, 8.0f / 9.0f, "Voices", 1.0f, 1.0f, 1.0f},
     };
     for (const Case& c : cases)
     {
         Brenvik::vst3host::Vst3Host host(kBundle);
-        host.SetParameter("Polyphony", c.polyphony);
-        host.SetParameter("UnisonNb", c.unison);
+        host.SetParameter("Voices", c.polyphony);
+        host.SetParameter("Unison Voices", c.unison);
         host.SetParameter(c.moved, c.to);
-        EXPECT_NEAR(host.GetParameter("UnisonNb"), c.unisonAfter, 1e-5f) << c.what;
-        EXPECT_NEAR(host.GetParameter("Polyphony"), c.polyphonyAfter, 1e-5f) << c.what;
+        EXPECT_NEAR(host.GetParameter("Unison Voices"), c.unisonAfter, 1e-5f) << c.what;
+        EXPECT_NEAR(host.GetParameter("Voices"), c.polyphonyAfter, 1e-5f) << c.what;
         RenderA4(host);
-        EXPECT_NEAR(host.GetParameter("UnisonNb"), c.unisonAfter, 1e-5f) << c.what << ", after a render";
-        EXPECT_NEAR(host.GetParameter("Polyphony"), c.polyphonyAfter, 1e-5f) << c.what << ", after a render";
+        EXPECT_NEAR(host.GetParameter("Unison Voices"), c.unisonAfter, 1e-5f) << c.what << ", after a render";
+        EXPECT_NEAR(host.GetParameter("Voices"), c.polyphonyAfter, 1e-5f) << c.what << ", after a render";
     }
 }
 
