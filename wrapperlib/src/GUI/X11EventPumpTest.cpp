@@ -97,14 +97,14 @@ protected:
     // into Xlib's queue, as JUCE's own XSync calls do.
     void ExposeThroughARoundTrip()
     {
-        MessageThread::CallSync(
-            [&]
-            {
-                ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
-                const auto window = reinterpret_cast<::Window>(mWindow->getPeer()->getNativeHandle());
-                juce::X11Symbols::getInstance()->xClearArea(display, window, 0, 0, 0, 0, True);
-                juce::X11Symbols::getInstance()->xSync(display, False);
-            });
+        MessageThread::CallSync([&] { ExposeOnTheMessageThread(); });
+    }
+    void ExposeOnTheMessageThread()
+    {
+        ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
+        const auto window = reinterpret_cast<::Window>(mWindow->getPeer()->getNativeHandle());
+        juce::X11Symbols::getInstance()->xClearArea(display, window, 0, 0, 0, 0, True);
+        juce::X11Symbols::getInstance()->xSync(display, False);
     }
 
     MessageThread::ScopedUser mMessageThread;
@@ -158,11 +158,18 @@ TEST_F(X11EventPumpTest, AQuietPumpRestsAndTheViewsLookWakesIt)
     EXPECT_FALSE(X11EventPump::IsRunning());
 
     // An event stuck in Xlib's queue: the look delivers it and the pump runs
-    // at its quick pace again.
+    // at its quick pace again. One call, so that no other work of the
+    // message thread reads the queue in between.
     const int before = mWindow->paints;
-    ExposeThroughARoundTrip();
-    MessageThread::CallSync([] { X11EventPump::LookWhileResting(); });
-    EXPECT_TRUE(X11EventPump::IsRunning());
+    bool running = false;
+    MessageThread::CallSync(
+        [&]
+        {
+            ExposeOnTheMessageThread();
+            X11EventPump::LookWhileResting();
+            running = X11EventPump::IsRunning();
+        });
+    EXPECT_TRUE(running);
     EXPECT_TRUE(Eventually([&] { return mWindow->paints > before; }));
 }
 
