@@ -728,18 +728,30 @@ TEST(BaseControllerProcessTest, RequestWaitingAtTheEndOfAFadeKeepsTheSwapOpen)
     EXPECT_EQ(product.controller->mSlots[0].mCurrentEngineId.load(), 8);
 }
 
+// A product whose contents add "Meter", a value the engine reports back.
+struct MeterProduct : ProcessProduct
+{
+    MeterProduct()
+        : ProcessProduct(true, nullptr, nullptr,
+                         R"(<param name="Meter" processor_paramname="Param2" enginelistener="1"/>)")
+    {
+    }
+    const ParameterDescriptors& Registry() const
+    {
+        return InstrumentParamDescArray::GetInstance()->At(static_cast<uint32_t>(controller->mSlots[0].mInstrumentId));
+    }
+    std::optional<uint32_t> Meter() const { return Registry().FindParamIndex("Meter"); }
+};
+
 TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
 {
-    ProcessProduct product(true, nullptr, nullptr,
-                           R"(<param name="Meter" processor_paramname="Param2" enginelistener="1"/>)");
+    MeterProduct product;
     ASSERT_EQ(product.initResult, Steinberg::kResultOk);
     ProcessController& controller = *product.controller;
     PlugInsManager& manager = *controller.mPlugInsManager;
-    const ParameterDescriptors& registry =
-        InstrumentParamDescArray::GetInstance()->At(static_cast<uint32_t>(controller.mSlots[0].mInstrumentId));
-    const std::optional<uint32_t> meter = registry.FindParamIndex("Meter");
+    const std::optional<uint32_t> meter = product.Meter();
     ASSERT_TRUE(meter);
-    const ParamDescriptor& bound = registry.GetDescriptor(*meter);
+    const ParamDescriptor& bound = product.Registry().GetDescriptor(*meter);
     // The engine's value goes back when the mixer reads it, as in a block.
     const auto engineReports = [&](float value) {
         ASSERT_TRUE(manager.ActiveSlot(0).handler->SetParameter(bound, value));
@@ -775,16 +787,13 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
 // reading taken after the engine took it goes back as usual.
 TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArrivedAreDropped)
 {
-    ProcessProduct product(true, nullptr, nullptr,
-                           R"(<param name="Meter" processor_paramname="Param2" enginelistener="1"/>)");
+    MeterProduct product;
     ASSERT_EQ(product.initResult, Steinberg::kResultOk);
     ProcessController& controller = *product.controller;
     PlugInsManager& manager = *controller.mPlugInsManager;
-    const ParameterDescriptors& registry = InstrumentParamDescArray::GetInstance()->At(
-        static_cast<uint32_t>(controller.mSlots[0].mInstrumentId));
-    const std::optional<uint32_t> meter = registry.FindParamIndex("Meter");
+    const std::optional<uint32_t> meter = product.Meter();
     ASSERT_TRUE(meter);
-    const ParamDescriptor& bound = registry.GetDescriptor(*meter);
+    const ParamDescriptor& bound = product.Registry().GetDescriptor(*meter);
     product.Start();
     // Blocks up to the mixer's next read-back, which comes every 30 ms; the
     // first carries the host's changes.
