@@ -85,18 +85,10 @@ protected:
 class ProductViewTest : public ::testing::Test
 {
 protected:
-    // A contents file is read once per process, as in a host.
-    static void SetUpTestSuite()
-    {
-        testing::ProcessWideTables::Reset();
-        ContentLoader loader(kProductViewInstrument, true, {});
-        sLoadStatus = loader.Load(kProductResources + "/Morv V.xml", "Test Host");
-    }
-    static void TearDownTestSuite() { testing::ProcessWideTables::Reset(); }
-
     void SetUp() override
     {
-        ASSERT_EQ(sLoadStatus, MultiThreadLoader::kLoaded);
+        ContentLoader loader(kProductViewInstrument, true, {});
+        ASSERT_EQ(loader.Load(kProductResources + "/Morv V.xml", "Test Host"), MultiThreadLoader::kLoaded);
         mController = Steinberg::owned(new fixture::TestController);
         mController->Load(0, static_cast<int32_t>(kProductViewInstrument));
     }
@@ -123,12 +115,9 @@ protected:
         return index ? &registry.GetDescriptor(*index) : nullptr;
     }
 
-    static int32_t sLoadStatus;
     MessageThread::ScopedUser mUser;
     Steinberg::IPtr<fixture::TestController> mController;
 };
-
-int32_t ProductViewTest::sLoadStatus = MultiThreadLoader::kNotLoaded;
 
 TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
 {
