@@ -4,16 +4,20 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "ScopedXServer.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 namespace
 {
+
+using Brenvik::JuceBrenvikLib::testing::Covered;
+using Brenvik::JuceBrenvikLib::testing::HalfSize;
+using Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture;
 
 const std::string kEditorBundle = MORV_BUNDLE;
 constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
@@ -106,6 +110,7 @@ TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
     EXPECT_EQ(frame.getHeight(), opened.getHeight());
     // The plug-in painted the window, not only a corner of it.
     EXPECT_GT(PaintedShare(frame), 0.9);
+    EXPECT_TRUE(MatchesApprovedPicture(HalfSize(frame), "opened"));
 
     // The editor is not freely resizable: dragging the host's window larger
     // leaves the plug-in's view at its own size, the rest is the host's.
@@ -171,17 +176,18 @@ TEST(MorvEditorTest, HostsAboutRequestShowsTheAboutPanel)
     do
         after = host.WaitForEditorFrame(kEditorPaintLimit);
     while (ColourShare(after, body, panel) < 0.9 && std::chrono::steady_clock::now() < deadline);
-    // Written for a person to look at.
-    juce::File("/tmp/MorvEditorAbout.png").deleteFile();
-    if (juce::FileOutputStream out(juce::File("/tmp/MorvEditorAbout.png")); out.openedOk())
-        juce::PNGImageFormat().writeImageToStream(after, out);
+    // The build time changes with every build.
+    const juce::Rectangle<int> buildTime(box.getX() + 110, box.getY() + 127, box.getWidth() - 130, 24);
+    EXPECT_TRUE(MatchesApprovedPicture(HalfSize(Covered(after, {buildTime})), "about"));
     EXPECT_GE(ColourShare(after, body, panel), 0.9);
     EXPECT_LT(Brightness(after, header), 0.75 * Brightness(before, header));
     host.CloseEditor();
 }
 
 // Run under ASan: every editor's view, timers and listeners go with it, so
-// nothing leaks and no callback reaches a freed view.
+// nothing leaks and no callback reaches a freed view (the plug-in's message
+// thread runs on while the last editor settles, and the next tests run in
+// the same process).
 TEST(MorvEditorTest, EditorOpensAndClosesTwentyTimes)
 {
     Brenvik::Morv::testing::TestHome home;
@@ -197,10 +203,10 @@ TEST(MorvEditorTest, EditorOpensAndClosesTwentyTimes)
         EXPECT_EQ(frame.getBounds(), first.withZeroOrigin()) << round;
         host.CloseEditor();
     }
-    // Timers of a closed editor would fire here.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The editor opened after them looks as the first did.
     host.OpenEditor();
-    EXPECT_NO_THROW(host.WaitForEditorFrame(kEditorPaintLimit, false));
+    EXPECT_TRUE(MatchesApprovedPicture(HalfSize(host.WaitForEditorFrame(kEditorPaintLimit)), "opened"));
+    host.CloseEditor();
 }
 
 } // namespace

@@ -11,10 +11,11 @@
 #include "basictools/loader/MultiThreadLoader.h"
 #include "basictools/testing/SourceRoot.h"
 #include "basictools/xml/XMLParse.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
-#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
@@ -171,11 +172,8 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             EXPECT_EQ(corner->getBounds().getBottomRight(), root.getLocalBounds().getBottomRight());
 
             const juce::Image snapshot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-            juce::File file("/tmp/ProductViewTest_editor.png");
-            file.deleteFile();
-            juce::FileOutputStream stream(file);
-            ASSERT_TRUE(stream.openedOk());
-            EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                JuceBrenvikLib::testing::HalfSize(snapshot), "editor"));
 
             // The look, probed where nothing but the frames paints: the
             // editor between panels, a panel's body, its title strip and
