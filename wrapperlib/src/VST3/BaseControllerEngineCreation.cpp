@@ -18,7 +18,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 constexpr int32_t kMidiEventIndex = 68;
-constexpr int32_t kSourceHost = 5;
 constexpr int kMidiEventPollMs = 50;
 } // namespace
 
