@@ -5,6 +5,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml/ExpansionBudget.h"
 
 namespace Brenvik {
 
@@ -54,6 +55,9 @@ size_t Expand(std::string& text, size_t open, size_t token, std::string_view inp
         size_t resume = 0;
         if (found != constants.end())
         {
+            // Values that hold references to each other can double with
+            // each constant; the file's budget bounds what they build.
+            ExpansionBudget::TakeText(found->second.size());
             const size_t dollar = brace - 1;
             text.replace(dollar, token - dollar + 1, found->second);
             if (opens.empty())
@@ -92,6 +96,18 @@ std::string ReplaceAllReferences(std::string_view text, const StringConstantMap&
     return result;
 }
 
+// The occurrences of what in text that ReplaceAllInPlace replaces: left to
+// right, not overlapping.
+uint64_t CountOccurrences(std::string_view text, std::string_view what)
+{
+    uint64_t count = 0;
+    if (what.empty())
+        return count;
+    for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
 } // namespace
 
 std::string ReplaceConstantNames(std::string_view text, const StringConstantMap& constants)
@@ -102,7 +118,13 @@ std::string ReplaceConstantNames(std::string_view text, const StringConstantMap&
 
     bool replaced = false;
     for (const auto& [name, value] : constants)
+    {
+        // Values may hold later names, so a text can double with each: what
+        // a name inserts counts against the file's budget before it is made.
+        if (value.size() > name.size())
+            ExpansionBudget::TakeText(CountOccurrences(result, name) * (value.size() - name.size()));
         replaced |= ReplaceAllInPlace(result, name, value);
+    }
 
     if (replaced)
     {

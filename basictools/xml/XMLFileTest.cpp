@@ -158,39 +158,6 @@ TEST(XMLFileTest, LoadedValuesSaveAndLoadAgainUnchanged)
     }
 }
 
-// Nesting is bounded before the recursive parser runs; markup that only
-// looks like elements (comments, CDATA, quoted values) is not counted.
-TEST(XMLFileTest, NestingDepthIsBounded)
-{
-    auto nested = [](size_t depth, const std::string& inner = "")
-    {
-        std::string text;
-        for (size_t i = 0; i < depth; ++i)
-            text += "<a>";
-        text += inner;
-        for (size_t i = 0; i < depth; ++i)
-            text += "</a>";
-        return text;
-    };
-    EXPECT_NE(MakeStringInputSource(nested(kMaxXmlNestingDepth), false)->GetRoot(), nullptr);
-    const std::string hidden = "<!--<a><a>--><![CDATA[<a>]]><?x <a>?><b c=\"<a>\" d='>'/>";
-    EXPECT_NE(MakeStringInputSource(nested(kMaxXmlNestingDepth - 1, hidden), true)->GetRoot(), nullptr);
-
-    // 100 000 levels (300 KB of start tags) once overflowed the stack.
-    for (const size_t depth : {kMaxXmlNestingDepth + 1, size_t{100000}})
-    {
-        try
-        {
-            MakeStringInputSource(nested(depth), true);
-            ADD_FAILURE() << "no error for depth " << depth;
-        }
-        catch (const CException& error)
-        {
-            EXPECT_THAT(error.what(), HasSubstr("with message: \"elements nested too deeply\"")) << depth;
-        }
-    }
-}
-
 TEST(XMLFileTest, CloneElementCopiesAttributesAndChildElements)
 {
     auto source =

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "engine/processor/WriteThroughs.h"
 #include "engine/testing/EngineDriver.h"
+#include "engine/testing/ProcessorBlock.h"
 
 namespace Brenvik::Processor
 {
@@ -169,6 +173,97 @@ TEST(MorvProcessorTest, LinkedParametersFollowTheirProcessorParameter)
     // A real value reaches the links as its normalized equivalent.
     processor->SetParameterValue(2433, 1.0f);
     EXPECT_FLOAT_EQ(processor->GetParameter(543), 1.0f);
+}
+
+// Every parameter whose write moves another one is in the published list,
+// and every listed pair moves: the plug-in keeps its targets derived.
+TEST(MorvProcessorTest, WriteThroughsAreThePublishedList)
+{
+    const auto name = [](MorvProcessor& processor, uint32_t id)
+    {
+        char text[256] = {};
+        dsp::NameBuffer buffer{sizeof(text), text, 0, 1};
+        processor.GetParameterName(id, buffer);
+        return std::string(text);
+    };
+    std::set<std::pair<std::string, std::string>> listed;
+    ForEachWriteThrough(
+        [&](const std::string& master, const std::string& target, const ControlWriteThrough* control)
+        {
+            if (control == nullptr)
+                listed.emplace(master, target);
+        });
+
+    auto processor = MakeProcessor();
+    const uint32_t count = MorvProcessor::kParameterCount;
+    std::vector<float> before(count);
+    for (uint32_t id = 0; id < count; ++id)
+        before[id] = processor->GetParameter(id);
+    std::set<std::pair<std::string, std::string>> found;
+    for (uint32_t id = 0; id < count; ++id)
+    {
+        const std::string master = name(*processor, id);
+        // These two act on the whole engine rather than on values.
+        if (master == "Panic" || master == "PresetLoading")
+            continue;
+        processor->SetParameter(id, before[id] < 0.5f ? 0.8125f : 0.1875f);
+        bool moved = false;
+        for (uint32_t other = 0; other < count; ++other)
+        {
+            const float now = processor->GetParameter(other);
+            if (other != id && now != before[other] && !(std::isnan(now) && std::isnan(before[other])))
+            {
+                found.emplace(master, name(*processor, other));
+                moved = true;
+            }
+        }
+        if (moved)
+            processor = MakeProcessor();
+        else
+            processor->SetParameter(id, before[id]);
+    }
+    EXPECT_EQ(found, listed);
+}
+
+// What the control update writes from a master at the next block is the
+// published table's value, for each of the master's steps (a few values of a
+// master passed on as it is).
+TEST(MorvProcessorTest, ControlWriteThroughsGiveThePublishedValues)
+{
+    const auto find = [](MorvProcessor& processor, std::string_view wanted)
+    {
+        for (uint32_t id = 0; id < MorvProcessor::kParameterCount; ++id)
+        {
+            char text[256] = {};
+            dsp::NameBuffer buffer{sizeof(text), text, 0, 1};
+            processor.GetParameterName(id, buffer);
+            if (wanted == text)
+                return id;
+        }
+        return MorvProcessor::kParameterCount;
+    };
+    for (const ControlWriteThrough& entry : kControlWriteThroughs)
+    {
+        const uint32_t steps = entry.steps >= 2 ? entry.steps : 5u;
+        for (uint32_t step = 0; step < steps; ++step)
+        {
+            auto processor = MakeProcessor();
+            processor->SetSampleRate(48000.0f, 48);
+            EventList events{};
+            std::vector<float> left;
+            std::vector<float> right;
+            RenderProcessorBlock(*processor, events, left, right, 48);
+            const uint32_t master = find(*processor, entry.master);
+            const uint32_t target = find(*processor, entry.target);
+            ASSERT_LT(master, MorvProcessor::kParameterCount) << entry.master;
+            ASSERT_LT(target, MorvProcessor::kParameterCount) << entry.target;
+            const float value = static_cast<float>(step) / static_cast<float>(steps - 1);
+            processor->SetParameter(master, value);
+            RenderProcessorBlock(*processor, events, left, right, 48);
+            EXPECT_NEAR(processor->GetParameter(target), entry.TargetValue(value), 1e-6f)
+                << entry.master << " at " << value << " -> " << entry.target;
+        }
+    }
 }
 
 TEST(MorvProcessorTest, ConstructionConfiguresTheTree)

@@ -56,6 +56,7 @@ void Filter::OnSampleRateChanged(float sampleRate, uint32_t /*blockSize*/)
     oversamplingF = static_cast<float>(oversampling);
     decimation = DecimationRowFor(oversampling);
     below144k = oversamplingF * sampleRate <= 144000.0f;
+    settledTwoPole.valid = false;
 
     // The circuit constants need the range of doubles in their intermediate
     // products; every result is kept as a float.
@@ -163,8 +164,8 @@ void Filter::OnReset(bool /*hard*/)
         params[ResonanceDispersionAmount].GetValue() * params[ResonanceDispersion].GetValue();
     cutoffSmoothed = params[Freq].GetNormalizedValue() + cut;
     resonanceSmoothed = params[Res].GetNormalizedValue() + resOffset;
-    dcTwoPole = 0.0f;
-    dcFourPole = 0.0f;
+    dcTwoPole.Clear();
+    dcFourPole.Clear();
     if (oversampling != 1)
     {
         interpolation.Clear();
@@ -177,14 +178,44 @@ void Filter::OnReset(bool /*hard*/)
             stageA[i] = -69.5f;
             stageB[i] = 6.95f;
         }
-        network2 = -6.9135985f * k.o2;
-        network1 = 6.9135985f * k.o4 + network2;
+        network2 = 0.0f;
+        network1 = 0.0f;
         feedback = 0.0f;
     }
     else
     {
-        twoPole.LoadRest(k.twoPole, params[Res].GetNormalizedValue());
+        RestTwoPole();
     }
+}
+
+void Filter::RestTwoPole()
+{
+    const float rest = params[Res].GetNormalizedValue();
+    // The level in force from the next block: a reset may come before the
+    // block that takes a changed level.
+    const auto level = static_cast<int64_t>(params[OptimLevel].GetValue());
+    SettledTwoPole& settled = settledTwoPole;
+    if (settled.valid && settled.rest == rest && settled.resonance == resonanceSmoothed &&
+        settled.level == level)
+    {
+        twoPole = settled.core;
+        return;
+    }
+    twoPole.LoadRest(k.twoPole, rest);
+    const TwoPoleControl control = MakeTwoPoleControl(0.0f, 0.0f);
+    switch (level)
+    {
+    case kFilterAccuracyFine:
+        twoPole.Settle<0>(k.twoPole, control, k.e2);
+        break;
+    case kFilterAccuracyMedium:
+        twoPole.Settle<1>(k.twoPole, control, k.e2);
+        break;
+    default:
+        twoPole.Settle<2>(k.twoPole, control, k.e2);
+        break;
+    }
+    settled = {twoPole, rest, resonanceSmoothed, level, true};
 }
 
 void Filter::FollowState(const Filter& other)
@@ -259,17 +290,22 @@ template <int Level> float Filter::FourPoleStep(const FourPoleControl& control, 
 {
     float a = (input - feedback) * 100000.0f;
     float v = 0.0f;
+    float swing = 0.0f;
     for (int i = 0; i < 4; ++i)
     {
         if (i > 0)
             a = 1.098901f * v - 7.60453f;
         const float b = control.alpha * stageA[i] + 0.31f * control.beta * stageB[i];
         const float c = control.delta * a + control.gamma * b + control.offsets[i];
-        v = 6.0f * Saturate<Level>(c * kSixth) + 7.5f;
+        swing = 6.0f * Saturate<Level>(c * kSixth);
+        v = swing + 7.5f;
         stageA[i] = control.beta * (a + v) + b;
         stageB[i] = a + v;
     }
-    const float g = v;
+    // The output network blocks DC, with a pole a fifth of a hertz from it:
+    // it takes the last stage's voltage less its rest value, or the rounding
+    // of the 7 V bias, integrated by that pole, drifts into a DC offset.
+    const float g = swing + kFourPoleRestDrop;
     const float h = k.o3 * g + network1;
     network1 = network2 + k.o1 * h + k.o4 * g;
     network2 = k.o2 * (h - g);
@@ -306,10 +342,8 @@ void Filter::Render(const dsp::ProcessContext& context, float cutoffTarget, floa
         // a mode switch starts from settled blockers.
         const float raw2 = k.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
         const float raw4 = k.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
-        const float x2 = raw2 + dcTwoPole;
-        dcTwoPole = k.pdc * x2 - raw2;
-        const float x4 = raw4 + dcFourPole;
-        dcFourPole = k.pdc * x4 - raw4;
+        const float x2 = dcTwoPole.Step(raw2, k.pdc);
+        const float x4 = dcFourPole.Step(raw4, k.pdc);
 
         cutoffSmoothed = cutoffTarget + k.pc * (cutoffSmoothed - cutoffTarget);
         resonanceSmoothed = resonanceTarget + k.pr * (resonanceSmoothed - resonanceTarget);

@@ -5,6 +5,7 @@
 
 #include "engine/framework/RecordWriteTracker.h"
 #include "engine/framework/UnitModule.h"
+#include "engine/voice/DcBlocker.h"
 #include "engine/voice/Decimator.h"
 #include "engine/voice/FilterTwoPole.h"
 
@@ -13,6 +14,10 @@ namespace Brenvik::Processor
 
 class FilterBatch;
 template <typename Vec> struct FilterLanes;
+
+// The four-pole circuit's last stage rests at 6.9135985 V, this far below
+// its 7.5 V bias: its swing plus this is its deviation from rest.
+inline constexpr float kFourPoleRestDrop = 7.5f - 6.9135985f;
 
 // The voice filter: a component-level model of an analogue filter with a
 // four-pole low-pass mode and a two-pole mode, driven by an exponential
@@ -113,6 +118,9 @@ private:
     bool FourPoleSelected();
     FourPoleControl MakeFourPoleControl(float env, float keyTerm) const;
     TwoPoleControl MakeTwoPoleControl(float env, float keyTerm) const;
+    // The two-pole circuit at its operating point: settled once per
+    // resonance, accuracy and rate, since every note start comes back here.
+    void RestTwoPole();
     template <int Level> float FourPoleStep(const FourPoleControl& control, float input);
     template <int Level, bool FourPole>
     void Render(const dsp::ProcessContext& context, float cutoffTarget, float resonanceTarget, float keyTerm);
@@ -123,14 +131,22 @@ private:
     Coefficients k;
     float cutoffSmoothed = 0.0f;
     float resonanceSmoothed = 0.0f;
-    float dcTwoPole = 0.0f;
-    float dcFourPole = 0.0f;
+    DcBlocker<float> dcTwoPole;
+    DcBlocker<float> dcFourPole;
     float stageA[4] = {};
     float stageB[4] = {};
     float network1 = 0.0f;
     float network2 = 0.0f;
     float feedback = 0.0f;
     TwoPoleCore twoPole;
+    struct SettledTwoPole
+    {
+        TwoPoleCore core;
+        float rest = 0.0f;
+        float resonance = 0.0f;
+        int64_t level = 0;
+        bool valid = false;
+    } settledTwoPole;
     DecimatorChain interpolation;
     DecimatorChain decimationChain;
     int64_t accuracy = kFilterAccuracyFine;

@@ -104,6 +104,15 @@ template <typename Vec, typename Field> void StoreLanes(Vec value, Filter* const
         field(*filters[l]) = lanes[l];
 }
 
+// DcBlocker::Step on lanes, with its state in two registers.
+template <typename Vec> [[gnu::always_inline]] inline Vec BlockDc(Vec x, Vec pole, Vec& in, Vec& out)
+{
+    const Vec y = (x - in) + pole * out;
+    in = x;
+    out = y;
+    return y;
+}
+
 } // namespace FilterLaneMath
 
 // The filters' own coefficients, state and controls, one filter per lane.
@@ -120,9 +129,12 @@ template <typename Vec> struct FilterLanes
     Vec gin, pdc, pc, pr, e2, e4, o1, o2, o3, o4;
     Vec a0, a1, a2, a3, b0, b2, b3, b4, b5, b7, b8, b9, b10, b12, b13, b14, b15, b16, b17, b18, c, f, ro, go;
 
-    Vec cutoff, resonance, dcTwoPole, dcFourPole;
+    Vec cutoff, resonance;
+    // DcBlocker's last input and output, lane by lane.
+    Vec dcTwoPoleIn, dcTwoPoleOut, dcFourPoleIn, dcFourPoleOut;
     Vec stageA[4], stageB[4], network1, network2, feedback;
-    Vec g1, g2, s2, s3, s4, integrator1, integrator2, highPass;
+    Vec g1, g2, s2, s3, s4, integrator1, integrator2, highPassIn, highPassOut;
+    DcBlocker<Vec> highPass;
     DecimatorChainLanes<Vec> interpolation;
     DecimatorChainLanes<Vec> decimation;
 
@@ -206,8 +218,10 @@ template <typename Vec> struct FilterLanes
     {
         visit(cutoff, [](Filter& x) -> float& { return x.cutoffSmoothed; });
         visit(resonance, [](Filter& x) -> float& { return x.resonanceSmoothed; });
-        visit(dcTwoPole, [](Filter& x) -> float& { return x.dcTwoPole; });
-        visit(dcFourPole, [](Filter& x) -> float& { return x.dcFourPole; });
+        visit(dcTwoPoleIn, [](Filter& x) -> float& { return x.dcTwoPole.in; });
+        visit(dcTwoPoleOut, [](Filter& x) -> float& { return x.dcTwoPole.out; });
+        visit(dcFourPoleIn, [](Filter& x) -> float& { return x.dcFourPole.in; });
+        visit(dcFourPoleOut, [](Filter& x) -> float& { return x.dcFourPole.out; });
         visit(stageA[0], [](Filter& x) -> float& { return x.stageA[0]; });
         visit(stageA[1], [](Filter& x) -> float& { return x.stageA[1]; });
         visit(stageA[2], [](Filter& x) -> float& { return x.stageA[2]; });
@@ -226,7 +240,8 @@ template <typename Vec> struct FilterLanes
         visit(s4, [](Filter& x) -> float& { return x.twoPole.s4; });
         visit(integrator1, [](Filter& x) -> float& { return x.twoPole.integrator1; });
         visit(integrator2, [](Filter& x) -> float& { return x.twoPole.integrator2; });
-        visit(highPass, [](Filter& x) -> float& { return x.twoPole.highPass; });
+        visit(highPassIn, [](Filter& x) -> float& { return x.twoPole.highPass.in; });
+        visit(highPassOut, [](Filter& x) -> float& { return x.twoPole.highPass.out; });
     }
 
     template <int Level, bool FourPole, bool Oversampled>
@@ -294,17 +309,19 @@ template <typename Vec> struct FilterLanes
     {
         Vec a = (input - feedback) * 100000.0f;
         Vec v = Lanes::Splat<Vec>(0.0f);
+        Vec swing = v;
         for (int i = 0; i < 4; ++i)
         {
             if (i > 0)
                 a = 1.098901f * v - 7.60453f;
             const Vec b = k.alpha * stageA[i] + k.beta31 * stageB[i];
             const Vec cc = k.delta * a + k.gamma * b + k.offsets[i];
-            v = 6.0f * FilterLaneMath::Saturate<Level>(cc * FilterLaneMath::kSixth) + 7.5f;
+            swing = 6.0f * FilterLaneMath::Saturate<Level>(cc * FilterLaneMath::kSixth);
+            v = swing + 7.5f;
             stageA[i] = k.beta * (a + v) + b;
             stageB[i] = a + v;
         }
-        const Vec g = v;
+        const Vec g = swing + kFourPoleRestDrop;
         const Vec h = o3 * g + network1;
         network1 = network2 + o1 * h + o4 * g;
         network2 = o2 * (h - g);
@@ -342,10 +359,7 @@ template <typename Vec> struct FilterLanes
         integrator2 = k.q * integrator2 + k.s * lb;
         g2 = 6.0f * FilterLaneMath::Saturate<Level>((k.bias + integrator2) * (1.0f / 6.0f)) + 7.5f;
 
-        const Vec x = go * g2;
-        const Vec out = highPass + x;
-        highPass = ro * out - x;
-        return out;
+        return FilterLaneMath::BlockDc(go * g2, ro, highPassIn, highPassOut);
     }
 };
 
@@ -446,11 +460,11 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
                 const Vec c = Lanes::LoadArray<Vec>(rowsC[f]);
                 // Both DC trackers run, so that a mode change finds the other one current.
                 const Vec raw4 = lanes.gin * (3e-6f * a + 4.4e-6f * b + 4.8e-6f * c);
-                const Vec x4 = raw4 + lanes.dcFourPole;
-                lanes.dcFourPole = lanes.pdc * x4 - raw4;
+                const Vec x4 =
+                    FilterLaneMath::BlockDc(raw4, lanes.pdc, lanes.dcFourPoleIn, lanes.dcFourPoleOut);
                 const Vec raw2 = lanes.gin * (3e-6f * a + 2e-6f * b + 2.1e-6f * c);
-                const Vec x2 = raw2 + lanes.dcTwoPole;
-                lanes.dcTwoPole = lanes.pdc * x2 - raw2;
+                const Vec x2 =
+                    FilterLaneMath::BlockDc(raw2, lanes.pdc, lanes.dcTwoPoleIn, lanes.dcTwoPoleOut);
                 const Vec x = FourPole ? x4 : x2;
 
                 lanes.cutoff = cutoffTarget + lanes.pc * (lanes.cutoff - cutoffTarget);

@@ -64,6 +64,23 @@ public:
         }
     }
 
+    // A sine of the given peak into the first audio input: the output.
+    std::vector<float> RenderTone(double seconds, float peak, double hz)
+    {
+        std::vector<float> out;
+        const size_t blocks = static_cast<size_t>(seconds * sampleRate / kFilterBlock);
+        double phase = 0.0;
+        for (size_t b = 0; b < blocks; ++b)
+        {
+            float* input = buffers.Input(Filter::AudioC);
+            for (uint32_t i = 0; i < kFilterBlock; ++i, phase += hz / sampleRate)
+                input[i] = peak * static_cast<float>(std::sin(2.0 * M_PI * phase));
+            dsp::ProcessSubModule(filter, buffers.Context(kFilterBlock));
+            out.insert(out.end(), buffers.Output(0), buffers.Output(0) + kFilterBlock);
+        }
+        return out;
+    }
+
     float sampleRate;
     Filter filter{""};
     ModuleRig buffers{Filter::kInputCount, Filter::kOutputCount, kFilterBlock};
@@ -196,6 +213,52 @@ TEST(FilterTest, MaximumResonanceStaysFiniteAtEveryLevel)
                                                << level << " peak " << peak << " env " << envelope;
                     }
                 }
+            }
+        }
+    }
+}
+
+// Both circuits block DC at their outputs: a voice starts from rest with no
+// low thump, and a held tone carries no offset, at every accuracy and rate.
+TEST(FilterTest, OutputCarriesNoDcAfterAResetOrUnderATone)
+{
+    const auto mean = [](const std::vector<float>& v, size_t from, size_t to)
+    {
+        double sum = 0.0;
+        for (size_t k = from; k < to; ++k)
+            sum += v[k];
+        return sum / static_cast<double>(to - from);
+    };
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+    {
+        for (bool fourPole : {true, false})
+        {
+            for (float level : {0.0f, 0.5f, 1.0f})
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << rate << (fourPole ? " four-pole" : " two-pole") << " level " << level);
+                FilterSetup setup;
+                setup.fourPole = fourPole;
+                setup.freq = 1.0f;
+                setup.res = 0.3f;
+                setup.level = level;
+                FilterRig silent(rate, setup);
+                std::vector<float> in;
+                std::vector<float> out;
+                silent.RenderNoise(0.6, 0.0f, in, out);
+                EXPECT_LT(std::abs(mean(out, 0, out.size())), 2e-4);
+
+                // Ten whole periods a window: a sine's own mean is zero.
+                FilterRig tone(rate, setup);
+                const std::vector<float> held = tone.RenderTone(4.0, 0.5f, rate / 480.0);
+                const size_t last = held.size() / 4800 * 4800;
+                const size_t first = last - static_cast<size_t>(rate) / 4800 * 4800;
+                double power = 0.0;
+                for (size_t k = first; k < last; ++k)
+                    power += static_cast<double>(held[k]) * held[k];
+                const double rms = std::sqrt(power / static_cast<double>(last - first));
+                ASSERT_GT(rms, 1e-3);
+                EXPECT_LT(std::abs(mean(held, first, last)), 0.02 * rms);
             }
         }
     }

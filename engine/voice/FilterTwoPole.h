@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/voice/DcBlocker.h"
 #include "engine/voice/FilterSaturators.h"
 
 namespace Brenvik::Processor
@@ -34,7 +35,7 @@ struct TwoPoleCore
     float s2 = 0, s3 = 0, s4 = 0;
     float integrator1 = 0;
     float integrator2 = 0;
-    float highPass = 0;
+    DcBlocker<float> highPass; // the output high-pass
 
     // Rest state for the normalized resonance r.
     void LoadRest(const TwoPoleCoefficients& k, float r)
@@ -48,25 +49,42 @@ struct TwoPoleCore
         s4 = -6.5525703f * k.a0;
         integrator1 = -63.0f;
         integrator2 = -63.0f;
-        highPass = -(5.838155f + hr) * k.go;
+        highPass.in = (5.838155f + hr) * k.go;
+        highPass.out = 0.0f;
+    }
+
+    // Runs the silent circuit to its operating point, so that a voice
+    // starts without a low thump: the rest state is only near it. The
+    // integrators balance whatever the cutoff, so they settle under the
+    // fastest one; the output network's slow state is solved for between
+    // rounds. The high-pass then starts settled. Audio thread (a reset).
+    template <int Level> void Settle(const TwoPoleCoefficients& k, TwoPoleControl control, float e2)
+    {
+        constexpr float kFastestCurrent = 3.0f;
+        const float den = 1.0f / (3333.3333f * kFastestCurrent + e2);
+        control.q = e2 * den;
+        control.s = -3.3333332e9f * kFastestCurrent * den;
+        const double a0 = k.a0;
+        const double a1 = k.a1;
+        const double gain = a0 * (1.0 + a1 * k.b2);
+        for (int round = 0; round < kSettleRounds; ++round)
+        {
+            for (int i = 0; i < kSettleSteps; ++i)
+                Step<Level>(k, control, 0.0f);
+            const double r = Front<Level>(k).r;
+            const double drive = (k.b3 * (r + 0.44032258) + k.b4 * g1 + k.b5) * a1 + (a0 - 1.0) * g1;
+            s4 = static_cast<float>(a0 * drive / (1.0 - gain));
+        }
+        highPass.in = k.go * g2;
+        highPass.out = 0.0f;
     }
 
     // One sub-step on the input current. Audio thread.
     template <int Level> float Step(const TwoPoleCoefficients& k, const TwoPoleControl& control, float input)
     {
-        const float m1 = ((k.b3 * s3 + k.b2 * s4) * k.a1 + s4) * k.c;
-        const float o = k.b10 * g1 + m1 + k.b7;
-        const float t = k.b12 * g1 + k.b14 + ((m1 * k.a3 + s3) * k.b0 + s2) * k.f;
-        const float p = k.b16 + s3 + o * k.a3 + k.b15 * t;
-        float limited = 0.0f;
-        if (p != 0.0f)
-        {
-            const float magnitude = p < 0.0f ? -p : p;
-            const float current = k.b17 * Limiter<Level>(21.952932f * magnitude + k.b18) - 2.52e-9f;
-            limited = p < 0.0f ? -current : current;
-        }
-        const float e = k.b13 * limited + t;
-        const float r = (0.65f + e) * k.a2 + s3 + ((0.65f + e) * k.b9 + o + k.b8 * limited) * k.a3;
+        const TwoPoleFront front = Front<Level>(k);
+        const float e = front.e;
+        const float r = front.r;
         s2 = k.b0 * (e - r - 0.44032258f);
         s3 = k.a2 * (r - 0.65f - e);
         const float r2 = (k.b3 * (r + 0.44032258f) + k.b4 * g1 + k.b2 * s4 + k.b5) * k.a1 + k.a0 * g1 + s4;
@@ -84,10 +102,37 @@ struct TwoPoleCore
         integrator2 = control.q * integrator2 + control.s * lb;
         g2 = 6.0f * Saturate<Level>((control.bias + integrator2) * (1.0f / 6.0f)) + 7.5f;
 
-        const float x = k.go * g2;
-        const float out = highPass + x;
-        highPass = k.ro * out - x;
-        return out;
+        return highPass.Step(k.go * g2, k.ro);
+    }
+
+private:
+    // Six solves of the slow state, four steps of the fast ones before
+    // each: a start within a few hundredths of a percent of rest.
+    static constexpr int kSettleRounds = 10;
+    static constexpr int kSettleSteps = 8;
+
+    struct TwoPoleFront
+    {
+        float e, r;
+    };
+
+    // The resonance network and its limiter, from the current state.
+    template <int Level> TwoPoleFront Front(const TwoPoleCoefficients& k) const
+    {
+        const float m1 = ((k.b3 * s3 + k.b2 * s4) * k.a1 + s4) * k.c;
+        const float o = k.b10 * g1 + m1 + k.b7;
+        const float t = k.b12 * g1 + k.b14 + ((m1 * k.a3 + s3) * k.b0 + s2) * k.f;
+        const float p = k.b16 + s3 + o * k.a3 + k.b15 * t;
+        float limited = 0.0f;
+        if (p != 0.0f)
+        {
+            const float magnitude = p < 0.0f ? -p : p;
+            const float current = k.b17 * Limiter<Level>(21.952932f * magnitude + k.b18) - 2.52e-9f;
+            limited = p < 0.0f ? -current : current;
+        }
+        const float e = k.b13 * limited + t;
+        const float r = (0.65f + e) * k.a2 + s3 + ((0.65f + e) * k.b9 + o + k.b8 * limited) * k.a3;
+        return {e, r};
     }
 };
 

@@ -1,10 +1,24 @@
 // The editor's opening as a host sees it: from the host's request for the
-// view to the first frame the plug-in painted into the host's window.
+// view to the first frame the plug-in painted into the host's window; and
+// what the instance costs at rest, its editor open or closed.
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
+#include "MessageThread.h"
 #include "ScopedXServer.h"
 #include "Vst3Host.h"
 #include "basictools/files/fixtures/TempFolder.h"
@@ -18,17 +32,35 @@ constexpr std::chrono::milliseconds kEditorBenchPaintLimit{20000};
 // A display and a home of the benchmark's own for the whole run.
 struct EditorBenchWorld
 {
+    EditorBenchWorld()
+    {
+        // The host's own threads, its toolkit's timer thread among them,
+        // exist before any plug-in is loaded: the threads that come later
+        // are the instance's.
+        hostThread->Run("starting the host's timers", [] { juce::Timer::callAfterDelay(1, [] {}); });
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+            hostThreads.insert(entry.path().filename().string());
+    }
+
     Brenvik::vst3host::ScopedXServer display;
     Brenvik::testing::TempFolder home;
     Brenvik::testing::ScopedEnvironment homeVariable{"HOME", home.Path().c_str()};
     Brenvik::testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (home / "config").c_str()};
     Brenvik::testing::ScopedEnvironment data{"XDG_DATA_HOME", (home / "share").c_str()};
+    std::shared_ptr<Brenvik::vst3host::MessageThread> hostThread =
+        Brenvik::vst3host::MessageThread::Acquire();
+    std::set<std::string> hostThreads;
 };
+
+// Made on first use; gone before the program ends, so that the host's
+// toolkit shuts down while everything it uses still exists.
+std::unique_ptr<EditorBenchWorld> gEditorBenchWorld;
 
 EditorBenchWorld& World()
 {
-    static EditorBenchWorld world;
-    return world;
+    if (gEditorBenchWorld == nullptr)
+        gEditorBenchWorld = std::make_unique<EditorBenchWorld>();
+    return *gEditorBenchWorld;
 }
 
 void TimeToFirstFrame(Brenvik::vst3host::Vst3Host& host, benchmark::State& state)
@@ -68,3 +100,135 @@ void BM_EditorFirstFrameWarm(benchmark::State& state)
 BENCHMARK(BM_EditorFirstFrameWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
+
+namespace
+{
+
+// CPU time and context switches of every thread of this process, read from
+// /proc: a thread's switches are its wake-ups (each time it sleeps and is
+// woken, or is preempted).
+struct ThreadUse
+{
+    std::string name;
+    double cpuSeconds = 0.0;
+    long long switches = 0;
+};
+
+std::map<std::string, ThreadUse> ReadThreadUse()
+{
+    std::map<std::string, ThreadUse> threads;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        ThreadUse use;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);)
+        {
+            if (line.rfind("Name:", 0) == 0)
+                use.name = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                     line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                use.switches += std::stoll(line.substr(line.find(':') + 1));
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Fields after the name's closing parenthesis: utime and stime are
+        // the 12th and 13th.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long long utime = 0;
+        long long stime = 0;
+        for (int index = 0; index < 13 && fields >> field; ++index)
+        {
+            if (index == 11)
+                utime = std::stoll(field);
+            else if (index == 12)
+                stime = std::stoll(field);
+        }
+        use.cpuSeconds = static_cast<double>(utime + stime) / ticks;
+        threads[entry.path().filename().string()] = use;
+    }
+    return threads;
+}
+
+// Over window: the share of one core the process took and its wake-ups a
+// second, and the same for the instance's own threads (those the host did
+// not have before loading it), as counters; each thread's figures go to the
+// standard error with MORV_BENCH_THREADS=1.
+void MeasureIdle(benchmark::State& state, std::chrono::seconds window)
+{
+    const std::map<std::string, ThreadUse> before = ReadThreadUse();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(window);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const std::map<std::string, ThreadUse> after = ReadThreadUse();
+    double cpu[2] = {0.0, 0.0};
+    long long switches[2] = {0, 0};
+    const bool print = std::getenv("MORV_BENCH_THREADS") != nullptr;
+    for (const auto& [id, use] : after)
+    {
+        const auto earlier = before.find(id);
+        const double threadCpu =
+            use.cpuSeconds - (earlier != before.end() ? earlier->second.cpuSeconds : 0.0);
+        const long long threadSwitches =
+            use.switches - (earlier != before.end() ? earlier->second.switches : 0);
+        const int instance = World().hostThreads.count(id) == 0 ? 1 : 0;
+        cpu[instance] += threadCpu;
+        switches[instance] += threadSwitches;
+        if (print && threadSwitches > 0)
+            std::fprintf(stderr, "  %-8s %-16s %8.1f wake-ups/s %6.2f %%\n",
+                         instance != 0 ? "instance" : "host", use.name.c_str(),
+                         static_cast<double>(threadSwitches) / elapsed.count(),
+                         100.0 * threadCpu / elapsed.count());
+    }
+    state.SetIterationTime(elapsed.count());
+    state.counters["cpu_percent"] = 100.0 * (cpu[0] + cpu[1]) / elapsed.count();
+    state.counters["wakeups_per_s"] = static_cast<double>(switches[0] + switches[1]) / elapsed.count();
+    state.counters["instance_cpu_percent"] = 100.0 * cpu[1] / elapsed.count();
+    state.counters["instance_wakeups_per_s"] = static_cast<double>(switches[1]) / elapsed.count();
+}
+
+constexpr std::chrono::seconds kIdleSettle{2};
+constexpr std::chrono::seconds kIdleWindow{10};
+
+// The editor open and left alone, no audio running: what its timers and
+// the instance's threads cost at rest.
+void BM_EditorIdleOpen(benchmark::State& state)
+{
+    World();
+    Brenvik::vst3host::Vst3Host host(kEditorBenchBundle);
+    host.OpenEditor();
+    host.WaitForEditorFrame(kEditorBenchPaintLimit);
+    std::this_thread::sleep_for(kIdleSettle);
+    for (auto _ : state)
+        MeasureIdle(state, kIdleWindow);
+    host.CloseEditor();
+}
+BENCHMARK(BM_EditorIdleOpen)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same instance after its editor was opened and closed again.
+void BM_EditorIdleClosed(benchmark::State& state)
+{
+    World();
+    Brenvik::vst3host::Vst3Host host(kEditorBenchBundle);
+    host.OpenEditor();
+    host.WaitForEditorFrame(kEditorBenchPaintLimit);
+    host.CloseEditor();
+    std::this_thread::sleep_for(kIdleSettle);
+    for (auto _ : state)
+        MeasureIdle(state, kIdleWindow);
+}
+BENCHMARK(BM_EditorIdleClosed)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gEditorBenchWorld.reset();
+    return 0;
+}

@@ -1,16 +1,29 @@
 // The plug-in's editor in the project's VST 3 test host, under an X server:
 // the host opens the plug-in's view in a window of its own.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BundleCopy.h"
+#include "HostCommandLine.h"
 #include "ScopedXServer.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
+#include "WavFile.h"
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+
+extern char** environ;
 
 namespace
 {
@@ -184,6 +197,29 @@ TEST(MorvEditorTest, HostsAboutRequestShowsTheAboutPanel)
     host.CloseEditor();
 }
 
+// A view file that does not build still gives the host an editor: the
+// load-error screen, a black panel with the reason in white over the
+// darkened window.
+TEST(MorvEditorTest, ABrokenViewFileShowsTheLoadErrorScreen)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::Morv::testing::BundleCopy bundle(kEditorBundle);
+    bundle.WriteResource("Morv V_gui.xml", "<rootnode><panel");
+    Brenvik::vst3host::Vst3Host host(bundle.Path());
+    host.OpenEditor();
+    ASSERT_TRUE(host.IsEditorOpen());
+    EXPECT_EQ(host.EditorBounds(), juce::Rectangle<int>(0, 0, 800, 500));
+
+    const juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    const juce::Rectangle<int> panel(200, 125, 400, 250);
+    const juce::Rectangle<int> title(panel.getX() + 20, panel.getY() + 10, panel.getWidth() - 40, 40);
+    const juce::Rectangle<int> blank(panel.getX() + 20, panel.getBottom() - 60, panel.getWidth() - 40, 40);
+    EXPECT_EQ(Brightness(frame, blank), 0.0);
+    EXPECT_GT(Brightness(frame, title), 5.0);
+    EXPECT_GT(Brightness(frame, {0, 0, 800, 100}), 5.0);
+    host.CloseEditor();
+}
+
 // Run under ASan: every editor's view, timers and listeners go with it, so
 // nothing leaks and no callback reaches a freed view (the plug-in's message
 // thread runs on while the last editor settles, and the next tests run in
@@ -207,6 +243,157 @@ TEST(MorvEditorTest, EditorOpensAndClosesTwentyTimes)
     host.OpenEditor();
     EXPECT_TRUE(MatchesApprovedPicture(HalfSize(host.WaitForEditorFrame(kEditorPaintLimit)), "opened"));
     host.CloseEditor();
+}
+
+// Runs xdotool with args as a person's mouse and keys on the test's
+// display; true when it did its work.
+bool Xdotool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The editor's area once its width is within slack of width (the host
+// follows the view's requests on its own time); whatever it has at the
+// limit otherwise.
+juce::Rectangle<int> WaitForEditorWidth(Brenvik::vst3host::Vst3Host& host, int width, int slack = 0)
+{
+    juce::Rectangle<int> bounds;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            bounds = host.EditorBounds();
+            return std::abs(bounds.getWidth() - width) <= slack;
+        },
+        kEditorPaintLimit);
+    return bounds;
+}
+
+void WritePng(const juce::Image& image, const std::string& path)
+{
+    juce::File(path).deleteFile();
+    if (juce::FileOutputStream out{juce::File(path)}; out.openedOk())
+        juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+// An instance with its editor open and painted, for xdotool to drive.
+struct OpenedEditor
+{
+    OpenedEditor()
+    {
+        host.OpenEditor();
+        host.WaitForEditorFrame(kEditorPaintLimit);
+        window = std::to_string(host.EditorWindow());
+    }
+
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host{kEditorBundle};
+    std::string window;
+};
+
+// The sizes of the SIZE menu, in its order: the editor's reference size
+// 1200 x 934 at 70, 85 and 100 %.
+struct EditorSize
+{
+    const char* name;
+    int width;
+    int height;
+};
+constexpr EditorSize kEditorSizes[] = {{"70", 840, 654}, {"85", 1020, 794}, {"100", 1200, 934}};
+
+// A person picks each size from the SIZE menu: the open editor asks the
+// host's frame for the size at once and shows itself whole in it.
+TEST(MorvEditorTest, SizeMenuResizesTheOpenEditorThroughTheHost)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    OpenedEditor opened;
+    Brenvik::vst3host::Vst3Host& host = opened.host;
+    const std::string& window = opened.window;
+    for (int index = 0; index < 3; ++index)
+    {
+        const EditorSize& size = kEditorSizes[index];
+        // The SIZE menu, where the current size shows it.
+        const double zoom = host.EditorBounds().getWidth() / 1200.0;
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", window, std::to_string(std::lround(1150 * zoom)),
+                             std::to_string(std::lround(35 * zoom)), "click", "1"}));
+        std::vector<std::string> keys{"key", "--delay", "60"};
+        for (int step = 0; step <= index; ++step)
+            keys.emplace_back("Down");
+        keys.emplace_back("Return");
+        // The menu opens on the toolkit's time: the keys wait for its window.
+        ASSERT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^menu$"}));
+        ASSERT_TRUE(Xdotool(keys));
+        const juce::Rectangle<int> bounds = WaitForEditorWidth(host, size.width);
+        EXPECT_EQ(bounds, juce::Rectangle<int>(0, 0, size.width, size.height)) << size.name;
+        const juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+        EXPECT_EQ(frame.getBounds(), bounds.withZeroOrigin()) << size.name;
+        // Whole: the editor reaches the window's corners.
+        EXPECT_EQ(PaintedArea(frame), frame.getBounds()) << size.name;
+        WritePng(frame, std::string("/tmp/MorvEditor-") + size.name + ".png");
+    }
+    host.CloseEditor();
+}
+
+// Dragging the corner shows the editor live at every size it passes, and
+// the release settles on the nearest size of the menu.
+TEST(MorvEditorTest, CornerDragShowsTheEditorLiveAndSnapsToASize)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    OpenedEditor opened;
+    Brenvik::vst3host::Vst3Host& host = opened.host;
+    const std::string& window = opened.window;
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "1194", "928", "mousedown", "1"}));
+    // Smaller by 300 pixels, 50 at a time, as a hand drags.
+    for (int step = 0; step < 6; ++step)
+        ASSERT_TRUE(Xdotool({"mousemove_relative", "--", "-50", "-40"}));
+    // Within a few pixels: the toolkit may round the pointer's last moves.
+    const juce::Rectangle<int> dragged = WaitForEditorWidth(host, 900, 3);
+    EXPECT_NEAR(dragged.getWidth(), 900, 3);
+    // The editor's shape is kept.
+    EXPECT_NEAR(dragged.getHeight(), dragged.getWidth() * 934.0 / 1200.0, 1.0);
+    const juce::Image during = host.WaitForEditorFrame(kEditorPaintLimit);
+    WritePng(during, "/tmp/MorvEditor-dragging.png");
+    // Drawn, not blanked, while the button is still down.
+    EXPECT_EQ(PaintedArea(during), during.getBounds());
+    EXPECT_GT(PaintedShare(during), 0.95);
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    // 75 % is nearer to 70 % than to 85 %.
+    const juce::Rectangle<int> released = WaitForEditorWidth(host, 840);
+    EXPECT_EQ(released, juce::Rectangle<int>(0, 0, 840, 654));
+    host.CloseEditor();
+}
+
+// The test host's interactive mode: the editor open while the audio renders
+// in real time, here for a second of notes given on the command line.
+TEST(MorvEditorTest, InteractiveHostPlaysInRealTimeWithTheEditorOpen)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::testing::TempFolder folder;
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto start = std::chrono::steady_clock::now();
+    const int code =
+        Brenvik::vst3host::RunHost({"--plugin", kEditorBundle, "--interactive", "--notes", "0:69:100:0.5",
+                                    "--seconds", "1", "--render", folder / "live.wav"},
+                                   out, err);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(code, Brenvik::vst3host::kExitOk) << err.str();
+    EXPECT_NE(out.str().find("interactive: the editor is open on display"), std::string::npos) << out.str();
+    // Paced like a sound card: not faster than the audio it holds.
+    EXPECT_GE(took.count(), 1.0);
+    const Brenvik::vst3host::WavContent live = Brenvik::vst3host::ReadWavFile(folder / "live.wav");
+    ASSERT_EQ(live.audio.getNumSamples(), 48000);
+    EXPECT_GT(live.audio.getMagnitude(0, 0, 24000), 0.01f);
 }
 
 } // namespace

@@ -3,17 +3,22 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
-#include <thread>
 #include <sstream>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BundleCopy.h"
 #include "HostCommandLine.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
+#include "engine/processor/WriteThroughs.h"
 
 namespace
 {
@@ -68,6 +73,42 @@ double Frequency(const juce::AudioBuffer<float>& audio, double from, double to)
         }
     }
     return cycles > 0 ? cycles * kRate / (last - first) : 0.0;
+}
+
+// The title a host shows for a parameter name.
+std::string TitleOf(const std::string& name)
+{
+    std::string title;
+    for (const char c : name)
+    {
+        const char shown = c == '_' ? ' ' : c;
+        if (shown != ' ' || (!title.empty() && title.back() != ' '))
+            title += shown;
+    }
+    return title;
+}
+
+// What the engine writes through from a master, the host reads on the
+// targets too, whether the host or the plug-in moved the master.
+TEST(MorvVst3HostTest, TheHostShowsWhatTheEngineWritesThrough)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    size_t pairs = 0;
+    Brenvik::Processor::ForEachWriteThrough(
+        [&](const std::string& master, const std::string& target,
+            const Brenvik::Processor::ControlWriteThrough* control)
+        {
+            for (const float value : {1.0f, 0.0f})
+            {
+                host.SetParameter(TitleOf(master), value);
+                const float expected = control != nullptr ? control->TargetValue(value) : value;
+                EXPECT_NEAR(host.GetParameter(TitleOf(target)), expected, 1e-6f)
+                    << master << " -> " << target;
+            }
+            ++pairs;
+        });
+    EXPECT_GE(pairs, 40u);
 }
 
 TEST(MorvVst3HostTest, HostFindsTheInstrumentClassAndCreatesIt)
@@ -334,7 +375,9 @@ TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)
 int Onset(const juce::AudioBuffer<float>& audio, int from)
 {
     for (int k = from; k < audio.getNumSamples(); ++k)
-        if (std::abs(audio.getSample(0, k)) > 1e-5f || std::abs(audio.getSample(1, k)) > 1e-5f)
+        // Silence is exact zeros: a voice starts from rest, so its first
+        // samples are small.
+        if (audio.getSample(0, k) != 0.0f || audio.getSample(1, k) != 0.0f)
             return k;
     return -1;
 }
@@ -397,6 +440,56 @@ TEST(MorvVst3HostTest, StateSavedInOneInstanceRestoresInAnother)
     }
     const juce::AudioBuffer<float> restored = RenderA4(host);
     EXPECT_NEAR(Frequency(restored, 0.5, 1.5), Frequency(saved, 0.5, 1.5), 0.5);
+}
+
+// A file of levels written so that a separate count of start tags once missed
+// them (a quote in each name), and the parser then ran out of stack.
+std::string DeeplyNestedXml(int levels)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>";
+    for (int level = 0; level < levels; ++level)
+        text += "<a\">";
+    return text;
+}
+
+// Files that the plug-in reads when it loads and that do not read, from the
+// user's folders or the bundle, leave it loaded and playing; the user's file
+// is kept whole.
+TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
+{
+    const struct
+    {
+        const char* what;
+        std::string preferences;
+        std::string view;
+    } cases[] = {
+        {"preferences nested past the bound (400 KB)", DeeplyNestedXml(100000), {}},
+        {"a view file that does not parse", {}, "<rootnode><panel"},
+        {"a view file nested past the bound", {}, DeeplyNestedXml(100000)},
+    };
+    for (const auto& entry : cases)
+    {
+        Brenvik::Morv::testing::TestHome home;
+        const std::string preferences = home.Path() + "/config/Brenvik/Morv V/tmp/plugin.pref.xml";
+        if (!entry.preferences.empty())
+        {
+            std::filesystem::create_directories(std::filesystem::path(preferences).parent_path());
+            std::ofstream(preferences, std::ios::binary) << entry.preferences;
+        }
+        Brenvik::Morv::testing::BundleCopy bundle(kBundle);
+        if (!entry.view.empty())
+            bundle.WriteResource("Morv V_gui.xml", entry.view);
+
+        Brenvik::vst3host::Vst3Host host(bundle.Path());
+        SetPatch(host);
+        const juce::AudioBuffer<float> audio = RenderA4(host);
+        EXPECT_NEAR(Frequency(audio, 0.5, 1.5), 439.87, 0.5) << entry.what;
+        EXPECT_GT(audio.getMagnitude(0, static_cast<int>(0.5 * kRate), static_cast<int>(kRate)), 0.05f)
+            << entry.what;
+        // Compared whole, not printed: it is 400 KB.
+        if (!entry.preferences.empty())
+            EXPECT_TRUE(Brenvik::testing::ReadWhole(preferences + ".unreadable") == entry.preferences);
+    }
 }
 
 } // namespace

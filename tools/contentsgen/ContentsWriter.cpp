@@ -11,6 +11,7 @@
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLTypes.h"
 #include "engine/processor/DispersionConditions.h"
+#include "engine/processor/WriteThroughs.h"
 
 namespace Brenvik::ContentsGen
 {
@@ -96,6 +97,23 @@ bool IsDerivedDispersion(const EngineParameter& parameter)
 
 // MPE is switched per plug-in instance, not automated.
 const std::set<std::string_view> kSettingNames = {"MPE_Enabled", "MPE_SlideMode"};
+
+// The parameters the engine writes whenever their master is written.
+const std::set<std::string>& WrittenThroughNames()
+{
+    static const std::set<std::string> names = []
+    {
+        std::set<std::string> targets;
+        Processor::ForEachWriteThrough(
+            [&](const std::string& master, const std::string& target, const Processor::ControlWriteThrough*)
+            {
+                if (master != Processor::kPerformanceMaster)
+                    targets.insert(target);
+            });
+        return targets;
+    }();
+    return names;
+}
 
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
@@ -200,9 +218,10 @@ public:
             Attribute(param, "notsetmodified", "1");
             Attribute(param, "ignoreonload", "1");
         }
-        else if (role == Role::kEngineDerived)
+        else if (role == Role::kEngineDerived || role == Role::kWrittenThrough || role == Role::kPerformance)
         {
-            // A saved value would overwrite what a running engine derived.
+            // A saved value would overwrite what a running engine derived, or
+            // bring back a pedal held when the sound was saved.
             Attribute(param, "savedinstate", "0");
             Attribute(param, "savedinpreset", "0");
             Attribute(param, "ignoreonload", "1");
@@ -281,7 +300,17 @@ Role ClassifyParameter(const EngineParameter& parameter)
         return Role::kEngineState;
     if (IsDerivedDispersion(parameter))
         return Role::kEngineDerived;
+    if (WrittenThroughNames().count(parameter.name) != 0)
+        return Role::kWrittenThrough;
+    if (name == Processor::kPerformanceMaster)
+        return Role::kPerformance;
     return Role::kHostVisible;
+}
+
+bool IsHostVisible(Role role)
+{
+    return role == Role::kHostVisible || role == Role::kEngineDerived || role == Role::kWrittenThrough ||
+           role == Role::kPerformance;
 }
 
 ParameterFiles WriteParameterFiles(const std::vector<EngineParameter>& parameters)
@@ -291,7 +320,7 @@ ParameterFiles WriteParameterFiles(const std::vector<EngineParameter>& parameter
     for (const EngineParameter& parameter : parameters)
     {
         const Role role = ClassifyParameter(parameter);
-        if (role == Role::kHostVisible || role == Role::kEngineDerived)
+        if (IsHostVisible(role))
             vst.AddParam(parameter, role);
         else if (role != Role::kAddedByLoader)
             internal.AddParam(parameter, role);

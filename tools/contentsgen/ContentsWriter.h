@@ -15,14 +15,18 @@ namespace Brenvik::ContentsGen
 // Where an engine parameter goes in the processor contents.
 enum class Role
 {
-    kHostVisible,   // a sound setting the host may automate
-    kSetting,       // a setting of the plug-in's own, kept with the sound
-    kEngineState,   // written by the engine or its processor: neither saved nor sent at start
-    kEngineDerived, // a sound value the processor sets from others: visible, neither saved nor loaded
+    kHostVisible,    // a sound setting the host may automate
+    kSetting,        // a setting of the plug-in's own, kept with the sound
+    kEngineState,    // written by the engine or its processor: neither saved nor sent at start
+    kEngineDerived,  // a sound value the processor sets from others: visible, neither saved nor loaded
+    kWrittenThrough, // written by the engine with its master's every write: visible, neither saved nor loaded
+    kPerformance,   // a performance control the host automates: not part of a sound, neither saved nor loaded
     kAddedByLoader, // declared by the contents loader itself
 };
 
 Role ClassifyParameter(const EngineParameter& parameter);
+// Whether a parameter of that role is one the host sees (in the VST list).
+bool IsHostVisible(Role role);
 
 // File names below the resources folder.
 inline constexpr std::string_view kVstParamsFile = "params/MorvEngineVst.xml";

@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
+#include "basictools/CException.h"
 #include "engine/framework/ModuleParam.h"
 #include "engine/modulation/ModulationManager.h"
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/DsplibProcessor.h"
 #include "engine/processor/MorvProcessor.h"
+#include "engine/processor/WriteThroughs.h"
+#include "tools/morv-render/ParameterFile.h"
 
 namespace Brenvik::ContentsGen
 {
@@ -133,6 +140,84 @@ std::vector<EngineParameter> ReadEngineParameters()
         parameters.push_back(std::move(parameter));
     }
     UseVibratoSwitchAmounts(parameters);
+    return parameters;
+}
+
+namespace
+{
+
+// A factory source file without its "@Key=text" lines, which become blank
+// so that line numbers still match.
+std::string ReadFactoryValues(const std::filesystem::path& path, bool& isDefault)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        BRENVIK_THROW("cannot read " + path.string());
+    std::ostringstream values;
+    std::string line;
+    isDefault = false;
+    while (std::getline(file, line))
+    {
+        if (!line.empty() && line.front() == '@')
+        {
+            isDefault = isDefault || line == "@Default=1";
+            line.clear();
+        }
+        values << line << "\n";
+    }
+    return values.str();
+}
+
+} // namespace
+
+std::vector<EngineParameter> ReadProductParameters(const std::string& factoryFolder)
+{
+    std::vector<EngineParameter> parameters = ReadEngineParameters();
+    std::map<std::string, EngineParameter*> byName;
+    for (EngineParameter& parameter : parameters)
+        byName[parameter.name] = &parameter;
+
+    namespace fs = std::filesystem;
+    const fs::path base = fs::path(factoryFolder) / "_Base.txt";
+    std::vector<fs::path> defaults;
+    for (const auto& entry : fs::directory_iterator(factoryFolder))
+    {
+        bool isDefault = false;
+        if (entry.is_regular_file() && entry.path().extension() == ".txt" && entry.path() != base)
+        {
+            ReadFactoryValues(entry.path(), isDefault);
+            if (isDefault)
+                defaults.push_back(entry.path());
+        }
+    }
+    if (defaults.size() != 1)
+        BRENVIK_THROW("the factory bank in " + factoryFolder +
+                      " must mark exactly one preset \"@Default=1\", not " + std::to_string(defaults.size()));
+    for (const fs::path& file : {base, defaults.front()})
+    {
+        bool isDefault = false;
+        for (const render::ParameterSetting& setting :
+             render::ParseParameterText(ReadFactoryValues(file, isDefault), file.string()))
+        {
+            const auto found = byName.find(setting.key);
+            if (found == byName.end())
+                BRENVIK_THROW(file.string() + ":" + std::to_string(setting.line) + ": no parameter \"" +
+                              setting.key + "\"");
+            found->second->defaultNormalized = setting.value;
+        }
+    }
+    // What the engine writes through starts as its master gives it.
+    Processor::ForEachWriteThrough(
+        [&](const std::string& master, const std::string& target,
+            const Processor::ControlWriteThrough* control)
+        {
+            const auto from = byName.find(master);
+            const auto to = byName.find(target);
+            if (master == Processor::kPerformanceMaster || from == byName.end() || to == byName.end())
+                return;
+            const float value = from->second->defaultNormalized;
+            to->second->defaultNormalized = control != nullptr ? control->TargetValue(value) : value;
+        });
     return parameters;
 }
 

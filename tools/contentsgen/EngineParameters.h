@@ -44,4 +44,10 @@ struct EngineParameter
 // std::runtime_error when the engine cannot describe one.
 std::vector<EngineParameter> ReadEngineParameters();
 
+// The engine's parameters with the defaults of the sound a fresh instance
+// starts on: the factory bank's base lines and its default preset (the file
+// marked "@Default=1") over the engine's own, so that what a host reads as
+// the defaults is what plays. Throws CException on a bad factory file.
+std::vector<EngineParameter> ReadProductParameters(const std::string& factoryFolder);
+
 } // namespace Brenvik::ContentsGen

@@ -136,7 +136,7 @@ TEST_F(ProductContentsTest, DescriptorsFollowTheEnginesRecords)
     ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
     const auto bound = BoundDescriptors();
     auto product = std::make_unique<Processor::MorvProcessor>();
-    for (const EngineParameter& parameter : ReadEngineParameters())
+    for (const EngineParameter& parameter : ReadProductParameters(kResources + "/factory"))
     {
         // The loader declares these the same way for every instrument.
         if (ClassifyParameter(parameter) == Role::kAddedByLoader)
@@ -254,7 +254,7 @@ TEST_F(ProductContentsTest, MacrosComeAfterEveryParameterTheHostAlreadyKnows)
     for (const EngineParameter& parameter : ReadEngineParameters())
     {
         const Role role = ClassifyParameter(parameter);
-        if (role == Role::kHostVisible || role == Role::kEngineDerived)
+        if (IsHostVisible(role))
         {
             EXPECT_LT(*Descriptors().FindParamIndex(parameter.name), *first) << parameter.name;
         }
@@ -322,7 +322,7 @@ TEST_F(ProductContentsTest, MacroDestinationsAreTheSoundsContinuousKnobs)
 
 TEST_F(ProductContentsTest, GeneratedFilesMatchTheEngine)
 {
-    const ParameterFiles files = WriteParameterFiles(ReadEngineParameters());
+    const ParameterFiles files = WriteParameterFiles(ReadProductParameters(kResources + "/factory"));
     EXPECT_EQ(ReadWhole(kResources + "/" + std::string(kVstParamsFile)), files.vst)
         << "run the morv_generate_contents target after an engine change";
     EXPECT_EQ(ReadWhole(kResources + "/" + std::string(kInternalParamsFile)), files.internal);

@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     try
     {
         using namespace Brenvik::ContentsGen;
-        const ParameterFiles files = WriteParameterFiles(ReadEngineParameters());
+        const ParameterFiles files =
+            WriteParameterFiles(ReadProductParameters((std::filesystem::path(argv[1]) / "factory").string()));
         const std::filesystem::path folder(argv[1]);
         for (const auto& [name, text] :
              {std::pair{kVstParamsFile, &files.vst}, std::pair{kInternalParamsFile, &files.internal}})

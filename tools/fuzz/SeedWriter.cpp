@@ -1,5 +1,7 @@
 // Writes the starting corpus of each fuzz target with the project's own
-// writers: fuzz_seeds <folder> makes <folder>/<target>/seed-N.
+// writers and from the product's own files: fuzz_seeds <folder> makes
+// <folder>/<target>/seed-N.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "basictools/xml/XMLFile.h"
+#include "ipc/SocketFrame.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "tools/presetgen/FactoryPresets.h"
 #include "ziptool/src/ZipFile.h"
 
 namespace
@@ -93,9 +97,9 @@ std::string PresetSeed(bool multi)
 // No writer of MIDI files exists here: one note in a format 0 file.
 std::string MidiSeed()
 {
-    const unsigned char bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                                   'M', 'T', 'r', 'k', 0, 0, 0, 13, 0, 0x90, 60, 100, 96, 0x80,
-                                   60, 0, 0, 0xFF, 0x2F, 0};
+    const unsigned char bytes[] = {'M', 'T', 'h', 'd',  0,   0,   0, 6,    0,    0,  0, 1,
+                                   0,   96,  'M', 'T',  'r', 'k', 0, 0,    0,    13, 0, 0x90,
+                                   60,  100, 96,  0x80, 60,  0,   0, 0xFF, 0x2F, 0};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
 
@@ -103,6 +107,75 @@ std::string FileContent(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The product's own files below resources/: the named ones, then every
+// ".xml" (or, with a suffix, every file ending so) of the named folders.
+std::vector<std::string> ResourceSeeds(const std::vector<std::string>& files,
+                                       const std::vector<std::string>& folders = {},
+                                       const std::string& suffix = ".xml")
+{
+    const std::filesystem::path resources = std::filesystem::path(MORV_SOURCE_ROOT) / "resources";
+    std::vector<std::string> seeds;
+    for (const std::string& file : files)
+        seeds.push_back(FileContent(resources / file));
+    for (const std::string& folder : folders)
+    {
+        std::vector<std::filesystem::path> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(resources / folder))
+        {
+            if (entry.path().string().ends_with(suffix))
+                paths.push_back(entry.path());
+        }
+        std::sort(paths.begin(), paths.end());
+        for (const std::filesystem::path& path : paths)
+            seeds.push_back(FileContent(path));
+    }
+    return seeds;
+}
+
+// The factory bank as the bundle's build writes it: its preset files (a
+// state is the same archive) and its featured list.
+struct FactorySeeds
+{
+    std::vector<std::string> presets;
+    std::string featured;
+};
+
+FactorySeeds WriteFactorySeeds(const std::filesystem::path& scratch)
+{
+    const auto bank = Brenvik::PresetGen::ReadFactoryBank(
+        (std::filesystem::path(MORV_SOURCE_ROOT) / "resources/factory").string(),
+        Brenvik::PresetGen::ReadPresetParameterDefaults());
+    Brenvik::PresetGen::WriteFactoryBank(bank, scratch.string());
+    FactorySeeds seeds;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch / "Morv V/Factory"))
+    {
+        if (entry.is_regular_file())
+            paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    // A few are enough to start from: they differ in values, not in form.
+    for (size_t k = 0; k < paths.size() && k < 4; ++k)
+        seeds.presets.push_back(FileContent(paths[k]));
+    seeds.featured = FileContent(scratch / "Morv V/presets.featured.xml");
+    std::filesystem::remove_all(scratch);
+    return seeds;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::vector<std::string> FrameSeeds()
+{
+    using namespace Brenvik::IPC::SocketFrame;
+    const std::string request = BuildFrame("Remote", '1', kMessageKind, "help");
+    const std::string notification = BuildFrame("Remote", 0, kNotificationKind, "preset\nchanged");
+    return {request, notification, request + notification + BuildFrame("Other", '0', kMessageKind, "")};
 }
 
 } // namespace
@@ -115,12 +188,27 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    WriteSeeds(root / "fuzz_xml", {XmlSeed(false), XmlSeed(true)});
-    WriteSeeds(root / "fuzz_expression",
-               {"1 + x * 2", "(x ge 1) and W != 3", "count(a,b) ^ 2 M 4", "${x} + PX{1}", "${A${B}} text ${AB}"});
+    const FactorySeeds factory = WriteFactorySeeds(root / "factory-scratch");
+    const std::vector<std::string> presets = {PresetSeed(false), PresetSeed(true)};
+    WriteSeeds(root / "fuzz_xml", Joined({XmlSeed(false), XmlSeed(true)}, ResourceSeeds({"Morv V_gui.xml"})));
+    WriteSeeds(root / "fuzz_expression", {"1 + x * 2", "(x ge 1) and W != 3", "count(a,b) ^ 2 M 4",
+                                          "${x} + PX{1}", "${A${B}} text ${AB}"});
     WriteSeeds(root / "fuzz_zip", {ZipSeed()});
-    WriteSeeds(root / "fuzz_preset_archive", {PresetSeed(false), PresetSeed(true)});
-    WriteSeeds(root / "fuzz_render_files",
-               {MidiSeed(), FileContent(std::filesystem::path(MORV_SOURCE_ROOT) / "resources/demo/DemoPatch.txt")});
+    WriteSeeds(root / "fuzz_preset_archive", Joined(presets, factory.presets));
+    WriteSeeds(root / "fuzz_render_files", {MidiSeed(), FileContent(std::filesystem::path(MORV_SOURCE_ROOT) /
+                                                                    "resources/demo/DemoPatch.txt")});
+    WriteSeeds(root / "fuzz_socket_frames", FrameSeeds());
+    WriteSeeds(root / "fuzz_contents", ResourceSeeds({"Morv V.xml"}, {"params"}));
+    WriteSeeds(root / "fuzz_preferences", {XmlSeed(false), XmlSeed(true)});
+    WriteSeeds(root / "fuzz_view", ResourceSeeds({"Morv V_gui.xml"}, {"gui_xml"}));
+    WriteSeeds(root / "fuzz_local_presets",
+               {"<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode><protection flag=\"User\"/>"
+                "<size nb-params=\"2\"/><param id=\"0\" value=\"0.5\"/><param id=\"1\" value=\"AQID\"/>"
+                "</rootnode>"});
+    WriteSeeds(root / "fuzz_factory_bank",
+               Joined(Joined(ResourceSeeds({}, {"factory"}, ".txt"), {factory.featured}), factory.presets));
+    WriteSeeds(root / "fuzz_host_state", Joined(presets, factory.presets));
+    WriteSeeds(root / "fuzz_actions", ResourceSeeds({"Morv V_actions.xml"}));
+    WriteSeeds(root / "fuzz_mapping", ResourceSeeds({"mapping.pref.xml"}));
     return 0;
 }

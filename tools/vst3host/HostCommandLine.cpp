@@ -1,11 +1,23 @@
 #include "HostCommandLine.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <optional>
 #include <ostream>
+#include <thread>
 
 #include "MidiSource.h"
+#include "ScopedXServer.h"
 #include "WavFile.h"
 #include "basictools/CException.h"
 
@@ -34,15 +46,21 @@ constexpr const char* kUsage =
     "  --block N           block size (default 512)\n"
     "  --bpm N             tempo of the transport (default 120)\n"
     "  --editor-snapshot FILE.png\n"
-    "                      open the plug-in's editor (an X display is needed:\n"
-    "                      run under xvfb-run), wait for its first paint, write\n"
-    "                      the window as PNG and close the editor\n"
+    "                      open the plug-in's editor, wait for its first paint,\n"
+    "                      write the window as PNG and close the editor\n"
+    "  --interactive       open the plug-in's editor and keep it open, playing in\n"
+    "                      real time (to --render's file, else nowhere) the notes\n"
+    "                      of --notes or --midi and those of the editor's own\n"
+    "                      keyboard, until the window is closed, Ctrl+C, or\n"
+    "                      --seconds have passed\n"
+    "  The editor's options use $DISPLAY; without one the host starts a virtual\n"
+    "  display (Xvfb) of its own and prints its name, for xdotool and the like.\n"
     "  --save-state FILE   save the state after rendering\n"
     "  --ignore-edits      take none of the plug-in's performEdit calls back\n"
     "                      as parameter changes; at the end print its calls:\n"
     "                      host-calls BEGIN PERFORM END PERFORM_IN_SETSTATE RESTARTS\n"
-    "Steps run in this order: load, load-state, preset, set, list, render, editor-snapshot,\n"
-    "save-state.\n"
+    "Steps run in this order: load, load-state, preset, set, list, render or interactive,\n"
+    "editor-snapshot, save-state.\n"
     "Exit codes: 0 done, 1 failed, 2 bad options, 3 the plug-in hung.\n";
 
 // Generous: a cold first editor loads its fonts and images.
@@ -70,6 +88,111 @@ void PrintList(const Vst3Host& host, const std::string& bundle, std::ostream& ou
     for (const ParameterInfo& parameter : host.Parameters())
         out << "parameter\t" << parameter.id << '\t' << parameter.name << '\t' << parameter.value << '\t'
             << parameter.defaultValue << '\t' << parameter.text << '\t' << parameter.label << '\n';
+}
+
+// The write end of the pipe that SIGINT and SIGTERM write to while an
+// interactive session runs.
+std::atomic<int> gInterruptDescriptor{-1};
+
+extern "C" void OnInterrupt(int)
+{
+    const int descriptor = gInterruptDescriptor.load();
+    const char interrupted = 1;
+    if (descriptor >= 0) [[maybe_unused]]
+        const ssize_t written = write(descriptor, &interrupted, 1);
+}
+
+// Ctrl+C and kill end the session through the pipe, not the process.
+class InterruptPipe
+{
+public:
+    InterruptPipe()
+    {
+        if (pipe2(mEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+            BRENVIK_THROW("no pipe for the interactive session");
+        gInterruptDescriptor = mEnds[1];
+        struct sigaction action
+        {
+        };
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &mOldInt);
+        sigaction(SIGTERM, &action, &mOldTerm);
+    }
+    ~InterruptPipe()
+    {
+        sigaction(SIGINT, &mOldInt, nullptr);
+        sigaction(SIGTERM, &mOldTerm, nullptr);
+        gInterruptDescriptor = -1;
+        close(mEnds[0]);
+        close(mEnds[1]);
+    }
+    InterruptPipe(const InterruptPipe&) = delete;
+    InterruptPipe& operator=(const InterruptPipe&) = delete;
+    int ReadEnd() const { return mEnds[0]; }
+    int WriteEnd() const { return mEnds[1]; }
+
+private:
+    int mEnds[2] = {-1, -1};
+    struct sigaction mOldInt
+    {
+    };
+    struct sigaction mOldTerm
+    {
+    };
+};
+
+// The editor open while the audio renders in real time on a thread of its
+// own, until the window is closed, an interrupt, or the length has played.
+void RunInteractive(Vst3Host& host, const HostOptions& options, const juce::MidiMessageSequence& midi,
+                    std::ostream& out)
+{
+    host.OpenEditor();
+    const int closed = host.EditorClosedDescriptor();
+    InterruptPipe interrupt;
+    RenderSettings settings = options.render;
+    settings.realTime = true;
+    settings.offline = false;
+    settings.seconds = options.seconds.value_or(kMaxSeconds);
+    std::atomic<bool> stop{false};
+    settings.stop = &stop;
+    std::optional<WavFileWriter> writer;
+    if (!options.renderPath.empty())
+        writer.emplace(options.renderPath, settings.sampleRate, host.OutputChannels());
+    std::exception_ptr failure;
+    std::thread audio(
+        [&]
+        {
+            try
+            {
+                host.Render(midi, settings,
+                            [&](const juce::AudioBuffer<float>& block, int numSamples)
+                            {
+                                if (writer)
+                                    writer->Write(block, numSamples);
+                            });
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            // The length has played (or the render failed): the session ends.
+            OnInterrupt(0);
+        });
+    const char* display = std::getenv("DISPLAY");
+    out << "interactive: the editor is open on display " << (display != nullptr ? display : "?")
+        << "; close its window or press Ctrl+C to stop" << std::endl;
+    pollfd waits[2] = {{closed, POLLIN, 0}, {interrupt.ReadEnd(), POLLIN, 0}};
+    while (poll(waits, 2, -1) < 0 && errno == EINTR)
+    {
+    }
+    stop = true;
+    audio.join();
+    host.CloseEditor();
+    if (writer)
+        writer->Finish();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -130,6 +253,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             options.editorSnapshot = value();
         else if (option == "--ignore-edits")
             options.ignoreEdits = true;
+        else if (option == "--interactive")
+            options.interactive = true;
         else
             BRENVIK_THROW("unknown option \"" + option + "\"");
     }
@@ -139,9 +264,9 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
         BRENVIK_THROW("--plugin is required");
     if (!options.notes.empty() && !options.midiFile.empty())
         BRENVIK_THROW("--notes and --midi cannot be used together");
-    if (options.renderPath.empty() &&
+    if (options.renderPath.empty() && !options.interactive &&
         (!options.notes.empty() || !options.midiFile.empty() || options.seconds))
-        BRENVIK_THROW("--notes, --midi and --seconds need --render");
+        BRENVIK_THROW("--notes, --midi and --seconds need --render or --interactive");
     return options;
 }
 
@@ -172,6 +297,16 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         else if (!options.midiFile.empty())
             midi = ReadMidiFile(options.midiFile);
 
+        // The editor's display, before anything starts the toolkit.
+        std::optional<ScopedXServer> display;
+        if (options.interactive || !options.editorSnapshot.empty())
+        {
+            const char* current = std::getenv("DISPLAY");
+            display.emplace();
+            if (current == nullptr || *current == '\0')
+                out << "display " << display->Display() << " (a virtual display of the host's own)"
+                    << std::endl;
+        }
         Vst3Host host(options.plugin, options.className,
                       options.ignoreEdits ? EditEcho::Ignore : EditEcho::Forward);
         if (!options.loadState.empty())
@@ -182,7 +317,9 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             host.SetParameter(parameter, value);
         if (options.list)
             PrintList(host, options.plugin, out);
-        if (!options.renderPath.empty())
+        if (options.interactive)
+            RunInteractive(host, options, midi, out);
+        else if (!options.renderPath.empty())
         {
             RenderSettings settings = options.render;
             settings.seconds = options.seconds.value_or(midi.getEndTime() + 1.0);

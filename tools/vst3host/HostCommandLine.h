@@ -35,6 +35,8 @@ struct HostOptions
     // Leave the plug-in's performEdit calls unanswered and print the counts.
     bool ignoreEdits = false;
     std::string editorSnapshot;
+    // Keep the editor open, render in real time, until its window closes.
+    bool interactive = false;
 };
 
 // Throws CException with the usage fault.

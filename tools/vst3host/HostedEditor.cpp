@@ -1,6 +1,10 @@
 #include "HostedEditor.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <utility>
 
 #include "basictools/CException.h"
 
@@ -11,6 +15,13 @@ void HostedEditor::Window::childBoundsChanged(juce::Component* child)
 {
     if (child != nullptr)
         setSize(child->getWidth(), child->getHeight());
+}
+
+void HostedEditor::Window::userTriedToCloseWindow()
+{
+    // The owner closes the editor; here the wish is only passed on.
+    const char closed = 1;
+    [[maybe_unused]] const ssize_t written = write(mClosedDescriptor, &closed, 1);
 }
 
 HostedEditor::HostedEditor(juce::AudioProcessor& processor)
@@ -27,14 +38,20 @@ HostedEditor::HostedEditor(juce::AudioProcessor& processor)
     // that lights up under it would make snapshots depend on timing.
     if (const juce::Displays::Display* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         juce::Desktop::setMousePosition(screen->totalArea.getBottomRight() - juce::Point<int>(1, 1));
-    mWindow = std::make_unique<Window>();
+    if (pipe2(mClosed, O_CLOEXEC | O_NONBLOCK) != 0)
+        BRENVIK_THROW("no pipe for the editor's window");
+    mWindow = std::make_unique<Window>(mClosed[1]);
+    mWindow->setName(processor.getName() + " - morv-vst3host");
     mWindow->setSize(mEditor->getWidth(), mEditor->getHeight());
     mWindow->addChildComponent(mEditor.get());
-    mWindow->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    mWindow->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar |
+                          juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton);
     if (mWindow->getPeer() == nullptr)
     {
         mWindow->removeChildComponent(mEditor.get());
         mEditor.reset();
+        for (int& end : mClosed)
+            close(std::exchange(end, -1));
         BRENVIK_THROW("cannot open a window on the X display " + std::string(display));
     }
     // Showing the window is what makes the hosted editor attach the view.
@@ -50,6 +67,9 @@ HostedEditor::~HostedEditor()
         mWindow->removeChildComponent(mEditor.get());
     mEditor.reset();
     mWindow.reset();
+    for (int& end : mClosed)
+        if (end >= 0)
+            close(std::exchange(end, -1));
 }
 
 juce::Rectangle<int> HostedEditor::Bounds() const

@@ -27,16 +27,25 @@ public:
     void Resize(int width, int height);
     // The X11 window of the host's window, 0 without one.
     unsigned long NativeWindow() const;
+    // Readable once the user asked to close the window (its close button or
+    // the window manager); any thread may wait on it.
+    int ClosedDescriptor() const { return mClosed[0]; }
 
 private:
     // The host's top-level window: it follows the editor's size.
     class Window : public juce::Component
     {
     public:
-        Window() { setOpaque(true); }
+        explicit Window(int closedDescriptor) : mClosedDescriptor(closedDescriptor) { setOpaque(true); }
         void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
         void childBoundsChanged(juce::Component* child) override;
+        void userTriedToCloseWindow() override;
+
+    private:
+        int mClosedDescriptor;
     };
+
+    int mClosed[2] = {-1, -1};
 
     std::unique_ptr<Window> mWindow;
     std::unique_ptr<juce::AudioProcessorEditor> mEditor;

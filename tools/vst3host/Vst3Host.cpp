@@ -417,8 +417,16 @@ void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSetting
     juce::AudioBuffer<float> buffer(mChannels, settings.blockSize);
     juce::MidiBuffer events;
     int next = 0;
+    const auto began = std::chrono::steady_clock::now();
     for (int64_t start = 0; start < total; start += settings.blockSize)
     {
+        if (settings.stop != nullptr && settings.stop->load())
+            break;
+        // A sound card asks for the next block when the last one has played.
+        if (settings.realTime)
+            std::this_thread::sleep_until(began +
+                                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                              std::chrono::duration<double>(start / settings.sampleRate)));
         const int length = static_cast<int>(std::min<int64_t>(settings.blockSize, total - start));
         buffer.setSize(mChannels, length, false, false, true);
         buffer.clear();
@@ -512,14 +520,7 @@ bool HaveSamePixels(const juce::Image& a, const juce::Image& b)
 
 juce::Image Vst3Host::WaitForEditorFrame(std::chrono::milliseconds limit, bool settled)
 {
-    unsigned long window = 0;
-    mMessageThread->Run("finding the editor's window",
-                        [&]
-                        {
-                            if (mEditor == nullptr)
-                                BRENVIK_THROW("the editor is not open");
-                            window = mEditor->NativeWindow();
-                        });
+    const unsigned long window = EditorWindow();
     const auto deadline = std::chrono::steady_clock::now() + limit;
     // Settled: the same pixels over several looks, so that a resize the
     // plug-in is still negotiating is not taken for its result.
@@ -551,6 +552,31 @@ juce::Image Vst3Host::WaitForEditorFrame(std::chrono::milliseconds limit, bool s
             BRENVIK_THROW("the editor painted nothing within " + std::to_string(limit.count()) + " ms");
         std::this_thread::sleep_for(std::chrono::milliseconds(settled ? 40 : 2));
     }
+}
+
+int Vst3Host::EditorClosedDescriptor() const
+{
+    int descriptor = -1;
+    mMessageThread->Run("finding the editor's window",
+                        [&]
+                        {
+                            if (mEditor != nullptr)
+                                descriptor = mEditor->ClosedDescriptor();
+                        });
+    return descriptor;
+}
+
+unsigned long Vst3Host::EditorWindow() const
+{
+    unsigned long window = 0;
+    mMessageThread->Run("finding the editor's window",
+                        [&]
+                        {
+                            if (mEditor == nullptr)
+                                BRENVIK_THROW("the editor is not open");
+                            window = mEditor->NativeWindow();
+                        });
+    return window;
 }
 
 void Vst3Host::WriteEditorSnapshot(const std::string& path, std::chrono::milliseconds limit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,11 @@ struct RenderSettings
     double seconds = 1.0;
     double tempo = 120.0;
     bool offline = true;
+    // Blocks at the pace of the audio they hold, as a sound card asks for
+    // them, instead of as fast as the plug-in renders.
+    bool realTime = false;
+    // Set from another thread, ends the render after the current block.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // The largest inputs the host accepts, so that bad options fail clearly
@@ -150,6 +156,12 @@ public:
     // Opens the editor, waits for its settled frame, writes it as PNG and
     // closes the editor.
     void WriteEditorSnapshot(const std::string& path, std::chrono::milliseconds limit);
+    // A descriptor that becomes readable once the user closed the editor's
+    // window (-1 while no editor is open); the editor stays open until
+    // CloseEditor.
+    int EditorClosedDescriptor() const;
+    // The X11 window of the editor's window, for tools that send it input.
+    unsigned long EditorWindow() const;
     // The host's about request (the controller's openAboutBox); false when
     // the plug-in's controller cannot take it or refuses it.
     bool RequestAboutBox();

@@ -152,6 +152,20 @@ void BaseView::CopyXmlFiles()
         }
 }
 
+void BaseView::DrawBackground(juce::Graphics& g)
+{
+    SmartComponent::DrawBackground(g);
+    if (mRootView == nullptr || mRootView->getParentComponent() != this)
+        return;
+    const juce::Rectangle<int> covered = mRootView->getBoundsInParent();
+    if (covered.contains(getLocalBounds()))
+        return;
+    juce::RectangleList<int> margins(getLocalBounds());
+    margins.subtract(covered);
+    g.setColour(mRootView->GetBackgroundColour().withAlpha(1.0f));
+    g.fillRectList(margins);
+}
+
 void BaseView::paintOverChildren(juce::Graphics& g)
 {
     SmartComponent::paintOverChildren(g);

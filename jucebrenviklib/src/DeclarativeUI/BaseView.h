@@ -89,6 +89,9 @@ public:
 
     // The load-error panel lies over the (partial) tree.
     void paintOverChildren(juce::Graphics& g) override;
+    // Where the root does not reach (a size the host imposed), the editor's
+    // background.
+    void DrawBackground(juce::Graphics& g) override;
 
 private:
     XmlCopyList mXmlCopyList;

@@ -452,17 +452,18 @@ void SmartComponent::SaveBoundsToParentRecord(juce::Rectangle<int> newBounds)
 void SmartComponent::SetRotation(float degrees)
 {
     mRotation = degrees;
-    if (degrees == 0.0f && !isTransformed())
-        return;
+    const juce::AffineTransform base = GetBaseTransform();
     if (degrees == 0.0f)
     {
-        setTransform(juce::AffineTransform());
+        if (getTransform() != base)
+            setTransform(base);
         return;
     }
     const int centreX = getX() + getWidth() / 2;
     const int centreY = getY() + getHeight() / 2;
     setTransform(juce::AffineTransform::rotation(degrees * 0.017453294f, static_cast<float>(centreX),
-                                                 static_cast<float>(centreY)));
+                                                 static_cast<float>(centreY))
+                     .followedBy(base));
 }
 
 void SmartComponent::OpenOrClose(int value)

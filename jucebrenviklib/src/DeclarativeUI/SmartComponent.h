@@ -397,8 +397,11 @@ public:
     virtual void SetWidth(int width);
     // Run by a colour change; nothing to do in the base.
     virtual void UpdateOnColorChanged() {}
-    // Rotates the component about its centre.
+    // Rotates the component about its centre, after its base transform.
     void SetRotation(float degrees);
+    // The transform the component keeps under any rotation (a root's zoom);
+    // none in the base.
+    virtual juce::AffineTransform GetBaseTransform() const { return {}; }
     float GetRotation() const { return mRotation; }
     PositionMode GetPositionMode() const { return mPositionMode; }
     void SetPositionMode(PositionMode mode) { mPositionMode = mode; }

@@ -18,6 +18,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/math/ArithmeticExpression.h"
+#include "basictools/xml/ExpansionBudget.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
@@ -229,6 +230,9 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
     bool result = true;
     bool failed = false;
     mCurrentFile = file;
+    // The view file with every file it reads.
+    ExpansionBudget budget("view");
+    const ExpansionBudget::Scope scope(budget);
     try
     {
         ViewDocument main;

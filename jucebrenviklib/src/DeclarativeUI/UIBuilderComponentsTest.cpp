@@ -127,6 +127,62 @@ void ClickEveryWidget(juce::Component& component)
     }
 }
 
+// A view file of a few hundred bytes once built a million labels in minutes
+// and gigabytes: nested loops, templates that instance each other, text
+// constants that double each other. What a view expands to is bounded as a
+// whole, and the build stops naming the file.
+TEST_F(UIBuilderComponentsTest, WhatAViewExpandsToIsBounded)
+{
+    std::string fanOut = R"(<templates><template id="t0"/>)";
+    for (int level = 1; level <= 6; ++level)
+    {
+        fanOut += "<template id=\"t" + std::to_string(level) + "\">";
+        for (int k = 0; k < 8; ++k)
+            fanOut += "<template:t" + std::to_string(level - 1) + "/>";
+        fanOut += "</template>";
+    }
+    fanOut += "</templates><components><template:t6/></components>";
+    std::string doubling = R"(<constants><string name="A0" value="0123456789abcdef0123456789abcdef"/>)";
+    for (int level = 1; level <= 24; ++level)
+        doubling += "<string name=\"A" + std::to_string(level) + "\" value=\"${A" +
+                    std::to_string(level - 1) + "}${A" + std::to_string(level - 1) + "}\"/>";
+    doubling += "</constants><components/>";
+    // Files before syntax version 2 name constants bare.
+    std::string bareDoubling = R"(<rootnode><constants><string name="K0" value="0123456789abcdef"/>)";
+    for (int level = 1; level <= 24; ++level)
+        bareDoubling += "<string name=\"K" + std::string(1, static_cast<char>('a' + level)) + "\" value=\"K" +
+                        std::string(1, static_cast<char>(level == 1 ? '0' : 'a' + level - 1)) + "K" +
+                        std::string(1, static_cast<char>(level == 1 ? '0' : 'a' + level - 1)) + "\"/>";
+    bareDoubling += "</constants><components/></rootnode>";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string error;
+    } cases[] = {
+        {"nested loops",
+         R"(<components><for src="i" from="1" to="40"><for src="j" from="1" to="40">)"
+         R"(<for src="k" from="1" to="40"/></for></for></components>)",
+         "The view expands to more than 50000 elements through its loops, arrays, blocks and templates"},
+        {"template fan-out", fanOut,
+         "The view expands to more than 50000 elements through its loops, arrays, blocks and templates"},
+        {"self-doubling constants", doubling,
+         "The view expands to more than 16 MiB of text through its constants"},
+    };
+    for (const auto& entry : cases)
+    {
+        const std::string error = Build(entry.body);
+        EXPECT_EQ(error.rfind("[XML] Error on parse file main.xml : " + entry.error, 0), 0u)
+            << entry.what << ": " << error;
+    }
+    builder = std::make_unique<TreeBuilder>(root);
+    builder->BuildUI(folder.Write("main.xml", bareDoubling));
+    EXPECT_EQ(builder->GetLastError().rfind(
+                  "[XML] Error on parse file main.xml : The view expands to more than 16 MiB of text", 0),
+              0u)
+        << builder->GetLastError();
+}
+
 TEST_F(UIBuilderComponentsTest, AFailedBuildLeavesNoListenerBehind)
 {
     // The actions phase fails after a dispatcher and connections into it and

@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IResolutionListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
@@ -232,17 +233,35 @@ void UIBuilder::UpdateRootCompSize()
 
     juce::Component* root = mShared.mRootComponent;
     auto* smartRoot = dynamic_cast<SmartComponent*>(root);
-    if (smartRoot != nullptr && smartRoot->GetRenderContext() != nullptr)
-        smartRoot->GetRenderContext()->uiScale = scale;
-    // The root view's own SetSize also keeps it within the display.
-    if (smartRoot != nullptr)
-        smartRoot->SetSize(resolution.width, resolution.height);
-    else if (root != nullptr)
-        root->setSize(resolution.width, resolution.height);
+    const Resolution& layout = mShared.mResolutions.back();
+    float drawingScale = scale;
+    if (auto* viewRoot = dynamic_cast<ViewComp*>(root);
+        viewRoot != nullptr && layout.width > 0 && layout.height > 0 && resolution.width > 0)
+    {
+        // The tree keeps the layout of the reference size and is drawn
+        // zoomed: text, images and hit areas follow the size together, and
+        // everything inside it draws at scale 1.
+        drawingScale = 1.0f;
+        if (viewRoot->GetRenderContext() != nullptr)
+            viewRoot->GetRenderContext()->uiScale = drawingScale;
+        viewRoot->SetZoomedSize(layout.width, layout.height,
+                                static_cast<float>(resolution.width) / static_cast<float>(layout.width));
+    }
+    else
+    {
+        if (smartRoot != nullptr && smartRoot->GetRenderContext() != nullptr)
+            smartRoot->GetRenderContext()->uiScale = scale;
+        // The root view's own SetSize also keeps it within the display.
+        if (smartRoot != nullptr)
+            smartRoot->SetSize(resolution.width, resolution.height);
+        else if (root != nullptr)
+            root->setSize(resolution.width, resolution.height);
+    }
     // The toolkit's default look and feel exists while an editor does; the
-    // builder never makes one of its own.
+    // builder never makes one of its own. Menus opened from a zoomed tree
+    // take its zoom from the toolkit.
     if (ALookAndFeel::IsCreated())
-        ALookAndFeel::GetInstance()->SetScale(scale);
+        ALookAndFeel::GetInstance()->SetScale(drawingScale);
 }
 
 bool UIBuilder::GetRootDisplay(int32_t& usableWidth, int32_t& usableHeight, float& scale) const

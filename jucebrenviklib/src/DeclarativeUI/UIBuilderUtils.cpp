@@ -10,6 +10,7 @@
 #include "basictools/log/CTiming.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml/ExpansionBudget.h"
 #include "jucebrenviklib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Utils/ForLoop.h"
@@ -115,6 +116,7 @@ void ExpandTemplate(const XmlNode* element, SShared& shared, std::string_view na
     if (found == shared.mComponentTemplates.end())
         BRENVIK_THROW(std::string(kTemplatePrefix) + " invalid id: '" + id +
                       "' not found in the component template map");
+    ExpansionBudget::TakeElements(1);
     // Copied: the walk may add templates, which moves the table's entries.
     const XmlNode* body = found->second.node;
     const TemplateParameters parameters = found->second.parameters;
@@ -241,7 +243,10 @@ void ForEachChildNode(const XmlNode* parent, SShared& shared, std::string_view n
         if (childName == "attribute" || (childName == "message" && LogMessage(child, shared)))
             continue;
         if (name.empty() || childName == name)
+        {
+            ExpansionBudget::TakeElements(1);
             callback(child);
+        }
     }
 }
 
@@ -312,6 +317,7 @@ const XmlNode* GetStyleNodeFromMap(const XmlAttribute* attribute,
 XmlNode* CopyNodeWithConstants(XmlDocument& document, std::string_view name, XmlNode* parent,
                                const XmlNode* source, const StringConstantMap& constants, bool bracketMode)
 {
+    ExpansionBudget::TakeElements(1);
     XmlNode* copy =
         document.allocate_node(rapidxml::node_element, CopyString(document, name), nullptr, name.size(), 0);
     for (const XmlAttribute* attribute = source->first_attribute(); attribute != nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -517,7 +518,87 @@ int32_t ViewComp::GetMaxHeight()
 void ViewComp::PropagateSize()
 {
     if (mBaseView != nullptr)
-        mBaseView->GetBaseViewComponent().setBounds(0, 0, getWidth(), getHeight());
+    {
+        const juce::Point<int> shown = GetShownSize();
+        mBaseView->GetBaseViewComponent().setBounds(0, 0, shown.x, shown.y);
+    }
+}
+
+namespace
+{
+
+// The transform that draws a tree at zoom; none at 1.
+juce::AffineTransform ZoomTransform(float zoom)
+{
+    return zoom == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale(zoom);
+}
+
+} // namespace
+
+void ViewComp::SetZoomedSize(int layoutWidth, int layoutHeight, float zoom)
+{
+    if (!(zoom > 0.0f) || !std::isfinite(zoom) || layoutWidth <= 0 || layoutHeight <= 0)
+    {
+        BRENVIK_LOG("gui", kLogError, "ViewComp: no zoom ", zoom, " of ", layoutWidth, " x ", layoutHeight);
+        return;
+    }
+    mZoom = zoom;
+    mLayoutSize = {layoutWidth, layoutHeight};
+    mRequestedHeight = layoutHeight;
+    // The display's room is in shown pixels, the layout's height is not.
+    const int available = GetMaxHeight();
+    const int room = available == std::numeric_limits<int>::max()
+                         ? available
+                         : static_cast<int>(static_cast<float>(available) / zoom);
+    const bool outer = !mInResize;
+    mInResize = true;
+    // The layout first: its re-layout keeps the zoom as the base transform.
+    setBounds(0, 0, layoutWidth, std::min(room, layoutHeight));
+    setTransform(ZoomTransform(zoom));
+    if (outer)
+    {
+        PropagateSize();
+        mInResize = false;
+    }
+    mLastFrameTimeUs = ViewCompNowMicros();
+    repaint();
+}
+
+void ViewComp::FitInto(juce::Rectangle<int> area)
+{
+    if (mLayoutSize.x <= 0 || mLayoutSize.y <= 0)
+    {
+        setBounds(area);
+        return;
+    }
+    if (area.isEmpty())
+        return;
+    const float zoom = std::min(static_cast<float>(area.getWidth()) / static_cast<float>(mLayoutSize.x),
+                                static_cast<float>(area.getHeight()) / static_cast<float>(getHeight()));
+    if (zoom == mZoom && getTransform() == ZoomTransform(zoom))
+        return;
+    mZoom = zoom;
+    const bool outer = !mInResize;
+    mInResize = true;
+    setTransform(ZoomTransform(zoom));
+    if (outer)
+        mInResize = false;
+    repaint();
+}
+
+juce::AffineTransform ViewComp::GetBaseTransform() const
+{
+    return ZoomTransform(mZoom);
+}
+
+juce::Point<int> ViewComp::GetShownSize() const
+{
+    if (isTransformed())
+    {
+        const juce::Rectangle<float> shown = getLocalBounds().toFloat().transformedBy(getTransform());
+        return {juce::roundToInt(shown.getWidth()), juce::roundToInt(shown.getHeight())};
+    }
+    return {getWidth(), getHeight()};
 }
 
 void ViewComp::DisplayChanged()

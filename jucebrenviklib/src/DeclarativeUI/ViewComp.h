@@ -6,9 +6,9 @@
 #include <string>
 
 #include <boost/signals2/signal.hpp>
-#include <nlohmann/json.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
+#include <nlohmann/json.hpp>
 
 #include "jucebrenviklib/src/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
@@ -74,6 +74,9 @@ public:
     static constexpr size_t kOpenGLImageCacheBytes = 64u * 1024u * 1024u;
 
     static constexpr const char* kLoadErrorTitle = "Unexpected error on gui loading";
+    // The load-error screen's size when no view file could give the root one.
+    static constexpr int kLoadErrorWidth = 800;
+    static constexpr int kLoadErrorHeight = 500;
     static constexpr const char* kUnknownErrorText = "Unknown error";
     static constexpr const char* kAlertTitle = "Error while loading the plugin interface";
     static constexpr const char* kAlertMessage =
@@ -150,7 +153,7 @@ public:
     void SetSize(int width, int height) override;
     // The tallest height the root may take.
     virtual int32_t GetMaxHeight();
-    // Gives the base view the root's size.
+    // Gives the base view the root's shown size.
     virtual void PropagateSize();
     // The tree moved to another display or scale.
     virtual void DisplayChanged();
@@ -161,8 +164,26 @@ public:
     void SetResolutionChanging(bool changing) { mResolutionChanging = changing; }
     bool IsResolutionChanging() const { return mResolutionChanging; }
 
+    // ---- Zoom ----
+    // Shows the tree at zoom times its layout size: the tree keeps the
+    // layout it was built for and a scale transform draws it, so that text,
+    // images and hit areas scale alike. The height is kept within what the
+    // display allows; the base view follows once.
+    void SetZoomedSize(int layoutWidth, int layoutHeight, float zoom);
+    // Fits the tree into area at the largest zoom that shows all of it; a
+    // root without a layout size takes the area as its own bounds. The base
+    // view is not told: area is the base view's.
+    void FitInto(juce::Rectangle<int> area);
+    float GetZoom() const { return mZoom; }
+    // The layout size given to SetZoomedSize; zero until then.
+    juce::Point<int> GetLayoutSize() const { return mLayoutSize; }
+    // The size the root covers in the base view, its zoom included.
+    juce::Point<int> GetShownSize() const;
+    juce::AffineTransform GetBaseTransform() const override;
+
     // ---- Painting ----
     void DrawBackground(juce::Graphics& g) override;
+    juce::Colour GetBackgroundColour() const { return mBackgroundColour; }
     void SetDebugRepaints(bool on) { mDebugRepaints = on; }
     bool GetDebugRepaints() const { return mDebugRepaints; }
 
@@ -196,6 +217,8 @@ private:
     float mInitialWidth = 0.0f;
     int mRequestedHeight = 0;
     bool mResolutionChanging = false;
+    float mZoom = 1.0f;
+    juce::Point<int> mLayoutSize;
     bool mDebugRepaints = false;
     IMessagePopup* mErrorPopup = nullptr;
     std::unique_ptr<RenderContext> mDrawingContext;

@@ -33,6 +33,27 @@ constexpr std::string_view kTextEntryType = "pair<text,text>";
 constexpr uint32_t kIdListItemVersion = PresetDataId::kClassVersion;
 constexpr uint32_t kFileListItemVersion = FileToImport::kClassVersion;
 
+// What a preset being read may still take of names. Archives come from hosts
+// and files, and a name the program does not know still costs a map entry,
+// many times its dozen bytes of archive; a preset of the product holds about
+// 2 500 names. Each read is refused before it sizes anything beyond them.
+struct NameBudget
+{
+    uint64_t names = PresetData::kMaxNames;
+    uint64_t bytes = PresetData::kMaxNameBytes;
+
+    uint64_t Names(uint64_t count)
+    {
+        names -= count;
+        return count;
+    }
+    std::string Bytes(std::string name)
+    {
+        bytes -= name.size();
+        return name;
+    }
+};
+
 void SetOrErase(std::map<std::string, std::string>& metadata, const char* key, bool keep,
                 const std::string& value)
 {
@@ -81,9 +102,16 @@ void SaveTextList(TextArchiveWriter& archive, const std::vector<std::string>& te
     WriteList(archive, kTextListType, texts, 0, [&](const std::string& text) { archive.WriteString(text); });
 }
 
-void LoadTextList(TextArchiveReader& archive, std::vector<std::string>& texts)
+void LoadTextList(TextArchiveReader& archive, std::vector<std::string>& texts, NameBudget& budget)
 {
-    ReadList(archive, kTextListType, texts, [&] { return archive.ReadString(kTextListType); });
+    ReadList(
+        archive, kTextListType, texts,
+        [&]
+        {
+            budget.Names(1);
+            return budget.Bytes(archive.ReadString(kTextListType, budget.bytes));
+        },
+        budget.names);
 }
 
 void SaveTextMap(TextArchiveWriter& archive, const std::map<std::string, std::string>& entries)
@@ -96,15 +124,18 @@ void SaveTextMap(TextArchiveWriter& archive, const std::map<std::string, std::st
              });
 }
 
-void LoadTextMap(TextArchiveReader& archive, std::map<std::string, std::string>& entries)
+void LoadTextMap(TextArchiveReader& archive, std::map<std::string, std::string>& entries, NameBudget& budget)
 {
-    ReadMap(archive, kTextMapType, kTextEntryType, entries,
-            [&](std::map<std::string, std::string>& map)
-            {
-                std::string key = archive.ReadString(kTextMapType);
-                std::string value = archive.ReadString(kTextMapType);
-                map.emplace(std::move(key), std::move(value));
-            });
+    ReadMap(
+        archive, kTextMapType, kTextEntryType, entries,
+        [&](std::map<std::string, std::string>& map)
+        {
+            budget.Names(1);
+            std::string key = budget.Bytes(archive.ReadString(kTextMapType, budget.bytes));
+            std::string value = archive.ReadString(kTextMapType);
+            map.emplace(std::move(key), std::move(value));
+        },
+        budget.names);
 }
 
 void SaveIdList(TextArchiveWriter& archive, std::vector<PresetDataId>& ids)
@@ -121,10 +152,12 @@ void SaveIdList(TextArchiveWriter& archive, std::vector<PresetDataId>& ids)
 // factor of the archive's size. Multi presets hold a handful.
 constexpr uint64_t kMaxChildIds = 1024;
 
+void LoadId(TextArchiveReader& archive, PresetDataId& id, NameBudget& names);
+
 // budget is what the preset may still hold of child ids; the list's count
 // is taken from it.
 void LoadIdList(TextArchiveReader& archive, std::vector<PresetDataId>& ids, uint64_t& budget,
-                std::string_view field)
+                NameBudget& names, std::string_view field)
 {
     archive.ReadClassInfo(kIdListType);
     const uint64_t count = archive.ReadCount(budget, field);
@@ -135,7 +168,7 @@ void LoadIdList(TextArchiveReader& archive, std::vector<PresetDataId>& ids, uint
     for (uint64_t i = 0; i < count; ++i)
     {
         PresetDataId id;
-        Load(archive, id);
+        LoadId(archive, id, names);
         ids.push_back(std::move(id));
     }
 }
@@ -170,7 +203,7 @@ void ApplyVersionZeroHead(const VersionZeroHead& head, PresetDataId& id)
 
 // Reads the PresetData class information and, for version 0, the values that
 // preceded the id; refuses versions we cannot read.
-uint32_t ReadPresetHead(TextArchiveReader& archive, PresetDataId& id)
+uint32_t ReadPresetHead(TextArchiveReader& archive, PresetDataId& id, NameBudget& names)
 {
     const uint32_t version = archive.ReadClassInfo(kPresetDataType);
     if (version > PresetData::kHighestReadableVersion)
@@ -178,12 +211,12 @@ uint32_t ReadPresetHead(TextArchiveReader& archive, PresetDataId& id)
     if (version == 0)
     {
         const VersionZeroHead head = ReadVersionZeroHead(archive);
-        Load(archive, id);
+        LoadId(archive, id, names);
         ApplyVersionZeroHead(head, id);
     }
     else
     {
-        Load(archive, id);
+        LoadId(archive, id, names);
     }
     return version;
 }
@@ -264,6 +297,15 @@ void Save(TextArchiveWriter& archive, PresetDataId& id)
 
 void Load(TextArchiveReader& archive, PresetDataId& id)
 {
+    NameBudget names;
+    LoadId(archive, id, names);
+}
+
+namespace
+{
+
+void LoadId(TextArchiveReader& archive, PresetDataId& id, NameBudget& names)
+{
     const uint32_t version = archive.ReadClassInfo(kPresetDataIdType);
     if (version > PresetDataId::kHighestReadableVersion)
         throw std::runtime_error(TooHighMessage("PresetDataId", version));
@@ -283,7 +325,7 @@ void Load(TextArchiveReader& archive, PresetDataId& id)
     id.instrumentId = archive.ReadInt32("PresetDataId.instrumentId");
     id.soundDesigner = archive.ReadString("PresetDataId.soundDesigner");
     id.legacyType = archive.ReadString("PresetDataId.legacyType");
-    LoadTextList(archive, id.legacyCharacteristics);
+    LoadTextList(archive, id.legacyCharacteristics, names);
     id.isFactory = archive.ReadBool("PresetDataId.isFactory");
     id.isFavorite = archive.ReadBool("PresetDataId.isFavorite");
     id.comment = archive.ReadString("PresetDataId.comment");
@@ -311,7 +353,7 @@ void Load(TextArchiveReader& archive, PresetDataId& id)
     }
     if (version >= 7)
     {
-        LoadTextMap(archive, id.metadata);
+        LoadTextMap(archive, id.metadata, names);
         const auto& metadata = id.metadata;
         id.playlistPreset = MetadataInt(metadata, kPlaylistPresetKey, 0);
         id.hardwareVersion = MetadataInt(metadata, kHardwareVersionKey, -1);
@@ -337,11 +379,13 @@ void Load(TextArchiveReader& archive, PresetDataId& id)
     if (version >= 8)
     {
         std::vector<std::string> dropped;
-        LoadTextList(archive, dropped);
+        LoadTextList(archive, dropped, names);
     }
     if (version >= 9)
         id.playlistPreset = archive.ReadInt32("PresetDataId.playlistPreset");
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // PresetData
@@ -372,9 +416,10 @@ void Save(TextArchiveWriter& archive, PresetData& preset)
 
 void Load(TextArchiveReader& archive, PresetData& preset)
 {
-    const uint32_t version = ReadPresetHead(archive, preset.id);
+    NameBudget names;
+    const uint32_t version = ReadPresetHead(archive, preset.id, names);
     uint64_t budget = kMaxChildIds;
-    LoadIdList(archive, preset.children, budget, "PresetData.children");
+    LoadIdList(archive, preset.children, budget, names, "PresetData.children");
     if (version >= 3)
     {
         archive.ReadClassInfo(kIdListListType);
@@ -383,16 +428,19 @@ void Load(TextArchiveReader& archive, PresetData& preset)
         preset.childrenParts.clear();
         preset.childrenParts.resize(static_cast<size_t>(count));
         for (std::vector<PresetDataId>& parts : preset.childrenParts)
-            LoadIdList(archive, parts, budget, "PresetData.childrenParts");
+            LoadIdList(archive, parts, budget, names, "PresetData.childrenParts");
     }
-    ReadMap(archive, kFloatMapType, kFloatEntryType, preset.paramValues,
-            [&](std::map<std::string, float>& map)
-            {
-                std::string key = archive.ReadString("PresetData.paramValues");
-                const float value = archive.ReadFloat("PresetData.paramValues");
-                map.emplace(std::move(key), value);
-            });
-    LoadTextMap(archive, preset.paramTexts);
+    ReadMap(
+        archive, kFloatMapType, kFloatEntryType, preset.paramValues,
+        [&](std::map<std::string, float>& map)
+        {
+            names.Names(1);
+            std::string key = names.Bytes(archive.ReadString("PresetData.paramValues", names.bytes));
+            const float value = archive.ReadFloat("PresetData.paramValues");
+            map.emplace(std::move(key), value);
+        },
+        names.names);
+    LoadTextMap(archive, preset.paramTexts, names);
 
     if (version == 0)
     {
@@ -415,7 +463,8 @@ void Load(TextArchiveReader& archive, PresetData& preset)
 
 void Load(TextArchiveReader& archive, PresetDataParseHelper& head)
 {
-    ReadPresetHead(archive, head.id);
+    NameBudget names;
+    ReadPresetHead(archive, head.id, names);
 }
 
 bool operator==(const PresetData& a, const PresetData& b)

@@ -101,6 +101,11 @@ struct PresetData
 {
     static constexpr uint32_t kClassVersion = 7;
     static constexpr uint32_t kHighestReadableVersion = 9;
+    // The names a preset or state may hold (the keys of its maps and
+    // metadata, the words of its lists, its children's included) and their
+    // bytes: an archive that holds more is refused before it sizes them.
+    static constexpr uint64_t kMaxNames = 65536;
+    static constexpr uint64_t kMaxNameBytes = uint64_t{4} << 20;
 
     std::map<std::string, float> paramValues;
     std::map<std::string, std::string> paramTexts;

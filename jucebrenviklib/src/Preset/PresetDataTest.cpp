@@ -559,6 +559,56 @@ TEST(PresetArchive, ChildIdsAreBoundedInNumber)
 }
 
 // A fault names the field: "input stream error" alone said nothing.
+// A name the program does not know still costs a map entry, many times its
+// bytes of archive: a state of 42.9 MB of them once took 906 MB. All names of
+// a preset count against one bound on their number and one on their bytes.
+TEST(PresetArchive, NamesAreBoundedInNumberAndBytes)
+{
+    const auto values = [](uint64_t count)
+    {
+        std::map<std::string, float> names;
+        for (uint64_t k = 0; k < count; ++k)
+            names.emplace("n" + std::to_string(k), 0.5f);
+        return names;
+    };
+    PresetData most;
+    most.paramValues = values(PresetData::kMaxNames - 1);
+    most.paramTexts = {{"text", std::string(1000, 'v')}};
+    EXPECT_EQ(Read(Archive(most)).paramValues.size(), PresetData::kMaxNames - 1);
+
+    PresetData tooMany;
+    tooMany.paramValues = values(PresetData::kMaxNames + 1);
+    PresetData tooManyTexts = most;
+    tooManyTexts.paramTexts.emplace("more", "");
+    PresetData tooLong;
+    tooLong.paramValues = {{std::string(PresetData::kMaxNameBytes + 1, 'n'), 0.5f}};
+    PresetData tooLongTogether;
+    tooLongTogether.id.metadata = {{std::string(PresetData::kMaxNameBytes / 2, 'm'), "value"}};
+    tooLongTogether.paramTexts = {{std::string(PresetData::kMaxNameBytes / 2 + 1, 't'), "value"}};
+    const struct
+    {
+        PresetData* preset;
+        std::string error;
+    } cases[] = {
+        {&tooMany, "map<text,float>: count 65537 is above the limit of 65536"},
+        {&tooManyTexts, "map<text,text>: count 2 is above the limit of 1"},
+        {&tooLong, "PresetData.paramValues: length 4194305 is above the limit of 4194304"},
+        {&tooLongTogether, "map<text,text>: length 2097153 is above the limit of 2097152"},
+    };
+    for (const auto& entry : cases)
+    {
+        try
+        {
+            Read(Archive(*entry.preset));
+            ADD_FAILURE() << entry.error;
+        }
+        catch (const ArchiveException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(entry.error), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(PresetArchive, ErrorsNameTheField)
 {
     PresetData preset;

@@ -300,9 +300,11 @@ float TextArchiveReader::ReadFloat(std::string_view field)
     return value;
 }
 
-std::string TextArchiveReader::ReadString(std::string_view field)
+std::string TextArchiveReader::ReadString(std::string_view field, uint64_t maximum)
 {
     const uint64_t length = ReadUInt(UINT64_MAX, field);
+    if (length > maximum)
+        Fail(field, "length " + std::to_string(length) + " is above the limit of " + std::to_string(maximum));
     CheckRemaining(length, "length", field);
     SkipOne(field);
     std::string bytes;

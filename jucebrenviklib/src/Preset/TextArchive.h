@@ -109,7 +109,8 @@ public:
     bool ReadBool(std::string_view field = {});
     // Finite numbers only: the writers never store infinity or not-a-number.
     float ReadFloat(std::string_view field = {});
-    std::string ReadString(std::string_view field = {});
+    // A length above maximum is refused before anything is sized by it.
+    std::string ReadString(std::string_view field = {}, uint64_t maximum = UINT64_MAX);
 
     // The class version of typeKey: read with the tracking flag at its first
     // occurrence, remembered afterwards. A tracked type is followed by an
@@ -164,13 +165,14 @@ void WriteList(TextArchiveWriter& archive, std::string_view typeKey, const std::
         writeItem(item);
 }
 
+// A count above maximum is refused (ReadCount).
 template <typename T, typename ReadItem>
 void ReadList(TextArchiveReader& archive, std::string_view typeKey, std::vector<T>& items,
-              ReadItem&& readItem)
+              ReadItem&& readItem, uint64_t maximum = UINT64_MAX)
 {
     if (!typeKey.empty())
         archive.ReadClassInfo(typeKey);
-    const uint64_t count = archive.ReadCount(UINT64_MAX, typeKey);
+    const uint64_t count = archive.ReadCount(maximum, typeKey);
     archive.ReadItemVersion(typeKey);
     items.clear();
     // Grows with what is really read; the count alone sizes nothing.
@@ -193,13 +195,13 @@ void WriteMap(TextArchiveWriter& archive, std::string_view typeKey, std::string_
 }
 
 // readEntry(map) reads one key and its value and inserts them; a repeated
-// key keeps its first value.
+// key keeps its first value. A count above maximum is refused (ReadCount).
 template <typename Map, typename ReadEntry>
 void ReadMap(TextArchiveReader& archive, std::string_view typeKey, std::string_view entryTypeKey,
-             Map& entries, ReadEntry&& readEntry)
+             Map& entries, ReadEntry&& readEntry, uint64_t maximum = UINT64_MAX)
 {
     archive.ReadClassInfo(typeKey);
-    const uint64_t count = archive.ReadCount(UINT64_MAX, typeKey);
+    const uint64_t count = archive.ReadCount(maximum, typeKey);
     archive.ReadItemVersion(typeKey);
     entries.clear();
     for (uint64_t i = 0; i < count; ++i)

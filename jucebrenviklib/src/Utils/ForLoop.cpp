@@ -6,6 +6,7 @@
 #include "basictools/CException.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml/ExpansionBudget.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 
@@ -231,6 +232,9 @@ bool ForEachLoopStepUntil(const XmlNode* element, JuceBrenvikLib::BasicShared& s
             exhausted = !AdvanceForLoopVariable(variable, shared, publishNumeric) || exhausted;
         if (exhausted)
             break;
+        // Every step counts, whether its body makes anything or not: nested
+        // loops multiply.
+        ExpansionBudget::TakeElements(1);
         stopped = body(variables);
     }
     // A source without values ends the loop before the others are done.

@@ -7,6 +7,7 @@
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "basictools/math/ArithmeticExpression.h"
+#include "basictools/xml/ExpansionBudget.h"
 #include "jucebrenviklib/src/Utils/ForLoop.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
@@ -132,6 +133,7 @@ void AppendReplaceRecords(const XmlNode* replace, const XmlNode* block,
         BRENVIK_THROW("<replace>: src " + mainName + " makes " + std::to_string(steps * perStep) +
                       " repetitions, more than the " + std::to_string(kMaxRepetitions) +
                       " an array may have.");
+    ExpansionBudget::TakeElements(steps * perStep);
 
     for (int64_t i = std::min(first, last); i <= std::max(first, last); ++i)
     {
@@ -214,7 +216,10 @@ void ForEachReplacedChildNode(const XmlNode* container, JuceBrenvikLib::BasicSha
         {
             const std::string_view childName = NameOf(child);
             if (IsElement(child) && childName != "replace" && (name.empty() || childName == name))
+            {
+                ExpansionBudget::TakeElements(1);
                 callback(child);
+            }
         }
     }
 }

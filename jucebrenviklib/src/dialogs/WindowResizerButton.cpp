@@ -64,13 +64,20 @@ void IWindowResizer::FollowState()
         startTimer(kRetryIntervalMs);
         return;
     }
-    const float scale = root->GetScale();
-    const auto dw = static_cast<int>(std::floor(static_cast<float>(widthStep) * scale));
-    const auto dh = static_cast<int>(std::floor(static_cast<float>(heightStep) * scale));
     const int sign = on ? 1 : -1;
     mApplied = on;
     mPending = false;
     stopTimer();
+    // A zoomed tree grows in its layout's pixels, and its zoom shows them.
+    if (const juce::Point<int> layout = root->GetLayoutSize(); layout.x > 0)
+    {
+        root->SetZoomedSize(layout.x + sign * widthStep,
+                            std::max(0, root->GetRequestedHeight()) + sign * heightStep, root->GetZoom());
+        return;
+    }
+    const float scale = root->GetScale();
+    const auto dw = static_cast<int>(std::floor(static_cast<float>(widthStep) * scale));
+    const auto dh = static_cast<int>(std::floor(static_cast<float>(heightStep) * scale));
     root->SetSize(root->getWidth() + sign * dw, std::max(0, root->GetRequestedHeight()) + sign * dh);
 }
 

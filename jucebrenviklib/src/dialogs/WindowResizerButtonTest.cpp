@@ -53,7 +53,8 @@ protected:
         return Add(std::make_unique<WindowResizerButton>("resizer", steps), inTree);
     }
 
-    juce::Point<int> Size() const { return {view.getWidth(), view.getHeight()}; }
+    // As the host sees the editor: its zoom included.
+    juce::Point<int> Size() const { return view.GetShownSize(); }
 
     static void Click(DeclarativeUI::SmartComponent& target)
     {

@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 
@@ -43,7 +44,7 @@ double CornerAspectRatio(int width, int height)
 // The drag since the press, in screen pixels: the grip moves with the parent.
 juce::Point<int> CornerDragOffset(const juce::MouseEvent& e)
 {
-    return (e.position - e.mouseDownPosition).roundToInt();
+    return e.getScreenPosition() - e.getMouseDownScreenPosition();
 }
 
 // Keeps corner at the parent's bottom-right corner.
@@ -55,17 +56,17 @@ void PlaceCornerInParent(juce::Component& corner)
 
 } // namespace
 
-void ConstrainAndSetBounds(const CornerSizeConstraints& constraints, juce::Component& target, int x, int y,
-                           int width, int height)
+juce::Point<int> ConstrainSize(const CornerSizeConstraints& constraints, juce::Point<int> current, int width,
+                               int height)
 {
     int w = std::max(std::min(width, constraints.maxWidth), constraints.minWidth);
     int h = std::max(std::min(height, constraints.maxHeight), constraints.minHeight);
     const double ratio = constraints.aspectRatio;
     if (w > 0 && h > 0 && ratio > 0.0)
     {
-        const int currentHeight = target.getHeight();
+        const int currentHeight = current.y;
         if (currentHeight > 0 &&
-            std::abs(static_cast<double>(target.getWidth()) / currentHeight) > std::abs(static_cast<double>(w) / h))
+            std::abs(static_cast<double>(current.x) / currentHeight) > std::abs(static_cast<double>(w) / h))
         {
             w = CornerToInt(h * ratio);
             if (w > constraints.maxWidth || w < constraints.minWidth)
@@ -84,7 +85,15 @@ void ConstrainAndSetBounds(const CornerSizeConstraints& constraints, juce::Compo
             }
         }
     }
-    target.setBounds(x, y, w, h);
+    return {w, h};
+}
+
+void ConstrainAndSetBounds(const CornerSizeConstraints& constraints, juce::Component& target, int x, int y,
+                           int width, int height)
+{
+    const juce::Point<int> size =
+        ConstrainSize(constraints, {target.getWidth(), target.getHeight()}, width, height);
+    target.setBounds(x, y, size.x, size.y);
 }
 
 int32_t CornerScreenBottom()
@@ -150,16 +159,44 @@ void ScaleCornerComponent::onSmartComponentResized(SmartComponent*)
     PlaceCornerInParent(*this);
 }
 
+namespace
+{
+
+// A root drawn zoomed over the layout it was built in: the drag zooms it,
+// live, instead of laying it out anew.
+DeclarativeUI::ViewComp* ZoomedRoot(juce::Component* parent)
+{
+    auto* root = dynamic_cast<DeclarativeUI::ViewComp*>(parent);
+    return root != nullptr && root->GetLayoutSize().x > 0 ? root : nullptr;
+}
+
+// The parent's size as the user sees it.
+juce::Point<int> CornerShownSize(DeclarativeUI::SmartComponent& parent)
+{
+    if (DeclarativeUI::ViewComp* root = ZoomedRoot(&parent))
+        return root->GetShownSize();
+    return {parent.getWidth(), parent.getHeight()};
+}
+
+} // namespace
+
 void ScaleCornerComponent::mouseDown(const juce::MouseEvent& e)
 {
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
         return;
-    mDownBounds = parent->getBounds().toFloat();
-    mConstraints.aspectRatio = CornerAspectRatio(parent->getWidth(), parent->getHeight());
-    parent->SetPaintFromSnapshot(true, true);
-    parent->repaint();
-    const double scale = parent->GetScale() > 0.0f ? parent->GetScale() : 1.0f;
+    DeclarativeUI::ViewComp* zoomed = ZoomedRoot(parent);
+    const juce::Point<int> shown = CornerShownSize(*parent);
+    mDownBounds = juce::Rectangle<int>(parent->getX(), parent->getY(), shown.x, shown.y).toFloat();
+    mConstraints.aspectRatio = CornerAspectRatio(shown.x, shown.y);
+    // A zoomed root draws itself live while it is dragged.
+    if (zoomed == nullptr)
+    {
+        parent->SetPaintFromSnapshot(true, true);
+        parent->repaint();
+    }
+    const double scale =
+        zoomed != nullptr ? zoomed->GetZoom() : (parent->GetScale() > 0.0f ? parent->GetScale() : 1.0f);
     const int32_t room = GetRoomBelow(*parent);
     mConstraints.minWidth = CornerToInt(mDownBounds.getWidth() * mMinScale / scale);
     mConstraints.minHeight = std::min(CornerToInt(mDownBounds.getHeight() * mMinScale / scale), room);
@@ -173,8 +210,18 @@ void ScaleCornerComponent::mouseDrag(const juce::MouseEvent& e)
     if (parent == nullptr)
         return;
     const juce::Point<int> offset = CornerDragOffset(e);
-    ConstrainAndSetBounds(mConstraints, *parent, 0, 0, static_cast<int>(mDownBounds.getWidth()) + offset.x,
-                          static_cast<int>(mDownBounds.getHeight()) + offset.y);
+    const int width = static_cast<int>(mDownBounds.getWidth()) + offset.x;
+    const int height = static_cast<int>(mDownBounds.getHeight()) + offset.y;
+    if (DeclarativeUI::ViewComp* zoomed = ZoomedRoot(parent))
+    {
+        const juce::Point<int> size = ConstrainSize(mConstraints, zoomed->GetShownSize(), width, height);
+        const juce::Point<int> layout = zoomed->GetLayoutSize();
+        zoomed->SetZoomedSize(layout.x, layout.y, static_cast<float>(size.x) / static_cast<float>(layout.x));
+    }
+    else
+    {
+        ConstrainAndSetBounds(mConstraints, *parent, 0, 0, width, height);
+    }
     SmartComponent::mouseDrag(e);
 }
 
@@ -196,7 +243,8 @@ void ScaleCornerComponent::mouseUp(const juce::MouseEvent& e)
         SmartComponent::mouseUp(e);
         return;
     }
-    const double current = static_cast<double>(parent->getWidth()) / static_cast<double>(total);
+    DeclarativeUI::ViewComp* zoomed = ZoomedRoot(parent);
+    const double current = static_cast<double>(CornerShownSize(*parent).x) / static_cast<double>(total);
     size_t chosen = 0;
     double nearest = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < resolutions.size(); ++i)
@@ -208,10 +256,16 @@ void ScaleCornerComponent::mouseUp(const juce::MouseEvent& e)
             chosen = i;
         }
     }
-    const int nudge = chosen == 0 ? 10 : -10;
-    ConstrainAndSetBounds(mConstraints, *parent, 0, 0, parent->getWidth() + nudge, parent->getHeight() + nudge);
-    parent->SetPaintFromSnapshot(false, false);
-    parent->repaint();
+    // A laid-out parent is nudged so that the resolution's size lays it out
+    // again; a zoomed root takes the resolution's zoom directly.
+    if (zoomed == nullptr)
+    {
+        const int nudge = chosen == 0 ? 10 : -10;
+        ConstrainAndSetBounds(mConstraints, *parent, 0, 0, parent->getWidth() + nudge,
+                              parent->getHeight() + nudge);
+        parent->SetPaintFromSnapshot(false, false);
+        parent->repaint();
+    }
     const std::string name = resolutions[chosen].name;
     const juce::Component::SafePointer<ScaleCornerComponent> self(this);
     mBuilder.SetResolution(name);

@@ -35,6 +35,9 @@ struct CornerSizeConstraints
 // when a ratio is kept.
 void ConstrainAndSetBounds(const CornerSizeConstraints& constraints, juce::Component& target, int x, int y,
                            int width, int height);
+// The size ConstrainAndSetBounds gives a target now of current size.
+juce::Point<int> ConstrainSize(const CornerSizeConstraints& constraints, juce::Point<int> current, int width,
+                               int height);
 
 // The lowest bottom edge of the displays' user areas, and the top edge of
 // component on screen.

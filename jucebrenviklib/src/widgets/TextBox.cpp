@@ -128,7 +128,6 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
       mEmptyText(attributes.emptyText), mForceEmptyText(attributes.forceEmptyText),
       mDontEditOnSimpleClick(attributes.dontEditOnSimpleClick)
 {
-    juce::Desktop::getInstance().addGlobalMouseListener(&mGlobalMouseHandler);
     mTextValidatedSignal = std::make_unique<StringSignal>();
     mNormalFillColour = GetBackgroundFillColour();
 
@@ -192,7 +191,8 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
 
 TextBox::~TextBox()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
+    if (mWatchingOutsideClicks)
+        juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
     mEditor.removeListener(this);
 }
 
@@ -220,21 +220,23 @@ const DeclarativeUI::AttributesMap& TextBox::GetAttributesMap() const
         // The editor's scroll bars are set at construction only.
         m.DefAccessors("show-scrollbar", WrapGetter([](const TextBox& b) { return b.mShowScrollbar; }, own),
                        WrapSetter([](TextBox& b, bool value) { b.mShowScrollbar = value; }, own), false);
-        m.DefAccessors(
-            "highlight-color",
-            WrapGetter([](const TextBox& b) { return b.mEditor.findColour(juce::TextEditor::highlightColourId); },
-                       own),
-            WrapSetter([](TextBox& b, juce::Colour colour) { b.SetHighlightColour(colour); }, own), unset);
-        m.DefAccessors("highlighted-text-color",
+        m.DefAccessors("highlight-color",
                        WrapGetter([](const TextBox& b)
-                                  { return b.mEditor.findColour(juce::TextEditor::highlightedTextColourId); },
+                                  { return b.mEditor.findColour(juce::TextEditor::highlightColourId); },
                                   own),
-                       WrapSetter([](TextBox& b, juce::Colour colour) { b.SetHighlightedTextColour(colour); }, own),
+                       WrapSetter([](TextBox& b, juce::Colour colour) { b.SetHighlightColour(colour); }, own),
                        unset);
-        m.DefAccessors("focused-border-color",
-                       WrapGetter([](const TextBox& b) { return b.mFocusedBorderColour; }, own),
-                       WrapSetter([](TextBox& b, juce::Colour colour) { b.SetFocusedBorderColour(colour); }, own),
-                       unset);
+        m.DefAccessors(
+            "highlighted-text-color",
+            WrapGetter([](const TextBox& b)
+                       { return b.mEditor.findColour(juce::TextEditor::highlightedTextColourId); },
+                       own),
+            WrapSetter([](TextBox& b, juce::Colour colour) { b.SetHighlightedTextColour(colour); }, own),
+            unset);
+        m.DefAccessors(
+            "focused-border-color", WrapGetter([](const TextBox& b) { return b.mFocusedBorderColour; }, own),
+            WrapSetter([](TextBox& b, juce::Colour colour) { b.SetFocusedBorderColour(colour); }, own),
+            unset);
         m.DefAccessors("multiline", WrapGetter([](const TextBox& b) { return b.mEditor.isMultiLine(); }, own),
                        WrapSetter([](TextBox& b, bool value) { b.SetMultiLine(value); }, own), false);
         m.DefAccessors("return-starts-new-line",
@@ -413,9 +415,24 @@ void TextBox::UpdateEditorTitle()
 
 // ---- Editing state ----
 
+void TextBox::UpdateOutsideClickWatch()
+{
+    // A global listener makes the toolkit poll the pointer: only while a
+    // click outside has something to end.
+    const bool needed = mEditMode || mEditor.hasKeyboardFocus(true);
+    if (needed == mWatchingOutsideClicks)
+        return;
+    mWatchingOutsideClicks = needed;
+    if (needed)
+        juce::Desktop::getInstance().addGlobalMouseListener(&mGlobalMouseHandler);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
+}
+
 void TextBox::SetEditMode(bool editing)
 {
     mEditMode = editing;
+    UpdateOutsideClickWatch();
     UpdateBorderForEditMode(editing);
     if (mHideEditorIfNotFocused)
     {
@@ -670,49 +687,52 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
 void TextBox::focusGained(FocusChangeType cause)
 {
     DeclarativeUI::GuardCallback("TextBox::focusGained",
-                 [&]
-                 {
-                     const juce::Component::SafePointer<TextBox> self(this);
-                     if (mEditOnFocusGain)
-                     {
-                         if (mHideEditorIfNotFocused && (!mEditor.isVisible() || !mEditor.hasKeyboardFocus(true)))
-                         {
-                             mEditMode = true;
-                             EmitCurrentlyEditing(1);
-                             if (self == nullptr)
-                                 return;
-                             mEditor.setVisible(true);
-                             SetTextDisplay(false);
-                         }
-                         StartEditing();
-                         if (self == nullptr)
-                             return;
-                     }
-                 });
+                                 [&]
+                                 {
+                                     const juce::Component::SafePointer<TextBox> self(this);
+                                     if (mEditOnFocusGain)
+                                     {
+                                         if (mHideEditorIfNotFocused &&
+                                             (!mEditor.isVisible() || !mEditor.hasKeyboardFocus(true)))
+                                         {
+                                             mEditMode = true;
+                                             EmitCurrentlyEditing(1);
+                                             if (self == nullptr)
+                                                 return;
+                                             mEditor.setVisible(true);
+                                             SetTextDisplay(false);
+                                         }
+                                         StartEditing();
+                                         if (self == nullptr)
+                                             return;
+                                     }
+                                     UpdateOutsideClickWatch();
+                                 });
     SmartComponent::focusGained(cause);
 }
 
 void TextBox::focusOfChildComponentChanged(FocusChangeType)
 {
     DeclarativeUI::GuardCallback("TextBox::focusOfChildComponentChanged",
-                 [&]
-                 {
-                     if (IsEditable())
-                     {
-                         if (mEditor.hasKeyboardFocus(true))
-                         {
-                             UpdateBorderForEditMode(true);
-                             return;
-                         }
-                         UpdateBorderForEditMode(false);
-                     }
-                     else
-                     {
-                         GetBorder().SetColour(mNormalBorderColour);
-                         repaint();
-                     }
-                     mEditor.setCaretPosition(0);
-                 });
+                                 [&]
+                                 {
+                                     UpdateOutsideClickWatch();
+                                     if (IsEditable())
+                                     {
+                                         if (mEditor.hasKeyboardFocus(true))
+                                         {
+                                             UpdateBorderForEditMode(true);
+                                             return;
+                                         }
+                                         UpdateBorderForEditMode(false);
+                                     }
+                                     else
+                                     {
+                                         GetBorder().SetColour(mNormalBorderColour);
+                                         repaint();
+                                     }
+                                     mEditor.setCaretPosition(0);
+                                 });
 }
 
 void TextBox::enablementChanged()

@@ -104,6 +104,8 @@ public:
     virtual void OnTextChanged();
 
     void SetEditMode(bool editing);
+    // Listens to clicks anywhere only while one can end the editing.
+    void UpdateOutsideClickWatch();
     // Focuses the editor (when showing) and selects all of its text.
     void StartEditing();
     void SelectAllText();
@@ -189,6 +191,8 @@ protected:
     bool mJustifyTextEditor = false;
     bool mHideEditorIfNotFocused = false;
     bool mEditMode = false;
+    // The global mouse listener is on (while editing or focused).
+    bool mWatchingOutsideClicks = false;
     bool mFitToText = false;
     bool mDontEditOnSimpleClick = false;
     bool mValidateOnFocusLost = false;

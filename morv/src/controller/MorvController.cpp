@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <string>
 #include <typeinfo>
 
 #include "basictools/log/CLog.h"
 #include "engine/processor/DispersionConditions.h"
+#include "engine/processor/WriteThroughs.h"
 #include "morv/src/controller/ModMatrixInitializer.h"
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "morv/src/controller/PolyConstrainer.h"
+#include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
+#include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 
 namespace Brenvik::Morv
@@ -35,6 +40,49 @@ bool MorvController::IsDerivedByEngine(uint32_t id)
     // place when its amounts come.
     const float step = GetParamFloatValue(condition) * static_cast<float>(Processor::kCustomCondition);
     return std::lround(step) < static_cast<long>(Processor::kCustomCondition);
+}
+
+const std::unordered_map<uint32_t, std::vector<MorvController::WriteThroughTarget>>&
+MorvController::WriteThroughIds()
+{
+    const int32_t instrument = GetSlotInstrumentId(0);
+    if (instrument == mWriteThroughInstrument)
+        return mWriteThroughIds;
+    mWriteThroughIds.clear();
+    mWriteThroughInstrument = instrument;
+    const auto find = [instrument](const std::string& name)
+    { return WrapperLib::ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), name); };
+    Processor::ForEachWriteThrough(
+        [&](const std::string& master, const std::string& target,
+            const Processor::ControlWriteThrough* control)
+        {
+            const std::optional<uint32_t> from = find(master);
+            const std::optional<uint32_t> to = find(target);
+            if (from && to)
+                mWriteThroughIds[WrapperLib::MakeParamId(0, *from)].push_back(
+                    {WrapperLib::MakeParamId(0, *to), control});
+        });
+    return mWriteThroughIds;
+}
+
+void MorvController::CollectLinkedChanges(int32_t slot, uint32_t id,
+                                          std::vector<std::pair<uint32_t, float>>& out, float value)
+{
+    if (slot != 0)
+        return;
+    const auto& table = WriteThroughIds();
+    const auto found = table.find(id);
+    if (found == table.end())
+        return;
+    float engineValue = value;
+    WrapperLib::ScaleParamValueToIProcessor(GetParamDescriptorById(id), 0, engineValue, value);
+    for (const WriteThroughTarget& target : found->second)
+    {
+        const float written =
+            target.control != nullptr ? target.control->TargetValue(engineValue) : engineValue;
+        out.emplace_back(target.id, WrapperLib::ScaleIProcessorValueToParam(GetParamDescriptorById(target.id),
+                                                                            0, written));
+    }
 }
 
 WrapperLib::UIBuilderPtr MorvController::MakeUIBuilder(int32_t slot, const std::string&, juce::Component* root)

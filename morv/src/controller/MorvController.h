@@ -2,6 +2,12 @@
 
 #include <pluginterfaces/base/funknown.h>
 
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/processor/WriteThroughs.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::Morv
@@ -24,6 +30,12 @@ public:
     // is selected: it takes them from the condition's row.
     bool IsDerivedByEngine(uint32_t id) override;
 
+    // What the engine writes through from a master, the plug-in's copies
+    // of the targets follow, so that the host and the editor show what
+    // plays: the master's value as the engine passes it on.
+    void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
+                              float value) override;
+
     // Every slot's editor is built by the product's builder, which knows the
     // product's widgets; each slot keeps its own. Throws std::bad_cast
     // without the wrapper's preset manager.
@@ -36,6 +48,19 @@ public:
                                                                   const XmlNode* element,
                                                                   WrapperLib::ActionsContext& context,
                                                                   std::function<uint32_t(std::string)> nameToId) override;
+
+private:
+    struct WriteThroughTarget
+    {
+        uint32_t id;
+        const Processor::ControlWriteThrough* control; // null: the master's value as it is
+    };
+    // Slot 0's masters and their targets, by parameter id, resolved once the
+    // instrument's parameters are known.
+    const std::unordered_map<uint32_t, std::vector<WriteThroughTarget>>& WriteThroughIds();
+
+    std::unordered_map<uint32_t, std::vector<WriteThroughTarget>> mWriteThroughIds;
+    int32_t mWriteThroughInstrument = 0;
 };
 
 } // namespace Brenvik::Morv

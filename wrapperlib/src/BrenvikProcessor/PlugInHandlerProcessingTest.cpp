@@ -399,6 +399,11 @@ TEST(PlugInHandlerProcessingTest, TheRealEngineRendersANote)
 
     SlotBlock block;
     block.Begin(64);
+    // The engine's own start is silent: oscillator 1's saw at full level.
+    constexpr int32_t kOscSaw1 = 5;
+    constexpr int32_t kOscLevel1 = 9;
+    block.AddParam(kOscSaw1, 0, 1.0f);
+    block.AddParam(kOscLevel1, 0, 1.0f);
     block.AddMidi(0x90, 60, 0);
     ASSERT_TRUE(block.Run(*engine.handler));
     for (int call = 0; call < 40; ++call)
@@ -415,8 +420,8 @@ TEST(PlugInHandlerProcessingTest, TheRealEngineRendersANote)
         ASSERT_TRUE(std::isfinite(sample));
         loudest = std::max(loudest, std::fabs(sample));
     }
-    // The engine's initial patch is quiet, but a note that was dropped
-    // would leave exact silence.
+    // The master volume starts at -60 dB, but a note that was dropped would
+    // leave exact silence.
     EXPECT_GT(loudest, 0.0f) << "the note is heard";
 }
 

@@ -12,6 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include "processorsdk/ProcessorRecords.h"
+#include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
 #include "wrapperlib/src/BrenvikProcessor/RingArena.h"
 #include "wrapperlib/src/BrenvikProcessor/SpscRing.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
@@ -59,6 +60,10 @@ public:
     static constexpr uint32_t kNoteCount = 128;
     static constexpr size_t kScratchCapacity = 100;
     static constexpr int kDrainPeriodMs = 20;
+    // Without blocks or anything to drain for half a second, the drain
+    // slows down to this, and speeds up at the first tick that finds work.
+    static constexpr int kIdleDrainPeriodMs = 250;
+    static constexpr int kQuietDrainTicks = 25;
 
     // A parameter's data travelling with a heap copy of its bytes; whoever
     // pops it frees the payload with FreeHeapPayload.
@@ -307,6 +312,9 @@ private:
     std::unique_ptr<SlotQueues[]> mQueues;
     std::array<std::unique_ptr<RingArena>, kQueueSlotCount> mArenas;
     std::array<std::atomic<uint8_t>, kQueueSlotCount> mOutputOverflow{};
+    // Blocks the audio side tore down since the last drain.
+    std::atomic<uint32_t> mBlocksSinceDrain{0};
+    QuietBackoff mDrainBackoff{kDrainPeriodMs, kIdleDrainPeriodMs, kQuietDrainTicks};
     // The mapping work's dependent parameters and value-table follow-ups.
     std::vector<std::pair<uint32_t, float>> mDependentScratch;
     std::vector<std::pair<uint32_t, float>> mFollowUpScratch;

@@ -49,6 +49,8 @@ OutputMidiManager* OutputOf(IProcessDataOwner* owner)
 bool ProcessDataManager::TearDownBrenvikProcessData(ProcessDataWithBuffers& pd, Vst::ProcessData& vstData,
                                                     uint32_t slot, PlugInHandler& handler, bool withOutputs)
 {
+    // The drain keeps its pace while blocks come.
+    mBlocksSinceDrain.fetch_add(1, std::memory_order_relaxed);
     if (slot >= kQueueSlotCount)
     {
         BRENVIK_RT_LOG_AT("process", kLogError, "Wrong slot id in TearDownBrenvikProcessData: ", slot);
@@ -290,11 +292,11 @@ void ProcessDataManager::ReportNotes(const ProcessDataWithBuffers& pd, uint32_t 
         state = NoteState{};
     OutputMidiManager* output = OutputOf(mOwner);
     if (pd.midiOut != nullptr)
-        CollectNoteStates(pd.midiOut, std::min(pd.midiOutCount, ProcessDataWithBuffers::kMidiCapacity), slot, handler,
-                          output);
-    if (pd.midiEvents != nullptr)
-        CollectNoteStates(pd.midiEvents, std::min(pd.midiEventCount, ProcessDataWithBuffers::kMidiCapacity), slot,
+        CollectNoteStates(pd.midiOut, std::min(pd.midiOutCount, ProcessDataWithBuffers::kMidiCapacity), slot,
                           handler, output);
+    if (pd.midiEvents != nullptr)
+        CollectNoteStates(pd.midiEvents, std::min(pd.midiEventCount, ProcessDataWithBuffers::kMidiCapacity),
+                          slot, handler, output);
 
     auto& queue = mQueues[slot].mParamOutputQueue;
     for (uint32_t note = 0; note < kNoteCount; ++note)

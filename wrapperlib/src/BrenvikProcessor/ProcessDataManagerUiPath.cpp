@@ -156,7 +156,20 @@ void ProcessDataManager::timerCallback()
     try
     {
         // The lines the audio thread queued since the last tick.
-        DrainRealtimeLog();
+        bool busy = DrainRealtimeLog() > 0;
+        busy = mBlocksSinceDrain.exchange(0, std::memory_order_relaxed) > 0 || busy;
+        // However the tick ends, the next one comes at the pace its work asks.
+        struct Pace
+        {
+            ProcessDataManager& manager;
+            bool& busy;
+            ~Pace()
+            {
+                const int period = manager.mDrainBackoff.AfterTick(busy);
+                if (period != manager.getTimerInterval())
+                    manager.startTimer(period);
+            }
+        } pace{*this, busy};
         const bool setUp = IsSetUp();
         if (!setUp)
             BRENVIK_LOG_AT("message", kLogError, "you need to call setup first");
@@ -174,7 +187,10 @@ void ProcessDataManager::timerCallback()
 
                 DataMessage released;
                 while (queues.mReleaseQueue.Pop(released))
+                {
+                    busy = true;
                     FreeHeapPayload(released.mPayload);
+                }
 
                 size_t messages = 0;
                 Processor::OutputPacket packet;
@@ -202,6 +218,7 @@ void ProcessDataManager::timerCallback()
                                 "\nin file : ", GetFileNameFromPath(__FILE__, "/", 1), ":", __LINE__, "\n",
                                 "too many messages pushed on mMessageOutputQueue by audioengine");
 
+                busy = busy || messages > 0;
                 size_t changes = 0;
                 Processor::ParamChange change;
                 while (changes < kMaxItemsPerTick && queues.mParamOutputQueue.Pop(change))
@@ -212,6 +229,7 @@ void ProcessDataManager::timerCallback()
                     host->SetParamValueFromSource(kEngineSource, static_cast<uint32_t>(change.id),
                                                   ParamValue(change.value));
                 }
+                busy = busy || changes > 0;
                 ClearOutputOverflow(slot);
             }
             catch (...)

@@ -81,7 +81,25 @@ ComputerKeyboard::ComputerKeyboard(BaseController* controller, juce::Component& 
       mIsKeyDown([](int32_t keyCode) { return juce::KeyPress::isKeyCurrentlyDown(keyCode); })
 {
     juce::Desktop::getInstance().addFocusChangeListener(&mFocusHandler);
-    startTimer(kPollPeriodMs);
+    UpdateTimer();
+}
+
+void ComputerKeyboard::SetEnabledByShell(bool enabled)
+{
+    mEnabledByShell = enabled;
+    UpdateTimer();
+}
+
+void ComputerKeyboard::UpdateTimer()
+{
+    // The poll serves only a piano that can play.
+    if (mEnabledByShell && mEnabledByProduct)
+    {
+        if (!isTimerRunning())
+            startTimer(kPollPeriodMs);
+    }
+    else
+        stopTimer();
 }
 
 ComputerKeyboard::~ComputerKeyboard()

@@ -80,12 +80,14 @@ public:
     const std::array<KeyMapping, kKeyCount>& GetKeys() const { return mKeys; }
     juce::Component& GetView() const { return mView; }
     void SetKeyDownQuery(KeyDownQuery query) { mIsKeyDown = std::move(query); }
-    void SetEnabledByShell(bool enabled) { mEnabledByShell = enabled; }
+    void SetEnabledByShell(bool enabled);
 
 private:
     // False at the end of the range: the key goes on to the editor's other
     // commands.
     bool StepOctave(int32_t step);
+    // Its timer runs only while the piano can play.
+    void UpdateTimer();
     void Release(KeyMapping& key);
 
     BaseController* mController;

@@ -1,6 +1,10 @@
 #include "wrapperlib/src/GUI/HostWindowLayer.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <exception>
+#include <utility>
 
 #include "X11EventPump.h"
 #include "basictools/log/CLog.h"
@@ -43,17 +47,31 @@ HostRunLoopCalls::~HostRunLoopCalls()
     SetFrame(nullptr);
 }
 
-void HostRunLoopCalls::SetFrame(Steinberg::IPlugFrame* frame)
+void HostRunLoopCalls::LeaveRunLoop()
 {
-    if (mRunLoop != nullptr)
+    if (mRunLoop == nullptr)
+        return;
+    int descriptor = -1;
     {
-        mRunLoop->unregisterTimer(this);
-        mRunLoop->release();
-        mRunLoop = nullptr;
         // Calls for the old frame are void.
         std::lock_guard<std::mutex> lock(mMutex);
+        descriptor = std::exchange(mWakeDescriptor, -1);
         mPending.clear();
     }
+    if (descriptor >= 0)
+    {
+        mRunLoop->unregisterEventHandler(this);
+        close(descriptor);
+    }
+    else
+        mRunLoop->unregisterTimer(this);
+    mRunLoop->release();
+    mRunLoop = nullptr;
+}
+
+void HostRunLoopCalls::SetFrame(Steinberg::IPlugFrame* frame)
+{
+    LeaveRunLoop();
     if (frame == nullptr)
         return;
     Steinberg::Linux::IRunLoop* loop = nullptr;
@@ -61,6 +79,16 @@ void HostRunLoopCalls::SetFrame(Steinberg::IPlugFrame* frame)
             Steinberg::kResultOk ||
         loop == nullptr)
         return;
+    const int descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (descriptor >= 0 && loop->registerEventHandler(this, descriptor) == Steinberg::kResultOk)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mWakeDescriptor = descriptor;
+        mRunLoop = loop;
+        return;
+    }
+    if (descriptor >= 0)
+        close(descriptor);
     if (loop->registerTimer(this, kPollMs) != Steinberg::kResultOk)
     {
         BRENVIK_LOG("gui", kLogWarning, "The host's run loop refused a timer: frame calls run on the UI thread.");
@@ -68,6 +96,14 @@ void HostRunLoopCalls::SetFrame(Steinberg::IPlugFrame* frame)
         return;
     }
     mRunLoop = loop;
+}
+
+void PLUGIN_API HostRunLoopCalls::onFDIsSet(Steinberg::Linux::FileDescriptor descriptor)
+{
+    uint64_t count = 0;
+    if (descriptor == mWakeDescriptor) [[maybe_unused]]
+        const ssize_t got = read(descriptor, &count, sizeof(count));
+    RunPending();
 }
 
 void HostRunLoopCalls::Call(int32_t key, std::function<void()> work)
@@ -85,6 +121,11 @@ void HostRunLoopCalls::Call(int32_t key, std::function<void()> work)
             return;
         }
     mPending.emplace_back(key, std::move(work));
+    if (mWakeDescriptor >= 0)
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(mWakeDescriptor, &one, sizeof(one));
+    }
 }
 
 void HostRunLoopCalls::RunPending()
@@ -119,6 +160,11 @@ Steinberg::tresult PLUGIN_API HostRunLoopCalls::queryInterface(const Steinberg::
         Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
     {
         *object = static_cast<Steinberg::Linux::ITimerHandler*>(this);
+        return Steinberg::kResultOk;
+    }
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IEventHandler::iid))
+    {
+        *object = static_cast<Steinberg::Linux::IEventHandler*>(this);
         return Steinberg::kResultOk;
     }
     *object = nullptr;

@@ -42,7 +42,11 @@ bool IsInKeyWindow(const juce::Component& component);
 // come on that thread, where the host serves its windows, never on the
 // plug-in's message thread. Without a run loop the work runs at once on the
 // caller.
-class HostRunLoopCalls : public Steinberg::Linux::ITimerHandler
+//
+// The loop is woken through a descriptor it watches when it takes one, so
+// that nothing polls while no call waits; a loop that refuses descriptors
+// gets a timer instead.
+class HostRunLoopCalls : public Steinberg::Linux::ITimerHandler, public Steinberg::Linux::IEventHandler
 {
 public:
     static constexpr Steinberg::Linux::TimerInterval kPollMs = 10;
@@ -56,6 +60,8 @@ public:
     // go of it for a null frame.
     void SetFrame(Steinberg::IPlugFrame* frame);
     bool HasRunLoop() const { return mRunLoop != nullptr; }
+    // Whether the loop watches the descriptor (else it runs the timer).
+    bool IsWokenByDescriptor() const { return mWakeDescriptor >= 0; }
     // Any thread: queued for the host's thread, or run now without a loop.
     // Pending work of the same key is replaced, so that only the last size
     // asked reaches the host.
@@ -65,13 +71,20 @@ public:
 
     // ITimerHandler (host thread).
     void PLUGIN_API onTimer() override { RunPending(); }
+    // IEventHandler (host thread): the descriptor says that calls wait.
+    void PLUGIN_API onFDIsSet(Steinberg::Linux::FileDescriptor descriptor) override;
     // Owned by the view: the host's references do not count.
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
 private:
+    // Lets go of the loop's timer or descriptor and of the loop.
+    void LeaveRunLoop();
+
     Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
+    // An eventfd the loop watches; -1 when the timer serves instead.
+    int mWakeDescriptor = -1;
     std::mutex mMutex;
     std::vector<std::pair<int32_t, std::function<void()>>> mPending;
 };

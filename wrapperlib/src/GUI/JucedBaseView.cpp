@@ -187,7 +187,8 @@ tresult PLUGIN_API JucedBaseView::getSize(Steinberg::ViewRect* size)
                                     const ViewComp* root = GetRootView();
                                     if (root == nullptr)
                                         return kResultFalse;
-                                    *size = Steinberg::ViewRect(0, 0, root->getWidth(), root->getHeight());
+                                    const juce::Point<int> shown = root->GetShownSize();
+                                    *size = Steinberg::ViewRect(0, 0, shown.x, shown.y);
                                     return kResultOk;
                                 });
 }
@@ -218,7 +219,8 @@ tresult PLUGIN_API JucedBaseView::setFrame(Steinberg::IPlugFrame* frame)
                                     plugFrame = frame;
                                     if (ViewComp* root = GetRootView())
                                     {
-                                        setSize(root->getWidth(), root->getHeight());
+                                        const juce::Point<int> shown = root->GetShownSize();
+                                        setSize(shown.x, shown.y);
                                         root->UpdateChildrenBounds();
                                     }
                                     return kResultOk;
@@ -235,8 +237,11 @@ tresult PLUGIN_API JucedBaseView::checkSizeConstraint(Steinberg::ViewRect* rect)
                                     const ViewComp* root = GetRootView();
                                     if (root == nullptr)
                                         return kResultFalse;
-                                    rect->right = rect->left + root->getWidth();
-                                    rect->bottom = rect->top + root->getHeight();
+                                    // The nearest size the editor shows
+                                    // whole: its own.
+                                    const juce::Point<int> shown = root->GetShownSize();
+                                    rect->right = rect->left + shown.x;
+                                    rect->bottom = rect->top + shown.y;
                                     return kResultOk;
                                 });
 }
@@ -247,7 +252,9 @@ void JucedBaseView::UpdateChildrenBounds()
     if (mRootResizeInProgress)
         ResizeHostToRoot(false);
     else if (ViewComp* root = GetRootView())
-        root->setBounds(getLocalBounds());
+        // A size the host imposes: the editor is scaled to show whole in it,
+        // never cropped; the margins take the editor's background.
+        root->FitInto(getLocalBounds());
 }
 
 void JucedBaseView::ResizeHostToRoot(bool force)

@@ -1,5 +1,7 @@
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 
+#include <poll.h>
+
 #include <cstring>
 #include <vector>
 
@@ -28,14 +30,22 @@ bool SameRect(const ViewRect& a, const ViewRect& b)
 class FakeRunLoop : public Steinberg::Linux::IRunLoop
 {
 public:
-    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler*,
-                                                       Steinberg::Linux::FileDescriptor) override
+    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
+                                                       Steinberg::Linux::FileDescriptor descriptor) override
     {
-        return kResultFalse;
+        if (!watchesDescriptors)
+            return kResultFalse;
+        events = handler;
+        watched = descriptor;
+        return kResultOk;
     }
-    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler*) override
+    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override
     {
-        return kResultFalse;
+        if (events != handler)
+            return kResultFalse;
+        events = nullptr;
+        watched = -1;
+        return kResultOk;
     }
     Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
                                                 Steinberg::Linux::TimerInterval) override
@@ -57,7 +67,17 @@ public:
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
+    // Whether the data on watched is there to read, as the loop's poll sees it.
+    bool IsWatchedReadable() const
+    {
+        pollfd look{watched, POLLIN, 0};
+        return watched >= 0 && poll(&look, 1, 0) == 1 && (look.revents & POLLIN) != 0;
+    }
+
     Steinberg::Linux::ITimerHandler* timer = nullptr;
+    bool watchesDescriptors = false;
+    Steinberg::Linux::IEventHandler* events = nullptr;
+    int watched = -1;
 };
 
 // The host's side of the view: records the sizes asked, and answers as JUCE's
@@ -243,6 +263,36 @@ TEST_F(JucedBaseViewTest, WithARunLoopTheHostsThreadMakesTheLastRequest)
 
     view->setFrame(nullptr);
     EXPECT_EQ(loop.timer, nullptr);
+}
+
+// A loop that watches descriptors is woken only when a call waits: nothing
+// polls the view while the editor rests.
+TEST_F(JucedBaseViewTest, ARunLoopWatchingADescriptorIsWokenOnlyByACall)
+{
+    FakeRunLoop loop;
+    loop.watchesDescriptors = true;
+    FakeFrame frame;
+    frame.runLoop = &loop;
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    EXPECT_EQ(loop.timer, nullptr);
+    ASSERT_NE(loop.events, nullptr);
+    EXPECT_FALSE(loop.IsWatchedReadable());
+    OnMessageThread(
+        [&]
+        {
+            root->setSize(700, 400);
+            view->ResizeHostToRoot(true);
+        });
+    EXPECT_TRUE(frame.requests.empty());
+    ASSERT_TRUE(loop.IsWatchedReadable());
+    loop.events->onFDIsSet(loop.watched);
+    ASSERT_EQ(frame.requests.size(), 1u);
+    EXPECT_TRUE(SameRect(frame.requests[0], ViewRect(0, 0, 700, 400)));
+    // Read: the loop rests until the next call.
+    EXPECT_FALSE(loop.IsWatchedReadable());
+
+    view->setFrame(nullptr);
+    EXPECT_EQ(loop.events, nullptr);
 }
 
 TEST_F(JucedBaseViewTest, LastReleaseDestroysTheViewAndFreesTheRoot)

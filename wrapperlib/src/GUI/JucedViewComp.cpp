@@ -163,7 +163,8 @@ void JucedViewComp::PropagateSize()
         explicit ResizeScope(IJucedBaseView& v) : view(v) { view.SetRootResizeInProgress(true); }
         ~ResizeScope() { view.SetRootResizeInProgress(false); }
     } scope(*mJucedView);
-    base->GetBaseViewComponent().setBounds(0, 0, getWidth(), getHeight());
+    const juce::Point<int> shown = GetShownSize();
+    base->GetBaseViewComponent().setBounds(0, 0, shown.x, shown.y);
 }
 
 int32_t JucedViewComp::MaxHeightFor(const HeightRoom& room)
@@ -241,7 +242,10 @@ void JucedViewComp::CheckSize()
         }
     }
 
-    const int32_t limit = std::min(GetMaxHeight(), requested);
+    // The room is in shown pixels; a zoomed tree's heights are its layout's.
+    const int32_t room = GetMaxHeight();
+    const int32_t limit = std::min(
+        room == INT_MAX ? room : static_cast<int32_t>(static_cast<float>(room) / GetZoom()), requested);
     const bool can = limit > getHeight();
     if (can != mCanOptimize)
     {

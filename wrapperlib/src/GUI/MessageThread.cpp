@@ -177,6 +177,28 @@ bool MessageThread::IsRunning()
     return state.accepting;
 }
 
+void MessageThread::EndAfterDisplayLoss()
+{
+    State& state = TheState();
+    {
+        std::lock_guard<std::mutex> lock(state.postMutex);
+        if (!state.accepting)
+            return;
+        state.accepting = false;
+    }
+    BRENVIK_LOG("gui", kLogError, "The X display went away: the plug-in's message thread ends");
+    // Out of the Xlib call that noticed: the windows are taken down first, so
+    // that the toolkit's shutdown finds none, then the loop ends.
+    juce::MessageManager::callAsync(
+        []
+        {
+            while (juce::ComponentPeer::getNumPeers() > 0)
+                juce::ComponentPeer::getPeer(0)->getComponent().removeFromDesktop();
+            if (auto* manager = juce::MessageManager::getInstanceWithoutCreating())
+                manager->stopDispatchLoop();
+        });
+}
+
 bool MessageThread::IsMessageThread()
 {
     return TheState().messageThreadId.load() == std::this_thread::get_id();

@@ -71,6 +71,11 @@ public:
     // to the toolkit.
     static bool Post(std::function<void()> work);
 
+    // The X display went away (on the message thread, inside Xlib): the
+    // thread takes no more work and its loop ends; host calls from then on
+    // fail and are logged, and the process goes on.
+    static void EndAfterDisplayLoss();
+
 private:
     MessageThread() = delete;
 };

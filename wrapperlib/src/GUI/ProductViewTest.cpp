@@ -2,18 +2,24 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
 #include "basictools/loader/MultiThreadLoader.h"
 #include "basictools/testing/SourceRoot.h"
 #include "basictools/xml/XMLParse.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
@@ -23,11 +29,15 @@
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/GUI/fixtures/ProductWidgetStandIns.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 // The product's own editor: its view files against its own parameters.
 namespace Brenvik::WrapperLib
@@ -90,6 +100,8 @@ protected:
     {
         ContentLoader loader(kProductViewInstrument, true, {});
         ASSERT_EQ(loader.Load(kProductResources + "/Morv V.xml", "Test Host"), MultiThreadLoader::kLoaded);
+        // The fonts are built, not kept in the sources.
+        CSingleton<Resources>::GetInstance()->AddNewResourcesPath(MORV_GENERATED_RESOURCES);
         mController = Steinberg::owned(new fixture::TestController);
         mController->Load(0, static_cast<int32_t>(kProductViewInstrument));
     }
@@ -294,6 +306,189 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
             EXPECT_EQ(centred->GetFeatureSetName(), "magnetic");
             EXPECT_TRUE(centred->IsBipolar());
             EXPECT_FLOAT_EQ(centred->ApplyDragDelta(centred->GetMainParamId(), 0.45f, 0.06f).first, 0.5f);
+        });
+}
+
+// The mean difference of red, green and blue between a and b, 0 to 255.
+double MeanDifference(const juce::Image& a, const juce::Image& b)
+{
+    double sum = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Colour p = a.getPixelAt(x, y);
+            const juce::Colour q = b.getPixelAt(x, y);
+            sum += std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
+                   std::abs(p.getBlue() - q.getBlue());
+        }
+    return sum / (3.0 * a.getWidth() * a.getHeight());
+}
+
+// Every widget of the full-size editor, by its path of names from the root.
+void RecordWidgets(juce::Component& component, const std::string& path,
+                   std::map<std::string, juce::Component*>& widgets)
+{
+    for (juce::Component* child : component.getChildren())
+    {
+        if (!child->isVisible() || dynamic_cast<SmartComponent*>(child) == nullptr)
+            continue;
+        const std::string childPath = path + "/" + child->getName().toStdString();
+        widgets.emplace(childPath, child);
+        RecordWidgets(*child, childPath, widgets);
+    }
+}
+
+// At every size of the SIZE menu the editor is the full-size one drawn
+// smaller: every control where the full-size layout has it, inside its
+// panel and the editor, its text and images scaled with it.
+TEST_F(ProductViewTest, EverySizeShowsTheWholeEditorScaled)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            juce::Component host;
+            host.setSize(1200, 934);
+            JucedViewComp root;
+            host.addAndMakeVisible(root);
+            const std::unique_ptr<BindingRecorder> builder = Build(root);
+            ASSERT_EQ(builder->GetLastError(), "");
+            builder->SetResolution("100%");
+            std::map<std::string, juce::Component*> widgets;
+            RecordWidgets(root, "", widgets);
+            ASSERT_GT(widgets.size(), 300u);
+            std::map<std::string, juce::Rectangle<int>> full;
+            for (const auto& [path, widget] : widgets)
+                full[path] = host.getLocalArea(widget, widget->getLocalBounds());
+            const juce::Image reference = host.createComponentSnapshot(host.getLocalBounds(), true, 1.0f);
+
+            struct Size
+            {
+                const char* name;
+                int width;
+                int height;
+            };
+            const Size sizes[] = {{"70%", 840, 653}, {"85%", 1020, 793}, {"100%", 1200, 934}};
+            for (const Size& size : sizes)
+            {
+                builder->SetResolution(size.name);
+                const float zoom = static_cast<float>(size.width) / 1200.0f;
+                const juce::Point<int> shown = root.GetShownSize();
+                EXPECT_EQ(shown.x, size.width) << size.name;
+                EXPECT_NEAR(shown.y, size.height, 1) << size.name;
+                const juce::Rectangle<int> editor(0, 0, shown.x, shown.y);
+                for (const auto& [path, widget] : widgets)
+                {
+                    bool shown = true;
+                    for (const juce::Component* c = widget; c != &host && c != nullptr;
+                         c = c->getParentComponent())
+                        shown = shown && c->isVisible();
+                    EXPECT_TRUE(shown) << size.name << " " << path;
+                    const juce::Rectangle<int> area = host.getLocalArea(widget, widget->getLocalBounds());
+                    const juce::Rectangle<float> expected = full[path].toFloat() * zoom;
+                    EXPECT_LE(std::abs(area.getX() - expected.getX()), 1.0f) << size.name << " " << path;
+                    EXPECT_LE(std::abs(area.getY() - expected.getY()), 1.0f) << size.name << " " << path;
+                    EXPECT_LE(std::abs(area.getRight() - expected.getRight()), 1.5f)
+                        << size.name << " " << path;
+                    EXPECT_LE(std::abs(area.getBottom() - expected.getBottom()), 1.5f)
+                        << size.name << " " << path;
+                    EXPECT_TRUE(editor.expanded(1).contains(area)) << size.name << " " << path;
+                }
+                for (const char* name : kProductPanels)
+                {
+                    SmartComponent* panel = builder->FindComponent(name);
+                    const juce::Rectangle<int> panelArea =
+                        host.getLocalArea(panel, panel->getLocalBounds()).expanded(1);
+                    for (const auto& [path, widget] : widgets)
+                        if (panel->isParentOf(widget))
+                            EXPECT_TRUE(
+                                panelArea.contains(host.getLocalArea(widget, widget->getLocalBounds())))
+                                << size.name << " " << path << " leaves " << name;
+                }
+
+                const juce::Image shot = host.createComponentSnapshot(editor, true, 1.0f);
+                juce::File file("/tmp/ProductViewTest_editor_" +
+                                juce::String(size.name).dropLastCharacters(1) + ".png");
+                file.deleteFile();
+                if (juce::FileOutputStream stream(file); stream.openedOk())
+                    juce::PNGImageFormat().writeImageToStream(shot, stream);
+                // Against the full-size picture drawn smaller: text that kept
+                // its size, or a panel out of place, differs widely.
+                const juce::Image smaller = reference.rescaled(shot.getWidth(), shot.getHeight(),
+                                                               juce::Graphics::highResamplingQuality);
+                EXPECT_LT(MeanDifference(shot, smaller), 4.0) << size.name;
+            }
+        });
+}
+
+// The characters of text that the font file has no glyph for.
+std::u32string MissingGlyphs(const std::string& fontFile, const std::string& text)
+{
+    std::string path;
+    if (!CSingleton<Resources>::GetInstance()->FindFile("fonts/" + fontFile, path))
+        return U"(no file)";
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::u32string missing;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path.c_str(), 0, &face) != 0)
+        missing = U"(not a font)";
+    else
+        for (const juce::juce_wchar c :
+             juce::String::fromUTF8(text.c_str()).toUpperCase() + juce::String::fromUTF8(text.c_str()))
+            if (c > ' ' && FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0)
+                missing += static_cast<char32_t>(c);
+    if (face != nullptr)
+        FT_Done_Face(face);
+    if (library != nullptr)
+        FT_Done_FreeType(library);
+    return missing;
+}
+
+// Every text the editor draws, in the font the view names, has its glyphs
+// in that font's file: nothing falls back to another font or a box.
+TEST_F(ProductViewTest, EveryTextHasItsGlyphsInTheShippedFonts)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            JucedViewComp root;
+            const std::unique_ptr<BindingRecorder> builder = Build(root);
+            ASSERT_EQ(builder->GetLastError(), "");
+            int texts = 0;
+            std::set<std::string> fonts;
+            const std::function<void(juce::Component&)> visit = [&](juce::Component& component)
+            {
+                auto* widget = dynamic_cast<SmartComponent*>(&component);
+                if (widget != nullptr)
+                {
+                    std::vector<const JuceBrenvikLib::ADrawable*> drawables{widget};
+                    for (const auto& extra : widget->GetExtraDrawables())
+                        if (const auto* drawable =
+                                dynamic_cast<const JuceBrenvikLib::ADrawable*>(extra.get()))
+                            drawables.push_back(drawable);
+                    for (const JuceBrenvikLib::ADrawable* drawable : drawables)
+                    {
+                        const std::string& text = drawable->GetText();
+                        if (text.empty())
+                            continue;
+                        ++texts;
+                        const std::string file =
+                            CSingleton<JuceBrenvikLib::AFont>::GetInstance()->GetRegisteredFontName(
+                                drawable->GetTextPart().GetFont().getTypefaceName().toStdString());
+                        fonts.insert(file);
+                        const std::u32string missing = MissingGlyphs(file, text);
+                        EXPECT_TRUE(missing.empty())
+                            << component.getName() << ": \"" << text << "\" in " << file << " lacks "
+                            << juce::String(juce::CharPointer_UTF32(
+                                                reinterpret_cast<const juce::juce_wchar*>(missing.c_str())))
+                                   .toStdString();
+                    }
+                }
+                for (juce::Component* child : component.getChildren())
+                    visit(*child);
+            };
+            visit(root);
+            EXPECT_GT(texts, 100);
+            EXPECT_EQ(fonts, (std::set<std::string>{"Brenvik.ttf", "Inter-Regular.ttf"}));
         });
 }
 

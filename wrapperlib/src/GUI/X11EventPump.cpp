@@ -2,6 +2,10 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "X11EventPump.h"
 
+#include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace juce
@@ -29,11 +33,28 @@ public:
     void timerCallback() override
     {
         if (juce::ComponentPeer::getNumPeers() == 0)
+        {
             stopTimer();
-        else
-            X11EventPump::LookOnce();
+            return;
+        }
+        // While events wait now and then the pump looks often; on a quiet
+        // editor it looks a few times a second.
+        const int period = mBackoff.AfterTick(X11EventPump::LookOnce());
+        if (period != getTimerInterval())
+            startTimer(period);
     }
 
+    // Starts at its quick pace: a window was just put up.
+    void Restart()
+    {
+        mBackoff = QuietBackoff(X11EventPump::kLookMs, X11EventPump::kQuietLookMs, X11EventPump::kQuietLooks);
+        startTimer(X11EventPump::kLookMs);
+    }
+
+private:
+    QuietBackoff mBackoff{X11EventPump::kLookMs, X11EventPump::kQuietLookMs, X11EventPump::kQuietLooks};
+
+public:
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(Pump)
 };
 
@@ -43,9 +64,11 @@ JUCE_IMPLEMENT_SINGLETON(Pump)
 
 void X11EventPump::Start()
 {
-    Pump* pump = Pump::getInstance();
-    if (!pump->isTimerRunning())
-        pump->startTimer(kLookMs);
+    // A window opened the plug-in's connection: its loss ends the message
+    // thread instead of the host.
+    if (juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+        WatchForDisplayLoss(windowSystem->getDisplay(), &MessageThread::EndAfterDisplayLoss);
+    Pump::getInstance()->Restart();
 }
 
 bool X11EventPump::IsRunning()

@@ -15,12 +15,16 @@ namespace Brenvik::WrapperLib
 // arrival makes JUCE read the whole queue.
 //
 // Message thread only. Started when a window is put into the host's; it
-// stops by itself once the plug-in has no window left. Nothing happens
+// slows down while nothing waits and stops by itself once the plug-in has
+// no window left. Nothing happens
 // without an X display.
 class X11EventPump
 {
 public:
     static constexpr int kLookMs = 10;
+    // After a second without waiting events, a look every 100 ms.
+    static constexpr int kQuietLookMs = 100;
+    static constexpr int kQuietLooks = 100;
 
     static void Start();
 

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "basictools/log/CLog.h"
@@ -16,6 +17,9 @@ namespace
 using InitThreadsFunction = Status (*)();
 using SetErrorHandlerFunction = XErrorHandler (*)(XErrorHandler);
 using GetErrorTextFunction = int (*)(Display*, int, char*, int);
+using IOErrorExitHandler = void (*)(Display*, void*);
+using SetIOErrorHandlerFunction = XIOErrorHandler (*)(XIOErrorHandler);
+using SetIOErrorExitHandlerFunction = void (*)(Display*, IOErrorExitHandler, void*);
 
 // libX11 entry points, looked up at run time as JUCE itself does, so the
 // plug-in does not link X11. The library stays loaded: Xlib keeps per-process
@@ -25,6 +29,8 @@ struct X11Functions
     InitThreadsFunction initThreads = nullptr;
     SetErrorHandlerFunction setErrorHandler = nullptr;
     GetErrorTextFunction getErrorText = nullptr;
+    SetIOErrorExitHandlerFunction setIOErrorExitHandler = nullptr;
+    SetIOErrorHandlerFunction setIOErrorHandler = nullptr;
     bool threadsInitialised = false;
 };
 
@@ -48,13 +54,30 @@ X11Functions& Functions()
         found.initThreads = reinterpret_cast<InitThreadsFunction>(dlsym(library, "XInitThreads"));
         found.setErrorHandler = reinterpret_cast<SetErrorHandlerFunction>(dlsym(library, "XSetErrorHandler"));
         found.getErrorText = reinterpret_cast<GetErrorTextFunction>(dlsym(library, "XGetErrorText"));
+        // libX11 1.7 and later.
+        found.setIOErrorHandler =
+            reinterpret_cast<SetIOErrorHandlerFunction>(dlsym(library, "XSetIOErrorHandler"));
+        found.setIOErrorExitHandler =
+            reinterpret_cast<SetIOErrorExitHandlerFunction>(dlsym(library, "XSetIOErrorExitHandler"));
         return found;
     }();
     return functions;
 }
 
 XErrorHandler sReplacedHandler = nullptr;
+XIOErrorHandler sReplacedIOHandler = nullptr;
 bool sHandlerInstalled = false;
+// The plug-in's own connection, whose loss the plug-in survives.
+std::atomic<Display*> sWatchedDisplay{nullptr};
+
+// A broken connection: the plug-in's own goes on to its exit handler; any
+// other is the host's, handled as before.
+int OnXIOError(Display* display)
+{
+    if (display != nullptr && display == sWatchedDisplay.load())
+        return 0;
+    return sReplacedIOHandler != nullptr ? sReplacedIOHandler(display) : 0;
+}
 
 // An X error in the plug-in's windows must not end the host: log and go on.
 int LogXError(Display* display, XErrorEvent* event)
@@ -67,7 +90,27 @@ int LogXError(Display* display, XErrorEvent* event)
     return 0;
 }
 
+// Instead of exit(): the connection is dead, Xlib's later calls on it
+// return at once, and the owner winds its thread down.
+void OnIOErrorExit(Display*, void* onLoss)
+{
+    BRENVIK_LOG("gui", kLogError, "The connection to the X display broke");
+    if (onLoss != nullptr)
+        reinterpret_cast<void (*)()>(onLoss)();
+}
+
 } // namespace
+
+bool WatchForDisplayLoss(void* display, void (*onLoss)())
+{
+    X11Functions& x11 = Functions();
+    if (display == nullptr || x11.setIOErrorExitHandler == nullptr)
+        return false;
+    x11.setIOErrorExitHandler(static_cast<Display*>(display), &OnIOErrorExit,
+                              reinterpret_cast<void*>(onLoss));
+    sWatchedDisplay = static_cast<Display*>(display);
+    return true;
+}
 
 void InstallX11ErrorHandler()
 {
@@ -82,6 +125,8 @@ void InstallX11ErrorHandler()
     if (sHandlerInstalled || x11.setErrorHandler == nullptr)
         return;
     sReplacedHandler = x11.setErrorHandler(&LogXError);
+    if (x11.setIOErrorHandler != nullptr)
+        sReplacedIOHandler = x11.setIOErrorHandler(&OnXIOError);
     sHandlerInstalled = true;
 }
 
@@ -96,6 +141,14 @@ void RemoveX11ErrorHandler()
     if (current != &LogXError)
         x11.setErrorHandler(current);
     sReplacedHandler = nullptr;
+    if (x11.setIOErrorHandler != nullptr)
+    {
+        XIOErrorHandler currentIO = x11.setIOErrorHandler(sReplacedIOHandler);
+        if (currentIO != &OnXIOError)
+            x11.setIOErrorHandler(currentIO);
+    }
+    sReplacedIOHandler = nullptr;
+    sWatchedDisplay = nullptr;
     sHandlerInstalled = false;
 }
 

@@ -20,4 +20,14 @@ void RemoveX11ErrorHandler();
 // Whether our handler is the one Xlib calls now (for tests).
 bool IsX11ErrorHandlerInstalled();
 
+// When the connection to display (an Xlib Display*) breaks, Xlib ends the
+// whole process from whichever thread noticed, running every library's
+// exit-time destructors under the threads still at work. With libX11 1.7
+// or later this puts in a handler for that connection that calls onLoss
+// (on the thread that noticed) and lets Xlib carry on with a dead
+// connection instead; false when Xlib cannot do it. The I/O error handler
+// that InstallX11ErrorHandler puts in lets this connection through and
+// hands any other (the host's) to the handler it replaced.
+bool WatchForDisplayLoss(void* display, void (*onLoss)());
+
 } // namespace Brenvik::WrapperLib

@@ -10,6 +10,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml/ExpansionBudget.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
@@ -34,14 +35,18 @@ std::string MapAttrText(const XmlNode* node, std::string_view name)
     return std::string(ValueOf(MapAttr(node, name)));
 }
 
-// Child elements called name, in document order.
+// Child elements called name, in document order; each visit counts against
+// the file's budget, for loops repeat them.
 template <typename Visit> void ForEachMapChild(const XmlNode* node, std::string_view name, Visit&& visit)
 {
     for (const XmlNode* child = node->first_node(name.data(), name.size()); child != nullptr;
          child = child->next_sibling(name.data(), name.size()))
     {
         if (child->type() == rapidxml::node_element)
+        {
+            ExpansionBudget::TakeElements(1);
             visit(child);
+        }
     }
 }
 
@@ -173,6 +178,7 @@ MappingDestination ReadMappingDestination(const XmlNode* destNode)
             // 64-bit, so that a "to" at the top of int ends the loop.
             for (int64_t index = from; index <= to; ++index)
             {
+                ExpansionBudget::TakeElements(1);
                 const int32_t second = idx2 != nullptr ? EvaluateSecondIndex(ValueOf(idx2), index) : -1;
                 ForEachMapChild(child, "condition",
                                 [&](const XmlNode* conditionNode)
@@ -388,9 +394,12 @@ bool ParamMappingInstrumentData::LoadDefaultParams(const XmlNode* element, Mappi
                                 return;
                             }
                             for (int64_t index = from; index <= to; ++index)
+                            {
+                                ExpansionBudget::TakeElements(1);
                                 ForEachMapChild(forNode, childName,
                                                 [&](const XmlNode* node)
                                                 { add(node, static_cast<int32_t>(index)); });
+                            }
                         });
     };
     expand("display",

@@ -9,6 +9,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml/ExpansionBudget.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
@@ -224,6 +225,8 @@ bool ParamMappingMgr::LoadConfig()
                 const XmlNode* root = LoadXmlRoot(path, document, text);
                 if (root == nullptr)
                     BRENVIK_THROW("Error on opening mapping XML file : " + path);
+                ExpansionBudget budget("mapping file " + path);
+                const ExpansionBudget::Scope scope(budget);
                 ParamMappingInstrumentData::LoadMacros(ConfigChild(root, mKeyDefaultMappingMacro),
                                                        mInstrumentMacroDefs, mInstrumentDefaultParams, i);
             }
@@ -234,6 +237,8 @@ bool ParamMappingMgr::LoadConfig()
         const XmlNode* root = LoadXmlRoot(mainPath, document, text);
         if (root == nullptr)
             BRENVIK_THROW("Error on opening mapping XML file : " + mainPath);
+        ExpansionBudget budget("mapping file");
+        const ExpansionBudget::Scope scope(budget);
         if (!LoadMappedParams(root, std::string(), 0))
             BRENVIK_THROW("Load mapped parameter failed on file : " + mainPath);
 
@@ -299,6 +304,8 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* element, const std::string
     {
         if (child->type() != rapidxml::node_element)
             continue;
+        // Blocks repeat their children: every one read counts.
+        ExpansionBudget::TakeElements(1);
         const XmlAttribute* nameAttribute = ConfigAttr(child, mKeyName);
         XMLUtils::RequireAttribute(nameAttribute, __FILE__, __LINE__, mKeyName);
         const std::string ownName(ValueOf(nameAttribute));

@@ -320,6 +320,24 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
     EXPECT_EQ(broken.GetPresetManager(), nullptr);
 }
 
+// Blocks repeat their children, nested ones multiply: 200 bytes once asked
+// for a million definitions.
+TEST_F(ParamMappingMgrTest, NestedBlocksAreBoundedByTheFilesBudget)
+{
+    const ScopedResources resources;
+    ::Brenvik::testing::LogCapture log({"parameters"}, kLogError);
+    resources.WriteMapping(R"(<rootnode><block name="A" nbblock="1024"><block name="B" nbblock="1024">)"
+                           R"(<param name="Mapped" dest_slot="any"><dest name="Level"/></param>)"
+                           R"(</block></block></rootnode>)");
+    ParamMappingMgr& mapping = Fresh();
+    bool result = true;
+    OnMessageThread([&] { result = mapping.InitMapping(presets, Map::kInstrument); });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(log.Matching("[XML] Error on parse mapping file ").size(), 1u);
+    EXPECT_EQ(log.Matching("The mapping file expands to more than 50000 elements").size(), 1u);
+    EXPECT_LT(mapping.GetMappedParamDefs().size(), 50000u);
+}
+
 TEST_F(ParamMappingMgrTest, CollectedTargets)
 {
     ParamMappingMgr& mapping = Fresh();

@@ -13,6 +13,7 @@
 
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
+#include "basictools/files/SetAsideFile.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
@@ -191,7 +192,10 @@ bool Preferences::Load()
         const XmlNode* root = LoadXmlRoot(mFilePath, document, text);
         if (root == nullptr)
         {
-            BRENVIK_LOG("gui", kLogError, " Error on opening preferences XML file : ", mFilePath);
+            // Not inside the log call: its arguments are not evaluated when
+            // the level is off.
+            const std::string note = SetAsideNote(!text.empty());
+            BRENVIK_LOG("gui", kLogError, " Error on opening preferences XML file : ", mFilePath, note);
             return false;
         }
         for (const XmlNode* child = root->first_node(); child != nullptr; child = child->next_sibling())
@@ -220,16 +224,29 @@ bool Preferences::Load()
     }
     catch (const std::exception& error)
     {
+        const std::string note = SetAsideNote(true);
         BRENVIK_LOG("gui", kLogError, "[XML] Error on parse preferences file ", mFilePath, " : ",
-                    error.what());
+                    error.what(), note);
         return false;
     }
     catch (...)
     {
-        BRENVIK_LOG("gui", kLogError, "[XML] Error on parse preferences file ", mFilePath);
+        const std::string note = SetAsideNote(true);
+        BRENVIK_LOG("gui", kLogError, "[XML] Error on parse preferences file ", mFilePath, note);
         return false;
     }
     return true;
+}
+
+std::string Preferences::SetAsideNote(bool hasContent)
+{
+    // The next save writes what was read, or the defaults: the user's file
+    // goes out of its way first, whole.
+    if (!hasContent)
+        return {};
+    const std::string aside = SetAsideUnreadableFile(mFilePath);
+    return aside.empty() ? " (it could not be set aside: the next save replaces it)"
+                         : " (kept as " + aside + "; the defaults are used)";
 }
 
 bool Preferences::Save() const

@@ -41,7 +41,9 @@ public:
     const std::vector<DataEntry>& GetData() const { return mData; }
 
     // Replaces every store by the file's content; false, logged, when the
-    // file is missing or broken (entries read before a broken one stay).
+    // file is missing or broken (entries read before a broken one stay). A
+    // broken file is renamed aside, named in the one error logged, so that
+    // no later save replaces it.
     bool Load();
     // Writes every store, creating the file's folder when needed; false,
     // logged, when the file could not be written (the previous file stays).
@@ -52,6 +54,10 @@ public:
     static std::string GetUserFolder(const std::string& productName);
 
 private:
+    // Sets a broken file with content aside; the text that the error line
+    // ends with.
+    std::string SetAsideNote(bool hasContent);
+
     std::vector<FloatEntry> mFloats;
     std::vector<DataEntry> mData;
     std::map<std::string, float> mGuiValues;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,49 @@ TEST_F(PreferencesTest, BrokenFilesAreReportedAndLoadWhatPrecedesTheFault)
                   "<rootnode>");
     EXPECT_FALSE(mPreferences.Load());
     EXPECT_EQ(capture.Matching("[XML] Error on parse preferences file ").size(), 3u);
+}
+
+// A broken file stays the user's: renamed aside whole, never replaced by the
+// defaults the next save writes, and named in the one error logged.
+TEST_F(PreferencesTest, ABrokenFileIsSetAsideAndNeverOverwritten)
+{
+    std::string deep = std::string(kHeader) + "<rootnode><gui name=\"Zoom\" value=\"2\"/>";
+    for (int level = 0; level < 5000; ++level)
+        deep += "<a\">";
+    const struct
+    {
+        std::string content;
+        std::string error;
+    } cases[] = {
+        {deep, "elements nested more than 256 levels deep"},
+        {"<settings/>", " Error on opening preferences XML file : "},
+        {std::string(kHeader) + "<rootnode><gui value=\"1\"/></rootnode>", "Attribute (name) required"},
+    };
+    int number = 1;
+    for (const auto& entry : cases)
+    {
+        const std::string path = mConfig.Write(
+            "Brenvik/" + Resources::GetInstance()->GetProductName() + "/tmp/plugin.pref.xml", entry.content);
+        const std::string aside = path + ".unreadable" + (number == 1 ? "" : "-" + std::to_string(number));
+        ++number;
+        LogCapture capture({"gui"});
+        EXPECT_FALSE(mPreferences.Load());
+        const std::vector<std::string> errors = capture.Matching(path);
+        ASSERT_EQ(errors.size(), 1u) << entry.error;
+        EXPECT_NE(errors[0].find(entry.error), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("kept as " + aside + "; the defaults are used"), std::string::npos)
+            << errors[0];
+        EXPECT_EQ(ReadWhole(aside), entry.content);
+
+        mPreferences.SetGuiValue("Zoom", 1.0f);
+        ASSERT_TRUE(mPreferences.Save());
+        EXPECT_EQ(ReadWhole(aside), entry.content);
+        ASSERT_TRUE(mPreferences.Load());
+    }
+    // Also where nothing is logged.
+    const std::string path = WriteFile(R"(<gui value="1"/>)");
+    EXPECT_FALSE(mPreferences.Load());
+    EXPECT_TRUE(std::filesystem::exists(path + ".unreadable-4"));
 }
 
 // Texts the writer cannot keep as they are once made every later save fail:

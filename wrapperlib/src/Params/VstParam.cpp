@@ -87,13 +87,15 @@ VstParam::VstParam(const ParamDescriptor& descriptor, uint32_t id, ParamListener
     CopyText(ToUtf16(HostUnit(descriptor.mUnit)), info.units, kMaxTextLength);
     const size_t itemCount = mItemList->mNames.size();
     info.stepCount = itemCount >= 2 ? static_cast<Steinberg::int32>(itemCount - 1) : 0;
-    info.defaultNormalizedValue = mDefault;
     info.flags = descriptor.mVstFlags;
     info.unitId = 0;
     valueNormalized = mDefault;
     precision = 4;
 
     Parameter::setNormalized(mDefault);
+    // The value a new instance has, which the interface holds to 0..1: the
+    // MIDI controller helpers declare -1, "no value yet".
+    info.defaultNormalizedValue = valueNormalized;
     mValue.SetFloat(static_cast<float>(valueNormalized));
 }
 

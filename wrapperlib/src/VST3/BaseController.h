@@ -26,9 +26,9 @@
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/Utils/StandaloneHostNotifier.h"
-#include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/EngineTransitionState.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
+#include "wrapperlib/src/BrenvikProcessor/IPlugInsOwner.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/GUI/NksHostNotifier.h"
@@ -52,7 +52,7 @@ namespace Brenvik::JuceBrenvikLib
 class IMessagePopup;
 struct PresetFileContent;
 class PresetBrowserController;
-}
+} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::JuceBrenvikLib::Performance
 {
@@ -596,6 +596,9 @@ public:
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     // Only the one host that delivers the component's state apart uses it.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    // A host reads the parameters' values when it attaches its handler; the
+    // start-up sound was applied before it had one, so it is told again.
+    Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     // Reads a state stream, with the fallbacks for VST 2 banks and archives
     // behind other bytes: 0 read, 1 failed, 2 nothing to read. target
     // changes only when the answer is 0.
@@ -1028,6 +1031,8 @@ protected:
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     bool mDefaultPresetApplied = true;
+    // The start-up sound was applied before the host gave its handler.
+    bool mStartUpSoundUnannounced = false;
     bool mFlags[4] = {false, false, false, false};
     bool mInitialising = false;
     int32_t mStateDumpCounter = 0;
@@ -1187,7 +1192,8 @@ public:
     static void SafetyClip(float* samples, int32_t count);
     // Sets "MidiEvent" when the audio thread saw a note since the last call.
     // Message thread.
-    void ApplyPendingMidiEvent();
+    // Whether there was one.
+    bool ApplyPendingMidiEvent();
 
     // IEngineHostController.
     bool IsAudioProcessingRunning() override;

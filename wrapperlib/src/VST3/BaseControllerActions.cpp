@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/Resources.h"
+#include "basictools/xml/ExpansionBudget.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
@@ -54,6 +55,9 @@ void BaseController::CreateAndAddAllParamActions(const SlotData& slotData, const
 
     try
     {
+        // The file and every file it includes.
+        ExpansionBudget budget("actions file");
+        const ExpansionBudget::Scope scope(budget);
         std::string text;
         XmlDocument document;
         const XmlNode* root = nullptr;

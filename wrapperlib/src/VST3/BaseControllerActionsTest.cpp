@@ -127,6 +127,10 @@ TEST(BaseControllerActionsTest, BuildingWalksIncludesAndRefusesWhatItCannotBuild
         {R"(<xmlfile_actions filename="Morv V_actions.xml"/>)", 0, "includes itself: Morv V_actions.xml"},
         {R"(<xmlfile_actions filename="loop_a.xml"/>)", 0, "includes itself: loop_a.xml"},
         {R"(<poly_limiter slot_id="2"/><poly_limiter slot_id="3"/>)", 0, "slot_id out of range: 3"},
+        // Loops multiply: 90 000 steps of nothing once ran for minutes.
+        {R"(<customablepresetparam><for src="i" from="1" to="300"><for src="j" from="1" to="300"/></for>)"
+         R"(</customablepresetparam>)",
+         0, "The actions file expands to more than 50000 elements through its loops"},
     };
     for (const Case& test : cases)
     {

@@ -9,6 +9,7 @@
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/BrenvikProcessor/QuietBackoff.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
@@ -19,6 +20,9 @@ namespace
 {
 constexpr int32_t kMidiEventIndex = 68;
 constexpr int kMidiEventPollMs = 50;
+// Without MIDI for two seconds the poll slows down to this.
+constexpr int kIdleMidiEventPollMs = 250;
+constexpr int kQuietMidiEventPolls = 40;
 } // namespace
 
 // The controller as the process data manager's owner. A face of its own,
@@ -81,7 +85,9 @@ struct BaseController::MidiEventTimer : public juce::Timer
     {
         try
         {
-            mController.ApplyPendingMidiEvent();
+            const int period = mBackoff.AfterTick(mController.ApplyPendingMidiEvent());
+            if (period != getTimerInterval())
+                startTimer(period);
         }
         catch (const std::exception& error)
         {
@@ -94,6 +100,7 @@ struct BaseController::MidiEventTimer : public juce::Timer
     }
 
     BaseController& mController;
+    QuietBackoff mBackoff{kMidiEventPollMs, kIdleMidiEventPollMs, kQuietMidiEventPolls};
 };
 
 std::unique_ptr<ProcessDataManager> BaseController::CreateProcessDataManager()
@@ -137,12 +144,13 @@ void BaseController::BindProcessDataManager()
     }
 }
 
-void BaseController::ApplyPendingMidiEvent()
+bool BaseController::ApplyPendingMidiEvent()
 {
     if (mMidiEventPending.exchange(0, std::memory_order_acq_rel) == 0)
-        return;
+        return false;
     if (const std::optional<uint32_t> id = GetInternalParamId(kMidiEventIndex, 0))
         SetParamValueFromSource(kSourceHost, *id, ParamValue(1.0f));
+    return true;
 }
 
 bool BaseController::IsAudioProcessingRunning()

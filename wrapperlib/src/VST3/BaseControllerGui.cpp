@@ -10,9 +10,9 @@
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/debug/ScopedTimer.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
+#include "wrapperlib/src/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
-#include "wrapperlib/src/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/HostApplication.h"
@@ -112,7 +112,8 @@ JucedBaseView* BaseController::CreateEditorView()
     try
     {
         JucedViewComp* root = mViewComponent.get();
-        Steinberg::ViewRect rect(0, 0, root != nullptr ? root->getWidth() : 0, root != nullptr ? root->getHeight() : 0);
+        const juce::Point<int> shown = root != nullptr ? root->GetShownSize() : juce::Point<int>();
+        Steinberg::ViewRect rect(0, 0, shown.x, shown.y);
         view = new JucedBaseView(this, &rect, GetUIBuilder(0), root, guiBuilt);
         mPlugView = view;
         // The root is placed in the view and reports a failed build there.
@@ -205,6 +206,10 @@ bool BaseController::LoadGui(bool checkResourceNameCase)
     }
     JucedViewComp* root = mViewComponent.get();
     JucedUIBuilder* builder = GetUIBuilder(0);
+    // A view file that could not be read gives no size: the host still gets
+    // a window that shows why.
+    if (!built && (root->getWidth() <= 0 || root->getHeight() <= 0))
+        root->setSize(JucedViewComp::kLoadErrorWidth, JucedViewComp::kLoadErrorHeight);
 
     if (mContentText != kPluginVersion)
     {

@@ -45,9 +45,21 @@ void BaseController::ConfigurePresetDatabase()
     std::string text;
     XmlDocument document;
     const XmlNode* root = nullptr;
-    if (!mGUIXML.empty() && LoadXmlFile(mGUIXML, document, text))
-        root = document.first_node("rootnode");
-    if (root == nullptr)
+    bool readable = true;
+    try
+    {
+        if (!mGUIXML.empty() && LoadXmlFile(mGUIXML, document, text))
+            root = document.first_node("rootnode");
+    }
+    catch (const std::exception& error)
+    {
+        // The sound never depends on the view: a view file that does not
+        // read leaves the browser its defaults, and the editor reports it.
+        BRENVIK_LOG("init", kLogError,
+                    "GUI XML file unreadable for database initialization, defaults used: ", error.what());
+        readable = false;
+    }
+    if (root == nullptr && readable)
     {
         BRENVIK_LOG("init", kLogError, "GUI XML file not found for database initialization ", mGUIXML);
         return;
@@ -58,7 +70,8 @@ void BaseController::ConfigurePresetDatabase()
     const bool store = IsUrlAudioPlayerEnabled();
     std::vector<std::string> names;
 
-    if (const XMLUtils::FoundNode database = XMLUtils::FindChildNode(root, "database"))
+    if (const XMLUtils::FoundNode database =
+            root != nullptr ? XMLUtils::FindChildNode(root, "database") : XMLUtils::FoundNode{})
     {
         if (const XMLUtils::FoundAttribute instruments = XMLUtils::FindAttribute(database.node, "instruments"))
         {

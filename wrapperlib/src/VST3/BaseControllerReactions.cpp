@@ -131,8 +131,10 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_
     }
     else if (Is(internal(indexes.guiSize), id))
     {
-        // Only the editor's own choice resizes it, never automation.
-        if (origin == kSourceController)
+        // Only the editor's own choice resizes it, never automation: the
+        // controller's editor source or one of the editor's widgets, which
+        // change it under their registration codes (the SIZE menu).
+        if (origin == kSourceController || origin >= kFirstRegistrationCode)
             ApplyGuiSize(GetItemName(id, value.GetFloat()));
         return;
     }

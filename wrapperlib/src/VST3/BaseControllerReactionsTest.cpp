@@ -23,6 +23,8 @@ constexpr int32_t kReactionsInstrument = 7121;
 constexpr int32_t kEditor = BaseController::kSourceController;
 constexpr int32_t kHost = BaseController::kSourceMidiLearned;
 constexpr int32_t kDisplayOnly = BaseController::kSourceDisplayOnly;
+// An editor widget's own registration code.
+constexpr int32_t kWidget = BaseController::kFirstRegistrationCode + 4;
 
 // The helpers the controller reacts to, each note range last so that it
 // holds no other parameter.
@@ -196,6 +198,9 @@ TEST_F(ControllerReactionsTest, ReactionsOfTheSpecialParameters)
         {"display-only key", &Ids::keyboardNote1, 5, 1.0f, kDisplayOnly, {}, {}, {}, 0},
         {"size from the editor", &Ids::guiSize, 0, 0.5f, kEditor, {}, {}, {"125%"}, 0},
         {"size from automation", &Ids::guiSize, 0, 0.9f, kHost, {}, {}, {}, 0},
+        // The SIZE menu changes it under its own registration code.
+        {"size from an editor widget", &Ids::guiSize, 0, 0.9f, kWidget, {}, {}, {"150%"}, 0},
+        {"size from a preset", &Ids::guiSize, 0, 0.9f, 8, {}, {}, {}, 0},
         {"takeover scale", &Ids::takeOver, 0, 0.6f, kHost, {}, {}, {}, 2},
         {"takeover beyond 2 keeps it", &Ids::takeOver, 0, 0.9f, kHost, {}, {}, {}, 2},
         {"takeover none", &Ids::takeOver, 0, 0.0f, kHost, {}, {}, {}, 0},

@@ -180,6 +180,10 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
         CollectLinkedChanges(static_cast<int32_t>(slot), id, linked, stored.GetFloat());
         for (const auto& [linkedId, linkedValue] : linked)
             SetParamValueFromSource(source, linkedId, ParamValue(linkedValue));
+        // The host's own change, on its thread, moved others that it does
+        // not know of: it reads them again before the call returns.
+        if (source == kSourceHost && !linked.empty())
+            AnnounceRestoredValues();
     }
 
     // Changing the MIDI channel from the editor would leave notes hanging on

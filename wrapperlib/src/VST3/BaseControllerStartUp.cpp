@@ -140,7 +140,12 @@ void BaseController::StartUpAfterInitProcessing()
 
     // Default preset, or the engines of the slots as they are.
     if (!mDefaultPreset.id.name.empty() && !mDefaultPreset.id.pack.empty())
+    {
         mDefaultPresetApplied = setStateFromPresetData(mDefaultPreset, true) != 0;
+        // The host reads values once initialisation ends; one attaching its
+        // handler later is told them then.
+        mStartUpSoundUnannounced = mDefaultPresetApplied;
+    }
     {
         // Binding sends the engine the values the controller holds now, the
         // default preset's included: before initialisation ends no value

@@ -524,6 +524,17 @@ BaseController::StateApplyScope::~StateApplyScope()
         mController.AnnounceRestoredValues();
 }
 
+Steinberg::tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
+{
+    const Steinberg::tresult result = SingleComponentEffect::setComponentHandler(handler);
+    if (result == Steinberg::kResultOk && handler != nullptr && mStartUpSoundUnannounced)
+    {
+        mStartUpSoundUnannounced = false;
+        AnnounceRestoredValues();
+    }
+    return result;
+}
+
 void BaseController::AnnounceRestoredValues() noexcept
 {
     // Called from destructors: nothing the host throws may leave.

@@ -264,6 +264,11 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
     std::string falseSignatures = "junk ";
     for (int k = 0; k < 50000; ++k)
         falseSignatures += std::string(kSignature) + " ";
+    // Names it does not know cost the plug-in a map entry each: a state of
+    // millions once took 19 times its size.
+    PresetData unknownNames = StateWith(0.9f, 0.9f);
+    for (uint64_t k = 0; k < PresetData::kMaxNames; ++k)
+        unknownNames.paramValues.emplace("Unknown" + std::to_string(k), 0.5f);
     const struct
     {
         const char* name;
@@ -279,6 +284,7 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
         {"fxb chunk that is no archive", Fxb("FBCh", "garbage", true), Steinberg::kResultFalse},
         {"fxb chunk longer than the stream", Fxb("FBCh", good, false).substr(0, 200), Steinberg::kResultFalse},
         {"false signatures behind junk", falseSignatures, Steinberg::kResultFalse},
+        {"more names than a state may hold", Archive(unknownNames), Steinberg::kResultFalse},
     };
     for (const auto& entry : cases)
     {

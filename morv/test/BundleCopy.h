@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "basictools/files/fixtures/TempFolder.h"
+
+namespace Brenvik::Morv::testing
+{
+
+// The built bundle under a temporary folder, its binaries linked and its
+// resources copied, so that a test can change a resource file without
+// touching the bundle other tests load.
+class BundleCopy
+{
+public:
+    explicit BundleCopy(const std::string& bundle)
+    {
+        namespace fs = std::filesystem;
+        const fs::path binaries = fs::path("Contents") / "x86_64-linux";
+        const fs::path copy(mPath);
+        fs::create_directories(copy / binaries);
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(bundle) / binaries))
+            fs::create_symlink(entry.path(), copy / binaries / entry.path().filename());
+        fs::copy(fs::path(bundle) / "Contents" / "Resources", copy / "Contents" / "Resources",
+                 fs::copy_options::recursive);
+    }
+
+    const std::string& Path() const { return mPath; }
+
+    // Replaces a file of the bundle's resources.
+    void WriteResource(const std::string& name, const std::string& content) const
+    {
+        mFolder.Write("Morv V.vst3/Contents/Resources/" + name, content);
+    }
+
+private:
+    Brenvik::testing::TempFolder mFolder;
+    std::string mPath = mFolder / "Morv V.vst3";
+};
+
+} // namespace Brenvik::Morv::testing

@@ -1,0 +1,32 @@
+// Actions files (the parameter behaviours of a slot) built against the
+// product's real parameters: behaviours made, or the build refused with an
+// exception that the controller logs; nothing else escapes.
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "tools/fuzz/ProductFixture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Brenvik::Fuzz::ProductFixture& product = Brenvik::Fuzz::ProductFixture::Get();
+    auto& controller = product.GetController();
+    controller.mActionsXML =
+        product.WriteResource("fuzz_actions.xml", std::string(reinterpret_cast<const char*>(data), size));
+    Brenvik::Fuzz::ProductFixture::OnMessageThread(
+        [&]
+        {
+            Brenvik::WrapperLib::SlotData slotData = controller.GetSlotData(0);
+            // Behaviours of earlier inputs go, as on a reload.
+            slotData.mSlot->ClearBehaviours();
+            try
+            {
+                controller.CreateAndAddAllParamActions(slotData, "");
+            }
+            catch (const std::exception&)
+            {
+            }
+        });
+    Brenvik::Fuzz::EndWithoutTeardownOnExit();
+    return 0;
+}

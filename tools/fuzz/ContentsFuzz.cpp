@@ -1,0 +1,52 @@
+// Processor contents files (the parameters, blocks, lists and mappings of an
+// instrument), as the plug-in's main instance reads its own: read whole into
+// fresh process-wide tables, or refused with an exception that the loader
+// turns into a failed load.
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "wrapperlib/src/Params/ContentLoader.h"
+#include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
+#include "wrapperlib/src/VST3/IParametersModifier.h"
+
+namespace
+{
+
+using Brenvik::WrapperLib::ContentLoader;
+
+// The loader's own job, without the process's record of paths already read:
+// every input is a first read.
+class FreshLoader : public ContentLoader
+{
+public:
+    FreshLoader()
+        : ContentLoader(Brenvik::WrapperLib::ControllerDescriptors::kProductInstrumentId, true,
+                        {"Generic MIDI Controller"})
+    {
+    }
+    void Read(const std::string& path)
+    {
+        mPath = path;
+        ReadContent("Fuzz Host");
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const Brenvik::testing::TempFolder folder;
+    const std::string path =
+        folder.Write("Morv V.xml", std::string(reinterpret_cast<const char*>(data), size));
+    Brenvik::WrapperLib::testing::ProcessWideTables::Reset();
+    try
+    {
+        FreshLoader().Read(path);
+    }
+    catch (const std::exception&)
+    {
+    }
+    return 0;
+}

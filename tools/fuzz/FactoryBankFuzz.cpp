@@ -1,0 +1,36 @@
+// The factory bank's files: a preset's readable source as the bank's build
+// reads it, and at start-up the bank's featured list and preset files as the
+// init preset search reads them (the input is both, so that a list without a
+// usable item falls through to the bank folder's file). Each is read, or
+// refused with its documented error.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "basictools/CException.h"
+#include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "tools/presetgen/FactoryPresets.h"
+#include "wrapperlib/src/VST3/ParamModifierDefaultPreset.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::map<std::string, float> defaults = Brenvik::PresetGen::ReadPresetParameterDefaults();
+    static const Brenvik::testing::TempFolder folder;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    try
+    {
+        Brenvik::PresetGen::BuildFactoryPreset(text, "Fuzzed.txt", {}, defaults);
+    }
+    catch (const Brenvik::CException&)
+    {
+    }
+
+    folder.Write("Presets/Morv V/presets.featured.xml", text);
+    folder.Write("Presets/Morv V/Factory/Factory/Fuzzed", text);
+    Brenvik::WrapperLib::DefaultPresetSources sources;
+    sources.presetsRoot = folder / "Presets";
+    Brenvik::JuceBrenvikLib::PresetData preset;
+    Brenvik::WrapperLib::InitDefaultPreset("", sources, preset);
+    return 0;
+}
