@@ -101,7 +101,15 @@ TEST_F(X11EventPumpTest, AnEventWaitingInXlibsQueueIsDeliveredAfterALook)
     bool woke = false;
     MessageThread::CallSync([&] { woke = X11EventPump::LookOnce(); });
     EXPECT_TRUE(woke);
-    EXPECT_TRUE(Eventually([&] { return mWindow->paints > before; }));
+    // A round trip of the toolkit's own (a repaint's) may read the wake-up
+    // into Xlib's queue before the loop sees the socket: the pump's next look
+    // sends another, as its timer does.
+    EXPECT_TRUE(Eventually(
+        [&]
+        {
+            MessageThread::CallSync([] { X11EventPump::LookOnce(); });
+            return mWindow->paints > before;
+        }));
     EXPECT_TRUE(Eventually([] { return QueuedEvents() == 0; }));
     MessageThread::CallSync([&] { woke = X11EventPump::LookOnce(); });
     EXPECT_FALSE(woke) << "nothing waits: no wake-up";
