@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
@@ -105,8 +106,13 @@ protected:
         mController = Steinberg::owned(new fixture::TestController);
         mController->Load(0, static_cast<int32_t>(kProductViewInstrument));
     }
-    // The controller releases the look and feel the build set up.
-    void TearDown() override { mController = nullptr; }
+    // The controller releases the look and feel the build set up; the image
+    // cache would keep the editor's pictures past the toolkit otherwise.
+    void TearDown() override
+    {
+        mController = nullptr;
+        JuceBrenvikLib::BrenvikImageManager::DestroyInstance();
+    }
 
     // Builds the editor into root, sized as the view files are written for;
     // the builder's last error tells whether it failed.
