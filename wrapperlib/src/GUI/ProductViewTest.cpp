@@ -405,10 +405,14 @@ TEST_F(ProductViewTest, EverySizeShowsTheWholeEditorScaled)
                     const juce::Rectangle<int> panelArea =
                         host.getLocalArea(panel, panel->getLocalBounds()).expanded(1);
                     for (const auto& [path, widget] : widgets)
+                    {
                         if (panel->isParentOf(widget))
+                        {
                             EXPECT_TRUE(
                                 panelArea.contains(host.getLocalArea(widget, widget->getLocalBounds())))
                                 << size.name << " " << path << " leaves " << name;
+                        }
+                    }
                 }
 
                 const juce::Image shot = host.createComponentSnapshot(editor, true, 1.0f);
