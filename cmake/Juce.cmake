@@ -93,6 +93,10 @@ morv_add_juce_library(morv_juce
     JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0
     JUCE_MODAL_LOOPS_PERMITTED=0)
 target_link_libraries(morv_juce PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+# The toolkit's logo would fade over every window of the first seconds of a
+# process, so a window's look would depend on when it opened; the GPL under
+# which the project uses JUCE lets it go. Only the toolkit's own code reads it.
+target_compile_definitions(morv_juce PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0)
 
 # Plug-in hosting for the test host only. It stays apart from morv_juce since
 # JUCE's VST 3 hosting compiles in its own copy of the VST 3 SDK, which would

@@ -1,5 +1,6 @@
 #include "basictools/loader/MultiThreadLoader.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -20,7 +21,8 @@ struct LoadEntry
 };
 
 // One per process. Entries are keyed by the path text as given (bytewise) and
-// never removed, so their addresses stay valid. The lock is never held while a
+// only removed when no load uses them, so the addresses a load holds stay
+// valid. The lock is never held while a
 // job runs: loads of different paths proceed in parallel.
 struct LoadRegistry
 {
@@ -113,6 +115,25 @@ int32_t MultiThreadLoader::GetLoadStatus(const std::string& path)
     std::lock_guard<std::mutex> lock(registry.mutex);
     const auto found = registry.entries.find(path);
     return found == registry.entries.end() ? kNotLoaded : found->second.status;
+}
+
+int32_t MultiThreadLoader::CountWaiting(const std::string& path)
+{
+    LoadRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto found = registry.entries.find(path);
+    if (found == registry.entries.end())
+        return 0;
+    return static_cast<int32_t>(std::count_if(registry.waiting.begin(), registry.waiting.end(),
+                                              [&](const auto& wait)
+                                              { return wait.second == &found->second; }));
+}
+
+void MultiThreadLoader::ForgetLoads()
+{
+    LoadRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    std::erase_if(registry.entries, [](const auto& entry) { return !entry.second.running; });
 }
 
 int32_t MultiThreadLoader::RunReadContent(const std::string& argument)

@@ -34,6 +34,14 @@ public:
     // loaded or its load is still running.
     static int32_t GetLoadStatus(const std::string& path);
 
+    // How many loads wait for the running job of path.
+    static int32_t CountWaiting(const std::string& path);
+
+    // Forgets every path's status, so that the next load of any path reads it
+    // again. Only while no load runs: tests that start each case as a fresh
+    // process would.
+    static void ForgetLoads();
+
     // The path of the current load, set just before the job runs.
     const std::string& GetPath() const { return mPath; }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 
 namespace Brenvik {
 namespace {
@@ -34,7 +35,14 @@ private:
     std::function<int32_t(FakeLoader&, const std::string&)> mJob;
 };
 
-// The registry lives as long as the process: each test uses paths of its own.
+// The registry lives as long as the process: each test uses paths of its own,
+// and starts with the statuses forgotten (a repeated run meets its own).
+class MultiThreadLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { MultiThreadLoader::ForgetLoads(); }
+};
+
 std::string UniquePath(const std::string& name)
 {
     return "/tmp/loader-test/" +
@@ -51,6 +59,13 @@ void ExpectFinishes(std::future<void>& done, const char* what)
         std::_Exit(1);
     }
     done.get();
+}
+
+// Inside a job: holds it until count other loads of its path wait for it.
+void ExpectTheOthersWait(const std::string& path, int32_t count)
+{
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return MultiThreadLoader::CountWaiting(path) == count; }))
+        << MultiThreadLoader::CountWaiting(path) << " of " << count << " loads waited for the job";
 }
 
 // Runs the job of one loader per thread for one path, all released at once.
@@ -75,7 +90,7 @@ std::vector<int32_t> LoadFromThreads(const std::string& path, int threadCount,
     return statuses;
 }
 
-TEST(MultiThreadLoaderTest, ConcurrentLoadsOfOnePathRunTheJobOnceAndShareItsStatus)
+TEST_F(MultiThreadLoaderTest, ConcurrentLoadsOfOnePathRunTheJobOnceAndShareItsStatus)
 {
     const std::string path = UniquePath("a.xml");
     std::atomic<int> runs{0};
@@ -87,7 +102,7 @@ TEST(MultiThreadLoaderTest, ConcurrentLoadsOfOnePathRunTheJobOnceAndShareItsStat
                                               ++runs;
                                               seenPath = loader.GetPath();
                                               seenArgument = argument;
-                                              std::this_thread::sleep_for(50ms); // keep the others waiting
+                                              ExpectTheOthersWait(loader.GetPath(), 7);
                                               return MultiThreadLoader::kLoaded;
                                           });
 
@@ -103,16 +118,28 @@ TEST(MultiThreadLoaderTest, ConcurrentLoadsOfOnePathRunTheJobOnceAndShareItsStat
     EXPECT_EQ(runs.load(), 1);
 }
 
-TEST(MultiThreadLoaderTest, ThrowingJobFailsEveryWaiterAndIsNotRetried)
+TEST_F(MultiThreadLoaderTest, ForgottenPathsAreReadAgain)
+{
+    const std::string path = UniquePath("again.xml");
+    int runs = 0;
+    FakeLoader loader([&](FakeLoader&, const std::string&) { return ++runs, MultiThreadLoader::kFailed; });
+    EXPECT_EQ(loader.Load(path, ""), MultiThreadLoader::kFailed);
+    MultiThreadLoader::ForgetLoads();
+    EXPECT_EQ(MultiThreadLoader::GetLoadStatus(path), MultiThreadLoader::kNotLoaded);
+    EXPECT_EQ(loader.Load(path, ""), MultiThreadLoader::kFailed);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(MultiThreadLoaderTest, ThrowingJobFailsEveryWaiterAndIsNotRetried)
 {
     Brenvik::testing::LogCapture log({"description"});
     const std::string path = UniquePath("bad.xml");
     std::atomic<int> runs{0};
     const auto statuses = LoadFromThreads(path, 8,
-                                          [&](FakeLoader&, const std::string&) -> int32_t
+                                          [&](FakeLoader& loader, const std::string&) -> int32_t
                                           {
                                               ++runs;
-                                              std::this_thread::sleep_for(50ms);
+                                              ExpectTheOthersWait(loader.GetPath(), 7);
                                               throw std::runtime_error("broken node");
                                           });
 
@@ -131,7 +158,7 @@ TEST(MultiThreadLoaderTest, ThrowingJobFailsEveryWaiterAndIsNotRetried)
         << lines[0];
 }
 
-TEST(MultiThreadLoaderTest, JobThrowingANonStandardValueLogsTheShortLine)
+TEST_F(MultiThreadLoaderTest, JobThrowingANonStandardValueLogsTheShortLine)
 {
     Brenvik::testing::LogCapture log({"description"});
     const std::string path = UniquePath("odd.xml");
@@ -145,12 +172,12 @@ TEST(MultiThreadLoaderTest, JobThrowingANonStandardValueLogsTheShortLine)
     EXPECT_EQ(lines[0].substr(lines[0].size() - expectedEnd.size()), expectedEnd);
 }
 
-TEST(MultiThreadLoaderTest, StatusOfAPathNeverLoadedIsNotLoaded)
+TEST_F(MultiThreadLoaderTest, StatusOfAPathNeverLoadedIsNotLoaded)
 {
     EXPECT_EQ(MultiThreadLoader::GetLoadStatus(UniquePath("never.xml")), MultiThreadLoader::kNotLoaded);
 }
 
-TEST(MultiThreadLoaderTest, JobAnsweringNotLoadedLeavesThePathOpenForTheNextLoad)
+TEST_F(MultiThreadLoaderTest, JobAnsweringNotLoadedLeavesThePathOpenForTheNextLoad)
 {
     const std::string path = UniquePath("later.xml");
     int runs = 0;
@@ -162,7 +189,7 @@ TEST(MultiThreadLoaderTest, JobAnsweringNotLoadedLeavesThePathOpenForTheNextLoad
     EXPECT_EQ(runs, 2);
 }
 
-TEST(MultiThreadLoaderTest, LoadsOfDifferentPathsRunInParallelWhileOthersWait)
+TEST_F(MultiThreadLoaderTest, LoadsOfDifferentPathsRunInParallelWhileOthersWait)
 {
     // The job of a.xml only ends once the job of b.xml has run, while a
     // second caller waits for a.xml: that waiter must not hold up b.xml.
@@ -196,7 +223,9 @@ TEST(MultiThreadLoaderTest, LoadsOfDifferentPathsRunInParallelWhileOthersWait)
                                                          { return MultiThreadLoader::kFailed; });
                                        EXPECT_EQ(loader.Load(pathA, ""), MultiThreadLoader::kLoaded);
                                    });
-                               std::this_thread::sleep_for(20ms); // let the waiter block on a.xml
+                               EXPECT_TRUE(Brenvik::testing::WaitFor(
+                                   [&] { return MultiThreadLoader::CountWaiting(pathA) == 1; }))
+                                   << "the second load of a.xml never waited";
                                FakeLoader other(
                                    [&](FakeLoader&, const std::string&)
                                    {
@@ -210,7 +239,7 @@ TEST(MultiThreadLoaderTest, LoadsOfDifferentPathsRunInParallelWhileOthersWait)
     ExpectFinishes(done, "parallel loads");
 }
 
-TEST(MultiThreadLoaderTest, JobLoadingItsOwnPathIsRefusedInsteadOfWaitingForever)
+TEST_F(MultiThreadLoaderTest, JobLoadingItsOwnPathIsRefusedInsteadOfWaitingForever)
 {
     Brenvik::testing::LogCapture log({"description"});
     const std::string path = UniquePath("self.xml");
@@ -235,7 +264,7 @@ TEST(MultiThreadLoaderTest, JobLoadingItsOwnPathIsRefusedInsteadOfWaitingForever
     EXPECT_NE(log.Lines()[0].find("[XML] Error on parse file " + path + " : "), std::string::npos);
 }
 
-TEST(MultiThreadLoaderTest, TwoJobsLoadingEachOthersPathBothFinish)
+TEST_F(MultiThreadLoaderTest, TwoJobsLoadingEachOthersPathBothFinish)
 {
     const std::string pathX = UniquePath("x.xml");
     const std::string pathY = UniquePath("y.xml");

@@ -69,9 +69,10 @@ protected:
 
 TEST_F(PerfLoggerTest, DisabledStartsNoThreadButStillCalibrates)
 {
-    const auto before = std::chrono::steady_clock::now();
+    // The counter's rate is measured once per process, by whichever set came
+    // first: a disabled logger's sets get it too.
     PerfLogger::SetHolder set = PerfLogger::Register({"process"}, 1);
-    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(10));
+    EXPECT_GT(set->GetTickFactor(), 0.0);
     EXPECT_EQ(CRefCountedSingleton<PerfLogger>::GetRefCount(), 1);
     {
         CRefCountedSingleton<PerfLogger>::Ref logger;

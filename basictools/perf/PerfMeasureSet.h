@@ -143,6 +143,9 @@ public:
 
     size_t GetLongestNameLength() const;
     uint32_t GetColumnCount() const { return mColumnCount; }
+    // Microseconds per time-stamp-counter tick; 0 when the counter could not
+    // be measured.
+    double GetTickFactor() const { return mTickFactor; }
     const Statistics& GetStatistics(uint32_t buffer, uint32_t column) const
     {
         return mStatistics[buffer & 1][column];

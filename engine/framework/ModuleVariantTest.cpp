@@ -78,7 +78,6 @@ using Slot = ModuleVariant<3, 2, Pass, Double, Triple, StubEffect<16, 5, 4>, Stu
 class TestSlot : public Slot
 {
 public:
-    static constexpr uint32_t kParameterCount = kChildParameterCount + kOwnParameterCount + 1;
     static constexpr uint32_t kOwn = kChildParameterCount;
 
     explicit TestSlot(std::string moduleName)

@@ -15,7 +15,6 @@ namespace
 constexpr double kInitialSmoothingTime = 0.0002;
 // The logarithmic ramp's bend.
 constexpr float kRampShape = 0.14698306f;
-constexpr float kRampScale = 0.6666667f;
 
 std::vector<dsp::ModuleParam> MainLFOParameters()
 {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,11 +21,16 @@
 #include "WavFile.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 extern char** environ;
 
 namespace
 {
+
+using Brenvik::JuceBrenvikLib::testing::Covered;
+using Brenvik::JuceBrenvikLib::testing::HalfSize;
+using Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture;
 
 const std::string kEditorBundle = MORV_BUNDLE;
 constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
@@ -119,6 +123,7 @@ TEST(MorvEditorTest, EditorOpensAtItsSizeKeepsItAgainstTheHostAndCloses)
     EXPECT_EQ(frame.getHeight(), opened.getHeight());
     // The plug-in painted the window, not only a corner of it.
     EXPECT_GT(PaintedShare(frame), 0.9);
+    EXPECT_TRUE(MatchesApprovedPicture(HalfSize(frame), "opened"));
 
     // The editor is not freely resizable: dragging the host's window larger
     // leaves the plug-in's view at its own size, the rest is the host's.
@@ -184,17 +189,14 @@ TEST(MorvEditorTest, HostsAboutRequestShowsTheAboutPanel)
     do
         after = host.WaitForEditorFrame(kEditorPaintLimit);
     while (ColourShare(after, body, panel) < 0.9 && std::chrono::steady_clock::now() < deadline);
-    // Written for a person to look at.
-    juce::File("/tmp/MorvEditorAbout.png").deleteFile();
-    if (juce::FileOutputStream out(juce::File("/tmp/MorvEditorAbout.png")); out.openedOk())
-        juce::PNGImageFormat().writeImageToStream(after, out);
+    // The build time changes with every build.
+    const juce::Rectangle<int> buildTime(box.getX() + 110, box.getY() + 127, box.getWidth() - 130, 24);
+    EXPECT_TRUE(MatchesApprovedPicture(HalfSize(Covered(after, {buildTime})), "about"));
     EXPECT_GE(ColourShare(after, body, panel), 0.9);
     EXPECT_LT(Brightness(after, header), 0.75 * Brightness(before, header));
     host.CloseEditor();
 }
 
-// Run under ASan: every editor's view, timers and listeners go with it, so
-// nothing leaks and no callback reaches a freed view.
 // A view file that does not build still gives the host an editor: the
 // load-error screen, a black panel with the reason in white over the
 // darkened window.
@@ -218,6 +220,10 @@ TEST(MorvEditorTest, ABrokenViewFileShowsTheLoadErrorScreen)
     host.CloseEditor();
 }
 
+// Run under ASan: every editor's view, timers and listeners go with it, so
+// nothing leaks and no callback reaches a freed view (the plug-in's message
+// thread runs on while the last editor settles, and the next tests run in
+// the same process).
 TEST(MorvEditorTest, EditorOpensAndClosesTwentyTimes)
 {
     Brenvik::Morv::testing::TestHome home;
@@ -233,10 +239,10 @@ TEST(MorvEditorTest, EditorOpensAndClosesTwentyTimes)
         EXPECT_EQ(frame.getBounds(), first.withZeroOrigin()) << round;
         host.CloseEditor();
     }
-    // Timers of a closed editor would fire here.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The editor opened after them looks as the first did.
     host.OpenEditor();
-    EXPECT_NO_THROW(host.WaitForEditorFrame(kEditorPaintLimit, false));
+    EXPECT_TRUE(MatchesApprovedPicture(HalfSize(host.WaitForEditorFrame(kEditorPaintLimit)), "opened"));
+    host.CloseEditor();
 }
 
 // Runs xdotool with args as a person's mouse and keys on the test's

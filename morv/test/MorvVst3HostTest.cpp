@@ -544,7 +544,9 @@ TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
             << entry.what;
         // Compared whole, not printed: it is 400 KB.
         if (!entry.preferences.empty())
+        {
             EXPECT_TRUE(Brenvik::testing::ReadWhole(preferences + ".unreadable") == entry.preferences);
+        }
     }
 }
 

@@ -16,8 +16,6 @@ using DynamicsTools::SmootherAR;
 class HalfGain : public DynamicsModuleInterface<SmootherAR, SmootherAR>
 {
 public:
-    static constexpr uint32_t kParameterCount = 2;
-
     HalfGain()
         : DynamicsModuleInterface("Half", 2, 2, MakeParameters())
     {

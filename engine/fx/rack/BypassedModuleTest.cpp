@@ -52,8 +52,6 @@ TEST(BypassedModuleTest, PassesItsStereoInputBitForBit)
 class WideModule : public dsp::UnitModule
 {
 public:
-    static constexpr uint32_t kParameterCount = 2;
-
     WideModule() : UnitModule("Wide", 10, 4, std::vector<std::string>{"A", "B"}) {}
     void OnSampleRateChanged(float, uint32_t) override {}
     void OnReset(bool) override {}

@@ -6,6 +6,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -105,14 +106,7 @@ TEST_F(BaseViewTest, FailedLoadPaintsTheErrorPanelOverTheRoot)
     view.addAndMakeVisible(root);
 
     const juce::Image failed = view.createComponentSnapshot(view.getLocalBounds());
-    juce::PNGImageFormat png;
-    juce::FileOutputStream out(juce::File("/tmp/BaseViewErrorPanel.png"));
-    if (out.openedOk())
-    {
-        out.setPosition(0);
-        out.truncate();
-        png.writeImageToStream(failed, out);
-    }
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(failed, "error_panel"));
     // The panel: opaque black in the middle quarter, white outline, the
     // editor dimmed around it.
     EXPECT_EQ(failed.getPixelAt(200, 150).getARGB() & 0x00FFFFFFu, 0u);

@@ -8,6 +8,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/GroupedComponents.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -195,10 +196,7 @@ TEST_F(GroupedComponentsTest, OverlayFillHidesTheChildrenButNotTheHighlight)
             const juce::Image highlighted = over->createComponentSnapshot(over->getLocalBounds(), true, 1.0f);
             // The highlight stroke lies on the fill at the edge.
             EXPECT_EQ(highlighted.getPixelAt(0, 20).getARGB(), 0xffff0000u);
-            juce::File file("/tmp/issue44-over.png");
-            file.deleteFile();
-            juce::FileOutputStream out(file);
-            juce::PNGImageFormat().writeImageToStream(highlighted, out);
+            EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(highlighted, "over"));
 
             // The factory knows the three names, and no other.
             std::unique_ptr<SmartComponent> group(CreateGroupedComponent("smartcomponentmousegroup", "g"));

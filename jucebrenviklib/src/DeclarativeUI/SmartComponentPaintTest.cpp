@@ -3,6 +3,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -134,15 +135,10 @@ Painted* AddPainted(SmartComponent& parent, const std::string& name, juce::Recta
     return child;
 }
 
-juce::Image Snapshot(SmartComponent& root, const char* file)
+juce::Image Snapshot(SmartComponent& root, const char* name)
 {
     const juce::Image image = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-    if (juce::FileOutputStream out(juce::File(juce::String("/tmp/") + file)); out.openedOk())
-    {
-        out.setPosition(0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
     return image;
 }
 
@@ -168,7 +164,7 @@ TEST_F(SmartComponentPaintTest, HighlightContrastBorderAndDisabledOverlay)
     for (Painted* widget : {onWhite, onBlack, onNothing})
         widget->SetContrastBorder(true);
 
-    const juce::Image image = Snapshot(root, "SmartComponentPaintTest_highlight.png");
+    const juce::Image image = Snapshot(root, "highlight");
     EXPECT_TRUE(Near(image.getPixelAt(20, 20), kWhite.overlaidWith(kRed.withAlpha(juce::uint8(0x33)))));
     EXPECT_EQ(image.getPixelAt(10, 20), kRed) << "the border";
     EXPECT_EQ(image.getPixelAt(40, 15), kBlack);
@@ -216,7 +212,7 @@ TEST_F(SmartComponentPaintTest, DrawablesFromXmlPaintTheBaseHoverAndDisabledLook
 
     // A border thickness alone switches the border on; the graphics drawable
     // paints after the text, the border and the text over the background.
-    juce::Image image = Snapshot(widget, "SmartComponentPaintTest_drawables.png");
+    juce::Image image = Snapshot(widget, "drawables");
     EXPECT_EQ(image.getPixelAt(8, 8), kRed);
     EXPECT_EQ(image.getPixelAt(1, 1), kBlue);
     EXPECT_EQ(image.getPixelAt(78, 20), kBlue);
@@ -225,7 +221,7 @@ TEST_F(SmartComponentPaintTest, DrawablesFromXmlPaintTheBaseHoverAndDisabledLook
 
     // The hover look changes only what it names.
     widget.SetSimulatedHover(true);
-    image = Snapshot(widget, "SmartComponentPaintTest_drawables_hover.png");
+    image = Snapshot(widget, "drawables_hover");
     EXPECT_EQ(image.getPixelAt(8, 8), kGreen);
     EXPECT_EQ(image.getPixelAt(1, 1), kBlue);
     EXPECT_EQ(image.getPixelAt(70, 30), kYellow);
@@ -234,7 +230,7 @@ TEST_F(SmartComponentPaintTest, DrawablesFromXmlPaintTheBaseHoverAndDisabledLook
 
     // The disabled look wins over hovering.
     widget.setEnabled(false);
-    image = Snapshot(widget, "SmartComponentPaintTest_drawables_disabled.png");
+    image = Snapshot(widget, "drawables_disabled");
     EXPECT_EQ(image.getPixelAt(8, 8), grey);
     EXPECT_EQ(image.getPixelAt(1, 1), kBlue);
     EXPECT_EQ(CountPixels(image, kWhite), 0);
@@ -242,7 +238,7 @@ TEST_F(SmartComponentPaintTest, DrawablesFromXmlPaintTheBaseHoverAndDisabledLook
 
     widget.setEnabled(true);
     widget.SetSimulatedHover(false);
-    EXPECT_EQ(Snapshot(widget, "SmartComponentPaintTest_drawables.png").getPixelAt(8, 8), kRed);
+    EXPECT_EQ(Snapshot(widget, "drawables").getPixelAt(8, 8), kRed);
 }
 
 TEST_F(SmartComponentPaintTest, BackgroundImageMarginsStatesAndVectorImages)
@@ -268,7 +264,7 @@ TEST_F(SmartComponentPaintTest, BackgroundImageMarginsStatesAndVectorImages)
     square->setFill(kBlack);
     vector->svg = std::move(square);
 
-    const juce::Image image = Snapshot(root, "SmartComponentPaintTest_background.png");
+    const juce::Image image = Snapshot(root, "background");
     // Twice the margin on each side.
     EXPECT_EQ(image.getPixelAt(9, 9), kWhite);
     EXPECT_EQ(image.getPixelAt(10, 10), kBlue);
@@ -321,7 +317,7 @@ TEST_F(SmartComponentPaintTest, EffectsLayersPaintBoundsAndExcludedRegion)
     child->fill = kGreen;
     EXPECT_EQ(widget->GetPaintBounds(), juce::Rectangle<int>(15, 15, 50, 30));
 
-    juce::Image image = Snapshot(root, "SmartComponentPaintTest_effects.png");
+    juce::Image image = Snapshot(root, "effects");
     EXPECT_EQ(image.getPixelAt(16, 16), kRed) << "the glow beyond the bounds";
     EXPECT_EQ(image.getPixelAt(40, 30), kBlue) << "the background over the glow";
     EXPECT_EQ(image.getPixelAt(22, 22), kYellow) << "over the child";
@@ -329,12 +325,12 @@ TEST_F(SmartComponentPaintTest, EffectsLayersPaintBoundsAndExcludedRegion)
 
     // An inactive effect draws nothing.
     widget->GetComponentFX()[0]->SetActive(false);
-    image = Snapshot(root, "SmartComponentPaintTest_effects.png");
+    image = Snapshot(root, "effects_inactive");
     EXPECT_EQ(image.getPixelAt(16, 16), kWhite);
 
     // The right half excluded.
     widget->SetExcludedRegion({0.5f, 0.0f, 0.5f, 1.0f});
-    image = Snapshot(root, "SmartComponentPaintTest_effects.png");
+    image = Snapshot(root, "effects_right_half_excluded");
     EXPECT_EQ(image.getPixelAt(35, 30), kBlue);
     EXPECT_EQ(image.getPixelAt(45, 30), kWhite);
 
@@ -371,17 +367,17 @@ TEST_F(SmartComponentPaintTest, CachedEffectsRenderOnceUntilSwitchedOnAgain)
     auto effect = std::make_unique<Counted>();
     Counted& counted = *effect;
     widget.AddComponentFX(std::move(effect));
-    EXPECT_EQ(Snapshot(widget, "SmartComponentPaintTest_cached.png").getPixelAt(5, 5), kRed) << counted.drawn;
-    Snapshot(widget, "SmartComponentPaintTest_cached.png");
+    EXPECT_EQ(Snapshot(widget, "cached").getPixelAt(5, 5), kRed) << counted.drawn;
+    Snapshot(widget, "cached");
     EXPECT_EQ(counted.drawn, 1);
 
     SignalInfo info;
     ASSERT_TRUE(widget.GetSlot("ActivateComponentFX_1", info));
     const auto activate = boost::any_cast<std::function<void(int)>>(info.object);
     activate(0);
-    EXPECT_EQ(Snapshot(widget, "SmartComponentPaintTest_cached.png").getPixelAt(5, 5), juce::Colour());
+    EXPECT_EQ(Snapshot(widget, "cached_off").getPixelAt(5, 5), juce::Colour());
     activate(1);
-    Snapshot(widget, "SmartComponentPaintTest_cached.png");
+    Snapshot(widget, "cached");
     EXPECT_EQ(counted.drawn, 2);
 }
 
@@ -403,13 +399,13 @@ TEST_F(SmartComponentPaintTest, SnapshotsReplaceTheSubtreesPainting)
     EXPECT_EQ(panel->GetSnapshot().isValid(), hasDisplay);
     panel->paints = 0;
     inner->paints = 0;
-    Snapshot(root, "SmartComponentPaintTest_snapshot.png");
+    Snapshot(root, "snapshot");
     EXPECT_EQ(panel->paints, 0);
     EXPECT_EQ(inner->paints, 0);
 
     // Painting live again drops the snapshot.
     panel->SetPaintFromSnapshot(false, false);
-    const juce::Image image = Snapshot(root, "SmartComponentPaintTest_snapshot.png");
+    const juce::Image image = Snapshot(root, "snapshot");
     EXPECT_EQ(panel->paints, 1);
     EXPECT_EQ(inner->paints, 1);
     EXPECT_FALSE(panel->GetSnapshot().isValid());

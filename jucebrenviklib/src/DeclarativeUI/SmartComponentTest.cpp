@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -393,12 +394,7 @@ TEST_F(SmartComponentTest, ChildrenPaintInTheirPaintBoundsAndInTheParentsClipPat
     bar->SetRotation(90.0f);
 
     const juce::Image snapshot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-    if (juce::FileOutputStream out(juce::File("/tmp/SmartComponentTest_paint.png")); out.openedOk())
-    {
-        out.setPosition(0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream(snapshot, out);
-    }
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(snapshot, "paint"));
     EXPECT_EQ(snapshot.getPixelAt(7, 7), juce::Colours::red) << "inside the paint bounds";
     EXPECT_EQ(snapshot.getPixelAt(15, 15), juce::Colours::red);
     EXPECT_EQ(snapshot.getPixelAt(3, 3), juce::Colours::white) << "outside the paint bounds";

@@ -10,14 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-
-namespace juce
-{
-class Component;
-}
 
 namespace Brenvik::WrapperLib
 {
@@ -45,6 +42,7 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 
 class IResolutionListener;
 class ISmartComponentListener;
+class SmartComponent;
 
 // The components that only the main editor's view holds: a processor slot's
 // view skips the connections from them.

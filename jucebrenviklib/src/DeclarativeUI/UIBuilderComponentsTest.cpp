@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/Midi/AutoScrollLabel.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -466,11 +467,7 @@ TEST_F(UIBuilderComponentsTest, SnapshotOfASmallView)
         g.fillAll(juce::Colours::black);
         OutlineTree(g, root, {}, 0);
     }
-    juce::File file("/tmp/UIBuilderComponentsTest_tree.png");
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    ASSERT_TRUE(stream.openedOk());
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, "tree"));
     EXPECT_EQ(builder->FindComponent("ok")->getBounds(), juce::Rectangle<int>(290, 190, 80, 30));
 }
 

@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -121,9 +122,7 @@ TEST_F(ViewCompTest, LoadErrorPanelShowsTheTitleAndTheErrorOnADarkPanel)
         return image;
     };
     const juce::Image image = paint("[XML] File not found: Morv V_gui.xml");
-    juce::File("/tmp/issue40a_error_panel.png").deleteFile();
-    juce::FileOutputStream png(juce::File("/tmp/issue40a_error_panel.png"));
-    juce::PNGImageFormat().writeImageToStream(image, png);
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, "error_panel"));
 
     // Half-dark veil outside the panel, opaque black inside, white outline.
     EXPECT_EQ(image.getPixelAt(5, 5).getARGB(), 0x80000000u);

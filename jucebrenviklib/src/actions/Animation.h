@@ -9,6 +9,7 @@
 
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/actions/AnimationFrames.h"
 #include "jucebrenviklib/src/actions/Easing.h"
 #include "jucebrenviklib/src/actions/Signals.h"

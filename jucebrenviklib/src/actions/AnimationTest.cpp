@@ -212,8 +212,8 @@ TEST_F(AnimationTest, AnImageStripPlaysForwardOrBackward)
     FrameAfter(50);
     FrameAfter(50);
     EXPECT_EQ(Shown(), ImageSliderTesting::StripFrameColour(3));
-    testing::WriteSnapshotPng(Widget("p").createComponentSnapshot(Widget("p").getLocalBounds()),
-                              "/tmp/h4/animation-strip.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(
+        Widget("p").createComponentSnapshot(Widget("p").getLocalBounds()), "animation-strip"));
     // Step 3 of 11 becomes step 7 of the reversed strip: the same frame.
     EXPECT_EQ(An().GetCurrentStep(), 3);
     CallSlot(An(), "SetReversed", 1);

@@ -84,7 +84,7 @@ TEST_F(ResizableTabbedGroupTest, TheBaseFollowsTheShowingPageAsItResizes)
     EXPECT_EQ(Base().getHeight(), 270);
     // The spare panel is no page here.
     Widget("off").setVisible(false);
-    testing::SaveSnapshot(root.createComponentSnapshot(root.getLocalBounds()), "ResizableTabbedGroup_page1");
+    testing::SaveSnapshot(root.createComponentSnapshot(root.getLocalBounds()), "page1");
 }
 
 TEST_F(ResizableTabbedGroupTest, ASinglePageWrapsItsOffComponentWhenOff)

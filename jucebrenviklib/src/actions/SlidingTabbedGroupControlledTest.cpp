@@ -297,7 +297,7 @@ TEST_F(SlidingTabbedGroupTest, BlurablePagesBlurWithTheSpeedOfTheSlide)
     }
     Tick();
     testing::SaveSnapshot(root.createComponentSnapshot(Widget("frame").getBounds().expanded(10)),
-                 "SlidingTabbedGroup_mid_slide");
+                          "mid_slide");
     Tick(3);
     EXPECT_EQ(p0.GetMode(), BlurableComponent::kNoBlur);
     EXPECT_EQ(p1.GetMode(), BlurableComponent::kNoBlur);

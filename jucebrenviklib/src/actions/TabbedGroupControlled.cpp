@@ -21,7 +21,7 @@ using DeclarativeUI::SmartComponent;
 TabbedGroupControlled::TabbedGroupControlled(const std::string& name,
                                              DeclarativeUI::IParameterControllerGenerator* generator,
                                              uint32_t paramId)
-    : TabbedGroup(name), IViewControlled(generator, {paramId}, nullptr), mParamId(paramId)
+    : TabbedGroup(name), IViewControlled(generator, {paramId}, nullptr)
 {
     RegisterGuardedSlot("ActivateParameter", std::function<void(int)>(
                                                  [this](int page)

@@ -63,7 +63,6 @@ private:
     void WritePage(int32_t page);
     void WriteValue(float value);
 
-    uint32_t mParamId;
     bool mGuiLoaded = false;
     bool mNoChangeAfterInit = false;
 };

@@ -51,7 +51,7 @@ TEST_F(TopLevelTest, OpensCentredOverATintedPanelAndSignalsEachOpening)
     EXPECT_FALSE(witness->isVisible()) << "\"OpenFinished\" reached the witness";
 
     const juce::Image snapshot = root.createComponentSnapshot(root.getLocalBounds());
-    WritePng(snapshot, "/tmp/TopLevelTest_open.png");
+    WritePng(snapshot, "open");
     // White under black at alpha 0x80 outside, the layer's own blue inside.
     EXPECT_NEAR(snapshot.getPixelAt(10, 10).getRed(), 0x7F, 1);
     EXPECT_EQ(snapshot.getPixelAt(400, 200), juce::Colour(0xFF0000FFu));

@@ -56,7 +56,7 @@ TEST_F(WindowTest, DrawsItsBarSeparatorAndBody)
     AWindow* window = BuildWindow("");
     window->OpenComponent();
     const juce::Image image = window->createComponentSnapshot(window->getLocalBounds());
-    WritePng(image, "/tmp/WindowTest_window.png");
+    WritePng(image, "window");
     EXPECT_EQ(image.getPixelAt(5, 5), juce::Colour(0xFF111015u)) << "title bar";
     EXPECT_EQ(image.getPixelAt(150, 150), juce::Colour(0xFF27272Du)) << "body";
     EXPECT_EQ(image.getPixelAt(150, 26), juce::Colour(0xFFB3B3B3u)) << "separator under the bar";

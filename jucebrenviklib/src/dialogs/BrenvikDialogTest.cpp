@@ -120,10 +120,10 @@ TEST_F(BrenvikDialogTest, NonModalDialogOpensItsOwnWindowAndStoresValuesBeforeTe
     EXPECT_TRUE(dialog->GetTransparentPanel().isVisible());
     EXPECT_EQ(signals, std::vector<std::string>{"SwitchToVisible"});
     const juce::Image shot = dialog->GetWindow()->createComponentSnapshot(dialog->GetWindow()->getLocalBounds());
-    WritePng(shot, "/tmp/issue47a_dialog.png");
+    WritePng(shot, "dialog");
     // The form alone, without the toolkit's splash over the window's corner.
-    WritePng(dialog->createComponentSnapshot(dialog->getLocalBounds()), "/tmp/issue47a_dialog_form.png");
-    WritePng(root.createComponentSnapshot(root.getLocalBounds()), "/tmp/issue47a_dialog_parent.png");
+    WritePng(dialog->createComponentSnapshot(dialog->getLocalBounds()), "dialog_form");
+    WritePng(root.createComponentSnapshot(root.getLocalBounds()), "dialog_parent");
 
     dialog->GetButton(0)->triggerClick();
     PumpDialogMessages();

@@ -134,7 +134,7 @@ TEST_F(BrowserComboboxMessagePopupTest, TheNameCanBeTypedHalfASecondAfterOpening
 
     root.setBounds(0, 0, 801, 400);
     juce::Image snapshot = root.createComponentSnapshot(popup->getBounds().expanded(20));
-    WritePng(snapshot, "/tmp/pack_selector_popup.png");
+    WritePng(snapshot, "pack_selector_popup");
     popup->CloseComponent();
     EXPECT_FALSE(popup->IsEditTimerRunning());
 

@@ -76,16 +76,16 @@ protected:
         target.mouseUp(event);
     }
 
-    static void WritePng(const juce::Image& image, const std::string& path)
+    static void WritePng(const juce::Image& image, const std::string& name)
     {
-        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, path);
+        EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
     }
 
-    // The root as painted, also written to /tmp/<file> to be looked at.
-    juce::Image SnapshotRoot(const std::string& file)
+    // The root as painted, compared with its approved picture.
+    juce::Image SnapshotRoot(const std::string& name)
     {
         const juce::Image image = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-        WritePng(image, "/tmp/" + file);
+        WritePng(image, name);
         return image;
     }
 

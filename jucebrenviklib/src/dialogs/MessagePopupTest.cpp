@@ -136,7 +136,7 @@ TEST_F(MessagePopupTest, LongMessageGrowsThePopupAndButtonsKeepTheirDistanceFrom
 
     popup->OpenComponent();
     const juce::Image shot = root.createComponentSnapshot(root.getLocalBounds());
-    WritePng(shot, "/tmp/issue47a_message_popup.png");
+    WritePng(shot, "message_popup");
     // Behind the popup the editor is darkened; the popup's own colour shows.
     EXPECT_EQ(shot.getPixelAt(popup->getX() + 5, popup->getBottom() - 5).getARGB(), 0xFF30343Cu);
 
@@ -240,7 +240,7 @@ TEST_F(MessagePopupTest, HelperOpensTheSharedPopupsByName)
     EXPECT_EQ(popup.GetButtonComponent(0)->GetText(), "Ok");
     EXPECT_TRUE(popup.GetButtonComponent(0)->isVisible());
     EXPECT_FALSE(popup.GetButtonComponent(1)->isVisible());
-    WritePng(root.createComponentSnapshot(popup.getBounds()), "/tmp/issue47a_message_popup_helper.png");
+    WritePng(root.createComponentSnapshot(popup.getBounds()), "message_popup_helper");
     Click(*popup.GetButtonComponent(0));
     EXPECT_FALSE(popup.isVisible());
 

@@ -173,7 +173,7 @@ TEST_F(OkCancelDialogTest, ModalResultsForOkCancelEscapeThirdAndDismissal)
             PumpDialogMessages();
             ASSERT_TRUE(results.empty()) << "an empty name keeps it open";
             WritePng(dialog.GetWindow()->createComponentSnapshot(dialog.GetWindow()->getLocalBounds()),
-                     "/tmp/issue47a_okcancel_error.png");
+                     "okcancel_error");
             field.setText("Bright Keys", false);
             dialog.textEditorTextChanged(field);
             dialog.buttonClicked(&dialog.GetOkButton());

@@ -145,7 +145,7 @@ TEST_F(SampleMissingPopupTest, HeightAndRowsFollowTheWidthWithTheDesignRatios)
 
     popup->setSize(600, popup->getHeight());
     juce::Image snapshot = popup->createComponentSnapshot(popup->getLocalBounds());
-    WritePng(snapshot, "/tmp/sample_missing_popup.png");
+    WritePng(snapshot, "sample_missing_popup");
     // Row text boxes wear the sample background; the popup its own.
     EXPECT_EQ(snapshot.getPixelAt(30, 75), juce::Colour(0xFF1C1E22));
     EXPECT_EQ(snapshot.getPixelAt(5, 75), juce::Colour(0xFF30343A));

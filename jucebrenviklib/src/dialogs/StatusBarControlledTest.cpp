@@ -99,7 +99,7 @@ TEST_F(StatusBarControlledTest, CountdownHidesTheStripAndWithCloseOnHideTheCompo
         generator.ChangeFromHost(kBoundProgressId, 0.6f);
         EXPECT_EQ(bar->GetToolkitBar(), strip) << "the strip follows the value, it is not rebuilt";
         EXPECT_TRUE(bar->isVisible());
-        WritePng(root.createComponentSnapshot(bar->getBounds()), "/tmp/issue47a_statusbar_bound.png");
+        WritePng(root.createComponentSnapshot(bar->getBounds()), "statusbar_bound");
 
         generator.ChangeFromHost(kBoundProgressId, 1.0f);
         ASSERT_TRUE(CountingDown(*bar));

@@ -130,7 +130,7 @@ TEST_F(StatusBarTest, ProgressBarFillsItsShareAndFullHideDrawsNothingWhenIdle)
 
     SetProgress(*bar, 0.426);
     const juce::Image running = bar->createComponentSnapshot(bar->getLocalBounds());
-    WritePng(running, "/tmp/StatusBarTest_progressbar.png");
+    WritePng(running, "progressbar");
     EXPECT_EQ(running.getPixelAt(2, 2), juce::Colour(0xFF00C000u));
     EXPECT_EQ(running.getPixelAt(83, 2), juce::Colour(0xFF00C000u)) << "42.6 % of 200 is 85.2";
     EXPECT_EQ(running.getPixelAt(88, 2), juce::Colour(0xFF202020u));
@@ -152,7 +152,7 @@ TEST_F(StatusBarTest, CircularBarStrokesAScaledArc)
     SetProgress(*arc, 0.25);
     const juce::Image image = arc->createComponentSnapshot(arc->getLocalBounds());
     arc->SetRenderContext(nullptr);
-    WritePng(image, "/tmp/StatusBarTest_circular.png");
+    WritePng(image, "circular");
     const auto red = [&](int x, int y) { return image.getPixelAt(x, y).getRed() > 200; };
     // Radius 15, stroke 3 around (20, 20), from twelve to three o'clock.
     EXPECT_TRUE(red(20 + 10, 20 - 10)) << "half way, 15 x 0.707 from the centre";

@@ -212,7 +212,7 @@ TEST_F(ProgressBarPopupTest, ShowsItsProgressAndNeedsItsBar)
     popup->OpenComponent();
     popup->GetProgressBar()->StartProgress(&progress, true, "");
     const juce::Image image = root.createComponentSnapshot(root.getLocalBounds());
-    WritePng(image, "/tmp/ProgressBarPopupTest_popup.png");
+    WritePng(image, "popup");
     EXPECT_EQ(popup->GetProgressBar()->GetText(), "50%");
 
     const std::string error = Build(R"(

@@ -186,8 +186,7 @@ TEST_F(TooltipComponentTest, TheArrowPointsAtTheTargetAndTheTextFits)
         box.ShowLines({MakeBoxLine(text)});
         ASSERT_EQ(box.IsOnLeft(), left);
         const juce::Image image = box.createComponentSnapshot(box.getLocalBounds());
-        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, std::string("/tmp/TooltipComponent_") +
-                                                                      (left ? "left" : "right") + ".png");
+        EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, left ? "left" : "right"));
 
         const int w = image.getWidth();
         const int arrow = static_cast<int>(box.GetArrowWidth());

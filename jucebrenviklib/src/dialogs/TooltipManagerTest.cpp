@@ -7,6 +7,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/dialogs/fixtures/TooltipFixtures.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -24,12 +25,9 @@ void SetWidgetTooltipText(SmartComponent& widget, const std::string& text)
     widget.GetAttributesMap().GetEntry("tooltip").setter(widget, DeclarativeUI::AttributeValue(text));
 }
 
-void WriteTooltipSnapshot(const juce::Image& image, const char* file)
+void WriteTooltipSnapshot(const juce::Image& image, const char* name)
 {
-    juce::File png(juce::String("/tmp/") + file);
-    png.deleteFile();
-    juce::FileOutputStream stream(png);
-    juce::PNGImageFormat().writeImageToStream(image, stream);
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
 }
 
 class ParamTooltipManagerTest : public ::testing::Test
@@ -139,7 +137,7 @@ TEST_F(TooltipDisplayTest, TheLabelShowsAtOnceAndTheBoxOnlyAtTheFirstRefreshAfte
     EXPECT_EQ(box.getX(), 110 + 5 + 1);
     EXPECT_FALSE(box.IsOnLeft());
     EXPECT_EQ(box.getBounds().getCentreY(), 125 + 1);
-    WriteTooltipSnapshot(bar.root.createComponentSnapshot(bar.root.getLocalBounds()), "TooltipBoxBesideKnob.png");
+    WriteTooltipSnapshot(bar.root.createComponentSnapshot(bar.root.getLocalBounds()), "BoxBesideKnob");
     const juce::Image image = bar.root.createComponentSnapshot(box.getBounds());
     // The arrow's tip is bubble colour, the corner above it is not.
     EXPECT_EQ(image.getPixelAt(1, box.getHeight() / 2), juce::Colour(0xFF000000u));
@@ -285,7 +283,7 @@ TEST_F(TooltipBubbleTest, ShownAtOnceHiddenAtTheFirstCheckAfterTheDelay)
         juce::Graphics g(image);
         bubble.paintEntireComponent(g, true);
     }
-    WriteTooltipSnapshot(image, "TooltipBubble.png");
+    WriteTooltipSnapshot(image, "Bubble");
     EXPECT_GT(image.getPixelAt(bubble.getWidth() / 2, bubble.getHeight() / 3).getAlpha(), 0);
 
     texts.onSmartComponentMouseExit(&button, button.MakeSyntheticMouseEvent());

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/CSingleton.h"
 #include "basictools/stlutils/ReplaceVariables.h"

@@ -130,7 +130,7 @@ TEST_F(ComponentFXTest, ShadowsDarkenTheirSideOfTheOutline)
                                 fx1="dual-inner-shadow" fx1-dual-inner-shadow-radius="4"/>
                        </panel>)"),
               "");
-    const juce::Image image = SnapshotRoot("ComponentFXTest_shadows.png");
+    const juce::Image image = SnapshotRoot("shadows");
     // Drop shadow: below and right of the panel, not above or left of it,
     // nothing over the panel's own opaque background.
     EXPECT_GT(Darkness(image, 82, 50), 40);
@@ -170,13 +170,13 @@ TEST_F(ComponentFXTest, CacheIsKeptOnMovesAndDroppedOnResizes)
     SmartComponent* box = Find("box");
     ASSERT_NE(box, nullptr);
     IComponentFX& effect = *box->GetComponentFX().front();
-    SnapshotRoot("ComponentFXTest_cache.png");
+    SnapshotRoot("cache");
     EXPECT_TRUE(effect.HasCache());
     box->setTopLeftPosition(30, 30);
     EXPECT_TRUE(effect.HasCache());
     box->setSize(70, 40);
     EXPECT_FALSE(effect.HasCache());
-    const juce::Image image = SnapshotRoot("ComponentFXTest_cache.png");
+    const juce::Image image = SnapshotRoot("cache_resized");
     EXPECT_TRUE(effect.HasCache());
     // The new size's shadow: beside the new right edge.
     EXPECT_GT(Darkness(image, 101, 50), 20);

@@ -122,7 +122,7 @@ TEST_F(DrawableImageTest, ComponentsDrawTheirDeclaredLinesAndImages)
 
     widget.setSize(200, 40);
     const juce::Image large = widget.createComponentSnapshot(widget.getLocalBounds());
-    SaveSnapshot(large, "DrawableImage_component");
+    SaveSnapshot(large, "component");
     EXPECT_EQ(large.getPixelAt(110, 20).getARGB(), kPictureBlue);
     EXPECT_EQ(large.getPixelAt(30, 10).getAlpha(), 0);
     EXPECT_EQ(large.getPixelAt(180, 30).getARGB(), kPictureGreen);

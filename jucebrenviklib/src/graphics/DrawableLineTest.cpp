@@ -52,7 +52,7 @@ TEST_F(DrawableLineTest, PointsAreKeptRelativeAndFollowTheReference)
 
     line.SetReferenceBounds({0.0f, 0.0f, 200.0f, 40.0f});
     const juce::Image large = Render(200, 40, [&](juce::Graphics& g) { line.Paint(g); });
-    SaveSnapshot(large, "DrawableLine_200x40");
+    SaveSnapshot(large, "200x40");
     EXPECT_TRUE(IsLinePixel(large, 190, 20));
     EXPECT_FALSE(IsLinePixel(large, 50, 10));
 }

@@ -14,6 +14,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/graphics/IScaleSource.h"
 #include "jucebrenviklib/src/graphics/ISharedConstants.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::testing
 {
@@ -90,23 +91,10 @@ inline juce::Image Render(int width, int height, const std::function<void(juce::
     return image;
 }
 
-// Writes image over a grey background, four times enlarged, to
-// /tmp/<name>.png for a person to look at when MORV_SNAPSHOTS is set.
+// Compares image with its approved picture.
 inline void SaveSnapshot(const juce::Image& image, const std::string& name)
 {
-    if (std::getenv("MORV_SNAPSHOTS") == nullptr)
-        return;
-    const juce::Image shown = Render(image.getWidth() * 4, image.getHeight() * 4,
-                                     [&](juce::Graphics& g)
-                                     {
-                                         g.fillAll(juce::Colour(0xFF404040u));
-                                         g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-                                         g.drawImageTransformed(image, juce::AffineTransform::scale(4.0f));
-                                     });
-    juce::File file("/tmp/" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat().writeImageToStream(shown, stream);
+    EXPECT_TRUE(MatchesApprovedPicture(image, name));
 }
 
 } // namespace Brenvik::JuceBrenvikLib::testing

@@ -74,7 +74,7 @@ TEST_F(EffectComponentsTest, ShadowerScalesWithItsHeightAndFollowsItsChild)
     EXPECT_FLOAT_EQ(shadower->GetSettings().offsetX, 0.05f);
     EXPECT_EQ(shadower->GetShadowRadius(), 4);
 
-    juce::Image image = SnapshotRoot("EffectComponentsTest_shadower.png");
+    juce::Image image = SnapshotRoot("shadower");
     // Child at (30,30)-(70,50) in the root: shadow below and right of it.
     EXPECT_GT(Darkness(image, 71, 45), 30);
     EXPECT_GT(Darkness(image, 60, 51), 30);
@@ -90,7 +90,7 @@ TEST_F(EffectComponentsTest, ShadowerScalesWithItsHeightAndFollowsItsChild)
     Find("child")->setVisible(false);
     shadower->onSmartComponentShowingChanged(Find("child"), false);
     EXPECT_FALSE(shadower->IsShadowVisible());
-    image = SnapshotRoot("EffectComponentsTest_shadower_hidden.png");
+    image = SnapshotRoot("shadower_hidden");
     EXPECT_EQ(Darkness(image, 71, 45), 0);
 }
 
@@ -106,7 +106,7 @@ TEST_F(EffectComponentsTest, GlowerGlowsAroundItsChildsRoundedOutline)
     auto* glower = Find<Glower>("g");
     ASSERT_NE(glower, nullptr);
     EXPECT_FLOAT_EQ(glower->GetGlowWidth(), 6.0f);
-    const juce::Image image = SnapshotRoot("EffectComponentsTest_glower.png");
+    const juce::Image image = SnapshotRoot("glower");
     // Child at (40,40)-(120,80), painted over the inner half: the line along
     // its edge, the glow fading outward from it.
     const auto green = [&image](int x, int y) { return static_cast<int>(image.getPixelAt(x, y).getGreen()); };
@@ -170,7 +170,7 @@ TEST_F(EffectComponentsTest, CustomShapesPaintAndCastShadowsAlongTheirShape)
           <point x="0" y="10"/><point x="90" y="10"/>
         </custom-shaped-component>)"),
               "");
-    const juce::Image image = SnapshotRoot("EffectComponentsTest_shapes.png");
+    const juce::Image image = SnapshotRoot("shapes");
     // Inside the triangle red, beyond its diagonal no fill.
     EXPECT_EQ(image.getPixelAt(20, 20), juce::Colour(0xffff0000u));
     const juce::Colour beyond = image.getPixelAt(80, 80);
@@ -207,7 +207,7 @@ TEST_F(EffectComponentsTest, BlurableComponentBlursItsChildrenAlongItsModeUntilE
         return std::vector<int>{Darkness(image, 26, 50), Darkness(image, 33, 50),
                                 Darkness(image, 60, 26), Darkness(image, 60, 33)};
     };
-    std::vector<int> sharp = edges(SnapshotRoot("EffectComponentsTest_blur_none.png"));
+    std::vector<int> sharp = edges(SnapshotRoot("blur_none"));
     EXPECT_EQ(sharp, (std::vector<int>{0, 255, 0, 255}));
 
     bool savedClicks = false;
@@ -220,7 +220,7 @@ TEST_F(EffectComponentsTest, BlurableComponentBlursItsChildrenAlongItsModeUntilE
     blurable->getInterceptsMouseClicks(clicks, childClicks);
     EXPECT_FALSE(clicks);
     EXPECT_FALSE(childClicks);
-    std::vector<int> blurred = edges(SnapshotRoot("EffectComponentsTest_blur_x.png"));
+    std::vector<int> blurred = edges(SnapshotRoot("blur_x"));
     // Blurred across the vertical edge only.
     EXPECT_GT(blurred[0], 20);
     EXPECT_LT(blurred[1], 235);
@@ -228,20 +228,20 @@ TEST_F(EffectComponentsTest, BlurableComponentBlursItsChildrenAlongItsModeUntilE
     EXPECT_EQ(blurred[3], 255);
 
     blurable->StartBlur(BlurableComponent::kBothDirections, 8.0f);
-    blurred = edges(SnapshotRoot("EffectComponentsTest_blur_xy.png"));
+    blurred = edges(SnapshotRoot("blur_xy"));
     EXPECT_GT(blurred[0], 20);
     EXPECT_GT(blurred[2], 20);
     // A larger size reaches further.
-    const int near = Darkness(SnapshotRoot("EffectComponentsTest_blur_xy.png"), 20, 50);
+    const int near = Darkness(SnapshotRoot("blur_xy"), 20, 50);
     blurable->SetBlurSize(16.0f);
-    EXPECT_GT(Darkness(SnapshotRoot("EffectComponentsTest_blur_xy.png"), 20, 50), near);
+    EXPECT_GT(Darkness(SnapshotRoot("blur_xy_16"), 20, 50), near);
 
     blurable->EndBlur();
     EXPECT_TRUE(Find("square")->isVisible());
     blurable->getInterceptsMouseClicks(clicks, childClicks);
     EXPECT_EQ(clicks, savedClicks);
     EXPECT_EQ(childClicks, savedChildClicks);
-    EXPECT_EQ(edges(SnapshotRoot("EffectComponentsTest_blur_none.png")), sharp);
+    EXPECT_EQ(edges(SnapshotRoot("blur_none")), sharp);
 }
 
 } // namespace

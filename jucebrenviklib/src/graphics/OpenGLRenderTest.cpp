@@ -18,6 +18,7 @@
 #include "jucebrenviklib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/graphics/RenderContextResources.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -201,12 +202,9 @@ private:
     int frames = 0;
 };
 
-void SaveGLRenderTestImage(const juce::Image& image, const std::string& path)
+void SaveGLRenderTestImage(const juce::Image& image, const std::string& name)
 {
-    juce::File file(path);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
 }
 
 class OpenGLRenderTest : public ::testing::Test
@@ -287,7 +285,7 @@ TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndTextureCachedLayer)
     // notch clear where a fill of its bounds would not.
     GLRenderTestFrame frame;
     ASSERT_TRUE(WaitForFrame(*root, [](const GLRenderTestFrame& f) { return f.shaderCacheChecked; }, frame));
-    SaveGLRenderTestImage(frame.image, "/tmp/issue44-stencil-l.png");
+    SaveGLRenderTestImage(frame.image, "stencil-l");
     EXPECT_GE(frame.stencilBits, 8);
     EXPECT_EQ(frame.profileMask & 0x1, 0) << "core profile";
     EXPECT_EQ(frame.errorAfterImmediateMode, 0);
@@ -306,12 +304,12 @@ TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndTextureCachedLayer)
     const bool redShown = WaitForFrame(
         *root, [&](const GLRenderTestFrame& f) { return f.image.getPixelAt(redCentre.x, redCentre.y) == juce::Colours::red; },
         frame);
-    SaveGLRenderTestImage(frame.image, "/tmp/issue44-layer-opengl.png");
+    SaveGLRenderTestImage(frame.image, "layer-opengl");
     EXPECT_TRUE(redShown);
     juce::Image software;
     MessageThread::CallSync(
         [&] { software = layer->createComponentSnapshot(layer->getLocalBounds(), true, 1.0f); });
-    SaveGLRenderTestImage(software, "/tmp/issue44-layer-software-gl-test.png");
+    SaveGLRenderTestImage(software, "layer-software");
     int different = 0;
     for (int y = 0; y < layer->getHeight(); ++y)
         for (int x = 0; x < layer->getWidth(); ++x)
@@ -387,7 +385,7 @@ TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
     const bool blurred = WaitForFrame(
         *root, [&](const GLRenderTestFrame& f) { return grey(f.image.getPixelAt(58, 50)) && grey(f.image.getPixelAt(62, 50)); },
         frame);
-    SaveGLRenderTestImage(frame.image, "/tmp/OpenGLRenderTest_blurable.png");
+    SaveGLRenderTestImage(frame.image, "blurable");
     EXPECT_TRUE(blurred);
     // Far from the edge the image is unchanged, and its rows stay apart.
     EXPECT_LT(frame.image.getPixelAt(25, 50).getRed(), 30);

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -123,10 +124,7 @@ TEST_F(OpenGLRenderedSmartComponentTest, SoftwarePaintingLeavesTheLayerToItsText
     layer->OpenGLContextClosing();
     const juce::Image after = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
     EXPECT_EQ(after.getPixelAt(25, 25).getARGB(), 0xffff0000u);
-    juce::PNGImageFormat png;
-    juce::File("/tmp/issue44-layer-software.png").deleteFile();
-    juce::FileOutputStream out(juce::File("/tmp/issue44-layer-software.png"));
-    png.writeImageToStream(own, out);
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(own, "layer-software"));
 }
 
 TEST_F(OpenGLRenderedSmartComponentTest, AdapterForwardsTheContextOnlyOnTheFirstFrame)

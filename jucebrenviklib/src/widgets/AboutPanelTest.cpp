@@ -49,7 +49,9 @@ TEST_F(AboutPanelTest, ChildrenNamedAfterThePanelShowTheProductAndBuild)
         EXPECT_FALSE(Find(name)->isVisible());
     }
     Find<AboutPanel>("Other")->OpenComponent();
-    SnapshotRoot("AboutPanel_open.png");
+    // The build time changes with every build: the picture shows a fixed one.
+    Find("Other_BuildTime")->SetText("Jan  1 2000-00:00:00_6366");
+    SnapshotRoot("open");
 
     // A text given in the view wins.
     ASSERT_EQ(Build(Panel("AboutPanel", "", R"(text="Preview")")), "");

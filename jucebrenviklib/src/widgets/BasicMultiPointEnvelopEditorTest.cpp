@@ -136,7 +136,7 @@ TEST_F(BasicMultiPointEnvelopEditorTest, ViewElementPlacesThePointsAndHandlesOnT
     EXPECT_EQ(handle.getBounds(), juce::Rectangle<int>(47, 73, 26, 38));
 
     const juce::Image image = EnvelopeTesting::Paint(root);
-    testing::WriteSnapshotPng(image, "/tmp/BasicMultiPointEnvelopEditor.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "BasicMultiPointEnvelopEditor"));
     // The curve passes through the points; the fill lies under it only.
     EXPECT_GT(image.getPixelAt(240, 100).getAlpha(), 0xC0);
     EXPECT_GT(image.getPixelAt(240, 180).getAlpha(), 0);

@@ -110,7 +110,7 @@ TEST_F(BendableSegmentTest, PaintsALightDiscBetweenTwoArrows)
     BendableSegment segment("s", &owner, 0);
     segment.SetColour(juce::Colour(0xFF0070E0u));
     juce::Image image = EnvelopeTesting::Paint(segment);
-    testing::WriteSnapshotPng(image, "/tmp/BendableSegment.png", 8);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "BendableSegment"));
     // The disc at the centre is the colour lightened by 2/7.
     const juce::Colour centre = image.getPixelAt(13, 19);
     EXPECT_EQ(centre.getRed(), 72);

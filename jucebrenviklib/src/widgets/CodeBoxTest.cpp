@@ -69,7 +69,7 @@ TEST_F(CodeBoxTest, ColouredTextReplacesTheEditorAndTheDisplayedText)
     // coloured editor as it is.
     box.GetEditor().setVisible(true);
     const juce::Image image = box.createComponentSnapshot(box.getLocalBounds(), true, 1.0f);
-    testing::WriteSnapshotPng(image, "/tmp/CodeBox_knob.png", 3);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "knob"));
     const auto seen = [&image](juce::uint32 argb)
     {
         const juce::Colour wanted(argb);

@@ -169,7 +169,7 @@ TEST_F(ComboboxViewTest, GlyphIsPaintedAtTheEdgeInItsColours)
     {
         const juce::Rectangle<int> area = view->GetDropDownArea();
         const juce::Image image = view->createComponentSnapshot(view->getLocalBounds(), true, 1.0f);
-        testing::WriteSnapshotPng(image, "/tmp/combobox-view-" + std::to_string(area.getX()) + ".png", 4);
+        EXPECT_TRUE(testing::MatchesApprovedPicture(image, "drop-down-at-" + std::to_string(area.getX())));
         int inside = 0;
         int outside = 0;
         for (int y = 0; y < image.getHeight(); ++y)

@@ -228,7 +228,7 @@ TEST_F(CopyIconTest, TheCircleAndGlyphAreDrawnInTheStatusColours)
             EXPECT_NEAR(inside.getBlue(), expected.getBlue(), 2) << status;
         }
     }
-    testing::WriteSnapshotPng(row, "/tmp/copyicon-states.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(row, "copyicon-states"));
 
     // In the plain style the whole rectangle is the background.
     s.UpdateStatus(0, 0);

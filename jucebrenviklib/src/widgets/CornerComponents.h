@@ -82,7 +82,6 @@ private:
     DeclarativeUI::UIBuilder& mBuilder;
     std::vector<IWindowResizer*> mResizers;
     std::vector<std::string> mResizerNames;
-    DeclarativeUI::SmartComponent* mListenedParent = nullptr;
 };
 
 // The grip ("resizablecornercomponent") that resizes its parent freely,
@@ -129,7 +128,6 @@ private:
     int32_t mResizeMinHeight = 0;
     int32_t mResizeMaxHeight = CornerSizeConstraints::kUnlimited;
     CornerSizeConstraints mConstraints;
-    DeclarativeUI::SmartComponent* mListenedParent = nullptr;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

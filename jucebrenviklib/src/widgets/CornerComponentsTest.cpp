@@ -203,8 +203,8 @@ TEST_F(CornerComponentsTest, CornersBuildFromXmlAndDrawTheirGrooves)
     EXPECT_NE(Build(R"(<scalecornercomponent title="bad" x="0" y="0" w="9" h="9" min-scale="x+"/>)"), "");
 
     const juce::Image snapshot = scale->createComponentSnapshot(scale->getLocalBounds(), true, 1.0f);
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
-        scale->createComponentSnapshot(scale->getLocalBounds(), true, 4.0f), "/tmp/ScaleCorner.png");
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(
+        scale->createComponentSnapshot(scale->getLocalBounds(), true, 4.0f), "ScaleCorner"));
     // Three grooves across the corner, nothing in the opposite corner.
     for (const int d : {10, 20, 30})
         EXPECT_GT(snapshot.getPixelAt(40 - d / 2, 40 - d / 2).getAlpha(), 0) << d;

@@ -66,7 +66,7 @@ TEST_F(CpuMeterTest, PaintsAPlainRectangleWithTheText)
     CpuMeter& meter = BuildMeter();
     model.ChangeFromHost(4, 0.42f);
     const juce::Image image = meter.createComponentSnapshot(meter.getLocalBounds(), true, 1.0f);
-    testing::WriteSnapshotPng(image, "/tmp/CpuMeter_42.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "42"));
     // Square corners in the fill colour, and white text pixels in the middle.
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{59, 0}, std::pair{0, 19}, std::pair{59, 19}})
         EXPECT_EQ(image.getPixelAt(x, y).getARGB(), 0xFF203040u) << x << "," << y;

@@ -97,7 +97,7 @@ TEST_F(CursorTest, VerticalLineSitsAboveTheBottomMargin)
     EXPECT_EQ(cursor->GetLineBounds(), juce::Rectangle<float>(0.0f, 32.5f, 60.0f, 5.0f));
     EXPECT_EQ(cursor->GetOverlayBounds(), juce::Rectangle<float>(0.0f, 35.0f, 60.0f, 75.0f));
     const juce::Image image = Snapshot(*cursor);
-    testing::SaveSnapshot(image, "Cursor_vertical");
+    testing::SaveSnapshot(image, "vertical");
     EXPECT_EQ(image.getPixelAt(30, 34), juce::Colour(0xFF00FF00u));
     EXPECT_EQ(image.getPixelAt(30, 20).getAlpha(), 0);
     EXPECT_NEAR(image.getPixelAt(30, 60).getAlpha(), 0x80, 1);

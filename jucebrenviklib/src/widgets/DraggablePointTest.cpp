@@ -196,7 +196,7 @@ TEST_F(DraggablePointTest, PaintsAFaintFillInsideItsOutline)
     EXPECT_EQ(image.getPixelAt(32, 32).getAlpha(), 0xFF);
     const int ring = 32 + static_cast<int>(23.4f * 64.0f / 26.0f / 2.0f);
     EXPECT_GT(image.getPixelAt(ring, 32).getAlpha(), 0x40);
-    testing::WriteSnapshotPng(image, "/tmp/DraggablePoint_sustain.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "sustain"));
     // A shape other than circle or square draws nothing.
     DraggablePoint::PointAttributes none = owner.GetPointAttributes();
     none.shape = 2;

@@ -195,7 +195,7 @@ TEST_F(EightPositionsKeyboardTest, PicturesFollowTheKeyAndItsLeftNeighbours)
     model.ChangeFromHost(100, 1.0f);
     EightPositionsKeyboard* keyboard = Board();
     const juce::Image snapshot = keyboard->createComponentSnapshot(keyboard->getLocalBounds());
-    testing::WriteSnapshotPng(snapshot, "/tmp/eight_positions_c4_csharp4_d4.png", 3);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(snapshot, "eight_positions_c4_csharp4_d4"));
     // D4's upper part at position 7, its lower part too.
     EXPECT_EQ(snapshot.getPixelAt(42, 40), EightPositionsTestColour(7, false));
     EXPECT_EQ(snapshot.getPixelAt(42, 110), EightPositionsTestColour(7, true));

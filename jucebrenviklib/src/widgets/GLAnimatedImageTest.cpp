@@ -11,9 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
-#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -35,12 +36,9 @@ juce::Image GLImageTestFrame(juce::Colour colour)
     return image;
 }
 
-void SaveGLImageTestPng(const juce::Image& image, const std::string& path)
+void SaveGLImageTestPng(const juce::Image& image, const std::string& name)
 {
-    juce::File file(path);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
 }
 
 TEST(GLAnimatedImageTest, TheFactoryMakesAnOpenGLWidgetThatPaintsNothingInSoftware)
@@ -238,7 +236,7 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRender
         MessageThread::CallSync([&] { image->SetDisplayedImage(shown, false); });
         ASSERT_TRUE(root->WaitForFrame(shows(shown.getPixelAt(0, 0)), frame));
     }
-    SaveGLImageTestPng(frame.image, "/tmp/issue52f-glanimatedimage.png");
+    SaveGLImageTestPng(frame.image, "frame");
     EXPECT_EQ(image->GetTextureCount(), 2u);
     EXPECT_EQ(image->GetTextureUploads(), 2u);
     EXPECT_EQ(frame.image.getPixelAt(21, 21), juce::Colours::red);

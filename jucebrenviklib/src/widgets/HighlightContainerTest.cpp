@@ -191,7 +191,7 @@ TEST_F(HighlightContainerTest, EditButtonMarksAndClearsAndHasHighlightIsSentOnCh
     Click(edit);
     EXPECT_EQ(RegionOf(13), (std::pair<float, float>{0.0f, 1.0f}));
     HighlightFixture::WritePng(container->createComponentSnapshot(container->getLocalBounds()),
-                               "/tmp/issue48a_highlight_edit_button.png");
+                               "highlight_edit_button");
     EXPECT_TRUE(edit.GetToggleState());
     model.ChangeFromHost(10, 1.0f);
     EXPECT_FALSE(container->IsMouseInside()) << "a parameter update clears the flag";
@@ -281,7 +281,7 @@ TEST_F(HighlightContainerTest, OverlayDarkensAllButHighlightedContainersAndLeds)
     EXPECT_TRUE(HighlightSameArea(overlay->GetDarkenedArea(), expected));
 
     const juce::Image shot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-    HighlightFixture::WritePng(shot, "/tmp/issue48a_highlight_overlay.png");
+    HighlightFixture::WritePng(shot, "highlight_overlay");
     EXPECT_LT(shot.getPixelAt(5, 5).getBrightness(), 0.2f) << "darkened";
     EXPECT_EQ(shot.getPixelAt(25, 45), juce::Colour(0xFF8090A0u)) << "the hole shows the backdrop as it is";
     EXPECT_GT(shot.getPixelAt(310, 30).getGreen(), 0xF0) << "the led stays bright";

@@ -92,7 +92,7 @@ TEST_F(HighlightMenuTest, RemoveAllAsksFirstAndOnlyOkEmits)
               "Are you sure you want to remove all Sound Design Tips from this preset?");
     EXPECT_EQ(popup->GetButtonComponent(0)->GetText(), "Ok");
     EXPECT_EQ(popup->GetButtonComponent(1)->GetText(), "Cancel");
-    WritePng(root.createComponentSnapshot(root.getLocalBounds()), "/tmp/issue48a_highlight_remove_all.png");
+    WritePng(root.createComponentSnapshot(root.getLocalBounds()), "highlight_remove_all");
     Click(*popup->GetButtonComponent(1));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(removals, 0);
@@ -159,7 +159,7 @@ TEST_F(HighlightMenuTest, PressOpensTheMenuWithoutBlocking)
     ASSERT_EQ(juce::Desktop::getInstance().getNumComponents(), before + 1) << "also while disabled";
     juce::Component* window = juce::Desktop::getInstance().getComponent(before);
     const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds());
-    WritePng(shot, "/tmp/issue48a_highlight_menu.png");
+    WritePng(shot, "highlight_menu");
     EXPECT_GT(shot.getHeight(), 40);
     juce::PopupMenu::dismissAllActiveMenus();
     testing::PumpDialogMessages();

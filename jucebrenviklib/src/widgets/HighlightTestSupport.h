@@ -170,9 +170,9 @@ protected:
         return *boost::any_cast<boost::signals2::signal<Sig>*>(info.object);
     }
 
-    static void WritePng(const juce::Image& image, const std::string& path)
+    static void WritePng(const juce::Image& image, const std::string& name)
     {
-        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, path);
+        EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
     }
 
     juce::ScopedJuceInitialiser_GUI mJuce;

@@ -49,13 +49,13 @@ TEST_F(HoverableSliderTest, TheNormalPictureShrinksByTheWidthRatio)
     const auto slider = Build<HoverableSlider>("<hoverable_knob param='p1' image='small_4.png' hover-image='large_4.png'/>");
     ASSERT_EQ(slider->getWidth(), 80);
     const juce::Image normal = PaintImageSlider(*slider);
-    testing::WriteSnapshotPng(normal, "/tmp/hoverable_slider_normal.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(normal, "hoverable_slider_normal"));
     EXPECT_EQ(MiddleRun(normal, kHoverableNormal), "10-69");
 
     slider->mouseEnter(Event(*slider, 40, 40, {}, {40, 40}));
     EXPECT_EQ(slider->GetCurrentImageKey(), "hover-image");
     const juce::Image hovered = PaintImageSlider(*slider);
-    testing::WriteSnapshotPng(hovered, "/tmp/hoverable_slider_hovered.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(hovered, "hoverable_slider_hovered"));
     EXPECT_EQ(MiddleRun(hovered, kHoverableHover), "0-79");
     slider->mouseExit(Event(*slider, 90, 40, {}, {40, 40}));
     EXPECT_EQ(slider->GetCurrentImageKey(), "image");

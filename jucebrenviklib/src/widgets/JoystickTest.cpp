@@ -99,7 +99,9 @@ TEST_F(JoystickTest, ShowsTheFrameOfBothValuesInEitherLayout)
         const juce::Image painted = ImageSliderTesting::PaintImageSlider(*joystick);
         EXPECT_EQ(painted.getPixelAt(3, 3), JoystickTestFrameColour(c.frame)) << c.frame;
         if (c.rotate && c.x == 1.0f)
-            testing::WriteSnapshotPng(painted, "/tmp/Joystick_rotated_frame4.png", 8);
+        {
+            EXPECT_TRUE(testing::MatchesApprovedPicture(painted, "rotated_frame" + std::to_string(c.frame)));
+        }
     }
 }
 

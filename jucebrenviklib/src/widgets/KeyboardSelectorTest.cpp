@@ -437,7 +437,7 @@ TEST_F(KeyboardSelectorTest, RealKeyboardHoldsOneKeyAtATime)
 juce::Image KeyboardSelectorSnapshot(KeyboardSelector& selector, const std::string& name)
 {
     const juce::Image image = selector.createComponentSnapshot(selector.getLocalBounds(), true, 1.0f);
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, "/tmp/KeyboardSelector_" + name + ".png", 4);
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
     return image;
 }
 
@@ -534,9 +534,9 @@ TEST_F(KeyboardSelectorTest, OutlinedBlackKeyHasAnInsetFill)
 TEST_F(KeyboardSelectorTest, WholeRangeZoneCanHideTheKeys)
 {
     const auto selector = Build(R"( first-key="36" nb-keys="25" dontDisplayIfAllRangeAvailable="1")");
-    const auto painted = [&]
+    const auto painted = [&](const std::string& name)
     {
-        const juce::Image image = KeyboardSelectorSnapshot(*selector, "hidden");
+        const juce::Image image = KeyboardSelectorSnapshot(*selector, name);
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
                 if (image.getPixelAt(x, y).getAlpha() != 0)
@@ -544,10 +544,10 @@ TEST_F(KeyboardSelectorTest, WholeRangeZoneCanHideTheKeys)
         return false;
     };
     selector->SetActiveZone(0, 127);
-    EXPECT_FALSE(painted());
+    EXPECT_FALSE(painted("hidden"));
     // 60 is the last key, not one above it.
     selector->SetActiveZone(36, 60);
-    EXPECT_TRUE(painted());
+    EXPECT_TRUE(painted("shown"));
 }
 
 TEST_F(KeyboardSelectorTest, FadeWedgesAndBarBrightenWhileAFadeIsHovered)

@@ -233,7 +233,7 @@ TEST_F(KeyboardTest, KeysShowTheirParameterWhoeverSetsIt)
 
     auto* keyboard = Find<Keyboard>("kbd");
     const juce::Image snapshot = keyboard->createComponentSnapshot(keyboard->getLocalBounds());
-    testing::WriteSnapshotPng(snapshot, "/tmp/keyboard_held_63.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(snapshot, "keyboard_held_63"));
     EXPECT_EQ(snapshot.getPixelAt(33, 20), juce::Colour(kKeyboardTestDown));
     EXPECT_EQ(snapshot.getPixelAt(15, 20), juce::Colour(kKeyboardTestUpBlack));
     EXPECT_EQ(snapshot.getPixelAt(39, 20).getAlpha(), 0);

@@ -36,9 +36,9 @@ protected:
         return led.createComponentSnapshot(led.getLocalBounds(), true, 1.0f);
     }
 
-    static void SavePng(const juce::Image& image, const std::string& path)
+    static void SavePng(const juce::Image& image, const std::string& name)
     {
-        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, path, 4);
+        EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
     }
 };
 
@@ -79,7 +79,7 @@ TEST_F(LedTest, EllipsesShowTheValueOnceOneArrived)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(blank.getPixelAt(x, y).getAlpha(), 0) << x << "," << y;
-    SavePng(blank, "/tmp/Led_blank.png");
+    SavePng(blank, "blank");
 
     std::vector<double> reported;
     SignalOf<void(double)>(*square, "ParameterValueChanged")
@@ -112,7 +112,7 @@ TEST_F(LedTest, EllipsesShowTheValueOnceOneArrived)
         EXPECT_EQ(pixel.getAlpha(), 255) << p.led->getName() << " " << p.x << "," << p.y;
         EXPECT_NEAR(pixel.getRed(), p.grey, 1) << p.led->getName() << " " << p.x << "," << p.y;
     }
-    SavePng(Snapshot(*square), "/tmp/Led_half.png");
+    SavePng(Snapshot(*square), "half");
 
     // Off still shows the outer disc; full and over full light it fully.
     for (const auto& [value, grey] : {std::pair{0.0f, 0}, std::pair{-1.0f, 0}, std::pair{1.7f, 255}})
@@ -123,9 +123,9 @@ TEST_F(LedTest, EllipsesShowTheValueOnceOneArrived)
         EXPECT_EQ(image.getPixelAt(2, 10), juce::Colour(0xFF000000u)) << value;
     }
     model.ChangeFromHost(4, 0.0f);
-    SavePng(Snapshot(*square), "/tmp/Led_off.png");
+    SavePng(Snapshot(*square), "off");
     model.ChangeFromHost(4, 1.0f);
-    SavePng(Snapshot(*square), "/tmp/Led_on.png");
+    SavePng(Snapshot(*square), "on");
 }
 
 TEST_F(LedTest, PictureFadesInWithTheValue)
@@ -147,7 +147,7 @@ TEST_F(LedTest, PictureFadesInWithTheValue)
         }
     }
     model.ChangeFromHost(4, 0.5f);
-    SavePng(Snapshot(*led), "/tmp/Led_picture_half.png");
+    SavePng(Snapshot(*led), "picture_half");
 
     const std::string missing = Build(R"(<led title="bad" x="0" y="0" w="9" h="9" param="Switch"
                                             image="missing.png"/>)");

@@ -44,9 +44,9 @@ protected:
                                 static_cast<int>(50.0f - distance * std::cos(angle)));
     }
 
-    static void SavePng(const juce::Image& image, const std::string& path)
+    static void SavePng(const juce::Image& image, const std::string& name)
     {
-        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, path, 2);
+        EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
     }
 
     // Blending may round a channel by a step or two.
@@ -110,7 +110,7 @@ TEST_F(LiveClockTest, DrawsHandAndFadingTrail)
 
     Play({0.1f, 0.2f, 0.3f});
     const juce::Image trail = Snapshot();
-    SavePng(trail, "/tmp/LiveClock_trail.png");
+    SavePng(trail, "trail");
     const float pi = kClockTestPi;
     // The hand at 0.6 pi in the foreground colour.
     EXPECT_EQ(At(trail, 0.6f * pi, 30.0f), juce::Colour(0xFFFFC000u));
@@ -126,7 +126,7 @@ TEST_F(LiveClockTest, DrawsHandAndFadingTrail)
     NewClock();
     Play({0.9f, 0.1f});
     const juce::Image wrapped = Snapshot();
-    SavePng(wrapped, "/tmp/LiveClock_wrapped.png");
+    SavePng(wrapped, "wrapped");
     EXPECT_TRUE(Near(At(wrapped, 0.0f, 30.0f), juce::Colour(kMark).overlaidWith(juce::Colour(0x80FFC000u))));
     EXPECT_EQ(At(wrapped, 1.0f * pi, 30.0f), juce::Colour(kDisc));
 }
@@ -149,7 +149,7 @@ TEST_F(LiveClockTest, AWholeTurnOrMoreDrawsARing)
             }
         }
         if (jump < 2.0f)
-            SavePng(ring, "/tmp/LiveClock_ring.png");
+            SavePng(ring, "ring");
     }
 }
 

@@ -350,7 +350,7 @@ TEST_F(LocalPresetComboboxBrowserTest, EntryDrawsItsNameCurrentBackgroundAndDele
     EXPECT_EQ(item.GetBackgroundColour(), juce::Colour(0xff457acau));
     item.setBounds(0, 0, 200, 24);
     const juce::Image image = item.createComponentSnapshot(item.getLocalBounds());
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, "/tmp/LocalPresetPopupItem.png");
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, "LocalPresetPopupItem"));
     EXPECT_EQ(image.getPixelAt(100, 1), juce::Colour(0xff457acau));
     const auto hasText = [&](int x0, int x1)
     {

@@ -141,7 +141,7 @@ TEST_F(LoggerOutputViewTest, LinesAreColouredByLevel)
     // Sizing lays the editor's lines out at once, as its next update would.
     view->setBounds(0, 0, 420, 110);
     const juce::Image image = view->createComponentSnapshot(view->getLocalBounds(), true, 1.0f);
-    testing::WriteSnapshotPng(image, "/tmp/LoggerOutputView_levels.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "levels"));
 
     // Count the pixels of each colour in each text row band.
     const int lineHeight = view->GetEditor().getLineHeight();

@@ -82,7 +82,7 @@ TEST_F(LoopableMultipointEnvelopEditorTest, ThePinsStandOnTheLoopPointsAndTheReg
     EXPECT_EQ(editor->GetEndPin().getBounds(), juce::Rectangle<int>(186, 0, 14, 14));
     EXPECT_TRUE(editor->GetEndPin().isVisible());
     const juce::Image image = EnvelopeTesting::Paint(root);
-    testing::WriteSnapshotPng(image, "/tmp/LoopableMultipointEnvelopEditor.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "LoopableMultipointEnvelopEditor"));
     // The loop colour over the region only.
     EXPECT_GT(image.getPixelAt(150, 190).getRed(), 0x20);
     EXPECT_LT(image.getPixelAt(250, 190).getRed(), image.getPixelAt(150, 190).getRed());

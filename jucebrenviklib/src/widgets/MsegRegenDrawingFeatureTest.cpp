@@ -294,7 +294,7 @@ TEST_F(MsegRegenDrawingFeatureTest, RightDragErasesTheRangeButKeepsTheFirstPoint
     EXPECT_EQ(editor->GetEraseRange(), juce::Rectangle<int>(-10, 0, 310, 200));
 
     const juce::Image image = EnvelopeTesting::Paint(root);
-    testing::WriteSnapshotPng(image, "/tmp/MsegRegenDrawingFeature.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "MsegRegenDrawingFeature"));
     // The band is the cursor colour at alpha 0x26 over the empty background.
     const juce::Colour band = image.getPixelAt(280, 10);
     EXPECT_EQ(band.getAlpha(), 0x26);

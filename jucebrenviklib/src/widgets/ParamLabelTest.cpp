@@ -71,8 +71,7 @@ TEST_F(ParamLabelTest, TextFollowsTheParameterFromTheStart)
     // 99 twice is one change of text.
     EXPECT_EQ(texts, (std::vector<std::string>{"99 %", "50 %"}));
     EXPECT_EQ(label->GetText(), "50 %");
-    testing::SaveSnapshot(label->createComponentSnapshot(label->getLocalBounds(), true, 1.0f),
-                          "ParamLabel_50");
+    testing::SaveSnapshot(label->createComponentSnapshot(label->getLocalBounds(), true, 1.0f), "50");
 }
 
 TEST_F(ParamLabelTest, RefusesAnElementWithoutItsRange)

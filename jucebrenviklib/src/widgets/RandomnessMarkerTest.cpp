@@ -41,7 +41,7 @@ TEST(RandomnessMarkerTest, DrawsFadingWedgesOnlyOnAxesBeyondTheCentralArea)
     marker.SetVerticalAmount(0.9f);
     marker.SetHighlighted(true);
     image = Paint(marker);
-    testing::WriteSnapshotPng(image, "/tmp/RandomnessMarker.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "RandomnessMarker"));
     EXPECT_GT(CountOpaque(image, above), 20);
     EXPECT_EQ(CountOpaque(image, above), CountOpaque(image, below));
     // Strongest at the centre (half alpha when highlighted), fading out.

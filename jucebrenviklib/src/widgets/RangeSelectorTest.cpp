@@ -126,7 +126,7 @@ TEST_F(RangeSelectorTest, ShadesOutsideTheRangeAndMarksEachEnd)
     ASSERT_NE(selector, nullptr);
     EXPECT_FLOAT_EQ(selector->GetMarkerPosition(0.25f), 25.0f);
     const juce::Image image = Snapshot();
-    testing::WriteSnapshotPng(image, "/tmp/RangeSelector_triangles.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "triangles"));
     // Below the triangles: the shade, and a red line on each end.
     EXPECT_EQ(RunsOf(image, 20, kRangeTestShade), "0-24,76-100");
     EXPECT_EQ(RunsOf(image, 20, 0xFFFF0000u), "25-25,75-75");
@@ -168,8 +168,7 @@ TEST_F(RangeSelectorTest, PicturesMarkTheEndsInAttributeOrder)
         ASSERT_EQ(
             Build(R"(param-id-start="Lo" param-id-stop="Hi" selector-color="FFFF0000" )" + c.attributes), "");
         const juce::Image image = Snapshot();
-        testing::WriteSnapshotPng(image, "/tmp/RangeSelector_pictures" + std::to_string(++number) + ".png",
-                                  4);
+        EXPECT_TRUE(testing::MatchesApprovedPicture(image, "pictures" + std::to_string(++number)));
         EXPECT_EQ(RunsOf(image, 20, 0xFF00FF00u), c.greenRuns) << c.attributes;
         EXPECT_EQ(RunsOf(image, 20, 0xFF0000FFu), c.blueRuns) << c.attributes;
         EXPECT_EQ(RunsOf(image, 20, 0xFFFF0000u), c.redRuns) << c.attributes;

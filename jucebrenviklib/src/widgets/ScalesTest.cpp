@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
@@ -281,10 +282,7 @@ TEST_F(ScalesTest, MajorShowsItsNotesAndWeightsAndCustomBringsTheUserScaleBack)
     ExpectScalesWeights(Weights(), {1.0f, 0.0f, 0.4f, 0.0f, 0.6f, 0.2f, 0.0f, 0.6f, 0.0f, 0.2f, 0.0f, 0.4f});
     {
         const juce::Image snapshot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-        juce::File file("/tmp/issue52f-scales-major.png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(snapshot, out);
+        EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(snapshot, "major"));
     }
     // The user's copy follows its parameter while the preset shows.
     SetMask(0x0A9); // C D# F G

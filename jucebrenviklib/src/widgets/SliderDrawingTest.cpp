@@ -55,7 +55,7 @@ TEST_F(SliderDrawingTest, WithoutAPictureABarRunsFromTheOrigin)
     model.params[1].value = 0.75f;
     const auto fromMiddle = Coloured("<knob param='p1' origin='0.5'/>", 20, 100, false);
     const juce::Image middle = PaintImageSlider(*fromMiddle);
-    testing::WriteSnapshotPng(middle, "/tmp/slider_bar_from_origin.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(middle, "slider_bar_from_origin"));
     EXPECT_EQ(PaintedRows(middle, 10, kSliderDrawingFg.getARGB()), "25-49");
 
     model.params[1].value = 0.3f;
@@ -68,7 +68,7 @@ TEST_F(SliderDrawingTest, InnerWidthNarrowsTheBarAroundTheCentre)
     model.params[1].value = 0.5f;
     const auto bar = Coloured("<fader param='p1' style='kVerticalBar' inner-width='0.5'/>", 40, 100, true);
     const juce::Image image = PaintImageSlider(*bar);
-    testing::WriteSnapshotPng(image, "/tmp/slider_inner_width.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "slider_inner_width"));
     EXPECT_EQ(SliderDrawingColumns(image, 75, kSliderDrawingFg), "10-29");
     EXPECT_EQ(SliderDrawingColumns(image, 25, kSliderDrawingBg), "10-29");
     EXPECT_EQ(PaintedRows(image, 20, kSliderDrawingFg.getARGB()), "50-99");

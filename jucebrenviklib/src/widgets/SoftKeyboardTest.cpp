@@ -134,7 +134,7 @@ TEST_F(SoftKeyboardTest, KeysAreLaidOutFromTheTemplates)
     keyboard->setSize(670, 120);
     EXPECT_EQ(Key(*keyboard, 2).getBounds(), juce::Rectangle<int>(22, 0, 20, 60));
     const juce::Image snapshot = keyboard->createComponentSnapshot(keyboard->getLocalBounds());
-    testing::WriteSnapshotPng(snapshot, "/tmp/soft_keyboard_scaled.png", 1);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(snapshot, "soft_keyboard_scaled"));
     EXPECT_EQ(snapshot.getPixelAt(2 * 30, 110), juce::Colour(kSoftKeyboardTestWhite));
     EXPECT_EQ(snapshot.getPixelAt(2 * 20, 2 * 20), juce::Colour(kSoftKeyboardTestBlack));
 }
@@ -253,7 +253,7 @@ TEST_F(SoftKeyboardTest, KeysShowTheirParameterWhoeverSetsIt)
     EXPECT_TRUE(Key(*keyboard, 2).GetToggleState());
     EXPECT_FLOAT_EQ(model.params[102].value, 0.5f);
     const juce::Image snapshot = keyboard->createComponentSnapshot(keyboard->getLocalBounds());
-    testing::WriteSnapshotPng(snapshot, "/tmp/soft_keyboard_held.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(snapshot, "soft_keyboard_held"));
     EXPECT_EQ(snapshot.getPixelAt(Key(*keyboard, 2).getX() + 10, 50), juce::Colour(kSoftKeyboardTestPressed));
     EXPECT_EQ(snapshot.getPixelAt(Key(*keyboard, 1).getX() + 6, 20), juce::Colour(kSoftKeyboardTestPressed));
     EXPECT_EQ(snapshot.getPixelAt(Key(*keyboard, 0).getX() + 5, 50), juce::Colour(kSoftKeyboardTestWhite));

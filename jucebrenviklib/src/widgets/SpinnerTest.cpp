@@ -81,7 +81,7 @@ TEST_F(SpinnerTest, TicksTurnTheTextWithinOneTurn)
     EXPECT_GT(largest, kTurn * 0.97f);
     EXPECT_EQ(spinner->GetTextPart().GetRotationPivot(), TextDrawable::Rotation::Centre);
     testing::SaveSnapshot(spinner->createComponentSnapshot(spinner->getLocalBounds(), true, 1.0f),
-                          "Spinner_half_turn");
+                          "half_turn");
 }
 
 TEST_F(SpinnerTest, TimerRunsWhileSpinningAndShowing)

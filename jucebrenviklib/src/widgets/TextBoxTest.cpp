@@ -262,13 +262,13 @@ TEST_F(TextBoxTest, EditingShowsTheFocusedBorder)
 
     const auto snapshot = [box] { return box->createComponentSnapshot(box->getLocalBounds(), true, 1.0f); };
     const juce::Image idle = snapshot();
-    testing::SaveSnapshot(idle, "TextBox_idle");
+    testing::SaveSnapshot(idle, "idle");
     EXPECT_EQ(idle.getPixelAt(0, 12), juce::Colour(0xFF606060u));
     EXPECT_EQ(idle.getPixelAt(40, 2), juce::Colour(0xFF202020u)) << "fill inside the border";
 
     box->SetEditMode(true);
     const juce::Image editing = snapshot();
-    testing::SaveSnapshot(editing, "TextBox_editing");
+    testing::SaveSnapshot(editing, "editing");
     EXPECT_EQ(editing.getPixelAt(0, 12), juce::Colour(0xFF00C0FFu));
     EXPECT_EQ(box->GetEditor().findColour(juce::CaretComponent::caretColourId), juce::Colour(0xFF00C0FFu));
 

@@ -76,8 +76,7 @@ TEST_F(TextLayoutTest, ParameterRunsShowLiveValues)
     EXPECT_EQ(layout->BuildAttributedString().getText(), "Gain:100%dB\n100%Hi");
     // Both runs of the parameter grew by two characters.
     EXPECT_EQ(Glyphs(layout->GetLayout()), glyphs + 4);
-    testing::SaveSnapshot(layout->createComponentSnapshot(layout->getLocalBounds(), true, 1.0f),
-                          "TextLayout_gain");
+    testing::SaveSnapshot(layout->createComponentSnapshot(layout->getLocalBounds(), true, 1.0f), "gain");
 }
 
 TEST_F(TextLayoutTest, FontSpansNestAndScale)

@@ -384,7 +384,7 @@ TEST_F(TimeRulerTest, TicksAndLabelsAreDrawnInTheStripAtTheirTimes)
     };
 
     const juce::Image unzoomed = SnapshotOfWindow();
-    testing::WriteSnapshotPng(unzoomed, "/tmp/timeruler-unzoomed.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(unzoomed, "timeruler-unzoomed"));
     check(unzoomed, "unzoomed", 40.0, 0.0);
     // The last label leans inside the ruler instead of being cut at its end.
     int endText = 0;
@@ -395,7 +395,7 @@ TEST_F(TimeRulerTest, TicksAndLabelsAreDrawnInTheStripAtTheirTimes)
 
     testing::CallSlot(ruler, "NewZoom", 0.25, 0.25);
     const juce::Image zoomed = SnapshotOfWindow();
-    testing::WriteSnapshotPng(zoomed, "/tmp/timeruler-zoomed.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(zoomed, "timeruler-zoomed"));
     check(zoomed, "zoomed", 160.0, 2.5);
     // Zoomed in, the half and quarter times get ticks: 2.75 is at 40 px.
     EXPECT_EQ(zoomed.getPixelAt(40, 0).getARGB(), kLineColour);

@@ -158,7 +158,7 @@ TEST_F(TranceGateTest, FreshRingShowsEveryStepOffAndTheFirstAsCurrent)
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->GetStepCount(), 32u);
     const juce::Image image = Snapshot();
-    testing::WriteSnapshotPng(image, "/tmp/TranceGate_fresh.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "fresh"));
     EXPECT_EQ(image.getPixelAt(static_cast<int>(StepPoint(0).x), static_cast<int>(StepPoint(0).y)),
               juce::Colour(0xFFFFC0CBu));
     for (const uint32_t step : {1u, 8u, 31u})
@@ -204,7 +204,7 @@ TEST_F(TranceGateTest, TiedStepsAreDrawnAsOneSector)
     EXPECT_FALSE(gate->GetSegmentArc(0).isEmpty());
     EXPECT_FALSE(gate->GetSegmentArc(7).isEmpty());
     const juce::Image image = Snapshot();
-    testing::WriteSnapshotPng(image, "/tmp/TranceGate_tied.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "tied"));
     const float a = 6.2831855f / 8.0f;
     const auto pixel = [&](float angle)
     {
@@ -358,7 +358,7 @@ TEST_F(TranceGateTest, HoverColoursFollowTheStepUnderThePointer)
               juce::Colour(0xFFFF0000u));
     gate->mouseMove(At(off));
     const juce::Image image = Snapshot();
-    testing::WriteSnapshotPng(image, "/tmp/TranceGate_hover.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "hover"));
     EXPECT_EQ(image.getPixelAt(static_cast<int>(off.x), static_cast<int>(off.y)), juce::Colour(0xFFFF0000u));
     EXPECT_EQ(image.getPixelAt(static_cast<int>(on.x), static_cast<int>(on.y)), juce::Colour(0xFF0000FFu));
     gate->mouseExit(At(off));

@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/actions/ModulationDragDest.h"
 #include "jucebrenviklib/src/actions/ModulationDragSource.h"
 #include "jucebrenviklib/src/actions/SlidingTabbedGroupControlled.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/TextBoxControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
@@ -197,16 +198,18 @@ TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNam
         });
 }
 
-// The open editor's look, written for a person to look at.
-void WriteEditorPicture(TestMorvController& controller, const std::string& path)
+// Longer than the periods of the editor's timed refreshes of what values show
+// (50 to 150 ms).
+constexpr int kEditorRefreshMs = 200;
+
+// The open editor's look against its approved picture.
+void WriteEditorPicture(TestMorvController& controller, const std::string& name)
 {
     JuceBrenvikLib::DeclarativeUI::SmartComponent* root = controller.GetViewComponent();
     ASSERT_NE(root, nullptr);
     const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
-    juce::File file(path);
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+    EXPECT_TRUE(
+        JuceBrenvikLib::testing::MatchesApprovedPicture(JuceBrenvikLib::testing::HalfSize(snapshot), name));
 }
 
 // The product's own contents beside the built engine, in one folder for the
@@ -327,6 +330,15 @@ public:
         mView = nullptr;
     }
 
+    // Until the views that follow values on timers (the bottom bar, the
+    // tooltips, the polling bars) have refreshed since the last change: a
+    // timer of that delay started now fires after theirs. From the test's
+    // thread, before a picture.
+    void Settle()
+    {
+        EXPECT_TRUE(WrapperLib::fixture::FlushDelayed(kEditorRefreshMs)) << "the editor never settled";
+    }
+
     // On the message thread, with the open editor's builder.
     template <typename Body> void WithEditor(Body body)
     {
@@ -436,6 +448,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
     WrapperLib::MessageThread::CallSync([&] { undo.EndTransaction(false); });
     const int32_t stepsBefore = undo.GetNumberOfTransactions();
     DestinationEditorBase* vibratoEditor = nullptr;
+    rig.Settle();
     rig.WithEditor(
         [&](WrapperLib::JucedUIBuilder& builder)
         {
@@ -475,7 +488,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
             EXPECT_FALSE(vibratoEditor->GetRows().at(1).container->isVisible()) << "one routing only";
 
             // Both pop-ups open, to look at.
-            WriteEditorPicture(*controller, "/tmp/MorvControllerTest_modulation.png");
+            WriteEditorPicture(*controller, "modulation");
         });
     const float routed = controller->GetParamFloatValue(cell);
     EXPECT_NE(routed, 0.5f);
@@ -547,6 +560,7 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
     const auto look = [&](const std::string& picture)
     {
         std::vector<std::string> state;
+        rig.Settle();
         rig.WithEditor(
             [&](WrapperLib::JucedUIBuilder& builder)
             {
@@ -569,13 +583,14 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
                     if (tab->GetToggleState())
                         state.push_back("tab " + number);
                 }
-                WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_functions_" + picture + ".png");
+                WriteEditorPicture(*rig.controller, "functions_" + picture);
             });
         return state;
     };
     using State = std::vector<std::string>;
     EXPECT_EQ(look("1"), (State{"page 1", "tab 1"}));
 
+    rig.Settle();
     rig.WithEditor(
         [&](WrapperLib::JucedUIBuilder& builder)
         {
@@ -593,7 +608,7 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
             EXPECT_LT(from.getX(), 0);
             EXPECT_EQ(to.getX(), from.getRight());
             EXPECT_TRUE(builder.FindComponent("Func3 Page")->isVisible());
-            WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_functions_sliding.png");
+            WriteEditorPicture(*rig.controller, "functions_sliding");
         });
     EXPECT_FLOAT_EQ(rig.controller->GetParamFloatValue(selected), 2.0f / 3.0f);
     EXPECT_EQ(look("3"), (State{"page 3", "tab 3"}));
@@ -989,6 +1004,7 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
         EXPECT_FLOAT_EQ(rig.Value("Filter_Res"), before) << "an assigning click moves nothing";
         EXPECT_EQ(Holder(rig, "Macro2_Mapped0"), static_cast<int32_t>(rig.Id("Filter_Res")));
         EXPECT_EQ(Holder(rig, "Macro1_Mapped0"), -1) << "only the edited macro takes it";
+        rig.Settle();
         rig.WithEditor(
             [&](auto&)
             {
@@ -1014,7 +1030,7 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
                 EXPECT_FLOAT_EQ(rows[0].mMacroEnv->GetSegmentCurve(0), 0.5f);
                 EXPECT_EQ(panel->GetMacroRows()[1].mMacroKnob->GetParamIdFromIdx(0),
                           static_cast<int32_t>(rig.Id("Macro2")));
-                WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_macros_assign.png");
+                WriteEditorPicture(*rig.controller, "macros_assign");
                 // One touch, one destination: assign mode ends with it.
                 EXPECT_FALSE(panel->GetAddDestination()->GetToggleState());
             });
@@ -1027,10 +1043,11 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
         EXPECT_NE(rig.Value("Filter_Res"), driven);
         Turn(rig, "Macro2", 0.5f);
         EXPECT_FLOAT_EQ(rig.Value("Filter_Res"), driven);
+        rig.Settle();
         rig.WithEditor(
             [&](auto& builder)
             {
-                WriteEditorPicture(*rig.controller, "/tmp/MorvControllerTest_macros.png");
+                WriteEditorPicture(*rig.controller, "macros");
                 // CLOSE hides the panel and the header's button goes off with it.
                 auto* close = dynamic_cast<Button*>(builder.FindComponent("Macros Close"));
                 auto* open = dynamic_cast<Button*>(builder.FindComponent("Macros Button"));

@@ -407,18 +407,25 @@ TEST(PlugInHandlerTest, AsynchronousLoadsAreTimedFromVersion7)
     LoadedEngine engine(fake.Path(), &statistics);
     ASSERT_TRUE(engine.handler->Initialize(false));
     ::Brenvik::testing::LogCapture capture({"timing"});
+    // The load is seen to start at the first call and to end at the fourth;
+    // it lasts at least 5 ms, and at most what the test measures around it.
+    const auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(engine.handler->UpdateAsyncLoadState());
     EXPECT_TRUE(engine.handler->UpdateAsyncLoadState());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(engine.handler->UpdateAsyncLoadState());
     EXPECT_FALSE(engine.handler->UpdateAsyncLoadState());
+    const auto longest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
     EXPECT_FALSE(engine.handler->UpdateAsyncLoadState());
     const auto lines = capture.Matching("Fake Engine: async load duration: ");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(" ms."), std::string::npos);
     ASSERT_EQ(statistics.records.size(), 1u);
     EXPECT_EQ(statistics.records[0].rfind("Fake Engine: async load duration|ms|", 0), 0u);
-    EXPECT_GE(std::stoi(statistics.records[0].substr(statistics.records[0].rfind('|') + 1)), 5);
+    const int recorded = std::stoi(statistics.records[0].substr(statistics.records[0].rfind('|') + 1));
+    EXPECT_GE(recorded, 5);
+    EXPECT_LE(recorded, longest.count());
 
     config.version = 6;
     fake.Configure(config);

@@ -114,6 +114,9 @@ public:
     void UnlockActiveSlot(size_t slot);
     void LockTransitionSlot(size_t slot);
     void UnlockTransitionSlot(size_t slot);
+    // Whether the message thread waits for the slot's active lock: the audio
+    // side keeps out until it has it.
+    bool IsActiveSlotRequested(size_t slot) const { return mActiveRequests[slot].load() != 0; }
     // Audio thread side: one attempt, never waits; false skips the slot.
     bool TryLockActiveSlotFromAudio(size_t slot);
     bool TryLockTransitionSlotFromAudio(size_t slot);

@@ -145,7 +145,7 @@ TEST(PlugInsManagerTest, AudioThreadNeverWaitsForTheMessageThreadLock)
             manager.LockActiveSlot(2);
             acquired = true;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(WaitFor([&] { return manager.IsActiveSlotRequested(2); })) << "the lock was never asked for";
     EXPECT_FALSE(acquired);
     manager.UnlockActiveSlot(2);
     message.join();
@@ -158,7 +158,8 @@ TEST(PlugInsManagerTest, AudioThreadNeverWaitsForTheMessageThreadLock)
     ASSERT_TRUE(manager.TryLockActiveSlotFromAudio(1));
     std::atomic<bool> installed{false};
     std::thread installer([&] { installed = manager.PutProcessorInstanceInActiveSlot(1, 1, 3); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(WaitFor([&] { return manager.IsActiveSlotRequested(1); }))
+        << "the install never asked for the lock";
     EXPECT_FALSE(installed);
     EXPECT_TRUE(manager.ActiveSlot(1).IsEmpty());
     manager.UnlockActiveSlot(1);

@@ -1,6 +1,5 @@
 // Compiled on its own, without the shared precompiled header: it needs
-// JUCE's X11 declarations. Runs in a process of its own: the toolkit does
-// not start again on a display that went away.
+// JUCE's X11 declarations.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -76,36 +76,67 @@ struct OwnXServer
     std::string display;
 };
 
+// Ends the process with the failure when ok is false: the checks below run
+// in a child process, whose exit status is what the test sees.
+void Require(bool ok, const char* failure)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "%s\n", failure);
+    std::_Exit(1);
+}
+
 // The display dies under an open window: the plug-in's message thread takes
-// its windows down and ends, and the process (the host) goes on.
+// its windows down and ends, and the process goes on.
+[[noreturn]] void LoseTheDisplayUnderAWindow()
+{
+    {
+        OwnXServer server;
+        Require(!server.display.empty(), "Xvfb cannot start");
+        setenv("DISPLAY", server.display.c_str(), 1);
+        MessageThread::Acquire();
+        auto window = std::make_unique<juce::Component>();
+        MessageThread::CallSync(
+            [&]
+            {
+                window->setSize(200, 100);
+                window->addToDesktop(0);
+                window->setVisible(true);
+                X11EventPump::Start();
+            });
+        Require(MessageThread::IsRunning(), "the message thread did not start");
+
+        server.Stop();
+        // The next request to the server finds the connection gone.
+        MessageThread::Post([] { juce::Desktop::getInstance().getMousePosition(); });
+        Require(Brenvik::testing::WaitFor([] { return !MessageThread::IsRunning(); }),
+                "the message thread runs on without its display");
+        bool refused = false;
+        try
+        {
+            MessageThread::CallSync([] {});
+        }
+        catch (const CException&)
+        {
+            refused = true;
+        }
+        Require(refused, "a call to the ended message thread did not throw");
+        // The window left the display before the toolkit shut down.
+        Require(!window->isOnDesktop(), "the window is still on the lost display");
+        window.reset();
+        MessageThread::Release();
+        Require(MessageThread::UserCount() == 0, "the message thread still has users");
+    }
+    std::fprintf(stderr, "the process goes on\n");
+    std::exit(0);
+}
+
+// In a child process: the toolkit does not start again on a display that
+// went away, and the program's other tests keep the display they run on.
 TEST(DisplayLossTest, LosingTheDisplayEndsTheMessageThreadNotTheProcess)
 {
-    OwnXServer server;
-    if (server.display.empty())
-        GTEST_SKIP() << "Xvfb cannot start";
-    setenv("DISPLAY", server.display.c_str(), 1);
-    MessageThread::Acquire();
-    auto window = std::make_unique<juce::Component>();
-    MessageThread::CallSync(
-        [&]
-        {
-            window->setSize(200, 100);
-            window->addToDesktop(0);
-            window->setVisible(true);
-            X11EventPump::Start();
-        });
-    ASSERT_TRUE(MessageThread::IsRunning());
-
-    server.Stop();
-    // The next request to the server finds the connection gone.
-    MessageThread::Post([] { juce::Desktop::getInstance().getMousePosition(); });
-    EXPECT_TRUE(Brenvik::testing::WaitFor([] { return !MessageThread::IsRunning(); }));
-    EXPECT_THROW(MessageThread::CallSync([] {}), CException);
-    // The window left the display before the toolkit shut down.
-    EXPECT_FALSE(window->isOnDesktop());
-    window.reset();
-    MessageThread::Release();
-    EXPECT_EQ(MessageThread::UserCount(), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LoseTheDisplayUnderAWindow(), ::testing::ExitedWithCode(0), "the process goes on");
 }
 
 } // namespace

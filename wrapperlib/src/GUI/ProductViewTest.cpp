@@ -21,6 +21,8 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
@@ -95,25 +97,22 @@ protected:
 class ProductViewTest : public ::testing::Test
 {
 protected:
-    // A contents file is read once per process, as in a host.
-    static void SetUpTestSuite()
-    {
-        testing::ProcessWideTables::Reset();
-        ContentLoader loader(kProductViewInstrument, true, {});
-        sLoadStatus = loader.Load(kProductResources + "/Morv V.xml", "Test Host");
-        // The fonts are built, not kept in the sources.
-        CSingleton<Resources>::GetInstance()->AddNewResourcesPath(MORV_GENERATED_RESOURCES);
-    }
-    static void TearDownTestSuite() { testing::ProcessWideTables::Reset(); }
-
     void SetUp() override
     {
-        ASSERT_EQ(sLoadStatus, MultiThreadLoader::kLoaded);
+        ContentLoader loader(kProductViewInstrument, true, {});
+        ASSERT_EQ(loader.Load(kProductResources + "/Morv V.xml", "Test Host"), MultiThreadLoader::kLoaded);
+        // The fonts are built, not kept in the sources.
+        CSingleton<Resources>::GetInstance()->AddNewResourcesPath(MORV_GENERATED_RESOURCES);
         mController = Steinberg::owned(new fixture::TestController);
         mController->Load(0, static_cast<int32_t>(kProductViewInstrument));
     }
-    // The controller releases the look and feel the build set up.
-    void TearDown() override { mController = nullptr; }
+    // The controller releases the look and feel the build set up; the image
+    // cache would keep the editor's pictures past the toolkit otherwise.
+    void TearDown() override
+    {
+        mController = nullptr;
+        JuceBrenvikLib::BrenvikImageManager::DestroyInstance();
+    }
 
     // Builds the editor into root, sized as the view files are written for;
     // the builder's last error tells whether it failed.
@@ -135,12 +134,9 @@ protected:
         return index ? &registry.GetDescriptor(*index) : nullptr;
     }
 
-    static int32_t sLoadStatus;
     MessageThread::ScopedUser mUser;
     Steinberg::IPtr<fixture::TestController> mController;
 };
-
-int32_t ProductViewTest::sLoadStatus = MultiThreadLoader::kNotLoaded;
 
 TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
 {
@@ -194,11 +190,8 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             EXPECT_EQ(corner->getBounds().getBottomRight(), root.getLocalBounds().getBottomRight());
 
             const juce::Image snapshot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-            juce::File file("/tmp/ProductViewTest_editor.png");
-            file.deleteFile();
-            juce::FileOutputStream stream(file);
-            ASSERT_TRUE(stream.openedOk());
-            EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                JuceBrenvikLib::testing::HalfSize(snapshot), "editor"));
 
             // The look, probed where nothing but the frames paints: the
             // editor between panels, a panel's body, its title strip and
@@ -412,10 +405,14 @@ TEST_F(ProductViewTest, EverySizeShowsTheWholeEditorScaled)
                     const juce::Rectangle<int> panelArea =
                         host.getLocalArea(panel, panel->getLocalBounds()).expanded(1);
                     for (const auto& [path, widget] : widgets)
+                    {
                         if (panel->isParentOf(widget))
+                        {
                             EXPECT_TRUE(
                                 panelArea.contains(host.getLocalArea(widget, widget->getLocalBounds())))
                                 << size.name << " " << path << " leaves " << name;
+                        }
+                    }
                 }
 
                 const juce::Image shot = host.createComponentSnapshot(editor, true, 1.0f);

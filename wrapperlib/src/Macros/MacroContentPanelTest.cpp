@@ -166,7 +166,7 @@ TEST_F(MacroContentPanelTest, RowsShowTheEditedMacrosDestinations)
 
     juce::Image snapshot;
     OnMessageThread([&] { snapshot = root->CreateSnapshot(); });
-    JuceBrenvikLib::testing::WriteSnapshotPng(snapshot, folder.Path() + "/panel.png", 2);
+    EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(snapshot, "panel"));
     ASSERT_TRUE(snapshot.isValid());
     // Row 1 shows, row 4 does not: the panel's background is seen there.
     EXPECT_EQ(snapshot.getPixelAt(5, 65), juce::Colour(0xff303030u));

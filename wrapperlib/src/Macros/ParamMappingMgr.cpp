@@ -7,6 +7,7 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
+#include "wrapperlib/src/Macros/MappingSnapshot.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"

@@ -33,7 +33,6 @@ constexpr uint32_t kCutoff = 1;
 constexpr uint32_t kLevel = 2;
 constexpr uint32_t kDrive = 3;
 constexpr uint32_t kPan = 4;
-constexpr uint32_t kController = kInternalParamFlag | 1;
 constexpr uint32_t kHardwareChanged = kInternalParamFlag | 2;
 constexpr uint32_t Default(uint32_t k)
 {

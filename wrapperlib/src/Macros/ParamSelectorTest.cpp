@@ -168,7 +168,7 @@ TEST_F(ParamSelectorTest, ShowsTheArrowWhileItHasADestination)
             selector->setInterceptsMouseClicks(false, false);
             unclickable = selector->CreateSnapshot();
         });
-    JuceBrenvikLib::testing::WriteSnapshotPng(shown, folder.Path() + "/selector.png", 4);
+    EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(shown, "selector"));
     ASSERT_TRUE(shown.isValid());
     EXPECT_EQ(shown.getPixelAt(95, 11), juce::Colours::white);
     EXPECT_EQ(shown.getPixelAt(95, 18), juce::Colour(0xff202020u));

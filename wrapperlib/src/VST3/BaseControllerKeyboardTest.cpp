@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/buttons/IButton.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
@@ -167,10 +168,8 @@ TEST(BaseControllerKeyboardTest, KeysOfTheEditorPlayTheEngineAndReleasesEndTheir
                 controller.GetUIBuilder(0)->FindComponent("Keyboard"));
             ASSERT_NE(keyboard, nullptr);
             const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
-            juce::File file("/tmp/BaseControllerKeyboardTest_editor.png");
-            file.deleteFile();
-            juce::FileOutputStream stream(file);
-            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, stream));
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                JuceBrenvikLib::testing::HalfSize(snapshot), "editor"));
             for (const int index : {24, 28})
             {
                 JuceBrenvikLib::IButton* key = keyboard->GetKeys().at(static_cast<size_t>(index));

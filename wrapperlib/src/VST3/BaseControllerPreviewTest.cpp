@@ -26,13 +26,14 @@ constexpr int32_t kPreviewInstrument = 7162;
 constexpr int32_t kPreviewBlock = 64;
 constexpr int32_t kPreviewRampBlocks = 24;
 
+// Added to the process-wide tables when they do not hold it yet (each case
+// starts with fresh ones).
 uint32_t PlayParameter()
 {
-    static const uint32_t id = []
-    {
-        fixture::InstrumentBuilder builder(kPreviewInstrument);
-        return builder.AddInternal("UrlAudioStreamerPlay");
-    }();
+    static uint32_t id = 0;
+    fixture::InstrumentBuilder builder(kPreviewInstrument);
+    if (builder.IsEmpty())
+        id = builder.AddInternal("UrlAudioStreamerPlay");
     return id;
 }
 

@@ -9,6 +9,7 @@
 #include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib

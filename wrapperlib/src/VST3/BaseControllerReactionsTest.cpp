@@ -35,11 +35,16 @@ struct Ids
     uint32_t keyboardNote1, noteColor1;
 };
 
+// Built into the process-wide tables when they do not hold it yet (each
+// suite starts with fresh ones).
 const Ids& EnsureInstrument()
 {
-    static const Ids ids = []
+    static Ids ids{};
+    fixture::InstrumentBuilder builder(kReactionsInstrument);
+    if (!builder.IsEmpty())
+        return ids;
+    ids = [&]
     {
-        fixture::InstrumentBuilder builder(kReactionsInstrument);
         Ids made{};
         std::vector<std::string> channels = {"Omni"};
         for (int k = 1; k <= 16; ++k)

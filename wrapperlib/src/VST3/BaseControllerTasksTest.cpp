@@ -1,5 +1,4 @@
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -167,8 +166,7 @@ TEST(BaseControllerTasksTest, PortRetryRunsLaterAndNeverAfterTheControllerIsGone
     const std::shared_ptr<std::atomic<int>> count = controller->attemptCount;
     EXPECT_TRUE(PressPopupButton(*controller, "Retry"));
     controller->release();
-    std::this_thread::sleep_for(std::chrono::milliseconds(BaseController::kPortRetryDelayMs * 2));
-    fixture::Flush();
+    EXPECT_TRUE(fixture::FlushDelayed(BaseController::kPortRetryDelayMs)) << "the retry's time never came";
     EXPECT_EQ(count->load(), 2);
 }
 
@@ -178,8 +176,7 @@ TEST(BaseControllerTasksTest, ControllerReleaseUnlocksTheCurrentPortLater)
     auto* controller = new TasksController();
     // Without a MIDI output manager there is nothing to unlock.
     controller->ReleaseMidiController();
-    std::this_thread::sleep_for(std::chrono::milliseconds(BaseController::kControllerReleaseDelayMs * 3));
-    fixture::Flush();
+    EXPECT_TRUE(fixture::FlushDelayed(BaseController::kControllerReleaseDelayMs)) << "the release never ran";
     auto unlocks = std::make_shared<std::atomic<int>>(0);
     MessageThread::CallSync([&] { controller->mOutputMidiManager = std::make_unique<RecordingOutput>(unlocks); });
     controller->ReleaseMidiController();
@@ -187,8 +184,7 @@ TEST(BaseControllerTasksTest, ControllerReleaseUnlocksTheCurrentPortLater)
     // Gone before its release runs: nothing is touched.
     controller->ReleaseMidiController();
     controller->release();
-    std::this_thread::sleep_for(std::chrono::milliseconds(BaseController::kControllerReleaseDelayMs * 3));
-    fixture::Flush();
+    EXPECT_TRUE(fixture::FlushDelayed(BaseController::kControllerReleaseDelayMs)) << "the release never ran";
     EXPECT_EQ(unlocks->load(), 1);
 }
 

@@ -193,9 +193,8 @@ TEST_F(ButtonControlledTest, LearnOverlayTintsTheButton)
     EXPECT_NEAR(assigned.getRed(), red.getRed(), 1);
     EXPECT_NEAR(assigned.getGreen(), red.getGreen(), 1);
     EXPECT_NEAR(assigned.getBlue(), red.getBlue(), 1);
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
-        button->createComponentSnapshot(button->getLocalBounds(), true, 4.0f),
-        "/tmp/ButtonControlled_learn.png");
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(
+        button->createComponentSnapshot(button->getLocalBounds(), true, 4.0f), "learn"));
 
     // No overlay on a disabled button.
     button->setEnabled(false);

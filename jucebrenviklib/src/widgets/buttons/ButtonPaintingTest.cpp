@@ -47,7 +47,7 @@ protected:
     static juce::Image Snapshot(Button& button, const std::string& name)
     {
         const juce::Image image = button.createComponentSnapshot(button.getLocalBounds(), true, 1.0f);
-        testing::WriteSnapshotPng(image, "/tmp/issue51b_button_" + name + ".png", 4);
+        EXPECT_TRUE(testing::MatchesApprovedPicture(image, name));
         return image;
     }
 };

@@ -51,7 +51,7 @@ TEST_F(ConfirmationButtonTest, OnlyOkCarriesThePressOut)
     EXPECT_TRUE(popup->GetMessageComponent()->isVisible());
     EXPECT_EQ(popup->GetButtonComponent(0)->GetText(), "Ok");
     EXPECT_EQ(popup->GetButtonComponent(1)->GetText(), "Cancel");
-    WritePng(root.createComponentSnapshot(root.getLocalBounds()), "/tmp/issue48a_confirmation_popup.png");
+    WritePng(root.createComponentSnapshot(root.getLocalBounds()), "confirmation_popup");
     EXPECT_FALSE(button->GetToggleState()) << "the press waits for the answer";
     Click(*popup->GetButtonComponent(1));
     EXPECT_FALSE(popup->isVisible());

@@ -181,12 +181,12 @@ TEST_F(IButtonTest, ActiveLookAndLoadSignals)
     const auto centre = [&]
     { return button->createComponentSnapshot(button->getLocalBounds()).getPixelAt(20, 10); };
     EXPECT_EQ(centre(), juce::Colour(0xff202020u));
-    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()),
-                              "/tmp/IButton_off.png", 4);
+    EXPECT_TRUE(
+        testing::MatchesApprovedPicture(button->createComponentSnapshot(button->getLocalBounds()), "off"));
     model.ChangeFromHost(4, 1.0f);
     EXPECT_EQ(centre(), juce::Colour(0xff00c000u));
-    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()),
-                              "/tmp/IButton_on.png", 4);
+    EXPECT_TRUE(
+        testing::MatchesApprovedPicture(button->createComponentSnapshot(button->getLocalBounds()), "on"));
     button->SetSimulatedHover(true);
     EXPECT_EQ(centre(), juce::Colour(0xff0000c0u));
     button->SetSimulatedHover(false);

@@ -48,10 +48,10 @@ protected:
         return snapshot.getPixelAt(20, 10);
     }
 
-    static void SavePng(juce::Component& component, const std::string& path)
+    static void SavePng(juce::Component& component, const std::string& name)
     {
-        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
-            component.createComponentSnapshot(component.getLocalBounds(), true, 4.0f), path);
+        EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(
+            component.createComponentSnapshot(component.getLocalBounds(), true, 4.0f), name));
     }
 };
 
@@ -171,7 +171,7 @@ TEST_F(ModulableButtonTest, FeedbackFromAnAssignSourceDisablesAndExplains)
     model.ChangeFromHost(5, 0.5f);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(Centre(*button), juce::Colour(0xFF00C000u));
-    SavePng(*button, "/tmp/ModulableButton_assigned_on.png");
+    SavePng(*button, "assigned_on");
     std::vector<TooltipLine> lines;
     button->GetTooltipLines(lines);
     ASSERT_EQ(lines.size(), 1u);
@@ -191,7 +191,7 @@ TEST_F(ModulableButtonTest, FeedbackFromAnAssignSourceDisablesAndExplains)
     // The modulation parameter on: the mod colour fills the button.
     model.ChangeFromHost(8, 1.0f);
     EXPECT_EQ(Centre(*button), juce::Colour(ModulableButton::kDefaultModColour));
-    SavePng(*button, "/tmp/ModulableButton_mod.png");
+    SavePng(*button, "mod");
     button->GetTooltipLines(lines);
     EXPECT_EQ(lines[1].text, "On");
 

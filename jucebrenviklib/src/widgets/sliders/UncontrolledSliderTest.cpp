@@ -119,9 +119,8 @@ TEST_F(UncontrolledSliderTest, BarGrowsFromItsOrigin)
     slider.SetBipolar(true);
     slider.setSize(20, 100);
     slider.SetValue(-0.6f);
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
-        slider.createComponentSnapshot(slider.getLocalBounds(), true, 3.0f),
-        "/tmp/UncontrolledSlider_bipolar.png");
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(
+        slider.createComponentSnapshot(slider.getLocalBounds(), true, 3.0f), "bipolar"));
 }
 
 } // namespace

@@ -32,8 +32,8 @@ TEST_F(WithIconTest, AutoPositionLeavesTheScaledPaddingBetweenTextAndIcon)
     // The pair is centred.
     EXPECT_NEAR(text.getX(), 200.0f - icon.getRight(), 0.01f);
     button->SetRenderContext(nullptr);
-    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()),
-                              "/tmp/IButton_icon.png", 2);
+    EXPECT_TRUE(
+        testing::MatchesApprovedPicture(button->createComponentSnapshot(button->getLocalBounds()), "icon"));
 
     for (const char* position : {"a", "1"})
     {

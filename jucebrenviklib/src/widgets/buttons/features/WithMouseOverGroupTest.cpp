@@ -38,7 +38,7 @@ TEST_F(WithMouseOverGroupTest, HoverLastsWhileThePointerIsOverTheButtonOrItsChil
     EXPECT_TRUE(button->IsHovered());
     const juce::Image hovered = button->createComponentSnapshot(button->getLocalBounds());
     EXPECT_EQ(hovered.getPixelAt(2, 2), juce::Colour(0xff6060a0u));
-    testing::WriteSnapshotPng(hovered, "/tmp/IButton_mousegroup.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(hovered, "IButton_mousegroup"));
     mouse.mouseExit(Event(*child));
     settle.handleUpdateNowIfNeeded();
     EXPECT_FALSE(button->IsHovered());

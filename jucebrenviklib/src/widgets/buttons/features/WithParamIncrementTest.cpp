@@ -54,8 +54,8 @@ TEST_F(WithParamIncrementTest, PressRewritesReleaseStepsAndEchoesNeverSwitch)
     EXPECT_TRUE(button->IsMonostable());
     Press(*button);
     EXPECT_TRUE(button->GetToggleState());
-    testing::WriteSnapshotPng(button->createComponentSnapshot(button->getLocalBounds()),
-                              "/tmp/IButton_increment.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(button->createComponentSnapshot(button->getLocalBounds()),
+                                                "increment"));
     Release(*button);
     EXPECT_EQ(Calls(), (Lines{"hook 5", "begin 5", "set 5=0.333333 n", "end 5", "ToggleStateChanged 1",
                               "ToggledOn", "toggled", "begin 5", "set 5=0.666667 n", "end 5",

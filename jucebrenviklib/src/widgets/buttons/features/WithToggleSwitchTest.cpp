@@ -23,14 +23,14 @@ TEST_F(WithToggleSwitchTest, TheKnobSlidesFromLeftToRight)
     const juce::Image off = button->createComponentSnapshot(button->getLocalBounds());
     EXPECT_EQ(off.getPixelAt(10, 10), juce::Colour(0xffe0e0e0u));
     EXPECT_EQ(off.getPixelAt(30, 10), juce::Colour(0xff303030u));
-    testing::WriteSnapshotPng(off, "/tmp/IButton_switch_off.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(off, "IButton_switch_off"));
 
     Click(*button);
     EXPECT_EQ(feature.GetKnob().GetBounds(), juce::Rectangle<float>(20.0f, 0.0f, 20.0f, 20.0f));
     const juce::Image on = button->createComponentSnapshot(button->getLocalBounds());
     EXPECT_EQ(on.getPixelAt(30, 10), juce::Colour(0xff20c020u));
     EXPECT_EQ(on.getPixelAt(10, 10), juce::Colour(0xff303030u));
-    testing::WriteSnapshotPng(on, "/tmp/IButton_switch_on.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(on, "IButton_switch_on"));
 }
 
 TEST_F(WithToggleSwitchTest, PositionsAndMargins)

@@ -120,7 +120,7 @@ TEST_F(WithAutoFoldFaderTest, FoldedHandleIsAThinLine)
             juce::Graphics g(image);
             probe.DrawBackground(g);
         }
-        testing::WriteSnapshotPng(image, "/tmp/autofold-" + name + ".png", 4);
+        EXPECT_TRUE(testing::MatchesApprovedPicture(image, name));
         int first = -1;
         int last = -1;
         for (int y = 0; y < image.getHeight(); ++y)

@@ -173,7 +173,7 @@ TEST_F(WithFaderRandomAndTooltipTest, GeneratedHandleTakesTheColourOfItsStep)
     // The handle at 0.55 snapped to 0.5 in the third colour; the value's
     // place at 0.1 in the first colour, faint.
     const juce::Image image = Paint(*slider);
-    testing::WriteSnapshotPng(image, "/tmp/random-fader-tooltip.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "random-fader-tooltip"));
     EXPECT_EQ(Rows(image, 0xff0000ffu), "50-59");
     EXPECT_EQ(image.getPixelAt(10, 95).getAlpha(), 0x33);
     EXPECT_GT(image.getPixelAt(10, 95).getRed(), 200);

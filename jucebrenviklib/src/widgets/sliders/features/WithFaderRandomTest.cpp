@@ -84,7 +84,7 @@ TEST_F(WithFaderRandomTest, RangeAndMarkerSurroundTheHandle)
     EXPECT_EQ(Rows(Paint(*slider), kRandomFaderTestRed), "");
     Randomise(0.2f, 0.5f);
     const juce::Image image = Paint(*slider);
-    testing::WriteSnapshotPng(image, "/tmp/random-fader-range.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "random-fader-range"));
     // Range 0.3..0.7: rows 30..79; the handle at 0.5 over it; the marker
     // at 0.5 + 0.5 * 0.2 = 0.6, 2 px at the centre of the handle there.
     EXPECT_EQ(Rows(image, kRandomFaderTestGreen), "50-59");

@@ -125,7 +125,7 @@ protected:
 
     static void Save(const juce::Image& image, const std::string& name)
     {
-        Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, "/tmp/fader-" + name + ".png", 4);
+        EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
     }
 
     juce::ScopedJuceInitialiser_GUI mJuce;

@@ -275,7 +275,7 @@ TEST_F(WithFeedbackTest, FeedbackTagBuildsFromViewXml)
         juce::Graphics g(image);
         knob->PaintEntireComponent(g);
     }
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, "/tmp/WithFeedback_record.png", 4);
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, "record"));
     int bluePixels = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)

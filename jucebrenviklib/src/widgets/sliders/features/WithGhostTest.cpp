@@ -83,7 +83,7 @@ TEST_F(WithGhostTest, ABarShowsTheGhostInItsColour)
         builder.Build(R"(<softbar param="p3" type="ghost" horizontal="1" ghost-color="ffff0000"/>)", 100, 20);
     bar->SetValue(0.9);
     const juce::Image image = bar->createComponentSnapshot(bar->getLocalBounds());
-    testing::WriteSnapshotPng(image, "/tmp/WithGhost_bar.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "bar"));
     // Between the value and the ghost, not beyond.
     EXPECT_EQ(image.getPixelAt(70, 10).getRed(), 255);
     EXPECT_LT(image.getPixelAt(97, 10).getRed(), 200);

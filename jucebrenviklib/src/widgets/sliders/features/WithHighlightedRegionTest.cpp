@@ -417,7 +417,7 @@ TEST_F(HighlightedKnobInContainerTest, ContainerSharesTheRegionAndMarksTheDefaul
     container->SetMouseInside(false);
 
     const juce::Image image = knob->createComponentSnapshot(knob->getLocalBounds());
-    WritePng(image, "/tmp/highlighted_knob_region.png");
+    WritePng(image, "highlighted_knob_region");
     // The arc from 0.8 to 1 is drawn on the right; nothing at the bottom left.
     bool regionColour = false;
     for (int y = 40; y < 100 && !regionColour; ++y)

@@ -388,7 +388,7 @@ TEST_F(WithModulationDisplayTest, ModulationKnobFromViewXmlShowsTheSpan)
         juce::Graphics g(image);
         knob->PaintEntireComponent(g);
     }
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(image, "/tmp/WithModulationDisplay_span.png", 4);
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, "span"));
     int spanPixels = 0;
     for (int y = 0; y < 50; ++y)
         spanPixels += image.getPixelAt(50, y) == juce::Colour(0xFFE88723u) ? 1 : 0;

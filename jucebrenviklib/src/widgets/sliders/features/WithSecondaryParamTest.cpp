@@ -138,7 +138,7 @@ TEST_F(WithSecondaryParamTest, ShowBothKeepsTheMainValueAndDrawsTheSecondaryMark
     juce::Graphics g(sheet);
     g.drawImageAt(before, 0, 0);
     g.drawImageAt(after, 100, 0);
-    testing::WriteSnapshotPng(sheet, "/tmp/WithSecondaryParamTest_showboth.png", 3);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(sheet, "showboth"));
 }
 
 TEST_F(WithSecondaryParamTest, TooltipGetsTheSecondaryLineUnlessHidden)

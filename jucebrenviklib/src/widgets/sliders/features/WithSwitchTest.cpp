@@ -124,7 +124,7 @@ TEST_F(WithSwitchTest, DragPastTheMinimumSwitchesOnAndBackOff)
     juce::Graphics g(sheet);
     g.drawImageAt(before, 0, 0);
     g.drawImageAt(switched, 100, 0);
-    testing::WriteSnapshotPng(sheet, "/tmp/WithSwitchTest_switch.png", 3);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(sheet, "switch"));
 }
 
 TEST_F(WithSwitchTest, StillClickWritesTheOffValue)

@@ -69,7 +69,7 @@ TEST_F(WithVaryingColorTest, AlphaGrowsWithTheDistanceFromTheOrigin)
     std::unique_ptr<ISlider> knob = BuildVarying();
     ColourAt(*knob, 0.75f);
     const juce::Image image = Paint(*knob);
-    testing::WriteSnapshotPng(image, "/tmp/WithVaryingColorTest_alpha.png", 3);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "alpha"));
     EXPECT_EQ(image.getPixelAt(50, 10).getAlpha(), 191);
 }
 
@@ -158,7 +158,7 @@ TEST_F(WithVaryingColorTest, CoverHidesTheSliderAtItsDefaultInsideItsBorder)
     juce::Graphics g(sheet);
     g.drawImageAt(covered, 0, 0);
     g.drawImageAt(shown, 100, 0);
-    testing::WriteSnapshotPng(sheet, "/tmp/WithVaryingColorTest_cover.png", 3);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(sheet, "cover"));
 }
 
 TEST_F(WithVaryingColorTest, MapHoldsTheSettingsOfBothFeatures)

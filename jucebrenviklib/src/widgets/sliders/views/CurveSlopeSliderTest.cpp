@@ -130,10 +130,9 @@ TEST_F(CurveSlopeSliderTest, DrawsTheBendOfTheValue)
         // Half the 4 px stroke and a pixel's diagonal.
         EXPECT_EQ(CurveTestStrayPixels(shot, c.curve, 2.8f), 0) << c.attributes << " at " << c.value;
     }
-    testing::WriteSnapshotPng(Snapshot(*Make("", 0.5f)), "/tmp/issue51a_curve_rising_half.png", 4);
-    testing::WriteSnapshotPng(Snapshot(*Make("", 0.1f)), "/tmp/issue51a_curve_rising_low.png", 4);
-    testing::WriteSnapshotPng(Snapshot(*Make(R"(rising="0")", 0.0f)), "/tmp/issue51a_curve_falling_zero.png",
-                              4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(Snapshot(*Make("", 0.5f)), "rising_half"));
+    EXPECT_TRUE(testing::MatchesApprovedPicture(Snapshot(*Make("", 0.1f)), "rising_low"));
+    EXPECT_TRUE(testing::MatchesApprovedPicture(Snapshot(*Make(R"(rising="0")", 0.0f)), "falling_zero"));
 }
 
 TEST_F(CurveSlopeSliderTest, TheCurveNeedsATextColourAndLiesOverTheBackground)

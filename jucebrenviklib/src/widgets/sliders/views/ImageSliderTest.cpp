@@ -232,7 +232,7 @@ TEST_F(ImageSliderTest, ForegroundAndDisabledColoursTintTheFrame)
     // Disabled: no learn overlay, but the foreground and the disabled veil.
     slider->setEnabled(false);
     EXPECT_TRUE(NearColour(paint(2), frame.overlaidWith(foreground).overlaidWith(disabled)));
-    testing::WriteSnapshotPng(sheet, "/tmp/issue50b_image_tints.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(sheet, "image_tints"));
 }
 
 TEST_F(ImageSliderTest, TransparentPixelsLetClicksThrough)
@@ -376,7 +376,7 @@ TEST_F(ImageSliderTest, ViewElementsBuildBothImageViews)
     generator.ChangeFromHost(0, 1.0f);
     EXPECT_EQ(fader->GetCurrentFrame(), 10);
     const juce::Image shot = root.createComponentSnapshot(root.getLocalBounds());
-    testing::WriteSnapshotPng(shot, "/tmp/issue50b_image_views.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(shot, "image_views"));
     EXPECT_EQ(shot.getPixelAt(10, 2), StripFrameColour(10));
 }
 

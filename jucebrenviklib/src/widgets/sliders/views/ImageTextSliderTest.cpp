@@ -200,12 +200,12 @@ TEST_F(ImageTextSliderTest, DrawsTheDigitsOfTheParameter)
     EXPECT_EQ(at(63), StripFrameColour(ImageTextSlider::kPointFrame));
     EXPECT_EQ(at(86), StripFrameColour(4));
     EXPECT_EQ(at(3).getAlpha(), 0);
-    testing::WriteSnapshotPng(PaintImageSlider(*slider), "/tmp/issue50b_digits_7_25.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(PaintImageSlider(*slider), "digits_7_25"));
 
     Show(0.0f);
     EXPECT_EQ(at(49), StripFrameColour(ImageTextSlider::kMinusFrame));
     EXPECT_EQ(at(63).getAlpha(), 0);
-    testing::WriteSnapshotPng(PaintImageSlider(*slider), "/tmp/issue50b_digits_zero.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(PaintImageSlider(*slider), "digits_zero"));
 }
 
 TEST_F(ImageTextSliderTest, OneDigitSitsInTheMiddle)

@@ -116,7 +116,7 @@ TEST_F(OpenGLKnobWidgetTest, BuildsFromXmlAndPaintsWithoutOpenGL)
     EXPECT_EQ(snapshot(1.0f).getPixelAt(x, y), juce::Colour(0xff252525u));
     // The value band (0.75) passes the top of the knob.
     EXPECT_EQ(snapshot(1.0f).getPixelAt(32, 12), juce::Colour(0xff30a0ffu));
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(snapshot(4.0f), "/tmp/OpenGLKnob.png");
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(snapshot(4.0f), "OpenGLKnob"));
 
     knob->GetMidiAssignable(-1).SetLearnModeOn(true);
     knob->GetMidiAssignable(-1).SetAssignment(1, 0);
@@ -124,7 +124,7 @@ TEST_F(OpenGLKnobWidgetTest, BuildsFromXmlAndPaintsWithoutOpenGL)
     EXPECT_NEAR(tinted.getRed(), 0x92, 1);
     EXPECT_NEAR(tinted.getGreen(), 0x12, 1);
     EXPECT_TRUE(knob->GetPicture().frame);
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(snapshot(4.0f), "/tmp/OpenGLKnob_learn.png");
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(snapshot(4.0f), "learn"));
 }
 
 } // namespace

@@ -220,7 +220,7 @@ TEST_F(SlidingKnobTest, SnapshotOfTypicalLooks)
         sheetGraphics.setOrigin(i++ * size, 0);
         knob->DrawBackground(sheetGraphics);
     }
-    testing::WriteSnapshotPng(sheet, "/tmp/SlidingKnobTest_looks.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(sheet, "looks"));
 }
 
 } // namespace

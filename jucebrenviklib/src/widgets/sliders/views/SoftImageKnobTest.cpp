@@ -345,7 +345,7 @@ TEST_F(SoftImageKnobTest, SnapshotOfTypicalLooks)
     // Every knob shows its cap in the middle.
     for (int k = 0; k < i; ++k)
         EXPECT_NE(sheet.getPixelAt(k * size + size / 2, size / 2), panel) << k;
-    testing::WriteSnapshotPng(sheet, "/tmp/SoftImageKnobTest_looks.png", 2);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(sheet, "looks"));
 }
 
 } // namespace

@@ -333,7 +333,7 @@ TEST_F(SoftKnobCenterTest, SnapshotsOfCentreLooks)
     for (size_t i = 0; i < looks.size(); ++i)
         EXPECT_NE(sheet.getPixelAt(static_cast<int>(i) * size + size / 2 - 6, size / 2 + 10), panel) << i;
 
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(sheet, "/tmp/SoftKnobCenterTest_looks.png");
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(sheet, "looks"));
 }
 
 } // namespace

@@ -635,7 +635,7 @@ TEST_F(SoftKnobTest, SnapshotsOfTypicalLooks)
         EXPECT_GT(drawn, 100) << i;
     }
 
-    Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(sheet, "/tmp/SoftKnobTest_looks.png");
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(sheet, "looks"));
 }
 
 } // namespace

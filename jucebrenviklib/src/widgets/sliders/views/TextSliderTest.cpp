@@ -409,7 +409,7 @@ TEST_F(TextSliderTest, SpansAndFeedbackPixels)
     // mirrored bar runs left at half the thickness.
     const juce::Image span = draw([&](juce::Graphics& g)
                                   { slider->DrawSpan(g, red, juce::Colour(0x00000000u), true, 0.0f, 0.5f); });
-    testing::WriteSnapshotPng(span, "/tmp/textslider_span.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(span, "textslider_span"));
     EXPECT_EQ(span.getPixelAt(60, 45).getARGB(), red.getARGB());
     EXPECT_EQ(span.getPixelAt(60, 40).getARGB(), red.getARGB());
     EXPECT_EQ(span.getPixelAt(60, 37).getAlpha(), 0);
@@ -442,7 +442,7 @@ TEST_F(TextSliderTest, SpansAndFeedbackPixels)
     ASSERT_NE(marked, nullptr);
     const juce::Image marker =
         draw([&](juce::Graphics& g) { marked->DrawValueMarker(g, red, red, 4, 0.0f); });
-    testing::WriteSnapshotPng(marker, "/tmp/textslider_marker.png", 4);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(marker, "textslider_marker"));
     int above = 0;
     int below = 0;
     for (int x = 0; x < 101; ++x)
@@ -461,7 +461,7 @@ TEST_F(TextSliderTest, Screenshot)
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->GetText(), "440.000 Hz");
     const juce::Image image = Snapshot(*slider);
-    testing::WriteSnapshotPng(image, "/tmp/textslider_440.png", 3);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(image, "textslider_440"));
     // The arrows take the component's height: green in the last 30 pixels,
     // none left of them.
     int green = 0;
