@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include "basictools/CException.h"
 
 namespace Brenvik::vst3host
@@ -70,6 +72,15 @@ HostedEditor::~HostedEditor()
     for (int& end : mClosed)
         if (end >= 0)
             close(std::exchange(end, -1));
+}
+
+void HostedEditor::LetEmbeddedWindowsGo()
+{
+    if (mEditor == nullptr)
+        return;
+    for (juce::Component* child : mEditor->getChildren())
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*>(child))
+            embedding->removeClient();
 }
 
 juce::Rectangle<int> HostedEditor::Bounds() const

@@ -25,6 +25,12 @@ public:
     // What a user dragging the window's corner does; the editor may refuse
     // and keep its own size.
     void Resize(int width, int height);
+    // Message thread, a message before the editor goes: the plug-in's
+    // windows leave their embedding. Stock JUCE's embedding posts a call
+    // holding a raw pointer to itself on each ConfigureNotify of the
+    // plug-in's window; once let go it posts none, and the calls already
+    // queued run before a later message deletes it.
+    void LetEmbeddedWindowsGo();
     // The X11 window of the host's window, 0 without one.
     unsigned long NativeWindow() const;
     // Readable once the user asked to close the window (its close button or

@@ -190,12 +190,9 @@ Vst3Host::~Vst3Host()
 {
     try
     {
-        mMessageThread->Run("unloading the plug-in",
-                            [&]
-                            {
-                                mEditor.reset();
-                                mInstance.reset();
-                            });
+        if (mEditor != nullptr)
+            CloseEditor();
+        mMessageThread->Run("unloading the plug-in", [&] { mInstance.reset(); });
     }
     catch (const std::exception& error)
     {
@@ -460,6 +457,13 @@ void Vst3Host::OpenEditor()
 
 void Vst3Host::CloseEditor()
 {
+    // Two messages: what the embedding queued meanwhile runs in between.
+    mMessageThread->Run("letting the editor's windows go",
+                        [&]
+                        {
+                            if (mEditor != nullptr)
+                                mEditor->LetEmbeddedWindowsGo();
+                        });
     mMessageThread->Run("closing the editor", [&] { mEditor.reset(); });
 }
 
