@@ -436,16 +436,22 @@ TEST_P(MorvFactorySoundTest, PlaysItsEffectsAndRestoresAlike)
     EXPECT_LT(played.lowShare, 0.01);
     EXPECT_GT(played.midRms, 1e-3);
     if (effects.wide)
+    {
         EXPECT_GT(played.sideRms, 0.05 * played.midRms) << "no side signal";
+    }
 
     if (effects.tail || effects.crusher)
     {
         host.SetParameter("Effects On", 0.0f);
         const FactorySound dry = Listen(RenderChord(host));
         if (effects.tail)
+        {
             EXPECT_GT(played.tailRms, 2.0 * dry.tailRms + 1e-4) << "no tail";
+        }
         if (effects.crusher)
+        {
             EXPECT_GT(played.brightShare, 1.5 * dry.brightShare) << "not brighter";
+        }
     }
 
     // The saved song in a new instance plays as the first instance plays
@@ -467,11 +473,15 @@ TEST_P(MorvFactorySoundTest, PlaysItsEffectsAndRestoresAlike)
     EXPECT_TRUE(within(restored.midRms, played.midRms, again.midRms, slack))
         << Decibels(restored.midRms / played.midRms) << " dB";
     if (effects.wide)
+    {
         EXPECT_TRUE(within(restored.sideRms, played.sideRms, again.sideRms, slack + 0.5))
             << Decibels(restored.sideRms / played.sideRms) << " dB";
+    }
     if (effects.tail)
+    {
         EXPECT_TRUE(within(restored.tailRms, played.tailRms, again.tailRms, slack + 0.5))
             << Decibels(restored.tailRms / played.tailRms) << " dB";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bank, MorvFactorySoundTest, ::testing::ValuesIn(FactoryPresetNames()),
