@@ -103,7 +103,14 @@ protected:
     {
         ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
         const auto window = reinterpret_cast<::Window>(mWindow->getPeer()->getNativeHandle());
-        juce::X11Symbols::getInstance()->xClearArea(display, window, 0, 0, 0, 0, True);
+        // Sent to the window's creator whatever the window's state (a cleared
+        // area of a window not yet viewable exposes nothing).
+        XEvent expose{};
+        expose.xexpose.type = Expose;
+        expose.xexpose.window = window;
+        expose.xexpose.width = mWindow->getWidth();
+        expose.xexpose.height = mWindow->getHeight();
+        juce::X11Symbols::getInstance()->xSendEvent(display, window, False, NoEventMask, &expose);
         juce::X11Symbols::getInstance()->xSync(display, False);
     }
 
