@@ -66,24 +66,13 @@ double PaintedShare(const juce::Image& image)
     return static_cast<double>(painted) / (image.getWidth() * image.getHeight());
 }
 
-// Two pixels alike: a region the editor repaints on its own after its first
-// frame may differ from a full paint by a level or two of a channel at the
-// region's edges (the rasterizer's rounding of a partial repaint); anything
-// moved or scaled differs by far more.
-bool Alike(juce::Colour a, juce::Colour b)
-{
-    constexpr int kLevels = 2;
-    return std::abs(a.getRed() - b.getRed()) <= kLevels && std::abs(a.getGreen() - b.getGreen()) <= kLevels &&
-           std::abs(a.getBlue() - b.getBlue()) <= kLevels;
-}
-
 // The share of area's pixels that a and b have alike.
 double SameShare(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     int same = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (Alike(a.getPixelAt(x, y), b.getPixelAt(x, y)))
+            if ((a.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) == (b.getPixelAt(x, y).getARGB() & 0x00FFFFFFu))
                 ++same;
     return static_cast<double>(same) / (area.getWidth() * area.getHeight());
 }
@@ -105,7 +94,8 @@ juce::Rectangle<int> DifferingArea(const juce::Image& a, const juce::Image& b, j
     return BoundsWhere(area,
                        [&](int x, int y)
                        {
-                           return !Alike(a.getPixelAt(x, y), b.getPixelAt(x, y));
+                           return (a.getPixelAt(x, y).getARGB() & 0x00FFFFFFu) !=
+                                  (b.getPixelAt(x, y).getARGB() & 0x00FFFFFFu);
                        });
 }
 
