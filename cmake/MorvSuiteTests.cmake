@@ -10,11 +10,13 @@
 # of its own. A suite named in LONG_SUITES (one of many seconds whose tests
 # share a slow set-up) keeps a process of its own and is started first too;
 # one in ALONE_SUITES keeps a process of its own (a run of its own selects
-# it alone); one in FOCUS_SUITES moves the keyboard focus of the display all
-# tests share, which any other test's window may take: it keeps a process
-# of its own and runs while no other test does. Run after each link:
+# it alone); one in DISPLAY_SUITES drives or reads what the display all
+# tests share holds for all of them (the keyboard focus, which any other
+# test's window may take, and the pointer, which another test may move over
+# its window): it keeps a process of its own and runs while no other test
+# does. Run after each link:
 #   cmake -DEXECUTABLE=<path> -DCTEST_FILE=<path> -DISOLATED=<a;b> -DLONG=<c;d> -DLONG_SUITES=<e;f>
-#         -DALONE_SUITES=<g;h> -DFOCUS_SUITES=<i;j> [-DSUITES_PER_PROCESS=<n>] -P MorvSuiteTests.cmake
+#         -DALONE_SUITES=<g;h> -DDISPLAY_SUITES=<i;j> [-DSUITES_PER_PROCESS=<n>] -P MorvSuiteTests.cmake
 if(NOT SUITES_PER_PROCESS)
   set(SUITES_PER_PROCESS 8)
 endif()
@@ -95,13 +97,13 @@ foreach(suite IN LISTS suites)
     string(REGEX REPLACE "\\.$" "" label "${suite}")
     list(FIND LONG_SUITES "${label}" long_suite)
     list(FIND ALONE_SUITES "${label}" alone_suite)
-    list(FIND FOCUS_SUITES "${label}" focus_suite)
-    if(NOT long_suite EQUAL -1 OR NOT alone_suite EQUAL -1 OR NOT focus_suite EQUAL -1)
+    list(FIND DISPLAY_SUITES "${label}" display_suite)
+    if(NOT long_suite EQUAL -1 OR NOT alone_suite EQUAL -1 OR NOT display_suite EQUAL -1)
       string(APPEND script "add_test([==[${label}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
       if(NOT long_suite EQUAL -1)
         string(APPEND script "set_tests_properties([==[${label}]==] PROPERTIES COST 1000)\n")
       endif()
-      if(NOT focus_suite EQUAL -1)
+      if(NOT display_suite EQUAL -1)
         string(APPEND script "set_tests_properties([==[${label}]==] PROPERTIES RUN_SERIAL TRUE)\n")
       endif()
     else()

@@ -56,7 +56,7 @@ endfunction()
 
 # morv_add_tests(<name> SOURCES <files...> LIBRARIES <libs...> [JUCE_GUI]
 #                [ISOLATED <Suite.Test regexes...>] [LONG <Suite.Test regexes...>]
-#                [LONG_SUITES <suites...>] [ALONE_SUITES <suites...>] [FOCUS_SUITES <suites...>]
+#                [LONG_SUITES <suites...>] [ALONE_SUITES <suites...>] [DISPLAY_SUITES <suites...>]
 #                [SUITES_PER_PROCESS <n>])
 # One test executable per library folder. Under ctest a few consecutive test
 # suites share a process (MorvSuiteTests.cmake); a test matching an ISOLATED
@@ -65,15 +65,16 @@ endfunction()
 # gets one too, started before the rest: the long ones run side by side
 # instead of ending the run alone. A suite in LONG_SUITES gets a process of
 # its own and is started first as well; one in ALONE_SUITES gets a process
-# of its own; one in FOCUS_SUITES (it moves the shared display's keyboard
-# focus) gets one and runs while no other test does. SUITES_PER_PROCESS 1 gives each suite a process of its own,
+# of its own; one in DISPLAY_SUITES (it drives or reads the shared display's
+# keyboard focus or pointer) gets one and runs while no other test does.
+# SUITES_PER_PROCESS 1 gives each suite a process of its own,
 # for programs whose suites leave process-wide state behind.
 # JUCE_GUI: the program's sources include JUCE's GUI modules (precompiled).
 function(morv_add_tests name)
   if(NOT MORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "JUCE_GUI" "SUITES_PER_PROCESS" "SOURCES;LIBRARIES;ISOLATED;LONG;LONG_SUITES;ALONE_SUITES;FOCUS_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "JUCE_GUI" "SUITES_PER_PROCESS" "SOURCES;LIBRARIES;ISOLATED;LONG;LONG_SUITES;ALONE_SUITES;DISPLAY_SUITES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${MORV_GENERATED_DIR})
@@ -93,7 +94,7 @@ function(morv_add_tests name)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DCTEST_FILE=${ctest_file}
             "-DISOLATED=${ARG_ISOLATED}" "-DLONG=${ARG_LONG}" "-DLONG_SUITES=${ARG_LONG_SUITES}"
-            "-DALONE_SUITES=${ARG_ALONE_SUITES}" "-DFOCUS_SUITES=${ARG_FOCUS_SUITES}"
+            "-DALONE_SUITES=${ARG_ALONE_SUITES}" "-DDISPLAY_SUITES=${ARG_DISPLAY_SUITES}"
             "-DSUITES_PER_PROCESS=${ARG_SUITES_PER_PROCESS}"
             -P ${MORV_CMAKE_DIR}/MorvSuiteTests.cmake
     VERBATIM)

@@ -121,12 +121,20 @@ protected:
 TEST_F(X11EventPumpTest, AnEventWaitingInXlibsQueueIsDeliveredAfterALook)
 {
     const int before = mWindow->paints;
-    ExposeThroughARoundTrip();
     // The socket is empty: JUCE's loop does not see the Expose by itself.
-    ASSERT_GT(QueuedEvents(), 0);
-
+    // One call, so that no other work of the message thread (a repaint's
+    // own reads) takes the event in between.
+    int queued = 0;
     bool woke = false;
-    MessageThread::CallSync([&] { woke = X11EventPump::LookOnce(); });
+    MessageThread::CallSync(
+        [&]
+        {
+            ExposeOnTheMessageThread();
+            queued = juce::X11Symbols::getInstance()->xEventsQueued(juce::XWindowSystem::getInstance()->getDisplay(),
+                                                                     QueuedAlready);
+            woke = X11EventPump::LookOnce();
+        });
+    ASSERT_GT(queued, 0);
     EXPECT_TRUE(woke);
     // A look's own wake-up can be read into the queue too (by its flush, or
     // by JUCE's reads while it confirms a paint): the next look sends
