@@ -130,8 +130,8 @@ TEST_F(X11EventPumpTest, AnEventWaitingInXlibsQueueIsDeliveredAfterALook)
         [&]
         {
             ExposeOnTheMessageThread();
-            queued = juce::X11Symbols::getInstance()->xEventsQueued(juce::XWindowSystem::getInstance()->getDisplay(),
-                                                                     QueuedAlready);
+            queued = juce::X11Symbols::getInstance()->xEventsQueued(
+                juce::XWindowSystem::getInstance()->getDisplay(), QueuedAlready);
             woke = X11EventPump::LookOnce();
         });
     ASSERT_GT(queued, 0);
