@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
-#include <typeinfo>
 
 #include "basictools/log/CLog.h"
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/WriteThroughs.h"
 #include "morv/src/controller/ModMatrixInitializer.h"
-#include "morv/src/controller/MorvUIBuilder.h"
+#include "morv/src/controller/MorvControllerEditor.h"
 #include "morv/src/controller/PolyConstrainer.h"
 #include "wrapperlib/src/BrenvikProcessor/ParamValueScaling.h"
 #include "wrapperlib/src/Params/ParamIds.h"
@@ -20,21 +20,24 @@
 namespace Brenvik::Morv
 {
 
-MorvController::MorvController() = default;
+MorvController::MorvController()
+{
+    InstallEditor(std::make_unique<MorvControllerEditor>(*this));
+}
 
 MorvController::~MorvController() = default;
 
 bool MorvController::IsDerivedByEngine(uint32_t id)
 {
     const WrapperLib::ParamDescriptor& descriptor = GetParamDescriptorById(id);
-    const bool amount = std::any_of(Processor::kDispersionAmounts.begin(), Processor::kDispersionAmounts.end(),
-                                    [&](const Processor::DispersionAmount& entry) {
-                                        return static_cast<int32_t>(entry.processorId) == descriptor.mEngineParamIndex;
-                                    });
+    const bool amount =
+        std::any_of(Processor::kDispersionAmounts.begin(), Processor::kDispersionAmounts.end(),
+                    [&](const Processor::DispersionAmount& entry)
+                    { return static_cast<int32_t>(entry.processorId) == descriptor.mEngineParamIndex; });
     uint32_t condition = 0;
     if (!amount || !WrapperLib::ParameterDescriptors::GetParamIdFromEngineIndex(
-                       static_cast<uint32_t>(GetSlotInstrumentId(0)), 0, static_cast<int32_t>(Processor::kConditionId),
-                       condition))
+                       static_cast<uint32_t>(GetSlotInstrumentId(0)), 0,
+                       static_cast<int32_t>(Processor::kConditionId), condition))
         return false;
     // A record's values are applied by name, so its condition is already in
     // place when its amounts come.
@@ -85,20 +88,10 @@ void MorvController::CollectLinkedChanges(int32_t slot, uint32_t id,
     }
 }
 
-WrapperLib::UIBuilderPtr MorvController::MakeUIBuilder(int32_t slot, const std::string&, juce::Component* root)
-{
-    WrapperLib::PresetManager* presetManager = GetPresetManager();
-    if (presetManager == nullptr)
-        throw std::bad_cast();
-    return WrapperLib::UIBuilderPtr(new MorvUIBuilder(presetManager, &GetMidiConfigManager(), root,
-                                                      static_cast<uint32_t>(slot), this,
-                                                      WrapperLib::InstrumentParamDescArray::GetInstance(),
-                                                      &GetParamMappingMgr()));
-}
-
-std::unique_ptr<WrapperLib::IParamAction> MorvController::CreateProductAction(
-    const WrapperLib::SlotData& /*slotData*/, const XmlNode* element, WrapperLib::ActionsContext& context,
-    std::function<uint32_t(std::string)> nameToId)
+std::unique_ptr<WrapperLib::IParamAction>
+MorvController::CreateProductAction(const WrapperLib::SlotData& /*slotData*/, const XmlNode* element,
+                                    WrapperLib::ActionsContext& context,
+                                    std::function<uint32_t(std::string)> nameToId)
 {
     if (element == nullptr)
         return nullptr;

@@ -14,7 +14,7 @@ namespace Brenvik::Morv
 {
 
 // The product's controller: the plug-in's one VST 3 object as the factory's
-// audio-module class creates it.
+// audio-module class creates it, with the product's editor installed.
 class MorvController : public WrapperLib::BaseController
 {
 public:
@@ -36,18 +36,13 @@ public:
     void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
                               float value) override;
 
-    // Every slot's editor is built by the product's builder, which knows the
-    // product's widgets; each slot keeps its own. Throws std::bad_cast
-    // without the wrapper's preset manager.
-    WrapperLib::UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string& text, juce::Component* root) override;
-
     // The product's behaviours of an actions file: "modmatrixinitializer"
     // and "polyconstrainer" (exact names); null for any other element, which
     // the core then reports as unknown. Their description errors pass on.
-    std::unique_ptr<WrapperLib::IParamAction> CreateProductAction(const WrapperLib::SlotData& slotData,
-                                                                  const XmlNode* element,
-                                                                  WrapperLib::ActionsContext& context,
-                                                                  std::function<uint32_t(std::string)> nameToId) override;
+    std::unique_ptr<WrapperLib::IParamAction>
+    CreateProductAction(const WrapperLib::SlotData& slotData, const XmlNode* element,
+                        WrapperLib::ActionsContext& context,
+                        std::function<uint32_t(std::string)> nameToId) override;
 
 private:
     struct WriteThroughTarget

@@ -25,6 +25,7 @@
 #include "jucebrenviklib/src/widgets/TextBoxControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
+#include "morv/src/controller/MorvControllerEditor.h"
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "morv/src/controller/PolyConstrainer.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
@@ -54,6 +55,8 @@ public:
     using BaseController::mPlugInsManager;
     using BaseController::mPresetManager;
     using BaseController::mSlots;
+
+    MorvControllerEditor& Editor() const { return static_cast<MorvControllerEditor&>(*GetEditor()); }
 };
 
 // A host that plays the editor's edits back to the plug-in's processing, as
@@ -134,25 +137,25 @@ TEST(MorvControllerTest, EverySlotEditorIsBuiltByTheProductsBuilder)
         [&]
         {
             // The builders need the wrapper's preset manager.
-            EXPECT_THROW(controller->CreateUIBuilder(0, "", nullptr), std::bad_cast);
-            EXPECT_EQ(controller->GetUIBuilder(0), nullptr);
+            EXPECT_THROW(controller->Editor().CreateUIBuilder(0, "", nullptr), std::bad_cast);
+            EXPECT_EQ(controller->Editor().GetUIBuilder(0), nullptr);
 
             controller->mPresetManager = std::make_unique<WrapperLib::PresetManager>(controller.get());
-            controller->CreateUIBuilder(0, "", nullptr);
-            auto* main = dynamic_cast<MorvUIBuilder*>(controller->GetUIBuilder(0));
+            controller->Editor().CreateUIBuilder(0, "", nullptr);
+            auto* main = dynamic_cast<MorvUIBuilder*>(controller->Editor().GetUIBuilder(0));
             ASSERT_NE(main, nullptr);
             EXPECT_EQ(main->GetController(), controller.get());
             EXPECT_EQ(main->GetSlot(), 0u);
             // A slot's builder takes its own place: the main editor's stays.
-            controller->CreateSlotViewBuilder(1, "Slot", nullptr);
-            auto* slot = dynamic_cast<MorvUIBuilder*>(controller->GetUIBuilder(1));
+            controller->Editor().CreateSlotViewBuilder(1, "Slot", nullptr);
+            auto* slot = dynamic_cast<MorvUIBuilder*>(controller->Editor().GetUIBuilder(1));
             ASSERT_NE(slot, nullptr);
             EXPECT_EQ(slot->GetSlot(), 1u);
-            EXPECT_EQ(controller->GetUIBuilder(0), main);
+            EXPECT_EQ(controller->Editor().GetUIBuilder(0), main);
             // Building the editor again replaces the main builder.
-            controller->CreateUIBuilder(0, "", nullptr);
-            EXPECT_NE(dynamic_cast<MorvUIBuilder*>(controller->GetUIBuilder(0)), nullptr);
-            EXPECT_EQ(controller->GetUIBuilder(1), slot);
+            controller->Editor().CreateUIBuilder(0, "", nullptr);
+            EXPECT_NE(dynamic_cast<MorvUIBuilder*>(controller->Editor().GetUIBuilder(0)), nullptr);
+            EXPECT_EQ(controller->Editor().GetUIBuilder(1), slot);
         });
 }
 
@@ -205,7 +208,7 @@ constexpr int kEditorRefreshMs = 200;
 // The open editor's look against its approved picture.
 void WriteEditorPicture(TestMorvController& controller, const std::string& name)
 {
-    JuceBrenvikLib::DeclarativeUI::SmartComponent* root = controller.GetViewComponent();
+    JuceBrenvikLib::DeclarativeUI::SmartComponent* root = controller.Editor().GetViewComponent();
     ASSERT_NE(root, nullptr);
     const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
     EXPECT_TRUE(
@@ -345,7 +348,7 @@ public:
         WrapperLib::MessageThread::CallSync(
             [&]
             {
-                auto* builder = controller->GetUIBuilder(0);
+                auto* builder = controller->Editor().GetUIBuilder(0);
                 ASSERT_NE(builder, nullptr);
                 ASSERT_EQ(builder->GetLastError(), "");
                 body(*builder);

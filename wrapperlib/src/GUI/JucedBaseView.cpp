@@ -9,6 +9,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
+#include "wrapperlib/src/GUI/ControllerEditor.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/GUI/X11EventPump.h"
 #include "wrapperlib/src/Params/HostApplication.h"
@@ -323,7 +324,8 @@ int32_t JucedBaseView::RebuildGui()
     for (uint32_t slot = 1; slot < 3; ++slot)
         mController->DropSlotView(slot);
     const bool loaded = mController->LoadGui(false);
-    JucedViewComp* root = mController->GetViewComponent();
+    const ControllerEditor* editor = ControllerEditor::Of(*mController);
+    JucedViewComp* root = editor != nullptr ? editor->GetViewComponent() : nullptr;
     SetRootView(root);
     if (root != nullptr)
     {

@@ -9,8 +9,8 @@
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/GUI/fixtures/EditorProduct.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
-#include "wrapperlib/src/VST3/fixtures/EditorProduct.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -91,7 +91,7 @@ TEST(JucedBaseViewKeysTest, UndoAndRedoShowTheTransactionNameCutToTheStatusBar)
         [&]
         {
             statusBar = std::make_unique<JuceBrenvikLib::StatusBar>("status");
-            product.controller->GetUIBuilder(0)->SetStatusBar(statusBar.get());
+            product.controller->Editor().GetUIBuilder(0)->SetStatusBar(statusBar.get());
         });
 
     struct Case
@@ -119,7 +119,7 @@ TEST(JucedBaseViewKeysTest, UndoAndRedoShowTheTransactionNameCutToTheStatusBar)
     MessageThread::CallSync(
         [&]
         {
-            product.controller->GetUIBuilder(0)->SetStatusBar(nullptr);
+            product.controller->Editor().GetUIBuilder(0)->SetStatusBar(nullptr);
             statusBar.reset();
         });
 }
@@ -138,7 +138,8 @@ TEST(JucedBaseViewKeysTest, BrowserShortcutsEscapeAndZoom)
     product.controller->GetPresetManager()->SetBrowserController(std::move(browser));
     int escapes = 0;
     MessageThread::CallSync(
-        [&] { product.controller->GetViewComponent()->mKeyPressedEchap.connect([&] { ++escapes; }); });
+        [&]
+        { product.controller->Editor().GetViewComponent()->mKeyPressedEchap.connect([&] { ++escapes; }); });
 
     struct Case
     {

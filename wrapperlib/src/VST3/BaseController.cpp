@@ -76,7 +76,7 @@ BaseController::~BaseController()
 {
     TraceScopeIn("exit", kSourceName, __LINE__, "~BaseController", static_cast<const void*>(this),
                  " FirstCtorLastDtor::Id ", GetControllerCount());
-    if (mPlugView != nullptr)
+    if (mEditor != nullptr && mEditor->HasView())
         LogConditionFailure("internal", "mPlugView == 0", kSourceName, __LINE__,
                             "PlugView should have been reset in terminate");
     ForgetControllerTasks();

@@ -40,6 +40,7 @@
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
 #include "wrapperlib/src/VST3/IUndoSystemGetter.h"
@@ -50,7 +51,6 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
-class IMessagePopup;
 struct PresetFileContent;
 class PresetBrowserController;
 } // namespace Brenvik::JuceBrenvikLib
@@ -60,23 +60,12 @@ namespace Brenvik::JuceBrenvikLib::Performance
 class IPerformanceManager;
 }
 
-namespace Brenvik::JuceBrenvikLib::DeclarativeUI
-{
-class SmartComponent;
-}
-
-namespace juce
-{
-class Component;
-}
-
 namespace Brenvik::WrapperLib
 {
 
 class BaseControllerMessageListener;
 class ContentLoader;
 class ParameterDescriptors;
-class JucedBaseView;
 class PlugInsManager;
 class PresetManager;
 class OutputMidiManager;
@@ -84,18 +73,6 @@ class ProcessDataManager;
 class UrlAudioPlayer;
 struct ActionsContext;
 struct PostMessageToMessageQueue;
-class JucedUIBuilder;
-class JucedViewComp;
-
-// Deletes the editor objects on the message thread; their types stay out of
-// the controller's header.
-struct EditorObjectDeleter
-{
-    void operator()(JucedViewComp* component) const;
-    void operator()(JucedUIBuilder* builder) const;
-};
-using ViewComponentPtr = std::unique_ptr<JucedViewComp, EditorObjectDeleter>;
-using UIBuilderPtr = std::unique_ptr<JucedUIBuilder, EditorObjectDeleter>;
 
 // A group of a parameter section: its parameters with their short names.
 struct ParamGroup
@@ -669,16 +646,17 @@ public:
     bool IsDefaultPresetApplied() const { return mDefaultPresetApplied; }
 
     // ---- Editor creation and GUI loading. ----
+    // The editor side, installed before initialize by the product (or a test
+    // rig); without one the controller has no editor.
+    void InstallEditor(std::unique_ptr<IControllerEditor> editor);
+    IControllerEditor* GetEditor() const { return mEditor.get(); }
     // IEditController: the editor view, or null (logged) when none could be
-    // made; the name is not examined.
+    // made; the name is not examined. None without an editor.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     // IEditController2: the host's about box is the editor's about panel.
     // Always kResultOk; only a real call (not onlyCheck) with an editor view
     // shows it, on the message thread.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
-    // Message thread: a new editor view over the current root, loading the
-    // GUI first when it is not loaded; runs the tasks that waited for it.
-    JucedBaseView* CreateEditorView();
     // Builds the root and slot 0's builder from the view XML; true when the
     // build and the light editors succeeded. A failed build keeps its error
     // text, which the editor shows.
@@ -691,11 +669,15 @@ public:
     void DropSlotView(uint32_t slot);
     // "Mono", "MonoInput", "MonoOutput"; true when one of them exists.
     bool SetMonoInOut(bool monoInput, bool monoOutput);
-    JucedBaseView* GetEditorView() const { return mPlugView; }
     // Set while slot 0's editor is being made or rebuilt.
     bool IsViewBusy(uint32_t slot) const { return slot < mSlotViewBusy.size() && mSlotViewBusy[slot]; }
+    void SetViewBusy(uint32_t slot, bool busy) { mSlotViewBusy.at(slot) = busy; }
     // Replaces the default view XML file name when not empty.
     void SetGuiXmlOverride(std::string name) { mGuiXmlOverride = std::move(name); }
+    const std::string& GetGuiXmlOverride() const { return mGuiXmlOverride; }
+    // The version the processor contents carry, which the editor compares
+    // with its own.
+    const std::string& GetResourcesVersion() const { return mContentText; }
 
     // Editor notifications of the host's view.
     void editorAttached(Steinberg::Vst::EditorView* view) override;
@@ -712,16 +694,6 @@ public:
     // The values only the editor shows are read from the engine while it
     // shows them.
     bool WantsOnRequestReadBack(uint32_t slot) override { return slot < 3 && IsSlotGuiVisible(slot); }
-    // The editor's root component, replacing (and destroying) the previous.
-    virtual void CreateViewComponent();
-    JucedViewComp* GetViewComponent() const { return mViewComponent.get(); }
-    // A slot's UI builder, kept in the slot (the previous one is destroyed)
-    // or handed to the caller. Without the wrapper's preset manager both
-    // throw std::bad_cast and the slot keeps its builder. text is not read.
-    virtual void CreateUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root);
-    virtual UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string& text, juce::Component* root);
-    // Null for a slot without builder.
-    JucedUIBuilder* GetUIBuilder(int32_t slot) const;
     // The error text of the slot's builder's last failed build; throws
     // std::runtime_error when the slot has no builder.
     const std::string& GetUIBuilderErrorText(int32_t slot) override;
@@ -738,13 +710,13 @@ public:
     // Gives the lent parts back, then destroys the slot's view builder and
     // view; notify tells the slot's "Macro Edited" parameter.
     void CloseSlotInstrumentView(uint32_t slot, bool notify) override;
-    // Makes the slot's view builder over viewComponent (the view's root) and
-    // keeps it in the slot, destroying the previous one.
-    virtual void CreateSlotViewBuilder(uint32_t slot, const std::string& instrumentName,
-                                       JuceBrenvikLib::DeclarativeUI::SmartComponent* viewComponent);
     bool IsSlotViewOpen(uint32_t slot) const
     {
         return slot < mSlotViewOpen.size() && mSlotViewOpen[slot].load(std::memory_order_acquire) != 0;
+    }
+    void SetSlotViewOpen(uint32_t slot, bool open)
+    {
+        mSlotViewOpen.at(slot).store(open ? 1 : 0, std::memory_order_release);
     }
 
     // Exports for mapping the instrument onto hardware and host standards.
@@ -960,9 +932,6 @@ protected:
     // For the name checks: the descriptor of a name in an instrument, or null.
     const ParamDescriptor* FindDescriptorByName(const std::string& name, int32_t instrumentId);
 
-    // The editor's message popup of slot 0: false while slot 0 has no built
-    // editor; true with popup null when the editor lacks one.
-    virtual bool FindMessagePopup(JuceBrenvikLib::IMessagePopup*& popup);
     // Asks the host to restart the component with flags, when it gave a
     // component handler.
     void RestartComponent(Steinberg::int32 flags);
@@ -1004,8 +973,6 @@ protected:
     int32_t mParamIdAutomation = -1;
     int32_t mParamIdAutomationCompanion = -1;
     int32_t mEditedParamId = -1;
-    // Not owned: the host holds the view; editorDestroyed clears it.
-    JucedBaseView* mPlugView = nullptr;
     std::array<bool, InternalParamIds::kSlotCount> mSlotViewBusy{};
     std::string mGuiXmlOverride;
     int32_t mRegistrationCounter = kFirstRegistrationCode;
@@ -1236,15 +1203,10 @@ protected:
     std::unique_ptr<UrlAudioPlayer, UrlAudioPlayerDeleter> mUrlAudioPlayer;
     // ---- end of the audio processing block. ----
 
-    // ---- Editor root and UI builders, destroyed first (builders before the
-    // root they fill). ----
-    // terminate's part: the slots' builders (slots 1 and 2 first), then the
-    // root component.
-    void ReleaseEditorObjects();
+    // ---- The editor, destroyed first. ----
     // Not owned; none until the debug tools provide one.
     JuceBrenvikLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
-    ViewComponentPtr mViewComponent;
-    std::array<UIBuilderPtr, InternalParamIds::kSlotCount> mUIBuilders;
+    std::unique_ptr<IControllerEditor> mEditor;
     // 1 while a slot's full instrument view is open; read by other threads.
     std::array<std::atomic<uint8_t>, InternalParamIds::kSlotCount> mSlotViewOpen{};
 
@@ -1255,8 +1217,6 @@ private:
     // if they stood in place of element.
     void IncludeActionsFile(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
                             const std::string& folder);
-    // The end of a slot view update; rebuild opens the instrument's view.
-    void FinishSlotInstrumentView(uint32_t slot, const std::string& name, bool rebuild);
     // Before anything of the controller goes: tasks that come up later find
     // no controller. Runs on the message thread, where tasks run.
     void ForgetControllerTasks() noexcept;
@@ -1265,13 +1225,6 @@ private:
     JuceBrenvikLib::StandaloneHostNotifier mStandaloneHostNotifier;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BaseController)
-
-    // The parts of the slot view's opening and closing.
-    bool BuildSlotInstrumentView(uint32_t slot, const std::string& instrumentName, const std::string& viewFile,
-                                 bool light, bool checkCase);
-    bool LendSlotToolbar(uint32_t slot, bool bottom);
-    void LendSlotSettingsPanel(uint32_t slot);
-    void ReturnSlotViewParts(uint32_t slot);
 };
 
 // Removes listener from the registry it joined for id, if any.

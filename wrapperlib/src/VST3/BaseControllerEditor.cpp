@@ -1,17 +1,12 @@
+#include <exception>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 
 #include "basictools/log/CLog.h"
-#include "wrapperlib/src/GUI/JucedBaseView.h"
-#include "wrapperlib/src/GUI/JucedUIBuilder.h"
-#include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
-#include "wrapperlib/src/Params/ParamIds.h"
-#include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
-#include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -21,39 +16,111 @@ namespace
 {
 
 constexpr int32_t kReservedGuiVisible = 14;
-
-// JUCE components and timers belong to the message thread.
-template <typename T>
-void DeleteOnMessageThread(T* object)
-{
-    if (object == nullptr)
-        return;
-    if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
-    {
-        try
-        {
-            MessageThread::CallSync([object] { delete object; });
-            return;
-        }
-        catch (...)
-        {
-            // The loop stopped before the deletion ran: nothing else can
-            // reach the object any more.
-        }
-    }
-    delete object;
-}
+constexpr int32_t kGuiInternalMono = 9;
+constexpr int32_t kGuiInternalMonoInput = 10;
+constexpr int32_t kGuiInternalMonoOutput = 11;
 
 } // namespace
 
-void EditorObjectDeleter::operator()(JucedViewComp* component) const
+void BaseController::InstallEditor(std::unique_ptr<IControllerEditor> editor)
 {
-    DeleteOnMessageThread(component);
+    mEditor = std::move(editor);
 }
 
-void EditorObjectDeleter::operator()(JucedUIBuilder* builder) const
+Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString /*name*/)
 {
-    DeleteOnMessageThread(builder);
+    if (mEditor == nullptr)
+        return nullptr;
+    Steinberg::IPlugView* view = nullptr;
+    try
+    {
+        view = MessageThread::RunForHostCall([this] { return mEditor->CreateView(); });
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("internal", kLogError, "exception caught when creating view :", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("internal", kLogError, "non std exception caught when creating view");
+    }
+    return view;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::openAboutBox(Steinberg::TBool onlyCheck)
+{
+    if (onlyCheck || mEditor == nullptr)
+        return Steinberg::kResultOk;
+    try
+    {
+        MessageThread::RunForHostCall([this] { mEditor->ShowAboutPanel(); });
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("internal", kLogError, "exception caught when opening the about box :", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("internal", kLogError, "non std exception caught when opening the about box");
+    }
+    return Steinberg::kResultOk;
+}
+
+bool BaseController::LoadGui(bool checkResourceNameCase)
+{
+    return mEditor != nullptr && mEditor->LoadGui(checkResourceNameCase);
+}
+
+uint32_t BaseController::RebuildGui()
+{
+    return mEditor != nullptr ? mEditor->RebuildGui() : 0;
+}
+
+bool BaseController::BuildLightGui(uint32_t slot)
+{
+    return mEditor == nullptr || mEditor->BuildLightGui(slot);
+}
+
+void BaseController::DropSlotView(uint32_t slot)
+{
+    if (mEditor != nullptr)
+        mEditor->DropSlotView(slot);
+}
+
+bool BaseController::SetMonoInOut(bool monoInput, bool monoOutput)
+{
+    bool found = false;
+    const auto set = [&](int32_t index, bool on)
+    {
+        const std::optional<uint32_t> id = GetInternalParamId(index, 0);
+        if (!id || GetParameter(*id) == nullptr)
+            return;
+        found = true;
+        ParamValue value(on ? 1.0f : 0.0f);
+        SetParamValueFromSource(kSourceEngine, *id, value);
+    };
+    set(kGuiInternalMono, monoInput && monoOutput);
+    set(kGuiInternalMonoInput, monoInput);
+    set(kGuiInternalMonoOutput, monoOutput);
+    return found;
+}
+
+void BaseController::ApplyGuiSize(const std::string& resolution)
+{
+    if (mEditor != nullptr)
+        mEditor->ApplyGuiSize(resolution);
+}
+
+void BaseController::ApplyAntiAliasing(bool on)
+{
+    if (mEditor != nullptr)
+        mEditor->ApplyAntiAliasing(on);
+}
+
+void BaseController::ApplyFrameLimit(int32_t frames)
+{
+    if (mEditor != nullptr)
+        mEditor->ApplyFrameLimit(frames);
 }
 
 void BaseController::editorAttached(Steinberg::Vst::EditorView*)
@@ -70,32 +137,8 @@ void BaseController::editorRemoved(Steinberg::Vst::EditorView*)
 
 void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
 {
-    // Not a scope trace: a view destroyed twice writes no "Out" line.
-    TraceScopeIn("exit", kSourceName, 4157, "editorDestroyed");
-    if (view == nullptr)
-    {
-        BRENVIK_LOG("gui", kLogError, "inView is null", kSourceName, ':', 4159, " [", "editorDestroyed", "] ");
-        if (mPlugView != nullptr)
-            BRENVIK_LOG("gui", kLogWarning, "mPlugView != null but inView == null -> we delete mPlugView anyway",
-                        kSourceName, ':', 4168, " [", "editorDestroyed", "] ");
-    }
-    // Another view than the current one (an older editor, or one made for a
-    // wrapper and dropped) leaves the current one in place.
-    if (mPlugView != nullptr && view != nullptr && view != static_cast<Steinberg::Vst::EditorView*>(mPlugView))
-    {
-        TraceScopeOut("exit", kSourceName, 4172, "editorDestroyed");
-        return;
-    }
-    if (mPlugView != nullptr)
-    {
-        mPlugView = nullptr;
-        if (mViewComponent != nullptr)
-            mViewComponent->CreateSizeUpdaterTimer(nullptr);
-        TraceScopeOut("exit", kSourceName, 4172, "editorDestroyed");
-        return;
-    }
-    BRENVIK_LOG("gui", kLogError, "mPlugView already destroyed and null", kSourceName, ':', 4164, " [",
-                "editorDestroyed", "] ");
+    if (mEditor != nullptr)
+        mEditor->OnViewDestroyed(view);
 }
 
 void BaseController::SetGuiVisible(bool visible)
@@ -104,7 +147,8 @@ void BaseController::SetGuiVisible(bool visible)
     mSlotGuiVisible[0].exchange(flag, std::memory_order_acq_rel);
     if (!mInitialised)
         return;
-    const auto announce = [this, visible](uint32_t slot) {
+    const auto announce = [this, visible](uint32_t slot)
+    {
         const std::optional<uint32_t> id = GetReservedInternalParamId(kReservedGuiVisible, slot);
         if (!id || GetParameter(*id) == nullptr)
             return;
@@ -114,7 +158,8 @@ void BaseController::SetGuiVisible(bool visible)
     announce(0);
     // The part being edited shows in the same editor.
     const int32_t part = mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0;
-    if (part <= 0 || part >= static_cast<int32_t>(InternalParamIds::kSlotCount) || mUIBuilders[part] == nullptr)
+    if (part <= 0 || part >= static_cast<int32_t>(InternalParamIds::kSlotCount) || mEditor == nullptr ||
+        !mEditor->HasSlotBuilder(static_cast<uint32_t>(part)))
         return;
     mSlotGuiVisible[part].exchange(flag, std::memory_order_acq_rel);
     announce(static_cast<uint32_t>(part));
@@ -127,61 +172,29 @@ bool BaseController::IsSlotGuiVisible(uint32_t slot) const
     return slot == mSlotGuiVisible.size() && IsMultiCoreOn();
 }
 
-void BaseController::CreateViewComponent()
-{
-    ViewComponentPtr component(new JucedViewComp());
-    component->RegisterSignalsAndSlots();
-    mViewComponent = std::move(component);
-    mViewComponent->SetPerformanceManager(mPerformanceManager);
-}
-
-UIBuilderPtr BaseController::MakeUIBuilder(int32_t slot, const std::string&, juce::Component* root)
-{
-    // The builders work with the wrapper's own preset manager only.
-    PresetManager* presetManager = mPresetManager.get();
-    if (presetManager == nullptr)
-        throw std::bad_cast();
-    return UIBuilderPtr(new JucedUIBuilder(presetManager, mMidiConfigManager.get(), root,
-                                           static_cast<uint32_t>(slot), this,
-                                           InstrumentParamDescArray::GetInstance(), &mParamMappingMgr));
-}
-
-void BaseController::CreateUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root)
-{
-    if (slot < 0 || slot >= static_cast<int32_t>(mUIBuilders.size()))
-        throw std::out_of_range("No UI builder slot idx: " + std::to_string(slot));
-    // Made first, so that a failure leaves the slot's builder in place.
-    UIBuilderPtr builder = MakeUIBuilder(slot, text, root);
-    mUIBuilders[static_cast<size_t>(slot)] = std::move(builder);
-}
-
-JucedUIBuilder* BaseController::GetUIBuilder(int32_t slot) const
-{
-    if (slot < 0 || slot >= static_cast<int32_t>(mUIBuilders.size()))
-        return nullptr;
-    return mUIBuilders[static_cast<size_t>(slot)].get();
-}
-
 const std::string& BaseController::GetUIBuilderErrorText(int32_t slot)
 {
-    const JucedUIBuilder* builder = GetUIBuilder(slot);
-    if (builder == nullptr)
+    if (mEditor == nullptr)
         throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(slot));
-    return builder->GetLastError();
+    return mEditor->GetUIBuilderErrorText(slot);
 }
 
-void BaseController::ReleaseEditorObjects()
+bool BaseController::OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
+                                            bool checkCase)
 {
-    // A view the host still holds outlives the tree: it forgets it first.
-    if (mPlugView != nullptr)
-    {
-        mPlugView->SetRootView(nullptr);
-        mPlugView->SetUIBuilder(nullptr);
-    }
-    mUIBuilders[1].reset();
-    mUIBuilders[2].reset();
-    mUIBuilders[0].reset();
-    mViewComponent.reset();
+    return mEditor != nullptr && mEditor->OpenSlotInstrumentView(slot, instrumentName, light, checkCase);
+}
+
+void BaseController::CloseSlotInstrumentView(uint32_t slot, bool notify)
+{
+    if (mEditor != nullptr)
+        mEditor->CloseSlotInstrumentView(slot, notify);
+}
+
+void BaseController::UpdateSlotInstrumentView(uint32_t slot)
+{
+    if (mEditor != nullptr)
+        mEditor->UpdateSlotInstrumentView(slot);
 }
 
 } // namespace Brenvik::WrapperLib

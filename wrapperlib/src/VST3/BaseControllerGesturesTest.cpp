@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "wrapperlib/src/GUI/JucedGuiParamController.h"
-#include "wrapperlib/src/GUI/MessageThread.h"
-#include "wrapperlib/src/VST3/fixtures/ValueRig.h"
+#include "wrapperlib/src/VST3/fixtures/GesturesRig.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -10,28 +8,8 @@ namespace
 {
 
 namespace Values = fixture::Values;
-using fixture::EditRecorder;
-using fixture::ValueController;
 
-class GesturesTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        fixture::EnsureValuesInstrument();
-        controller.Load(0, Values::kInstrument);
-        controller.Load(1, Values::kInstrument);
-        controller.SetHandler(&host);
-        controller.mInitialised = true;
-    }
-    void TearDown() override { controller.SetHandler(nullptr); }
-
-    template <typename Work> void OnMessageThread(Work&& work) { MessageThread::CallSync(work); }
-
-    EditRecorder host;
-    Steinberg::IPtr<ValueController> owned{new ValueController, false};
-    ValueController& controller = *owned;
-};
+using GesturesTest = fixture::GesturesRig;
 
 TEST_F(GesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
 {
@@ -51,32 +29,6 @@ TEST_F(GesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
             ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
             EXPECT_EQ(undo.GetTransaction(0).mChanges.size(), 1u);
             EXPECT_FLOAT_EQ(controller.GetChangedPresetFloats().at("Cutoff"), 0.45f);
-        });
-}
-
-TEST_F(GesturesTest, AWidgetTurnReachesTheHostAndTheUndoHistoryThroughItsParameterController)
-{
-    OnMessageThread(
-        [&]
-        {
-            // The widget's controller holds the core only as its GUI
-            // parameter manager.
-            IGuiParamManager& manager = controller;
-            JucedGuiParamController widget(&manager, Values::kCutoff, nullptr, nullptr,
-                                           &controller.GetParamDescriptorById(Values::kCutoff),
-                                           &controller.GetParamMappingMgr());
-            EXPECT_TRUE(widget.BeginEdit());
-            widget.SetValue(true, 0.3f);
-            widget.SetValue(true, 0.35f);
-            EXPECT_TRUE(widget.EndEdit());
-
-            EXPECT_EQ(host.Kinds(), "bppe");
-            EXPECT_FLOAT_EQ(widget.GetValue(), 0.35f);
-            EXPECT_EQ(controller.GetUndoSystem().GetNumberOfTransactions(), 1);
-            // Nothing is selected for learning, also without the selection
-            // parameter.
-            EXPECT_EQ(manager.GetSelectedMidiLearnParamId(), -1);
-            EXPECT_EQ(manager.GetPresetManagerState(), 0);
         });
 }
 

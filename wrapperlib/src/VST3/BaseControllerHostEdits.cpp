@@ -2,14 +2,12 @@
 #include <exception>
 
 #include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/dialogs/MessageManager.h"
-#include "jucebrenviklib/src/dialogs/TooltipManager.h"
-#include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -103,13 +101,14 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("internal", kLogError, "assert fail  => ", "false", "\n", "at file : ",
-                    "BaseControllerHostEdits.cpp", ":", __LINE__, "\n", error.what());
+        BRENVIK_LOG("internal", kLogError, "assert fail  => ", "false", "\n",
+                    "at file : ", "BaseControllerHostEdits.cpp", ":", __LINE__, "\n", error.what());
     }
     catch (...)
     {
-        BRENVIK_LOG("state", kLogError, "Condition failed  => ", "false", "\n", "in file : ",
-                    "BaseControllerHostEdits.cpp", ":", __LINE__, "\n", "unknown exception in setParamNormalized");
+        BRENVIK_LOG("state", kLogError, "Condition failed  => ", "false", "\n",
+                    "in file : ", "BaseControllerHostEdits.cpp", ":", __LINE__, "\n",
+                    "unknown exception in setParamNormalized");
     }
     return Steinberg::kResultFalse;
 }
@@ -137,8 +136,8 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
     // A host write takes the parameter over from its learned controllers.
     if (first != ParameterDescriptors::kUnsetMidiHelper)
     {
-        const auto pairs =
-            mMidiConfigManager->GetCurrentMidiConfig(false).GetParamAssignments(static_cast<int32_t>(id), false);
+        const auto pairs = mMidiConfigManager->GetCurrentMidiConfig(false).GetParamAssignments(
+            static_cast<int32_t>(id), false);
         for (const auto& [controller, channel] : pairs)
         {
             BRENVIK_LOG("midi", kLogInfo, "setParamNormalized", "[", __LINE__, "] Unassigned param id ", id,
@@ -166,27 +165,6 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
     SetParamValueFromSource(kSourceHost, id, ParamValue(static_cast<float>(value)));
     return Steinberg::kResultOk;
 }
-
-namespace
-{
-
-// A controller moving a parameter under the mouse would leave its tooltip
-// showing the old value: every open editor drops its parameter tooltip.
-void HideParameterTooltipsForMidi(const BaseController& controller)
-{
-    for (int32_t slot = 0; slot < static_cast<int32_t>(InternalParamIds::kSlotCount); ++slot)
-    {
-        JucedUIBuilder* builder = controller.GetUIBuilder(slot);
-        if (builder == nullptr)
-            continue;
-        if (JuceBrenvikLib::ParamTooltipManager* tooltips = builder->GetParamTooltipManager())
-            tooltips->HideTooltip(0);
-        if (auto* manager = dynamic_cast<JuceBrenvikLib::MessageManagerControlled*>(builder->GetMessageManager()))
-            manager->SetDisplayedParameter(nullptr);
-    }
-}
-
-} // namespace
 
 Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t index, double value)
 {
@@ -220,20 +198,23 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
     {
         const bool playlist = controller == kBankSelectMsb;
         BRENVIK_LOG("midi", kLogNotice,
-                    playlist ? "Midi message catch to select a playlist " : "Midi message catch to select a song ",
+                    playlist ? "Midi message catch to select a playlist "
+                             : "Midi message catch to select a song ",
                     controller, " chan ", channel, " val ", value);
         const int32_t globalChannel = GetGlobalInputMidiChannel();
         if (globalChannel >= 1 && globalChannel <= 16 && channel != globalChannel - 1)
             return Steinberg::kResultOk;
         JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser(mPresetManager.get());
-        OnBrowseFromMidi(browser, playlist ? BrowseTarget::kPlaylist : BrowseTarget::kSong, ToIndex127(value));
+        OnBrowseFromMidi(browser, playlist ? BrowseTarget::kPlaylist : BrowseTarget::kSong,
+                         ToIndex127(value));
         return Steinberg::kResultOk;
     }
 
     LearnIncomingController(controller, channel);
     if (IsMidiAssignModeOn())
         return Steinberg::kResultOk;
-    const JuceBrenvikLib::MidiAssignmentInfo assignment = mMidiConfigManager->GetAssignment(controller, channel, true);
+    const JuceBrenvikLib::MidiAssignmentInfo assignment =
+        mMidiConfigManager->GetAssignment(controller, channel, true);
     if (!assignment.found)
     {
         if (!rpnController)
@@ -244,7 +225,8 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
     const std::optional<uint32_t> browsePreset = GetReservedVstParamId(kBrowsePresetIndex, 0);
     const std::optional<uint32_t> browseFilter = GetReservedVstParamId(kBrowseFilterIndex, 0);
     // Browsing controllers are endless: the proxy rests at the centre.
-    if (((browsePreset && *browsePreset == target) || (browseFilter && *browseFilter == target)) && proxy != nullptr)
+    if (((browsePreset && *browsePreset == target) || (browseFilter && *browseFilter == target)) &&
+        proxy != nullptr)
         proxy->SetNormalizedValue(0.5);
 
     const float range = assignment.max - assignment.min;
@@ -280,7 +262,10 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
     }
     if (!(assignment.onlyIfChanged && toApply == current))
     {
-        HideParameterTooltipsForMidi(*this);
+        // A controller moving a parameter under the mouse would leave its
+        // tooltip showing the old value.
+        if (mEditor != nullptr)
+            mEditor->HideParameterTooltips();
         SetParamValueFromSource(kSourceMidiLearned, target, ParamValue(toApply));
     }
     return Steinberg::kResultOk;
@@ -299,7 +284,8 @@ bool BaseController::HandleProgramChange(uint32_t id, int32_t globalChannel, flo
     if (globalChannel != 0 && channel != globalChannel - 1)
         return false;
     if (mPresetManager != nullptr)
-        OnBrowseFromMidi(RequireBrowser(mPresetManager.get()), BrowseTarget::kPresetInSong, ToIndex127(value));
+        OnBrowseFromMidi(RequireBrowser(mPresetManager.get()), BrowseTarget::kPresetInSong,
+                         ToIndex127(value));
     return true;
 }
 

@@ -14,15 +14,15 @@
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
-#include "wrapperlib/src/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/ParamModifierDefaultPreset.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/EngineCache.h"
@@ -108,8 +108,11 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     BRENVIK_LOG("description", kLogNotice, "VST3 32 bits");
     mInitialising = true;
 
-    JuceGuiInstances::RegisterJuceGuiInstance(this);
-    ++mUiToolkitEntries;
+    if (mEditor != nullptr)
+    {
+        mEditor->RegisterToolkitUser();
+        ++mUiToolkitEntries;
+    }
 
     mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
     mMessageListener->postMessage(new juce::Message());
@@ -132,9 +135,10 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     const std::string userFolder =
         Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
     const std::filesystem::path temporary =
-        std::filesystem::path(!userFolder.empty() ? userFolder
-                                                  : GetParentFolder(CSingleton<Resources>::GetInstance()
-                                                                        ->GetResourcesFolder())) /
+        std::filesystem::path(
+            !userFolder.empty()
+                ? userFolder
+                : GetParentFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder())) /
         "tmp";
     if (!std::filesystem::exists(std::filesystem::status(temporary)))
         std::filesystem::create_directories(temporary);
@@ -238,15 +242,16 @@ std::string BaseController::GetDefaultPresetFilePath()
         Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName());
     const std::filesystem::path folder =
         !userFolder.empty() ? std::filesystem::path(userFolder)
-                            : std::filesystem::path(
-                                  GetParentFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder()));
+                            : std::filesystem::path(GetParentFolder(
+                                  CSingleton<Resources>::GetInstance()->GetResourcesFolder()));
     return (folder / "tmp" / "defaultpreset.pref").string();
 }
 
 bool BaseController::InitDefaultPreset(const std::string& bank)
 {
     DefaultPresetSources sources;
-    sources.presetsRoot = mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : GetPresetsRootFolder();
+    sources.presetsRoot =
+        mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : GetPresetsRootFolder();
     sources.defaultPresetFile = GetDefaultPresetFilePath();
     // The factory bank ships read-only with the bundle.
     const std::string resourcesFolder = CSingleton<Resources>::GetInstance()->GetResourcesFolder();

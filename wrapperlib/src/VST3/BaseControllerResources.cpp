@@ -3,17 +3,15 @@
 
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
-#include "jucebrenviklib/src/dialogs/IMessagePopup.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
 
 namespace Brenvik::WrapperLib
 {
 
 namespace
 {
-
-constexpr const char* kUnsupportedRateTitle = "Unsupported Sample Rate";
 
 // The name without its extension; a dot inside a folder name is none.
 std::string StripExtension(const std::string& name)
@@ -34,8 +32,9 @@ void BaseController::LocateResources(const std::string& baseName)
 
     const std::string paramName = stripped + ".xml";
     if (!resources.FindFile(paramName, mParamXML, true))
-        LogConditionFailure("description", "fileStatus", kSourceName, 539, "[XML] File not found, unlock and exit.",
-                            "\n[LOG] ## filename = ", paramName, "\n[LOG] ## mParamXML = ", mParamXML);
+        LogConditionFailure("description", "fileStatus", kSourceName, 539,
+                            "[XML] File not found, unlock and exit.", "\n[LOG] ## filename = ", paramName,
+                            "\n[LOG] ## mParamXML = ", mParamXML);
 
     if (!resources.FindFile(stripped + "_actions" + ".xml", mActionsXML, false, true))
         BRENVIK_LOG("description", kLogNotice, "There's no parameter actions XML.");
@@ -51,8 +50,9 @@ void BaseController::LocateResources(const std::string& baseName)
 
     const std::string guiName = stripped + "_gui.xml";
     if (!resources.FindFile(guiName, mGUIXML, true))
-        LogConditionFailure("description", "fileStatus", kSourceName, 558, "[XML] File not found, unlock and exit.",
-                            "\n[LOG] ## filename_gui = ", guiName, "\n[LOG] ## mGUIXML = ", mGUIXML);
+        LogConditionFailure("description", "fileStatus", kSourceName, 558,
+                            "[XML] File not found, unlock and exit.", "\n[LOG] ## filename_gui = ", guiName,
+                            "\n[LOG] ## mGUIXML = ", mGUIXML);
 
     BRENVIK_LOG("description", kLogNotice, "Set Resources Folder to : ", paramFolder);
     resources.SetResourcesFolder(paramFolder);
@@ -74,9 +74,8 @@ void BaseController::CheckSampleRate(double rate)
         return;
     }
     mSampleRateNoticeArmed = true;
-    JuceBrenvikLib::IMessagePopup* popup = nullptr;
-    if (FindMessagePopup(popup) && popup != nullptr && popup->GetTitleLabelText() == kUnsupportedRateTitle)
-        popup->Hide();
+    if (mEditor != nullptr)
+        mEditor->HideUnsupportedRateNotice();
 }
 
 void BaseController::NotifySamplerateUnsupported()
@@ -84,37 +83,9 @@ void BaseController::NotifySamplerateUnsupported()
     // A supported rate came in after the notice was posted.
     if (mSampleRateNoticeArmed)
         return;
-
-    JuceBrenvikLib::IMessagePopup* popup = nullptr;
-    if (FindMessagePopup(popup))
-    {
-        if (popup == nullptr)
-            throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
-        popup->SetType(JuceBrenvikLib::IMessagePopup::kTypeError);
-        popup->SetTitleLabelText(kUnsupportedRateTitle);
-        const std::string message = "This sample rate is not supported. Please select a sample rate between " +
-                                    std::to_string(static_cast<int64_t>(mMinSampleRate)) + " Hz and " +
-                                    std::to_string(static_cast<int64_t>(mMaxSampleRate)) + " Hz.";
-        popup->SetMessageLabelVisible(!message.empty());
-        popup->SetMessage(message, true);
-        popup->SetButton(
-            0, "Ok",
-            [self = juce::WeakReference<BaseController>(this)]
-            {
-                BaseController* controller = self.get();
-                return controller == nullptr || controller->OnSampleRateNoticeOk();
-            },
-            true, false);
-        popup->Show();
-    }
+    if (mEditor != nullptr)
+        mEditor->ShowUnsupportedRateNotice();
     RestartComponent(Steinberg::Vst::kLatencyChanged);
-}
-
-bool BaseController::FindMessagePopup(JuceBrenvikLib::IMessagePopup*& popup)
-{
-    // No editor of slot 0 is built in this controller.
-    popup = nullptr;
-    return false;
 }
 
 void BaseController::RestartComponent(Steinberg::int32 flags)

@@ -160,7 +160,7 @@ TEST(BaseControllerStartUpTest, PresetManagerListenersHearTheStartUpOnce)
     product.controller->GetPresetManager()->RemoveListener(&listener);
 }
 
-TEST(BaseControllerEditorTest, VisibilityAndDestruction)
+TEST(BaseControllerEditorTest, Visibility)
 {
     Product product;
     ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
@@ -172,19 +172,6 @@ TEST(BaseControllerEditorTest, VisibilityAndDestruction)
     controller.editorRemoved(nullptr);
     fixture::Flush();
     EXPECT_FLOAT_EQ(product.Value("GUI Visible"), 0.0f);
-
-    Brenvik::testing::LogCapture log({"gui", "exit"});
-    controller.mPlugView = reinterpret_cast<JucedBaseView*>(&controller);
-    controller.editorDestroyed(nullptr);
-    EXPECT_EQ(controller.mPlugView, nullptr);
-    EXPECT_EQ(log.Matching("inView is null").size(), 1u);
-    EXPECT_EQ(log.Matching("mPlugView != null but inView == null").size(), 1u);
-    EXPECT_EQ(log.Matching("Out : BaseController:4172 [editorDestroyed]").size(), 1u);
-
-    log.Clear();
-    controller.editorDestroyed(nullptr);
-    EXPECT_EQ(log.Matching("mPlugView already destroyed and null").size(), 1u);
-    EXPECT_TRUE(log.Matching("Out : ").empty());
 }
 
 TEST(BaseControllerExportsTest, ParamNamesAndNksText)

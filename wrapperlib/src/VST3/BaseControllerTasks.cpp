@@ -1,15 +1,15 @@
 #include <exception>
 
+#include <juce_events/juce_events.h>
+
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
-#include "jucebrenviklib/src/dialogs/IMessagePopup.h"
-#include "wrapperlib/src/GUI/JucedBaseView.h"
-#include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -17,7 +17,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr const char* kPortMessageTitle = "MIDI Port";
 constexpr int32_t kNotifyMinSampleRate = 17;
 constexpr int32_t kNotifyMaxSampleRate = 18;
 constexpr int32_t kNotifyOpenAudioSettings = 0;
@@ -75,30 +74,8 @@ void BaseController::ForgetControllerTasks() noexcept
 
 void BaseController::ShowCannotOpenPortMessage(const std::string& portName)
 {
-    JuceBrenvikLib::IMessagePopup* popup = nullptr;
-    if (!FindMessagePopup(popup) || popup == nullptr)
-    {
+    if (mEditor == nullptr || !mEditor->ShowCannotOpenPortMessage(portName))
         BRENVIK_LOG("midi", kLogError, "Cannot open MIDI port ", portName);
-        return;
-    }
-    popup->Reset(JuceBrenvikLib::IMessagePopup::kTypeError);
-    popup->SetTitleLabelText(kPortMessageTitle);
-    const std::string message = "The MIDI port " + portName + " could not be opened.";
-    popup->SetMessageLabelVisible(true);
-    popup->SetMessage(message, true);
-    popup->SetButton(0, "Cancel", [] { return true; }, true, true);
-    popup->SetButton(
-        1, "Retry",
-        [self = juce::WeakReference<BaseController>(this), portName]
-        {
-            if (BaseController* controller = self.get())
-                controller->ScheduleControllerTask(kPortRetryDelayMs, "port retry",
-                                                   [portName](BaseController& target)
-                                                   { target.TryOpenMidiPort(portName); });
-            return true;
-        },
-        true, true);
-    popup->Show();
 }
 
 void BaseController::TryOpenMidiPort(const std::string& portName)
@@ -139,24 +116,19 @@ void BaseController::RunStorePreviewReaction()
     if (!IsStorePreviewMode())
         return;
     for (uint32_t slot = 1; slot < InternalParamIds::kSlotCount; ++slot)
-    {
-        if (mUIBuilders[slot] == nullptr)
-            continue;
-        CloseSlotInstrumentView(slot, true);
-        mUIBuilders[slot].reset();
-    }
+        DropSlotView(slot);
 }
 
 bool BaseController::OnSampleRateNoticeOk()
 {
-    if (mHostName != kStandaloneHostName || mPlugView == nullptr)
+    if (mHostName != kStandaloneHostName || mEditor == nullptr || !mEditor->HasView())
         return true;
     // Whole hertz, as the shell reads them.
     const auto lowest = static_cast<int32_t>(mMinSampleRate);
     const auto highest = static_cast<int32_t>(mMaxSampleRate);
     mStandaloneHostNotifier.Notify(kNotifyMinSampleRate, &lowest, sizeof(lowest));
     mStandaloneHostNotifier.Notify(kNotifyMaxSampleRate, &highest, sizeof(highest));
-    mPlugView->Notify(kNotifyOpenAudioSettings, nullptr, 0);
+    mEditor->NotifyStandaloneHost(kNotifyOpenAudioSettings);
     return true;
 }
 
@@ -167,8 +139,8 @@ std::function<uint32_t(std::string)> BaseController::GetFunParamNameToId(uint32_
         const SlotData slotData = GetSlotData(slot);
         if (slotData.mSlot == nullptr)
             return kInvalidParamId;
-        const std::optional<uint32_t> index =
-            ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(slotData.mSlot->mInstrumentId), name);
+        const std::optional<uint32_t> index = ParameterDescriptors::FindParamIdByName(
+            static_cast<uint32_t>(slotData.mSlot->mInstrumentId), name);
         return index ? slot * kParamIdsPerSlot + *index : kInvalidParamId;
     };
 }

@@ -2,10 +2,10 @@
 
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
-#include "wrapperlib/src/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/PolyLimiter.h"
 
@@ -85,7 +85,8 @@ void BaseController::TerminateSteps()
 
     mParamMappingMgr.DetachFromParameters();
     mListenerRegistry->Clear();
-    ReleaseEditorObjects();
+    if (mEditor != nullptr)
+        mEditor->ReleaseEditorObjects();
 
     for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
         SavePreferenceParams(slot);
@@ -115,7 +116,7 @@ void BaseController::TerminateSteps()
     while (mUiToolkitEntries > 0)
     {
         --mUiToolkitEntries;
-        JuceGuiInstances::ReleaseJuceGuiInstance(this);
+        mEditor->ReleaseToolkitUser();
     }
 }
 
@@ -134,7 +135,7 @@ void BaseController::TerminateEmergencyCleanUp()
     while (mUiToolkitEntries > 0)
     {
         --mUiToolkitEntries;
-        JuceGuiInstances::ReleaseJuceGuiInstance(this);
+        mEditor->ReleaseToolkitUser();
     }
 }
 

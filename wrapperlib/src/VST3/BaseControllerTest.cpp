@@ -35,7 +35,7 @@ TEST(BaseControllerTest, ConstructedWithoutInitializeHasItsDefaults)
     EXPECT_FALSE(controller->mTerminating.load());
     EXPECT_EQ(controller->mPresetManager, nullptr);
     EXPECT_EQ(controller->mProcessDataManager, nullptr);
-    EXPECT_EQ(controller->mPlugView, nullptr);
+    EXPECT_EQ(controller->GetEditor(), nullptr);
     for (int32_t slot = 0; slot < 3; ++slot)
     {
         EXPECT_EQ(controller->mSlots[static_cast<size_t>(slot)].mInstrumentId, 0);
@@ -123,21 +123,6 @@ TEST(BaseControllerTest, TracesConstructionAndDestruction)
     ASSERT_EQ(exit.size(), 1u);
     EXPECT_NE(exit[0].find("In : BaseController:"), std::string::npos);
     EXPECT_TRUE(capture.Matching("mPlugView == 0").empty());
-}
-
-TEST(BaseControllerTest, ReportsAViewLeftAttached)
-{
-    auto keeper = MakeController();
-    Brenvik::testing::LogCapture capture({"internal"});
-    auto controller = MakeController();
-    int view = 0;
-    controller->mPlugView = reinterpret_cast<JucedBaseView*>(&view);
-    controller = nullptr;
-
-    const std::vector<std::string> report =
-        capture.Matching("Condition failed  => mPlugView == 0\nin file : ");
-    ASSERT_EQ(report.size(), 1u);
-    EXPECT_NE(report[0].find("\nPlugView should have been reset in terminate"), std::string::npos);
 }
 
 TEST(BaseControllerTest, ResourceBaseNameDropsALeadingLib)

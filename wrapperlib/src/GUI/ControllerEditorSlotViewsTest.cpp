@@ -11,6 +11,7 @@
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/GUI/fixtures/TestEditor.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
@@ -25,12 +26,7 @@ using JuceBrenvikLib::DeclarativeUI::SmartComponent;
 // An instrument with the per-slot parameter that an open view sets.
 constexpr int32_t kSlotViewInstrument = 7402;
 
-class SlotViewController : public fixture::TestController
-{
-public:
-    using BaseController::mUIBuilders;
-    using BaseController::mViewComponent;
-};
+using SlotViewController = fixture::EditorTestController;
 
 std::string ViewXml(const std::string& components)
 {
@@ -108,23 +104,23 @@ protected:
     // The root and, in it, the main editor built by slot 0's builder.
     void OpenMainEditor()
     {
-        mController->CreateViewComponent();
+        mController->Editor().CreateViewComponent();
         mMain = std::make_unique<SmartComponent>("main");
         mMain->setSize(800, 600);
-        mController->GetViewComponent()->addAndMakeVisible(mMain.get());
-        mController->mUIBuilders[0] = mController->MakeUIBuilder(0, "", mMain.get());
+        mController->Editor().GetViewComponent()->addAndMakeVisible(mMain.get());
+        mController->Editor().mUIBuilders[0] = mController->Editor().MakeUIBuilder(0, "", mMain.get());
         const std::string file = mFolder.Write("main_gui.xml", ViewXml(kSlotViewMainComponents));
-        ASSERT_TRUE(mController->mUIBuilders[0]->BuildUI(file))
-            << mController->mUIBuilders[0]->GetLastError();
+        ASSERT_TRUE(mController->Editor().mUIBuilders[0]->BuildUI(file))
+            << mController->Editor().mUIBuilders[0]->GetLastError();
     }
 
     SmartComponent* Main(const std::string& name) const
     {
-        return mController->GetUIBuilder(0)->FindComponent(name);
+        return mController->Editor().GetUIBuilder(0)->FindComponent(name);
     }
     SmartComponent* Slot(const std::string& name) const
     {
-        const JucedUIBuilder* builder = mController->GetUIBuilder(1);
+        const JucedUIBuilder* builder = mController->Editor().GetUIBuilder(1);
         return builder != nullptr ? builder->FindComponent(name) : nullptr;
     }
     float MacroEdited() const
@@ -155,7 +151,7 @@ TEST_F(BaseControllerSlotViewsTest, OpenLendsToolbarsAndSettingsAndCloseGivesThe
             ASSERT_NE(view, nullptr);
             EXPECT_TRUE(view->isVisible());
             EXPECT_EQ(view->getBounds(), juce::Rectangle<int>(0, 0, 800, 400));
-            EXPECT_EQ(mController->GetUIBuilder(1)->GetRootComponent(), view);
+            EXPECT_EQ(mController->Editor().GetUIBuilder(1)->GetRootComponent(), view);
 
             // Placed at the container's right: x = W - R - h/4, centred.
             SmartComponent* top = Slot("Toolbar_Specific");
@@ -182,7 +178,7 @@ TEST_F(BaseControllerSlotViewsTest, OpenLendsToolbarsAndSettingsAndCloseGivesThe
             for (const char* name : {"Slot 1 View", "Slot 1 Toolbar_Specific",
                                      "Slot 1 Toolbar_bottom_Specific", "Settings Slot 1 Content"})
                 EXPECT_TRUE(Main(name)->GetRecordedChildren().empty()) << name;
-            EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
+            EXPECT_EQ(mController->Editor().GetUIBuilder(1), nullptr);
             EXPECT_FALSE(mController->IsSlotViewOpen(1));
             EXPECT_EQ(mController->mSlots[1].mInstrumentUI, "");
             EXPECT_FLOAT_EQ(MacroEdited(), 0.0f);
@@ -246,7 +242,7 @@ TEST_F(BaseControllerSlotViewsTest, LightAndProductSpecificOpens)
             const std::string superseded = JuceBrenvikLib::GetInstrumentName(1, true);
             ASSERT_FALSE(superseded.empty());
             EXPECT_TRUE(mController->OpenSlotInstrumentView(1, superseded, true, false));
-            EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
+            EXPECT_EQ(mController->Editor().GetUIBuilder(1), nullptr);
 
             // Without the side-panel file a light build fails, and a light
             // view lends no toolbar and leaves the view flag alone.
@@ -284,16 +280,16 @@ TEST_F(BaseControllerSlotViewsTest, ClosingWithoutViewOrEditor)
             mController->SetParamValueFromSource(2, *mController->GetInternalParamId(14, 1),
                                                  ParamValue(1.0f));
             mController->mSlots[1].mInstrumentUI = "Slotview V";
-            mController->mUIBuilders[0].reset();
+            mController->Editor().mUIBuilders[0].reset();
             mMain.reset();
-            mController->mViewComponent.reset();
+            mController->Editor().mViewComponent.reset();
             mController->CloseSlotInstrumentView(1, true);
             EXPECT_EQ(mController->mSlots[1].mInstrumentUI, "");
             EXPECT_FLOAT_EQ(MacroEdited(), 1.0f);
             EXPECT_FALSE(mController->OpenSlotInstrumentView(1, "Slotview V", false, false));
             EXPECT_FALSE(mController->mSlots[1].mBuildingUI);
             EXPECT_EQ(Resources::GetInstance()->GetResourcesFolder(), mResourcesFolder);
-            EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
+            EXPECT_EQ(mController->Editor().GetUIBuilder(1), nullptr);
         });
 }
 
@@ -305,15 +301,15 @@ TEST_F(BaseControllerSlotViewsTest, EditorTreeDestroyedWhileAViewIsOpen)
         [&]
         {
             ASSERT_TRUE(mController->OpenSlotInstrumentView(1, "Slotview V", false, false));
-            mController->mUIBuilders[0].reset();
+            mController->Editor().mUIBuilders[0].reset();
             mMain.reset();
-            mController->CreateViewComponent();
+            mController->Editor().CreateViewComponent();
             mController->CloseSlotInstrumentView(1, true);
-            EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
+            EXPECT_EQ(mController->Editor().GetUIBuilder(1), nullptr);
 
             OpenMainEditor();
             ASSERT_TRUE(mController->OpenSlotInstrumentView(1, "Slotview V", false, false));
-            mController->mUIBuilders[0].reset();
+            mController->Editor().mUIBuilders[0].reset();
             mMain.reset();
             // A new editor opens the view again over the stale builder.
             OpenMainEditor();

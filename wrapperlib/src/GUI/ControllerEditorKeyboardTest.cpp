@@ -17,6 +17,7 @@
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/GUI/fixtures/ProductWidgetStandIns.h"
+#include "wrapperlib/src/GUI/fixtures/TestEditor.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
 // The product's editor over the product's engine: keys of its on-screen
@@ -44,21 +45,30 @@ public:
     }
 };
 
+class KeyboardEditor : public fixture::TestEditor
+{
+public:
+    using TestEditor::TestEditor;
+
+    UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string&, juce::Component* root) override
+    {
+        BaseController& controller = GetController();
+        PresetManager* presetManager = controller.GetPresetManager();
+        if (presetManager == nullptr)
+            throw std::bad_cast();
+        return UIBuilderPtr(new PlainProductWidgetsBuilder(
+            presetManager, &controller.GetMidiConfigManager(), root, static_cast<uint32_t>(slot), &controller,
+            InstrumentParamDescArray::GetInstance(), &controller.GetParamMappingMgr()));
+    }
+};
+
 class KeyboardController : public fixture::TestController
 {
 public:
     using BaseController::mPlugInsManager;
 
-    UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string&, juce::Component* root) override
-    {
-        PresetManager* presetManager = GetPresetManager();
-        if (presetManager == nullptr)
-            throw std::bad_cast();
-        return UIBuilderPtr(new PlainProductWidgetsBuilder(presetManager, &GetMidiConfigManager(), root,
-                                                           static_cast<uint32_t>(slot), this,
-                                                           InstrumentParamDescArray::GetInstance(),
-                                                           &GetParamMappingMgr()));
-    }
+    KeyboardController() { fixture::InstallTestEditor<KeyboardEditor>(*this); }
+    KeyboardEditor& Editor() const { return static_cast<KeyboardEditor&>(*GetEditor()); }
 };
 
 struct KeyboardProduct
@@ -147,9 +157,9 @@ TEST(BaseControllerKeyboardTest, KeysOfTheEditorPlayTheEngineAndReleasesEndTheir
 
     product.view = controller.createView("editor");
     ASSERT_NE(product.view, nullptr);
-    JucedViewComp* root = controller.GetViewComponent();
+    JucedViewComp* root = controller.Editor().GetViewComponent();
     ASSERT_NE(root, nullptr);
-    ASSERT_EQ(controller.GetUIBuilder(0)->GetLastError(), "");
+    ASSERT_EQ(controller.Editor().GetUIBuilder(0)->GetLastError(), "");
 
     const std::optional<uint32_t> middleC = product.ParamId("KeyboardNote61");
     ASSERT_TRUE(middleC) << "the note parameters of the product";
@@ -165,7 +175,7 @@ TEST(BaseControllerKeyboardTest, KeysOfTheEditorPlayTheEngineAndReleasesEndTheir
         [&]
         {
             auto* keyboard = dynamic_cast<JuceBrenvikLib::SoftKeyboard*>(
-                controller.GetUIBuilder(0)->FindComponent("Keyboard"));
+                controller.Editor().GetUIBuilder(0)->FindComponent("Keyboard"));
             ASSERT_NE(keyboard, nullptr);
             const juce::Image snapshot = root->createComponentSnapshot(root->getLocalBounds(), true, 1.0f);
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(

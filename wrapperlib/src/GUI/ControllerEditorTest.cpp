@@ -8,6 +8,7 @@
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/GUI/fixtures/TestEditor.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
@@ -24,11 +25,11 @@ struct NullPerformanceManager : JuceBrenvikLib::Performance::IPerformanceManager
 
 // A controller that has not been initialised: the editor objects need none
 // of the engine side.
-class EditorController : public fixture::TestController
+class EditorController : public fixture::EditorTestController
 {
 public:
-    using BaseController::mPerformanceManager;
     using BaseController::mInitialised;
+    using BaseController::mPerformanceManager;
 };
 
 struct Editor
@@ -64,8 +65,8 @@ TEST(BaseControllerEditorTest, ViewComponentIsReplacedAndReleased)
     MessageThread::CallSync(
         [&]
         {
-            controller.CreateViewComponent();
-            JucedViewComp* first = controller.GetViewComponent();
+            controller.Editor().CreateViewComponent();
+            JucedViewComp* first = controller.Editor().GetViewComponent();
             ASSERT_NE(first, nullptr);
             EXPECT_EQ(first->getName(), "JUCED_VIEW_COMP");
             EXPECT_EQ(first->GetPerformanceManager(), &performance);
@@ -76,30 +77,30 @@ TEST(BaseControllerEditorTest, ViewComponentIsReplacedAndReleased)
             EXPECT_EQ(first->mSlots.size(), 8u);
 
             const juce::Component::SafePointer<JucedViewComp> watch(first);
-            controller.CreateViewComponent();
+            controller.Editor().CreateViewComponent();
             EXPECT_EQ(watch.getComponent(), nullptr);
-            EXPECT_NE(controller.GetViewComponent(), nullptr);
+            EXPECT_NE(controller.Editor().GetViewComponent(), nullptr);
         });
 
     EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
-    EXPECT_EQ(controller.GetViewComponent(), nullptr);
+    EXPECT_EQ(controller.Editor().GetViewComponent(), nullptr);
 }
 
 TEST(BaseControllerEditorTest, UIBuildersNeedThePresetManager)
 {
     Editor editor;
     EditorController& controller = *editor.controller;
-    MessageThread::CallSync([&] { controller.CreateViewComponent(); });
-    JucedViewComp* root = controller.GetViewComponent();
+    MessageThread::CallSync([&] { controller.Editor().CreateViewComponent(); });
+    JucedViewComp* root = controller.Editor().GetViewComponent();
 
     // Without the wrapper's preset manager nothing is built.
-    EXPECT_THROW(controller.CreateUIBuilder(1, "", root), std::bad_cast);
-    EXPECT_THROW((void)controller.MakeUIBuilder(1, "", root), std::bad_cast);
-    EXPECT_EQ(controller.GetUIBuilder(1), nullptr);
+    EXPECT_THROW(controller.Editor().CreateUIBuilder(1, "", root), std::bad_cast);
+    EXPECT_THROW((void)controller.Editor().MakeUIBuilder(1, "", root), std::bad_cast);
+    EXPECT_EQ(controller.Editor().GetUIBuilder(1), nullptr);
 
     editor.GivePresetManager();
-    controller.CreateUIBuilder(1, "ignored", root);
-    JucedUIBuilder* builder = controller.GetUIBuilder(1);
+    controller.Editor().CreateUIBuilder(1, "ignored", root);
+    JucedUIBuilder* builder = controller.Editor().GetUIBuilder(1);
     ASSERT_NE(builder, nullptr);
     EXPECT_EQ(builder->GetController(), &controller);
     EXPECT_EQ(builder->GetPresetManager(), controller.GetPresetManager());
@@ -111,19 +112,19 @@ TEST(BaseControllerEditorTest, UIBuildersNeedThePresetManager)
     EXPECT_EQ(builder->GetSlotIndex(), 1);
 
     // A builder handed out is not kept.
-    UIBuilderPtr loose = controller.MakeUIBuilder(2, "", root);
+    UIBuilderPtr loose = controller.Editor().MakeUIBuilder(2, "", root);
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose->GetSlot(), 2u);
-    EXPECT_EQ(controller.GetUIBuilder(2), nullptr);
+    EXPECT_EQ(controller.Editor().GetUIBuilder(2), nullptr);
 
     // A failed replacement keeps the slot's builder.
     controller.mPresetManager.reset();
-    EXPECT_THROW(controller.CreateUIBuilder(1, "", root), std::bad_cast);
-    EXPECT_EQ(controller.GetUIBuilder(1), builder);
-    EXPECT_THROW(controller.CreateUIBuilder(3, "", root), std::out_of_range);
+    EXPECT_THROW(controller.Editor().CreateUIBuilder(1, "", root), std::bad_cast);
+    EXPECT_EQ(controller.Editor().GetUIBuilder(1), builder);
+    EXPECT_THROW(controller.Editor().CreateUIBuilder(3, "", root), std::out_of_range);
 
     EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
-    EXPECT_EQ(controller.GetUIBuilder(1), nullptr);
+    EXPECT_EQ(controller.Editor().GetUIBuilder(1), nullptr);
 }
 
 TEST(BaseControllerEditorTest, ErrorTextOfASlotBuilder)
@@ -146,9 +147,9 @@ TEST(BaseControllerEditorTest, ErrorTextOfASlotBuilder)
         }
     }
 
-    controller.CreateUIBuilder(2, "", nullptr);
+    controller.Editor().CreateUIBuilder(2, "", nullptr);
     EXPECT_EQ(controller.GetUIBuilderErrorText(2), "");
-    controller.GetUIBuilder(2)->SetLastError("[XML] File not existing view.xml");
+    controller.Editor().GetUIBuilder(2)->SetLastError("[XML] File not existing view.xml");
     EXPECT_EQ(controller.GetUIBuilderErrorText(2), "[XML] File not existing view.xml");
 }
 
@@ -178,10 +179,12 @@ TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
         std::vector<const char*> lines;
     };
     const Case cases[] = {
-        {reinterpret_cast<Steinberg::Vst::EditorView*>(&view), kLogDebug,
+        {reinterpret_cast<Steinberg::Vst::EditorView*>(&view),
+         kLogDebug,
          {"In : BaseController:4157 [editorDestroyed]", "Out : BaseController:4172 [editorDestroyed]"}},
         {nullptr, kLogError, {"inView is null"}},
-        {nullptr, kLogWarning,
+        {nullptr,
+         kLogWarning,
          {"inView is null", "mPlugView != null but inView == null -> we delete mPlugView anyway"}},
     };
     for (const Case& c : cases)
@@ -189,15 +192,15 @@ TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
         MessageThread::CallSync(
             [&]
             {
-                controller.CreateViewComponent();
-                controller.GetViewComponent()->CreateSizeUpdaterTimer(&view);
-                controller.mPlugView = reinterpret_cast<JucedBaseView*>(&view);
+                controller.Editor().CreateViewComponent();
+                controller.Editor().GetViewComponent()->CreateSizeUpdaterTimer(&view);
+                controller.Editor().mPlugView = reinterpret_cast<JucedBaseView*>(&view);
 
                 Brenvik::testing::LogCapture log({"gui", "exit"}, c.level);
                 controller.editorDestroyed(c.view);
-                EXPECT_EQ(controller.mPlugView, nullptr);
-                EXPECT_EQ(controller.GetViewComponent()->GetSizeUpdater(), nullptr);
-                EXPECT_EQ(controller.GetViewComponent()->GetBaseView(), nullptr);
+                EXPECT_EQ(controller.Editor().mPlugView, nullptr);
+                EXPECT_EQ(controller.Editor().GetViewComponent()->GetSizeUpdater(), nullptr);
+                EXPECT_EQ(controller.Editor().GetViewComponent()->GetBaseView(), nullptr);
                 EXPECT_EQ(log.Lines().size(), c.lines.size());
                 for (const char* line : c.lines)
                     EXPECT_EQ(log.Matching(line).size(), 1u) << line;
@@ -208,19 +211,55 @@ TEST(BaseControllerEditorTest, EditorDestroyedDetachesTheRootOnce)
     MessageThread::CallSync(
         [&]
         {
-            controller.GetViewComponent()->CreateSizeUpdaterTimer(&view);
-            controller.mPlugView = reinterpret_cast<JucedBaseView*>(&view);
+            controller.Editor().GetViewComponent()->CreateSizeUpdaterTimer(&view);
+            controller.Editor().mPlugView = reinterpret_cast<JucedBaseView*>(&view);
             controller.editorDestroyed(SomeView(controller));
-            EXPECT_EQ(controller.mPlugView, reinterpret_cast<JucedBaseView*>(&view));
-            EXPECT_NE(controller.GetViewComponent()->GetSizeUpdater(), nullptr);
+            EXPECT_EQ(controller.Editor().mPlugView, reinterpret_cast<JucedBaseView*>(&view));
+            EXPECT_NE(controller.Editor().GetViewComponent()->GetSizeUpdater(), nullptr);
             controller.editorDestroyed(reinterpret_cast<Steinberg::Vst::EditorView*>(&view));
         });
 
     // Destroyed again: nothing attached, no "Out" line.
     Brenvik::testing::LogCapture log({"gui", "exit"});
     controller.editorDestroyed(SomeView(controller));
-    EXPECT_EQ(log.Matching("mPlugView already destroyed and nullBaseController:4164 [editorDestroyed]").size(), 1u);
+    EXPECT_EQ(
+        log.Matching("mPlugView already destroyed and nullBaseController:4164 [editorDestroyed]").size(), 1u);
     EXPECT_TRUE(log.Matching("Out : ").empty());
+}
+
+TEST(BaseControllerEditorTest, DestroyedWithoutAViewAndTwice)
+{
+    Editor editor;
+    EditorController& controller = *editor.controller;
+
+    Brenvik::testing::LogCapture log({"gui", "exit"});
+    controller.Editor().mPlugView = reinterpret_cast<JucedBaseView*>(&controller);
+    controller.editorDestroyed(nullptr);
+    EXPECT_EQ(controller.Editor().mPlugView, nullptr);
+    EXPECT_EQ(log.Matching("inView is null").size(), 1u);
+    EXPECT_EQ(log.Matching("mPlugView != null but inView == null").size(), 1u);
+    EXPECT_EQ(log.Matching("Out : BaseController:4172 [editorDestroyed]").size(), 1u);
+
+    log.Clear();
+    controller.editorDestroyed(nullptr);
+    EXPECT_EQ(log.Matching("mPlugView already destroyed and null").size(), 1u);
+    EXPECT_TRUE(log.Matching("Out : ").empty());
+}
+
+TEST(BaseControllerEditorTest, ReportsAViewLeftAttached)
+{
+    using Controller = Steinberg::IPtr<fixture::EditorTestController>;
+    Controller keeper(new fixture::EditorTestController, false);
+    Brenvik::testing::LogCapture capture({"internal"});
+    Controller controller(new fixture::EditorTestController, false);
+    int view = 0;
+    controller->Editor().mPlugView = reinterpret_cast<JucedBaseView*>(&view);
+    controller = nullptr;
+
+    const std::vector<std::string> report =
+        capture.Matching("Condition failed  => mPlugView == 0\nin file : ");
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_NE(report[0].find("\nPlugView should have been reset in terminate"), std::string::npos);
 }
 
 TEST(BaseControllerEditorTest, VisibilityIsKeptPerSlotAndAsksForTheEditorOnlyValues)
@@ -243,7 +282,7 @@ TEST(BaseControllerEditorTest, VisibilityIsKeptPerSlotAndAsksForTheEditorOnlyVal
             controller.GetPresetManager()->SetSelectedPart(2);
             controller.SetGuiVisible(true);
             EXPECT_FALSE(controller.IsSlotGuiVisible(2));
-            controller.CreateUIBuilder(2, "", nullptr);
+            controller.Editor().CreateUIBuilder(2, "", nullptr);
             controller.SetGuiVisible(true);
             EXPECT_TRUE(controller.IsSlotGuiVisible(2));
             EXPECT_TRUE(controller.WantsOnRequestReadBack(2));

@@ -1,3 +1,5 @@
+#include "wrapperlib/src/GUI/ControllerEditor.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -118,8 +120,8 @@ void SetSlotViewCaseChecks(bool enabled)
 
 } // namespace
 
-void BaseController::CreateSlotViewBuilder(uint32_t slot, const std::string& instrumentName,
-                                           SmartComponent* viewComponent)
+void ControllerEditor::CreateSlotViewBuilder(uint32_t slot, const std::string& instrumentName,
+                                             SmartComponent* viewComponent)
 {
     if (slot >= mUIBuilders.size())
         return;
@@ -129,8 +131,8 @@ void BaseController::CreateSlotViewBuilder(uint32_t slot, const std::string& ins
     mUIBuilders[slot] = std::move(builder);
 }
 
-bool BaseController::OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
-                                            bool checkCase)
+bool ControllerEditor::OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
+                                              bool checkCase)
 {
     // Slot 0 is the product's own editor, whose builder this would destroy.
     if (slot == 0 || slot >= InternalParamIds::kSlotCount)
@@ -142,7 +144,7 @@ bool BaseController::OpenSlotInstrumentView(uint32_t slot, const std::string& in
     if (light && IsSlotViewSupersededInstrument(instrumentId))
         return true;
 
-    ControllerSlot& record = mSlots[slot];
+    ControllerSlot& record = mController.GetSlot(slot, false);
     record.mBuildingUI = true;
     struct BuildingFlagReset
     {
@@ -168,8 +170,8 @@ bool BaseController::OpenSlotInstrumentView(uint32_t slot, const std::string& in
     return BuildSlotInstrumentView(slot, instrumentName, viewFile, light, checkCase);
 }
 
-bool BaseController::BuildSlotInstrumentView(uint32_t slot, const std::string& instrumentName,
-                                             const std::string& viewFile, bool light, bool checkCase)
+bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string& instrumentName,
+                                               const std::string& viewFile, bool light, bool checkCase)
 {
     SmartComponent* container =
         FindSlotViewInRoot(mViewComponent.get(), SlotViewName(slot, "Slot ", " View"));
@@ -203,11 +205,11 @@ bool BaseController::BuildSlotInstrumentView(uint32_t slot, const std::string& i
     JucedUIBuilder* builder = mUIBuilders[slot].get();
     if (builder == nullptr)
         return false;
-    builder->SetPerformanceListener(mPerformanceManager);
+    builder->SetPerformanceListener(mController.GetPerformanceManager());
     JuceBrenvikLib::DeclarativeUI::SShared& shared = builder->GetShared();
     if (instrumentName == "Tivor V")
         shared.mNumericConstants.insert_or_assign("HALVEC_BOTTOM_PADDING", 30.0);
-    shared.mStandalone = mHostName == kSlotViewStandaloneHost;
+    shared.mStandalone = mController.GetHostName() == kSlotViewStandaloneHost;
     shared.mResourcesFolder = GetParentFolder(viewFile);
     // As the main editor's build: unknown parameter names are errors.
     builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);
@@ -253,20 +255,20 @@ bool BaseController::BuildSlotInstrumentView(uint32_t slot, const std::string& i
     container->addChildComponent(component.release());
     view->toFront(false);
     container->RegisterChild(view);
-    RefreshSlotParameters(slot, kSourceController);
+    mController.RefreshSlotParameters(slot, BaseController::kSourceController);
     container->RefreshTree();
     if (!light)
     {
-        mSlotViewOpen[slot].exchange(1, std::memory_order_acq_rel);
+        mController.SetSlotViewOpen(slot, true);
         const std::optional<uint32_t> id =
-            GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
-        if (id && FindParamEntry(*id, GetSlotData(slot)) != nullptr)
-            SetParamValueFromSource(kSourceController, *id, ParamValue(1.0f));
+            mController.GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
+        if (id && mController.FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
+            mController.SetParamValueFromSource(BaseController::kSourceController, *id, ParamValue(1.0f));
     }
     return result;
 }
 
-bool BaseController::LendSlotToolbar(uint32_t slot, bool bottom)
+bool ControllerEditor::LendSlotToolbar(uint32_t slot, bool bottom)
 {
     JucedUIBuilder* builder = mUIBuilders[slot].get();
     const char* holderName = bottom ? "bottomtoolbarfile" : "toolbarfile";
@@ -314,7 +316,7 @@ bool BaseController::LendSlotToolbar(uint32_t slot, bool bottom)
     return result;
 }
 
-void BaseController::LendSlotSettingsPanel(uint32_t slot)
+void ControllerEditor::LendSlotSettingsPanel(uint32_t slot)
 {
     SmartComponent* holder = FindSlotViewInBuilder(mUIBuilders[slot].get(), "Settings_Content_Fixed");
     SmartComponent* container =
@@ -331,7 +333,7 @@ void BaseController::LendSlotSettingsPanel(uint32_t slot)
     container->UpdateChildrenBounds();
 }
 
-void BaseController::ReturnSlotViewParts(uint32_t slot)
+void ControllerEditor::ReturnSlotViewParts(uint32_t slot)
 {
     JucedUIBuilder* builder = mUIBuilders[slot].get();
     juce::Component* root = mViewComponent.get();
@@ -384,14 +386,14 @@ void BaseController::ReturnSlotViewParts(uint32_t slot)
             .Disconnect(key.signalName, key.slotName);
 }
 
-void BaseController::CloseSlotInstrumentView(uint32_t slot, bool notify)
+void ControllerEditor::CloseSlotInstrumentView(uint32_t slot, bool notify)
 {
     if (slot == 0 || slot >= InternalParamIds::kSlotCount)
     {
         BRENVIK_LOG("gui", kLogError, "No instrument view for slot ", slot);
         return;
     }
-    mSlots[slot].mInstrumentUI.clear();
+    mController.GetSlot(slot, false).mInstrumentUI.clear();
     if (mViewComponent == nullptr)
         return;
     ReturnSlotViewParts(slot);
@@ -403,13 +405,13 @@ void BaseController::CloseSlotInstrumentView(uint32_t slot, bool notify)
     if (container != nullptr)
         container->ClearRecordedChildren();
     JuceBrenvikLib::BrenvikImageManager::GetInstance()->ClearCache();
-    mSlotViewOpen[slot].exchange(0, std::memory_order_acq_rel);
-    if (!notify || !IsUndoEnabled())
+    mController.SetSlotViewOpen(slot, false);
+    if (!notify || !mController.IsUndoEnabled())
         return;
     const std::optional<uint32_t> id =
-        GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
-    if (id && FindParamEntry(*id, GetSlotData(slot)) != nullptr)
-        SetParamValueFromSource(kSourceController, *id, ParamValue(0.0f));
+        mController.GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
+    if (id && mController.FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
+        mController.SetParamValueFromSource(BaseController::kSourceController, *id, ParamValue(0.0f));
 }
 
 } // namespace Brenvik::WrapperLib

@@ -5,6 +5,7 @@
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/GUI/fixtures/TestEditor.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
 namespace Brenvik::WrapperLib
@@ -22,11 +23,12 @@ struct GuiProduct
         // editor's error.
         std::string contents = fixture::FakeContents();
         const std::string version = "instrument_version_generated=\"1.0.0\"";
-        contents.replace(contents.find(version), version.size(), "instrument_version_generated=\"1.7.4.6366\"");
+        contents.replace(contents.find(version), version.size(),
+                         "instrument_version_generated=\"1.7.4.6366\"");
         rig.Write("Morv V.xml", contents);
         rig.Write("Morv V_gui.xml", fixture::GuiXml(components));
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
-        controller = new fixture::TestController();
+        controller = new fixture::EditorTestController();
         controller->LocateResources(rig.Resources() + "/Morv V");
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
     }
@@ -38,7 +40,7 @@ struct GuiProduct
 
     testing::FakeEngineLibrary fake;
     ControllerRig rig;
-    fixture::TestController* controller = nullptr;
+    fixture::EditorTestController* controller = nullptr;
 };
 
 TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
@@ -51,29 +53,30 @@ TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
 
     Steinberg::IPlugView* first = product.controller->createView("editor");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(static_cast<Steinberg::IPlugView*>(product.controller->GetEditorView()), first);
+    EXPECT_EQ(static_cast<Steinberg::IPlugView*>(product.controller->Editor().GetEditorView()), first);
     EXPECT_EQ(tasksRun, 2);
     EXPECT_EQ(product.controller->GetMidiTaskCount(), 0u);
     EXPECT_FALSE(product.controller->IsViewBusy(0));
     EXPECT_TRUE(capture.Matching("does not match its resources version").empty());
     EXPECT_EQ(capture.Matching("BaseController::createView : ").size(), 1u);
 
-    JucedViewComp* root = product.controller->GetViewComponent();
-    JucedUIBuilder* builder = product.controller->GetUIBuilder(0);
+    JucedViewComp* root = product.controller->Editor().GetViewComponent();
+    JucedUIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
     ASSERT_NE(root, nullptr);
     ASSERT_NE(builder, nullptr);
     EXPECT_EQ(builder->GetLastError(), "");
     fixture::Flush();
-    MessageThread::CallSync([&] { EXPECT_EQ(root->GetBaseView(), product.controller->GetEditorView()); });
+    MessageThread::CallSync(
+        [&] { EXPECT_EQ(root->GetBaseView(), product.controller->Editor().GetEditorView()); });
 
     first->release();
-    EXPECT_EQ(product.controller->GetEditorView(), nullptr);
+    EXPECT_EQ(product.controller->Editor().GetEditorView(), nullptr);
     MessageThread::CallSync([&] { EXPECT_EQ(root->GetSizeUpdater(), nullptr); });
 
     Steinberg::IPlugView* second = product.controller->createView("editor");
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(product.controller->GetViewComponent(), root);
-    EXPECT_EQ(product.controller->GetUIBuilder(0), builder);
+    EXPECT_EQ(product.controller->Editor().GetViewComponent(), root);
+    EXPECT_EQ(product.controller->Editor().GetUIBuilder(0), builder);
     EXPECT_EQ(tasksRun, 2);
     second->release();
 }
@@ -88,7 +91,7 @@ TEST(BaseControllerGuiTest, TheHostsAboutBoxRequestOpensTheEditorsAboutPanel)
 
     Steinberg::IPlugView* view = product.controller->createView("editor");
     ASSERT_NE(view, nullptr);
-    JucedUIBuilder* builder = product.controller->GetUIBuilder(0);
+    JucedUIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
     ASSERT_NE(builder, nullptr);
     ASSERT_NE(builder->FindComponent("AboutPanel"), nullptr) << builder->GetLastError();
     auto panelVisible = [&]
@@ -111,17 +114,17 @@ TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
     EXPECT_EQ(product.controller->RebuildGui(), 0u);
     Steinberg::IPlugView* view = product.controller->createView("editor");
     ASSERT_NE(view, nullptr);
-    const juce::Component::SafePointer<JucedViewComp> before(product.controller->GetViewComponent());
-    JucedBaseView* editor = product.controller->GetEditorView();
+    const juce::Component::SafePointer<JucedViewComp> before(product.controller->Editor().GetViewComponent());
+    JucedBaseView* editor = product.controller->Editor().GetEditorView();
 
     MessageThread::CallSync([&] { EXPECT_TRUE(editor->Rebuild()); });
-    JucedViewComp* after = product.controller->GetViewComponent();
+    JucedViewComp* after = product.controller->Editor().GetViewComponent();
     MessageThread::CallSync(
         [&]
         {
             EXPECT_EQ(before.getComponent(), nullptr);
             EXPECT_EQ(editor->GetRootView(), after);
-            EXPECT_EQ(editor->GetUIBuilder(), product.controller->GetUIBuilder(0));
+            EXPECT_EQ(editor->GetUIBuilder(), product.controller->Editor().GetUIBuilder(0));
             EXPECT_EQ(after->getParentComponent(), editor);
         });
     EXPECT_FALSE(product.controller->IsViewBusy(0));
@@ -135,7 +138,7 @@ TEST(BaseControllerGuiTest, ViewHeldPastTerminateForgetsTheTree)
     GuiProduct product;
     Steinberg::IPlugView* view = product.controller->createView("editor");
     ASSERT_NE(view, nullptr);
-    JucedBaseView* editor = product.controller->GetEditorView();
+    JucedBaseView* editor = product.controller->Editor().GetEditorView();
     product.controller->terminate();
     EXPECT_EQ(editor->GetRootView(), nullptr);
     Steinberg::ViewRect size;

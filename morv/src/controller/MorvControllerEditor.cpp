@@ -1,0 +1,24 @@
+#include "morv/src/controller/MorvControllerEditor.h"
+
+#include <typeinfo>
+
+#include "morv/src/controller/MorvUIBuilder.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+
+namespace Brenvik::Morv
+{
+
+WrapperLib::UIBuilderPtr MorvControllerEditor::MakeUIBuilder(int32_t slot, const std::string&,
+                                                             juce::Component* root)
+{
+    WrapperLib::BaseController& controller = GetController();
+    WrapperLib::PresetManager* presetManager = controller.GetPresetManager();
+    if (presetManager == nullptr)
+        throw std::bad_cast();
+    return WrapperLib::UIBuilderPtr(new MorvUIBuilder(
+        presetManager, &controller.GetMidiConfigManager(), root, static_cast<uint32_t>(slot), &controller,
+        WrapperLib::InstrumentParamDescArray::GetInstance(), &controller.GetParamMappingMgr()));
+}
+
+} // namespace Brenvik::Morv

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Steinberg
+{
+class IPlugView;
+namespace Vst
+{
+class EditorView;
+} // namespace Vst
+} // namespace Steinberg
+
+namespace Brenvik::WrapperLib
+{
+
+// The controller's editor: the host's view, the tree built from the view
+// XML, the instrument views of the secondary slots and the editor's message
+// popup. The editor side implements it and installs it in the controller
+// (BaseController::InstallEditor); a controller without one has no editor,
+// while its parameters, state and rendering work as ever. Message thread.
+class IControllerEditor
+{
+public:
+    virtual ~IControllerEditor() = default;
+
+    // The UI toolkit's lifetime: each initialize of the controller registers
+    // it once, terminate releases as often.
+    virtual void RegisterToolkitUser() = 0;
+    virtual void ReleaseToolkitUser() = 0;
+
+    // A new view for the host over the current tree, loading the GUI first
+    // when it is not loaded; null (logged) when none could be made.
+    virtual Steinberg::IPlugView* CreateView() = 0;
+    virtual bool HasView() const = 0;
+    // The host let a view go; another than the current one changes nothing.
+    virtual void OnViewDestroyed(Steinberg::Vst::EditorView* view) = 0;
+    virtual void ShowAboutPanel() = 0;
+    // A notification of the open view to the maker's stand-alone shell.
+    virtual void NotifyStandaloneHost(int32_t type) = 0;
+
+    virtual bool LoadGui(bool checkResourceNameCase) = 0;
+    virtual uint32_t RebuildGui() = 0;
+    virtual bool BuildLightGui(uint32_t slot) = 0;
+    virtual void DropSlotView(uint32_t slot) = 0;
+    virtual bool HasSlotBuilder(uint32_t slot) const = 0;
+    // Throws std::runtime_error when the slot has no builder.
+    virtual const std::string& GetUIBuilderErrorText(int32_t slot) = 0;
+    // Destroys the slots' builders and the root; the view forgets them.
+    virtual void ReleaseEditorObjects() = 0;
+
+    // The display settings chosen in the editor.
+    virtual void ApplyGuiSize(const std::string& resolution) = 0;
+    virtual void ApplyAntiAliasing(bool on) = 0;
+    virtual void ApplyFrameLimit(int32_t frames) = 0;
+
+    // The instrument views of slots 1 and 2.
+    virtual bool OpenSlotInstrumentView(uint32_t slot, const std::string& instrumentName, bool light,
+                                        bool checkCase) = 0;
+    virtual void CloseSlotInstrumentView(uint32_t slot, bool notify) = 0;
+    virtual void UpdateSlotInstrumentView(uint32_t slot) = 0;
+
+    // A hardware controller moves parameters: no tooltip keeps an old value.
+    virtual void HideParameterTooltips() = 0;
+    // The message popup: false when the editor has none to show it in.
+    virtual bool ShowCannotOpenPortMessage(const std::string& portName) = 0;
+    virtual void ShowUnsupportedRateNotice() = 0;
+    virtual void HideUnsupportedRateNotice() = 0;
+};
+
+} // namespace Brenvik::WrapperLib
