@@ -1,5 +1,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -123,6 +125,23 @@ TEST(BaseControllerTest, TracesConstructionAndDestruction)
     ASSERT_EQ(exit.size(), 1u);
     EXPECT_NE(exit[0].find("In : BaseController:"), std::string::npos);
     EXPECT_TRUE(capture.Matching("mPlugView == 0").empty());
+}
+
+TEST(BaseControllerTest, WithoutAnEditorTheHostGetsNoViewAndNothingShows)
+{
+    auto controller = MakeController();
+    Brenvik::testing::LogCapture capture({"midi"});
+
+    EXPECT_EQ(controller->createView("editor"), nullptr);
+    EXPECT_EQ(controller->openAboutBox(false), Steinberg::kResultOk);
+    EXPECT_FALSE(controller->LoadGui(false));
+    EXPECT_EQ(controller->RebuildGui(), 0u);
+    EXPECT_TRUE(controller->BuildLightGui(1));
+    EXPECT_FALSE(controller->OpenSlotInstrumentView(1, "Some V", false, false));
+    EXPECT_THROW(controller->GetUIBuilderErrorText(0), std::runtime_error);
+    // The port message has no popup to show in: it is logged.
+    controller->ShowCannotOpenPortMessage("Port A");
+    EXPECT_EQ(capture.Matching("Cannot open MIDI port Port A").size(), 1u);
 }
 
 TEST(BaseControllerTest, ResourceBaseNameDropsALeadingLib)
