@@ -355,6 +355,10 @@ private:
     void ReportBuildTimes();
     void WriteUsedComponents() const;
     std::string RelativeToResources(const std::string& path) const;
+    // The widget of a registered kind, null when no kind has the tag; a kind
+    // that reads its child elements clears buildChildren.
+    SmartComponent* CreateRegisteredWidget(const XmlNode* element, const std::string& tag,
+                                           const std::string& name, bool& buildChildren);
     // A plain component standing for a widget whose class is not built yet;
     // says so once per element name and view file.
     SmartComponent* CreatePlaceholder(const std::string& tag, const std::string& name);

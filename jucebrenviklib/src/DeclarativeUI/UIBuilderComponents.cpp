@@ -10,8 +10,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
+#include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetVocabulary.h"
-#include "jucebrenviklib/src/Midi/AutoScrollLabel.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/DialogFactory.h"
@@ -19,58 +19,6 @@
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/graphics/EffectComponentFactory.h"
-#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
-#include "jucebrenviklib/src/widgets/AboutPanel.h"
-#include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
-#include "jucebrenviklib/src/widgets/CodeBox.h"
-#include "jucebrenviklib/src/widgets/Combobox.h"
-#include "jucebrenviklib/src/widgets/ComboboxCustom.h"
-#include "jucebrenviklib/src/widgets/CopyIcon.h"
-#include "jucebrenviklib/src/widgets/CornerComponents.h"
-#include "jucebrenviklib/src/widgets/CpuMeter.h"
-#include "jucebrenviklib/src/widgets/Cursor.h"
-#include "jucebrenviklib/src/widgets/CurveEditor.h"
-#include "jucebrenviklib/src/widgets/DoubleSlider.h"
-#include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
-#include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
-#include "jucebrenviklib/src/widgets/HighlightContainer.h"
-#include "jucebrenviklib/src/widgets/HighlightMenu.h"
-#include "jucebrenviklib/src/widgets/HighlightOverlay.h"
-#include "jucebrenviklib/src/widgets/HoverableSlider.h"
-#include "jucebrenviklib/src/widgets/Joystick.h"
-#include "jucebrenviklib/src/widgets/Keyboard.h"
-#include "jucebrenviklib/src/widgets/KeyboardSelector.h"
-#include "jucebrenviklib/src/widgets/Led.h"
-#include "jucebrenviklib/src/widgets/LiveClock.h"
-#include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
-#include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
-#include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
-#include "jucebrenviklib/src/widgets/LoggerOutputView.h"
-#include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
-#include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
-#include "jucebrenviklib/src/actions/ModulationDragDest.h"
-#include "jucebrenviklib/src/actions/DestinationEditors.h"
-#include "jucebrenviklib/src/actions/ModulationDragSource.h"
-#include "jucebrenviklib/src/actions/ModulationDragTarget.h"
-#include "jucebrenviklib/src/actions/SourceEditors.h"
-#include "jucebrenviklib/src/widgets/ParamLabel.h"
-#include "jucebrenviklib/src/widgets/RangeSelector.h"
-#include "jucebrenviklib/src/widgets/Scales.h"
-#include "jucebrenviklib/src/widgets/Slider.h"
-#include "jucebrenviklib/src/widgets/SoftKeyboard.h"
-#include "jucebrenviklib/src/widgets/Spinner.h"
-#include "jucebrenviklib/src/widgets/TextBox.h"
-#include "jucebrenviklib/src/widgets/TextLayout.h"
-#include "jucebrenviklib/src/widgets/TimeRuler.h"
-#include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
-#include "jucebrenviklib/src/widgets/buttons/Button.h"
-#include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
-#include "jucebrenviklib/src/widgets/buttons/CircularButton.h"
-#include "jucebrenviklib/src/widgets/buttons/ConfirmationButton.h"
-#include "jucebrenviklib/src/widgets/buttons/IButton.h"
-#include "jucebrenviklib/src/widgets/buttons/ModulableButton.h"
-#include "jucebrenviklib/src/widgets/sliders/ISlider.h"
-#include "jucebrenviklib/src/widgets/sliders/SliderFactory.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -246,116 +194,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             return decorated;
         if (SmartComponent* grouped = CreateGroupedComponent(tag, name))
             return grouped;
-        if (tag == "opengl-smartcomponent")
-            return new OpenGLRenderedSmartComponent(name);
-        if (tag == "autoscroll-label")
-            return AutoScrollLabel::Create(element, name, mShared);
-        if (tag == "paramtext")
-            return ParamTextDisplay::Create(element, name, mShared);
-        if (tag == "button" || tag == "icon-button")
-            return Button::CreateFromXML(element, name, mShared);
-        if (tag == "buttoncontrolled" || tag == "icon-buttoncontrolled")
-            return ButtonControlled::Create(element, name, mShared);
-        if (tag == "ibutton")
-            return IButton::CreateFromXML(element, name, mShared);
-        if (tag == "circularbutton")
-            return CircularButton::Create(element, name, mShared);
-        if (tag == "confirmationbutton")
-            return ConfirmationButton::Create(element, name, mShared);
-        if (tag == "highlight_overlay")
-            return HighlightOverlay::Create(element, name, mShared);
-        if (tag == "highlightcontainer")
-            return HighlightContainer::Create(element, name, mShared);
-        if (tag == "highlightmenu")
-            return HighlightMenu::Create(element, name, mShared);
-        if (tag == "modbutton" || tag == "modulablebutton")
-            return ModulableButton::Create(element, name, mShared);
-        if (tag == "keyboardselector")
-            return KeyboardSelector::Create(element, name, mShared);
-        if (tag == "keyboard")
-            return Keyboard::CreateFromXML(element, name, mShared);
-        if (tag == "eight-positions-keyboard")
-            return EightPositionsKeyboard::CreateFromXML(element, name, mShared);
-        if (tag == "soft-keyboard")
-            return SoftKeyboard::CreateFromXML(element, name, mShared);
-        if (tag == "led")
-            return Led::Create(element, name, mShared);
-        if (tag == "liveclock")
-            return LiveClock::Create(element, name, mShared);
-        if (tag == "textbox" || tag == "text-box")
-            return TextBox::CreateTextBox(element, name, mShared);
-        if (tag == "joystick")
-            return Joystick::Create(element, name, mShared);
-        if (tag == "rangeselector")
-            return RangeSelector::CreateFromXML(element, name, mShared);
-        if (tag == "trance-gate-sequencer-editor")
-            return TranceGateSequencerEditor::Create(element, name, mShared);
-        if (tag == "curve-editor")
-            return CurveEditor::Create(element, name, mShared);
-        if (tag == "multisegment")
-            return BasicMultiPointEnvelopEditor::Create(element, name, mShared);
-        if (tag == "loopablemultisegment")
-            return LoopableMultipointEnvelopEditor::Create(element, name, mShared);
-        if (tag == "msegmultisegment")
-            return MsegMultiPointEnvelopEditor::Create(element, name, mShared);
-        if (tag == "msegloopablemultisegment")
-            return MsegLoopableMultipointEnvelopEditor::Create(element, name, mShared);
-        if (tag == "knob" || tag == "fader")
-            return Slider::Create(element, name, mShared);
-        if (tag == "scales")
-            return Scales::Create(element, name, mShared);
-        if (tag == "glanimatedimage")
-            return new GLAnimatedImage(name);
-        if (tag == "scalecornercomponent")
-            return ScaleCornerComponent::Create(element, name, mShared, *this);
-        if (tag == "resizablecornercomponent")
-            return ResizableCornerComponent::Create(element, name, mShared);
-        if (tag == "codebox")
-            return CodeBox::CreateCodeBox(element, name, mShared);
-        if (tag == "logger_output")
-            return LoggerOutputView::Create(name);
-        if (tag == "cpumeter")
-            return CpuMeter::Create(element, name, mShared);
-        if (tag == "aboutpanel")
-            return AboutPanel::Create(element, name, mShared);
-        if (tag == "modulation_drag_source_display")
-            return new ModulationDragSourceDisplay(name);
-        if (tag == "draggable_modulation_container")
-            return new DraggableModulationContainer(name);
-        if (tag == "modulation_drag_source")
-            return ModulationDragSource::Create(element, name, mShared);
-        if (tag == "modulation_drag_dest")
-            return ModulationDragDestComponent::Create(element, name, mShared);
-        if (tag == "source-editor-with-slots")
-            return SourceEditorWithSlots::Create(element, name, mShared);
-        if (tag == "source-editor-with-matrix")
-            return SourceEditorWithMatrix::Create(element, name, mShared);
-        if (tag == "destination-editor-with-slots")
-            return DestinationEditorWithSlots::Create(element, name, mShared);
-        if (tag == "destination-editor-with-matrix")
-            return DestinationEditorWithMatrix::Create(element, name, mShared);
-        if (tag == "modulation-drag-target")
-            return CreateModulationDragTarget(element, name, mShared);
-        if (tag == "param-label")
-            return ParamLabel::Create(element, name, mShared);
-        if (tag == "spinner")
-            return Spinner::Create(element, name, mShared);
-        if (tag == "cursor")
-            return Cursor::Create(element, name, mShared);
-        if (tag == "text-layout")
-            return TextLayout::Create(element, name, mShared);
-        if (tag == "combobox")
-            return Combobox::Create(element, name, mShared);
-        if (tag == "combobox-custom")
-            return ComboboxCustom::Create(element, name, mShared);
-        if (tag == "copyicon")
-            return CopyIcon::Create(element, name, mShared);
-        if (tag == "timeruler")
-            return TimeRuler::Create(element, name, mShared);
-        if (tag == "localpresetcombobrowser")
-            return LocalPresetComboboxBrowser::Create(element, name, mShared);
-        if (tag == "localpresetcombobrowser_controlled")
-            return LocalPresetComboboxBrowserControlled::Create(element, name, mShared);
+        if (SmartComponent* widget = CreateRegisteredWidget(element, tag, name, buildChildren))
+            return widget;
         // Plain by design where the entry or this editor says so.
         if ((entry->flags & kWidgetPlain) != 0 || plainHere || plainForInstrument)
             return new SmartComponent(name);
@@ -367,18 +207,8 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
         buildChildren = false;
         return slider;
     }
-    if (IsSliderElementName(tag))
-    {
-        buildChildren = false;
-        return CreateSlider(element, name, mMidiAssignmentManager, mShared);
-    }
-    if (tag == "double_knob" || tag == "hoverable_knob")
-    {
-        buildChildren = false;
-        if (tag == "double_knob")
-            return DoubleSlider::Create(element, name, mShared);
-        return HoverableSlider::Create(element, name, mShared);
-    }
+    if (SmartComponent* widget = CreateRegisteredWidget(element, tag, name, buildChildren))
+        return widget;
     if (!mInstrumentName.empty())
     {
         switch (JuceBrenvikLib::GetInstrumentIdFromName(mInstrumentName))
@@ -398,6 +228,17 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
         }
     }
     return CreateProductComponent(element, name);
+}
+
+SmartComponent* UIBuilder::CreateRegisteredWidget(const XmlNode* element, const std::string& tag,
+                                                  const std::string& name, bool& buildChildren)
+{
+    const WidgetKind* kind = GetToolkitWidgetKinds().Find(tag);
+    if (kind == nullptr)
+        return nullptr;
+    if (kind->children == ChildElements::ReadByWidget)
+        buildChildren = false;
+    return kind->create(element, name, mShared, *this);
 }
 
 SmartComponent* UIBuilder::CreatePlaceholder(const std::string& tag, const std::string& name)

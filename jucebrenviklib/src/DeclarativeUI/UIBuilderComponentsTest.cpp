@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
@@ -11,9 +12,12 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Midi/AutoScrollLabel.h"
+#include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
+#include "jucebrenviklib/src/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -35,6 +39,16 @@ public:
         if (tag == "product-widget" || (tag == "browser_toolbar_preset" && productToolbar))
             return new SmartComponent("product:" + name);
         return nullptr;
+    }
+
+    // The product's slider hook claims "softknob" ahead of the toolkit's sliders.
+    bool CreateSliderComponent(SmartComponent*& component, const XmlNode*, const std::string& tag,
+                               const std::string& name) override
+    {
+        if (tag != "softknob")
+            return false;
+        component = new SmartComponent("product slider:" + name);
+        return true;
     }
 
     bool productToolbar = false;
@@ -260,6 +274,43 @@ TEST_F(UIBuilderComponentsTest, SlotAndHooksChooseWhatAnEntryBuilds)
     EXPECT_NE(Build(R"(<components><nope title="n" x="0" y="0" w="1" h="1"/></components>)")
                   .find("[XML] (0) Node not existing nope title = n"),
               std::string::npos);
+}
+
+// The kinds each widget folder registers build their own classes; an
+// element outside the vocabulary goes to the product's sliders first.
+TEST_F(UIBuilderComponentsTest, RegisteredKindsBuildTheirWidgets)
+{
+    struct Case
+    {
+        const char* element;
+        const char* title;
+        // The hook's widgets carry a prefix.
+        const char* builtName;
+        bool (*isExpectedClass)(SmartComponent*);
+    };
+    const Case cases[] = {
+        {"opengl-smartcomponent", "gl", "gl",
+         [](SmartComponent* c) { return dynamic_cast<OpenGLRenderedSmartComponent*>(c) != nullptr; }},
+        {"autoscroll-label", "scroll", "scroll",
+         [](SmartComponent* c) { return dynamic_cast<AutoScrollLabel*>(c) != nullptr; }},
+        {"draggable_modulation_container", "drag", "drag",
+         [](SmartComponent* c) { return dynamic_cast<DraggableModulationContainer*>(c) != nullptr; }},
+        {"modulation_drag_source_display", "display", "display",
+         [](SmartComponent* c) { return dynamic_cast<ModulationDragSourceDisplay*>(c) != nullptr; }},
+        {"softknob", "knob", "product slider:knob",
+         [](SmartComponent* c) { return typeid(*c) == typeid(SmartComponent); }},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(Build(std::string("<components><") + c.element + " title=\"" + c.title +
+                        "\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/></components>"),
+                  "")
+            << c.element;
+        SmartComponent* built = builder->FindComponent(c.builtName);
+        ASSERT_NE(built, nullptr) << c.element;
+        EXPECT_TRUE(c.isExpectedClass(built)) << c.element;
+        root.ClearRecordedChildren();
+    }
 }
 
 // A known element whose class is not built yet still builds, as a plain

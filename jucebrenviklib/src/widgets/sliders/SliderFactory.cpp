@@ -5,7 +5,9 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
@@ -53,11 +55,6 @@ SliderMaker CreateSliderForView(std::string_view view, std::string_view type)
 
 } // namespace
 
-bool IsSliderElementName(std::string_view name)
-{
-    return name == "softbar" || name == "slider" || name == "opengl_knob" || ISlider::IsSliderViewName(name);
-}
-
 ISlider* CreateSlider(const XmlNode* element, const std::string& name, MidiConfigManager* assignmentManager,
                      DeclarativeUI::SShared& shared)
 {
@@ -99,3 +96,23 @@ ISlider* CreateSlider(const XmlNode* element, const std::string& name, MidiConfi
 }
 
 } // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+void RegisterSliderKinds(WidgetRegistry& registry)
+{
+    // Outside the vocabulary: asked after the product's sliders.
+    constexpr std::string_view kSliderElementNames[] = {
+        "softbar",       "slider",     "opengl_knob", "softknob",        "slidingknob",
+        "softimageknob", "textslider", "imageslider", "imagetextslider", "curveslopeslider"};
+    for (const std::string_view tag : kSliderElementNames)
+        registry.Register(
+            tag,
+            [](const XmlNode* element, const std::string& name, SShared& shared,
+               UIBuilder& builder) -> SmartComponent*
+            { return CreateSlider(element, name, builder.GetMidiAssignmentManager(), shared); },
+            ChildElements::ReadByWidget);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

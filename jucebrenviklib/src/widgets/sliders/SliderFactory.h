@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "basictools/xml/XMLTypes.h"
@@ -17,10 +16,6 @@ class SShared;
 
 class ISlider;
 class MidiConfigManager;
-
-// Whether the builder creates element name through CreateSlider: "softbar",
-// "slider", "opengl_knob" and the slider views.
-bool IsSliderElementName(std::string_view name);
 
 // The slider of a slider element, bound to its parameters, owned by the
 // caller: the view named by the element (or by the "view" of a "slider"

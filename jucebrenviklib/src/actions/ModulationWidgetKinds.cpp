@@ -1,0 +1,26 @@
+#include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/actions/DestinationEditors.h"
+#include "jucebrenviklib/src/actions/DraggableModulationContainer.h"
+#include "jucebrenviklib/src/actions/ModulationDragDest.h"
+#include "jucebrenviklib/src/actions/ModulationDragSource.h"
+#include "jucebrenviklib/src/actions/ModulationDragTarget.h"
+#include "jucebrenviklib/src/actions/SourceEditors.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+void RegisterModulationWidgetKinds(WidgetRegistry& registry)
+{
+    registry.Register("draggable_modulation_container", &CreateNamedWidget<DraggableModulationContainer>);
+    registry.Register("modulation_drag_source", &CreateWidgetFromXml<&ModulationDragSource::Create>);
+    registry.Register("modulation_drag_dest", &CreateWidgetFromXml<&ModulationDragDestComponent::Create>);
+    registry.Register("modulation-drag-target", &CreateWidgetFromXml<&CreateModulationDragTarget>);
+    registry.Register("source-editor-with-slots", &CreateWidgetFromXml<&SourceEditorWithSlots::Create>);
+    registry.Register("source-editor-with-matrix", &CreateWidgetFromXml<&SourceEditorWithMatrix::Create>);
+    registry.Register("destination-editor-with-slots",
+                      &CreateWidgetFromXml<&DestinationEditorWithSlots::Create>);
+    registry.Register("destination-editor-with-matrix",
+                      &CreateWidgetFromXml<&DestinationEditorWithMatrix::Create>);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

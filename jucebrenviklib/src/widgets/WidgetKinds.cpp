@@ -1,0 +1,100 @@
+#include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/widgets/AboutPanel.h"
+#include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/CodeBox.h"
+#include "jucebrenviklib/src/widgets/Combobox.h"
+#include "jucebrenviklib/src/widgets/ComboboxCustom.h"
+#include "jucebrenviklib/src/widgets/CopyIcon.h"
+#include "jucebrenviklib/src/widgets/CornerComponents.h"
+#include "jucebrenviklib/src/widgets/CpuMeter.h"
+#include "jucebrenviklib/src/widgets/Cursor.h"
+#include "jucebrenviklib/src/widgets/CurveEditor.h"
+#include "jucebrenviklib/src/widgets/DoubleSlider.h"
+#include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
+#include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
+#include "jucebrenviklib/src/widgets/HighlightContainer.h"
+#include "jucebrenviklib/src/widgets/HighlightMenu.h"
+#include "jucebrenviklib/src/widgets/HighlightOverlay.h"
+#include "jucebrenviklib/src/widgets/HoverableSlider.h"
+#include "jucebrenviklib/src/widgets/Joystick.h"
+#include "jucebrenviklib/src/widgets/Keyboard.h"
+#include "jucebrenviklib/src/widgets/KeyboardSelector.h"
+#include "jucebrenviklib/src/widgets/Led.h"
+#include "jucebrenviklib/src/widgets/LiveClock.h"
+#include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
+#include "jucebrenviklib/src/widgets/LoggerOutputView.h"
+#include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
+#include "jucebrenviklib/src/widgets/ParamLabel.h"
+#include "jucebrenviklib/src/widgets/RangeSelector.h"
+#include "jucebrenviklib/src/widgets/Scales.h"
+#include "jucebrenviklib/src/widgets/Slider.h"
+#include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/Spinner.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
+#include "jucebrenviklib/src/widgets/TextLayout.h"
+#include "jucebrenviklib/src/widgets/TimeRuler.h"
+#include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+void RegisterWidgetKinds(WidgetRegistry& registry)
+{
+    constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
+    registry.Register("aboutpanel", &CreateWidgetFromXml<&AboutPanel::Create>);
+    registry.Register("codebox", &CreateWidgetFromXml<&CodeBox::CreateCodeBox>);
+    registry.Register("combobox", &CreateWidgetFromXml<&Combobox::Create>);
+    registry.Register("combobox-custom", &CreateWidgetFromXml<&ComboboxCustom::Create>);
+    registry.Register("copyicon", &CreateWidgetFromXml<&CopyIcon::Create>);
+    registry.Register("cpumeter", &CreateWidgetFromXml<&CpuMeter::Create>);
+    registry.Register("cursor", &CreateWidgetFromXml<&Cursor::Create>);
+    registry.Register("curve-editor", &CreateWidgetFromXml<&CurveEditor::Create>);
+    // Outside the vocabulary: asked after the product's sliders.
+    registry.Register("double_knob", &CreateWidgetFromXml<&DoubleSlider::Create>, kOwnChildren);
+    registry.Register("eight-positions-keyboard",
+                      &CreateWidgetFromXml<&EightPositionsKeyboard::CreateFromXML>);
+    registry.Register("glanimatedimage", &CreateNamedWidget<GLAnimatedImage>);
+    registry.Register("highlight_overlay", &CreateWidgetFromXml<&HighlightOverlay::Create>);
+    registry.Register("highlightcontainer", &CreateWidgetFromXml<&HighlightContainer::Create>);
+    registry.Register("highlightmenu", &CreateWidgetFromXml<&HighlightMenu::Create>);
+    registry.Register("hoverable_knob", &CreateWidgetFromXml<&HoverableSlider::Create>, kOwnChildren);
+    registry.Register("joystick", &CreateWidgetFromXml<&Joystick::Create>);
+    registry.Register("keyboard", &CreateWidgetFromXml<&Keyboard::CreateFromXML>);
+    registry.Register("keyboardselector", &CreateWidgetFromXml<&KeyboardSelector::Create>);
+    registry.Register("led", &CreateWidgetFromXml<&Led::Create>);
+    registry.Register("liveclock", &CreateWidgetFromXml<&LiveClock::Create>);
+    registry.Register("localpresetcombobrowser", &CreateWidgetFromXml<&LocalPresetComboboxBrowser::Create>);
+    registry.Register("localpresetcombobrowser_controlled",
+                      &CreateWidgetFromXml<&LocalPresetComboboxBrowserControlled::Create>);
+    registry.Register("logger_output",
+                      [](const XmlNode*, const std::string& name, SShared&, UIBuilder&) -> SmartComponent*
+                      { return LoggerOutputView::Create(name); });
+    registry.Register("loopablemultisegment", &CreateWidgetFromXml<&LoopableMultipointEnvelopEditor::Create>);
+    registry.Register("modulation_drag_source_display", &CreateNamedWidget<ModulationDragSourceDisplay>);
+    registry.Register("msegloopablemultisegment",
+                      &CreateWidgetFromXml<&MsegLoopableMultipointEnvelopEditor::Create>);
+    registry.Register("msegmultisegment", &CreateWidgetFromXml<&MsegMultiPointEnvelopEditor::Create>);
+    registry.Register("multisegment", &CreateWidgetFromXml<&BasicMultiPointEnvelopEditor::Create>);
+    registry.Register("param-label", &CreateWidgetFromXml<&ParamLabel::Create>);
+    registry.Register("rangeselector", &CreateWidgetFromXml<&RangeSelector::CreateFromXML>);
+    registry.Register("resizablecornercomponent", &CreateWidgetFromXml<&ResizableCornerComponent::Create>);
+    registry.Register("scalecornercomponent",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return ScaleCornerComponent::Create(element, name, shared, builder); });
+    registry.Register("scales", &CreateWidgetFromXml<&Scales::Create>);
+    registry.Register("soft-keyboard", &CreateWidgetFromXml<&SoftKeyboard::CreateFromXML>);
+    registry.Register("spinner", &CreateWidgetFromXml<&Spinner::Create>);
+    registry.Register("text-layout", &CreateWidgetFromXml<&TextLayout::Create>);
+    registry.Register("textbox", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
+    registry.Register("text-box", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
+    registry.Register("timeruler", &CreateWidgetFromXml<&TimeRuler::Create>);
+    registry.Register("trance-gate-sequencer-editor",
+                      &CreateWidgetFromXml<&TranceGateSequencerEditor::Create>);
+    registry.Register("knob", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
+    registry.Register("fader", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
