@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLArrayNodes.h"
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 
@@ -9,7 +10,7 @@ namespace Brenvik::XMLUtils
 namespace
 {
 
-using Context = JuceBrenvikLib::XmlFixtures::ConstantsContext;
+using Context = JuceBrenvikLib::ConstantsContext;
 using JuceBrenvikLib::XmlFixtures::ErrorOf;
 using JuceBrenvikLib::XmlFixtures::Fragment;
 

@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/xml/XMLParse.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 
@@ -14,7 +15,7 @@ namespace Brenvik::XMLUtils
 namespace
 {
 
-using Context = JuceBrenvikLib::XmlFixtures::ConstantsContext;
+using Context = JuceBrenvikLib::ConstantsContext;
 using JuceBrenvikLib::NumericConstants;
 
 using JuceBrenvikLib::XmlFixtures::ErrorOf;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 
@@ -8,7 +9,7 @@ namespace Brenvik::XMLUtils
 namespace
 {
 
-using Context = JuceBrenvikLib::XmlFixtures::ConstantsContext;
+using Context = JuceBrenvikLib::ConstantsContext;
 using JuceBrenvikLib::XmlFixtures::ErrorOf;
 
 TEST(XMLConstantsTest, PlainModeRefusesOverlappingNamesWhateverTolerateSays)

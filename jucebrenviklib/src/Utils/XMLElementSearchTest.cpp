@@ -2,6 +2,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/xml/XMLReader.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLElementSearch.h"
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 
@@ -10,7 +11,7 @@ namespace Brenvik::XMLUtils
 namespace
 {
 
-using Context = JuceBrenvikLib::XmlFixtures::ConstantsContext;
+using Context = JuceBrenvikLib::ConstantsContext;
 using JuceBrenvikLib::XmlFixtures::ErrorOf;
 
 // View files in a folder, searched as the widget editor does.
