@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "basictools/stlutils/ReplaceVariables.h"
+#include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/graphics/ISharedConstants.h"
 #include "wrapperlib/src/Params/ArithmeticConstants.h"
 
@@ -39,6 +41,10 @@ public:
     virtual Slots* GetSlots(const std::string& name) = 0;
     // text with the string constants replaced in this context's mode.
     virtual std::string ReplaceConstants(std::string_view text) const;
+    // Walks a "template:" instance met by a child walk in its place; a
+    // context without templates throws for every one.
+    virtual void ExpandTemplateInstance(const XmlNode* element, std::string_view name,
+                                        const std::function<void(const XmlNode*)>& callback, uint32_t flags);
 
     const ColourConstantMap& GetColourConstants() const override { return mColourConstants; }
     const StringConstantMap& GetStringConstants() const override { return mStringConstants; }
@@ -58,6 +64,15 @@ public:
     int32_t mSyntaxVersion = 1;
     // Version 2 on writes constants as "${NAME}".
     bool mBracketMode = false;
+};
+
+// The constants of a file read outside a build: no name has signals or
+// slots, and no template is known.
+class ConstantsContext : public BasicShared
+{
+public:
+    Signals* GetSignals(const std::string& name) override;
+    Slots* GetSlots(const std::string& name) override;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -5,6 +5,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -64,6 +65,12 @@ std::string SShared::ReplaceConstants(std::string_view text) const
         BRENVIK_THROW("item_list(param) needs a discrete parameter. " + name + " is not discrete.");
     const std::vector<std::string>& items = controller->GetItems().mNames;
     return stlutils::join(items.begin(), items.end(), ",");
+}
+
+void SShared::ExpandTemplateInstance(const XmlNode* element, std::string_view name,
+                                     const std::function<void(const XmlNode*)>& callback, uint32_t flags)
+{
+    UIBuilderUtils::ExpandTemplate(element, *this, name, callback, flags);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -68,6 +68,9 @@ public:
     // The substituted text; a whole text "item_list(PARAMETER)" becomes the
     // item names of that discrete parameter joined by ",".
     std::string ReplaceConstants(std::string_view text) const override;
+    // The instance of one of mComponentTemplates (UIBuilderUtils::ExpandTemplate).
+    void ExpandTemplateInstance(const XmlNode* element, std::string_view name,
+                                const std::function<void(const XmlNode*)>& callback, uint32_t flags) override;
 
     std::vector<ResolutionEntry> mResolutions;
     std::string mCurrentResolution;

@@ -1,19 +1,14 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <optional>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
-#include "basictools/log/CTiming.h"
-#include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml/ExpansionBudget.h"
 #include "jucebrenviklib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/Utils/ForLoop.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 
@@ -27,59 +22,6 @@ constexpr std::string_view kTemplatePrefix = "template:";
 // Each template instance nests a walk; a chain of templates that name each
 // other deeper than this is refused before the stack runs out.
 constexpr size_t kMaxTemplateDepth = 64;
-
-bool IsElement(const XmlNode* node)
-{
-    return node->type() == rapidxml::node_element;
-}
-
-bool HasChildNamed(const XmlNode* parent, std::string_view name)
-{
-    for (const XmlNode* child = parent->first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (IsElement(child) && NameOf(child) == name)
-            return true;
-    }
-    return false;
-}
-
-[[noreturn]] void ThrowArrayRejected()
-{
-    BRENVIK_THROW("<array> and <replace> nodes are not supported in this context. Use <for> instead.");
-}
-
-// Starts the timer of a "for" or "array" expansion, when the walk asks for
-// one and the element has a title.
-void StartArrayTimer(std::optional<CTiming>& timer, const XmlNode* element, const XmlNode* parent,
-                     uint32_t flags)
-{
-    const XmlAttribute* title = XMLUtils::GetAttribute("title", element, nullptr);
-    if ((flags & LogArrayTiming) != 0 && title != nullptr)
-        timer.emplace("timing", kLogInfo,
-                      "Build Array " + std::string(ValueOf(title)) +
-                          " - parent : " + XMLUtils::GetAttributeString("title", parent, nullptr));
-}
-
-void ExpandIf(const XmlNode* element, SShared& shared, std::string_view name,
-              const XMLUtils::NodeCallback& callback, uint32_t flags)
-{
-    const XmlAttribute* constant = XMLUtils::GetAttribute("constant", element, nullptr);
-    XMLUtils::RequireAttribute(constant, __FILE__, __LINE__, "constant", "if");
-    const int32_t value = XMLUtils::detail::CheckedConvert<int32_t>(
-        XMLUtils::EvaluateWithConstants(shared, ValueOf(constant)), INT32_MAX, "constant", "if");
-    const bool anyPositive = XMLUtils::GetAttribute("positive_or_negative", element, nullptr) != nullptr;
-    if (anyPositive ? value > 0 : value == 1)
-        ForEachChildNode(element, shared, name, callback, flags);
-}
-
-void ExpandWith(const XmlNode* element, SShared& shared, std::string_view name,
-                const XMLUtils::NodeCallback& callback, uint32_t flags)
-{
-    const XMLUtils::WithBindings bindings = ReadWithBindings(element, shared);
-    XMLUtils::PushWithBindings(bindings, shared);
-    ForEachChildNode(element, shared, name, callback, flags);
-    XMLUtils::PopWithBindings(bindings, shared);
-}
 
 // The instances being walked, for a template that would produce itself.
 class OpenTemplate
@@ -107,49 +49,6 @@ public:
 private:
     std::vector<std::string>& mOpen;
 };
-
-void ExpandTemplate(const XmlNode* element, SShared& shared, std::string_view name,
-                    const XMLUtils::NodeCallback& callback, uint32_t flags)
-{
-    const std::string id(NameOf(element).substr(kTemplatePrefix.size()));
-    const auto found = shared.mComponentTemplates.find(id);
-    if (found == shared.mComponentTemplates.end())
-        BRENVIK_THROW(std::string(kTemplatePrefix) + " invalid id: '" + id +
-                      "' not found in the component template map");
-    ExpansionBudget::TakeElements(1);
-    // Copied: the walk may add templates, which moves the table's entries.
-    const XmlNode* body = found->second.node;
-    const TemplateParameters parameters = found->second.parameters;
-
-    OpenTemplate open(shared.mOpenTemplates, id);
-    TemplateParameterScope scope;
-    ComponentTemplate::BuildParameterScope(scope, element, shared);
-    ComponentTemplate::PushParameters(scope, shared, parameters);
-    const bool expanding = shared.mTemplateExpansion;
-    shared.mTemplateExpansion = true;
-    ForEachChildNode(body, shared, name, callback, flags);
-    shared.mTemplateExpansion = expanding;
-    ComponentTemplate::RestoreConstants(scope.saved, shared, parameters);
-}
-
-// Logs the message and returns true when "gui" notices are logged; false
-// leaves the element to the walk as an ordinary one.
-bool LogMessage(const XmlNode* element, const SShared& shared)
-{
-    if (!Logger().ShouldLog("gui", kLogNotice))
-        return false;
-    const XmlAttribute* text = XMLUtils::GetAttribute("text", element, nullptr);
-    const std::string substituted =
-        text != nullptr ? shared.BasicShared::ReplaceConstants(ValueOf(text)) : "";
-    std::string message = "[XML][DEBUG] Message node " +
-                          XMLUtils::GetAttributeString("title", element, nullptr) + ": " + substituted;
-    if (text != nullptr && XMLUtils::GetAttribute("eval", element, nullptr) != nullptr)
-        message +=
-            ". Evaluated to: " +
-            XMLUtils::TruncatedText(ArithmeticExpression::Evaluate(substituted, shared.mNumericConstants));
-    BRENVIK_LOG("gui", kLogNotice, message);
-    return true;
-}
 
 // A copy of text that the document owns, NUL-terminated for the parser's
 // own lookups; null for an empty text.
@@ -191,105 +90,33 @@ std::vector<juce::Colour> GetAttributeColourList(const BasicShared& shared, std:
 void ForEachChildNode(const XmlNode* parent, SShared& shared, std::string_view name,
                       const XMLUtils::NodeCallback& callback, uint32_t flags)
 {
-    if (HasChildNamed(parent, "replace") || HasChildNamed(parent, "group"))
-    {
-        if ((flags & RejectArrayAndReplace) != 0)
-            ThrowArrayRejected();
-        if (HasChildNamed(parent, "for"))
-            BRENVIK_THROW("Can't mix <for> and <replace> inside the same node");
-        XMLUtils::ForEachReplacedChildNode(parent, shared, name, callback,
-                                           (flags & PublishNumericConstants) != 0);
-        return;
-    }
-
-    for (const XmlNode* child = parent->first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (!IsElement(child))
-            continue;
-        const std::string_view childName = NameOf(child);
-        if (childName == "for")
-        {
-            std::optional<CTiming> timer;
-            StartArrayTimer(timer, child, parent, flags);
-            XMLUtils::ForEachLoopStep(child, shared, (flags & PublishNumericConstants) != 0,
-                                      [&] { ForEachChildNode(child, shared, name, callback, flags); });
-            continue;
-        }
-        if (childName.size() > kTemplatePrefix.size() && childName.starts_with(kTemplatePrefix))
-        {
-            ExpandTemplate(child, shared, name, callback, flags);
-            continue;
-        }
-        if (childName == "if")
-        {
-            ExpandIf(child, shared, name, callback, flags);
-            continue;
-        }
-        if (childName == "with")
-        {
-            ExpandWith(child, shared, name, callback, flags);
-            continue;
-        }
-        if (childName == "array")
-        {
-            if ((flags & RejectArrayAndReplace) != 0)
-                ThrowArrayRejected();
-            std::optional<CTiming> timer;
-            StartArrayTimer(timer, child, parent, flags);
-            XMLUtils::ForEachReplacedChildNode(child, shared, name, callback,
-                                               (flags & PublishNumericConstants) != 0);
-            continue;
-        }
-        if (childName == "attribute" || (childName == "message" && LogMessage(child, shared)))
-            continue;
-        if (name.empty() || childName == name)
-        {
-            ExpansionBudget::TakeElements(1);
-            callback(child);
-        }
-    }
+    XMLUtils::ForEachChildNode(parent, shared, name, callback, flags);
 }
 
-XMLUtils::WithBindings ReadWithBindings(const XmlNode* element, SShared& shared)
+void ExpandTemplate(const XmlNode* element, SShared& shared, std::string_view name,
+                    const XMLUtils::NodeCallback& callback, uint32_t flags)
 {
-    XMLUtils::WithBindings bindings;
-    for (uint32_t number = 1;; ++number)
+    const std::string id(NameOf(element).substr(kTemplatePrefix.size()));
+    const auto found = shared.mComponentTemplates.find(id);
+    if (found == shared.mComponentTemplates.end())
     {
-        const std::string suffix = number == 1 ? std::string() : std::to_string(number);
-        const std::string sourceName = "src" + suffix;
-        const XmlAttribute* source = XMLUtils::GetAttribute(sourceName, element, nullptr);
-        if (source == nullptr)
-            break;
-        const std::string stringName = "string" + suffix;
-        const std::string doubleName = "double" + suffix;
-        const std::string colourName = "color" + suffix;
-        const XmlAttribute* text = XMLUtils::GetAttribute(stringName, element, nullptr);
-        const XmlAttribute* numberValue = XMLUtils::GetAttribute(doubleName, element, nullptr);
-        const XmlAttribute* colour = XMLUtils::GetAttribute(colourName, element, nullptr);
-        if (text == nullptr && numberValue == nullptr && colour == nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " needs " + stringName + " or " + doubleName + " or " +
-                          colourName + ".");
-        if (text != nullptr && numberValue != nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + stringName + " and " + doubleName +
-                          ".");
-        if (colour != nullptr && text != nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + stringName + " and " + colourName +
-                          ".");
-        if (colour != nullptr && numberValue != nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + doubleName + " and " + colourName +
-                          ".");
-
-        std::string bindingName(ValueOf(source));
-        if (text != nullptr)
-            bindings.strings.emplace_back(std::move(bindingName), shared.ReplaceConstants(ValueOf(text)));
-        else if (numberValue != nullptr)
-            bindings.numbers.emplace_back(std::move(bindingName),
-                                          XMLUtils::EvaluateWithConstants(shared, ValueOf(numberValue)));
-        else
-            bindings.colours.emplace_back(std::move(bindingName),
-                                          AColour::GetColourFromString(shared, ValueOf(colour)));
+        shared.BasicShared::ExpandTemplateInstance(element, name, callback, flags);
+        return;
     }
-    return bindings;
+    ExpansionBudget::TakeElements(1);
+    // Copied: the walk may add templates, which moves the table's entries.
+    const XmlNode* body = found->second.node;
+    const TemplateParameters parameters = found->second.parameters;
+
+    OpenTemplate open(shared.mOpenTemplates, id);
+    TemplateParameterScope scope;
+    ComponentTemplate::BuildParameterScope(scope, element, shared);
+    ComponentTemplate::PushParameters(scope, shared, parameters);
+    const bool expanding = shared.mTemplateExpansion;
+    shared.mTemplateExpansion = true;
+    ForEachChildNode(body, shared, name, callback, flags);
+    shared.mTemplateExpansion = expanding;
+    ComponentTemplate::RestoreConstants(scope.saved, shared, parameters);
 }
 
 const XmlNode* GetStyleNode(const SShared& shared, const XmlAttribute* attribute)
@@ -330,7 +157,7 @@ XmlNode* CopyNodeWithConstants(XmlDocument& document, std::string_view name, Xml
     }
     for (const XmlNode* child = source->first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (IsElement(child))
+        if (XMLUtils::IsElement(child))
         {
             CopyNodeWithConstants(document, NameOf(child), copy, child, constants, bracketMode);
             continue;

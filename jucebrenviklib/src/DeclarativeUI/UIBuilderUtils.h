@@ -10,6 +10,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLArrayNodes.h"
+#include "jucebrenviklib/src/Utils/XMLChildWalk.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -33,31 +34,22 @@ std::vector<juce::Colour> GetAttributeColourList(const BasicShared& shared, std:
                                                  const XmlNode* node, const XmlNode* style,
                                                  std::string_view separators);
 
-// Bits of the flags of ForEachChildNode.
-enum WalkFlags : uint32_t
-{
-    // Loop variables and array aliases that are numbers are also numeric
-    // constants, for the expressions inside.
-    PublishNumericConstants = 1,
-    // The expansion of a "for" or "array" with a "title" is timed.
-    LogArrayTiming = 2,
-    // "array", "replace" and "group" are refused.
-    RejectArrayAndReplace = 4,
-};
+// The flags of ForEachChildNode.
+using XMLUtils::LogArrayTiming;
+using XMLUtils::PublishNumericConstants;
+using XMLUtils::RejectArrayAndReplace;
+using XMLUtils::WalkFlags;
 
-// The one walk over the children of parent: hands every child element called
-// name (every element for an empty name) to callback in document order, and
-// expands the control elements in their place ("if", "for", "with",
-// "template:" instances, "message", "array", and the "replace" and "group"
-// children of parent) with their constants defined while their children are
-// walked. "attribute" elements are never handed over.
+// The walk of XMLUtils::ForEachChildNode over a build's context, whose
+// component templates expand in place.
 void ForEachChildNode(const XmlNode* parent, SShared& shared, std::string_view name,
                       const XMLUtils::NodeCallback& callback, uint32_t flags);
 
-// The local constants of a "with" element: "src" with one of "string",
-// "double" or "color", then "src2" with "string2" ... up to the first
-// missing source.
-XMLUtils::WithBindings ReadWithBindings(const XmlNode* element, SShared& shared);
+// Walks the body of the template a "template:" element names, with the
+// instance's parameters as constants; an unknown template, one that would
+// produce itself or one nested too deeply throws.
+void ExpandTemplate(const XmlNode* element, SShared& shared, std::string_view name,
+                    const XMLUtils::NodeCallback& callback, uint32_t flags);
 
 // The predefined style that attribute names after constant substitution;
 // none for no attribute. An unknown style throws.

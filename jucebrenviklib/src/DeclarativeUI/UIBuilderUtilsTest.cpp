@@ -188,5 +188,41 @@ TEST(UIBuilderUtilsTest, CopiesOwnTheirTextsAndSubstituteAttributes)
     EXPECT_EQ(ValueOf(style->first_node("inner")->first_node()), "text");
 }
 
+TEST(UIBuilderUtilsTest, ListsSplitTheTextAfterItsConstantsInTheContextMode)
+{
+    SShared shared;
+    shared.mStringConstants = {{"SIZE", "20"}, {"SEP", ";"}};
+    const Fragment xml(R"(<n list=";a;;${SIZE};" plain="a,b" old="SIZE;b"/>)");
+    const XmlNode* node = xml.Node("n");
+    using List = std::vector<std::string>;
+
+    shared.SetSyntaxVersion(2);
+    EXPECT_EQ(UIBuilderUtils::GetAttributeList(shared, "list", node, nullptr, ";"), (List{"a", "20"}));
+    EXPECT_EQ(UIBuilderUtils::GetAttributeList(shared, "plain", node, nullptr, ";"), (List{"a,b"}));
+    EXPECT_EQ(UIBuilderUtils::GetAttributeList(shared, "plain", node, nullptr, ""), (List{"a,b"}));
+    EXPECT_EQ(UIBuilderUtils::GetAttributeList(shared, "none", node, nullptr, ";"), List{});
+
+    shared.SetSyntaxVersion(1);
+    EXPECT_EQ(UIBuilderUtils::GetAttributeList(shared, "old", node, nullptr, ";"), (List{"20", "b"}));
+}
+
+TEST(UIBuilderUtilsTest, ColourListsReadEveryItemAsAColour)
+{
+    SShared shared;
+    shared.SetSyntaxVersion(2);
+    shared.mColourConstants = {{"accent", juce::Colour(0xCC112233u)}};
+    shared.mStringConstants = {{"HEX", "#102030"}};
+    const Fragment xml(R"(<n src-colors="accent,${HEX},, blue" bad="accent,nothing,blue"/>)");
+    using UIBuilderUtils::GetAttributeColourList;
+
+    EXPECT_EQ(GetAttributeColourList(shared, "src-colors", xml.Node("n"), nullptr, ","),
+              (std::vector<juce::Colour>{juce::Colour(0xCC112233u), juce::Colour(0xFF102030u),
+                                         juce::Colours::blue}));
+    EXPECT_TRUE(GetAttributeColourList(shared, "none", xml.Node("n"), nullptr, ",").empty());
+    EXPECT_NE(ErrorOf([&] { GetAttributeColourList(shared, "bad", xml.Node("n"), nullptr, ","); })
+                  .find("Attribute color malformed nothing"),
+              std::string::npos);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

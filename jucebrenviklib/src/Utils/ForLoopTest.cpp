@@ -1,20 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/ForLoop.h"
+#include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 
 namespace Brenvik::XMLUtils
 {
 namespace
 {
 
-using JuceBrenvikLib::DeclarativeUI::SShared;
-using JuceBrenvikLib::DeclarativeUI::testing::ErrorOf;
-using JuceBrenvikLib::DeclarativeUI::testing::Fragment;
+using Context = JuceBrenvikLib::ConstantsContext;
+using JuceBrenvikLib::XmlFixtures::ErrorOf;
+using JuceBrenvikLib::XmlFixtures::Fragment;
 
 // The loop of the "for" element of xml, each step as the values of the named
 // string constants joined by ",", the steps by ";".
-std::string Steps(const std::string& xml, const std::vector<std::string>& names, SShared& shared,
+std::string Steps(const std::string& xml, const std::vector<std::string>& names, Context& shared,
                   bool publishNumeric = false)
 {
     const Fragment fragment(xml);
@@ -47,7 +48,7 @@ TEST(ForLoopTest, SourcesRunOverRangesLettersAndLists)
     };
     for (const auto& [xml, expected] : cases)
     {
-        SShared shared;
+        Context shared;
         shared.SetSyntaxVersion(2);
         shared.mNumericConstants["N"] = 2.0;
         shared.mStringConstants["LIST"] = "p q,r";
@@ -58,7 +59,7 @@ TEST(ForLoopTest, SourcesRunOverRangesLettersAndLists)
 
 TEST(ForLoopTest, SourcesAdvanceTogetherWithTheIndex)
 {
-    SShared shared;
+    Context shared;
     shared.SetSyntaxVersion(2);
     EXPECT_EQ(
         Steps(R"(<for src="x" in="a,b,c" src2="y" from2="0" to2="2" index="n"/>)", {"x", "y", "n"}, shared),
@@ -70,7 +71,7 @@ TEST(ForLoopTest, SourcesAdvanceTogetherWithTheIndex)
 
 TEST(ForLoopTest, NumericValuesArePublishedOnRequestOnly)
 {
-    SShared shared;
+    Context shared;
     shared.SetSyntaxVersion(2);
     const Fragment xml(
         R"(<for src="i" from="1" to="2"/><for src="w" in="ab,cd"/><for src="f" in="0.5,1.5"/>)");
@@ -110,7 +111,7 @@ TEST(ForLoopTest, MalformedLoopsAreRefused)
     };
     for (const auto& [xml, message] : cases)
     {
-        SShared shared;
+        Context shared;
         shared.SetSyntaxVersion(2);
         shared.mStringConstants["TAKEN"] = "t";
         EXPECT_EQ(ErrorOf([&, &xml = xml] { Steps(xml, {}, shared); }).rfind(message, 0), 0u)

@@ -27,11 +27,6 @@ struct ExtraAlias
     bool upper = false;
 };
 
-bool IsElement(const XmlNode* node)
-{
-    return node->type() == rapidxml::node_element;
-}
-
 bool IsLetter(const XmlAttribute* attribute)
 {
     const std::string_view text = ValueOf(attribute);

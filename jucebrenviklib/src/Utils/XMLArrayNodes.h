@@ -18,6 +18,12 @@ namespace Brenvik::XMLUtils
 
 using NodeCallback = std::function<void(const XmlNode*)>;
 
+// Whether the node is an element (not text, a comment or the like).
+inline bool IsElement(const XmlNode* node)
+{
+    return node->type() == rapidxml::node_element;
+}
+
 // One repetition: the alias texts and the element whose children they
 // apply to (not owned).
 struct SAliasMap

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLArrayNodes.h"
+#include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 
 namespace Brenvik::XMLUtils
 {
 namespace
 {
 
-using JuceBrenvikLib::DeclarativeUI::SShared;
-using JuceBrenvikLib::DeclarativeUI::testing::ErrorOf;
-using JuceBrenvikLib::DeclarativeUI::testing::Fragment;
+using Context = JuceBrenvikLib::ConstantsContext;
+using JuceBrenvikLib::XmlFixtures::ErrorOf;
+using JuceBrenvikLib::XmlFixtures::Fragment;
 
 // The records as "node:A=a,B=b" joined by ";".
 std::string Records(const std::vector<SAliasMap>& records)
@@ -56,7 +57,7 @@ TEST(XMLArrayNodesTest, ReplaceDefinitionsGiveOneRecordPerStep)
     };
     for (const auto& [xml, expected] : cases)
     {
-        SShared shared;
+        Context shared;
         shared.SetSyntaxVersion(2);
         shared.mNumericConstants["N"] = 3.0;
         const Fragment fragment(xml);
@@ -83,7 +84,7 @@ TEST(XMLArrayNodesTest, MalformedDefinitionsAreRefused)
     };
     for (const auto& [xml, message] : cases)
     {
-        SShared shared;
+        Context shared;
         const Fragment fragment(xml);
         const std::string error =
             ErrorOf([&] { ReplaceNodeGetListOfAliasMap(fragment.Node("array"), shared); });
@@ -94,7 +95,7 @@ TEST(XMLArrayNodesTest, MalformedDefinitionsAreRefused)
 TEST(XMLArrayNodesTest, ChildrenAreVisitedPerRecordWithTheAliasesAsConstants)
 {
     Brenvik::testing::LogCapture log({"gui"}, kLogNotice);
-    SShared shared;
+    Context shared;
     shared.SetSyntaxVersion(2);
     shared.mStringConstants = {{"I", "?"}, {"U", "?"}};
     const Fragment xml(R"(<array>
@@ -121,7 +122,7 @@ TEST(XMLArrayNodesTest, ChildrenAreVisitedPerRecordWithTheAliasesAsConstants)
         [&](const XmlNode* node) { visited.push_back(std::string(NameOf(node))); }, false);
     EXPECT_EQ(visited, (std::vector<std::string>{"label", "label"}));
 
-    SShared undeclared;
+    Context undeclared;
     EXPECT_EQ(ErrorOf(
                   [&]
                   {

@@ -6,20 +6,20 @@
 
 #include "basictools/CException.h"
 #include "basictools/xml/XMLParse.h"
-#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 
 namespace Brenvik::XMLUtils
 {
 namespace
 {
 
+using Context = JuceBrenvikLib::ConstantsContext;
 using JuceBrenvikLib::NumericConstants;
 
-using JuceBrenvikLib::DeclarativeUI::testing::ErrorOf;
-using JuceBrenvikLib::DeclarativeUI::testing::Fragment;
+using JuceBrenvikLib::XmlFixtures::ErrorOf;
+using JuceBrenvikLib::XmlFixtures::Fragment;
 
 TEST(XMLAttributeReadersTest, LookupFallsBackToTheStyleOneLevelDeep)
 {
@@ -217,45 +217,17 @@ TEST(XMLAttributeReadersTest, BooleansReadStrictTextsOrNumericConstants)
 
 TEST(XMLAttributeReadersTest, TextReadsReplaceConstantNamesInTheContextMode)
 {
-    JuceBrenvikLib::DeclarativeUI::SShared shared;
+    Context shared;
     shared.mStringConstants = {{"SIZE", "20"}, {"SEP", ";"}};
     shared.mNumericConstants = {{"WIDTH", 100.0}};
-    const Fragment xml(R"(<n hover-label="${SIZE}px" list=";a;;${SIZE};" plain="a,b" sum="${SIZE}+WIDTH"
-                             old="SIZE;b"/>)");
+    const Fragment xml(R"(<n hover-label="${SIZE}px" sum="${SIZE}+WIDTH"/>)");
     const XmlNode* node = xml.Node("n");
-    using JuceBrenvikLib::DeclarativeUI::UIBuilderUtils::GetAttributeList;
-    using List = std::vector<std::string>;
 
     shared.SetSyntaxVersion(2);
     EXPECT_EQ(GetAttributeWithConstants(shared, "label", "hover-", node, nullptr, "${NONE}"), "20px");
     EXPECT_EQ(GetAttributeWithConstants(shared, "label", "", node, nullptr, "${NONE}"), "${NONE}");
     EXPECT_DOUBLE_EQ(EvaluateWithConstants(shared, "${SIZE}+WIDTH"), 120.0);
-    EXPECT_EQ(GetAttributeList(shared, "list", node, nullptr, ";"), (List{"a", "20"}));
-    EXPECT_EQ(GetAttributeList(shared, "plain", node, nullptr, ";"), (List{"a,b"}));
-    EXPECT_EQ(GetAttributeList(shared, "plain", node, nullptr, ""), (List{"a,b"}));
-    EXPECT_EQ(GetAttributeList(shared, "none", node, nullptr, ";"), List{});
     EXPECT_NE(ErrorOf([&] { GetAttributeWithConstants(shared, "old", "", nullptr, nullptr); }), "");
-
-    shared.SetSyntaxVersion(1);
-    EXPECT_EQ(GetAttributeList(shared, "old", node, nullptr, ";"), (List{"20", "b"}));
-}
-
-TEST(XMLAttributeReadersTest, ColourListsReadEveryItemAsAColour)
-{
-    JuceBrenvikLib::DeclarativeUI::SShared shared;
-    shared.SetSyntaxVersion(2);
-    shared.mColourConstants = {{"accent", juce::Colour(0xCC112233u)}};
-    shared.mStringConstants = {{"HEX", "#102030"}};
-    const Fragment xml(R"(<n src-colors="accent,${HEX},, blue" bad="accent,nothing,blue"/>)");
-    using JuceBrenvikLib::DeclarativeUI::UIBuilderUtils::GetAttributeColourList;
-
-    EXPECT_EQ(GetAttributeColourList(shared, "src-colors", xml.Node("n"), nullptr, ","),
-              (std::vector<juce::Colour>{juce::Colour(0xCC112233u), juce::Colour(0xFF102030u),
-                                         juce::Colours::blue}));
-    EXPECT_TRUE(GetAttributeColourList(shared, "none", xml.Node("n"), nullptr, ",").empty());
-    EXPECT_NE(ErrorOf([&] { GetAttributeColourList(shared, "bad", xml.Node("n"), nullptr, ","); })
-                  .find("Attribute color malformed nothing"),
-              std::string::npos);
 }
 
 } // namespace

@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
+#include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 
 namespace Brenvik::XMLUtils
 {
 namespace
 {
 
-using JuceBrenvikLib::DeclarativeUI::SShared;
-using JuceBrenvikLib::DeclarativeUI::testing::ErrorOf;
+using Context = JuceBrenvikLib::ConstantsContext;
+using JuceBrenvikLib::XmlFixtures::ErrorOf;
 
 TEST(XMLConstantsTest, PlainModeRefusesOverlappingNamesWhateverTolerateSays)
 {
-    SShared plain;
+    Context plain;
     AddStringConstant(plain, "WIDTH", "1", false);
     for (const bool tolerate : {false, true})
         EXPECT_EQ(
@@ -29,7 +30,7 @@ TEST(XMLConstantsTest, PlainModeRefusesOverlappingNamesWhateverTolerateSays)
     AddStringConstant(plain, "WIDTH", "3", true);
     EXPECT_EQ(plain.mStringConstants.at("WIDTH"), "1");
 
-    SShared bracket;
+    Context bracket;
     bracket.SetSyntaxVersion(2);
     AddStringConstant(bracket, "WIDTH", "1", false);
     AddStringConstant(bracket, "WIDTH2", "2", false);
@@ -38,7 +39,7 @@ TEST(XMLConstantsTest, PlainModeRefusesOverlappingNamesWhateverTolerateSays)
 
 TEST(XMLConstantsTest, ColourAndNumericConstantsAreWrittenOnce)
 {
-    SShared shared;
+    Context shared;
     AddDoubleConstant(shared, "W", false, 1.0);
     AddDoubleConstant(shared, "W", true, 2.0);
     EXPECT_EQ(shared.mNumericConstants.at("W"), 1.0);

@@ -2,16 +2,17 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/xml/XMLReader.h"
-#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLElementSearch.h"
+#include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 
 namespace Brenvik::XMLUtils
 {
 namespace
 {
 
-using JuceBrenvikLib::DeclarativeUI::testing::ErrorOf;
+using Context = JuceBrenvikLib::ConstantsContext;
+using JuceBrenvikLib::XmlFixtures::ErrorOf;
 
 // View files in a folder, searched as the widget editor does.
 class ElementSearchTest : public ::testing::Test
@@ -33,7 +34,7 @@ protected:
 
     Brenvik::testing::TempFolder folder;
     std::unique_ptr<XMLReader> holder;
-    JuceBrenvikLib::DeclarativeUI::SShared shared;
+    Context shared;
 };
 
 TEST_F(ElementSearchTest, AComponentBuiltInALoopIsFoundWithItsLoopValues)
@@ -94,7 +95,7 @@ TEST_F(ElementSearchTest, UnreadableFilesGiveNothingAndSelfInclusionEnds)
 
 TEST(ElementSearchNodesTest, NodesByNameAreInDocumentOrderIncludingTheStart)
 {
-    const JuceBrenvikLib::DeclarativeUI::testing::Fragment xml(
+    const JuceBrenvikLib::XmlFixtures::Fragment xml(
         R"(<for id="1"><a><for id="2"/></a><for id="3"><for id="4"/></for></for>)");
     std::string ids;
     for (const XmlNode* node : FindNodesByName(xml.Node(), "for"))

@@ -13,7 +13,7 @@
 #include "jucebrenviklib/src/actions/IDragSource.h"
 #include "jucebrenviklib/src/actions/IModulationEditor.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
-#include "wrapperlib/src/GUI/JucedGuiParamController.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 
 // Fixtures shared by the tests of the modulation editors.
 namespace Brenvik::JuceBrenvikLib::ModulationEditorTesting

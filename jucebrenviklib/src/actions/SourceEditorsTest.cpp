@@ -17,7 +17,6 @@
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/widgets/sliders/features/WithModulationDisplay.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
-#include "wrapperlib/src/GUI/JucedGuiParamController.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -10,7 +10,7 @@
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
-#include "wrapperlib/src/GUI/JucedGuiParamController.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -43,17 +43,6 @@ int32_t ReadInt32(const uint8_t* bytes)
 
 } // namespace
 
-int32_t GetDiscreteIndexOf(int32_t count, float value)
-{
-    if (count < 1)
-        return 0;
-    // Clamped in float first: a value far out of 0..1 must not overflow.
-    const float scaled = std::clamp(static_cast<float>(count) * value, 0.0f, static_cast<float>(count));
-    if (std::isnan(scaled))
-        return 0;
-    return std::max(std::min(static_cast<int32_t>(scaled), count - 1), 0);
-}
-
 std::string FormatParamValueText(const ParamDescriptor& descriptor, float value,
                                  const std::function<std::string()>& textSource)
 {

@@ -27,9 +27,6 @@ class ParamMappingMgr;
 std::string FormatParamValueText(const ParamDescriptor& descriptor, float value,
                                  const std::function<std::string()>& textSource);
 
-// The item index of value among count items (0 without items).
-int32_t GetDiscreteIndexOf(int32_t count, float value);
-
 // Binds one widget to one parameter: answers the widget from the parameter's
 // descriptor and object, sends its edits to the controller core as gestures
 // and tells it about changes made elsewhere, and keeps its MIDI-learn and

@@ -1,6 +1,5 @@
 #include "JucedGuiParamController.h"
 
-#include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -229,16 +228,6 @@ TEST(JucedGuiParamControllerTest, ValueTextsReadAsTheHostReadsThem)
     ParamDescriptor unitless;
     EXPECT_EQ(FormatParamValueText(unitless, 0.5f, [] { return "Saw"; }), "Saw");
     EXPECT_EQ(FormatParamValueText(unitless, 0.5f, nullptr), "");
-}
-
-TEST(JucedGuiParamControllerTest, DiscreteIndexIsClampedToTheItems)
-{
-    EXPECT_EQ(GetDiscreteIndexOf(3, 0.5f), 1);
-    EXPECT_EQ(GetDiscreteIndexOf(3, 1.0f), 2);
-    EXPECT_EQ(GetDiscreteIndexOf(3, -0.5f), 0);
-    EXPECT_EQ(GetDiscreteIndexOf(3, 1e30f), 2);
-    EXPECT_EQ(GetDiscreteIndexOf(3, std::nanf("")), 0);
-    EXPECT_EQ(GetDiscreteIndexOf(0, 0.7f), 0);
 }
 
 class ControllerFixture : public ::testing::Test

@@ -81,6 +81,11 @@ MacroContentPanel::~MacroContentPanel()
     ForgetWidgets();
 }
 
+MacroContentPanel* MacroContentPanel::Of(const ParamMappingMgr& mgr)
+{
+    return dynamic_cast<MacroContentPanel*>(mgr.mMacroContentPanel);
+}
+
 template <typename F> void MacroContentPanel::Guard(const char* where, F&& body)
 {
     JuceBrenvikLib::DeclarativeUI::GuardCallback(where, std::forward<F>(body));
@@ -421,7 +426,7 @@ void MacroContentPanel::OnAddDestinationClicked()
         const uint32_t slot = mMappingMgr.GetCurrentSlot();
         if (PresetManager* presets = mMappingMgr.GetPresetManager())
             presets->SetSelectedPart(static_cast<int32_t>(slot));
-        if (MacroContentPanel* panel = mMappingMgr.mMacroContentPanel)
+        if (MacroContentPanel* panel = Of(mMappingMgr))
             panel->mOpenEditViewPanel(static_cast<int>(slot));
         mMappingMgr.SetAssignModeParam(true);
     }

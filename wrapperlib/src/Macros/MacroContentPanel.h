@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/widgets/TextBoxControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
+#include "wrapperlib/src/Macros/MappingViews.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Macros/ParamSelector.h"
 
@@ -27,7 +28,8 @@ namespace Brenvik::WrapperLib
 // while a macro has a destination. Rows are selected by their buttons' state.
 // The manager points back to the panel while it exists. Message thread only.
 class MacroContentPanel : public JuceBrenvikLib::DeclarativeUI::SmartComponent,
-                          public JuceBrenvikLib::DeclarativeUI::ISmartComponentListener
+                          public JuceBrenvikLib::DeclarativeUI::ISmartComponentListener,
+                          public IMacroPanelView
 {
 public:
     template <typename T> using Ptr = juce::Component::SafePointer<T>;
@@ -53,6 +55,9 @@ public:
     MacroContentPanel(const std::string& name, ParamMappingMgr& mgr);
     ~MacroContentPanel() override;
 
+    // The panel registered with the manager; null while there is none.
+    static MacroContentPanel* Of(const ParamMappingMgr& mgr);
+
     // Finds the rows' widgets once the whole view is built. Throws
     // CException for a missing widget, leaving the panel unbuilt.
     void InitAfterAllGUILoaded(JuceBrenvikLib::DeclarativeUI::SShared& shared) override;
@@ -70,16 +75,16 @@ public:
 
     // The macro widgets' bindings and enabled states; the destinations too
     // while the panel shows.
-    void RefreshMacroRows();
+    void RefreshMacroRows() override;
     // The rows of the edited macro's destinations.
-    void RefreshDestinations();
+    void RefreshDestinations() override;
     // The "QuitAssignMode" slot: assign mode off and no assign target.
-    void QuitAssignMode();
+    void QuitAssignMode() override;
     // QuitAssignMode without the refresh.
     void ResetAssignState();
     // Before the manager forgets a part's mappings: the rows go back to the
     // main slot's macro.
-    void OnSlotCleared(uint32_t slot);
+    void OnSlotCleared(uint32_t slot) override;
 
     const std::vector<DestinationRow>& GetDestinationRows() const { return mDestinationRows; }
     const std::vector<MacroRow>& GetMacroRows() const { return mMacroRows; }

@@ -19,6 +19,7 @@
 
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/xml/XMLTypes.h"
+#include "wrapperlib/src/Macros/MappingViews.h"
 #include "wrapperlib/src/Macros/ParamMappingInstrumentData.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/Params/ParamValue.h"
@@ -32,11 +33,9 @@ namespace Brenvik::WrapperLib
 {
 
 class IGuiParamManager;
-class MacroContentPanel;
 class MappingSnapshot;
 struct ParamDescriptor;
 class ParamInterface;
-class ParamSelector;
 class PresetManager;
 
 // A list of fixed capacity; adding past it throws std::length_error.
@@ -227,7 +226,7 @@ public:
         std::vector<int32_t> macroNameParamIds;
         std::vector<std::string> macroNames;
         std::unordered_map<uint32_t, SourceInfo> sources;
-        std::map<int32_t, std::vector<ParamSelector*>> paramSelectors;
+        std::map<int32_t, std::vector<IParamSelectorView*>> paramSelectors;
         std::set<int32_t> listenedParamIds;
         std::unordered_map<int32_t, HolderRef> holderParams;
     };
@@ -440,7 +439,7 @@ public:
     static uint32_t SlotOfControllerTab(float value);
 
     // Set by the panel's constructor, cleared by its destructor.
-    MacroContentPanel* mMacroContentPanel = nullptr;
+    IMacroPanelView* mMacroContentPanel = nullptr;
 
     // Forgets one slot's mappings and stops listening to its parameters;
     // resetSlot0Macros also unlinks slot 0's macros. Always true.
@@ -604,8 +603,8 @@ public:
     std::optional<uint32_t> FindMainParamId(const std::string& name) const;
     // Selectors are listed under their parameter in slot 0's state while they
     // exist; a parameter without a mapping role leaves them unlisted.
-    void RecordParamSelector(ParamSelector& selector);
-    void UnrecordParamSelector(ParamSelector& selector);
+    void RecordParamSelector(IParamSelectorView& selector);
+    void UnrecordParamSelector(IParamSelectorView& selector);
     // The texts of a source's selectors after its mapping at mappingIndex
     // (-1: the source itself) came to point at destinationId.
     void RefreshMappedParamLabels(int32_t sourceId, int32_t destinationId, int32_t mappingIndex);
@@ -613,7 +612,7 @@ public:
     // changes meanwhile.
     void RefreshAllMappings(bool ignoreSlotParams);
     // Tells the selector whether the macro has any destination.
-    void UpdateMacroAssignedState(ParamSelector& selector, const ParamDescriptor& macro);
+    void UpdateMacroAssignedState(IParamSelectorView& selector, const ParamDescriptor& macro);
     // Labels, names and the panel after a source's mapping at position p
     // changed.
     void RefreshAfterMappingEdit(uint32_t sourceId, int32_t destinationId, int32_t position);

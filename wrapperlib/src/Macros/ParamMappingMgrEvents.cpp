@@ -9,9 +9,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
-#include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -90,10 +88,10 @@ void ParamMappingMgr::HandleParamChanged(uint32_t id, const ParamValue& value, i
             const auto found = selectors.find(target.sourceId);
             if (found == selectors.end())
                 continue;
-            for (ParamSelector* selector : found->second)
+            for (IParamSelectorView* selector : found->second)
             {
                 if (selector != nullptr)
-                    selector->mSetParamDefined(mAssignModeOn ? 1 : static_cast<int>(selector->mDefined));
+                    selector->SendParamDefined(mAssignModeOn ? 1 : static_cast<int>(selector->IsDefined()));
             }
         }
         return;

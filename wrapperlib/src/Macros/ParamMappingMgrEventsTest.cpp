@@ -10,7 +10,6 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Macros/fixtures/SelectionRig.h"
 
 namespace Brenvik::WrapperLib
@@ -234,15 +233,13 @@ TEST_F(ParamMappingMgrEventsTest, HeldButtonsCombineAndEndTheTransferRound)
 
 TEST_F(ParamMappingMgrEventsTest, AssignModeResetsMidiLearnAndShowsTheSelectors)
 {
-    std::vector<int> defined;
-    std::unique_ptr<ParamSelector> selector;
+    fixture::SelectorRecord selector;
+    std::vector<int>& defined = selector.paramDefined;
     OnMessageThread(
         [&]
         {
-            selector = std::make_unique<ParamSelector>("selector", *manager, "", ParamSelector::SAttributes{});
-            selector->mSetParamDefined.connect([&](int value) { defined.push_back(value); });
-            selector->mDefined = false;
-            manager->GetSlotState(0).paramSelectors[static_cast<int32_t>(M::kMacro1)].push_back(selector.get());
+            selector.defined = false;
+            manager->GetSlotState(0).paramSelectors[static_cast<int32_t>(M::kMacro1)].push_back(&selector);
         });
     Set(S::kMidiAssign, 1.0f);
     Set(S::kMidiLearnTarget, 7.0f);
@@ -277,7 +274,7 @@ TEST_F(ParamMappingMgrEventsTest, AssignModeResetsMidiLearnAndShowsTheSelectors)
         EXPECT_FALSE(manager->IsAssignModeOn());
         EXPECT_FALSE(log.Matching("GetFloat called on a ParamValue containing data.").empty());
     }
-    OnMessageThread([&] { selector.reset(); });
+    OnMessageThread([&] { manager->GetSlotState(0).paramSelectors.clear(); });
 }
 
 TEST_F(ParamMappingMgrEventsTest, TheEditedMacroResetsTheAssignTarget)

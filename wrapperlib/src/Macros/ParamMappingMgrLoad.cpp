@@ -15,7 +15,6 @@
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Macros/ParamMappingMgrInternal.h"
-#include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -150,10 +149,10 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t source, bool reloadMappings, bool 
 
     for (auto& [id, selectors] : state.paramSelectors)
     {
-        for (ParamSelector* selector : selectors)
+        for (IParamSelectorView* selector : selectors)
         {
             if (selector != nullptr)
-                selector->SetText("");
+                selector->ShowText("");
         }
     }
 
@@ -406,12 +405,12 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
             if (source != -1)
             {
                 const auto selectors = state.paramSelectors.find(source);
-                for (ParamSelector* selector : selectors != state.paramSelectors.end()
-                                                   ? selectors->second
-                                                   : std::vector<ParamSelector*>{})
+                for (IParamSelectorView* selector : selectors != state.paramSelectors.end()
+                                                        ? selectors->second
+                                                        : std::vector<IParamSelectorView*>{})
                 {
                     if (selector != nullptr)
-                        selector->SetText("-");
+                        selector->ShowText("-");
                 }
             }
             return;
@@ -572,12 +571,12 @@ void ParamMappingMgr::RefreshSelectorIndicators()
         const auto selectors = state.paramSelectors.find(target.sourceId);
         if (selectors == state.paramSelectors.end())
             continue;
-        for (ParamSelector* selector : selectors->second)
+        for (IParamSelectorView* selector : selectors->second)
         {
             if (selector == nullptr)
                 continue;
-            selector->mSetNbDiscretizationSteps(0);
-            selector->mSetBipolar(0);
+            selector->SendNbDiscretizationSteps(0);
+            selector->SendBipolar(0);
         }
         if (controller == nullptr || target.secondTargetId == -1 || state.instrumentId < 0 ||
             state.instrumentId >= static_cast<int32_t>(kMappingInstrumentCount))
@@ -593,19 +592,16 @@ void ParamMappingMgr::RefreshSelectorIndicators()
             mInstrumentDefaultParams[static_cast<size_t>(state.instrumentId)].bipolarParams;
         const bool isBipolar = std::find(bipolar.begin(), bipolar.end(), second.mName) != bipolar.end();
         const bool twoSteps = second.mIsDiscrete && MappingDetail::ItemCount(second) == 2;
-        for (ParamSelector* selector : selectors->second)
+        for (IParamSelectorView* selector : selectors->second)
         {
             if (selector == nullptr)
                 continue;
             if (isBipolar)
-                selector->mSetBipolar(1);
+                selector->SendBipolar(1);
             if (twoSteps)
-                selector->mSetNbDiscretizationSteps(2);
-            if (selector->mClickable)
-            {
-                selector->setInterceptsMouseClicks(true, true);
-                selector->mEnableClick(1);
-            }
+                selector->SendNbDiscretizationSteps(2);
+            if (selector->IsClickable())
+                selector->EnableClicks();
         }
     }
 }

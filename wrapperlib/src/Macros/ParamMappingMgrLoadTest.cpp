@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +9,6 @@
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Macros/fixtures/MappingRig.h"
 
 namespace Brenvik::WrapperLib
@@ -261,22 +259,21 @@ TEST_F(ParamMappingMgrLoadTest, WithoutDefaultMappingTheSelectorsShowADash)
         <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/></param>
       </rootnode>)");
     SetHolder(Load::Default(0), Id(Load::kDrive));
-    std::unique_ptr<ParamSelector> selector;
+    fixture::SelectorRecord selector;
+    selector.text = "unchanged";
     OnMessageThread(
         [&]
         {
-            selector = std::make_unique<ParamSelector>("selector", *manager, "", ParamSelector::SAttributes{});
             ParamMappingMgr::SlotMappingState& state = manager->GetSlotState(0);
             state.families.at("__Mapped__").sourceIds.at(0) = Id(Load::kMacro1);
-            state.paramSelectors[Id(Load::kMacro1)].push_back(selector.get());
+            state.paramSelectors[Id(Load::kMacro1)].push_back(&selector);
         });
     LoadSlot0(true);
     OnMessageThread(
         [&]
         {
-            EXPECT_EQ(static_cast<const JuceBrenvikLib::ADrawable&>(*selector).GetText(), "-");
+            EXPECT_EQ(selector.text, "-");
             manager->GetSlotState(0).paramSelectors.clear();
-            selector.reset();
         });
     // Nothing was resolved or recorded for the holder.
     EXPECT_EQ(Holder(Load::Default(0)), Id(Load::kDrive));

@@ -2,12 +2,10 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
-#include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/Macros/ParamSelector.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -37,18 +35,19 @@ namespace
 {
 
 // The selector's parameter; a name the main slot does not know is logged.
-std::optional<uint32_t> SelectorParamId(const ParamMappingMgr& manager, const ParamSelector& selector)
+std::optional<uint32_t> SelectorParamId(const ParamMappingMgr& manager, const IParamSelectorView& selector)
 {
-    const std::optional<uint32_t> id = manager.FindMainParamId(selector.mParamName);
+    const std::optional<uint32_t> id = manager.FindMainParamId(selector.GetSelectedParamName());
     if (!id)
         BRENVIK_LOG("parameters", kLogError,
-                    "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", selector.mParamName);
+                    "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
+                    selector.GetSelectedParamName());
     return id;
 }
 
 } // namespace
 
-void ParamMappingMgr::RecordParamSelector(ParamSelector& selector)
+void ParamMappingMgr::RecordParamSelector(IParamSelectorView& selector)
 {
     const std::optional<uint32_t> id = SelectorParamId(*this, selector);
     if (!id)
@@ -59,7 +58,7 @@ void ParamMappingMgr::RecordParamSelector(ParamSelector& selector)
         found->second.push_back(&selector);
 }
 
-void ParamMappingMgr::UnrecordParamSelector(ParamSelector& selector)
+void ParamMappingMgr::UnrecordParamSelector(IParamSelectorView& selector)
 {
     SelectorParamId(*this, selector);
     // Whatever its name resolves to now, the selector is left in no list.
@@ -102,12 +101,12 @@ void ParamMappingMgr::RefreshMappedParamLabels(int32_t sourceId, int32_t destina
     if (found == state.paramSelectors.end())
         return;
     // Copied: a signal's slot may build or destroy selectors.
-    const std::vector<ParamSelector*> selectors = found->second;
-    for (ParamSelector* selector : selectors)
+    const std::vector<IParamSelectorView*> selectors = found->second;
+    for (IParamSelectorView* selector : selectors)
     {
         if (selector == nullptr)
             continue;
-        const int32_t m = selector->mAttributes.mappingIndex;
+        const int32_t m = selector->GetMappingIndex();
         if (m != mappingIndex && (m != -1 || nbMapping == 0))
         {
             // Another mapping of the source: not this selector's.
@@ -129,15 +128,15 @@ void ParamMappingMgr::RefreshMappedParamLabels(int32_t sourceId, int32_t destina
                 const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(source);
                 name = descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
             }
-            selector->SetText(name);
-            selector->repaint();
+            selector->ShowText(name);
+            selector->RepaintView();
         }
         else
         {
-            selector->SetText(selector->mAttributes.showPrefix && !label.empty() ? prefix + label : label);
-            selector->repaint();
-            selector->mDefined = !label.empty();
-            selector->mSetParamDefined(selector->mDefined ? 1 : 0);
+            selector->ShowText(selector->ShowsPrefix() && !label.empty() ? prefix + label : label);
+            selector->RepaintView();
+            selector->SetDefined(!label.empty());
+            selector->SendParamDefined(selector->IsDefined() ? 1 : 0);
         }
         if (IsMacro(macro))
             UpdateMacroAssignedState(*selector, macro);
@@ -159,7 +158,7 @@ void ParamMappingMgr::RefreshAllMappings(bool ignoreSlotParams)
     }
 }
 
-void ParamMappingMgr::UpdateMacroAssignedState(ParamSelector& selector, const ParamDescriptor& macro)
+void ParamMappingMgr::UpdateMacroAssignedState(IParamSelectorView& selector, const ParamDescriptor& macro)
 {
     const std::optional<uint32_t> first = FindMainParamId(macro.mMappingParamName);
     if (!first)
@@ -177,7 +176,7 @@ void ParamMappingMgr::UpdateMacroAssignedState(ParamSelector& selector, const Pa
     bool assigned = false;
     for (uint64_t k = 0; k < macro.mMappingCount && index + k < tableSize && !assigned; ++k)
         assigned = ReadHolderValue(mParams.GetConstParamInterface(*first + static_cast<uint32_t>(k)).GetValue()) != -1;
-    selector.mSetAssociatedMacroDefined(assigned ? 1 : 0);
+    selector.SendAssociatedMacroDefined(assigned ? 1 : 0);
 }
 
 void ParamMappingMgr::RefreshAfterMappingEdit(uint32_t sourceId, int32_t destinationId, int32_t position)
@@ -203,12 +202,12 @@ void ParamMappingMgr::OnSlotMappingsClearing(uint32_t slot)
         return;
     for (auto& [source, selectors] : mSlotStates[slot].paramSelectors)
     {
-        for (ParamSelector* selector : selectors)
+        for (IParamSelectorView* selector : selectors)
         {
             if (selector == nullptr)
                 continue;
-            selector->SetText("");
-            selector->repaint();
+            selector->ShowText("");
+            selector->RepaintView();
         }
     }
 }

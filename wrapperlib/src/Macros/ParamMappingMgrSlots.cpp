@@ -8,7 +8,6 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "wrapperlib/src/GUI/IGuiParamManager.h"
-#include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/Params/BaseParameter.h"

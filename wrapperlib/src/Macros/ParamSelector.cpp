@@ -157,7 +157,7 @@ void ParamSelector::HandleMouseDown(const juce::MouseEvent& event)
     {
         // A macro's own selector opens the macro panel on it.
         mMappingMgr.SetAssignModeParam(false);
-        if (MacroContentPanel* panel = mMappingMgr.mMacroContentPanel)
+        if (MacroContentPanel* panel = MacroContentPanel::Of(mMappingMgr))
         {
             panel->mOpenEditViewPanel(static_cast<int>(mMappingMgr.GetCurrentSlot()));
             panel->mOpenMacroPanel();
@@ -193,7 +193,7 @@ bool ParamSelector::LeaveAssignMode()
         mMappingMgr.SetAssignModeParam(false);
         return true;
     }
-    if (MacroContentPanel* panel = mMappingMgr.mMacroContentPanel)
+    if (MacroContentPanel* panel = MacroContentPanel::Of(mMappingMgr))
         panel->mCloseMacroPanel();
     mMappingMgr.SetAssignModeParam(false);
     return false;
@@ -291,7 +291,7 @@ void ParamSelector::StartAssignMode(const std::string& text)
     }
     if (PresetManager* presets = mMappingMgr.GetPresetManager())
         presets->SetSelectedPart(static_cast<int32_t>(current));
-    if (MacroContentPanel* panel = mMappingMgr.mMacroContentPanel)
+    if (MacroContentPanel* panel = MacroContentPanel::Of(mMappingMgr))
         panel->mOpenEditViewPanel(static_cast<int>(current));
     mMappingMgr.WriteAssignedParamChanged(-1, 0);
     const std::optional<uint32_t> id = GetParamId();

@@ -11,6 +11,7 @@
 
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "wrapperlib/src/Macros/MappingViews.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -25,7 +26,7 @@ namespace Brenvik::WrapperLib
 // pick another from a pop-up menu. The manager writes its text and drives
 // its signals; the selector keeps no mapping state of its own. Message
 // thread only.
-class ParamSelector : public JuceBrenvikLib::DeclarativeUI::SmartComponent
+class ParamSelector : public JuceBrenvikLib::DeclarativeUI::SmartComponent, public IParamSelectorView
 {
 public:
     struct SAttributes
@@ -78,6 +79,25 @@ public:
     // after the selector is gone. Tests put their own in.
     using MenuPresenter = std::function<void(juce::PopupMenu& menu, std::function<void(int)> onResult)>;
     void SetMenuPresenter(MenuPresenter presenter) { mMenuPresenter = std::move(presenter); }
+
+    // What the manager drives.
+    const std::string& GetSelectedParamName() const override { return mParamName; }
+    int32_t GetMappingIndex() const override { return mAttributes.mappingIndex; }
+    bool ShowsPrefix() const override { return mAttributes.showPrefix; }
+    void ShowText(const std::string& text) override { SetText(text); }
+    void RepaintView() override { repaint(); }
+    bool IsDefined() const override { return mDefined; }
+    void SetDefined(bool defined) override { mDefined = defined; }
+    bool IsClickable() const override { return mClickable; }
+    void SendParamDefined(int value) override { mSetParamDefined(value); }
+    void SendAssociatedMacroDefined(int value) override { mSetAssociatedMacroDefined(value); }
+    void SendNbDiscretizationSteps(int value) override { mSetNbDiscretizationSteps(value); }
+    void SendBipolar(int value) override { mSetBipolar(value); }
+    void EnableClicks() override
+    {
+        setInterceptsMouseClicks(true, true);
+        mEnableClick(1);
+    }
 
     boost::signals2::signal<void(int)> mSetParamDefined;
     boost::signals2::signal<void(int)> mSetAssociatedMacroDefined;

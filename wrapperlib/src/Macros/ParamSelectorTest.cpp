@@ -62,7 +62,7 @@ protected:
     {
         OnMessageThread([&] { selector.mouseDown(Event(selector, juce::ModifierKeys::leftButtonModifier)); });
     }
-    std::vector<ParamSelector*>& Recorded(uint32_t id)
+    std::vector<IParamSelectorView*>& Recorded(uint32_t id)
     {
         return manager->GetSlotState(0).paramSelectors.at(static_cast<int32_t>(id));
     }
@@ -109,7 +109,7 @@ TEST_F(ParamSelectorTest, RecordsItselfUnderItsParameterWhileItLives)
 {
     ParamSelector* selector = Make(R"(param="Macro2" mapping-index="0")");
     ASSERT_NE(selector, nullptr);
-    EXPECT_EQ(Recorded(Widget::kMacro2), std::vector<ParamSelector*>{selector});
+    EXPECT_EQ(Recorded(Widget::kMacro2), std::vector<IParamSelectorView*>{selector});
     // A plain parameter has no mapping role: built, not recorded.
     ASSERT_NE(Make(R"(param="Cutoff")"), nullptr);
     EXPECT_EQ(manager->GetSlotState(0).paramSelectors.count(Widget::kCutoff), 0u);

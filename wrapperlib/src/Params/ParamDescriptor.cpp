@@ -1,5 +1,8 @@
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Brenvik::WrapperLib
 {
 
@@ -7,6 +10,17 @@ const ItemList& GetEmptyItemList()
 {
     static const ItemList sEmpty;
     return sEmpty;
+}
+
+int32_t GetDiscreteIndexOf(int32_t count, float value)
+{
+    if (count < 1)
+        return 0;
+    // Clamped in float first: a value far out of 0..1 must not overflow.
+    const float scaled = std::clamp(static_cast<float>(count) * value, 0.0f, static_cast<float>(count));
+    if (std::isnan(scaled))
+        return 0;
+    return std::max(std::min(static_cast<int32_t>(scaled), count - 1), 0);
 }
 
 ParamDescriptor::ParamDescriptor() : mDefaultValue(0.5f), mStorageFlags(kDefaultStorageFlags)

@@ -71,6 +71,9 @@ struct ItemList
 // The list given to parameters that have none.
 const ItemList& GetEmptyItemList();
 
+// The item index of value among count items (0 without items).
+int32_t GetDiscreteIndexOf(int32_t count, float value);
+
 // An item list and mapping that applied to older contents versions.
 struct VersionedParamEntry
 {

@@ -2,7 +2,7 @@
 
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/xml/XMLUtils.h"
-#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/Utils/XMLChildWalk.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 
@@ -15,8 +15,6 @@ ActionReader::ActionReader(const ActionsContext& context, ParamNameToId nameToId
     mShared.mStringConstants = context.mStringConstants;
     for (const auto& [name, value] : context.mNumericConstants)
         mShared.mNumericConstants.emplace(name, value);
-    mShared.mSlotIndex = context.mSlot;
-    mShared.mResourcesFolder = context.mResourcesFolder;
 }
 
 const XmlAttribute* ActionReader::Find(const XmlNode& element, std::string_view name)
@@ -57,9 +55,9 @@ bool ActionReader::ReadBool(std::string_view text, std::string_view attribute, s
 void ActionReader::ForEachChild(const XmlNode& element, std::string_view name, bool publishNumeric,
                                 const std::function<void(const XmlNode&)>& visit)
 {
-    JuceBrenvikLib::DeclarativeUI::UIBuilderUtils::ForEachChildNode(
+    XMLUtils::ForEachChildNode(
         &element, mShared, name, [&visit](const XmlNode* child) { visit(*child); },
-        publishNumeric ? JuceBrenvikLib::DeclarativeUI::UIBuilderUtils::PublishNumericConstants : 0u);
+        publishNumeric ? XMLUtils::PublishNumericConstants : 0u);
 }
 
 } // namespace Brenvik::WrapperLib

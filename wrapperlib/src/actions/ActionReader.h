@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
 
 namespace Brenvik::WrapperLib
@@ -56,7 +56,7 @@ public:
     const JuceBrenvikLib::NumericConstants& GetNumericConstants() const { return mShared.mNumericConstants; }
 
 private:
-    JuceBrenvikLib::DeclarativeUI::SShared mShared;
+    JuceBrenvikLib::ConstantsContext mShared;
     ParamNameToId mNameToId;
 };
 

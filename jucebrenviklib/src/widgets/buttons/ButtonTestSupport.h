@@ -12,7 +12,7 @@
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
-#include "wrapperlib/src/GUI/JucedGuiParamController.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 
 // A parameter model whose mouse-down hook answers as told, and a builder
 // over it with the parameters Switch (4, continuous), Mode (5, 4 items),
