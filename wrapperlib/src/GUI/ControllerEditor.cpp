@@ -19,6 +19,7 @@
 #include "wrapperlib/src/GUI/ControllerConstants.h"
 #include "wrapperlib/src/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/GUI/JucedBaseView.h"
+#include "wrapperlib/src/GUI/JucedGuiParamController.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -498,6 +499,14 @@ void ControllerEditor::FinishSlotInstrumentView(uint32_t slot, const std::string
     mViewComponent->ShowSplashImage({});
     if (failed)
         mViewComponent->mCurrentGuiBuildInvalid();
+}
+
+std::unique_ptr<JuceBrenvikLib::IParameterController>
+ControllerEditor::CreateParameterController(uint32_t paramId)
+{
+    return std::make_unique<JucedGuiParamController>(&mController, paramId, nullptr, nullptr,
+                                                     &mController.GetParamDescriptorById(paramId),
+                                                     &mController.GetParamMappingMgr());
 }
 
 void ControllerEditor::HideParameterTooltips()

@@ -102,6 +102,8 @@ public:
     // and "CurrentGuiBuildInvalid" tells of a failed build. Throws
     // std::runtime_error without a preset browser.
     void UpdateSlotInstrumentView(uint32_t slot) override;
+    std::unique_ptr<JuceBrenvikLib::IParameterController>
+    CreateParameterController(uint32_t paramId) override;
     void HideParameterTooltips() override;
     // A hardware controller's MIDI port could not be opened: the popup
     // offers Cancel and Retry; Retry tries again 200 ms later.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/debug/IPerformanceManager.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
@@ -12,6 +13,8 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/actions/ActionsContext.h"
+#include "wrapperlib/src/actions/fixtures/ActionRig.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -290,6 +293,27 @@ TEST(BaseControllerEditorTest, VisibilityIsKeptPerSlotAndAsksForTheEditorOnlyVal
             EXPECT_FALSE(controller.IsSlotGuiVisible(2));
             EXPECT_FALSE(controller.IsSlotGuiVisible(0));
             controller.mInitialised = false;
+        });
+}
+
+// The behaviours of an actions file take their parameter controllers from
+// the editor: bound to no widget, they read and follow the parameter.
+TEST(BaseControllerEditorTest, ActionsGeneratorMakesControllersWithoutWidget)
+{
+    fixture::ActionRig rig;
+    fixture::InstallTestEditor(rig.controller);
+    rig.Run(
+        [&]
+        {
+            ActionsParameterControllerGenerator generator(&rig.controller);
+            rig.Set(fixture::Actions::kB, 0.75f);
+            std::unique_ptr<JuceBrenvikLib::IParameterController> bound =
+                generator.CreateParameterController(fixture::Actions::kB, nullptr, nullptr);
+            ASSERT_NE(bound, nullptr);
+            EXPECT_FLOAT_EQ(bound->GetValue(), 0.75f);
+            EXPECT_EQ(bound->GetName(), "B");
+            generator.RebindParameterController(*bound, fixture::Actions::kC);
+            EXPECT_FLOAT_EQ(bound->GetValue(), 0.75f);
         });
 }
 

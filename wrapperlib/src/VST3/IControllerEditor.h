@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Steinberg
@@ -11,6 +12,11 @@ namespace Vst
 class EditorView;
 } // namespace Vst
 } // namespace Steinberg
+
+namespace Brenvik::JuceBrenvikLib
+{
+class IParameterController;
+} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::WrapperLib
 {
@@ -60,6 +66,11 @@ public:
                                         bool checkCase) = 0;
     virtual void CloseSlotInstrumentView(uint32_t slot, bool notify) = 0;
     virtual void UpdateSlotInstrumentView(uint32_t slot) = 0;
+
+    // A controller of the parameter bound to no widget, for the behaviours of
+    // an actions file.
+    virtual std::unique_ptr<JuceBrenvikLib::IParameterController>
+    CreateParameterController(uint32_t paramId) = 0;
 
     // A hardware controller moves parameters: no tooltip keeps an old value.
     virtual void HideParameterTooltips() = 0;

@@ -26,8 +26,8 @@ class ActionsParameterControllerGenerator : public JuceBrenvikLib::DeclarativeUI
 public:
     explicit ActionsParameterControllerGenerator(BaseController* controller) : mController(controller) {}
 
-    // A controller of the parameter bound to no widget; widget and binding
-    // are not used.
+    // A controller of the parameter bound to no widget, made by the
+    // controller's editor; null without one. Widget and binding are not used.
     std::unique_ptr<JuceBrenvikLib::IParameterController>
     CreateParameterController(uint32_t paramId, void* widget, JuceBrenvikLib::IViewControlled* binding) override;
     // Behaviours keep their parameters: nothing to do.

@@ -1,5 +1,6 @@
-#include "wrapperlib/src/GUI/JucedGuiParamController.h"
+#include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/IControllerEditor.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
 
 namespace Brenvik::WrapperLib
@@ -9,11 +10,10 @@ std::unique_ptr<JuceBrenvikLib::IParameterController>
 ActionsParameterControllerGenerator::CreateParameterController(uint32_t paramId, void* /*widget*/,
                                                                JuceBrenvikLib::IViewControlled* /*binding*/)
 {
-    if (mController == nullptr)
-        return nullptr;
-    return std::make_unique<JucedGuiParamController>(mController, paramId, nullptr, nullptr,
-                                                     &mController->GetParamDescriptorById(paramId),
-                                                     &mController->GetParamMappingMgr());
+    // The parameter controllers are the editor's: a controller without an
+    // editor hands out none.
+    IControllerEditor* editor = mController != nullptr ? mController->GetEditor() : nullptr;
+    return editor != nullptr ? editor->CreateParameterController(paramId) : nullptr;
 }
 
 void ActionsParameterControllerGenerator::RebindParameterController(JuceBrenvikLib::IParameterController&,

@@ -93,7 +93,9 @@ TEST(ParamActionFactoryTest, ActionsFileBuildsBehavioursByTagAndRefusesUnknownOn
     }
 }
 
-TEST(ParamActionFactoryTest, GeneratorMakesControllersWithoutWidgetAndNamesThePresetManager)
+// The parameter controllers are the editor's (its tests make them); without
+// an editor the generator hands out none and still names the preset manager.
+TEST(ParamActionFactoryTest, GeneratorWithoutEditorMakesNoControllerAndNamesThePresetManager)
 {
     ActionRig rig;
     rig.Run(
@@ -101,14 +103,7 @@ TEST(ParamActionFactoryTest, GeneratorMakesControllersWithoutWidgetAndNamesThePr
         {
             ActionsParameterControllerGenerator generator(&rig.controller);
             EXPECT_EQ(generator.GetPresetManager(), nullptr);
-            rig.Set(Actions::kB, 0.75f);
-            std::unique_ptr<JuceBrenvikLib::IParameterController> bound =
-                generator.CreateParameterController(Actions::kB, nullptr, nullptr);
-            ASSERT_NE(bound, nullptr);
-            EXPECT_FLOAT_EQ(bound->GetValue(), 0.75f);
-            EXPECT_EQ(bound->GetName(), "B");
-            generator.RebindParameterController(*bound, Actions::kC);
-            EXPECT_FLOAT_EQ(bound->GetValue(), 0.75f);
+            EXPECT_EQ(generator.CreateParameterController(Actions::kB, nullptr, nullptr), nullptr);
 
             rig.controller.mPresetManager = std::make_unique<PresetManager>(&rig.controller);
             EXPECT_EQ(generator.GetPresetManager(), rig.controller.mPresetManager.get());
