@@ -14,7 +14,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr int32_t kNoteCount = 128;
+constexpr int32_t kKeyboardNoteParamCount = 128;
 
 template <size_t N> int32_t IndexOf(const std::array<std::string_view, N>& names, std::string_view name)
 {
@@ -66,7 +66,7 @@ bool BaseController::IsInNoteRange(uint32_t first, uint32_t id, const std::strin
 {
     // The range is read by position, but an instrument may declare fewer
     // than 128 notes: a parameter after the last one is not a note.
-    return id >= first && id < first + kNoteCount &&
+    return id >= first && id < first + kKeyboardNoteParamCount &&
            GetParamDescriptorById(id).mName == prefix + std::to_string(id - first + 1);
 }
 

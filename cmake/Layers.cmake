@@ -1,0 +1,156 @@
+# The wrapper's and the UI library's code, built as one library per layer of
+# cmake/Layers.txt: morv_model, morv_core, morv_toolkit and morv_editor, each
+# linking only the layers below it. A folder's files may sit in two layers
+# (an interface in the model, its users above), so the sources are sorted
+# file by file with the rules scripts/check-layers uses for the includes.
+
+set(MORV_LAYERS model core toolkit editor)
+set(_morv_layer_map "${PROJECT_SOURCE_DIR}/cmake/Layers.txt")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_morv_layer_map}")
+
+file(STRINGS "${_morv_layer_map}" _morv_layer_lines)
+set(MORV_LAYER_FOLDER_ENTRIES "")
+foreach(line IN LISTS _morv_layer_lines)
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^([a-z]+)[ \t]+([^ \t]+)$")
+    message(FATAL_ERROR "cmake/Layers.txt: cannot read '${line}'")
+  endif()
+  set(layer "${CMAKE_MATCH_1}")
+  set(path "${CMAKE_MATCH_2}")
+  if(path MATCHES "/$")
+    list(APPEND MORV_LAYER_FOLDER_ENTRIES "${path}")
+    set("MORV_LAYER_OF_FOLDER_${path}" "${layer}")
+  else()
+    set("MORV_LAYER_OF_FILE_${path}" "${layer}")
+  endif()
+endforeach()
+
+# morv_layer_of(<path below the project root> <variable>)
+# A file entry (the path without extension, its test included) wins; else
+# the longest folder entry the path lies in; else empty.
+function(morv_layer_of path variable)
+  string(REGEX REPLACE "\\.[^./]*$" "" stem "${path}")
+  string(REGEX REPLACE "Test$" "" tested "${stem}")
+  foreach(name IN ITEMS "${stem}" "${tested}")
+    if(DEFINED "MORV_LAYER_OF_FILE_${name}")
+      set(${variable} "${MORV_LAYER_OF_FILE_${name}}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(best "")
+  set(best_length 0)
+  foreach(folder IN LISTS MORV_LAYER_FOLDER_ENTRIES)
+    string(LENGTH "${folder}" length)
+    string(SUBSTRING "${path}" 0 ${length} start)
+    if(start STREQUAL folder AND length GREATER best_length)
+      set(best "${MORV_LAYER_OF_FOLDER_${folder}}")
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${variable} "${best}" PARENT_SCOPE)
+endfunction()
+
+# morv_sort_by_layer(<prefix> <files...>)
+# Sets <prefix>_<layer> to the given files that lie in each layer.
+function(morv_sort_by_layer prefix)
+  foreach(layer IN LISTS MORV_LAYERS)
+    set(sorted_${layer} "")
+  endforeach()
+  foreach(file IN LISTS ARGN)
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${file}")
+    morv_layer_of("${relative}" layer)
+    if(NOT layer IN_LIST MORV_LAYERS)
+      message(FATAL_ERROR "cmake/Layers.txt puts ${relative} in no library layer ('${layer}')")
+    endif()
+    list(APPEND sorted_${layer} "${file}")
+  endforeach()
+  foreach(layer IN LISTS MORV_LAYERS)
+    set(${prefix}_${layer} "${sorted_${layer}}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+# morv_check_layer_links()
+# A layer library links only libraries outside the layers or layers below
+# it: an upward link fails the configuration.
+function(morv_check_layer_links)
+  set(index 0)
+  foreach(layer IN LISTS MORV_LAYERS)
+    get_target_property(links morv_${layer} LINK_LIBRARIES)
+    get_target_property(interface morv_${layer} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links interface)
+      if(link MATCHES "^morv_(model|core|toolkit|editor)$")
+        list(FIND MORV_LAYERS "${CMAKE_MATCH_1}" linked)
+        if(NOT linked LESS index)
+          message(FATAL_ERROR "morv_${layer} links ${link}: a layer links only the layers below it")
+        endif()
+      endif()
+    endforeach()
+    math(EXPR index "${index} + 1")
+  endforeach()
+endfunction()
+
+# morv_add_layer_libraries()
+# The layer libraries of the wrapper's and the UI library's sources, and a
+# test program per layer. Called once both folders listed their files.
+function(morv_add_layer_libraries)
+  morv_sort_by_layer(sources ${WRAPPERLIB_SOURCES} ${JUCEBRENVIKLIB_SOURCES})
+  morv_sort_by_layer(tests ${WRAPPERLIB_TESTS} ${JUCEBRENVIKLIB_TESTS})
+
+  # The behaviours and the macros do little work per test but are
+  # template-heavy: like the editor, they compile without optimising in the
+  # sanitizer build, in objects of their own that the core holds. The engine
+  # host bridge, the parameter model and the controller keep -O1.
+  set(core_unoptimized ${sources_core})
+  list(FILTER core_unoptimized INCLUDE REGEX "/wrapperlib/src/(GUI|actions|Macros)/")
+  list(FILTER sources_core EXCLUDE REGEX "/wrapperlib/src/(GUI|actions|Macros)/")
+  add_library(morv_core_unoptimized OBJECT ${core_unoptimized})
+  target_include_directories(morv_core_unoptimized PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(morv_core_unoptimized PUBLIC morv_model processorsdk vst3sdk morv_juce)
+  morv_sanitize_unoptimized(morv_core_unoptimized)
+
+  add_library(morv_model STATIC ${sources_model})
+  target_link_libraries(morv_model PUBLIC basictools vst3sdk morv_juce)
+  add_library(morv_core STATIC ${sources_core} $<TARGET_OBJECTS:morv_core_unoptimized>)
+  target_link_libraries(morv_core PUBLIC morv_model processorsdk vst3sdk morv_juce)
+  add_library(morv_toolkit STATIC ${sources_toolkit})
+  target_link_libraries(morv_toolkit PUBLIC morv_core morv_juce)
+  add_library(morv_editor STATIC ${sources_editor})
+  target_link_libraries(morv_editor PUBLIC morv_toolkit)
+  foreach(layer IN LISTS MORV_LAYERS)
+    target_include_directories(morv_${layer} PUBLIC ${PROJECT_SOURCE_DIR})
+  endforeach()
+  foreach(layer toolkit editor)
+    morv_precompile_juce_gui(morv_${layer})
+    morv_sanitize_unoptimized(morv_${layer})
+  endforeach()
+  morv_check_layer_links()
+
+  # A controller reads the product's files once per process, as instances in
+  # one host do, and registers its processors process-wide: each test starts
+  # with those tables empty (src/Params/fixtures/FreshProcessTables.cpp).
+  set(fresh_tables ${PROJECT_SOURCE_DIR}/wrapperlib/src/Params/fixtures/FreshProcessTables.cpp)
+  morv_add_tests(model_tests SOURCES ${tests_model} ${fresh_tables}
+    LIBRARIES morv_model allocation_counter)
+  morv_add_tests(core_tests SOURCES ${tests_core} ${fresh_tables}
+    LIBRARIES morv_core allocation_counter)
+  # scripts/test runs the OpenGL suites once more on their own, without the
+  # leak checker: they keep processes of their own.
+  morv_add_tests(toolkit_tests JUCE_GUI SOURCES ${tests_toolkit}
+    LIBRARIES morv_toolkit allocation_counter
+    ALONE_SUITES OpenGLRenderTest GLAnimatedImageOpenGLRenderTest ViewCompAlertTest
+    DISPLAY_SUITES AccessibilityBuiltViewKeysTest ShowingAccessibilityLayersTest TopLevelTest TextBoxTest
+                   OkCancelDialogTest TextInputPopupTest)
+  morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
+    LIBRARIES morv_editor allocation_counter)
+  # The product's editor in the editor's tests uses the fonts the build makes.
+  foreach(program core_tests editor_tests)
+    if(TARGET ${program})
+      add_dependencies(${program} morv_fonts)
+      target_compile_definitions(${program} PRIVATE MORV_GENERATED_RESOURCES="${MORV_GENERATED_RESOURCES}")
+    endif()
+  endforeach()
+endfunction()
