@@ -106,9 +106,9 @@ struct ProcessProduct
 };
 
 // Host buffers of one stereo output (and optionally a stereo input).
-struct HostBlock
+struct ControllerHostBlock
 {
-    explicit HostBlock(bool withInput = false, bool inPlace = false)
+    explicit ControllerHostBlock(bool withInput = false, bool inPlace = false)
     {
         for (auto* channel : {&left, &right})
             channel->assign(kProcessBlock, 9.0f);
@@ -175,7 +175,7 @@ TEST(BaseControllerProcessTest, EngineCreationAndRenderedBlock)
     EXPECT_EQ(controller.getBusCount(Vst::kEvent, Vst::kOutput), 0);
 
     product.Start();
-    HostBlock block;
+    ControllerHostBlock block;
     bool rendered = false;
     for (int k = 0; k < 8 && !rendered; ++k)
     {
@@ -228,7 +228,7 @@ TEST(BaseControllerProcessTest, MissingEngineLoadsLogsAndStaysSilent)
     EXPECT_EQ(controller.mMaxSampleRate, 384000.0f);
 
     product.Start();
-    HostBlock block;
+    ControllerHostBlock block;
     Vst::Event on = FakeEventList::NoteOn(0, 69, 1.0f);
     block.events.addEvent(on);
     ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
@@ -246,7 +246,7 @@ TEST(BaseControllerProcessTest, UnsupportedRateIsSilentWithOneNotice)
     EXPECT_FLOAT_EQ(controller.mTransition.fastStep, 1.0f / 220.5f);
     EXPECT_FLOAT_EQ(controller.GetPlugInsMixer()->GetSampleRate(), 44100.0f);
 
-    HostBlock block;
+    ControllerHostBlock block;
     for (int k = 0; k < 4; ++k)
     {
         ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
@@ -274,7 +274,7 @@ TEST(BaseControllerProcessTest, InPlaceAndSeparateBuffersGiveEqualAudio)
     {
         ProcessProduct product(true, &config, &rig);
         product.Start();
-        HostBlock block(true, inPlace != 0);
+        ControllerHostBlock block(true, inPlace != 0);
         float** hostInputs = block.input.channelBuffers32;
         for (int k = 0; k < 6; ++k)
         {
@@ -293,7 +293,7 @@ TEST(BaseControllerProcessTest, TheProcessingFlagIsTakenOncePerRun)
     product.Start();
     controller.TakeProcessingFlag();
     EXPECT_FALSE(controller.TakeProcessingFlag());
-    HostBlock block;
+    ControllerHostBlock block;
     ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
     EXPECT_TRUE(controller.TakeProcessingFlag());
     EXPECT_FALSE(controller.TakeProcessingFlag());
@@ -306,7 +306,7 @@ TEST(BaseControllerProcessTest, BlockWithoutSamplesAndNoteFlag)
     product.Start();
 
     // No samples: parameters only, the buffers stay as they were.
-    HostBlock empty;
+    ControllerHostBlock empty;
     FakeParamChanges changes;
     changes.Add(0, {{0, 0.5}});
     empty.data.numSamples = 0;
@@ -315,7 +315,7 @@ TEST(BaseControllerProcessTest, BlockWithoutSamplesAndNoteFlag)
     EXPECT_EQ(empty.left[0], 9.0f);
 
     // A note-off alone marks MIDI activity.
-    HostBlock block;
+    ControllerHostBlock block;
     Vst::Event off{};
     off.type = Vst::Event::kNoteOffEvent;
     block.events.addEvent(off);
@@ -335,7 +335,7 @@ TEST(BaseControllerProcessTest, StateRestoreSilencesEveryChannel)
     ProcessController& controller = *product.controller;
     product.Start();
     controller.SetStateRestoring(true);
-    HostBlock block(true);
+    ControllerHostBlock block(true);
     for (int k = 0; k < 4; ++k)
     {
         ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
@@ -401,7 +401,7 @@ TEST(BaseControllerProcessTest, EngineSwapRequestIsServedByTheNextBlock)
     slot.mCurrentEngineId = 4;
     slot.mRequestedEngineId = 9;
     slot.mEngineSwapState = 1;
-    HostBlock block;
+    ControllerHostBlock block;
     product.controller->process(block.data);
     EXPECT_EQ(product.SwapState(), 3);
     EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), product.newEngine);
@@ -428,14 +428,16 @@ TEST(BaseControllerProcessTest, EngineSwapHandshakeWithARunningAudioThread)
     product.controller->mEngineSwapWait = std::chrono::duration_cast<std::chrono::milliseconds>(
         Brenvik::testing::kHangBound);
     std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        HostBlock block;
-        while (!stop)
+    std::thread audio(
+        [&]
         {
-            product.controller->process(block.data);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+            ControllerHostBlock block;
+            while (!stop)
+            {
+                product.controller->process(block.data);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return product.controller->mProcessingStarted != 0; }))
         << "the audio thread never processed";
     MessageThread::CallSync([&] { product.controller->SwapSlotEngine(0, 12, 0); });
@@ -512,7 +514,7 @@ struct TransitionProduct : SwapProduct
     const EngineTransitionState& State() { return controller->mTransition; }
     void Block(bool noteOn = false)
     {
-        HostBlock block;
+        ControllerHostBlock block;
         if (noteOn)
         {
             Vst::Event on = FakeEventList::NoteOn(0, 60, 1.0f);
@@ -650,7 +652,7 @@ TEST(BaseControllerProcessTest, FadeOutSilencesTheSlotUntilItsFadeStateIsCleared
     TransitionProduct product(0);
     ASSERT_TRUE(product.ready);
     std::atomic<int32_t>& fadeState = product.controller->mSlots[0].mProcessingState;
-    HostBlock block;
+    ControllerHostBlock block;
     for (int k = 0; k < 8; ++k)
         product.controller->process(block.data);
     ASSERT_FALSE(block.IsSilent());
@@ -801,7 +803,7 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
     {
         for (int k = 0; k * kProcessBlock <= 48000 * 31 / 1000; ++k)
         {
-            HostBlock block;
+            ControllerHostBlock block;
             block.data.inputParameterChanges = k == 0 ? changes : nullptr;
             ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
         }
