@@ -30,7 +30,6 @@ using JuceBrenvikLib::DeclarativeUI::SShared;
 
 constexpr int kDeleteItem = 1;
 // The change source of the panel's envelope gestures.
-constexpr int32_t kGestureSource = 11;
 
 template <typename T> T* ChildAs(SmartComponent& parent, const std::string& name, bool recursive)
 {
@@ -608,9 +607,9 @@ void MacroContentPanel::EditGesture(const juce::MouseEvent& event, bool begin)
             return;
         IGuiParamManager& params = mMappingMgr.GetParamManager();
         if (begin)
-            params.BeginEdit(kGestureSource, static_cast<uint32_t>(id));
+            params.BeginEdit(ParamSource::kMacroEdit, static_cast<uint32_t>(id));
         else
-            params.EndEdit(kGestureSource, static_cast<uint32_t>(id));
+            params.EndEdit(ParamSource::kMacroEdit, static_cast<uint32_t>(id));
         return;
     }
 }

@@ -27,14 +27,14 @@ bool IsSlotMappable(uint32_t id, int32_t instrument)
 }
 
 // Undoable edits come from the host and the editor's gestures.
-bool IsUndoableSource(int32_t source)
+bool IsUndoableSource(ParamSource source)
 {
-    return source > 10 || source == 5;
+    return source > ParamSource::kCompleteEdit || source == ParamSource::kMidiLearned;
 }
 
-bool IsRecomputationSource(int32_t source)
+bool IsRecomputationSource(ParamSource source)
 {
-    return source >= 1 && source <= 10;
+    return source >= ParamSource::kSilent && source <= ParamSource::kCompleteEdit;
 }
 
 } // namespace
@@ -190,7 +190,7 @@ void ParamMappingMgr::PublishSnapshot()
         mRetiredSnapshots.clear();
 }
 
-void ParamMappingMgr::PropagateMappedValue(int32_t source, uint32_t targetId, const ParamValue& baseValue,
+void ParamMappingMgr::PropagateMappedValue(ParamSource source, uint32_t targetId, const ParamValue& baseValue,
                                            uint32_t depth)
 {
     if (targetId == kInvalidParamId)
@@ -220,13 +220,13 @@ void ParamMappingMgr::PropagateMappedValue(int32_t source, uint32_t targetId, co
         const bool plain = targetId < kParamIdsPerSlot;
         const bool gesture = mParams.GetEditedParamId() != -1;
         if (plain && !gesture)
-            mParams.BeginEdit(11, targetId);
+            mParams.BeginEdit(ParamSource::kMacroEdit, targetId);
         if (plain && mPresetManager != nullptr)
             mPresetManager->NotifyParamModified(targetId);
-        mParams.SetParamValueFromSource(9, targetId, total);
+        mParams.SetParamValueFromSource(ParamSource::kMappedTarget, targetId, total);
         if (plain && !gesture)
         {
-            mParams.EndEdit(11, targetId);
+            mParams.EndEdit(ParamSource::kMacroEdit, targetId);
             return;
         }
     }
@@ -239,18 +239,18 @@ void ParamMappingMgr::PropagateMappedValue(int32_t source, uint32_t targetId, co
                 continue;
             const auto nextId = static_cast<uint32_t>(next);
             const float nextBase = GetOrAddBaseValue(nextId, mBaseValues, Value(next));
-            PropagateMappedValue(2, nextId, ParamValue(nextBase), depth + 1);
+            PropagateMappedValue(ParamSource::kController, nextId, ParamValue(nextBase), depth + 1);
         }
     }
 }
 
-void ParamMappingMgr::OnMacroValueChanged(int32_t /*source*/, uint32_t id, const ParamValue& value)
+void ParamMappingMgr::OnMacroValueChanged(ParamSource /*source*/, uint32_t id, const ParamValue& value)
 {
     const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(id);
     if (descriptor.mMappingCount == 1)
         return;
     const PublishScope publish(*this);
-    mParams.SetParamValueFromSource(8, id, value);
+    mParams.SetParamValueFromSource(ParamSource::kMapping, id, value);
     for (uint64_t i = 0; i < descriptor.mMappingCount; ++i)
     {
         int32_t target = -1;
@@ -258,11 +258,11 @@ void ParamMappingMgr::OnMacroValueChanged(int32_t /*source*/, uint32_t id, const
             continue;
         const auto targetId = static_cast<uint32_t>(target);
         const float base = GetOrAddBaseValue(targetId, mBaseValues, Value(target));
-        PropagateMappedValue(2, targetId, ParamValue(base));
+        PropagateMappedValue(ParamSource::kController, targetId, ParamValue(base));
     }
 }
 
-void ParamMappingMgr::OnMappedParamChanged(int32_t source, uint32_t id, const ParamValue& value,
+void ParamMappingMgr::OnMappedParamChanged(ParamSource source, uint32_t id, const ParamValue& value,
                                            uint32_t depth)
 {
     if (depth >= kMaxChainDepth)
@@ -291,14 +291,17 @@ void ParamMappingMgr::OnMappedParamChanged(int32_t source, uint32_t id, const Pa
         if (!forwarding)
         {
             SetBaseValue(id, mBaseValues, value.GetFloat());
-            PropagateMappedValue(8, target, value);
-            ApplyInstrumentLinks(8, target);
+            PropagateMappedValue(ParamSource::kMapping, target, value);
+            ApplyInstrumentLinks(ParamSource::kMapping, target);
         }
         else
         {
             record(target, false);
-            PropagateMappedValue(source == 0 || source == 5 ? 2 : 11, target, value);
-            ApplyInstrumentLinks(2, target);
+            PropagateMappedValue(source == ParamSource::kHost || source == ParamSource::kMidiLearned
+                                     ? ParamSource::kController
+                                     : ParamSource::kMacroEdit,
+                                 target, value);
+            ApplyInstrumentLinks(ParamSource::kController, target);
         }
         return;
     }
@@ -311,27 +314,28 @@ void ParamMappingMgr::OnMappedParamChanged(int32_t source, uint32_t id, const Pa
     {
         record(id, true);
         SetBaseValue(target, mBaseValues, value.GetFloat());
-        PropagateMappedValue(8, target, value);
+        PropagateMappedValue(ParamSource::kMapping, target, value);
         OnMacroValueChanged(source, target, mParams.GetConstParamInterface(target).GetValue());
     }
     if (!undoable)
         return;
-    const bool begin = forwarding && source != 5 && gesture == -1;
+    const bool begin = forwarding && source != ParamSource::kMidiLearned && gesture == -1;
     if (begin)
-        mParams.BeginEdit(11, target);
+        mParams.BeginEdit(ParamSource::kMacroEdit, target);
     if (forwarding && mPresetManager != nullptr)
         mPresetManager->NotifyParamModified(target);
-    const int32_t code = source == 5 ? 8 : 9;
+    const ParamSource code =
+        source == ParamSource::kMidiLearned ? ParamSource::kMapping : ParamSource::kMappedTarget;
     if (descriptor.mMappingCount == 1)
         mParams.SetParamValueFromSource(code, target, value);
     else
         mParams.SetParamValueFromSource(code, target,
                                         ParamValue(mParams.GetConstParamInterface(target).GetValue()));
     if (begin)
-        mParams.EndEdit(11, target);
+        mParams.EndEdit(ParamSource::kMacroEdit, target);
 }
 
-void ParamMappingMgr::OnMappingParamChanged(int32_t source, uint32_t id, const ParamValue& /*value*/)
+void ParamMappingMgr::OnMappingParamChanged(ParamSource source, uint32_t id, const ParamValue& /*value*/)
 {
     const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(id);
     const auto& flags = descriptor.mMappingFlags;
@@ -389,9 +393,10 @@ void ParamMappingMgr::OnMappingParamChanged(int32_t source, uint32_t id, const P
     PropagateMappedValue(source, target, ParamValue(baseOfTarget()));
 }
 
-void ParamMappingMgr::ApplyInstrumentLinks(int32_t source, uint32_t id)
+void ParamMappingMgr::ApplyInstrumentLinks(ParamSource source, uint32_t id)
 {
-    if (source == 0 || source == 1 || source == 4 || mWorkingSlot >= kSlotCount)
+    if (source == ParamSource::kHost || source == ParamSource::kSilent ||
+        source == ParamSource::kInstrumentChange || mWorkingSlot >= kSlotCount)
         return;
     const int32_t instrument = mSlotStates[mWorkingSlot].instrumentId;
     if (instrument < 0 || instrument >= static_cast<int32_t>(kMappingInstrumentCount))
@@ -411,7 +416,7 @@ void ParamMappingMgr::ApplyInstrumentLinks(int32_t source, uint32_t id)
         const std::optional<uint32_t> linked = resolve(name);
         if (!linked || (ifValue != -1.0f && Value(static_cast<int32_t>(*linked)) != ifValue))
             return false;
-        mParams.SetParamValueFromSource(2, *linked, ParamValue(value));
+        mParams.SetParamValueFromSource(ParamSource::kController, *linked, ParamValue(value));
         return true;
     };
     if (std::find(mLinkSources.begin(), mLinkSources.end(), id) != mLinkSources.end() ||

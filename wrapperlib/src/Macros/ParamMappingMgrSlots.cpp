@@ -276,7 +276,7 @@ void ParamMappingMgr::SetEditedMacroIndex(int32_t index)
     if (index < 0 || (count > 0 && static_cast<uint64_t>(index) >= count))
         return;
     const float value = count <= 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
-    mParams.SetParamValueFromSource(11, *id, ParamValue(value));
+    mParams.SetParamValueFromSource(ParamSource::kMacroEdit, *id, ParamValue(value));
 }
 
 int32_t ParamMappingMgr::GetHardwareMappedTarget(uint64_t macroIndex)
@@ -400,7 +400,8 @@ bool ParamMappingMgr::GenerateMacro(int32_t mode, uint64_t index, bool single)
             mWorkingSlot = 0;
             AssignParamToEditedMacro(static_cast<uint32_t>(target));
             if (i < main.macroNameParamIds.size() && main.macroNameParamIds[i] != -1)
-                mParams.SetParamValueFromSource(2, static_cast<uint32_t>(main.macroNameParamIds[i]),
+                mParams.SetParamValueFromSource(ParamSource::kController,
+                                                static_cast<uint32_t>(main.macroNameParamIds[i]),
                                                 ParamValue(name));
         };
         if (empty || mode == 1)

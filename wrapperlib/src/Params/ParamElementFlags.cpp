@@ -140,7 +140,7 @@ void ReadVstFlags(const Reading& reading)
     {
         if (reading.Expression(kAttrAutomatable) != 0.0)
             BRENVIK_LOG("description", kLogNotice, "Useless parameters CanAutomate for param ", name);
-        else if (HostKind(reading) == kHostStudioOne)
+        else if (HostKind(reading) == HostApplicationKind::kStudioOne)
             descriptor.mVstFlags &= ~kVstCanAutomate; // that host hides read-only parameters from automation
         else
             descriptor.mVstFlags = kVstReadOnly;

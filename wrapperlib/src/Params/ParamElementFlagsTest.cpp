@@ -171,13 +171,13 @@ TEST_F(ParamReaderTest, VstFlags)
 
 TEST_F(ParamReaderTest, NotAutomatableInStudioOneOnlyLosesCanAutomate)
 {
-    HostLoader studioOne(kHostStudioOne);
+    HostLoader studioOne(HostApplicationKind::kStudioOne);
     state.info.mLoader = &studioOne;
     EXPECT_EQ(Read(R"(<param name="P" automatable="0"/>)").mVstFlags, kVstNoFlags);
     EXPECT_EQ(Read(R"(<param name="P" bypass="1" automatable="0"/>)").mVstFlags,
               kVstBypass & ~kVstCanAutomate);
 
-    HostLoader other(kHostFruityLoops);
+    HostLoader other(HostApplicationKind::kFruityLoops);
     state.info.mLoader = &other;
     EXPECT_EQ(Read(R"(<param name="P" automatable="0"/>)").mVstFlags, kVstReadOnly);
 }
@@ -270,7 +270,7 @@ TEST_F(ParamReaderTest, AudioSampleParameters)
         ReadError(R"(<param name="S" is_audio_sample_object="1" transmittedtoprocessor="0"/>)", false),
         StartsWith("Parameter S: audio sample objects need the sample browser's record format"));
 
-    HostLoader loader(kHostUnknown);
+    HostLoader loader(HostApplicationKind::kUnknownHost);
     state.info.mLoader = &loader;
     const ParamDescriptor sample =
         Read(R"(<param name="S" is_audio_sample_object="1" transmittedtoprocessor="0"

@@ -109,7 +109,7 @@ void BaseController::SetGuiVisible(bool visible)
         if (!id || GetParameter(*id) == nullptr)
             return;
         ParamValue value(visible ? 1.0f : 0.0f);
-        SetParamValueFromSource(kSourceController, *id, value);
+        SetParamValueFromSource(ParamSource::kController, *id, value);
     };
     announce(0);
     // The part being edited shows in the same editor.

@@ -127,14 +127,14 @@ JucedBaseView* BaseController::CreateEditorView()
             if (sizeId && GetParameter(*sizeId) != nullptr)
             {
                 ParamValue value(size);
-                SetParamValueFromSource(kSourceController, *sizeId, value);
+                SetParamValueFromSource(ParamSource::kController, *sizeId, value);
             }
         }
         else if (JucedUIBuilder* builder = GetUIBuilder(0))
         {
             builder->SelectResolutionForScreen();
         }
-        RefreshSlotParameters(0, kSourceController);
+        RefreshSlotParameters(0, ParamSource::kController);
         if (root != nullptr)
             root->PropagateSize();
         RunMidiTasks();
@@ -157,8 +157,8 @@ JucedBaseView* BaseController::CreateEditorView()
     if (const std::optional<uint32_t> hostType = GetReservedInternalParamId(kGuiReservedPluginHostType, 0);
         hostType && GetParameter(*hostType) != nullptr)
     {
-        ParamValue value(static_cast<float>(GetHostKind()) * kGuiHostKindStep);
-        SetParamValueFromSource(kSourceController, *hostType, value);
+        ParamValue value(static_cast<float>(ToCode(GetHostApplication())) * kGuiHostKindStep);
+        SetParamValueFromSource(ParamSource::kController, *hostType, value);
     }
     if (!sGuiFirstViewMade && mPerformanceManager != nullptr)
     {
@@ -233,7 +233,7 @@ bool BaseController::LoadGui(bool checkResourceNameCase)
         mPlugView->SetRootView(root);
         mPlugView->SetGuiLoaded(builder->GetLastError().empty());
         root->CreateSizeUpdaterTimer(mPlugView);
-        RefreshSlotParameters(0, kSourceController);
+        RefreshSlotParameters(0, ParamSource::kController);
         mPlugView->setBounds(0, 0, mPlugView->getWidth(), mPlugView->getHeight());
     }
     root->mGuiLoaded();
@@ -292,7 +292,7 @@ bool BaseController::SetMonoInOut(bool monoInput, bool monoOutput)
             return;
         found = true;
         ParamValue value(on ? 1.0f : 0.0f);
-        SetParamValueFromSource(kSourceEngine, *id, value);
+        SetParamValueFromSource(ParamSource::kEngine, *id, value);
     };
     set(kGuiInternalMono, monoInput && monoOutput);
     set(kGuiInternalMonoInput, monoInput);

@@ -15,8 +15,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr int32_t kHostKindFl = 3;
-constexpr int32_t kHostKindProTools = 7;
 // MIDI helper groups of the host's pitch bend and mod wheel.
 constexpr uint32_t kPitchBendHelper = 0;
 constexpr uint32_t kModWheelHelper = 6;
@@ -26,13 +24,13 @@ constexpr uint32_t kKeyboardNoteCount = 128;
 class AutomationIdGuard
 {
 public:
-    AutomationIdGuard(int32_t& automationId, int32_t source, uint32_t id)
+    AutomationIdGuard(int32_t& automationId, ParamSource source, uint32_t id)
         : mAutomationId(automationId), mSource(source), mId(static_cast<int32_t>(id))
     {
     }
     ~AutomationIdGuard()
     {
-        if (mSource == BaseController::kSourceHost && mAutomationId == mId)
+        if (mSource == ParamSource::kHost && mAutomationId == mId)
         {
             BRENVIK_LOG("parameters", kLogInfo, "Reset mParamIdAutomation to -1");
             mAutomationId = -1;
@@ -43,13 +41,13 @@ public:
 
 private:
     int32_t& mAutomationId;
-    int32_t mSource;
+    ParamSource mSource;
     int32_t mId;
 };
 
-bool IsOneOf(int32_t source, std::initializer_list<int32_t> sources)
+bool IsOneOf(ParamSource source, std::initializer_list<ParamSource> sources)
 {
-    for (const int32_t s : sources)
+    for (const ParamSource s : sources)
     {
         if (s == source)
             return true;
@@ -71,18 +69,18 @@ bool IsSingleMappedSource(const ParamDescriptor& descriptor)
 
 } // namespace
 
-bool BaseController::SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value)
+bool BaseController::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
 {
     ParamValue copy(value);
     return SetParamValueFromSource(source, id, copy);
 }
 
-bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& value, BaseParameter* parameter,
-                                     uint32_t slot)
+bool BaseController::ApplyParamValue(ParamSource source, uint32_t id, ParamValue& value,
+                                     BaseParameter* parameter, uint32_t slot)
 {
     if (parameter == nullptr)
         return false;
-    const bool completeEdit = source == kSourceCompleteEdit && componentHandler != nullptr;
+    const bool completeEdit = source == ParamSource::kCompleteEdit && componentHandler != nullptr;
     if (completeEdit)
         componentHandler->beginEdit(id);
     // A host gesture opened here is closed on every way out.
@@ -107,9 +105,9 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
             if (controller != nullptr)
                 controller->NoteSlotChange(slot);
         }
-    } noteChange{IsOneOf(source, {kSourceEngine, kSourceDisplayOnly}) ? nullptr : this, slot};
+    } noteChange{IsOneOf(source, {ParamSource::kEngine, ParamSource::kDisplayOnly}) ? nullptr : this, slot};
 
-    if (!IsOneOf(source, {kSourceSilent, kSourceInstrumentChange, kSourceMapping}))
+    if (!IsOneOf(source, {ParamSource::kSilent, ParamSource::kInstrumentChange, ParamSource::kMapping}))
         RecordParameterUndoableChange(source, id, value, false);
 
     const ParamDescriptor& descriptor = GetParamDescriptorById(id);
@@ -127,13 +125,14 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
         return false;
     }
 
-    if (mHostKind == kHostKindProTools && source == kSourceEngine && (descriptor.mVstFlags & kVstProgramChange) != 0)
+    if (mHostKind == HostFamily::kProTools && source == ParamSource::kEngine &&
+        (descriptor.mVstFlags & kVstProgramChange) != 0)
     {
         HandleProgramChange(id, mProgramChangeChannel, value.GetFloat());
         return true;
     }
 
-    if (source == kSourceHost && !IsInternalParamId(id) && mParamIdAutomation == -1)
+    if (source == ParamSource::kHost && !IsInternalParamId(id) && mParamIdAutomation == -1)
     {
         BRENVIK_LOG("parameters", kLogInfo, "Set mParamIdAutomation to ", id);
         mParamIdAutomation = static_cast<int32_t>(id);
@@ -142,24 +141,26 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
 
     // A value only shown while a takeover waits changes no preset.
     if (mPresetManager != nullptr &&
-        !IsOneOf(source, {kSourceSilent, kSourceInstrumentChange, kSourceDisplayOnly, kSourceMapping}) &&
-        (source != kSourceEngine || descriptor.mUpdatePresetChangeFromEngine))
+        !IsOneOf(source, {ParamSource::kSilent, ParamSource::kInstrumentChange, ParamSource::kDisplayOnly,
+                          ParamSource::kMapping}) &&
+        (source != ParamSource::kEngine || descriptor.mUpdatePresetChangeFromEngine))
     {
         bool buildingUi = false;
         for (const ControllerSlot& record : mSlots)
             buildingUi = buildingUi || record.mBuildingUI;
         const bool saved = descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences);
         if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved && !mPresetLoading && !buildingUi &&
-            !mInitialising && !mSlotUpdate && (source == kSourceHost || value != parameter->GetValue()))
+            !mInitialising && !mSlotUpdate &&
+            (source == ParamSource::kHost || value != parameter->GetValue()))
             MarkCurrentPresetModified();
     }
 
-    if (source == kSourceDisplayOnly)
+    if (source == ParamSource::kDisplayOnly)
     {
         parameter->NotifyListeners(value, source);
         return false;
     }
-    const bool quiet = source == kSourceSilent || source == kSourceInstrumentChange;
+    const bool quiet = source == ParamSource::kSilent || source == ParamSource::kInstrumentChange;
     parameter->SetParamValue(value, source, quiet ? 0 : BaseParameter::kNotifyAlways);
     // A listener may change the parameter again: V is the value as stored now.
     const ParamValue stored = parameter->GetValue();
@@ -194,21 +195,21 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
             SetParamValueFromSource(source, linkedId, ParamValue(linkedValue));
         // The host's own change, on its thread, moved others that it does
         // not know of: it reads them again before the call returns.
-        if (source == kSourceHost && !linked.empty())
+        if (source == ParamSource::kHost && !linked.empty())
             AnnounceRestoredValues();
     }
 
     // Changing the MIDI channel from the editor would leave notes hanging on
     // the old channel.
-    if (source >= 11)
+    if (IsEditorSource(source))
     {
         const std::optional<uint32_t> midiChannel = GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
         const std::optional<uint32_t> soundsOff = ParameterDescriptors::FindParamIdByName(
             static_cast<uint32_t>(mSlots[0].mInstrumentId), "VST3_CtrlAllSoundsOff");
         if (midiChannel && *midiChannel == id && soundsOff)
         {
-            SetParamValueFromSource(kSourceController, *soundsOff, ParamValue(1.0f));
-            SetParamValueFromSource(kSourceController, *soundsOff, ParamValue(0.0f));
+            SetParamValueFromSource(ParamSource::kController, *soundsOff, ParamValue(1.0f));
+            SetParamValueFromSource(ParamSource::kController, *soundsOff, ParamValue(0.0f));
             const std::optional<uint32_t> firstNote = GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
             const size_t internalCount = mSlots[0].mInternalParameters.size();
             for (uint32_t note = 0; firstNote && note < kKeyboardNoteCount; ++note)
@@ -217,14 +218,14 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
                 const uint32_t noteId = *firstNote + note;
                 if ((noteId & ~kInternalParamFlag) < internalCount &&
                     GetParamDescriptorById(noteId).mName == "KeyboardNote" + std::to_string(note + 1))
-                    SetParamValueFromSource(kSourceController, noteId, ParamValue(0.0f));
+                    SetParamValueFromSource(ParamSource::kController, noteId, ParamValue(0.0f));
             }
         }
     }
 
     if (descriptor.HasAnyMappingRole() &&
-        !IsOneOf(source, {kSourceSilent, kSourceInstrumentChange, kSourceDisplayOnly, kSourceMapping,
-                          kSourceMappedTarget}))
+        !IsOneOf(source, {ParamSource::kSilent, ParamSource::kInstrumentChange, ParamSource::kDisplayOnly,
+                          ParamSource::kMapping, ParamSource::kMappedTarget}))
     {
         const auto& roles = descriptor.mMappingFlags;
         if (roles.test(0))
@@ -246,9 +247,10 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
         if (roles.test(9))
             mParamMappingMgr.OnMacroNameChanged(id);
     }
-
-    bool candidate = source >= 11 || IsOneOf(source, {kSourceController, kSourceMappedTarget, kSourceCompleteEdit});
-    if (mHostKind == kHostKindFl)
+    bool candidate =
+        IsEditorSource(source) ||
+        IsOneOf(source, {ParamSource::kController, ParamSource::kMappedTarget, ParamSource::kCompleteEdit});
+    if (mHostKind == HostFamily::kFlStudio)
     {
         bool midiHelper = false;
         const auto& helpers = mInternalIds.GetMidiHelpers();
@@ -257,20 +259,22 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
             for (const InternalParamIds::MidiHelperEntry& entry : helpers[group])
                 midiHelper = midiHelper || (entry.mFound && static_cast<uint32_t>(entry.mId) == id);
         }
-        candidate = candidate || source == kSourceMidiLearned ||
-                    (source == kSourceHost && (descriptor.mVstFlags & kVstCanAutomate) == 0 && midiHelper);
+        candidate =
+            candidate || source == ParamSource::kMidiLearned ||
+            (source == ParamSource::kHost && (descriptor.mVstFlags & kVstCanAutomate) == 0 && midiHelper);
     }
 
     const bool propagate = descriptor.HasStorageFlag(kAudioSamplePath) ||
                            (candidate && mInitialised && !mTerminating.load(std::memory_order_acquire));
-    if ((propagate || source == kSourceEngine) && mInitialised && descriptor.HasStorageFlag(kSavedInPreferences))
+    if ((propagate || source == ParamSource::kEngine) && mInitialised &&
+        descriptor.HasStorageFlag(kSavedInPreferences))
         SavePreferenceParams(slot, id);
     if (!propagate)
         return true;
 
     if (slot == 0 && !IsInternalParamId(id))
     {
-        if (mHostKind == kHostKindProTools && mParamIdAutomation != -1 &&
+        if (mHostKind == HostFamily::kProTools && mParamIdAutomation != -1 &&
             mParamIdAutomation != static_cast<int32_t>(id))
         {
             LogEditSentToProcessorDuringAutomation(id, descriptor.mName, static_cast<uint32_t>(mParamIdAutomation));
@@ -297,7 +301,7 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
         return true;
     }
 
-    if (slot != 0 && source >= 11 && mParamMappingMgr.HasMappingFromSource(id))
+    if (slot != 0 && IsEditorSource(source) && mParamMappingMgr.HasMappingFromSource(id))
         return true;
     // The slot's voice cap may send the engine less than the user asked.
     if (const std::optional<float> limited = FindLimitedValue(id))
@@ -337,7 +341,8 @@ void BaseController::MarkCurrentPresetModified()
         mPresetManager->SetCurrentPresetModified(true);
 }
 
-void BaseController::RequestSlotReset(int32_t slot, int32_t source, const std::function<void()>& completion)
+void BaseController::RequestSlotReset(int32_t slot, ParamSource source,
+                                      const std::function<void()>& completion)
 {
     if (slot == 0)
     {
@@ -351,7 +356,8 @@ void BaseController::RequestSlotReset(int32_t slot, int32_t source, const std::f
     ResetSlots(slot, source, completion);
 }
 
-void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source, const std::function<void()>& completion)
+void BaseController::RefreshSlotParameters(uint32_t slot, ParamSource source,
+                                           const std::function<void()>& completion)
 {
     if (slot >= InternalParamIds::kSlotCount)
         return;
@@ -362,7 +368,7 @@ void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source, const 
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 1");
-        SetParamValueFromSource(kSourceMapping, *presetLoading, ParamValue(1.0f));
+        SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(1.0f));
     }
 
     ControllerSlot& record = mSlots[slot];
@@ -376,7 +382,7 @@ void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source, const 
                 return;
             if (optimizeTest && descriptor.HasStorageFlag(kOptimizedLoad) && !parameter.HasChangedSinceNotified())
                 return;
-            if (source == kSourceInstrumentChange &&
+            if (source == ParamSource::kInstrumentChange &&
                 !(descriptor.HasStorageFlag(kSavedInPreset) ||
                   (descriptor.HasStorageFlag(kSavedInState) && mInitialised && mPresetLoading)))
                 return;
@@ -386,7 +392,7 @@ void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source, const 
         const uint32_t offset = slot * kParamIdsPerSlot;
         for (size_t k = 0; k < record.mInternalParameters.size(); ++k)
             notify(record.mInternalParameters[k], kInternalParamFlag | (offset + static_cast<uint32_t>(k)),
-                   source != kSourceSilent);
+                   source != ParamSource::kSilent);
         if (completion)
             completion();
         if (slot == 0)
@@ -407,7 +413,7 @@ void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source, const 
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
-        SetParamValueFromSource(kSourceMapping, *presetLoading, ParamValue(0.0f));
+        SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(0.0f));
     }
 }
 

@@ -253,7 +253,7 @@ bool BaseController::BuildSlotInstrumentView(uint32_t slot, const std::string& i
     container->addChildComponent(component.release());
     view->toFront(false);
     container->RegisterChild(view);
-    RefreshSlotParameters(slot, kSourceController);
+    RefreshSlotParameters(slot, ParamSource::kController);
     container->RefreshTree();
     if (!light)
     {
@@ -261,7 +261,7 @@ bool BaseController::BuildSlotInstrumentView(uint32_t slot, const std::string& i
         const std::optional<uint32_t> id =
             GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
         if (id && FindParamEntry(*id, GetSlotData(slot)) != nullptr)
-            SetParamValueFromSource(kSourceController, *id, ParamValue(1.0f));
+            SetParamValueFromSource(ParamSource::kController, *id, ParamValue(1.0f));
     }
     return result;
 }
@@ -409,7 +409,7 @@ void BaseController::CloseSlotInstrumentView(uint32_t slot, bool notify)
     const std::optional<uint32_t> id =
         GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
     if (id && FindParamEntry(*id, GetSlotData(slot)) != nullptr)
-        SetParamValueFromSource(kSourceController, *id, ParamValue(0.0f));
+        SetParamValueFromSource(ParamSource::kController, *id, ParamValue(0.0f));
 }
 
 } // namespace Brenvik::WrapperLib
