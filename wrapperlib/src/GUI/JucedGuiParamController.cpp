@@ -247,7 +247,7 @@ bool JucedGuiParamController::IsMidiAssignable() const
 
 bool JucedGuiParamController::IsMappable() const
 {
-    return mDescriptor->mMappingFlags.test(0);
+    return mDescriptor->HasMappingRole(MappingRole::kMappable);
 }
 
 bool JucedGuiParamController::IsMacroTarget() const

@@ -311,7 +311,7 @@ void MacroContentPanel::RefreshDestinations()
                 BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", target, ". Deduced slot id :", slot);
                 withPrefix = false;
             }
-            else if (descriptor.mMappingFlags.test(0) && descriptor.mMappingCount >= 2)
+            else if (descriptor.HasMappingRole(MappingRole::kMappable) && descriptor.mMappingCount >= 2)
             {
                 // The destination is a part's own macro: its name, when it has one.
                 if (slot == 0)

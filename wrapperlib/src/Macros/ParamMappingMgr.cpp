@@ -106,7 +106,7 @@ bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
                 {
                     const ParamDescriptor& source =
                         mParams.GetParamDescriptorById(static_cast<uint32_t>(entry.sourceIds[i]));
-                    macroLink = source.mMappingFlags.test(0) && source.mMappingCount > 1;
+                    macroLink = source.HasMappingRole(MappingRole::kMappable) && source.mMappingCount > 1;
                 }
                 uint32_t destinationSlot = 0;
                 const bool sameSlot =

@@ -185,7 +185,7 @@ std::vector<ParamMappingMgr::SelectableParam> ParamMappingMgr::GetSelectablePara
             continue;
         const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(destination);
         int32_t mappedSlot = 0;
-        if (descriptor.mMappingFlags.test(0))
+        if (descriptor.HasMappingRole(MappingRole::kMappable))
         {
             // Macros, and what leads to them, are not offered.
             uint32_t number = 0;
@@ -220,7 +220,9 @@ bool ParamMappingMgr::SelectParamForSource(const std::string& sourceName, const 
     {
         destination = MakeParamId(static_cast<uint32_t>(slot), *inSlot);
         // A forwarding destination hands the mapping on to what it drives.
-        for (; depth > 0 && mParams.GetParamDescriptorById(destination).mMappingFlags.test(0); --depth)
+        for (;
+             depth > 0 && mParams.GetParamDescriptorById(destination).HasMappingRole(MappingRole::kMappable);
+             --depth)
         {
             int32_t next = -1;
             if (!GetMappedParamId(destination, next) || next == -1)

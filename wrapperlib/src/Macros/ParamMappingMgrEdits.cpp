@@ -186,7 +186,7 @@ void ParamMappingMgr::BuildMappedParamName(uint32_t paramId, std::string& name, 
         return;
     }
 
-    if (!descriptor.mMappingFlags.test(0))
+    if (!descriptor.HasMappingRole(MappingRole::kMappable))
         return;
     const auto source = mSlotStates[slot].sources.find(paramId);
     if (source == mSlotStates[slot].sources.end())

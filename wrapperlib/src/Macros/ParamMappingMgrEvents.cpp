@@ -369,11 +369,11 @@ int32_t ParamMappingMgr::SelectAssignTarget(int32_t paramId, bool publish)
     }
     const auto id = static_cast<uint32_t>(paramId);
     const ParamDescriptor* descriptor = info != nullptr ? &mParams.GetParamDescriptorById(id) : nullptr;
-    if (descriptor == nullptr || !descriptor->mMappingFlags.test(0) || info->nbMapping != 1)
+    if (descriptor == nullptr || !descriptor->HasMappingRole(MappingRole::kMappable) || info->nbMapping != 1)
     {
         mAssignTargetParamId = -1;
     }
-    else if (descriptor->mMappingFlags.test(1))
+    else if (descriptor->HasMappingRole(MappingRole::kMapAssignable))
     {
         mAssignTargetParamId = paramId;
     }
@@ -388,8 +388,10 @@ int32_t ParamMappingMgr::SelectAssignTarget(int32_t paramId, bool publish)
         {
             const ParamDescriptor& other = mParams.GetParamDescriptorById(candidate);
             int32_t taken = -1;
-            if (!other.mMappingFlags.test(0) || !other.mMappingFlags.test(1) ||
-                other.mMappedSlot != static_cast<int32_t>(mCurrentSlot) || GetMappedParamIdAt(candidate, taken, 0))
+            if (!other.HasMappingRole(MappingRole::kMappable) ||
+                !other.HasMappingRole(MappingRole::kMapAssignable) ||
+                other.mMappedSlot != static_cast<int32_t>(mCurrentSlot) ||
+                GetMappedParamIdAt(candidate, taken, 0))
                 continue;
             mAssignTargetParamId = static_cast<int32_t>(candidate);
             SetMappedParameterModel(id, candidate, 0);

@@ -23,7 +23,7 @@ bool IsSlotMappable(uint32_t id, int32_t instrument)
         ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
     if (descriptors == nullptr)
         return false;
-    return descriptors->GetDescriptor(GetInSlotIndex(id)).mMappingFlags.test(0);
+    return descriptors->GetDescriptor(GetInSlotIndex(id)).HasMappingRole(MappingRole::kMappable);
 }
 
 // Undoable edits come from the host and the editor's gestures.
@@ -271,7 +271,8 @@ void ParamMappingMgr::OnMappedParamChanged(ParamSource source, uint32_t id, cons
         return;
     }
     const ParamDescriptor& own = mParams.GetParamDescriptorById(id);
-    const bool forwarding = own.mMappingFlags.test(0) && own.mMappedSlot == -1 && own.mMappingCount == 1;
+    const bool forwarding =
+        own.HasMappingRole(MappingRole::kMappable) && own.mMappedSlot == -1 && own.mMappingCount == 1;
     const int32_t gesture = mParams.GetEditedParamId();
     int32_t mapped = -1;
     if (!GetMappedParamIdAt(id, mapped, 0))
@@ -286,7 +287,7 @@ void ParamMappingMgr::OnMappedParamChanged(ParamSource source, uint32_t id, cons
             mParams.RecordParameterUndoableChange(source, recorded, value, flag);
     };
 
-    if (!descriptor.mMappingFlags.test(0))
+    if (!descriptor.HasMappingRole(MappingRole::kMappable))
     {
         if (!forwarding)
         {
@@ -338,8 +339,10 @@ void ParamMappingMgr::OnMappedParamChanged(ParamSource source, uint32_t id, cons
 void ParamMappingMgr::OnMappingParamChanged(ParamSource source, uint32_t id, const ParamValue& /*value*/)
 {
     const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(id);
-    const auto& flags = descriptor.mMappingFlags;
-    if (!flags.test(3) && !flags.test(4) && !flags.test(7) && !flags.test(8))
+    if (!descriptor.HasMappingRole(MappingRole::kAmount) &&
+        !descriptor.HasMappingRole(MappingRole::kEnvelopeAmount) &&
+        !descriptor.HasMappingRole(MappingRole::kMinimum) &&
+        !descriptor.HasMappingRole(MappingRole::kMaximum))
         return;
     // The audio side's copy of the curves follows every change of them.
     const PublishScope publish(*this);
@@ -380,14 +383,16 @@ void ParamMappingMgr::OnMappingParamChanged(ParamSource source, uint32_t id, con
         const float low = Value(mapping.minValueParamId);
         const float high = Value(mapping.maxValueParamId);
         const float amount = (high - low) * 0.5f + 0.5f;
-        if (flags.test(7) && static_cast<int32_t>(id) == mapping.minValueParamId)
+        if (descriptor.HasMappingRole(MappingRole::kMinimum) &&
+            static_cast<int32_t>(id) == mapping.minValueParamId)
         {
             WriteMappingParam(mapping.baseValueParamId, low);
             WriteMappingParam(mapping.amountParamId, amount);
             PropagateMappedValue(source, target, ParamValue(low));
             return;
         }
-        if (flags.test(8) && static_cast<int32_t>(id) == mapping.maxValueParamId)
+        if (descriptor.HasMappingRole(MappingRole::kMaximum) &&
+            static_cast<int32_t>(id) == mapping.maxValueParamId)
             WriteMappingParam(mapping.amountParamId, amount);
     }
     PropagateMappedValue(source, target, ParamValue(baseOfTarget()));

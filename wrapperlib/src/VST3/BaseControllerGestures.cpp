@@ -67,10 +67,11 @@ uint32_t BaseController::ResolveEditParamId(const ParamDescriptor& descriptor, u
 {
     int32_t resolved = -1;
     auto current = static_cast<int32_t>(id);
-    if (descriptor.mMappingFlags.test(0) && descriptor.mMappedSlot == -1 && descriptor.mMappingCount == 1)
+    if (descriptor.HasMappingRole(MappingRole::kMappable) && descriptor.mMappedSlot == -1 &&
+        descriptor.mMappingCount == 1)
         mParamMappingMgr.GetMappedParamId(id, resolved);
-    const auto& roles = descriptor.mMappingFlags;
-    if (roles.test(4) || roles.test(7) || roles.test(8))
+    if (descriptor.HasMappingRole(MappingRole::kEnvelopeAmount) ||
+        descriptor.HasMappingRole(MappingRole::kMinimum) || descriptor.HasMappingRole(MappingRole::kMaximum))
     {
         resolved = mParamMappingMgr.FindMappedParamByName(descriptor.mMappingParamName, GetSlotOfParamId(id),
                                                           descriptor.mMappingIndex);

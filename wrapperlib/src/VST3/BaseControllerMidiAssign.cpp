@@ -129,7 +129,8 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
         if (assignment.found && assignment.paramId != -1 && GetSlotOfParamId(target) == 0)
         {
             const ParamDescriptor& descriptor = GetParamDescriptorById(target);
-            if (!descriptor.mMappingFlags.test(0) && descriptor.HasStorageFlag(kSavedInPreset))
+            if (!descriptor.HasMappingRole(MappingRole::kMappable) &&
+                descriptor.HasStorageFlag(kSavedInPreset))
                 return Steinberg::kResultFalse;
         }
     }

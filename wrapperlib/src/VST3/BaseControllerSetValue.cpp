@@ -64,7 +64,8 @@ void LogSizeMismatch(const ParamDescriptor& descriptor, uint64_t size)
 
 bool IsSingleMappedSource(const ParamDescriptor& descriptor)
 {
-    return descriptor.mMappingFlags.test(0) && descriptor.mMappedSlot == -1 && descriptor.mMappingCount == 1;
+    return descriptor.HasMappingRole(MappingRole::kMappable) && descriptor.mMappedSlot == -1 &&
+           descriptor.mMappingCount == 1;
 }
 
 } // namespace
@@ -227,24 +228,26 @@ bool BaseController::ApplyParamValue(ParamSource source, uint32_t id, ParamValue
         !IsOneOf(source, {ParamSource::kSilent, ParamSource::kInstrumentChange, ParamSource::kDisplayOnly,
                           ParamSource::kMapping, ParamSource::kMappedTarget}))
     {
-        const auto& roles = descriptor.mMappingFlags;
-        if (roles.test(0))
+        if (descriptor.HasMappingRole(MappingRole::kMappable))
         {
             if (descriptor.mMappingCount == 1)
                 mParamMappingMgr.OnMappedParamChanged(source, id, stored);
             else
                 mParamMappingMgr.OnMacroValueChanged(source, id, stored);
         }
-        if (roles.test(3) || roles.test(4) || roles.test(7) || roles.test(8))
+        if (descriptor.HasMappingRole(MappingRole::kAmount) ||
+            descriptor.HasMappingRole(MappingRole::kEnvelopeAmount) ||
+            descriptor.HasMappingRole(MappingRole::kMinimum) ||
+            descriptor.HasMappingRole(MappingRole::kMaximum))
             mParamMappingMgr.OnMappingParamChanged(source, id, stored);
         const int32_t target =
             mParamMappingMgr.FindMappedParamByName(descriptor.mMappingParamName, slot, descriptor.mMappingIndex);
         // A base value moves its mapped target from there.
-        if (roles.test(5) && target != -1)
+        if (descriptor.HasMappingRole(MappingRole::kBaseValue) && target != -1)
             mParamMappingMgr.PropagateMappedValue(source, static_cast<uint32_t>(target), stored);
         if (descriptor.HasStorageFlag(kParamTransferTarget) && target != -1 && static_cast<uint32_t>(target) != id)
             SetParamValueFromSource(source, static_cast<uint32_t>(target), stored);
-        if (roles.test(9))
+        if (descriptor.HasMappingRole(MappingRole::kMacroName))
             mParamMappingMgr.OnMacroNameChanged(id);
     }
     bool candidate =
