@@ -843,6 +843,30 @@ public:
     // value; none when it does not limit id.
     std::optional<float> FindLimitedValue(uint32_t id) const;
 
+private:
+    // The steps of ApplyParamValue, in its order.
+    // Pro Tools: an engine re-send of a program change selects the program.
+    bool HandleEngineProgramChange(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
+                                   const ParamValue& value);
+    // Notes the host parameter whose automation is being applied.
+    void BeginHostAutomation(ParamSource source, uint32_t id);
+    void MarkPresetModifiedByChange(ParamSource source, const ParamDescriptor& descriptor,
+                                    const ParamValue& value, const BaseParameter& parameter);
+    // Hardware part transfer, or else the linked changes of the slot.
+    void ApplyPartTransferOrLinks(ParamSource source, uint32_t id, uint32_t slot,
+                                  const ParamDescriptor& descriptor, const ParamValue& stored);
+    void ReleaseNotesOnMidiChannelChange(ParamSource source, uint32_t id);
+    void ForwardToMappingManager(ParamSource source, uint32_t id, uint32_t slot,
+                                 const ParamDescriptor& descriptor, const ParamValue& stored);
+    bool IsHostEditCandidate(ParamSource source, uint32_t id, const ParamDescriptor& descriptor) const;
+    // Saves preference values, then sends the value to the host or the
+    // slot's engine when its source asks for it.
+    void PropagateParamValue(ParamSource source, uint32_t id, uint32_t slot,
+                             const ParamDescriptor& descriptor, const ParamValue& stored);
+    void SendToHost(uint32_t id, const ParamDescriptor& descriptor, const ParamValue& stored);
+    void SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot, const ParamValue& stored);
+
+public:
     // Host parameter edits (IEditController).
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
