@@ -280,7 +280,7 @@ TEST_F(ProductContentsTest, MacrosComeAfterEveryParameterTheHostAlreadyKnows)
         EXPECT_EQ(macro.mName, name);
         EXPECT_EQ(macro.mVstFlags, WrapperLib::kVstCanAutomate) << name;
         EXPECT_EQ(macro.mTransmission, WrapperLib::kNotTransmitted) << name;
-        EXPECT_TRUE(macro.mMappingFlags.test(0)) << name;
+        EXPECT_TRUE(macro.HasMappingRole(WrapperLib::MappingRole::kMappable)) << name;
         EXPECT_EQ(macro.mMappingCount, 8u) << name;
         EXPECT_EQ(macro.mMappingParamName, name + "_Mapped");
         EXPECT_TRUE(macro.HasStorageFlag(WrapperLib::kSavedInState | WrapperLib::kSavedInPreset)) << name;

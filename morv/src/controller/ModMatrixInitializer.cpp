@@ -126,7 +126,7 @@ void ModMatrixInitializer::Rebuild()
     const Layout& l = mLayout;
     auto write = [&](uint32_t id, float value)
     {
-        mController->SetParamValueFromSource(WrapperLib::BaseController::kSourceController, id,
+        mController->SetParamValueFromSource(WrapperLib::ParamSource::kController, id,
                                              WrapperLib::ParamValue(value));
     };
     auto read = [&](uint32_t id) { return mController->GetParamInterface(id).GetValue().GetFloat(); };

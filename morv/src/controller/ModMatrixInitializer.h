@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 #include "wrapperlib/src/actions/PresetLoadListener.h"
 
@@ -26,7 +27,8 @@ public:
                                                             WrapperLib::BaseController* controller,
                                                             WrapperLib::ActionsContext& context);
 
-    void OnParamChanged(uint32_t /*id*/, const WrapperLib::ParamValue& /*value*/, int32_t /*source*/) override
+    void OnParamChanged(uint32_t /*id*/, const WrapperLib::ParamValue& /*value*/,
+                        WrapperLib::ParamSource /*source*/) override
     {
     }
     void OnPresetListChanged() override {}

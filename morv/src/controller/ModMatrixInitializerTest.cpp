@@ -98,7 +98,7 @@ TEST(ModMatrixInitializerTest, ALoadResetsTheEngineMatrixAndWritesEachSelectedCe
             rig.TakeWrites();
             rig.Load();
             // 12 resets and the cell, all as editor changes.
-            EXPECT_EQ(rig.Count(rig.Id("E7"), 2), 2u);
+            EXPECT_EQ(rig.Count(rig.Id("E7"), WrapperLib::ParamSource::kController), 2u);
 
             // A row without a source contributes nothing, whatever its
             // amounts; a neutral cell neither.

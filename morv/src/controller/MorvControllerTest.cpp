@@ -527,10 +527,10 @@ TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
     WrapperLib::MessageThread::CallSync(
         [&]
         {
-            rig.controller->BeginEdit(WrapperLib::BaseController::kSourceCompleteEdit, resonance);
-            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceCompleteEdit, resonance,
+            rig.controller->BeginEdit(WrapperLib::ParamSource::kCompleteEdit, resonance);
+            rig.controller->SetParamValueFromSource(WrapperLib::ParamSource::kCompleteEdit, resonance,
                                                     WrapperLib::ParamValue(0.75f));
-            rig.controller->EndEdit(WrapperLib::BaseController::kSourceCompleteEdit, resonance);
+            rig.controller->EndEdit(WrapperLib::ParamSource::kCompleteEdit, resonance);
         });
     rig.Render();
     const std::vector<std::string> history = rig.History();
@@ -621,9 +621,9 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
     WrapperLib::MessageThread::CallSync(
         [&]
         {
-            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost,
-                                                    rig.Id("Func2_MidiSync"), WrapperLib::ParamValue(1.0f));
-            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost, selected,
+            rig.controller->SetParamValueFromSource(WrapperLib::ParamSource::kHost, rig.Id("Func2_MidiSync"),
+                                                    WrapperLib::ParamValue(1.0f));
+            rig.controller->SetParamValueFromSource(WrapperLib::ParamSource::kHost, selected,
                                                     WrapperLib::ParamValue(1.0f / 3.0f));
         });
     EXPECT_EQ(look("2"), (State{"page 2", "tab 2"}));
@@ -638,7 +638,7 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
     WrapperLib::MessageThread::CallSync(
         [&]
         {
-            rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost, selected,
+            rig.controller->SetParamValueFromSource(WrapperLib::ParamSource::kHost, selected,
                                                     WrapperLib::ParamValue(1.0f));
         });
     EXPECT_EQ(look("4"), (State{"page 4", "tab 4"}));
@@ -663,7 +663,7 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
         {
             for (size_t k = 0; k < names.size(); ++k)
             {
-                rig.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceHost,
+                rig.controller->SetParamValueFromSource(WrapperLib::ParamSource::kHost,
                                                         rig.Id("Func1_" + names[k]),
                                                         WrapperLib::ParamValue(values[k]));
                 before.push_back(rig.controller->GetParamFloatValue(rig.Id("Func3_" + names[k])));
@@ -729,14 +729,17 @@ std::string Text(ProductInstance& product, const std::string& name)
 void Set(ProductInstance& product, const std::string& name, const WrapperLib::ParamValue& value)
 {
     WrapperLib::MessageThread::CallSync(
-        [&] { product.controller->SetParamValueFromSource(WrapperLib::BaseController::kSourceController,
-                                                          product.Id(name), value); });
+        [&]
+        {
+            product.controller->SetParamValueFromSource(WrapperLib::ParamSource::kController,
+                                                        product.Id(name), value);
+        });
 }
 
 // A knob of the editor turned to a value, as one gesture.
 void Turn(ProductInstance& product, const std::string& name, float value)
 {
-    constexpr int32_t kEditorSource = 11;
+    constexpr WrapperLib::ParamSource kEditorSource = WrapperLib::ParamSource::kMacroEdit;
     const uint32_t id = product.Id(name);
     WrapperLib::MessageThread::CallSync(
         [&]
@@ -857,7 +860,7 @@ TEST(MorvControllerTest, AMacroMovesItsTargetsAndTheEngineFollows)
 // Each function's Amount knob turns the amount the engine plays.
 TEST(MorvControllerTest, EachFunctionsAmountKnobTurnsTheAmountTheEnginePlays)
 {
-    constexpr int32_t kEditorSource = 11;
+    constexpr WrapperLib::ParamSource kEditorSource = WrapperLib::ParamSource::kMacroEdit;
     ProductEditorRig rig;
     rig.OpenEditor();
     for (int n = 1; n <= 4; ++n)

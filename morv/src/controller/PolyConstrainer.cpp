@@ -21,9 +21,9 @@ constexpr float kStepTolerance = 1e-4f;
 
 // The controller hands a change with the host's source neither back to the
 // host nor to the engine, which hears host parameters through the host.
-int32_t SourceOfOwnChange(int32_t cause)
+WrapperLib::ParamSource SourceOfOwnChange(WrapperLib::ParamSource cause)
 {
-    return cause == BaseController::kSourceHost ? BaseController::kSourceController : cause;
+    return cause == ParamSource::kHost ? ParamSource::kController : cause;
 }
 
 } // namespace
@@ -117,7 +117,7 @@ bool PolyConstrainer::RulesSuspended() const
            mController->IsPresetLoading() || mController->IsStateRestoring();
 }
 
-void PolyConstrainer::RaisePolyphonyToUnison(int32_t source)
+void PolyConstrainer::RaisePolyphonyToUnison(ParamSource source)
 {
     if (mController == nullptr || mPolyphony >= mUnisonVoices)
         return;
@@ -128,7 +128,7 @@ void PolyConstrainer::RaisePolyphonyToUnison(int32_t source)
                                          ParamValue(ValueOfStep(step, steps)));
 }
 
-void PolyConstrainer::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void PolyConstrainer::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
     const ActionNestingScope scope(id);
     if (!scope.Entered())

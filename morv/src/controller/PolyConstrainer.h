@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib::Morv
@@ -29,10 +30,10 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
     // Polyphony below the unison voices is raised to the lowest step that
     // holds them (the last step when none does).
-    void RaisePolyphonyToUnison(int32_t source);
+    void RaisePolyphonyToUnison(ParamSource source);
 
     // The steps' voice counts, ascending: those of the polyphony parameter,
     // whose first steps the unison parameter uses too.

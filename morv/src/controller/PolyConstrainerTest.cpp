@@ -78,9 +78,9 @@ TEST(PolyConstrainerTest, PolyphonyFollowsTheUnisonVoicesBothWays)
 
             // Unison up to 6 voices: polyphony to 6 voices, with the user's
             // change source.
-            rig.Set(rig.unison, 5.0f / 7.0f, 5);
+            rig.Set(rig.unison, 5.0f / 7.0f, WrapperLib::ParamSource::kMidiLearned);
             EXPECT_FLOAT_EQ(rig.Value(rig.poly), 5.0f / 9.0f);
-            EXPECT_EQ(rig.Count(rig.poly, 5), 1u);
+            EXPECT_EQ(rig.Count(rig.poly, WrapperLib::ParamSource::kMidiLearned), 1u);
 
             // Polyphony down to 3 voices: unison to 3 voices.
             rig.Set(rig.poly, 2.0f / 9.0f);
@@ -91,7 +91,7 @@ TEST(PolyConstrainerTest, PolyphonyFollowsTheUnisonVoicesBothWays)
             rig.Set(rig.poly, 8.0f / 9.0f);
             rig.TakeWrites();
             rig.Set(rig.poly, 8.0f / 9.0f + 0.01f);
-            EXPECT_EQ(rig.Count(rig.unison, 0), 0u);
+            EXPECT_EQ(rig.Count(rig.unison, WrapperLib::ParamSource::kHost), 0u);
             EXPECT_FLOAT_EQ(rig.Value(rig.unison), 1.0f);
         });
 }

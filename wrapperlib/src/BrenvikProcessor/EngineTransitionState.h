@@ -4,6 +4,8 @@
 #include <bitset>
 #include <cstdint>
 
+#include "wrapperlib/src/Params/HostApplication.h"
+
 namespace Brenvik::WrapperLib
 {
 
@@ -47,7 +49,7 @@ struct EngineTransitionState
     // 1 asks for a fast fade of the changing slots; cleared by the
     // controller when a change or a fade starts.
     int32_t fadeRequest = 0;
-    int32_t hostKind = 0;
+    HostApplicationKind hostKind = HostApplicationKind::kUnknownHost;
     // Controller only: the slot's engine was exchanged in this block.
     std::array<uint8_t, 3> swappedThisBlock{};
     // Controller only: slot 0's fade ended a change.

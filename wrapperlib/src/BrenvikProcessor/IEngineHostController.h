@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "wrapperlib/src/BrenvikProcessor/EngineReportStamp.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -25,7 +26,7 @@ public:
     // Never fails: an unknown id gives a descriptor without name.
     virtual const ParamDescriptor& GetParamDescriptorById(uint32_t id) = 0;
     virtual int32_t GetSlotInstrumentId(uint32_t slot) const = 0;
-    virtual bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) = 0;
+    virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) = 0;
     // Sends the engine-cache values of the active slots to their engines again.
     virtual void ResendCachedParamValues() = 0;
     // Whether a value of id the engine side reported with the stamp is to

@@ -459,7 +459,7 @@ void PlugInsMixer::UpdateTransportLatch(Steinberg::Vst::ProcessData& host, bool 
 void PlugInsMixer::AdvanceReadBackCounter(uint32_t samples, bool offline, const EngineTransitionState& ts)
 {
     // Offline renders run faster than real time; only one host reads back there.
-    if ((offline && ts.hostKind != kHostKindReadingBackOffline) || mReadBackPeriod <= 0)
+    if ((offline && ts.hostKind != kHostReadingBackOffline) || mReadBackPeriod <= 0)
         return;
     mReadBackCounter += static_cast<int32_t>(samples);
     if (mReadBackCounter > mReadBackPeriod)

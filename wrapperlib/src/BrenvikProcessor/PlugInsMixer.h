@@ -117,8 +117,8 @@ private:
     static constexpr size_t kSideChainBuffers = 2;
     static constexpr uint32_t kOutgoingBuffer = 2;
     static constexpr uint32_t kStereo = 2;
-    // The one host kind that wants engine values read back in offline renders.
-    static constexpr int32_t kHostKindReadingBackOffline = 4;
+    // The one host that wants engine values read back in offline renders.
+    static constexpr HostApplicationKind kHostReadingBackOffline = HostApplicationKind::kAbletonLive;
     static constexpr float kReadBackPeriodSeconds = 0.030000001f;
     static constexpr float kMicrosecondsPerSecond = 1e6f;
     static constexpr int64_t kNanosecondsPerMicrosecond = 1000;

@@ -15,6 +15,7 @@
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/Params/ParamValue.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
@@ -26,7 +27,7 @@ struct FakeEngineHost : IEngineHostController
 {
     struct Received
     {
-        int32_t source;
+        ParamSource source;
         uint32_t id;
         ParamValue value;
         bool inlineData;
@@ -39,7 +40,7 @@ struct FakeEngineHost : IEngineHostController
         return found != descriptors.end() ? found->second : unknown;
     }
     int32_t GetSlotInstrumentId(uint32_t /*slot*/) const override { return instrument; }
-    bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) override
+    bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override
     {
         const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
         const bool inside = value.GetData() >= bytes && value.GetData() < bytes + sizeof(value);

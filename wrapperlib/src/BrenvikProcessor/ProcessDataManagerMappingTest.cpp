@@ -21,7 +21,7 @@ void BindMacroInstrument(ParameterDescriptors& descriptors)
         descriptor.mEngineParamIndex = static_cast<int32_t>(index);
         descriptors.SetDescriptorPlugInsBinding(index, static_cast<int32_t>(index));
     }
-    fixture::Descriptor(M::kInstrument, M::kMacro1).mMappingFlags.set(1);
+    fixture::Descriptor(M::kInstrument, M::kMacro1).SetMappingRole(MappingRole::kMapAssignable);
 }
 
 class ProcessDataManagerMappingTest : public fixture::MacroRigTest

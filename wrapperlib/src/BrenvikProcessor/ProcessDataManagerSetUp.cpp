@@ -387,8 +387,8 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
     }
 
     ParamMappingMgr* mapping = mOwner != nullptr ? mOwner->GetParamMappingMgr() : nullptr;
-    const bool withDependents = mapping != nullptr && descriptor.mMappingFlags.test(0) &&
-                                (descriptor.mMappingFlags.test(1) || fromMidi);
+    const bool withDependents = mapping != nullptr && descriptor.HasMappingRole(MappingRole::kMappable) &&
+                                (descriptor.HasMappingRole(MappingRole::kMapAssignable) || fromMidi);
     const int32_t points = queue.getPointCount();
     // The room of the dependents' changes, once the first point knows them.
     DependentRoom room;
@@ -509,22 +509,23 @@ void ProcessDataManager::MirrorParamValue(uint32_t paramId, float value, bool fo
     {
         const ParamDescriptor& controllerDescriptor = mOwner->GetParamDescriptorById(paramId);
         uint32_t target = 0;
-        if (controllerDescriptor.mMappingFlags.test(0) && controllerDescriptor.mMappingCount == 1 &&
-            controllerDescriptor.mMappedSlot == -1 && snapshot->FirstTarget(paramId, target))
+        if (controllerDescriptor.HasMappingRole(MappingRole::kMappable) &&
+            controllerDescriptor.mMappingCount == 1 && controllerDescriptor.mMappedSlot == -1 &&
+            snapshot->FirstTarget(paramId, target))
         {
             MirrorParamValue(target, value, true);
             return;
         }
         const ParamDescriptor& slotDescriptor =
             ProcessDataManagerShared::FindDescriptor(mOwner->GetSlotInstrumentId(slot), paramId);
-        if (slotDescriptor.mMappingFlags.test(0) && slotDescriptor.mMappingCount == 1 &&
+        if (slotDescriptor.HasMappingRole(MappingRole::kMappable) && slotDescriptor.mMappingCount == 1 &&
             snapshot->FirstTarget(paramId, target) && GetSlotOfParamId(target) < kProcessorSlotCount)
         {
             const float sum = snapshot->SumContributions(target, MappingValueTable());
             WriteTableValue(target, std::clamp(value + sum, 0.0f, 1.0f));
             return;
         }
-        if (slot == 0 && slotDescriptor.mMappingFlags.test(0) &&
+        if (slot == 0 && slotDescriptor.HasMappingRole(MappingRole::kMappable) &&
             slotDescriptor.mMappingCount >= kFollowUpMinMappingCount &&
             mOwner->GetSlotInstrumentId(0) == kInstrumentWithSlotMacros)
         {
@@ -540,7 +541,7 @@ void ProcessDataManager::MirrorParamValue(uint32_t paramId, float value, bool fo
                     continue;
                 const ParamDescriptor& target =
                     ProcessDataManagerShared::FindDescriptor(mOwner->GetSlotInstrumentId(targetSlot), id);
-                if (target.mMappingFlags.test(0) && target.mMappingCount >= 2)
+                if (target.HasMappingRole(MappingRole::kMappable) && target.mMappingCount >= 2)
                     WriteTableValue(id, mappedValue);
             }
         }

@@ -22,7 +22,6 @@ namespace
 {
 
 // Value source of the engine in the controller's SetParamValueFromSource.
-constexpr int32_t kEngineSource = 3;
 // Items taken per slot and kind in one tick of the timer.
 constexpr size_t kMaxItemsPerTick = 514;
 constexpr uint32_t kFirstUndefinedSlotId = 4000000;
@@ -225,7 +224,8 @@ void ProcessDataManager::timerCallback()
                         FreeHeapPayload(packet.data);
                     if (!setUp)
                         break;
-                    host->SetParamValueFromSource(kEngineSource, static_cast<uint32_t>(packet.id), value);
+                    host->SetParamValueFromSource(ParamSource::kEngine, static_cast<uint32_t>(packet.id),
+                                                  value);
                 }
                 if (messages >= 513)
                     BRENVIK_LOG("message", kLogError, "Condition failed  => ", "nb_messages_max >= 0",
@@ -242,7 +242,7 @@ void ProcessDataManager::timerCallback()
                         break;
                     if (!host->IsEngineReportCurrent(static_cast<uint32_t>(change.id), change.stamp))
                         continue;
-                    host->SetParamValueFromSource(kEngineSource, static_cast<uint32_t>(change.id),
+                    host->SetParamValueFromSource(ParamSource::kEngine, static_cast<uint32_t>(change.id),
                                                   ParamValue(change.value));
                 }
                 busy = busy || changes > 0;

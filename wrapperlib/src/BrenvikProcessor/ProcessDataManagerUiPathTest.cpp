@@ -188,7 +188,7 @@ TEST_F(UiPathTest, TimerHandsEngineOutputsToTheController)
     for (size_t i = 0; i < 2; ++i)
     {
         const FakeEngineHost::Received& message = mRig.host.received[i];
-        EXPECT_EQ(message.source, 3);
+        EXPECT_EQ(message.source, ParamSource::kEngine);
         EXPECT_EQ(message.value.GetDataSize(), 16u + i);
         EXPECT_EQ(message.inlineData, i == 0);
         EXPECT_EQ(message.value.GetData()[0], 16 + i);

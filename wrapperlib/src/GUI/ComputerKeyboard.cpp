@@ -16,7 +16,6 @@ namespace
 
 // Velocity 100 as the note parameters read it.
 constexpr float kComputerKeyboardVelocity = 100.0f / 127.0f;
-constexpr int32_t kComputerKeyboardSource = 2;
 
 constexpr std::array<ComputerKeyboard::KeyMapping, ComputerKeyboard::kKeyCount> kComputerKeyboardKeys = {{
     {'A', 48}, {'W', 49}, {'S', 50}, {'E', 51}, {'D', 52}, {'F', 53}, {'T', 54}, {'G', 55},
@@ -56,10 +55,10 @@ void SetNoteParam(BaseController* controller, int32_t note, bool on, bool force)
         if (value.EqualsFloat(0.0f))
             return;
     }
-    controller->BeginEdit(kComputerKeyboardSource, id);
-    controller->SetParamValueFromSource(kComputerKeyboardSource, id,
+    controller->BeginEdit(ParamSource::kController, id);
+    controller->SetParamValueFromSource(ParamSource::kController, id,
                                         ParamValue(on ? kComputerKeyboardVelocity : 0.0f));
-    controller->EndEdit(kComputerKeyboardSource, id);
+    controller->EndEdit(ParamSource::kController, id);
 }
 
 void GlobalMouseHandler::globalFocusChanged(juce::Component* focused)

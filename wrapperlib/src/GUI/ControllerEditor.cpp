@@ -176,14 +176,14 @@ JucedBaseView* ControllerEditor::CreateEditorView()
             if (sizeId && mController.GetParameter(*sizeId) != nullptr)
             {
                 ParamValue value(size);
-                mController.SetParamValueFromSource(BaseController::kSourceController, *sizeId, value);
+                mController.SetParamValueFromSource(ParamSource::kController, *sizeId, value);
             }
         }
         else if (JucedUIBuilder* builder = GetUIBuilder(0))
         {
             builder->SelectResolutionForScreen();
         }
-        mController.RefreshSlotParameters(0, BaseController::kSourceController);
+        mController.RefreshSlotParameters(0, ParamSource::kController);
         if (root != nullptr)
             root->PropagateSize();
         mController.RunMidiTasks();
@@ -207,8 +207,8 @@ JucedBaseView* ControllerEditor::CreateEditorView()
             mController.GetReservedInternalParamId(kGuiReservedPluginHostType, 0);
         hostType && mController.GetParameter(*hostType) != nullptr)
     {
-        ParamValue value(static_cast<float>(mController.GetHostKind()) * kGuiHostKindStep);
-        mController.SetParamValueFromSource(BaseController::kSourceController, *hostType, value);
+        ParamValue value(static_cast<float>(ToCode(mController.GetHostApplication())) * kGuiHostKindStep);
+        mController.SetParamValueFromSource(ParamSource::kController, *hostType, value);
     }
     JuceBrenvikLib::Performance::IPerformanceManager* performance = mController.GetPerformanceManager();
     if (!sGuiFirstViewMade && performance != nullptr)
@@ -285,7 +285,7 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
         mPlugView->SetRootView(root);
         mPlugView->SetGuiLoaded(builder->GetLastError().empty());
         root->CreateSizeUpdaterTimer(mPlugView);
-        mController.RefreshSlotParameters(0, BaseController::kSourceController);
+        mController.RefreshSlotParameters(0, ParamSource::kController);
         mPlugView->setBounds(0, 0, mPlugView->getWidth(), mPlugView->getHeight());
     }
     root->mGuiLoaded();

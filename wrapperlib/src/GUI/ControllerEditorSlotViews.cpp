@@ -255,7 +255,7 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
     container->addChildComponent(component.release());
     view->toFront(false);
     container->RegisterChild(view);
-    mController.RefreshSlotParameters(slot, BaseController::kSourceController);
+    mController.RefreshSlotParameters(slot, ParamSource::kController);
     container->RefreshTree();
     if (!light)
     {
@@ -263,7 +263,7 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
         const std::optional<uint32_t> id =
             mController.GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
         if (id && mController.FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
-            mController.SetParamValueFromSource(BaseController::kSourceController, *id, ParamValue(1.0f));
+            mController.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(1.0f));
     }
     return result;
 }
@@ -411,7 +411,7 @@ void ControllerEditor::CloseSlotInstrumentView(uint32_t slot, bool notify)
     const std::optional<uint32_t> id =
         mController.GetInternalParamId(kSlotViewMacroEditedIndex, static_cast<int32_t>(slot));
     if (id && mController.FindParamEntry(*id, mController.GetSlotData(slot)) != nullptr)
-        mController.SetParamValueFromSource(BaseController::kSourceController, *id, ParamValue(0.0f));
+        mController.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(0.0f));
 }
 
 } // namespace Brenvik::WrapperLib

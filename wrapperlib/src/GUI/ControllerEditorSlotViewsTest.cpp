@@ -269,16 +269,16 @@ TEST_F(BaseControllerSlotViewsTest, ClosingWithoutViewOrEditor)
         [&]
         {
             // Editor open, no view: the flag and the parameter are reset.
-            mController->SetParamValueFromSource(2, *mController->GetInternalParamId(14, 1),
-                                                 ParamValue(1.0f));
+            mController->SetParamValueFromSource(ParamSource::kController,
+                                                 *mController->GetInternalParamId(14, 1), ParamValue(1.0f));
             mController->mSlots[1].mInstrumentUI = "Slotview V";
             mController->CloseSlotInstrumentView(1, true);
             EXPECT_EQ(mController->mSlots[1].mInstrumentUI, "");
             EXPECT_FLOAT_EQ(MacroEdited(), 0.0f);
 
             // Editor closed: only the name goes, nothing is built.
-            mController->SetParamValueFromSource(2, *mController->GetInternalParamId(14, 1),
-                                                 ParamValue(1.0f));
+            mController->SetParamValueFromSource(ParamSource::kController,
+                                                 *mController->GetInternalParamId(14, 1), ParamValue(1.0f));
             mController->mSlots[1].mInstrumentUI = "Slotview V";
             mController->Editor().mUIBuilders[0].reset();
             mMain.reset();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/IParamManager.h"
 
 namespace Brenvik::WrapperLib
@@ -16,18 +17,18 @@ class IGuiParamManager : public IParamManager
 {
 public:
     // Gestures toward the host; source is the caller's registration number.
-    virtual void BeginEdit(int32_t source, uint32_t id) = 0;
-    virtual void EndEdit(int32_t source, uint32_t id) = 0;
+    virtual void BeginEdit(ParamSource source, uint32_t id) = 0;
+    virtual void EndEdit(ParamSource source, uint32_t id) = 0;
     // The parameter whose host gesture is open; -1 for none.
     virtual int32_t GetEditedParamId() const { return -1; }
     // Offers a change to the undo history before it is stored.
-    virtual void RecordParameterUndoableChange(int32_t /*source*/, uint32_t /*id*/,
+    virtual void RecordParameterUndoableChange(ParamSource /*source*/, uint32_t /*id*/,
                                                const ParamValue& /*value*/, bool /*force*/)
     {
     }
     // False when the value was not stored (missing parameter, refused value,
     // display-only source).
-    virtual bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) = 0;
+    virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) = 0;
 
     // Editor-view hooks; widget is the owning component, opaque here.
     virtual void OnWidgetBeginEdit(uint32_t id, void* widget) = 0;

@@ -27,12 +27,12 @@ using Steinberg::kResultOk;
 using Steinberg::tresult;
 
 // Host kinds with their own answer to a view that resizes itself.
-constexpr HostApplicationKind kJucedViewBitwig = 10;
-constexpr HostApplicationKind kJucedViewReaper = 21;
-constexpr HostApplicationKind kJucedViewFirstCubase = 22;
-constexpr HostApplicationKind kJucedViewLastCubase = 27;
-constexpr HostApplicationKind kJucedViewFirstWavelab = 32;
-constexpr HostApplicationKind kJucedViewLastWavelab = 36;
+constexpr HostApplicationKind kJucedViewBitwig = HostApplicationKind::kBitwigStudio;
+constexpr HostApplicationKind kJucedViewReaper = HostApplicationKind::kReaper;
+constexpr HostApplicationKind kJucedViewFirstCubase = HostApplicationKind::kCubase4;
+constexpr HostApplicationKind kJucedViewLastCubase = HostApplicationKind::kCubase;
+constexpr HostApplicationKind kJucedViewFirstWavelab = HostApplicationKind::kWavelab5;
+constexpr HostApplicationKind kJucedViewLastWavelab = HostApplicationKind::kWavelab;
 // Key of the pending host-thread call that carries the window size.
 constexpr int32_t kJucedViewResizeCall = 1;
 
@@ -271,7 +271,7 @@ void JucedBaseView::ResizeHostToRoot(bool force)
     const int width = area.getWidth();
     const int height = area.getHeight();
     const HostApplicationKind kind =
-        mController != nullptr ? static_cast<HostApplicationKind>(mController->GetHostKind()) : kHostUnknown;
+        mController != nullptr ? mController->GetHostApplication() : HostApplicationKind::kUnknownHost;
 
     void* native = getPeer() != nullptr ? getPeer()->getNativeHandle() : mParentView;
     if (native != nullptr && kind != kJucedViewBitwig && !IsWavelabOrReaper(kind))

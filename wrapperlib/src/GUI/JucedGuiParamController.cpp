@@ -236,7 +236,7 @@ bool JucedGuiParamController::IsMidiAssignable() const
 
 bool JucedGuiParamController::IsMappable() const
 {
-    return mDescriptor->mMappingFlags.test(0);
+    return mDescriptor->HasMappingRole(MappingRole::kMappable);
 }
 
 bool JucedGuiParamController::IsMacroTarget() const
@@ -464,12 +464,12 @@ void JucedGuiParamController::HandleModeParamChange(uint32_t id, const ParamValu
     }
 }
 
-void JucedGuiParamController::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void JucedGuiParamController::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
-    if (source != kDisplayOnlyOrigin && mMidiAssignable != nullptr)
+    if (source != ParamSource::kDisplayOnly && mMidiAssignable != nullptr)
         HandleModeParamChange(id, value);
 
-    if (source == kHostSource && mBinding != nullptr)
+    if (source == ParamSource::kMidiLearned && mBinding != nullptr)
     {
         JuceBrenvikLib::IParameterController* listController = mBinding->GetCurrentListController();
         const std::vector<JuceBrenvikLib::IParameterController*>& list = mBinding->GetParamList();
@@ -478,7 +478,8 @@ void JucedGuiParamController::OnParamChanged(uint32_t id, const ParamValue& valu
             for (JuceBrenvikLib::IParameterController* entry : list)
             {
                 if (entry != nullptr)
-                    mManager->SetParamValueFromSource(kEditorSource, entry->GetInterfaceParamId(), ParamValue(value));
+                    mManager->SetParamValueFromSource(ParamSource::kController, entry->GetInterfaceParamId(),
+                                                      ParamValue(value));
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "wrapperlib/src/Params/GuiParamController.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -35,10 +36,6 @@ std::string FormatParamValueText(const ParamDescriptor& descriptor, float value,
 class JucedGuiParamController : public GuiParamController, public JuceBrenvikLib::IParameterController
 {
 public:
-    // Change sources of the core that this controller reacts to.
-    static constexpr int32_t kEditorSource = 2;
-    static constexpr int32_t kHostSource = 5;
-
     // Indexes of the internal parameters of the MIDI-learn and mapping modes.
     static constexpr int32_t kMidiAssignReserved = 2;
     static constexpr int32_t kSelectedForMidiCCReserved = 3;
@@ -94,7 +91,7 @@ public:
     bool IsBusy() const override;
     int32_t GetPresetManagerState() const override;
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
     void OnValueChanged(const ParamValue& value) override;
     void OnValueChangedFromOrigin6(const ParamValue& value) override;
 

@@ -46,14 +46,14 @@ public:
     {
         auto parameter = std::make_unique<InternalParam>(id, "P" + std::to_string(id), false, nullptr, "", 0.5f, nullptr);
         ParamValue stored(value);
-        parameter->SetParamValue(stored, 0, BaseParameter::kNotifyIfChanged);
+        parameter->SetParamValue(stored, ParamSource::kHost, BaseParameter::kNotifyIfChanged);
         parameters[id] = std::move(parameter);
     }
 
-    int32_t RegisterController(uint32_t id, GuiParamController*) override
+    ParamSource RegisterController(uint32_t id, GuiParamController*) override
     {
         calls.push_back("register " + std::to_string(id));
-        return 13;
+        return ParamSource::kFirstRegistered;
     }
     void UnregisterController(uint32_t id, GuiParamController*) override
     {
@@ -109,11 +109,11 @@ public:
     const ParamDescriptor& GetParamDescriptorById(uint32_t) override { return fallback; }
     bool IsBusy() override { return false; }
 
-    void BeginEdit(int32_t source, uint32_t id) override { Record("begin", source, id); }
-    void EndEdit(int32_t source, uint32_t id) override { Record("end", source, id); }
-    bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) override
+    void BeginEdit(ParamSource source, uint32_t id) override { Record("begin", ToCode(source), id); }
+    void EndEdit(ParamSource source, uint32_t id) override { Record("end", ToCode(source), id); }
+    bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override
     {
-        Record("set " + std::to_string(value.IsFloat() ? value.GetFloat() : -99.0f), source, id);
+        Record("set " + std::to_string(value.IsFloat() ? value.GetFloat() : -99.0f), ToCode(source), id);
         return true;
     }
     void OnWidgetBeginEdit(uint32_t, void*) override { calls.push_back("widget begin"); }
@@ -264,10 +264,10 @@ TEST_F(ControllerFixture, ChangesFromElsewhereReachTheWidgetButItsOwnDoNot)
     FakeBinding binding;
     auto controller = Make(&binding);
     controller->OnParamChanged(kParam, ParamValue(0.3f), controller->GetOriginTag());
-    controller->OnParamChanged(kParam + 1, ParamValue(0.3f), 5);
+    controller->OnParamChanged(kParam + 1, ParamValue(0.3f), ParamSource::kMidiLearned);
     EXPECT_TRUE(binding.events.empty());
-    controller->OnParamChanged(kParam, ParamValue(0.3f), 5);
-    controller->OnParamChanged(kParam, ParamValue(0.4f), 6);
+    controller->OnParamChanged(kParam, ParamValue(0.3f), ParamSource::kMidiLearned);
+    controller->OnParamChanged(kParam, ParamValue(0.4f), ParamSource::kDisplayOnly);
     EXPECT_EQ(binding.events, (std::vector<std::string>{"changed 1000012", "display 1000012 0.400000"}));
 }
 
@@ -327,18 +327,19 @@ TEST_F(ControllerFixture, MidiLearnStateFollowsTheModeParameters)
     MidiAssignable assignable(nullptr, MidiAssignable::kMidiAssignableCapability);
     controller->SetMidiAssignable(&assignable);
 
-    controller->OnParamChanged(kMidiAssignId, ParamValue(1.0f), 5);
+    controller->OnParamChanged(kMidiAssignId, ParamValue(1.0f), ParamSource::kMidiLearned);
     EXPECT_TRUE(assignable.IsLearnModeOn());
-    controller->OnParamChanged(kSelectedId, ParamValue(static_cast<float>(kParam)), 5);
+    controller->OnParamChanged(kSelectedId, ParamValue(static_cast<float>(kParam)),
+                               ParamSource::kMidiLearned);
     EXPECT_TRUE(assignable.IsSelectedForCC());
-    controller->OnParamChanged(kSelectedId, ParamValue(-1.0f), 5);
+    controller->OnParamChanged(kSelectedId, ParamValue(-1.0f), ParamSource::kMidiLearned);
     EXPECT_FALSE(assignable.IsSelectedForCC());
 
     // An assignment record naming no parameter (-1) updates every controller.
     const int32_t record[6] = {-1, 74, 2, 0, 0, 0};
     ParamValue assignment;
     assignment.SetData(record, sizeof(record));
-    controller->OnParamChanged(kAssignmentChangedId, assignment, 5);
+    controller->OnParamChanged(kAssignmentChangedId, assignment, ParamSource::kMidiLearned);
     EXPECT_EQ(assignable.GetAssignmentFirst(), 74);
     EXPECT_EQ(assignable.GetAssignmentSecond(), 2);
     EXPECT_EQ(binding.events.back(), "display 1000012 -1.000000");
@@ -347,12 +348,12 @@ TEST_F(ControllerFixture, MidiLearnStateFollowsTheModeParameters)
     Brenvik::testing::LogCapture capture({"gui"}, kLogError);
     ParamValue shortRecord;
     shortRecord.SetData(record, 8);
-    controller->OnParamChanged(kAssignmentChangedId, shortRecord, 5);
+    controller->OnParamChanged(kAssignmentChangedId, shortRecord, ParamSource::kMidiLearned);
     EXPECT_EQ(capture.Matching("ParamIdMidiAssignmentChanged data value size is wrong for param :").size(), 1u);
     EXPECT_EQ(assignable.GetAssignmentFirst(), 74);
 
     // Shown-only values leave the learn state alone.
-    controller->OnParamChanged(kMidiAssignId, ParamValue(0.0f), 6);
+    controller->OnParamChanged(kMidiAssignId, ParamValue(0.0f), ParamSource::kDisplayOnly);
     EXPECT_TRUE(assignable.IsLearnModeOn());
 }
 

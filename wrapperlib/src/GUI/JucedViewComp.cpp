@@ -203,7 +203,7 @@ int32_t JucedViewComp::GetMaxHeight()
         room.userArea = display->userArea;
     room.viewTop = base->GetBaseViewComponent().getScreenY();
     const BaseController* controller = mJucedView->GetController();
-    room.wholeDisplayHost = controller != nullptr && controller->GetHostKind() == kHostKindWholeDisplay;
+    room.wholeDisplayHost = controller != nullptr && controller->GetHostApplication() == kHostWholeDisplay;
     room.nksHost = IsNksHostMode();
     return MaxHeightFor(room);
 }
@@ -290,7 +290,11 @@ void JucedViewComp::Automap()
     if (mJucedView == nullptr || mJucedView->GetController() == nullptr)
         return;
     JucedViewCompGuarded("Automap",
-                         [&] { mJucedView->GetController()->GetParamMappingMgr().LoadCurrentSlot(2, true, true, false, 0); });
+                         [&]
+                         {
+                             mJucedView->GetController()->GetParamMappingMgr().LoadCurrentSlot(
+                                 ParamSource::kController, true, true, false, 0);
+                         });
 }
 
 void JucedViewComp::FocusSearchBar()

@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucebrenviklib/src/DeclarativeUI/ViewComp.h"
+#include "wrapperlib/src/Params/HostApplication.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -78,8 +79,8 @@ public:
     // check gives the root there.
     static constexpr int32_t kNksHostMargin = 13;
     static constexpr int32_t kNksMinHeight = 500;
-    // The host kind whose editor may take the display's whole height.
-    static constexpr int32_t kHostKindWholeDisplay = 7;
+    // The host whose editor may take the display's whole height.
+    static constexpr HostApplicationKind kHostWholeDisplay = HostApplicationKind::kAppleLogic;
 
     // What the allowed height depends on.
     struct HeightRoom

@@ -30,7 +30,6 @@ using JuceBrenvikLib::DeclarativeUI::SShared;
 
 constexpr int kDeleteItem = 1;
 // The change source of the panel's envelope gestures.
-constexpr int32_t kGestureSource = 11;
 
 template <typename T> T* ChildAs(SmartComponent& parent, const std::string& name, bool recursive)
 {
@@ -317,7 +316,7 @@ void MacroContentPanel::RefreshDestinations()
                 BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", target, ". Deduced slot id :", slot);
                 withPrefix = false;
             }
-            else if (descriptor.mMappingFlags.test(0) && descriptor.mMappingCount >= 2)
+            else if (descriptor.HasMappingRole(MappingRole::kMappable) && descriptor.mMappingCount >= 2)
             {
                 // The destination is a part's own macro: its name, when it has one.
                 if (slot == 0)
@@ -613,9 +612,9 @@ void MacroContentPanel::EditGesture(const juce::MouseEvent& event, bool begin)
             return;
         IGuiParamManager& params = mMappingMgr.GetParamManager();
         if (begin)
-            params.BeginEdit(kGestureSource, static_cast<uint32_t>(id));
+            params.BeginEdit(ParamSource::kMacroEdit, static_cast<uint32_t>(id));
         else
-            params.EndEdit(kGestureSource, static_cast<uint32_t>(id));
+            params.EndEdit(ParamSource::kMacroEdit, static_cast<uint32_t>(id));
         return;
     }
 }

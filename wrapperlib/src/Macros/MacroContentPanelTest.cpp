@@ -335,7 +335,7 @@ TEST_F(MacroContentPanelTest, AssignModeGoesThroughTheAddButtonAndEndsWithThePan
             {
                 add->SetToggleState(on);
                 manager->SetAssignModeParam(true);
-                controller.SetParamValueFromSource(2, Widget::kAssignedChanged,
+                controller.SetParamValueFromSource(ParamSource::kController, Widget::kAssignedChanged,
                                                    ParamValue(std::string("\x05\0\0\0\x01\0\0\0", 8)));
             });
         InvokeSlot(*panel, "QuitAssignMode");

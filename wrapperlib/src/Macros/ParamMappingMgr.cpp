@@ -106,7 +106,7 @@ bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
                 {
                     const ParamDescriptor& source =
                         mParams.GetParamDescriptorById(static_cast<uint32_t>(entry.sourceIds[i]));
-                    macroLink = source.mMappingFlags.test(0) && source.mMappingCount > 1;
+                    macroLink = source.HasMappingRole(MappingRole::kMappable) && source.mMappingCount > 1;
                 }
                 uint32_t destinationSlot = 0;
                 const bool sameSlot =
@@ -116,7 +116,8 @@ bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
                 mMappingChanged.exchange(true);
                 if (i < entry.destinationIds.size())
                     entry.destinationIds[i] = -1;
-                mParams.SetParamValueFromSource(2, static_cast<uint32_t>(holder), MappingDetail::HolderValue(-1));
+                mParams.SetParamValueFromSource(ParamSource::kController, static_cast<uint32_t>(holder),
+                                                MappingDetail::HolderValue(-1));
                 if (macroLink)
                 {
                     // The former destination keeps the value the macro gave it.
@@ -207,14 +208,14 @@ std::vector<ParamMappingMgr::MappedTarget> ParamMappingMgr::CollectMappedTargets
 void ParamMappingMgr::SetAssignTargetParam(int32_t paramId)
 {
     if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalCurrentMapAssignTarget, 0))
-        mParams.SetParamValueFromSource(2, *id,
+        mParams.SetParamValueFromSource(ParamSource::kController, *id,
                                         ParamValue(paramId == -1 ? -1.0f : static_cast<float>(paramId)));
 }
 
 void ParamMappingMgr::SetSplitPointModeParam(bool on)
 {
     if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalSplitPointMode, 0))
-        mParams.SetParamValueFromSource(2, *id, ParamValue(on ? 1.0f : 0.0f));
+        mParams.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(on ? 1.0f : 0.0f));
 }
 
 const ParamInterface& ParamMappingMgr::GetParam(uint32_t id) const
@@ -345,7 +346,7 @@ void ParamMappingMgr::SetAssignModeParam(bool on)
 {
     mAssignModeOn = on;
     if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalMapAssignModeOn, 0))
-        mParams.SetParamValueFromSource(2, *id, ParamValue(on ? 1.0f : 0.0f));
+        mParams.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(on ? 1.0f : 0.0f));
 }
 
 void ParamMappingMgr::FillTargetMapping(const MappingEntry& entry, size_t position, TargetMapping& mapping)

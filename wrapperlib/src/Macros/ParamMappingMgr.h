@@ -22,6 +22,7 @@
 #include "wrapperlib/src/Macros/MappingViews.h"
 #include "wrapperlib/src/Macros/ParamMappingInstrumentData.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/Params/ParamValue.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -284,7 +285,7 @@ public:
     ParamMappingMgr(const ParamMappingMgr&) = delete;
     ParamMappingMgr& operator=(const ParamMappingMgr&) = delete;
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override;
 
     // Configuration, once per manager from the controller's initialize:
     // false when the mapping files are broken, which fails initialize.
@@ -339,7 +340,7 @@ public:
     // refused.
     void SetMappedParameterModel(uint32_t sourceId, uint32_t destinationId, int32_t index);
     // Records a mapped parameter's value without its mappings' contributions.
-    void SetMappedParamBaseValue(int32_t source, uint32_t id, const ParamValue& value);
+    void SetMappedParamBaseValue(ParamSource source, uint32_t id, const ParamValue& value);
     // Puts the point on the envelope's curve; false when it already was.
     bool AddEnvelopePoint(const MappingEnvelope& envelope, float x, float y);
     // Applies a destination's conditions to the slot's current values.
@@ -398,7 +399,7 @@ public:
     // Brings the working slot's mappings in line with its parameters after a
     // preset load, a slot change or an edit; macroIndex rebuilds that one
     // macro with the slot as working slot.
-    void LoadCurrentSlot(int32_t source, bool reloadMappings, bool reloadMacros, bool reloadOddMappings,
+    void LoadCurrentSlot(ParamSource source, bool reloadMappings, bool reloadMacros, bool reloadOddMappings,
                          uint32_t slot, std::optional<uint64_t> macroIndex = std::nullopt);
     // Which parts of a slot's mapping state a preset being loaded rebuilds.
     struct PresetMacroAnalysis
@@ -505,15 +506,15 @@ public:
     // Value changes of parameters with a mapping role, told by the
     // controller on the message thread: the targets follow through their
     // amounts and curves.
-    void OnMappedParamChanged(int32_t source, uint32_t id, const ParamValue& value, uint32_t depth = 0);
-    void OnMacroValueChanged(int32_t source, uint32_t id, const ParamValue& value);
-    void OnMappingParamChanged(int32_t source, uint32_t id, const ParamValue& value);
+    void OnMappedParamChanged(ParamSource source, uint32_t id, const ParamValue& value, uint32_t depth = 0);
+    void OnMacroValueChanged(ParamSource source, uint32_t id, const ParamValue& value);
+    void OnMappingParamChanged(ParamSource source, uint32_t id, const ParamValue& value);
     // Recomputes one target from its base value and writes it with its
     // mapping parameters.
-    void PropagateMappedValue(int32_t source, uint32_t targetId, const ParamValue& baseValue,
+    void PropagateMappedValue(ParamSource source, uint32_t targetId, const ParamValue& baseValue,
                               uint32_t depth = 0);
     // The instrument's links from a changed parameter to others.
-    void ApplyInstrumentLinks(int32_t source, uint32_t id);
+    void ApplyInstrumentLinks(ParamSource source, uint32_t id);
     // A macro name parameter changed: the slot's macro name follows.
     void OnMacroNameChanged(uint32_t id);
 
@@ -634,8 +635,8 @@ public:
 
 private:
     // OnParamChanged's reactions; they may throw.
-    void HandleParamChanged(uint32_t id, const ParamValue& value, int32_t origin);
-    void OnMapControllerTabChanged(const ParamValue& value, int32_t origin);
+    void HandleParamChanged(uint32_t id, const ParamValue& value, ParamSource origin);
+    void OnMapControllerTabChanged(const ParamValue& value, ParamSource origin);
     void OnSlotButtonChanged(uint32_t button, uint32_t tabId, const ParamValue& value);
     void OnHolderChanged(uint32_t id);
     // The preset browser's answer to a slot change; a browser not built yet
@@ -723,9 +724,9 @@ private:
     // Slot updates keep the macros' ranges as base values and fix amounts a
     // default left in the middle or at full depth.
     void CaptureMacroBaseValues();
-    void ApplyPendingMappings(int32_t source, const std::vector<PendingMapping>& pending);
+    void ApplyPendingMappings(ParamSource source, const std::vector<PendingMapping>& pending);
     // handled: the destinations whose values were applied already.
-    void ApplyPendingMapping(int32_t source, const PendingMapping& pending, std::set<uint32_t>& handled);
+    void ApplyPendingMapping(ParamSource source, const PendingMapping& pending, std::set<uint32_t>& handled);
     // The selectors' discretisation, bipolar and click states for what the
     // working slot maps.
     void RefreshSelectorIndicators();

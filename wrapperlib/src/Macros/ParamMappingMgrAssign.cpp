@@ -82,7 +82,7 @@ void ParamMappingMgr::AssignParamToAssignTarget(uint32_t paramId)
         return;
     RefreshMappedParamLabels(static_cast<int32_t>(forwarding[0]), source, 0);
     if (value)
-        SetMappedParamBaseValue(11, paramId, ParamValue(*value));
+        SetMappedParamBaseValue(ParamSource::kMacroEdit, paramId, ParamValue(*value));
 }
 
 bool ParamMappingMgr::RepairMacroMappings(uint32_t slot, int32_t macroIndex)
@@ -93,7 +93,7 @@ bool ParamMappingMgr::RepairMacroMappings(uint32_t slot, int32_t macroIndex)
     {
         mCurrentSlot = slot;
         mWorkingSlot = slot;
-        LoadCurrentSlot(2, false, false, false, slot);
+        LoadCurrentSlot(ParamSource::kController, false, false, false, slot);
     }
     SetEditedMacroIndex(macroIndex);
     const MappingEntry* found =
@@ -138,7 +138,7 @@ bool ParamMappingMgr::RepairMacroMappings(uint32_t slot, int32_t macroIndex)
     }
     const float value = FloatOfKnownParam(macro).value_or(0.0f);
     BRENVIK_LOG("gui", kLogWarning, "Reset the macro value (to force update of slot 0 parameter) to ", value);
-    SetMappedParamBaseValue(11, static_cast<uint32_t>(macro), ParamValue(value));
+    SetMappedParamBaseValue(ParamSource::kMacroEdit, static_cast<uint32_t>(macro), ParamValue(value));
     return true;
 }
 
@@ -185,7 +185,7 @@ std::vector<ParamMappingMgr::SelectableParam> ParamMappingMgr::GetSelectablePara
             continue;
         const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(destination);
         int32_t mappedSlot = 0;
-        if (descriptor.mMappingFlags.test(0))
+        if (descriptor.HasMappingRole(MappingRole::kMappable))
         {
             // Macros, and what leads to them, are not offered.
             uint32_t number = 0;
@@ -220,7 +220,9 @@ bool ParamMappingMgr::SelectParamForSource(const std::string& sourceName, const 
     {
         destination = MakeParamId(static_cast<uint32_t>(slot), *inSlot);
         // A forwarding destination hands the mapping on to what it drives.
-        for (; depth > 0 && mParams.GetParamDescriptorById(destination).mMappingFlags.test(0); --depth)
+        for (;
+             depth > 0 && mParams.GetParamDescriptorById(destination).HasMappingRole(MappingRole::kMappable);
+             --depth)
         {
             int32_t next = -1;
             if (!GetMappedParamId(destination, next) || next == -1)
@@ -237,7 +239,7 @@ bool ParamMappingMgr::SelectParamForSource(const std::string& sourceName, const 
         constexpr int32_t kReservedHardwareMappingChanged = 19;
         if (const std::optional<uint32_t> changed =
                 mParams.GetReservedInternalParamId(kReservedHardwareMappingChanged, static_cast<int32_t>(mCurrentSlot)))
-            mParams.SetParamValueFromSource(11, *changed, ParamValue(1.0f));
+            mParams.SetParamValueFromSource(ParamSource::kMacroEdit, *changed, ParamValue(1.0f));
     }
     SetMappedParameterModel(sourceId, destination, position);
     NotifyMappingChanged();

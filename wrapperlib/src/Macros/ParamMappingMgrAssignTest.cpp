@@ -332,7 +332,7 @@ TEST_F(ParamMappingMgrAssignTest, APresetLoadReloadsTheSlotsItFills)
         [&]
         {
             own.SetCurrentSlot(2);
-            controller.SetParamValueFromSource(8, M::kControllerTab, ParamValue(1.0f));
+            controller.SetParamValueFromSource(ParamSource::kMapping, M::kControllerTab, ParamValue(1.0f));
             own.SetMappedParameterModel(M::kMacro1, M::kCutoff, 0);
         });
     JuceBrenvikLib::PresetData preset;

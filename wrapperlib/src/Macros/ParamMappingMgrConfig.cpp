@@ -121,13 +121,14 @@ bool ParamMappingMgr::ValidateMacroParams(SlotMappingState& state, uint32_t slot
     ForEachInstrumentParam(instrumentId,
                            [&](uint32_t index, const ParamDescriptor& descriptor)
                            {
-                               if (descriptor.mMappingFlags.test(0) && descriptor.mMappingCount >= 2)
+                               if (descriptor.HasMappingRole(MappingRole::kMappable) &&
+                                   descriptor.mMappingCount >= 2)
                                    state.macroParamIds.push_back(SlotParamId(slot, index));
                            });
     ForEachInstrumentParam(instrumentId,
                            [&](uint32_t index, const ParamDescriptor& descriptor)
                            {
-                               if (descriptor.mMappingFlags.test(9))
+                               if (descriptor.HasMappingRole(MappingRole::kMacroName))
                                    state.macroNameParamIds.push_back(SlotParamId(slot, index));
                            });
     const size_t macroCount = state.macroParamIds.size();
@@ -163,7 +164,7 @@ void ParamMappingMgr::InitMappableParameters(SlotMappingState& state, uint32_t s
     ForEachInstrumentParam(instrumentId,
                            [&](uint32_t index, const ParamDescriptor& descriptor)
                            {
-                               if (!descriptor.mMappingFlags.test(0))
+                               if (!descriptor.HasMappingRole(MappingRole::kMappable))
                                    return;
                                const int32_t id = SlotParamId(slot, index);
                                const MappedParamDef* definition = nullptr;

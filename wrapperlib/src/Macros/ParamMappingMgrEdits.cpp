@@ -35,7 +35,7 @@ bool IsTestGiven(float test)
 void ParamMappingMgr::WriteMappingParam(int32_t id, float value)
 {
     if (id != -1)
-        mParams.SetParamValueFromSource(8, static_cast<uint32_t>(id), ParamValue(value));
+        mParams.SetParamValueFromSource(ParamSource::kMapping, static_cast<uint32_t>(id), ParamValue(value));
 }
 
 bool ParamMappingMgr::IsListenedInCurrentSlot(uint32_t id) const
@@ -186,7 +186,7 @@ void ParamMappingMgr::BuildMappedParamName(uint32_t paramId, std::string& name, 
         return;
     }
 
-    if (!descriptor.mMappingFlags.test(0))
+    if (!descriptor.HasMappingRole(MappingRole::kMappable))
         return;
     const auto source = mSlotStates[slot].sources.find(paramId);
     if (source == mSlotStates[slot].sources.end())
@@ -326,12 +326,12 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
         const auto oldId = static_cast<uint32_t>(old);
         const float current = mParams.GetConstParamInterface(oldId).GetValue().GetFloat();
         if (count < 2)
-            mParams.SetParamValueFromSource(9, oldId,
+            mParams.SetParamValueFromSource(ParamSource::kMappedTarget, oldId,
                                             ParamValue(GetOrAddBaseValue(oldId, mBaseValues, current)));
         else
         {
             ResetMappingParams(mapping);
-            SetMappedParamBaseValue(2, oldId, ParamValue(current));
+            SetMappedParamBaseValue(ParamSource::kController, oldId, ParamValue(current));
         }
     }
 
@@ -343,7 +343,8 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
         const float current = mParams.GetConstParamInterface(destinationId).GetValue().GetFloat();
         if (count < 2)
             mParams.SetParamValueFromSource(
-                9, destinationId, ParamValue(GetOrAddBaseValue(destinationId, mBaseValues, current)));
+                ParamSource::kMappedTarget, destinationId,
+                ParamValue(GetOrAddBaseValue(destinationId, mBaseValues, current)));
         else
         {
             // One destination, one mapping slot: the others that point at it let go.
@@ -385,7 +386,7 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
     RefreshAfterMappingEdit(sourceId, destination, static_cast<int32_t>(position));
 }
 
-void ParamMappingMgr::SetMappedParamBaseValue(int32_t source, uint32_t id, const ParamValue& value)
+void ParamMappingMgr::SetMappedParamBaseValue(ParamSource source, uint32_t id, const ParamValue& value)
 {
     if (id == kInvalidParamId)
         return;
@@ -411,7 +412,8 @@ void ParamMappingMgr::SetMappedParamBaseValue(int32_t source, uint32_t id, const
     for (const TargetMapping& mapping : mappings)
     {
         if (mapping.sourceId != -1 && mapping.amountParamId == -1)
-            mParams.SetParamValueFromSource(9, static_cast<uint32_t>(mapping.sourceId), ParamValue(clamped));
+            mParams.SetParamValueFromSource(ParamSource::kMappedTarget,
+                                            static_cast<uint32_t>(mapping.sourceId), ParamValue(clamped));
     }
     if (code <= 10)
         return;
@@ -434,7 +436,7 @@ void ParamMappingMgr::SetMappedParamBaseValue(int32_t source, uint32_t id, const
             WriteMappingParam(envelope.stepsParamId,
                               1.0f / static_cast<float>(envelope.positionParamIds.count));
         }
-        mParams.SetParamValueFromSource(9, id, value);
+        mParams.SetParamValueFromSource(ParamSource::kMappedTarget, id, value);
     }
 }
 
@@ -449,10 +451,10 @@ void ParamMappingMgr::UpdateLinkedParams(const TargetMappingList& mappings, uint
         if (mapping.sourceId == -1 || mapping.amountParamId != -1)
             continue;
         const auto source = static_cast<uint32_t>(mapping.sourceId);
-        mParams.SetParamValueFromSource(8, source, baseValue);
+        mParams.SetParamValueFromSource(ParamSource::kMapping, source, baseValue);
         for (const uint32_t linked : GetParamsMappedTo(source))
         {
-            mParams.SetParamValueFromSource(8, linked, baseValue);
+            mParams.SetParamValueFromSource(ParamSource::kMapping, linked, baseValue);
             uint32_t linkedSlot = 0;
             if (mWorkingSlot >= kSlotCount || !MappingSlotOf(linked, linkedSlot))
                 continue;
@@ -473,12 +475,12 @@ void ParamMappingMgr::UpdateLinkedParams(const TargetMappingList& mappings, uint
             const auto p = static_cast<size_t>(at - entry.sourceIds.begin());
             if (at != entry.sourceIds.end() && p < entry.totalValueParamIds.size() &&
                 entry.totalValueParamIds[p] != -1)
-                mParams.SetParamValueFromSource(8, static_cast<uint32_t>(entry.totalValueParamIds[p]),
-                                                totalValue);
+                mParams.SetParamValueFromSource(
+                    ParamSource::kMapping, static_cast<uint32_t>(entry.totalValueParamIds[p]), totalValue);
         }
         UpdateMappedParamName(source);
     }
-    mParams.SetParamValueFromSource(8, targetId, totalValue);
+    mParams.SetParamValueFromSource(ParamSource::kMapping, targetId, totalValue);
 }
 
 void ParamMappingMgr::UpdateRangeParams(const TargetMappingList& mappings, uint32_t targetId,
@@ -494,7 +496,7 @@ void ParamMappingMgr::UpdateRangeParams(const TargetMappingList& mappings, uint3
         const float depth = amount.IsFloat() ? 2.0f * amount.GetFloat() - 1.0f : -1.0f;
         WriteMappingParam(mapping.baseValueParamId, base);
         WriteMappingParam(mapping.totalValueParamId, totalValue.GetFloat());
-        mParams.SetParamValueFromSource(8, targetId, totalValue);
+        mParams.SetParamValueFromSource(ParamSource::kMapping, targetId, totalValue);
         WriteMappingParam(mapping.minValueParamId, base);
         WriteMappingParam(mapping.maxValueParamId, depth + base);
     }

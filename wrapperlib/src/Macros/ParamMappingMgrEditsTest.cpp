@@ -95,7 +95,8 @@ TEST_F(ParamMappingMgrEditsTest, BaseValueIsTheValueWithoutContributions)
 {
     MapTo(M::kMacro1, 0, M::kCutoff);
     Set(M::kMacro1, 0.5f);
-    OnMessageThread([&] { manager->SetMappedParamBaseValue(5, M::kCutoff, ParamValue(0.8f)); });
+    OnMessageThread(
+        [&] { manager->SetMappedParamBaseValue(ParamSource::kMidiLearned, M::kCutoff, ParamValue(0.8f)); });
     // The identity curve at full depth adds the macro's 0.5.
     ASSERT_EQ(manager->GetBaseValues().size(), 1u);
     EXPECT_FLOAT_EQ(manager->GetBaseValues()[0].second, 0.3f);

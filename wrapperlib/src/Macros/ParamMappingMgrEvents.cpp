@@ -44,7 +44,7 @@ uint32_t ParamMappingMgr::SlotOfControllerTab(float value)
     return std::min(kSlotCount - 1, static_cast<uint32_t>(std::min(value * 3.0f, 3.0f)));
 }
 
-void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin)
+void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin)
 {
     // Listeners are called from the controller's value setting, under host
     // and toolkit callbacks: nothing may leave here.
@@ -58,14 +58,14 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, int32
     }
 }
 
-void ParamMappingMgr::HandleParamChanged(uint32_t id, const ParamValue& value, int32_t origin)
+void ParamMappingMgr::HandleParamChanged(uint32_t id, const ParamValue& value, ParamSource origin)
 {
     // Loads and the manager's own mapping writes come back with these.
-    if (origin == 6 || origin == 8)
+    if (origin == ParamSource::kDisplayOnly || origin == ParamSource::kMapping)
         return;
     if (mParams.GetReservedInternalParamId(kReservedMidiControllerName, 0) == id)
     {
-        if (origin != 4 && !mIgnoreSlotParams)
+        if (origin != ParamSource::kInstrumentChange && !mIgnoreSlotParams)
             UpdateCurrentSlot(0);
         return;
     }
@@ -96,7 +96,7 @@ void ParamMappingMgr::HandleParamChanged(uint32_t id, const ParamValue& value, i
         }
         return;
     }
-    if (origin >= 11 && mParams.GetInternalParamId(kInternalMacroEdited, 0) == id)
+    if (IsEditorSource(origin) && mParams.GetInternalParamId(kInternalMacroEdited, 0) == id)
     {
         SetAssignTargetParam(-1);
         if (mMacroContentPanel != nullptr)
@@ -114,7 +114,7 @@ void ParamMappingMgr::HandleParamChanged(uint32_t id, const ParamValue& value, i
     const std::optional<uint32_t> tab = mParams.GetInternalParamId(kInternalMapControllerTab, 0);
     if (tab == id)
     {
-        if (origin != 4 && !mIgnoreSlotParams)
+        if (origin != ParamSource::kInstrumentChange && !mIgnoreSlotParams)
             OnMapControllerTabChanged(value, origin);
         return;
     }
@@ -129,16 +129,18 @@ void ParamMappingMgr::HandleParamChanged(uint32_t id, const ParamValue& value, i
     }
 
     JuceBrenvikLib::IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
-    const bool propagated = origin == 0 || origin == 3 || origin == 5 || origin == 10 || origin >= 11;
+    const bool propagated = origin == ParamSource::kHost || origin == ParamSource::kEngine ||
+                            origin == ParamSource::kMidiLearned || origin == ParamSource::kCompleteEdit ||
+                            IsEditorSource(origin);
     if (value.IsFloat() && (propagated || (undo != nullptr && undo->IsBusy())))
         SetMappedParamBaseValue(origin, id, value);
     OnHolderChanged(id);
 }
 
-void ParamMappingMgr::OnMapControllerTabChanged(const ParamValue& value, int32_t origin)
+void ParamMappingMgr::OnMapControllerTabChanged(const ParamValue& value, ParamSource origin)
 {
     const float v = value.GetFloat();
-    if (origin == 5)
+    if (origin == ParamSource::kMidiLearned)
     {
         // The keyboard's split-point gesture, not a slot change.
         SetSplitPointModeParam(v > 0.5f);
@@ -153,7 +155,7 @@ void ParamMappingMgr::OnMapControllerTabChanged(const ParamValue& value, int32_t
     if (mPresetManager != nullptr)
     {
         if (!mPresetManager->IsControllerBusy())
-            LoadCurrentSlot(2, false, false, false, slot);
+            LoadCurrentSlot(ParamSource::kController, false, false, false, slot);
         ShowSlotInPresetBrowser(slot);
     }
     if (mMacroContentPanel != nullptr)
@@ -199,7 +201,7 @@ void ParamMappingMgr::OnSlotButtonChanged(uint32_t button, uint32_t tabId, const
     }
     // Its listeners show the slot again, whichever it is now.
     const ParamValue current = mParams.GetConstParamInterface(tabId).GetValue();
-    mParams.SetParamValueFromSource(2, tabId, ParamValue(current.GetFloat()));
+    mParams.SetParamValueFromSource(ParamSource::kController, tabId, ParamValue(current.GetFloat()));
 }
 
 void ParamMappingMgr::OnHolderChanged(uint32_t id)
@@ -304,7 +306,8 @@ void ParamMappingMgr::UpdateCurrentSlot(uint32_t loadedPart, const std::function
         if (mPresetManager != nullptr)
             AnalysePresetMacros(mPresetManager->GetCurrentPreset(), loadedPart, slot, analysis);
         stateChanged = stateChanged || analysis.anyMacroContent;
-        LoadCurrentSlot(4, analysis.reloadMappings, analysis.reloadMacros, analysis.reloadOddMappings, slot);
+        LoadCurrentSlot(ParamSource::kInstrumentChange, analysis.reloadMappings, analysis.reloadMacros,
+                        analysis.reloadOddMappings, slot);
         if (completion)
             completion();
     }
@@ -334,12 +337,12 @@ void ParamMappingMgr::UpdateCurrentSlot(uint32_t loadedPart, const std::function
     }
     else
     {
-        LoadCurrentSlot(4, false, false, false, 0);
+        LoadCurrentSlot(ParamSource::kInstrumentChange, false, false, false, 0);
     }
 
     if (tab && !mSelectingSlotFromHardware)
     {
-        mParams.SetParamValueFromSource(8, *tab,
+        mParams.SetParamValueFromSource(ParamSource::kMapping, *tab,
                                         ParamValue(static_cast<float>(mCurrentSlot) * kControllerTabStep));
         if (mPresetManager != nullptr)
             ShowSlotInPresetBrowser(mCurrentSlot);
@@ -364,11 +367,11 @@ int32_t ParamMappingMgr::SelectAssignTarget(int32_t paramId, bool publish)
     }
     const auto id = static_cast<uint32_t>(paramId);
     const ParamDescriptor* descriptor = info != nullptr ? &mParams.GetParamDescriptorById(id) : nullptr;
-    if (descriptor == nullptr || !descriptor->mMappingFlags.test(0) || info->nbMapping != 1)
+    if (descriptor == nullptr || !descriptor->HasMappingRole(MappingRole::kMappable) || info->nbMapping != 1)
     {
         mAssignTargetParamId = -1;
     }
-    else if (descriptor->mMappingFlags.test(1))
+    else if (descriptor->HasMappingRole(MappingRole::kMapAssignable))
     {
         mAssignTargetParamId = paramId;
     }
@@ -383,8 +386,10 @@ int32_t ParamMappingMgr::SelectAssignTarget(int32_t paramId, bool publish)
         {
             const ParamDescriptor& other = mParams.GetParamDescriptorById(candidate);
             int32_t taken = -1;
-            if (!other.mMappingFlags.test(0) || !other.mMappingFlags.test(1) ||
-                other.mMappedSlot != static_cast<int32_t>(mCurrentSlot) || GetMappedParamIdAt(candidate, taken, 0))
+            if (!other.HasMappingRole(MappingRole::kMappable) ||
+                !other.HasMappingRole(MappingRole::kMapAssignable) ||
+                other.mMappedSlot != static_cast<int32_t>(mCurrentSlot) ||
+                GetMappedParamIdAt(candidate, taken, 0))
                 continue;
             mAssignTargetParamId = static_cast<int32_t>(candidate);
             SetMappedParameterModel(id, candidate, 0);

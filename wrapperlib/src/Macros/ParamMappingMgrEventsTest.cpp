@@ -40,7 +40,7 @@ public:
 class CountingListener : public IParamListener
 {
 public:
-    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override { ++count; }
+    void OnParamChanged(uint32_t, const ParamValue&, ParamSource) override { ++count; }
     int count = 0;
 };
 
@@ -96,10 +96,11 @@ TEST_F(ParamMappingMgrEventsTest, ChangesThatTheSlotSelectionIgnores)
         OnMessageThread(
             [&]
             {
-                controller.SetParamValueFromSource(8, M::kControllerTab, ParamValue(0.0f));
+                controller.SetParamValueFromSource(ParamSource::kMapping, M::kControllerTab,
+                                                   ParamValue(0.0f));
                 manager->SetCurrentSlot(isName ? 2 : 0);
                 manager->mIgnoreSlotParams = c.ignoreSlotParams;
-                controller.SetParamValueFromSource(c.source, c.id, ParamValue(c.value));
+                controller.SetParamValueFromSource(SourceOfCode(c.source), c.id, ParamValue(c.value));
                 manager->mIgnoreSlotParams = false;
             });
         EXPECT_EQ(manager->GetCurrentSlot(), c.slotAfter) << c.label;
@@ -145,11 +146,11 @@ TEST_F(ParamMappingMgrEventsTest, ASlotChangeWithoutPresetBrowserIsLogged)
 
 TEST_F(ParamMappingMgrEventsTest, TheSplitPointGestureHoldsTheMainSlot)
 {
-    Set(Tab(), 0.7f, 5);
+    Set(Tab(), 0.7f, ParamSource::kMidiLearned);
     EXPECT_FLOAT_EQ(Value(S::kSplitPointMode), 1.0f);
     EXPECT_TRUE(manager->IsPartTransferOn(0));
     EXPECT_EQ(manager->GetCurrentSlot(), 0u);
-    Set(Tab(), 0.2f, 5);
+    Set(Tab(), 0.2f, ParamSource::kMidiLearned);
     EXPECT_FLOAT_EQ(Value(S::kSplitPointMode), 0.0f);
     EXPECT_FALSE(manager->IsPartTransferOn(0));
 }
@@ -270,7 +271,11 @@ TEST_F(ParamMappingMgrEventsTest, AssignModeResetsMidiLearnAndShowsTheSelectors)
     // A data value switches nothing on.
     {
         const ::Brenvik::testing::LogCapture log({"internal"}, kLogError);
-        OnMessageThread([&] { manager->OnParamChanged(S::kAssignModeOn, ParamValue(std::string("abcd")), 2); });
+        OnMessageThread(
+            [&] {
+                manager->OnParamChanged(S::kAssignModeOn, ParamValue(std::string("abcd")),
+                                        ParamSource::kController);
+            });
         EXPECT_FALSE(manager->IsAssignModeOn());
         EXPECT_FALSE(log.Matching("GetFloat called on a ParamValue containing data.").empty());
     }
@@ -289,11 +294,11 @@ TEST_F(ParamMappingMgrEventsTest, TheEditedMacroResetsTheAssignTarget)
         return false;
     };
     Set(S::kAssignTarget, 5.0f);
-    Set(M::kMacroEdited, 1.0f, 2);
+    Set(M::kMacroEdited, 1.0f, ParamSource::kController);
     EXPECT_FLOAT_EQ(Value(S::kAssignTarget), 5.0f);
     EXPECT_FALSE(hasBaseValue(M::kMacroEdited));
 
-    Set(M::kMacroEdited, 0.0f, 11);
+    Set(M::kMacroEdited, 0.0f, ParamSource::kMacroEdit);
     EXPECT_FLOAT_EQ(Value(S::kAssignTarget), -1.0f);
     // Then handed to the value propagation like any edit.
     EXPECT_TRUE(hasBaseValue(M::kMacroEdited));
@@ -305,7 +310,8 @@ TEST_F(ParamMappingMgrEventsTest, AHolderWriteMovesTheFamilysDestination)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(2, M::Holder(1), ParamValue(fixture::HolderBytes(M::kLevel)));
+            controller.SetParamValueFromSource(ParamSource::kController, M::Holder(1),
+                                               ParamValue(fixture::HolderBytes(M::kLevel)));
         });
     EXPECT_EQ(manager->GetSlotState(0).families.at("Macro1_Mapped").destinationIds[1],
               static_cast<int32_t>(M::kLevel));
@@ -329,7 +335,7 @@ TEST_F(ParamMappingMgrEventsTest, EditsOfMappedParametersKeepTheirBaseValues)
     for (const Case& c : cases)
     {
         OnMessageThread([&] { manager->GetBaseValues().clear(); });
-        Set(M::kCutoff, 0.125f + 0.0625f * static_cast<float>(c.source), c.source);
+        Set(M::kCutoff, 0.125f + 0.0625f * static_cast<float>(c.source), SourceOfCode(c.source));
         bool found = false;
         for (const auto& [id, value] : manager->GetBaseValues())
             found = found || id == M::kCutoff;
@@ -388,7 +394,8 @@ TEST_F(ParamMappingMgrEventsTest, ARestoredPresetKeepsItsTab)
     preset.id.instrumentPart1 = 5;
     preset.id.instrumentPart2 = 7;
     preset.id.readFromHostState = true;
-    OnMessageThread([&] { controller.SetParamValueFromSource(8, Tab(), ParamValue(kTabStep)); });
+    OnMessageThread(
+        [&] { controller.SetParamValueFromSource(ParamSource::kMapping, Tab(), ParamValue(kTabStep)); });
     EXPECT_EQ(UpdateSlots(0), (std::vector<uint32_t>{1, 2, 0}));
     EXPECT_EQ(manager->GetCurrentSlot(), 1u);
     EXPECT_FLOAT_EQ(Value(Tab()), kTabStep);

@@ -121,7 +121,8 @@ void ParamMappingMgr::FitMappingToTarget(int32_t macroIndex, uint64_t position)
                 continue;
             const int32_t last = activeSteps(envelope);
             mParams.SetParamValueFromSource(
-                8, static_cast<uint32_t>(envelope.levelParamIds.items[static_cast<size_t>(last)]),
+                ParamSource::kMapping,
+                static_cast<uint32_t>(envelope.levelParamIds.items[static_cast<size_t>(last)]),
                 ParamValue(GetParam(static_cast<uint32_t>(d)).GetValue()));
         }
         return;
@@ -188,7 +189,7 @@ void ParamMappingMgr::FitMappingToTarget(int32_t macroIndex, uint64_t position)
         if (m != -1.0f)
             WriteMappingParam(macro, m);
     }
-    PropagateMappedValue(2, static_cast<uint32_t>(target), ParamValue(lo));
+    PropagateMappedValue(ParamSource::kController, static_cast<uint32_t>(target), ParamValue(lo));
 }
 
 } // namespace Brenvik::WrapperLib

@@ -113,7 +113,7 @@ ParamMappingMgr::SlotLoadFlags ParamMappingMgr::ReadLegacyMigrations(uint32_t sl
     return flags;
 }
 
-void ParamMappingMgr::LoadCurrentSlot(int32_t source, bool reloadMappings, bool reloadMacros,
+void ParamMappingMgr::LoadCurrentSlot(ParamSource source, bool reloadMappings, bool reloadMacros,
                                       bool reloadOddMappings, uint32_t slot,
                                       std::optional<uint64_t> macroIndex)
 {
@@ -215,7 +215,7 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t source, bool reloadMappings, bool 
         }
     }
 
-    if (source == 4)
+    if (source == ParamSource::kInstrumentChange)
         CaptureMacroBaseValues();
     ApplyPendingMappings(source, pending);
 
@@ -238,7 +238,8 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t source, bool reloadMappings, bool 
                 // A copy: the write may replace the target's own value.
                 const ParamValue value =
                     mParams.GetConstParamInterface(static_cast<uint32_t>(target)).GetValue();
-                mParams.SetParamValueFromSource(9, static_cast<uint32_t>(hardwareSource), value);
+                mParams.SetParamValueFromSource(ParamSource::kMappedTarget,
+                                                static_cast<uint32_t>(hardwareSource), value);
             }
             catch (const std::out_of_range&)
             {
@@ -268,7 +269,7 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
     {
         mMappingChanged.exchange(true);
         storeDestination(-1);
-        mParams.SetParamValueFromSource(2, holder, MappingDetail::HolderValue(-1));
+        mParams.SetParamValueFromSource(ParamSource::kController, holder, MappingDetail::HolderValue(-1));
     };
 
     int32_t dest = ReadHolderValue(mParams.GetConstParamInterface(holder).GetValue());
@@ -292,7 +293,8 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
                                         (local / kLoadOldSlotSpan) * kLoadOldToNewSlot);
             mMappingChanged.exchange(true);
             storeDestination(dest);
-            mParams.SetParamValueFromSource(2, holder, MappingDetail::HolderValue(dest));
+            mParams.SetParamValueFromSource(ParamSource::kController, holder,
+                                            MappingDetail::HolderValue(dest));
         }
     }
     if (ws == 0 && dest != -1 && (flags.macro22Migration || flags.internalMacroMigration))
@@ -481,7 +483,7 @@ void ParamMappingMgr::CaptureMacroBaseValues()
     }
 }
 
-void ParamMappingMgr::ApplyPendingMappings(int32_t source, const std::vector<PendingMapping>& pending)
+void ParamMappingMgr::ApplyPendingMappings(ParamSource source, const std::vector<PendingMapping>& pending)
 {
     std::set<uint32_t> handled;
     std::set<uint32_t> sources;
@@ -506,7 +508,7 @@ void ParamMappingMgr::ApplyPendingMappings(int32_t source, const std::vector<Pen
         UpdateMappedParamName(id);
 }
 
-void ParamMappingMgr::ApplyPendingMapping(int32_t source, const PendingMapping& p,
+void ParamMappingMgr::ApplyPendingMapping(ParamSource source, const PendingMapping& p,
                                           std::set<uint32_t>& handled)
 {
     const auto sourceId = static_cast<uint32_t>(p.sourceId);
@@ -529,7 +531,7 @@ void ParamMappingMgr::ApplyPendingMapping(int32_t source, const PendingMapping& 
         {
             BRENVIK_LOG("common", kLogError, "Mapped Param Id not found ", destination);
             if (found)
-                mParams.SetParamValueFromSource(2, static_cast<uint32_t>(holder),
+                mParams.SetParamValueFromSource(ParamSource::kController, static_cast<uint32_t>(holder),
                                                 MappingDetail::HolderValue(-1));
             return;
         }
@@ -552,9 +554,10 @@ void ParamMappingMgr::ApplyPendingMapping(int32_t source, const PendingMapping& 
             if (mapping.sourceId != -1)
             {
                 const ParamValue base(GetOrAddBaseValue(destination, mBaseValues, current));
-                mParams.SetParamValueFromSource(8, static_cast<uint32_t>(mapping.sourceId), base);
+                mParams.SetParamValueFromSource(ParamSource::kMapping,
+                                                static_cast<uint32_t>(mapping.sourceId), base);
                 for (const uint32_t linked : GetParamsMappedTo(sourceId))
-                    mParams.SetParamValueFromSource(8, linked, base);
+                    mParams.SetParamValueFromSource(ParamSource::kMapping, linked, base);
             }
             OnMacroValueChanged(source, destination, ParamValue(current));
         }

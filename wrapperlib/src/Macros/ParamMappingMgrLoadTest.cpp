@@ -112,11 +112,16 @@ protected:
     }
     void LoadSlot0(bool reloadMappings, bool reloadOddMappings = false)
     {
-        OnMessageThread([&] { manager->LoadCurrentSlot(2, reloadMappings, false, reloadOddMappings, 0); });
+        OnMessageThread(
+            [&] {
+                manager->LoadCurrentSlot(ParamSource::kController, reloadMappings, false, reloadOddMappings,
+                                         0);
+            });
     }
     void Set(uint32_t id, float value)
     {
-        OnMessageThread([&] { controller.SetParamValueFromSource(8, id, ParamValue(value)); });
+        OnMessageThread(
+            [&] { controller.SetParamValueFromSource(ParamSource::kMapping, id, ParamValue(value)); });
     }
     ParamMappingMgr::MappingEntry& Family(const std::string& name)
     {
@@ -346,12 +351,13 @@ TEST_F(ParamMappingMgrLoadMacroTest, ASlotUpdateWidensDefaultAmountsToTheRange)
         Set(M::Amount(0), c.amount);
         Set(M::Min(0), 0.2f);
         Set(M::Max(0), 0.8f);
-        OnMessageThread([&] { manager->LoadCurrentSlot(4, false, false, false, 0); });
+        OnMessageThread(
+            [&] { manager->LoadCurrentSlot(ParamSource::kInstrumentChange, false, false, false, 0); });
         EXPECT_FLOAT_EQ(Value(M::Amount(0)), c.widened) << c.amount;
     }
     // Other loads leave the amount alone.
     Set(M::Amount(0), 0.5f);
-    OnMessageThread([&] { manager->LoadCurrentSlot(2, false, false, false, 0); });
+    OnMessageThread([&] { manager->LoadCurrentSlot(ParamSource::kController, false, false, false, 0); });
     EXPECT_FLOAT_EQ(Value(M::Amount(0)), 0.5f);
 }
 
@@ -361,7 +367,7 @@ TEST_F(ParamMappingMgrLoadMacroTest, TheAudioSideGetsOneSnapshotPerLoad)
     MapTo(M::kMacro1, 0, M::kCutoff);
     MapTo(M::kMacro2, 0, M::kLevel);
     const ParamMappingMgr::SnapshotReader before(*manager);
-    OnMessageThread([&] { manager->LoadCurrentSlot(2, true, false, false, 0); });
+    OnMessageThread([&] { manager->LoadCurrentSlot(ParamSource::kController, true, false, false, 0); });
     // The reader held keeps the snapshot it had; only that one waits.
     EXPECT_EQ(manager->GetRetiredSnapshotCount(), 1u);
 }

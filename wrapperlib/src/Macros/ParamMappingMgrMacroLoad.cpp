@@ -87,13 +87,14 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
         mMappingChanged.exchange(true);
         if (i < entry.destinationIds.size())
             entry.destinationIds[i] = -1;
-        mParams.SetParamValueFromSource(2, holder, MappingDetail::HolderValue(-1));
+        mParams.SetParamValueFromSource(ParamSource::kController, holder, MappingDetail::HolderValue(-1));
         dest = -1;
         if (i == 0)
         {
             const int32_t macro = k >= 0 ? MacroAt(state.macroParamIds, static_cast<size_t>(k)) : -1;
             if (macro != -1)
-                mParams.SetParamValueFromSource(8, static_cast<uint32_t>(macro), ParamValue(0.0f));
+                mParams.SetParamValueFromSource(ParamSource::kMapping, static_cast<uint32_t>(macro),
+                                                ParamValue(0.0f));
             else
                 BRENVIK_LOG_AT("macro", kLogError, "no macro ", k, " in slot ", ws);
         }
@@ -161,7 +162,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
                 text = MappingDetail::ReadTextValue(
                     mParams.GetConstParamInterface(MakeParamId(ws, *display)).GetValue());
         }
-        mParams.SetParamValueFromSource(2, static_cast<uint32_t>(nameParam), ParamValue(text));
+        mParams.SetParamValueFromSource(ParamSource::kController, static_cast<uint32_t>(nameParam),
+                                        ParamValue(text));
     }
 
     if (dest == -1)

@@ -44,7 +44,11 @@ protected:
     void LoadMacros(std::optional<uint64_t> macroIndex = std::nullopt)
     {
         OnMessageThread(
-            [&] { manager->LoadCurrentSlot(2, false, !macroIndex.has_value(), false, 0, macroIndex); });
+            [&]
+            {
+                manager->LoadCurrentSlot(ParamSource::kController, false, !macroIndex.has_value(), false, 0,
+                                         macroIndex);
+            });
     }
     const ParamMappingMgr::MappingEntry& Family(const std::string& name)
     {

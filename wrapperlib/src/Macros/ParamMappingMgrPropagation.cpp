@@ -23,18 +23,18 @@ bool IsSlotMappable(uint32_t id, int32_t instrument)
         ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
     if (descriptors == nullptr)
         return false;
-    return descriptors->GetDescriptor(GetInSlotIndex(id)).mMappingFlags.test(0);
+    return descriptors->GetDescriptor(GetInSlotIndex(id)).HasMappingRole(MappingRole::kMappable);
 }
 
 // Undoable edits come from the host and the editor's gestures.
-bool IsUndoableSource(int32_t source)
+bool IsUndoableSource(ParamSource source)
 {
-    return source > 10 || source == 5;
+    return source > ParamSource::kCompleteEdit || source == ParamSource::kMidiLearned;
 }
 
-bool IsRecomputationSource(int32_t source)
+bool IsRecomputationSource(ParamSource source)
 {
-    return source >= 1 && source <= 10;
+    return source >= ParamSource::kSilent && source <= ParamSource::kCompleteEdit;
 }
 
 } // namespace
@@ -190,7 +190,7 @@ void ParamMappingMgr::PublishSnapshot()
         mRetiredSnapshots.clear();
 }
 
-void ParamMappingMgr::PropagateMappedValue(int32_t source, uint32_t targetId, const ParamValue& baseValue,
+void ParamMappingMgr::PropagateMappedValue(ParamSource source, uint32_t targetId, const ParamValue& baseValue,
                                            uint32_t depth)
 {
     if (targetId == kInvalidParamId)
@@ -220,13 +220,13 @@ void ParamMappingMgr::PropagateMappedValue(int32_t source, uint32_t targetId, co
         const bool plain = targetId < kParamIdsPerSlot;
         const bool gesture = mParams.GetEditedParamId() != -1;
         if (plain && !gesture)
-            mParams.BeginEdit(11, targetId);
+            mParams.BeginEdit(ParamSource::kMacroEdit, targetId);
         if (plain && mPresetManager != nullptr)
             mPresetManager->NotifyParamModified(targetId);
-        mParams.SetParamValueFromSource(9, targetId, total);
+        mParams.SetParamValueFromSource(ParamSource::kMappedTarget, targetId, total);
         if (plain && !gesture)
         {
-            mParams.EndEdit(11, targetId);
+            mParams.EndEdit(ParamSource::kMacroEdit, targetId);
             return;
         }
     }
@@ -239,18 +239,18 @@ void ParamMappingMgr::PropagateMappedValue(int32_t source, uint32_t targetId, co
                 continue;
             const auto nextId = static_cast<uint32_t>(next);
             const float nextBase = GetOrAddBaseValue(nextId, mBaseValues, Value(next));
-            PropagateMappedValue(2, nextId, ParamValue(nextBase), depth + 1);
+            PropagateMappedValue(ParamSource::kController, nextId, ParamValue(nextBase), depth + 1);
         }
     }
 }
 
-void ParamMappingMgr::OnMacroValueChanged(int32_t /*source*/, uint32_t id, const ParamValue& value)
+void ParamMappingMgr::OnMacroValueChanged(ParamSource /*source*/, uint32_t id, const ParamValue& value)
 {
     const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(id);
     if (descriptor.mMappingCount == 1)
         return;
     const PublishScope publish(*this);
-    mParams.SetParamValueFromSource(8, id, value);
+    mParams.SetParamValueFromSource(ParamSource::kMapping, id, value);
     for (uint64_t i = 0; i < descriptor.mMappingCount; ++i)
     {
         int32_t target = -1;
@@ -258,11 +258,11 @@ void ParamMappingMgr::OnMacroValueChanged(int32_t /*source*/, uint32_t id, const
             continue;
         const auto targetId = static_cast<uint32_t>(target);
         const float base = GetOrAddBaseValue(targetId, mBaseValues, Value(target));
-        PropagateMappedValue(2, targetId, ParamValue(base));
+        PropagateMappedValue(ParamSource::kController, targetId, ParamValue(base));
     }
 }
 
-void ParamMappingMgr::OnMappedParamChanged(int32_t source, uint32_t id, const ParamValue& value,
+void ParamMappingMgr::OnMappedParamChanged(ParamSource source, uint32_t id, const ParamValue& value,
                                            uint32_t depth)
 {
     if (depth >= kMaxChainDepth)
@@ -271,7 +271,8 @@ void ParamMappingMgr::OnMappedParamChanged(int32_t source, uint32_t id, const Pa
         return;
     }
     const ParamDescriptor& own = mParams.GetParamDescriptorById(id);
-    const bool forwarding = own.mMappingFlags.test(0) && own.mMappedSlot == -1 && own.mMappingCount == 1;
+    const bool forwarding =
+        own.HasMappingRole(MappingRole::kMappable) && own.mMappedSlot == -1 && own.mMappingCount == 1;
     const int32_t gesture = mParams.GetEditedParamId();
     int32_t mapped = -1;
     if (!GetMappedParamIdAt(id, mapped, 0))
@@ -286,19 +287,22 @@ void ParamMappingMgr::OnMappedParamChanged(int32_t source, uint32_t id, const Pa
             mParams.RecordParameterUndoableChange(source, recorded, value, flag);
     };
 
-    if (!descriptor.mMappingFlags.test(0))
+    if (!descriptor.HasMappingRole(MappingRole::kMappable))
     {
         if (!forwarding)
         {
             SetBaseValue(id, mBaseValues, value.GetFloat());
-            PropagateMappedValue(8, target, value);
-            ApplyInstrumentLinks(8, target);
+            PropagateMappedValue(ParamSource::kMapping, target, value);
+            ApplyInstrumentLinks(ParamSource::kMapping, target);
         }
         else
         {
             record(target, false);
-            PropagateMappedValue(source == 0 || source == 5 ? 2 : 11, target, value);
-            ApplyInstrumentLinks(2, target);
+            PropagateMappedValue(source == ParamSource::kHost || source == ParamSource::kMidiLearned
+                                     ? ParamSource::kController
+                                     : ParamSource::kMacroEdit,
+                                 target, value);
+            ApplyInstrumentLinks(ParamSource::kController, target);
         }
         return;
     }
@@ -311,31 +315,34 @@ void ParamMappingMgr::OnMappedParamChanged(int32_t source, uint32_t id, const Pa
     {
         record(id, true);
         SetBaseValue(target, mBaseValues, value.GetFloat());
-        PropagateMappedValue(8, target, value);
+        PropagateMappedValue(ParamSource::kMapping, target, value);
         OnMacroValueChanged(source, target, mParams.GetConstParamInterface(target).GetValue());
     }
     if (!undoable)
         return;
-    const bool begin = forwarding && source != 5 && gesture == -1;
+    const bool begin = forwarding && source != ParamSource::kMidiLearned && gesture == -1;
     if (begin)
-        mParams.BeginEdit(11, target);
+        mParams.BeginEdit(ParamSource::kMacroEdit, target);
     if (forwarding && mPresetManager != nullptr)
         mPresetManager->NotifyParamModified(target);
-    const int32_t code = source == 5 ? 8 : 9;
+    const ParamSource code =
+        source == ParamSource::kMidiLearned ? ParamSource::kMapping : ParamSource::kMappedTarget;
     if (descriptor.mMappingCount == 1)
         mParams.SetParamValueFromSource(code, target, value);
     else
         mParams.SetParamValueFromSource(code, target,
                                         ParamValue(mParams.GetConstParamInterface(target).GetValue()));
     if (begin)
-        mParams.EndEdit(11, target);
+        mParams.EndEdit(ParamSource::kMacroEdit, target);
 }
 
-void ParamMappingMgr::OnMappingParamChanged(int32_t source, uint32_t id, const ParamValue& /*value*/)
+void ParamMappingMgr::OnMappingParamChanged(ParamSource source, uint32_t id, const ParamValue& /*value*/)
 {
     const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(id);
-    const auto& flags = descriptor.mMappingFlags;
-    if (!flags.test(3) && !flags.test(4) && !flags.test(7) && !flags.test(8))
+    if (!descriptor.HasMappingRole(MappingRole::kAmount) &&
+        !descriptor.HasMappingRole(MappingRole::kEnvelopeAmount) &&
+        !descriptor.HasMappingRole(MappingRole::kMinimum) &&
+        !descriptor.HasMappingRole(MappingRole::kMaximum))
         return;
     // The audio side's copy of the curves follows every change of them.
     const PublishScope publish(*this);
@@ -376,22 +383,25 @@ void ParamMappingMgr::OnMappingParamChanged(int32_t source, uint32_t id, const P
         const float low = Value(mapping.minValueParamId);
         const float high = Value(mapping.maxValueParamId);
         const float amount = (high - low) * 0.5f + 0.5f;
-        if (flags.test(7) && static_cast<int32_t>(id) == mapping.minValueParamId)
+        if (descriptor.HasMappingRole(MappingRole::kMinimum) &&
+            static_cast<int32_t>(id) == mapping.minValueParamId)
         {
             WriteMappingParam(mapping.baseValueParamId, low);
             WriteMappingParam(mapping.amountParamId, amount);
             PropagateMappedValue(source, target, ParamValue(low));
             return;
         }
-        if (flags.test(8) && static_cast<int32_t>(id) == mapping.maxValueParamId)
+        if (descriptor.HasMappingRole(MappingRole::kMaximum) &&
+            static_cast<int32_t>(id) == mapping.maxValueParamId)
             WriteMappingParam(mapping.amountParamId, amount);
     }
     PropagateMappedValue(source, target, ParamValue(baseOfTarget()));
 }
 
-void ParamMappingMgr::ApplyInstrumentLinks(int32_t source, uint32_t id)
+void ParamMappingMgr::ApplyInstrumentLinks(ParamSource source, uint32_t id)
 {
-    if (source == 0 || source == 1 || source == 4 || mWorkingSlot >= kSlotCount)
+    if (source == ParamSource::kHost || source == ParamSource::kSilent ||
+        source == ParamSource::kInstrumentChange || mWorkingSlot >= kSlotCount)
         return;
     const int32_t instrument = mSlotStates[mWorkingSlot].instrumentId;
     if (instrument < 0 || instrument >= static_cast<int32_t>(kMappingInstrumentCount))
@@ -411,7 +421,7 @@ void ParamMappingMgr::ApplyInstrumentLinks(int32_t source, uint32_t id)
         const std::optional<uint32_t> linked = resolve(name);
         if (!linked || (ifValue != -1.0f && Value(static_cast<int32_t>(*linked)) != ifValue))
             return false;
-        mParams.SetParamValueFromSource(2, *linked, ParamValue(value));
+        mParams.SetParamValueFromSource(ParamSource::kController, *linked, ParamValue(value));
         return true;
     };
     if (std::find(mLinkSources.begin(), mLinkSources.end(), id) != mLinkSources.end() ||

@@ -40,7 +40,8 @@ protected:
     }
     void Move(uint32_t macro, float value)
     {
-        OnMessageThread([&] { manager->OnMacroValueChanged(11, macro, ParamValue(value)); });
+        OnMessageThread([&]
+                        { manager->OnMacroValueChanged(ParamSource::kMacroEdit, macro, ParamValue(value)); });
     }
     // The audio side's value table: the controller's current values.
     struct Table
@@ -260,10 +261,10 @@ TEST_F(ParamMappingMgrLinksTest, LinkedParametersFollowTheirSource)
     };
     for (const Case& c : cases)
     {
-        Set(kCutoff, 0.25f, 8);
-        Set(kLevel, 0.75f, 8);
-        Set(kDrive, c.driveBefore, 8);
-        OnMessageThread([&] { manager->ApplyInstrumentLinks(c.source, c.id); });
+        Set(kCutoff, 0.25f, ParamSource::kMapping);
+        Set(kLevel, 0.75f, ParamSource::kMapping);
+        Set(kDrive, c.driveBefore, ParamSource::kMapping);
+        OnMessageThread([&] { manager->ApplyInstrumentLinks(SourceOfCode(c.source), c.id); });
         EXPECT_FLOAT_EQ(Value(kCutoff), c.cutoff) << c.label;
         EXPECT_FLOAT_EQ(Value(kLevel), c.level) << c.label;
         EXPECT_FLOAT_EQ(Value(kDrive), c.drive) << c.label;
@@ -277,15 +278,15 @@ TEST_F(ParamMappingMgrLinksTest, MovingASourceAppliesTheLinksOfItsTarget)
     ParamMappingMgr& own = OwnManager();
     AddSingleSource(S::kKnob, S::kKnobHolder, static_cast<int32_t>(kCutoff), "Knob_Mapped", &own);
     AddSingleSource(S::kPad, S::kPadHolder, static_cast<int32_t>(kLevel), "Pad_Mapped", &own);
-    Set(kDrive, 0.5f, 8);
-    Set(S::kKnob, 0.35f, 11);
+    Set(kDrive, 0.5f, ParamSource::kMapping);
+    Set(S::kKnob, 0.35f, ParamSource::kMacroEdit);
     EXPECT_FLOAT_EQ(Value(kCutoff), 0.35f);
     EXPECT_FLOAT_EQ(Value(kDrive), 0.9f);
     EXPECT_FLOAT_EQ(Value(kLevel), 0.1f);
 
-    Set(kDrive, 0.5f, 8);
-    Set(kCutoff, 0.25f, 8);
-    Set(S::kPad, 0.6f, 2);
+    Set(kDrive, 0.5f, ParamSource::kMapping);
+    Set(kCutoff, 0.25f, ParamSource::kMapping);
+    Set(S::kPad, 0.6f, ParamSource::kController);
     EXPECT_FLOAT_EQ(Value(kDrive), 0.3f);
     EXPECT_FLOAT_EQ(Value(kCutoff), 0.6f);
 }
@@ -297,7 +298,7 @@ TEST_F(ParamMappingMgrLinksTest, ALinkBackToItsSourceEnds)
     ParamMappingMgr& own = OwnManager();
     AddSingleSource(S::kKnob, S::kKnobHolder, static_cast<int32_t>(kDrive), "Knob_Mapped", &own);
     const ::Brenvik::testing::LogCapture log({"parameters"}, kLogError);
-    Set(S::kKnob, 0.35f, 11);
+    Set(S::kKnob, 0.35f, ParamSource::kMacroEdit);
     EXPECT_FLOAT_EQ(Value(S::kKnob), 0.8f);
     EXPECT_FLOAT_EQ(Value(kDrive), 0.8f);
     EXPECT_EQ(log.Matching("instrument links loop back to " + std::to_string(kDrive)).size(), 1u);

@@ -52,7 +52,8 @@ bool ParamMappingMgr::MappedTargetIsPlainParam(uint32_t paramId) const
         return false;
     if (target == -1)
         return mCurrentSlot == 0;
-    return !mParams.GetParamDescriptorById(static_cast<uint32_t>(target)).mMappingFlags.test(0);
+    return !mParams.GetParamDescriptorById(static_cast<uint32_t>(target))
+                .HasMappingRole(MappingRole::kMappable);
 }
 
 bool ParamMappingMgr::GetMacroNumber(uint32_t paramId, uint32_t& out, uint32_t depth) const
@@ -90,16 +91,16 @@ void ParamMappingMgr::CollectMappedSourceIds(std::set<uint32_t>& out) const
 void ParamMappingMgr::DumpParamMapping(uint32_t paramId) const
 {
     const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(paramId);
-    std::cout << "ParamName: " << descriptor.mName << " mappable : " << descriptor.mMappingFlags.test(0)
-              << std::endl;
+    std::cout << "ParamName: " << descriptor.mName
+              << " mappable : " << descriptor.HasMappingRole(MappingRole::kMappable) << std::endl;
     int32_t mapped = -1;
     if (!GetMappedParamId(paramId, mapped) || mapped == -1)
         return;
     const ParamDescriptor& target = mParams.GetParamDescriptorById(static_cast<uint32_t>(mapped));
     std::cout << "Mapped: " << target.mName << std::endl;
     std::cout << "Mapped - NbMapping: " << target.mMappingCount << std::endl;
-    std::cout << "Mapped - Mappable:" << target.mMappingFlags.test(0) << std::endl;
-    if (!target.mMappingFlags.test(0))
+    std::cout << "Mapped - Mappable:" << target.HasMappingRole(MappingRole::kMappable) << std::endl;
+    if (!target.HasMappingRole(MappingRole::kMappable))
         return;
     int32_t next = -1;
     const bool found = GetMappedParamId(static_cast<uint32_t>(mapped), next) && next != -1;

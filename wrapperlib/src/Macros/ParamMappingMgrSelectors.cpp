@@ -229,7 +229,7 @@ void ParamMappingMgr::WriteAssignedParamChanged(int32_t paramId, int32_t flag)
     const int32_t data[2] = {paramId, flag};
     ParamValue value;
     value.SetData(data, sizeof(data));
-    mParams.SetParamValueFromSource(2, *id, value);
+    mParams.SetParamValueFromSource(ParamSource::kController, *id, value);
 }
 
 void ParamMappingMgr::ResetAssignParams()

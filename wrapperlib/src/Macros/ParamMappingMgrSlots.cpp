@@ -165,8 +165,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
         [&](uint32_t index, const ParamDescriptor& descriptor)
         {
             const auto id = static_cast<uint32_t>(MappingDetail::SlotParamId(slot, index));
-            const auto& flags = descriptor.mMappingFlags;
-            if (flags.test(2))
+            if (descriptor.HasMappingRole(MappingRole::kMappingParam))
             {
                 const std::string familyName = StripTrailingDigits(descriptor.mName);
                 MappingEntry& entry = staging.families[familyName];
@@ -185,7 +184,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
                                { return FindSourceOfHolder(state.sources, descriptor.mName, slot); }));
                 return;
             }
-            if ((flags.to_ullong() & 0x1F8u) == 0)
+            if ((descriptor.mMappingFlags.to_ullong() & 0x1F8u) == 0)
                 return;
             const int32_t source =
                 findSource([&](const SlotMappingState& state)
@@ -198,15 +197,15 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
             MappingEntry& entry = staging.families[familyName];
             entry.kind = resolve(familyName).first;
             const auto paramId = static_cast<int32_t>(id);
-            if (flags.test(3))
+            if (descriptor.HasMappingRole(MappingRole::kAmount))
                 entry.amountParamIds.push_back(paramId);
-            else if (flags.test(4))
+            else if (descriptor.HasMappingRole(MappingRole::kEnvelopeAmount))
                 AttachEnvelopeParam(entry, id, descriptor);
-            else if (flags.test(5))
+            else if (descriptor.HasMappingRole(MappingRole::kBaseValue))
                 entry.baseValueParamIds.push_back(paramId);
-            else if (flags.test(6))
+            else if (descriptor.HasMappingRole(MappingRole::kTotalValue))
                 entry.totalValueParamIds.push_back(paramId);
-            else if (flags.test(7))
+            else if (descriptor.HasMappingRole(MappingRole::kMinimum))
                 entry.minValueParamIds.push_back(paramId);
             else
                 entry.maxValueParamIds.push_back(paramId);
@@ -239,7 +238,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
 
 void ParamMappingMgr::OnMacroNameChanged(uint32_t id)
 {
-    if (mIgnoreSlotParams || !mParams.GetParamDescriptorById(id).mMappingFlags.test(9))
+    if (mIgnoreSlotParams || !mParams.GetParamDescriptorById(id).HasMappingRole(MappingRole::kMacroName))
         return;
     const uint32_t slot = GetSlotOfParamId(id);
     if (slot >= kSlotCount)
@@ -275,7 +274,7 @@ void ParamMappingMgr::SetEditedMacroIndex(int32_t index)
     if (index < 0 || (count > 0 && static_cast<uint64_t>(index) >= count))
         return;
     const float value = count <= 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
-    mParams.SetParamValueFromSource(11, *id, ParamValue(value));
+    mParams.SetParamValueFromSource(ParamSource::kMacroEdit, *id, ParamValue(value));
 }
 
 int32_t ParamMappingMgr::GetHardwareMappedTarget(uint64_t macroIndex)
@@ -399,7 +398,8 @@ bool ParamMappingMgr::GenerateMacro(int32_t mode, uint64_t index, bool single)
             mWorkingSlot = 0;
             AssignParamToEditedMacro(static_cast<uint32_t>(target));
             if (i < main.macroNameParamIds.size() && main.macroNameParamIds[i] != -1)
-                mParams.SetParamValueFromSource(2, static_cast<uint32_t>(main.macroNameParamIds[i]),
+                mParams.SetParamValueFromSource(ParamSource::kController,
+                                                static_cast<uint32_t>(main.macroNameParamIds[i]),
                                                 ParamValue(name));
         };
         if (empty || mode == 1)

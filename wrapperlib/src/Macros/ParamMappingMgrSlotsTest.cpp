@@ -236,7 +236,8 @@ TEST_F(ParamMappingMgrSlotsTest, MacroNamesFollowTheirParameters)
             mapping.InitializeSlot(0, Slots::kInstrument);
             mapping.SwapStagingState(0);
             // Preset bytes without a closing zero.
-            controller.SetParamValueFromSource(8, Slots::kName2, ParamValue(std::string("Bright")));
+            controller.SetParamValueFromSource(ParamSource::kMapping, Slots::kName2,
+                                               ParamValue(std::string("Bright")));
             mapping.OnMacroNameChanged(Slots::kName2);
         });
     EXPECT_EQ(mapping.GetSlotState(0).macroNames, (std::vector<std::string>{"", "Bright"}));
@@ -247,7 +248,8 @@ TEST_F(ParamMappingMgrSlotsTest, MacroNamesFollowTheirParameters)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(8, Slots::kName1, ParamValue(std::string("Dark")));
+            controller.SetParamValueFromSource(ParamSource::kMapping, Slots::kName1,
+                                               ParamValue(std::string("Dark")));
             mapping.OnMacroNameChanged(Slots::kName1);
             mapping.mIgnoreSlotParams = false;
             mapping.OnMacroNameChanged(Slots::kCutoff);

@@ -58,7 +58,8 @@ bool ParamMappingMgr::SelectSlotFromHardware(uint32_t fromSlot, uint32_t toSlot)
             return false;
     }
     BRENVIK_LOG("gui", kLogInfo, "Process hw event to select slot - idx = ", toSlot);
-    return mParams.SetParamValueFromSource(2, *tab, ParamValue(static_cast<float>(toSlot) * kSlotTabStep));
+    return mParams.SetParamValueFromSource(ParamSource::kController, *tab,
+                                           ParamValue(static_cast<float>(toSlot) * kSlotTabStep));
 }
 
 ParamMappingMgr::MappingEntry* ParamMappingMgr::FindMacroEntry(SlotMappingState& state, uint64_t macroIndex)
@@ -161,7 +162,7 @@ void ParamMappingMgr::SetMapping(uint32_t holderId, int32_t slotOffset, int32_t 
     }
     if (position < entry.destinationIds.size())
         entry.destinationIds[position] = destinationId;
-    mParams.SetParamValueFromSource(2, holderId, MappingDetail::HolderValue(stored));
+    mParams.SetParamValueFromSource(ParamSource::kController, holderId, MappingDetail::HolderValue(stored));
 }
 
 uint32_t ParamMappingMgr::GetCurrentMappingPage(int32_t kind) const

@@ -124,7 +124,10 @@ TEST_F(ParamMappingMgrStateTest, EditedMacroAndAssignments)
     live.macroParamIds = {0, 1, 2, 3};
     live.families["Macro4_Mapped"].holderParamIds = {static_cast<int32_t>(State::kHolder1),
                                                      static_cast<int32_t>(State::kHolder2)};
-    OnMessageThread([&] { controller.SetParamValueFromSource(8, State::kMacroEdited, ParamValue(1.0f)); });
+    OnMessageThread(
+        [&] {
+            controller.SetParamValueFromSource(ParamSource::kMapping, State::kMacroEdited, ParamValue(1.0f));
+        });
 
     ParamMappingMgr::MappingEntry copy;
     EXPECT_TRUE(mapping.GetEditedMacroEntryOfSlot0(copy));

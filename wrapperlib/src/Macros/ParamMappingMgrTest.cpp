@@ -82,7 +82,7 @@ void EnsureMappingInstruments()
     auto& internal = const_cast<std::vector<ParamDescriptor>&>(
         InstrumentParamDescArray::GetInstance()->At(Map::kNamedInstrument).GetInternalParamDescriptors());
     for (ParamDescriptor& descriptor : internal)
-        descriptor.mMappingFlags.set(9);
+        descriptor.SetMappingRole(MappingRole::kMacroName);
 }
 
 class ParamMappingMgrTest : public fixture::MappingRigTest

@@ -316,7 +316,8 @@ void ParamSelector::StartAssignMode(const std::string& text)
     const std::optional<uint32_t> learn =
         params.GetReservedInternalParamId(ParamMappingMgr::kReservedMidiCcAssignTarget, 0);
     if (target != -1 && learn)
-        params.SetParamValueFromSource(2, *learn, ParamValue(static_cast<float>(target)));
+        params.SetParamValueFromSource(ParamSource::kController, *learn,
+                                       ParamValue(static_cast<float>(target)));
 }
 
 } // namespace Brenvik::WrapperLib

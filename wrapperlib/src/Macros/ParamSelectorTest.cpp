@@ -225,7 +225,8 @@ TEST_F(ParamSelectorTest, ClickOnAMacroSelectorOpensTheMacroPanel)
             panel = std::make_unique<MacroContentPanel>("panel", *manager);
             panel->mOpenEditViewPanel.connect([&](int slot) { signals.push_back("edit " + std::to_string(slot)); });
             panel->mOpenMacroPanel.connect([&] { signals.push_back("open"); });
-            controller.SetParamValueFromSource(2, Widget::kAssignMode, ParamValue(1.0f));
+            controller.SetParamValueFromSource(ParamSource::kController, Widget::kAssignMode,
+                                               ParamValue(1.0f));
         });
     Click(*selector);
     EXPECT_EQ(signals, (std::vector<std::string>{"edit 0", "open"}));
@@ -307,7 +308,7 @@ TEST_F(ParamSelectorTest, MenuChoicesMapClearOrStartAssigning)
         {
             presets->SetSelectedPart(2);
             selector->SetText("");
-            controller.SetParamValueFromSource(2, Widget::kAssignedChanged,
+            controller.SetParamValueFromSource(ParamSource::kController, Widget::kAssignedChanged,
                                                ParamValue(std::string("\x05\0\0\0\x01\0\0\0", 8)));
             selector->OnMenuResult(ParamSelector::kAssignItem, "", {});
         });

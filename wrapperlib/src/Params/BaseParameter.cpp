@@ -14,13 +14,13 @@ BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool discrete
 {
 }
 
-void BaseParameter::NotifyListeners(const ParamValue& value, int32_t origin)
+void BaseParameter::NotifyListeners(const ParamValue& value, ParamSource origin)
 {
     if (mRegistry != nullptr)
         mRegistry->NotifyListeners(mId, value, origin);
 }
 
-void BaseParameter::SetParamValue(ParamValue& newValue, int32_t origin, int32_t notifyMode)
+void BaseParameter::SetParamValue(ParamValue& newValue, ParamSource origin, int32_t notifyMode)
 {
     mChanged = mChanged || !newValue.IsFloat() || newValue != mValue;
     if (&newValue != &mValue)

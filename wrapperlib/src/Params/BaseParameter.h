@@ -4,6 +4,7 @@
 #include <string>
 
 #include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/Params/ParamValue.h"
 
 namespace Brenvik::WrapperLib
@@ -25,9 +26,9 @@ public:
     virtual uint32_t GetItemCount() const = 0;
     virtual void SetName(const std::string& name) = 0;
     virtual void SetDefaultValue(float value) = 0;
-    virtual void NotifyListeners(const ParamValue& value, int32_t origin) = 0;
+    virtual void NotifyListeners(const ParamValue& value, ParamSource origin) = 0;
     // Copies a new current value into the derived object's own state.
-    virtual void SyncValue(const ParamValue& value, int32_t origin) = 0;
+    virtual void SyncValue(const ParamValue& value, ParamSource origin) = 0;
 };
 
 // The current value of a parameter and the telling of its listeners.
@@ -54,7 +55,7 @@ public:
     uint32_t GetItemCount() const override { return static_cast<uint32_t>(mItemList->mNames.size()); }
     void SetName(const std::string& name) override { mName = name; }
     void SetDefaultValue(float value) override { mDefault = value; }
-    void NotifyListeners(const ParamValue& value, int32_t origin) override;
+    void NotifyListeners(const ParamValue& value, ParamSource origin) override;
 
     const std::string& GetUnit() const { return mUnit; }
     void SetUnit(const std::string& unit) { mUnit = unit; }
@@ -69,7 +70,7 @@ public:
     // The path of every change: newValue is moved in (and left as float 0.0),
     // synced into the derived state, and the listeners are told according to
     // notifyMode (1 always, 2 when changed since last told, else later).
-    void SetParamValue(ParamValue& newValue, int32_t origin, int32_t notifyMode);
+    void SetParamValue(ParamValue& newValue, ParamSource origin, int32_t notifyMode);
 
 protected:
     ParamValue mValue;
@@ -89,7 +90,7 @@ class InternalParam : public BaseParameter
 public:
     using BaseParameter::BaseParameter;
 
-    void SyncValue(const ParamValue&, int32_t) override {}
+    void SyncValue(const ParamValue&, ParamSource) override {}
 };
 
 } // namespace Brenvik::WrapperLib

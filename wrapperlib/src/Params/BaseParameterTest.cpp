@@ -14,10 +14,10 @@ namespace
 class CountingListener : public IParamListener
 {
 public:
-    void OnParamChanged(uint32_t, const ParamValue& value, int32_t origin) override
+    void OnParamChanged(uint32_t, const ParamValue& value, ParamSource origin) override
     {
         values.push_back(value);
-        origins.push_back(origin);
+        origins.push_back(ToCode(origin));
     }
     std::vector<ParamValue> values;
     std::vector<int32_t> origins;
@@ -28,10 +28,10 @@ class SyncRecordingParam : public BaseParameter
 {
 public:
     using BaseParameter::BaseParameter;
-    void SyncValue(const ParamValue& value, int32_t origin) override
+    void SyncValue(const ParamValue& value, ParamSource origin) override
     {
         synced.push_back(value);
-        syncOrigins.push_back(origin);
+        syncOrigins.push_back(ToCode(origin));
     }
     std::vector<ParamValue> synced;
     std::vector<int32_t> syncOrigins;
@@ -48,7 +48,7 @@ protected:
     void Set(float value, int32_t origin, int32_t mode)
     {
         ParamValue newValue(value);
-        param.SetParamValue(newValue, origin, mode);
+        param.SetParamValue(newValue, SourceOfCode(origin), mode);
     }
 
     static constexpr uint32_t kId = 12;
@@ -110,8 +110,8 @@ TEST_F(BaseParameterTest, DataAlwaysCountsAsAChange)
     ParamValue data;
     data.SetData("sample.wav", 10);
     ParamValue same(data);
-    param.SetParamValue(data, 3, BaseParameter::kNotifyIfChanged);
-    param.SetParamValue(same, 3, BaseParameter::kNotifyIfChanged);
+    param.SetParamValue(data, ParamSource::kEngine, BaseParameter::kNotifyIfChanged);
+    param.SetParamValue(same, ParamSource::kEngine, BaseParameter::kNotifyIfChanged);
     EXPECT_EQ(listener.values.size(), 2u);
 }
 
@@ -121,7 +121,7 @@ TEST_F(BaseParameterTest, TheNewValueIsMovedIn)
     ParamValue data;
     data.SetData(bytes.data(), bytes.size());
     const uint8_t* buffer = data.GetData();
-    param.SetParamValue(data, 0, 0);
+    param.SetParamValue(data, ParamSource::kHost, 0);
     EXPECT_EQ(param.GetValue().GetData(), buffer);
     EXPECT_TRUE(data.IsFloat());
     EXPECT_EQ(data.GetDataSize(), 4u);
@@ -129,7 +129,7 @@ TEST_F(BaseParameterTest, TheNewValueIsMovedIn)
 
     // Setting the current value object itself keeps it.
     ParamValue& current = const_cast<ParamValue&>(param.GetValue());
-    param.SetParamValue(current, 0, BaseParameter::kNotifyAlways);
+    param.SetParamValue(current, ParamSource::kHost, BaseParameter::kNotifyAlways);
     EXPECT_EQ(param.GetValue().GetData(), buffer);
     ASSERT_EQ(listener.values.size(), 1u);
     EXPECT_EQ(listener.values[0].GetDataSize(), 100u);
@@ -142,7 +142,8 @@ TEST(InternalParamTest, CopiesKeepTheirFieldsAndValue)
     InternalParam param(0x80000003u, "Mono", true, &items, "", 1.0f, nullptr);
     ParamValue value;
     value.SetData("0123456789abcdefXYZ", 19);
-    param.SetParamValue(value, 2, BaseParameter::kNotifyAlways); // no registry: nobody to tell
+    param.SetParamValue(value, ParamSource::kController,
+                        BaseParameter::kNotifyAlways); // no registry: nobody to tell
 
     const InternalParam copy(param);
     EXPECT_EQ(copy.GetId(), 0x80000003u);

@@ -191,7 +191,7 @@ TEST_F(AddedParamsTest, AutomaticInternalParamsFollowTheFilesInternalParams)
     EXPECT_EQ(descriptors.FindParamIndex("CPU"), kInternalParamFlag | 2u);
 
     const ParamDescriptor& mapped = internal[6];
-    EXPECT_TRUE(mapped.mMappingFlags.test(2));
+    EXPECT_TRUE(mapped.HasMappingRole(MappingRole::kMappingParam));
     EXPECT_EQ(mapped.mDisplayName, "__Mapped__0");
     EXPECT_EQ(mapped.mStorageFlags.to_ullong(), uint64_t{kSavedInState | kSavedInPreset});
     EXPECT_EQ(mapped.mDefaultValue.GetDataSize(), 4u);

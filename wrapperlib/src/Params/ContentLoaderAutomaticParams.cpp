@@ -158,7 +158,7 @@ void AddMacroMappingParams(AutomaticParamBuilder& builder)
     // No macro is mapped yet: slot -1.
     const int32_t unmapped = -1;
     mapping.mDefaultValue.SetData(&unmapped, sizeof(unmapped));
-    mapping.mMappingFlags.set(2);
+    mapping.SetMappingRole(MappingRole::kMappingParam);
     for (const std::string_view stem : {"__Mapped__", "__HW_Mapped__"})
     {
         for (uint32_t slot = 0; slot < kMappingSlotCount; ++slot)

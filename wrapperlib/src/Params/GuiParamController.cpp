@@ -16,11 +16,11 @@ GuiParamController::~GuiParamController()
         mParamManager->UnregisterController(mParamId, this);
 }
 
-void GuiParamController::OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin)
+void GuiParamController::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin)
 {
     if (origin == mOriginTag || id != mParamId)
         return;
-    if (origin == kDisplayOnlyOrigin)
+    if (origin == ParamSource::kDisplayOnly)
         OnValueChangedFromOrigin6(value);
     else
         OnValueChanged(value);

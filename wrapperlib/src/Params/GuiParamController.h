@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -14,27 +15,24 @@ class IParamManager;
 class GuiParamController : public IParamListener
 {
 public:
-    // The change origin that marks a value shown without being stored.
-    static constexpr int32_t kDisplayOnlyOrigin = 6;
-
     GuiParamController(IParamManager* manager, uint32_t paramId);
     ~GuiParamController() override;
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override;
 
     // The parameter changed through another party.
     virtual void OnValueChanged(const ParamValue& value) = 0;
     virtual void OnValueChangedFromOrigin6(const ParamValue&) {}
 
     uint32_t GetParamId() const { return mParamId; }
-    int32_t GetOriginTag() const { return mOriginTag; }
+    ParamSource GetOriginTag() const { return mOriginTag; }
 
 protected:
     IParamManager* mParamManager;
     uint32_t mParamId;
     // The origin of this controller's own changes, given by the manager when
     // the derived controller registers.
-    int32_t mOriginTag = -1;
+    ParamSource mOriginTag = ParamSource::kUnregistered;
     // The widget's owning component, opaque here; handed to the editor
     // view's edit hooks.
     void* mWidget = nullptr;

@@ -17,7 +17,10 @@ namespace
 class FakeParamManager : public IParamManager
 {
 public:
-    int32_t RegisterController(uint32_t, GuiParamController*) override { return nextOrigin++; }
+    ParamSource RegisterController(uint32_t, GuiParamController*) override
+    {
+        return SourceOfCode(nextOrigin++);
+    }
     void UnregisterController(uint32_t id, GuiParamController* controller) override
     {
         unregistered.emplace_back(id, controller);
@@ -89,7 +92,7 @@ TEST(GuiParamControllerTest, HearsOnlyOthersChangesOfItsParameter)
 {
     FakeParamManager manager;
     RecordingController controller(&manager, 42);
-    ASSERT_EQ(controller.GetOriginTag(), 13);
+    ASSERT_EQ(controller.GetOriginTag(), ParamSource::kFirstRegistered);
 
     struct Case
     {
@@ -107,7 +110,7 @@ TEST(GuiParamControllerTest, HearsOnlyOthersChangesOfItsParameter)
     };
     for (const Case& c : cases)
     {
-        controller.OnParamChanged(c.id, ParamValue(0.5f), c.origin);
+        controller.OnParamChanged(c.id, ParamValue(0.5f), SourceOfCode(c.origin));
         EXPECT_EQ(controller.changed.size(), c.changed) << c.id << " from " << c.origin;
         EXPECT_EQ(controller.shown.size(), c.shown) << c.id << " from " << c.origin;
     }
@@ -122,7 +125,7 @@ TEST(GuiParamControllerTest, LeavesTheManagerAndTheRegistryWhenDestroyed)
         RecordingController controller(&manager, 42);
         address = &controller;
         registry.AddListener(42, &controller);
-        registry.NotifyListeners(42, ParamValue(0.75f), 5);
+        registry.NotifyListeners(42, ParamValue(0.75f), ParamSource::kMidiLearned);
         EXPECT_EQ(controller.changed, std::vector<float>{0.75f});
     }
     ASSERT_EQ(manager.unregistered.size(), 1u);

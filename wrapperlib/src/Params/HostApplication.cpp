@@ -74,42 +74,43 @@ struct DetectionRule
 
 // Tried in order; the first match wins, so specific texts come before the
 // general ones they contain.
+using K = HostApplicationKind;
 constexpr DetectionRule kRules[] = {
-    {"Live 6.", true, 1},
-    {"Live 7.", true, 2},
-    {"Live 8.", true, 3},
-    {"Live", false, 4},
-    {"Adobe Premiere", false, 6},
-    {"Logic", false, 7},
-    {"Pro Tools", false, 13},
-    {"Nuendo 3", false, 28},
-    {"Nuendo 4", false, 29},
-    {"Nuendo 5", false, 30},
-    {"Nuendo", false, 31},
-    {"Cubase 4", false, 22},
-    {"Cubase 5", false, 23},
-    {"Cubase 6", false, 25},
-    {"Cubase 7", false, 26},
-    {"Cubase", false, 27},
-    {"Wavelab 7", true, 34},
-    {"Wavelab 8", true, 35},
-    {"Wavelab", false, 36},
-    {"WaveBurner", false, 41},
-    {"Digital Performer", false, 14},
-    {"reaper", false, 21},
-    {"Studio One", true, 38},
-    {"Tracktion 3", true, 39},
-    {"Tracktion", false, 40},
-    {"FL", false, kHostFruityLoops},
-    {"Bitwig", false, 10},
-    {"GarageBand", false, 16},
-    {"MainStage", false, 18},
-    {"Mixbus", false, 43},
-    {"Reason", false, 44},
-    {"Komplete Kontrol", false, 45},
-    {"Maschine", false, 46},
-    {"Waveform", false, 47},
-    {"Morv V", false, 9},
+    {"Live 6.", true, K::kAbletonLive6},
+    {"Live 7.", true, K::kAbletonLive7},
+    {"Live 8.", true, K::kAbletonLive8},
+    {"Live", false, K::kAbletonLive},
+    {"Adobe Premiere", false, K::kAdobePremiere},
+    {"Logic", false, K::kAppleLogic},
+    {"Pro Tools", false, K::kProTools},
+    {"Nuendo 3", false, K::kNuendo3},
+    {"Nuendo 4", false, K::kNuendo4},
+    {"Nuendo 5", false, K::kNuendo5},
+    {"Nuendo", false, K::kNuendo},
+    {"Cubase 4", false, K::kCubase4},
+    {"Cubase 5", false, K::kCubase5},
+    {"Cubase 6", false, K::kCubase6},
+    {"Cubase 7", false, K::kCubase7},
+    {"Cubase", false, K::kCubase},
+    {"Wavelab 7", true, K::kWavelab7},
+    {"Wavelab 8", true, K::kWavelab8},
+    {"Wavelab", false, K::kWavelab},
+    {"WaveBurner", false, K::kWaveBurner},
+    {"Digital Performer", false, K::kDigitalPerformer},
+    {"reaper", false, K::kReaper},
+    {"Studio One", true, K::kStudioOne},
+    {"Tracktion 3", true, K::kTracktion3},
+    {"Tracktion", false, K::kTracktion},
+    {"FL", false, K::kFruityLoops},
+    {"Bitwig", false, K::kBitwigStudio},
+    {"GarageBand", false, K::kGarageBand},
+    {"MainStage", false, K::kMainStage},
+    {"Mixbus", false, K::kMixbus},
+    {"Reason", false, K::kReason},
+    {"Komplete Kontrol", false, K::kKompleteKontrol},
+    {"Maschine", false, K::kMaschine},
+    {"Waveform", false, K::kWaveform},
+    {"Morv V", false, K::kStandalone},
 };
 
 std::string UpperCase(std::string_view text)
@@ -135,7 +136,47 @@ HostApplicationKind DetectHostApplication(std::string_view executablePath)
         if (haystack.find(UpperCase(rule.text)) != std::string::npos)
             return rule.kind;
     }
-    return kHostUnknown;
+    return HostApplicationKind::kUnknownHost;
+}
+
+HostFamily HostFamilyOf(HostApplicationKind kind)
+{
+    switch (kind)
+    {
+    case K::kAbletonLive6:
+    case K::kAbletonLive7:
+    case K::kAbletonLive8:
+    case K::kAbletonLive:
+        return HostFamily::kAbletonLive;
+    case K::kAppleLogic:
+        return HostFamily::kLogic;
+    case K::kFruityLoops:
+        return HostFamily::kFlStudio;
+    case K::kCubase4:
+    case K::kCubase5:
+    case K::kCubase5Bridged:
+    case K::kCubase6:
+    case K::kCubase7:
+    case K::kCubase:
+        return HostFamily::kCubase;
+    case K::kCakewalkSonar8:
+    case K::kCakewalkSonar:
+        return HostFamily::kSonar;
+    case K::kStudioOne:
+        return HostFamily::kStudioOne;
+    case K::kProTools:
+        return HostFamily::kProTools;
+    case K::kMainStage:
+        return HostFamily::kMainStage;
+    case K::kGarageBand:
+        return HostFamily::kGarageBand;
+    case K::kReaper:
+        return HostFamily::kReaper;
+    case K::kDigitalPerformer:
+        return HostFamily::kDigitalPerformer;
+    default:
+        return HostFamily::kOther;
+    }
 }
 
 HostApplicationKind DetectHostApplication()

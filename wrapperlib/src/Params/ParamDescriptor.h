@@ -110,6 +110,22 @@ private:
     std::atomic<int32_t> mValue;
 };
 
+// Macro-mapping roles of a parameter: the bits of
+// ParamDescriptor::mMappingFlags, read from the parameter's XML attributes.
+enum class MappingRole : size_t
+{
+    kMappable = 0,
+    kMapAssignable = 1,
+    kMappingParam = 2,
+    kAmount = 3,
+    kEnvelopeAmount = 4,
+    kBaseValue = 5,
+    kTotalValue = 6,
+    kMinimum = 7,
+    kMaximum = 8,
+    kMacroName = 9,
+};
+
 // Everything the plug-in knows about one parameter.
 struct ParamDescriptor
 {
@@ -169,6 +185,11 @@ struct ParamDescriptor
 
     bool HasStorageFlag(uint64_t mask) const { return (mStorageFlags.to_ullong() & mask) != 0; }
     bool HasAnyMappingRole() const { return (mMappingFlags.to_ullong() & 0x3FFu) != 0; }
+    bool HasMappingRole(MappingRole role) const { return mMappingFlags.test(static_cast<size_t>(role)); }
+    void SetMappingRole(MappingRole role, bool on = true)
+    {
+        mMappingFlags.set(static_cast<size_t>(role), on);
+    }
 };
 
 } // namespace Brenvik::WrapperLib

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -16,17 +17,14 @@ namespace Brenvik::WrapperLib::ParamElement
 namespace
 {
 
-// Bits of ParamDescriptor::mMappingFlags.
-constexpr size_t kMappableBit = 0;
-constexpr size_t kMapAssignableBit = 1;
-constexpr size_t kMappingParamBit = 2;
-constexpr size_t kMappingAmountBit = 3;
-constexpr size_t kMacroNameBit = 9;
-
-// The companions of is_mapping_param, on bits 3 to 8 in this order.
-constexpr Attribute kMappingRoleCompanions[] = {
-    kAttrIsMappingAmountParam,     kAttrIsMappingAmountEnvParam, kAttrIsMappingBaseValueParam,
-    kAttrIsMappingTotalValueParam, kAttrIsMappingMinValueParam,  kAttrIsMappingMaxValueParam,
+// The companions of is_mapping_param and their roles.
+constexpr std::pair<Attribute, MappingRole> kMappingRoleCompanions[] = {
+    {kAttrIsMappingAmountParam, MappingRole::kAmount},
+    {kAttrIsMappingAmountEnvParam, MappingRole::kEnvelopeAmount},
+    {kAttrIsMappingBaseValueParam, MappingRole::kBaseValue},
+    {kAttrIsMappingTotalValueParam, MappingRole::kTotalValue},
+    {kAttrIsMappingMinValueParam, MappingRole::kMinimum},
+    {kAttrIsMappingMaxValueParam, MappingRole::kMaximum},
 };
 
 // Size of the sample path a parameter of that kind holds by default.
@@ -62,7 +60,7 @@ void ReadMappingRoles(const Reading& reading)
     if (attributes.Has(kAttrIsMappingParam))
     {
         const bool isMapping = reading.Bool(kAttrIsMappingParam);
-        descriptor.mMappingFlags.set(kMappingParamBit, isMapping);
+        descriptor.SetMappingRole(MappingRole::kMappingParam, isMapping);
         if (isMapping)
         {
             descriptor.mStorageFlags |= kSavedInState | kSavedInPreset;
@@ -72,14 +70,13 @@ void ReadMappingRoles(const Reading& reading)
         }
         StoreMappableParam(reading);
     }
-    for (size_t index = 0; index < std::size(kMappingRoleCompanions); ++index)
+    for (const auto& [companion, role] : kMappingRoleCompanions)
     {
-        const Attribute companion = kMappingRoleCompanions[index];
         if (!attributes.Has(companion))
             continue;
         const bool value = reading.Bool(companion);
-        descriptor.mMappingFlags.set(kMappingAmountBit + index, value);
-        if (value && descriptor.mMappingFlags.test(kMappingParamBit))
+        descriptor.SetMappingRole(role, value);
+        if (value && descriptor.HasMappingRole(MappingRole::kMappingParam))
             BRENVIK_THROW("Param " + reading.Name() + " can't have " + "is_mapping_param" + " and " +
                           std::string(GetAttributeName(companion)) + " at the same time.");
         StoreMappableParam(reading);
@@ -140,7 +137,7 @@ void ReadVstFlags(const Reading& reading)
     {
         if (reading.Expression(kAttrAutomatable) != 0.0)
             BRENVIK_LOG("description", kLogNotice, "Useless parameters CanAutomate for param ", name);
-        else if (HostKind(reading) == kHostStudioOne)
+        else if (HostKind(reading) == HostApplicationKind::kStudioOne)
             descriptor.mVstFlags &= ~kVstCanAutomate; // that host hides read-only parameters from automation
         else
             descriptor.mVstFlags = kVstReadOnly;
@@ -324,7 +321,7 @@ void ReadMappingAndMacroAttributes(const Reading& reading)
 
     if (attributes.Has(kAttrMappable))
     {
-        descriptor.mMappingFlags.set(kMappableBit, reading.Bool(kAttrMappable));
+        descriptor.SetMappingRole(MappingRole::kMappable, reading.Bool(kAttrMappable));
         XMLUtils::RequireAttribute(attributes[kAttrMappingParam], __FILE__, __LINE__, "mapping_param");
         descriptor.mMappingParamName = reading.Indexed(kAttrMappingParam, 0);
         if (attributes.Has(kAttrNbMapping))
@@ -340,8 +337,9 @@ void ReadMappingAndMacroAttributes(const Reading& reading)
         if (attributes.Has(kAttrMappedSlot))
             descriptor.mMappedSlot =
                 ParseLeadingInt32(reading.Indexed(kAttrMappedSlot, 0), "Parameter " + name + " mapped_slot");
-        descriptor.mMappingFlags.set(
-            kMapAssignableBit, attributes.Has(kAttrMapAssignable) ? reading.Bool(kAttrMapAssignable) : true);
+        descriptor.SetMappingRole(MappingRole::kMapAssignable, attributes.Has(kAttrMapAssignable)
+                                                                   ? reading.Bool(kAttrMapAssignable)
+                                                                   : true);
     }
 
     ReadMappingRoles(reading);
@@ -349,9 +347,9 @@ void ReadMappingAndMacroAttributes(const Reading& reading)
     if (attributes.Has(kAttrIsMacroNameParam))
     {
         const bool macroName = reading.Bool(kAttrIsMacroNameParam);
-        descriptor.mMappingFlags.set(kMacroNameBit, macroName);
-        if (macroName && (descriptor.mMappingFlags.test(kMappingParamBit) ||
-                          descriptor.mMappingFlags.test(kMappingAmountBit)))
+        descriptor.SetMappingRole(MappingRole::kMacroName, macroName);
+        if (macroName && (descriptor.HasMappingRole(MappingRole::kMappingParam) ||
+                          descriptor.HasMappingRole(MappingRole::kAmount)))
             BRENVIK_THROW("Param " + name + " can't have " + "is_macro_name_param" + " and " +
                           "is_mapping_param" + " or " + "is_mapping_amount_param" + " at the same time.");
         if (descriptor.mDefaultValue.IsFloat())

@@ -66,17 +66,17 @@ TEST_F(ParamReaderTest, MacroMappingAttributes)
     const ParamDescriptor mappable = Read(R"(<param name="Amount" mappable="1" mapping_param="Map_IDX_Macro"
                                                  nb_mapping="2 + 1" mapped_slot="IDX_Macro"/>)",
                                           true, context);
-    EXPECT_TRUE(mappable.mMappingFlags.test(0));
-    EXPECT_TRUE(mappable.mMappingFlags.test(1)); // assignable unless told
+    EXPECT_TRUE(mappable.HasMappingRole(MappingRole::kMappable));
+    EXPECT_TRUE(mappable.HasMappingRole(MappingRole::kMapAssignable)); // assignable unless told
     EXPECT_EQ(mappable.mMappingParamName, "Map_2");
     EXPECT_EQ(mappable.mMappingCount, 3u);
     EXPECT_EQ(mappable.mMappedSlot, 2);
-    EXPECT_FALSE(
-        Read(R"(<param name="P" mappable="1" mapping_param="M" map_assignable="0"/>)").mMappingFlags.test(1));
+    EXPECT_FALSE(Read(R"(<param name="P" mappable="1" mapping_param="M" map_assignable="0"/>)")
+                     .HasMappingRole(MappingRole::kMapAssignable));
 
     const ParamDescriptor mapping =
         Read(R"(<param name="Map" is_mapping_param="1" mappable_param="Cutoff" savedinstate="0"/>)", false);
-    EXPECT_TRUE(mapping.mMappingFlags.test(2));
+    EXPECT_TRUE(mapping.HasMappingRole(MappingRole::kMappingParam));
     EXPECT_EQ(mapping.mMappableParamName, "Cutoff");
     EXPECT_EQ(mapping.mDefaultValue.GetDataSize(), 4u);
     EXPECT_EQ(mapping.mDefaultValue.GetData()[0], 0xFF);
@@ -84,12 +84,12 @@ TEST_F(ParamReaderTest, MacroMappingAttributes)
 
     const ParamDescriptor amount = Read(R"(<param name="Amt" is_mapping_maxvalue_param="1"
                                                mappable_param="Cutoff" mapping_index="1 + 2"/>)");
-    EXPECT_TRUE(amount.mMappingFlags.test(8));
+    EXPECT_TRUE(amount.HasMappingRole(MappingRole::kMaximum));
     EXPECT_EQ(amount.mMappingIndex, 3);
 
     const ParamDescriptor macroName =
         Read(R"(<param name="MacroName" datasize="16" is_macro_name_param="1"/>)", false);
-    EXPECT_TRUE(macroName.mMappingFlags.test(9));
+    EXPECT_TRUE(macroName.HasMappingRole(MappingRole::kMacroName));
 
     struct Case
     {
@@ -171,13 +171,13 @@ TEST_F(ParamReaderTest, VstFlags)
 
 TEST_F(ParamReaderTest, NotAutomatableInStudioOneOnlyLosesCanAutomate)
 {
-    HostLoader studioOne(kHostStudioOne);
+    HostLoader studioOne(HostApplicationKind::kStudioOne);
     state.info.mLoader = &studioOne;
     EXPECT_EQ(Read(R"(<param name="P" automatable="0"/>)").mVstFlags, kVstNoFlags);
     EXPECT_EQ(Read(R"(<param name="P" bypass="1" automatable="0"/>)").mVstFlags,
               kVstBypass & ~kVstCanAutomate);
 
-    HostLoader other(kHostFruityLoops);
+    HostLoader other(HostApplicationKind::kFruityLoops);
     state.info.mLoader = &other;
     EXPECT_EQ(Read(R"(<param name="P" automatable="0"/>)").mVstFlags, kVstReadOnly);
 }
@@ -270,7 +270,7 @@ TEST_F(ParamReaderTest, AudioSampleParameters)
         ReadError(R"(<param name="S" is_audio_sample_object="1" transmittedtoprocessor="0"/>)", false),
         StartsWith("Parameter S: audio sample objects need the sample browser's record format"));
 
-    HostLoader loader(kHostUnknown);
+    HostLoader loader(HostApplicationKind::kUnknownHost);
     state.info.mLoader = &loader;
     const ParamDescriptor sample =
         Read(R"(<param name="S" is_audio_sample_object="1" transmittedtoprocessor="0"

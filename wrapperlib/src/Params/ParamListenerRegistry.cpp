@@ -68,7 +68,7 @@ bool ParamListenerRegistry::HasListener(uint32_t id, const IParamListener* liste
     return found != group->end() && found->second.count(const_cast<IParamListener*>(listener)) != 0;
 }
 
-void ParamListenerRegistry::NotifyListeners(uint32_t id, const ParamValue& value, int32_t origin)
+void ParamListenerRegistry::NotifyListeners(uint32_t id, const ParamValue& value, ParamSource origin)
 {
     Group* group = FindGroup(id, Bank::kPrimary);
     if (group == nullptr)

@@ -6,6 +6,7 @@
 #include <tsl/robin_map.h>
 #include <tsl/robin_set.h>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/Params/ParamValue.h"
 
 namespace Brenvik::WrapperLib
@@ -24,7 +25,7 @@ public:
     virtual ~IParamListener();
 
     // origin tells who made the change, so that a listener can skip its own.
-    virtual void OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin) = 0;
+    virtual void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) = 0;
 
     ParamListenerRegistry* FindListenerRegistry(uint32_t id) const;
 
@@ -61,7 +62,7 @@ public:
     // Calls every primary listener of id. A listener may register or remove
     // listeners (itself included) meanwhile; one removed during the call is
     // not called any more.
-    void NotifyListeners(uint32_t id, const ParamValue& value, int32_t origin);
+    void NotifyListeners(uint32_t id, const ParamValue& value, ParamSource origin);
     void RemoveListener(uint32_t id, IParamListener* listener);
     // Moves the slot's secondary registrations into the primary bank.
     void MergePendingListeners(uint32_t slot);

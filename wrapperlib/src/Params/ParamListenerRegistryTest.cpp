@@ -20,13 +20,13 @@ struct Heard
 {
     uint32_t id;
     float value;
-    int32_t origin;
+    ParamSource origin;
 };
 
 class RecordingListener : public IParamListener
 {
 public:
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin) override
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override
     {
         heard.push_back({id, value.GetFloat(), origin});
         if (onChange)
@@ -50,15 +50,15 @@ TEST(ParamListenerRegistryTest, ListenersOfAnIdentifierHearEachChangeOnceWithIts
     EXPECT_EQ(first.FindListenerRegistry(7), &registry);
     EXPECT_EQ(first.FindListenerRegistry(8), nullptr);
 
-    registry.NotifyListeners(7, ParamValue(0.25f), 5);
+    registry.NotifyListeners(7, ParamValue(0.25f), ParamSource::kMidiLearned);
     ASSERT_EQ(first.heard.size(), 1u);
     EXPECT_EQ(first.heard[0].id, 7u);
     EXPECT_EQ(first.heard[0].value, 0.25f);
-    EXPECT_EQ(first.heard[0].origin, 5);
+    EXPECT_EQ(first.heard[0].origin, ParamSource::kMidiLearned);
     EXPECT_EQ(second.heard.size(), 1u);
     EXPECT_TRUE(other.heard.empty());
 
-    registry.NotifyListeners(8, ParamValue(0.5f), 5); // nobody listens
+    registry.NotifyListeners(8, ParamValue(0.5f), ParamSource::kMidiLearned); // nobody listens
     EXPECT_EQ(first.heard.size(), 1u);
 }
 
@@ -68,16 +68,16 @@ TEST(ParamListenerRegistryTest, SecondaryBankWaitsForTheMerge)
     RecordingListener pending;
     const uint32_t id = 1000004; // slot 1
     registry.AddListener(id, &pending, Bank::kSecondary);
-    registry.NotifyListeners(id, ParamValue(1.0f), 0);
+    registry.NotifyListeners(id, ParamValue(1.0f), ParamSource::kHost);
     EXPECT_TRUE(pending.heard.empty());
 
     registry.MergePendingListeners(0); // another slot
-    registry.NotifyListeners(id, ParamValue(1.0f), 0);
+    registry.NotifyListeners(id, ParamValue(1.0f), ParamSource::kHost);
     EXPECT_TRUE(pending.heard.empty());
 
     registry.MergePendingListeners(1);
     EXPECT_FALSE(registry.HasListener(id, &pending, Bank::kSecondary));
-    registry.NotifyListeners(id, ParamValue(1.0f), 0);
+    registry.NotifyListeners(id, ParamValue(1.0f), ParamSource::kHost);
     EXPECT_EQ(pending.heard.size(), 1u);
 }
 
@@ -116,12 +116,12 @@ TEST(ParamListenerRegistryTest, AListenerLeavingDuringANotificationDoesNotStopTh
         registry.AddListener(1, listener);
     leaving.onChange = [&] { registry.RemoveListener(1, &leaving); };
 
-    registry.NotifyListeners(1, ParamValue(0.5f), 2);
+    registry.NotifyListeners(1, ParamValue(0.5f), ParamSource::kController);
     EXPECT_EQ(before.heard.size(), 1u);
     EXPECT_EQ(leaving.heard.size(), 1u);
     EXPECT_EQ(after.heard.size(), 1u);
 
-    registry.NotifyListeners(1, ParamValue(0.5f), 2);
+    registry.NotifyListeners(1, ParamValue(0.5f), ParamSource::kController);
     EXPECT_EQ(before.heard.size(), 2u);
     EXPECT_EQ(leaving.heard.size(), 1u);
     EXPECT_EQ(after.heard.size(), 2u);
@@ -138,7 +138,7 @@ TEST(ParamListenerRegistryTest, AListenerDestroyedDuringANotificationIsNotCalled
     first->onChange = [&] { second.reset(); };
     second->onChange = [&] { first.reset(); };
 
-    registry.NotifyListeners(1, ParamValue(0.5f), 2);
+    registry.NotifyListeners(1, ParamValue(0.5f), ParamSource::kController);
     ASSERT_TRUE((first == nullptr) != (second == nullptr));
     RecordingListener& survivor = first != nullptr ? *first : *second;
     EXPECT_EQ(survivor.heard.size(), 1u);
@@ -157,9 +157,9 @@ TEST(ParamListenerRegistryTest, DestroyedListenersLeaveEveryRegistry)
     }
     EXPECT_TRUE(capture.Lines().empty());
     for (uint32_t id : {1u, 2000001u})
-        first.NotifyListeners(id, ParamValue(0.0f), 0);
+        first.NotifyListeners(id, ParamValue(0.0f), ParamSource::kHost);
     second.MergePendingListeners(0);
-    second.NotifyListeners(1, ParamValue(0.0f), 0);
+    second.NotifyListeners(1, ParamValue(0.0f), ParamSource::kHost);
 }
 
 TEST(ParamListenerRegistryTest, ClearingOneGroupKeepsTheListenersOtherRegistrations)
@@ -174,12 +174,12 @@ TEST(ParamListenerRegistryTest, ClearingOneGroupKeepsTheListenersOtherRegistrati
         EXPECT_FALSE(registry.HasListener(1000005, &listener));
         EXPECT_EQ(listener.FindListenerRegistry(1000005), nullptr);
         EXPECT_EQ(listener.FindListenerRegistry(5), &registry);
-        registry.NotifyListeners(1000005, ParamValue(1.0f), 0);
+        registry.NotifyListeners(1000005, ParamValue(1.0f), ParamSource::kHost);
         EXPECT_TRUE(listener.heard.empty());
     }
     // The destroyed listener left slot 0 too: nothing dangles.
     EXPECT_FALSE(registry.HasListener(5, nullptr));
-    registry.NotifyListeners(5, ParamValue(1.0f), 0);
+    registry.NotifyListeners(5, ParamValue(1.0f), ParamSource::kHost);
     EXPECT_TRUE(capture.Lines().empty());
 }
 
@@ -195,7 +195,7 @@ TEST(ParamListenerRegistryTest, ClearClosesTheRegistry)
         registry.Clear();
         EXPECT_TRUE(registry.IsClosed());
         EXPECT_EQ(listener.FindListenerRegistry(1), nullptr);
-        registry.NotifyListeners(1, ParamValue(1.0f), 0);
+        registry.NotifyListeners(1, ParamValue(1.0f), ParamSource::kHost);
         EXPECT_TRUE(listener.heard.empty());
         registry.RemoveListener(1, &listener); // closed: silent
         registry.AddListener(2, &outlivesRegistry);
@@ -213,7 +213,7 @@ TEST(ParamListenerRegistryTest, IdentifiersBeyondTheThirdSlotHaveNoGroup)
     EXPECT_FALSE(registry.AddListener(3000000, &listener));
     EXPECT_EQ(listener.FindListenerRegistry(3000000), nullptr);
     EXPECT_EQ(capture.Matching("Param 3000000: no listener group for this identifier").size(), 1u);
-    registry.NotifyListeners(3000000, ParamValue(1.0f), 0);
+    registry.NotifyListeners(3000000, ParamValue(1.0f), ParamSource::kHost);
     registry.ClearGroup(3, Bank::kPrimary);
     registry.MergePendingListeners(3);
     EXPECT_TRUE(listener.heard.empty());

@@ -129,10 +129,10 @@ void VstParam::SetName(const std::string& name)
     CopyText(title, info.shortTitle, kMaxTextLength);
 }
 
-void VstParam::SyncValue(const ParamValue& value, int32_t origin)
+void VstParam::SyncValue(const ParamValue& value, ParamSource origin)
 {
     const float normalized = value.GetFloat();
-    if (origin > 1)
+    if (origin > ParamSource::kSilent)
         Parameter::setNormalized(normalized);
     else
         valueNormalized = normalized;

@@ -33,7 +33,7 @@ public:
     void SetName(const std::string& name) override;
     // Origins above 1 go through setNormalized (clamped, the SDK's change
     // notification); the others are stored as they are.
-    void SyncValue(const ParamValue& value, int32_t origin) override;
+    void SyncValue(const ParamValue& value, ParamSource origin) override;
 
     // The host set the value: no listener is told here.
     void SetNormalizedValue(double value);

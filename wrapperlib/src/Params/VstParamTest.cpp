@@ -239,18 +239,18 @@ TEST_F(VstParamTest, SyncValueClampsAndNotifiesOnlyForLaterOrigins)
     param.changes = 0;
     for (int32_t origin : {0, 1})
     {
-        param.SyncValue(ParamValue(1.5f), origin);
+        param.SyncValue(ParamValue(1.5f), SourceOfCode(origin));
         EXPECT_EQ(param.getNormalized(), 1.5) << origin;
     }
     EXPECT_EQ(param.changes, 0);
-    param.SyncValue(ParamValue(1.5f), 2);
+    param.SyncValue(ParamValue(1.5f), ParamSource::kController);
     EXPECT_EQ(param.getNormalized(), 1.0);
     EXPECT_EQ(param.changes, 1);
 
     Brenvik::testing::LogCapture capture({"internal"});
     ParamValue data;
     data.SetData("abc", 3);
-    param.SyncValue(data, 5);
+    param.SyncValue(data, ParamSource::kMidiLearned);
     EXPECT_EQ(param.getNormalized(), 0.0);
     EXPECT_EQ(capture.Matching("GetFloat called on a ParamValue containing data.").size(), 1u);
 }
@@ -260,9 +260,9 @@ TEST_F(VstParamTest, HostValuesAndListenerChanges)
     class Listener : public IParamListener
     {
     public:
-        void OnParamChanged(uint32_t, const ParamValue&, int32_t origin) override
+        void OnParamChanged(uint32_t, const ParamValue&, ParamSource origin) override
         {
-            origins.push_back(origin);
+            origins.push_back(ToCode(origin));
         }
         std::vector<int32_t> origins;
     } listener;
@@ -275,7 +275,7 @@ TEST_F(VstParamTest, HostValuesAndListenerChanges)
     EXPECT_TRUE(listener.origins.empty());
 
     ParamValue value(0.5f);
-    param.SetParamValue(value, 3, BaseParameter::kNotifyIfChanged);
+    param.SetParamValue(value, ParamSource::kEngine, BaseParameter::kNotifyIfChanged);
     EXPECT_EQ(param.getNormalized(), 0.5);
     EXPECT_EQ(listener.origins, std::vector<int32_t>{3});
 }
@@ -295,7 +295,7 @@ TEST_F(VstParamTest, CopiesStartWithTheirOwnReferenceCount)
     auto* param = new VstParam(wave, 4, &registry);
     param->addRef();
     ParamValue value(0.5f);
-    param->SetParamValue(value, 2, 0);
+    param->SetParamValue(value, ParamSource::kController, 0);
     auto* copy = new VstParam(*param);
     EXPECT_EQ(copy->getRefCount(), 1);
     EXPECT_EQ(copy->getInfo().stepCount, 3);

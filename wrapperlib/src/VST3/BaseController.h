@@ -36,8 +36,10 @@
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParamListenerRegistry.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/VST3/IControllerEditor.h"
@@ -153,11 +155,6 @@ public:
         kAudioPreviewTimer = 4,
     };
 
-    // Value sources the controller itself uses.
-    static constexpr int32_t kSourceController = 2;
-    static constexpr int32_t kSourceEngine = 3;
-    static constexpr int32_t kSourceInstrumentChange = 4;
-
     // Cached MPE settings, read by the MIDI controller assignment.
     struct MpeSettings
     {
@@ -176,7 +173,6 @@ public:
         float mHalfRateStep = 1.0f / 88200.0f;
     };
 
-    static constexpr int32_t kFirstRegistrationCode = 13;
     static constexpr const char* kAaxWrapperHostName = "Brenvik AAX Wrapper";
 
     static constexpr const char* kStandaloneHostName = "Standalone Brenvik";
@@ -209,21 +205,21 @@ public:
     // becomes a message that the listener runs there; on the message thread
     // (or without a message manager) it runs at once.
     void PostControllerMessage(int32_t kind, int32_t intValue, float floatValue);
-    bool SetParamValue(int32_t source, uint32_t id, ParamValue& value);
+    bool SetParamValue(ParamSource source, uint32_t id, ParamValue& value);
     // Every value change ends here, whatever its source (see the source
     // constants): hops to the message thread, then ApplyParamValue. value is
     // moved from.
-    bool SetParamValueFromSource(int32_t source, uint32_t id, ParamValue& value);
-    bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) override;
+    bool SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value);
+    bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
     // Records the change for undo, stores the value, tells the listeners,
     // marks the preset modified, feeds the mapping manager and sends the
     // value to the host or the engine. Message thread. False for a missing
     // parameter, a refused value and source 6.
-    bool ApplyParamValue(int32_t source, uint32_t id, ParamValue& value, BaseParameter* parameter,
+    bool ApplyParamValue(ParamSource source, uint32_t id, ParamValue& value, BaseParameter* parameter,
                          uint32_t slot);
     void HandleControllerMessage(PostMessageToMessageQueue& message);
     void OnControllerTimer(int32_t timerId);
-    void ResetSlots(int32_t slot, int32_t source, const std::function<void()>& completion);
+    void ResetSlots(int32_t slot, ParamSource source, const std::function<void()>& completion);
     // The default preset of the host's channel layout: v 1.0 mono, 0.5 mono
     // to stereo, 0.0 stereo; nothing once a state was restored.
     void LoadMonoStereoDefaultPreset(float v);
@@ -231,7 +227,8 @@ public:
     BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
     // Re-notifies the listeners of a slot's parameters of their values;
     // completion runs between the internal and the host-visible ones.
-    void RefreshSlotParameters(uint32_t slot, int32_t source, const std::function<void()>& completion = {});
+    void RefreshSlotParameters(uint32_t slot, ParamSource source,
+                               const std::function<void()>& completion = {});
 
     // The host-visible parameters of slot 0 by section and group.
     std::vector<ParamSection> GetParamSections();
@@ -430,7 +427,7 @@ public:
     // unnotified-change flag is acted on). value is moved from. False, with
     // both values unchanged, for a kind or size the descriptor refuses or a
     // missing parameter.
-    bool AssignParamValue(const SlotData& slotData, const ParamDescriptor& descriptor, int32_t source,
+    bool AssignParamValue(const SlotData& slotData, const ParamDescriptor& descriptor, ParamSource source,
                           uint32_t id, ParamValue& value);
 
     // IParamManager.
@@ -438,7 +435,7 @@ public:
     void SetParamDefaultValue(uint32_t id, float value) override;
     void SetParamMapping(uint32_t id, const MappingTools::PotardMapping& mapping) override;
     void SetParamUnit(uint32_t id, const std::string& unit) override;
-    int32_t RegisterController(uint32_t id, GuiParamController* controller) override;
+    ParamSource RegisterController(uint32_t id, GuiParamController* controller) override;
     void UnregisterController(uint32_t id, GuiParamController* controller) override;
     void ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId) override;
     const ParamInterface& GetConstParamInterface(uint32_t id) override;
@@ -489,7 +486,7 @@ public:
     // IParamListener: the controller reacts to its own helper parameters
     // (MIDI learn, keyboard notes, MIDI channel and controller, display
     // settings, takeover, MPE, latency), then the light guide hears the rest.
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override;
     // The NKS keyboard light guide: the key colours a change of the keyboard
     // layout's helpers gives; kInvalidParamId refreshes them all.
     void OnInternalParamChanged(uint32_t id);
@@ -537,7 +534,8 @@ public:
 
     bool IsAAXWrapper() const { return mHostName == kAaxWrapperHostName; }
     const std::string& GetHostName() const { return mHostName; }
-    int32_t GetHostKind() const { return mHostKind; }
+    HostFamily GetHostKind() const { return mHostKind; }
+    HostApplicationKind GetHostApplication() const { return mHostApplication; }
 
     InternalParamIds& GetInternalIds(bool live) { return live ? mLiveInternalIds : mInternalIds; }
     ControllerSlot& GetSlot(uint32_t slot, bool live) { return live ? mLiveSlots.at(slot) : mSlots.at(slot); }
@@ -639,7 +637,7 @@ public:
     // the hardware connection, then the session record.
     void StartUpAfterInitProcessing();
     // The host kind of a detected host application code.
-    static int32_t GetHostKindOfCode(int32_t hostCode);
+    static HostFamily GetHostKindOfCode(HostApplicationKind hostCode) { return HostFamilyOf(hostCode); }
     // The controller name the start-up selects for the connected devices.
     static std::string ChooseMidiControllerName(const std::vector<std::string>& connected,
                                                 const std::string& preference, const std::string& selected);
@@ -743,19 +741,8 @@ public:
     // ---- Value setting, edit gestures, engine push, host edits and MIDI
     // assignment. ----
 
-    // Value sources of SetParamValueFromSource; 13 and up are handed out by
-    // RegisterController.
-    static constexpr int32_t kSourceHost = 0;
-    static constexpr int32_t kSourceSilent = 1;
-    static constexpr int32_t kSourceMidiLearned = 5;
-    static constexpr int32_t kSourceDisplayOnly = 6;
-    static constexpr int32_t kSourceMapping = 8;
-    static constexpr int32_t kSourceMappedTarget = 9;
-    static constexpr int32_t kSourceCompleteEdit = 10;
-    static constexpr int32_t kSourceRpn = 12;
-
     // Sets the slot's reset-pending flag (slot 0: of every slot) and resets.
-    virtual void RequestSlotReset(int32_t slot, int32_t source, const std::function<void()>& completion);
+    virtual void RequestSlotReset(int32_t slot, ParamSource source, const std::function<void()>& completion);
     // Further changes that go with a float change of a slot's parameter.
     virtual void CollectLinkedChanges(int32_t /*slot*/, uint32_t /*id*/,
                                       std::vector<std::pair<uint32_t, float>>& /*out*/, float /*value*/)
@@ -763,15 +750,17 @@ public:
     }
 
     // Edit gestures of a widget: one host gesture and one undo group.
-    void BeginEdit(int32_t source, uint32_t id) override;
-    void EndEdit(int32_t source, uint32_t id) override;
+    void BeginEdit(ParamSource source, uint32_t id) override;
+    void EndEdit(ParamSource source, uint32_t id) override;
     void MarkCurrentPresetModified() override;
     // Offers a change to the undo history before it is stored; force
     // records whenever the value differs.
-    void RecordParameterUndoableChange(int32_t source, uint32_t id, const ParamValue& newValue,
+    void RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& newValue,
                                        bool force) override;
     int32_t GetEditedParamId() const override { return mEditedParamId; }
-    virtual void OnParameterRecorded(int32_t /*source*/, uint32_t /*id*/, const ParamValue& /*newValue*/) {}
+    virtual void OnParameterRecorded(ParamSource /*source*/, uint32_t /*id*/, const ParamValue& /*newValue*/)
+    {
+    }
     // The id whose host gesture a change of id is reported on; -1 for none.
     uint32_t ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id);
     // Hardware encoders: detents to steps.
@@ -826,6 +815,30 @@ public:
     // value; none when it does not limit id.
     std::optional<float> FindLimitedValue(uint32_t id) const;
 
+private:
+    // The steps of ApplyParamValue, in its order.
+    // Pro Tools: an engine re-send of a program change selects the program.
+    bool HandleEngineProgramChange(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
+                                   const ParamValue& value);
+    // Notes the host parameter whose automation is being applied.
+    void BeginHostAutomation(ParamSource source, uint32_t id);
+    void MarkPresetModifiedByChange(ParamSource source, const ParamDescriptor& descriptor,
+                                    const ParamValue& value, const BaseParameter& parameter);
+    // Hardware part transfer, or else the linked changes of the slot.
+    void ApplyPartTransferOrLinks(ParamSource source, uint32_t id, uint32_t slot,
+                                  const ParamDescriptor& descriptor, const ParamValue& stored);
+    void ReleaseNotesOnMidiChannelChange(ParamSource source, uint32_t id);
+    void ForwardToMappingManager(ParamSource source, uint32_t id, uint32_t slot,
+                                 const ParamDescriptor& descriptor, const ParamValue& stored);
+    bool IsHostEditCandidate(ParamSource source, uint32_t id, const ParamDescriptor& descriptor) const;
+    // Saves preference values, then sends the value to the host or the
+    // slot's engine when its source asks for it.
+    void PropagateParamValue(ParamSource source, uint32_t id, uint32_t slot,
+                             const ParamDescriptor& descriptor, const ParamValue& stored);
+    void SendToHost(uint32_t id, const ParamDescriptor& descriptor, const ParamValue& stored);
+    void SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot, const ParamValue& stored);
+
+public:
     // Host parameter edits (IEditController).
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
@@ -975,7 +988,7 @@ protected:
     int32_t mEditedParamId = -1;
     std::array<bool, InternalParamIds::kSlotCount> mSlotViewBusy{};
     std::string mGuiXmlOverride;
-    int32_t mRegistrationCounter = kFirstRegistrationCode;
+    int32_t mRegistrationCounter = ToCode(ParamSource::kFirstRegistered);
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
     AudioThreadBlock mAudioThreadBlock;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
@@ -987,7 +1000,8 @@ protected:
     MpeSettings mMpeSettings;
     int32_t mDisplayIndex = 0;
     std::string mHostName;
-    int32_t mHostKind = 0;
+    HostFamily mHostKind = HostFamily::kOther;
+    HostApplicationKind mHostApplication = HostApplicationKind::kUnknownHost;
     int32_t mProductInstrumentId = 0;
     // Tasks that wait for the editor. They take the controller as their
     // argument, so none outlives it; pushed from any thread.
@@ -1020,7 +1034,7 @@ protected:
     // The last state of "LatencyUpdated".
     bool mLatencyUpdated = false;
     // The "MIDI Controller" reaction: the name parameter and the browser.
-    void OnMidiControllerChanged(const std::string& name, int32_t origin);
+    void OnMidiControllerChanged(const std::string& name, ParamSource origin);
     // Descriptors whose mapping or unit this controller changed, by
     // instrument and in-slot index; the process-wide tables stay as read.
     tsl::robin_map<uint64_t, std::unique_ptr<ParamDescriptor>> mDescriptorOverrides;

@@ -155,12 +155,12 @@ const ParamInterface& BaseController::GetConstReservedVstParamInterface(int32_t 
     return GetReservedVstParamInterface(index, slot);
 }
 
-int32_t BaseController::RegisterController(uint32_t id, GuiParamController* controller)
+ParamSource BaseController::RegisterController(uint32_t id, GuiParamController* controller)
 {
     if (id != kInvalidParamId && controller != nullptr)
         mListenerRegistry->AddListener(id, controller, ParamListenerRegistry::Bank::kPrimary);
     // Every call consumes a code, so that codes stay unique.
-    return mRegistrationCounter++;
+    return SourceOfCode(mRegistrationCounter++);
 }
 
 void BaseController::UnregisterController(uint32_t id, GuiParamController* controller)

@@ -20,7 +20,7 @@ namespace Standard = fixture::Standard;
 class AccessorsListener : public IParamListener
 {
 public:
-    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override { ++calls; }
+    void OnParamChanged(uint32_t, const ParamValue&, ParamSource) override { ++calls; }
     int32_t calls = 0;
 };
 
@@ -54,7 +54,8 @@ protected:
     void Change(uint32_t id, float value)
     {
         ParamValue newValue(value);
-        mController->GetParameter(id)->SetParamValue(newValue, 2, BaseParameter::kNotifyAlways);
+        mController->GetParameter(id)->SetParamValue(newValue, ParamSource::kController,
+                                                     BaseParameter::kNotifyAlways);
     }
 
     Steinberg::IPtr<TestController> mController{new TestController, false};
@@ -210,12 +211,12 @@ TEST_F(AccessorsTest, RegistrationCodesAndRebinding)
 {
     TestController& controller = *mController;
     BoundControl first(&controller, Standard::kCutoff);
-    EXPECT_EQ(first.GetOriginTag(), 13);
-    EXPECT_EQ(controller.RegisterController(kInvalidParamId, &first), 14);
+    EXPECT_EQ(first.GetOriginTag(), ParamSource::kFirstRegistered);
+    EXPECT_EQ(controller.RegisterController(kInvalidParamId, &first), SourceOfCode(14));
     BoundControl second(&controller, Standard::kResonance);
-    EXPECT_EQ(second.GetOriginTag(), 15);
+    EXPECT_EQ(second.GetOriginTag(), SourceOfCode(15));
     // Registering again adds nothing.
-    EXPECT_EQ(controller.RegisterController(Standard::kCutoff, &first), 16);
+    EXPECT_EQ(controller.RegisterController(Standard::kCutoff, &first), SourceOfCode(16));
     Change(Standard::kCutoff, 0.4f);
     EXPECT_EQ(first.changes, 1);
 
@@ -223,7 +224,7 @@ TEST_F(AccessorsTest, RegistrationCodesAndRebinding)
     Change(Standard::kCutoff, 0.45f);
     Change(Standard::kResonance, 0.7f);
     EXPECT_EQ(first.changes, 2);
-    EXPECT_EQ(first.GetOriginTag(), 13);
+    EXPECT_EQ(first.GetOriginTag(), ParamSource::kFirstRegistered);
     EXPECT_EQ(second.changes, 1);
 }
 

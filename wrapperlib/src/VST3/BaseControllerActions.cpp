@@ -259,7 +259,7 @@ bool BaseController::SelectSlotEngine(const SlotData& slotData, const std::funct
             const float value = ScaleIProcessorValueToParam(GetParamDescriptorById(item.paramId),
                                                             item.valueCount, item.value);
             if (GetParamFloatValue(item.paramId) != value)
-                SetParamValueFromSource(kSourceEngine, item.paramId, ParamValue(value));
+                SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
         }
         return bound;
     };
@@ -345,7 +345,7 @@ void BaseController::LoadPreferenceParams(uint32_t slot)
             {
                 ParamValue newValue(value);
                 parameter->MarkChangedSinceNotified();
-                parameter->SetParamValue(newValue, kSourceInstrumentChange, 0);
+                parameter->SetParamValue(newValue, ParamSource::kInstrumentChange, 0);
             }
         }
         if (engine != nullptr && descriptor->mEngineParamIndex >= 0)
@@ -375,7 +375,7 @@ void BaseController::LoadPreferenceParams(uint32_t slot)
         if (BaseParameter* parameter = FindParamEntry(id, slotData))
         {
             parameter->MarkChangedSinceNotified();
-            parameter->SetParamValue(newValue, kSourceInstrumentChange, 0);
+            parameter->SetParamValue(newValue, ParamSource::kInstrumentChange, 0);
         }
         if (engine != nullptr && descriptor->mEngineParamIndex >= 0)
         {
@@ -393,7 +393,7 @@ void BaseController::SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentI
     BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrumentId, " on slot ",
                 slotNumber);
     ParamValue value(instrumentId != 0 ? 1.0f : 0.0f);
-    SetParamValueFromSource(kSourceController, *first + slotNumber - 1, value);
+    SetParamValueFromSource(ParamSource::kController, *first + slotNumber - 1, value);
 }
 
 bool BaseController::SavePreferenceParams(uint32_t slot, std::optional<uint32_t> id)
@@ -449,7 +449,8 @@ void BaseController::EmptySlotDataParameters(int32_t instrumentId, uint32_t slot
         ParamValue empty;
         const uint8_t zeros[kEmptyDataSize] = {};
         empty.SetData(zeros, kEmptyDataSize);
-        SetParamValueFromSource(kSourceEngine, kInternalParamFlag | (slot * kParamIdsPerSlot + index), empty);
+        SetParamValueFromSource(ParamSource::kEngine, kInternalParamFlag | (slot * kParamIdsPerSlot + index),
+                                empty);
     }
 }
 

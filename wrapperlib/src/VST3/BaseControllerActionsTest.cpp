@@ -82,7 +82,7 @@ TEST(BaseControllerActionsTest, ActionsFileRootSyntaxAndElements)
 class ProductAction : public IParamAction
 {
 public:
-    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override {}
+    void OnParamChanged(uint32_t, const ParamValue&, ParamSource) override {}
 };
 
 // Builds behaviours the real way; the product knows "product_action".

@@ -45,7 +45,7 @@ void CreateInternalParameters(SlotData& slotData, int32_t instrumentId)
             kInternalParamFlag + offset + k, descriptor.mName, descriptor.mIsDiscrete, descriptor.mItemList,
             descriptor.mUnit, descriptor.mDefaultValue.GetFloat(), slotData.mListenerRegistry);
         ParamValue value(descriptor.mDefaultValue);
-        parameter.SetParamValue(value, 2, 0);
+        parameter.SetParamValue(value, ParamSource::kController, 0);
     }
 }
 

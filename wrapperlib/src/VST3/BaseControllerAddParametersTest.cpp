@@ -19,7 +19,7 @@ namespace Standard = fixture::Standard;
 class SilentListener : public IParamListener
 {
 public:
-    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override { ++calls; }
+    void OnParamChanged(uint32_t, const ParamValue&, ParamSource) override { ++calls; }
     int32_t calls = 0;
 };
 
@@ -199,9 +199,10 @@ TEST_F(AddParametersTest, RebuildingASlotDropsOnlyItsListeners)
     controller.Load(1, Standard::kInstrument);
     ParamValue value(0.6f);
     controller.GetParameter(MakeParamId(1, Standard::kCutoff))
-        ->SetParamValue(value, 2, BaseParameter::kNotifyAlways);
+        ->SetParamValue(value, ParamSource::kController, BaseParameter::kNotifyAlways);
     ParamValue other(0.6f);
-    controller.GetParameter(Standard::kCutoff)->SetParamValue(other, 2, BaseParameter::kNotifyAlways);
+    controller.GetParameter(Standard::kCutoff)
+        ->SetParamValue(other, ParamSource::kController, BaseParameter::kNotifyAlways);
     EXPECT_EQ(ofSlot1.calls, 0);
     EXPECT_EQ(ofSlot0.calls, 1);
     EXPECT_EQ(ofSlot1.FindListenerRegistry(MakeParamId(1, Standard::kCutoff)), nullptr);

@@ -97,7 +97,7 @@ bool BaseController::SetMonoInOut(bool monoInput, bool monoOutput)
             return;
         found = true;
         ParamValue value(on ? 1.0f : 0.0f);
-        SetParamValueFromSource(kSourceEngine, *id, value);
+        SetParamValueFromSource(ParamSource::kEngine, *id, value);
     };
     set(kGuiInternalMono, monoInput && monoOutput);
     set(kGuiInternalMonoInput, monoInput);
@@ -153,7 +153,7 @@ void BaseController::SetGuiVisible(bool visible)
         if (!id || GetParameter(*id) == nullptr)
             return;
         ParamValue value(visible ? 1.0f : 0.0f);
-        SetParamValueFromSource(kSourceController, *id, value);
+        SetParamValueFromSource(ParamSource::kController, *id, value);
     };
     announce(0);
     // The part being edited shows in the same editor.

@@ -18,7 +18,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 constexpr int32_t kMidiEventIndex = 68;
-constexpr int32_t kSourceHost = 5;
 } // namespace
 
 // The controller as the process data manager's owner. A face of its own,
@@ -111,7 +110,7 @@ bool BaseController::ApplyPendingMidiEvent()
     if (mMidiEventPending.exchange(0, std::memory_order_acq_rel) == 0)
         return false;
     if (const std::optional<uint32_t> id = GetInternalParamId(kMidiEventIndex, 0))
-        SetParamValueFromSource(kSourceHost, *id, ParamValue(1.0f));
+        SetParamValueFromSource(ParamSource::kMidiLearned, *id, ParamValue(1.0f));
     return true;
 }
 
@@ -132,13 +131,13 @@ void BaseController::ResendCachedParamValues()
         {
             ParamValue value;
             value.SetData(item.data.data(), std::min<uint64_t>(item.size, item.data.size()));
-            SetParamValueFromSource(kSourceEngine, item.paramId, std::as_const(value));
+            SetParamValueFromSource(ParamSource::kEngine, item.paramId, std::as_const(value));
             return;
         }
         const float value =
             ScaleIProcessorValueToParam(GetParamDescriptorById(item.paramId), item.valueCount, item.value);
         if (GetParamFloatValue(item.paramId) != value)
-            SetParamValueFromSource(kSourceEngine, item.paramId, ParamValue(value));
+            SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
     };
     const size_t count = std::min<size_t>(slots.size(), InternalParamIds::kSlotCount);
     for (size_t slot = 0; slot < count; ++slot)

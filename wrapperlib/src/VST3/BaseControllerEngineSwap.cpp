@@ -119,7 +119,7 @@ bool BaseController::FinishEngineSwaps()
 void BaseController::ServeEngineSwaps()
 {
     EngineTransitionState& ts = mTransition;
-    ts.hostKind = mHostKind;
+    ts.hostKind = mHostApplication;
     ts.workerEnabled = mMultiCore.load(std::memory_order_acquire);
     ts.waitForLoading = mPlugInsManager->GetCacheFlag() ? 1 : 0;
     ts.swappedThisBlock = {};

@@ -13,7 +13,6 @@ namespace
 {
 
 constexpr uint32_t kLastSlot0HostIndex = 999999;
-constexpr int32_t kBitwigHostCode = 10;
 constexpr float kEncoderCentre = 0.503937f;
 constexpr float kEncoderDetent = 0.2f;
 constexpr float kIncrementUnit = 0.007874016f;
@@ -50,16 +49,16 @@ bool IsSequencerStepParam(const std::string& name)
 }
 
 // Whether a change of this descriptor and source enters the undo history.
-bool CountsForUndo(const ParamDescriptor& descriptor, int32_t source)
+bool CountsForUndo(const ParamDescriptor& descriptor, ParamSource source)
 {
     if (!descriptor.HasStorageFlag(kSavedInPreset | kAudioSamplePath))
         return false;
-    if (source == BaseController::kSourceEngine)
+    if (source == ParamSource::kEngine)
         return !descriptor.HasStorageFlag(kNoUndoFromProcessor);
-    if (source >= 11)
+    if (IsEditorSource(source))
         return !descriptor.HasStorageFlag(kNoUndoFromEditor);
-    return source == BaseController::kSourceMidiLearned || source == BaseController::kSourceMappedTarget ||
-           source == BaseController::kSourceCompleteEdit;
+    return source == ParamSource::kMidiLearned || source == ParamSource::kMappedTarget ||
+           source == ParamSource::kCompleteEdit;
 }
 
 } // namespace
@@ -68,10 +67,11 @@ uint32_t BaseController::ResolveEditParamId(const ParamDescriptor& descriptor, u
 {
     int32_t resolved = -1;
     auto current = static_cast<int32_t>(id);
-    if (descriptor.mMappingFlags.test(0) && descriptor.mMappedSlot == -1 && descriptor.mMappingCount == 1)
+    if (descriptor.HasMappingRole(MappingRole::kMappable) && descriptor.mMappedSlot == -1 &&
+        descriptor.mMappingCount == 1)
         mParamMappingMgr.GetMappedParamId(id, resolved);
-    const auto& roles = descriptor.mMappingFlags;
-    if (roles.test(4) || roles.test(7) || roles.test(8))
+    if (descriptor.HasMappingRole(MappingRole::kEnvelopeAmount) ||
+        descriptor.HasMappingRole(MappingRole::kMinimum) || descriptor.HasMappingRole(MappingRole::kMaximum))
     {
         resolved = mParamMappingMgr.FindMappedParamByName(descriptor.mMappingParamName, GetSlotOfParamId(id),
                                                           descriptor.mMappingIndex);
@@ -100,7 +100,7 @@ uint32_t BaseController::ResolveEditParamId(const ParamDescriptor& descriptor, u
     return static_cast<uint32_t>(resolved != -1 ? resolved : current);
 }
 
-void BaseController::BeginEdit(int32_t source, uint32_t id)
+void BaseController::BeginEdit(ParamSource source, uint32_t id)
 {
     const ParamDescriptor& descriptor = GetParamDescriptorById(id);
     const uint32_t target = ResolveEditParamId(descriptor, id);
@@ -119,7 +119,7 @@ void BaseController::BeginEdit(int32_t source, uint32_t id)
         mUndoSystem.BeginParameterEdit(id);
 }
 
-void BaseController::EndEdit(int32_t source, uint32_t id)
+void BaseController::EndEdit(ParamSource source, uint32_t id)
 {
     const ParamDescriptor& descriptor = GetParamDescriptorById(id);
     const uint32_t target = ResolveEditParamId(descriptor, id);
@@ -138,17 +138,17 @@ void BaseController::EndEdit(int32_t source, uint32_t id)
         mUndoSystem.EndParameterEdit(id);
 }
 
-void BaseController::RecordParameterUndoableChange(int32_t source, uint32_t id, const ParamValue& newValue,
-                                                   bool force)
+void BaseController::RecordParameterUndoableChange(ParamSource source, uint32_t id,
+                                                   const ParamValue& newValue, bool force)
 {
-    if (mTerminating.load(std::memory_order_acquire) || source == kSourceDisplayOnly || !mUndoEnabled)
+    if (mTerminating.load(std::memory_order_acquire) || source == ParamSource::kDisplayOnly || !mUndoEnabled)
         return;
     const ParamDescriptor& descriptor = GetParamDescriptorById(id);
     if (descriptor.mName.empty())
         return;
 
     int32_t mappedSource = -1;
-    if (source == kSourceHost && mParamMappingMgr.MappedTargetIsContinuous(id, mappedSource))
+    if (source == ParamSource::kHost && mParamMappingMgr.MappedTargetIsContinuous(id, mappedSource))
     {
         // The macro's own change is recorded; its echo from the host is not.
         mSkipUndoOnce.insert(static_cast<uint32_t>(mappedSource));
@@ -191,8 +191,8 @@ void BaseController::RecordParameterUndoableChange(int32_t source, uint32_t id, 
                 mUndoSystem.SetPendingTransactionName("Sequencer Regen");
             if (name == "ArpSeq_Apply" && number > 0.5f)
                 mUndoSystem.SetPendingTransactionName("Sequencer Apply Random Values");
-            if (IsSequencerStepParam(name) && source == kSourceEngine && !mUndoSystem.HasRecentPendingName() &&
-                mUndoSystem.WillStartNewTransaction())
+            if (IsSequencerStepParam(name) && source == ParamSource::kEngine &&
+                !mUndoSystem.HasRecentPendingName() && mUndoSystem.WillStartNewTransaction())
                 recordable = false;
         }
         else if (instrument == kMultiTrackInstrument)
@@ -232,7 +232,7 @@ void BaseController::RecordParameterUndoableChange(int32_t source, uint32_t id, 
     // The engine reports values it derives (dispersion amounts from their
     // condition) whether or not they moved; one that moved nothing is no
     // step, and would take in the user's next change.
-    if (!recordable || (source == kSourceEngine && newValue == oldValue))
+    if (!recordable || (source == ParamSource::kEngine && newValue == oldValue))
         return;
     const bool record = force ? newValue != oldValue
                               : mUndoSystem.IsEnabled() && !mUndoSystem.IsBusy() && !mPresetLoading &&
@@ -274,7 +274,8 @@ void BaseController::IncrementParamValue(uint32_t id, EncoderStep step)
         delta = step.mTicks > 0 ? std::max(delta, itemStep) : std::min(delta, -itemStep);
     }
     const float current = GetParamFloatValue(id);
-    SetParamValueFromSource(kSourceController, id, ParamValue(std::clamp(current + delta, 0.0f, 1.0f)));
+    SetParamValueFromSource(ParamSource::kController, id,
+                            ParamValue(std::clamp(current + delta, 0.0f, 1.0f)));
 }
 
 int32_t BaseController::AdjustControllerValueForDevice(uint32_t id, float value)
@@ -300,14 +301,14 @@ int32_t BaseController::AdjustControllerValueForDevice(uint32_t id, float value)
     // Relative encoders centred on 64/127.
     if (value == kEncoderCentre || value == 0.0f)
         return 0;
-    SetParamValueFromSource(kSourceController, id, ParamValue(kEncoderCentre));
+    SetParamValueFromSource(ParamSource::kController, id, ParamValue(kEncoderCentre));
     const auto k = static_cast<int32_t>(std::lround(value * 127.0f));
     return ScaleEncoderDelta(k - 64);
 }
 
 float BaseController::AdjustControllerValueForHost(uint32_t id, float value)
 {
-    if (GetMidiControllerName() != "Quorrel" || mHostKind != kBitwigHostCode)
+    if (GetMidiControllerName() != "Quorrel" || mHostApplication != HostApplicationKind::kBitwigStudio)
         return value;
     // This host sends the button's press and release as two messages.
     static std::unordered_map<uint32_t, bool> sToggles;

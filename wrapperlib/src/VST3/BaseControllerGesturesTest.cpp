@@ -16,10 +16,11 @@ TEST_F(GesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
     OnMessageThread(
         [&]
         {
-            controller.BeginEdit(13, Values::kCutoff);
+            controller.BeginEdit(SourceOfCode(13), Values::kCutoff);
             for (int32_t k = 1; k <= 20; ++k)
-                controller.SetParamValueFromSource(13, Values::kCutoff, ParamValue(0.25f + 0.01f * k));
-            controller.EndEdit(13, Values::kCutoff);
+                controller.SetParamValueFromSource(SourceOfCode(13), Values::kCutoff,
+                                                   ParamValue(0.25f + 0.01f * k));
+            controller.EndEdit(SourceOfCode(13), Values::kCutoff);
             EXPECT_EQ(host.Count('b'), 1u);
             EXPECT_EQ(host.Count('p'), 20u);
             EXPECT_EQ(host.Count('e'), 1u);
@@ -45,13 +46,13 @@ TEST_F(GesturesTest, TheEditorReachesTheHistoryThroughTheUndoGetterAndCanSwitchI
             JuceBrenvikLib::IUndoSystemGetter& getter = controller;
             getter.AddUndoSystemListener(&counter);
             getter.AddUndoSystemListener(&counter);
-            controller.SetParamValueFromSource(13, Values::kLevel, ParamValue(0.9f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.9f));
             EXPECT_EQ(counter.count, 1) << "a listener added twice is told once";
             EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 1);
 
             // Off without clearing keeps the history; off with clearing drops it.
             controller.SetUndoEnabled(false, false);
-            controller.SetParamValueFromSource(13, Values::kLevel, ParamValue(0.2f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.2f));
             EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 1);
             controller.SetUndoEnabled(false, true);
             EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 0);
@@ -69,11 +70,13 @@ TEST_F(GesturesTest, OnlyUserChangesOfPresetParametersAreRecorded)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(0, Values::kCutoff, ParamValue(0.6f));  // host
-            controller.SetParamValueFromSource(2, Values::kCutoff, ParamValue(0.7f));  // program
-            controller.SetParamValueFromSource(13, Values::kUnsaved, ParamValue(0.7f)); // not in presets
+            controller.SetParamValueFromSource(ParamSource::kHost, Values::kCutoff, ParamValue(0.6f)); // host
+            controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff,
+                                               ParamValue(0.7f)); // program
+            controller.SetParamValueFromSource(SourceOfCode(13), Values::kUnsaved,
+                                               ParamValue(0.7f)); // not in presets
             EXPECT_EQ(controller.GetUndoSystem().GetNumberOfTransactions(), 0);
-            controller.SetParamValueFromSource(13, Values::kLevel, ParamValue(0.9f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.9f));
             EXPECT_EQ(controller.GetUndoSystem().GetNumberOfTransactions(), 1);
         });
 }
@@ -83,15 +86,15 @@ TEST_F(GesturesTest, GesturesOfOtherSlotsStayAwayFromTheHost)
     OnMessageThread(
         [&]
         {
-            controller.BeginEdit(13, MakeParamId(1, Values::kCutoff));
-            controller.EndEdit(13, MakeParamId(1, Values::kCutoff));
-            controller.BeginEdit(13, Values::kMidiChannel);
-            controller.EndEdit(13, Values::kMidiChannel);
+            controller.BeginEdit(SourceOfCode(13), MakeParamId(1, Values::kCutoff));
+            controller.EndEdit(SourceOfCode(13), MakeParamId(1, Values::kCutoff));
+            controller.BeginEdit(SourceOfCode(13), Values::kMidiChannel);
+            controller.EndEdit(SourceOfCode(13), Values::kMidiChannel);
             EXPECT_EQ(host.Kinds(), "");
             // A second gesture replaces the first.
-            controller.BeginEdit(13, Values::kCutoff);
-            controller.BeginEdit(13, Values::kLevel);
-            controller.EndEdit(13, Values::kLevel);
+            controller.BeginEdit(SourceOfCode(13), Values::kCutoff);
+            controller.BeginEdit(SourceOfCode(13), Values::kLevel);
+            controller.EndEdit(SourceOfCode(13), Values::kLevel);
             EXPECT_EQ(host.Kinds(), "bbe");
             EXPECT_EQ(controller.mEditedParamId, -1);
         });
@@ -102,7 +105,7 @@ TEST_F(GesturesTest, IncrementsMoveAListByAtLeastOneItem)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(2, Values::kList, ParamValue(0.5f));
+            controller.SetParamValueFromSource(ParamSource::kController, Values::kList, ParamValue(0.5f));
             controller.IncrementParamValue(Values::kList, {0, 0.5f});
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kList), 0.25f);
             controller.IncrementParamValue(Values::kList, {1, 0.0f});
@@ -133,6 +136,27 @@ TEST_F(GesturesTest, EncodersAndKnobsOfTheConnectedController)
     EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.4f), 1);
     EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.2f), -1);
     EXPECT_EQ(controller.AdjustControllerValueForDevice(4242, 0.2f), -1);
+}
+
+// Only Bitwig Studio sends this controller's press and release as two
+// messages; Reaper shares its number with Bitwig among the host families.
+TEST_F(GesturesTest, ButtonTogglesOnlyWhereTheHostSplitsThem)
+{
+    controller.SetConnectedControllerName("Quorrel");
+    controller.mHostApplication = HostApplicationKind::kReaper;
+    controller.mHostKind = HostFamilyOf(HostApplicationKind::kReaper);
+    EXPECT_FLOAT_EQ(controller.AdjustControllerValueForHost(5150, 0.3f), 0.3f);
+    EXPECT_FLOAT_EQ(controller.AdjustControllerValueForHost(5150, 0.3f), 0.3f);
+
+    controller.mHostApplication = HostApplicationKind::kBitwigStudio;
+    controller.mHostKind = HostFamilyOf(HostApplicationKind::kBitwigStudio);
+    std::vector<float> answers;
+    for (int32_t k = 0; k < 3; ++k)
+        answers.push_back(controller.AdjustControllerValueForHost(5151, 0.3f));
+    EXPECT_EQ(answers, (std::vector<float>{1.0f, 0.0f, 1.0f}));
+
+    controller.SetConnectedControllerName("Generic MIDI Controller");
+    EXPECT_FLOAT_EQ(controller.AdjustControllerValueForHost(5151, 0.3f), 0.3f);
 }
 
 } // namespace

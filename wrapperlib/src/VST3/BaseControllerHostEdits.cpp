@@ -144,7 +144,7 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
                         " cc ", controller, " chan ", channel);
             const uint32_t proxy = first + static_cast<uint32_t>(channel) * kControllersPerChannel +
                                    static_cast<uint32_t>(controller);
-            SetParamValueFromSource(kSourceHost, proxy, ParamValue(-1.0f));
+            SetParamValueFromSource(ParamSource::kHost, proxy, ParamValue(-1.0f));
         }
     }
 
@@ -162,7 +162,7 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
     if (parameter == nullptr)
         return Steinberg::kResultFalse;
     parameter->setNormalized(value);
-    SetParamValueFromSource(kSourceHost, id, ParamValue(static_cast<float>(value)));
+    SetParamValueFromSource(ParamSource::kHost, id, ParamValue(static_cast<float>(value)));
     return Steinberg::kResultOk;
 }
 
@@ -188,7 +188,7 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
             float targetValue = 0.0f;
             if (HandleRpnNrpn(target, targetValue, *message) && target != kInvalidParamId)
             {
-                SetParamValueFromSource(kSourceRpn, target, ParamValue(targetValue));
+                SetParamValueFromSource(ParamSource::kRpn, target, ParamValue(targetValue));
                 return Steinberg::kResultOk;
             }
             return Steinberg::kResultFalse;
@@ -255,7 +255,7 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
             mMidiConfigManager->ApplyTakeover(0, controller, channel, assignment.takeover, out, scaled);
         // What the control shows while the takeover waits.
         if (!(assignment.takeover == JuceBrenvikLib::kTakeoverNone && scaled == current))
-            SetParamValueFromSource(kSourceDisplayOnly, target, ParamValue(scaled));
+            SetParamValueFromSource(ParamSource::kDisplayOnly, target, ParamValue(scaled));
         if (!accepted)
             return Steinberg::kResultOk;
         toApply = out;
@@ -266,7 +266,7 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
         // tooltip showing the old value.
         if (mEditor != nullptr)
             mEditor->HideParameterTooltips();
-        SetParamValueFromSource(kSourceMidiLearned, target, ParamValue(toApply));
+        SetParamValueFromSource(ParamSource::kMidiLearned, target, ParamValue(toApply));
     }
     return Steinberg::kResultOk;
 }

@@ -94,7 +94,7 @@ TEST_F(HostEditsTest, HostAutomationSetsTheParameterOnceAndTakesItFromLearnedCon
     EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.5), Steinberg::kResultOk);
     EXPECT_DOUBLE_EQ(controller.getParamNormalized(Values::kCutoff), 0.5);
     ASSERT_EQ(heard.entries.size(), 1u);
-    EXPECT_EQ(heard.entries[0].origin, 0);
+    EXPECT_EQ(heard.entries[0].origin, ParamSource::kHost);
     EXPECT_TRUE(controller.mPresetManager->IsCurrentPresetModified());
 
     Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogDebug);
@@ -141,7 +141,11 @@ TEST_F(HostEditsTest, BankSelectAndProgramChangeBrowseOnTheGlobalChannel)
 
     // Global input channel 2: only channel index 1 acts.
     MessageThread::CallSync(
-        [&] { controller.SetParamValueFromSource(2, Values::kGlobalChannel, ParamValue(2.5f / 17.0f)); });
+        [&]
+        {
+            controller.SetParamValueFromSource(ParamSource::kController, Values::kGlobalChannel,
+                                               ParamValue(2.5f / 17.0f));
+        });
     ASSERT_EQ(controller.GetGlobalInputMidiChannel(), 2);
     controller.setParamNormalized(Proxy(0, 0), 4.0 / 127.0);
     controller.setParamNormalized(Proxy(1, 0), 5.0 / 127.0);
@@ -160,7 +164,7 @@ TEST_F(HostEditsTest, ARpnSequenceSetsItsAssignedParameter)
         EXPECT_EQ(controller.setParamNormalized(Proxy(0, cc), value / 127.0), Steinberg::kResultOk);
     EXPECT_EQ(controller.setParamNormalized(Proxy(0, 38), 0.0), Steinberg::kResultOk);
     ASSERT_EQ(heard.entries.size(), 1u);
-    EXPECT_EQ(heard.entries[0].origin, 12);
+    EXPECT_EQ(heard.entries[0].origin, ParamSource::kRpn);
     EXPECT_NEAR(heard.entries[0].value.GetFloat(), 8192.0f / 16383.0f, 1e-6);
     // An RPN without assignment is refused.
     for (const auto& [cc, value] : {std::pair{101, 0}, {100, 8}, {6, 1}})

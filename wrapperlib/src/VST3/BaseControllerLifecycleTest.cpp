@@ -370,7 +370,8 @@ TEST(BaseControllerLifecycleTest, ValueSetOnAWorkerThreadAppliesOnTheMessageThre
 
     ParamValue value(0.25f);
     bool accepted = false;
-    std::thread worker([&] { accepted = controller.SetParamValue(10, volume, value); });
+    std::thread worker([&]
+                       { accepted = controller.SetParamValue(ParamSource::kCompleteEdit, volume, value); });
     worker.join();
     EXPECT_TRUE(accepted);
     EXPECT_TRUE(value.EqualsFloat(0.0f)) << "the value moved into the message";
@@ -381,7 +382,8 @@ TEST(BaseControllerLifecycleTest, ValueSetOnAWorkerThreadAppliesOnTheMessageThre
 
     // An equal value changes nothing and is accepted.
     ParamValue same(0.25f);
-    MessageThread::CallSync([&] { EXPECT_TRUE(controller.SetParamValue(10, volume, same)); });
+    MessageThread::CallSync(
+        [&] { EXPECT_TRUE(controller.SetParamValue(ParamSource::kCompleteEdit, volume, same)); });
 }
 
 } // namespace

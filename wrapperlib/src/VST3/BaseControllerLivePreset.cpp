@@ -21,14 +21,13 @@ bool IsSlot(int32_t slot)
 }
 
 // Stored without telling the listeners.
-constexpr int32_t kSilentSource = 1;
 
 // Copies value and changed flag; the live parameter takes the value over
 // silently (host parameters update their normalised value).
 void CopyInto(const BaseParameter& normal, BaseParameter& live)
 {
     ParamValue value = normal.GetValue();
-    live.SetParamValue(value, kSilentSource, 0);
+    live.SetParamValue(value, ParamSource::kSilent, 0);
     live.SetChangedSinceNotified(normal.HasChangedSinceNotified());
 }
 

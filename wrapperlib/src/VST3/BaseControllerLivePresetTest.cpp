@@ -39,7 +39,7 @@ void EnsureInstruments()
 void Assign(BaseParameter* parameter, float value)
 {
     ParamValue newValue(value);
-    parameter->SetParamValue(newValue, 1, 0);
+    parameter->SetParamValue(newValue, ParamSource::kSilent, 0);
 }
 
 struct LiveSlots : public ::testing::Test

@@ -100,14 +100,14 @@ void BaseController::PostControllerMessage(int32_t kind, int32_t intValue, float
     HandleControllerMessage(message);
 }
 
-bool BaseController::SetParamValue(int32_t source, uint32_t id, ParamValue& value)
+bool BaseController::SetParamValue(ParamSource source, uint32_t id, ParamValue& value)
 {
     if (MustPost())
     {
         if (mMessageListener == nullptr)
             return false;
-        mMessageListener->postMessage(
-            new PostMessageToMessageQueue(kSetParamValue, source, static_cast<int32_t>(id), std::move(value)));
+        mMessageListener->postMessage(new PostMessageToMessageQueue(
+            kSetParamValue, ToCode(source), static_cast<int32_t>(id), std::move(value)));
         return true;
     }
     const uint32_t slot = GetSlotOfParamId(id);
@@ -124,14 +124,14 @@ bool BaseController::SetParamValue(int32_t source, uint32_t id, ParamValue& valu
     return ApplyParamValue(source, id, value, parameter, slot);
 }
 
-bool BaseController::SetParamValueFromSource(int32_t source, uint32_t id, ParamValue& value)
+bool BaseController::SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value)
 {
     if (MustPost())
     {
         if (mMessageListener == nullptr)
             return false;
-        mMessageListener->postMessage(
-            new PostMessageToMessageQueue(kSetParamFromSource, source, static_cast<int32_t>(id), std::move(value)));
+        mMessageListener->postMessage(new PostMessageToMessageQueue(
+            kSetParamFromSource, ToCode(source), static_cast<int32_t>(id), std::move(value)));
         return true;
     }
     // The six low bits never carry a slot.
@@ -155,16 +155,18 @@ void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)
     switch (message.mKind)
     {
     case kSetParamFromSource:
-        SetParamValueFromSource(message.mFirstValue, static_cast<uint32_t>(message.mSecondValue), message.mValue);
+        SetParamValueFromSource(SourceOfCode(message.mFirstValue),
+                                static_cast<uint32_t>(message.mSecondValue), message.mValue);
         break;
     case kSetParamValue:
-        SetParamValue(message.mFirstValue, static_cast<uint32_t>(message.mSecondValue), message.mValue);
+        SetParamValue(SourceOfCode(message.mFirstValue), static_cast<uint32_t>(message.mSecondValue),
+                      message.mValue);
         break;
     case kRestoreState:
         ApplyRestoredState();
         break;
     case kResetSlots:
-        ResetSlots(message.mSecondValue, message.mFirstValue, {});
+        ResetSlots(message.mSecondValue, SourceOfCode(message.mFirstValue), {});
         break;
     case kSampleRateNotice:
         NotifySamplerateUnsupported();
@@ -172,7 +174,7 @@ void BaseController::HandleControllerMessage(PostMessageToMessageQueue& message)
     case kLoadMonoStereoDefaultPreset:
     {
         const float v = message.mValue.GetFloat();
-        if (!(v == 1.0f || v == 0.5f || (v == 0.0f && mHostKind == 10)))
+        if (!(v == 1.0f || v == 0.5f || (v == 0.0f && mHostKind == HostFamily::kReaper)))
         {
             BRENVIK_LOG("preset", kLogWarning,
                         "Unknown value sent to message eLoadMonoStereoDefaultPreset in BaseController, will not "
@@ -217,7 +219,7 @@ void BaseController::LoadMonoStereoDefaultPreset(float v)
             if (!parameter->GetValue().IsFloat() || parameter->GetValue().GetFloat() != v)
                 parameter->MarkChangedSinceNotified();
             ParamValue value(v);
-            parameter->SetParamValue(value, kSourceController, 1);
+            parameter->SetParamValue(value, ParamSource::kController, 1);
         }
     }
     const JuceBrenvikLib::VariationInfo* variations =
@@ -231,7 +233,7 @@ void BaseController::LoadMonoStereoDefaultPreset(float v)
     setStateFromPresetData(mDefaultPreset, false);
 }
 
-void BaseController::ResetSlots(int32_t slot, int32_t source, const std::function<void()>& completion)
+void BaseController::ResetSlots(int32_t slot, ParamSource source, const std::function<void()>& completion)
 {
     if (slot == 0 || slot == -1)
     {
@@ -247,7 +249,7 @@ void BaseController::ResetSlots(int32_t slot, int32_t source, const std::functio
         RefreshSlotParameters(static_cast<uint32_t>(slot), source, completion);
     }
 
-    if (source != kSourceInstrumentChange)
+    if (source != ParamSource::kInstrumentChange)
         return;
     if (slot != 0)
     {

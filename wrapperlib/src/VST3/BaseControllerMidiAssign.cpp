@@ -17,7 +17,6 @@ namespace
 constexpr int32_t kSelectedForMidiLearnIndex = 3;
 constexpr int32_t kAssignmentChangedIndex = 4;
 constexpr int32_t kMapAssignModeOnIndex = 12;
-constexpr int32_t kAbletonHostKind = 1;
 constexpr int32_t kMpeSlideKey = 74;
 
 // Instruments whose own MIDI learn keeps learned controllers from the host.
@@ -130,7 +129,8 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
         if (assignment.found && assignment.paramId != -1 && GetSlotOfParamId(target) == 0)
         {
             const ParamDescriptor& descriptor = GetParamDescriptorById(target);
-            if (!descriptor.mMappingFlags.test(0) && descriptor.HasStorageFlag(kSavedInPreset))
+            if (!descriptor.HasMappingRole(MappingRole::kMappable) &&
+                descriptor.HasStorageFlag(kSavedInPreset))
                 return Steinberg::kResultFalse;
         }
     }
@@ -181,13 +181,13 @@ bool BaseController::HandleRpnNrpn(uint32_t& id, float& value, const RpnMessage&
 void BaseController::SetMidiAssignMode(bool on)
 {
     if (const std::optional<uint32_t> id = GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0))
-        SetParamValueFromSource(kSourceController, *id, ParamValue(on ? 1.0f : 0.0f));
+        SetParamValueFromSource(ParamSource::kController, *id, ParamValue(on ? 1.0f : 0.0f));
 }
 
 void BaseController::SetMidiLearnSelectedParamId(uint32_t id, bool flag)
 {
     if (const std::optional<uint32_t> selected = GetReservedInternalParamId(kSelectedForMidiLearnIndex, 0))
-        SetParamValueFromSource(kSourceController, *selected,
+        SetParamValueFromSource(ParamSource::kController, *selected,
                                 ParamValue(id == kInvalidParamId ? -1.0f : static_cast<float>(id)));
     for (IMidiAssignmentListener* listener : mMidiAssignmentListeners)
         listener->OnMidiLearnSelectionChanged(id, flag);
@@ -293,12 +293,12 @@ bool BaseController::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int
     {
         ParamValue value;
         value.SetData(&record, sizeof(record));
-        SetParamValueFromSource(kSourceController, *changed, value);
+        SetParamValueFromSource(ParamSource::kController, *changed, value);
     }
 
     const bool wrapper = mHostName == kVst2WrapperHostName || mHostName == kAuWrapperHostName ||
                          mHostName == kStandaloneHostName || IsAAXWrapper();
-    if (notifyHost && componentHandler != nullptr && !(mHostKind == kAbletonHostKind && !wrapper))
+    if (notifyHost && componentHandler != nullptr && !(mHostKind == HostFamily::kAbletonLive && !wrapper))
         componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
     return true;
 }

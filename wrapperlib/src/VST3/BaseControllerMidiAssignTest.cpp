@@ -56,7 +56,12 @@ TEST_F(MidiAssignTest, TheHostLearnsProxiesAndMpeParameters)
 
     // Global input channel 3 without MPE.
     controller.mMpeSettings = {};
-    OnMessageThread([&] { controller.SetParamValueFromSource(2, Values::kGlobalChannel, ParamValue(3.5f / 17.0f)); });
+    OnMessageThread(
+        [&]
+        {
+            controller.SetParamValueFromSource(ParamSource::kController, Values::kGlobalChannel,
+                                               ParamValue(3.5f / 17.0f));
+        });
     EXPECT_EQ(controller.getMidiControllerAssignment(0, 2, 1, id), Steinberg::kResultOk);
     EXPECT_EQ(controller.getMidiControllerAssignment(0, 0, 1, id), Steinberg::kResultFalse);
 

@@ -221,7 +221,7 @@ bool BaseController::GetInternalParamRaw(uint32_t id, uint64_t& size, const void
 }
 
 bool BaseController::AssignParamValue(const SlotData& slotData, const ParamDescriptor& descriptor,
-                                      int32_t source, uint32_t id, ParamValue& value)
+                                      ParamSource source, uint32_t id, ParamValue& value)
 {
     if (descriptor.mDefaultValue.IsFloat() != value.IsFloat())
         return false;

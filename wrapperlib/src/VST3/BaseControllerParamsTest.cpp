@@ -192,11 +192,11 @@ TEST_F(ControllerParamsTest, RawInternalValues)
 class Listener : public IParamListener
 {
 public:
-    void OnParamChanged(uint32_t, const ParamValue& value, int32_t origin) override
+    void OnParamChanged(uint32_t, const ParamValue& value, ParamSource origin) override
     {
         told.push_back({value, origin});
     }
-    std::vector<std::pair<ParamValue, int32_t>> told;
+    std::vector<std::pair<ParamValue, ParamSource>> told;
 };
 
 TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
@@ -209,24 +209,25 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
     controller.RegisterParamListener(Standard::kCutoff, &listener);
 
     ParamValue data(std::string("1234"));
-    EXPECT_FALSE(
-        controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff), 2, Standard::kCutoff, data));
+    EXPECT_FALSE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff),
+                                             ParamSource::kController, Standard::kCutoff, data));
     ParamValue tooLong(std::string(9, 'y'));
-    EXPECT_FALSE(controller.AssignParamValue(slotData, descriptorOf(Standard::kSampleData), 2,
-                                             Standard::kSampleData, tooLong));
+    EXPECT_FALSE(controller.AssignParamValue(slotData, descriptorOf(Standard::kSampleData),
+                                             ParamSource::kController, Standard::kSampleData, tooLong));
     EXPECT_EQ(tooLong.GetDataSize(), 9u);
     ParamValue orphan(0.5f);
-    EXPECT_FALSE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff), 2, 400, orphan));
+    EXPECT_FALSE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff),
+                                             ParamSource::kController, 400, orphan));
 
     // A variable-size parameter takes longer data.
-    EXPECT_TRUE(controller.AssignParamValue(slotData, descriptorOf(Standard::kVariableData), 2,
-                                            Standard::kVariableData, tooLong));
+    EXPECT_TRUE(controller.AssignParamValue(slotData, descriptorOf(Standard::kVariableData),
+                                            ParamSource::kController, Standard::kVariableData, tooLong));
     EXPECT_EQ(controller.GetParameter(Standard::kVariableData)->GetValue().GetDataSize(), 9u);
 
     ParamValue value(0.75f);
     BaseParameter* cutoff = controller.GetParameter(Standard::kCutoff);
-    ASSERT_TRUE(
-        controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff), 2, Standard::kCutoff, value));
+    ASSERT_TRUE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff),
+                                            ParamSource::kController, Standard::kCutoff, value));
     EXPECT_TRUE(value.EqualsFloat(0.0f));
     EXPECT_EQ(value.GetDataSize(), 4u);
     EXPECT_FLOAT_EQ(cutoff->GetValue().GetFloat(), 0.75f);
@@ -236,10 +237,10 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
 
     // Even an unchanged value is marked for the listeners.
     ParamValue same(0.75f);
-    cutoff->SetParamValue(same, 2, BaseParameter::kNotifyAlways);
+    cutoff->SetParamValue(same, ParamSource::kController, BaseParameter::kNotifyAlways);
     ParamValue again(0.75f);
-    ASSERT_TRUE(
-        controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff), 2, Standard::kCutoff, again));
+    ASSERT_TRUE(controller.AssignParamValue(slotData, descriptorOf(Standard::kCutoff),
+                                            ParamSource::kController, Standard::kCutoff, again));
     EXPECT_TRUE(cutoff->HasChangedSinceNotified());
 }
 
@@ -381,7 +382,7 @@ TEST_F(ControllerParamsTest, CachesTheMpeSettings)
     for (const Case& item : cases)
     {
         ParamValue value(item.value);
-        controller.GetParameter(item.id)->SetParamValue(value, 2, 0);
+        controller.GetParameter(item.id)->SetParamValue(value, ParamSource::kController, 0);
         const int32_t before = controller.GetMpeSettings().*item.field;
         EXPECT_EQ(controller.CacheInternalSettingFromParam(item.id), before != item.expected) << item.value;
         EXPECT_EQ(controller.GetMpeSettings().*item.field, item.expected) << item.value;
@@ -390,7 +391,7 @@ TEST_F(ControllerParamsTest, CachesTheMpeSettings)
     }
 
     ParamValue on(0.5f);
-    controller.GetParameter(Standard::kMpeEnabled)->SetParamValue(on, 2, 0);
+    controller.GetParameter(Standard::kMpeEnabled)->SetParamValue(on, ParamSource::kController, 0);
     EXPECT_TRUE(controller.CacheInternalSettingFromParam(Standard::kMpeEnabled));
     EXPECT_TRUE(controller.GetMpeSettings().mEnabled);
     EXPECT_FALSE(controller.CacheInternalSettingFromParam(Standard::kMpeEnabled));
@@ -401,14 +402,14 @@ TEST_F(ControllerParamsTest, ListensToItsOwnMidiAssignSwitch)
 {
     TestController& controller = *mController;
     ParamValue on(1.0f);
-    controller.OnParamChanged(Standard::kMidiAssign, on, 2);
+    controller.OnParamChanged(Standard::kMidiAssign, on, ParamSource::kController);
     EXPECT_TRUE(controller.IsMidiLearnModeOn());
     ParamValue data(std::string("on"));
-    controller.OnParamChanged(Standard::kMidiAssign, data, 2);
+    controller.OnParamChanged(Standard::kMidiAssign, data, ParamSource::kController);
     EXPECT_FALSE(controller.IsMidiLearnModeOn());
     ParamValue slide(1.0f);
-    controller.GetParameter(Standard::kMpeSlideCC)->SetParamValue(slide, 2, 0);
-    controller.OnParamChanged(Standard::kMpeSlideCC, slide, 2);
+    controller.GetParameter(Standard::kMpeSlideCC)->SetParamValue(slide, ParamSource::kController, 0);
+    controller.OnParamChanged(Standard::kMpeSlideCC, slide, ParamSource::kController);
     EXPECT_EQ(controller.GetMpeSettings().mSlideCC, 119);
 }
 

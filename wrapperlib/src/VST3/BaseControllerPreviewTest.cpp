@@ -65,8 +65,8 @@ public:
             [&]
             {
                 ParamValue value(on ? 1.0f : 0.0f);
-                GetParameter(PlayParameter())->SetParamValue(value, kSourceController, 0);
-                OnParamChanged(PlayParameter(), ParamValue(on ? 1.0f : 0.0f), kSourceController);
+                GetParameter(PlayParameter())->SetParamValue(value, ParamSource::kController, 0);
+                OnParamChanged(PlayParameter(), ParamValue(on ? 1.0f : 0.0f), ParamSource::kController);
             });
     }
     void TimerTick()

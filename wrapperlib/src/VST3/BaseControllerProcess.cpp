@@ -281,8 +281,8 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
     if (state != 0 && IsAAXWrapper() && mPanicParamId != -1)
     {
         const auto panic = static_cast<uint32_t>(mPanicParamId);
-        SetParamValueFromSource(kSourceController, panic, ParamValue(1.0f));
-        SetParamValueFromSource(kSourceController, panic, ParamValue(0.0f));
+        SetParamValueFromSource(ParamSource::kController, panic, ParamValue(1.0f));
+        SetParamValueFromSource(ParamSource::kController, panic, ParamValue(0.0f));
     }
     return Steinberg::kResultOk;
 }

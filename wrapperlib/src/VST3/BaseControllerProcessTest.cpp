@@ -46,9 +46,9 @@ public:
     using BaseController::SetParamValueFromSource;
 
     // Records what the engine's values set (message thread).
-    bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) override
+    bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override
     {
-        if (source == kSourceEngine)
+        if (source == ParamSource::kEngine)
             engineSets.emplace_back(id, value.IsFloat() ? value.GetFloat() : -1.0f);
         return BaseController::SetParamValueFromSource(source, id, value);
     }
@@ -828,8 +828,7 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
             {
                 if (!c.fromHost)
                     ++controller.mStateApplyDepth;
-                controller.SetParamValueFromSource(c.fromHost ? BaseController::kSourceHost
-                                                              : BaseController::kSourceController,
+                controller.SetParamValueFromSource(c.fromHost ? ParamSource::kHost : ParamSource::kController,
                                                    *meter, ParamValue(0.75f));
                 if (!c.fromHost)
                     --controller.mStateApplyDepth;
@@ -855,8 +854,7 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
 
     // The same holds for the changes the engine side reports in a block.
     MessageThread::CallSync(
-        [&]
-        { controller.SetParamValueFromSource(BaseController::kSourceController, *meter, ParamValue(0.5f)); });
+        [&] { controller.SetParamValueFromSource(ParamSource::kController, *meter, ParamValue(0.5f)); });
     ProcessDataManager& processData = *controller.mProcessDataManager;
     const uint32_t changed = controller.mSlots[0].mChangedAtBlock;
     const uint32_t sent = processData.ChangesSent(0);

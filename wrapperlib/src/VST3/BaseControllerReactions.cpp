@@ -91,9 +91,9 @@ std::string BaseController::GetItemName(uint32_t id, float value)
     return descriptor.mItemList->mNames[static_cast<size_t>(GetItemIndex(id, value))];
 }
 
-void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_t origin)
+void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin)
 {
-    if (origin == kSourceDisplayOnly)
+    if (origin == ParamSource::kDisplayOnly)
         return;
     const ReactionIndexes& indexes = Indexes();
     auto internal = [this](int32_t index) { return GetInternalParamId(index, 0); };
@@ -125,7 +125,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_
         OnMidiControllerChanged(GetItemName(id, value.GetFloat()), origin);
     else if (Is(reserved(indexes.enableAccessibility), id))
     {
-        if (origin == kSourceController)
+        if (origin == ParamSource::kController)
             return;
         WriteFlagFile(value.GetFloat() > 0.5f);
     }
@@ -134,19 +134,19 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_
         // Only the editor's own choice resizes it, never automation: the
         // controller's editor source or one of the editor's widgets, which
         // change it under their registration codes (the SIZE menu).
-        if (origin == kSourceController || origin >= kFirstRegistrationCode)
+        if (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered)
             ApplyGuiSize(GetItemName(id, value.GetFloat()));
         return;
     }
     else if (Is(internal(indexes.antiAliasing), id))
     {
-        if (origin == kSourceController)
+        if (origin == ParamSource::kController)
             ApplyAntiAliasing(value.GetFloat() >= 0.5f);
         return;
     }
     else if (Is(internal(indexes.frameLimiter), id))
     {
-        if (origin == kSourceController)
+        if (origin == ParamSource::kController)
             ApplyFrameLimit(std::max(1, GetItemIndex(id, value.GetFloat())));
         return;
     }
@@ -189,7 +189,7 @@ void BaseController::OnParamChanged(uint32_t id, const ParamValue& value, int32_
     OnInternalParamChanged(id);
 }
 
-void BaseController::OnMidiControllerChanged(const std::string& name, int32_t origin)
+void BaseController::OnMidiControllerChanged(const std::string& name, ParamSource origin)
 {
     const std::optional<uint32_t> nameId = GetReservedInternalParamId(Indexes().midiControllerName, 0);
     if (nameId && !GetParamDescriptorById(*nameId).mDefaultValue.IsFloat())

@@ -20,11 +20,11 @@ namespace
 using fixture::TestController;
 
 constexpr int32_t kReactionsInstrument = 7121;
-constexpr int32_t kEditor = BaseController::kSourceController;
-constexpr int32_t kHost = BaseController::kSourceMidiLearned;
-constexpr int32_t kDisplayOnly = BaseController::kSourceDisplayOnly;
+constexpr ParamSource kEditor = ParamSource::kController;
+constexpr ParamSource kHost = ParamSource::kMidiLearned;
+constexpr ParamSource kDisplayOnly = ParamSource::kDisplayOnly;
 // An editor widget's own registration code.
-constexpr int32_t kWidget = BaseController::kFirstRegistrationCode + 4;
+constexpr ParamSource kWidget = SourceOfCode(ToCode(ParamSource::kFirstRegistered) + 4);
 
 // The helpers the controller reacts to, each note range last so that it
 // holds no other parameter.
@@ -149,7 +149,7 @@ protected:
 
     // Stores the value, then tells the controller as the parameter model would.
     // On the message thread, where the controller's work runs.
-    void Change(uint32_t id, float value, int32_t source)
+    void Change(uint32_t id, float value, ParamSource source)
     {
         MessageThread::CallSync(
             [&]
@@ -183,7 +183,7 @@ TEST_F(ControllerReactionsTest, ReactionsOfTheSpecialParameters)
         uint32_t Ids::*id;
         uint32_t offset;
         float value;
-        int32_t source;
+        ParamSource source;
         Restarts restarts;
         Messages messages;
         Sizes sizes;
@@ -200,7 +200,7 @@ TEST_F(ControllerReactionsTest, ReactionsOfTheSpecialParameters)
         {"size from automation", &Ids::guiSize, 0, 0.9f, kHost, {}, {}, {}, 0},
         // The SIZE menu changes it under its own registration code.
         {"size from an editor widget", &Ids::guiSize, 0, 0.9f, kWidget, {}, {}, {"150%"}, 0},
-        {"size from a preset", &Ids::guiSize, 0, 0.9f, 8, {}, {}, {}, 0},
+        {"size from a preset", &Ids::guiSize, 0, 0.9f, ParamSource::kMapping, {}, {}, {}, 0},
         {"takeover scale", &Ids::takeOver, 0, 0.6f, kHost, {}, {}, {}, 2},
         {"takeover beyond 2 keeps it", &Ids::takeOver, 0, 0.9f, kHost, {}, {}, {}, 2},
         {"takeover none", &Ids::takeOver, 0, 0.0f, kHost, {}, {}, {}, 0},

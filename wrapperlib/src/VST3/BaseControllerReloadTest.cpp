@@ -113,7 +113,7 @@ protected:
 class Behaviour : public IParamAction
 {
 public:
-    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override {}
+    void OnParamChanged(uint32_t, const ParamValue&, ParamSource) override {}
 };
 
 TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)

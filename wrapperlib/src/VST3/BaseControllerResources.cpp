@@ -69,7 +69,7 @@ void BaseController::CheckSampleRate(double rate)
         if (mSampleRateNoticeArmed)
         {
             mSampleRateNoticeArmed = false;
-            PostControllerMessage(kSampleRateNotice, kSourceEngine, 0.0f);
+            PostControllerMessage(kSampleRateNotice, ToCode(ParamSource::kEngine), 0.0f);
         }
         return;
     }

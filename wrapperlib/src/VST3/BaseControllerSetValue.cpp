@@ -6,6 +6,7 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/VST3/ParamSourceRules.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/PolyLimiter.h"
 
@@ -15,24 +16,64 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr int32_t kHostKindFl = 3;
-constexpr int32_t kHostKindProTools = 7;
 // MIDI helper groups of the host's pitch bend and mod wheel.
 constexpr uint32_t kPitchBendHelper = 0;
 constexpr uint32_t kModWheelHelper = 6;
 constexpr uint32_t kKeyboardNoteCount = 128;
 
+// A complete edit is one host gesture: opened here, closed on every way out.
+class CompleteEditScope
+{
+public:
+    CompleteEditScope(Steinberg::Vst::IComponentHandler* handler, ParamSource source, uint32_t id)
+        : mHandler(source == ParamSource::kCompleteEdit ? handler : nullptr), mId(id)
+    {
+        if (mHandler != nullptr)
+            mHandler->beginEdit(mId);
+    }
+    ~CompleteEditScope()
+    {
+        if (mHandler != nullptr)
+            mHandler->endEdit(mId);
+    }
+    CompleteEditScope(const CompleteEditScope&) = delete;
+    CompleteEditScope& operator=(const CompleteEditScope&) = delete;
+
+private:
+    Steinberg::Vst::IComponentHandler* mHandler;
+    uint32_t mId;
+};
+
+// Notes the slot changed on the way out, once the value went to the host or
+// the engine: the engine's values read before it took the change are older.
+class SlotChangeNote
+{
+public:
+    SlotChangeNote(BaseController* controller, uint32_t slot) : mController(controller), mSlot(slot) {}
+    ~SlotChangeNote()
+    {
+        if (mController != nullptr)
+            mController->NoteSlotChange(mSlot);
+    }
+    SlotChangeNote(const SlotChangeNote&) = delete;
+    SlotChangeNote& operator=(const SlotChangeNote&) = delete;
+
+private:
+    BaseController* mController;
+    uint32_t mSlot;
+};
+
 // Clears the automated parameter on every way out of a host change.
 class AutomationIdGuard
 {
 public:
-    AutomationIdGuard(int32_t& automationId, int32_t source, uint32_t id)
+    AutomationIdGuard(int32_t& automationId, ParamSource source, uint32_t id)
         : mAutomationId(automationId), mSource(source), mId(static_cast<int32_t>(id))
     {
     }
     ~AutomationIdGuard()
     {
-        if (mSource == BaseController::kSourceHost && mAutomationId == mId)
+        if (mSource == ParamSource::kHost && mAutomationId == mId)
         {
             BRENVIK_LOG("parameters", kLogInfo, "Reset mParamIdAutomation to -1");
             mAutomationId = -1;
@@ -43,76 +84,20 @@ public:
 
 private:
     int32_t& mAutomationId;
-    int32_t mSource;
+    ParamSource mSource;
     int32_t mId;
 };
-
-bool IsOneOf(int32_t source, std::initializer_list<int32_t> sources)
-{
-    for (const int32_t s : sources)
-    {
-        if (s == source)
-            return true;
-    }
-    return false;
-}
 
 void LogSizeMismatch(const ParamDescriptor& descriptor, uint64_t size)
 {
     BRENVIK_LOG("parameters", kLogError, "parameter value size set (", size,
-                ") is bigger than the param data descriptor size (", descriptor.mDefaultValue.GetDataSize(), ")",
-                descriptor.mName);
+                ") is bigger than the param data descriptor size (", descriptor.mDefaultValue.GetDataSize(),
+                ")", descriptor.mName);
 }
 
-bool IsSingleMappedSource(const ParamDescriptor& descriptor)
+// The value's kind and size against the descriptor's; logs a refusal.
+bool FitsDescriptor(const ParamDescriptor& descriptor, const ParamValue& value)
 {
-    return descriptor.mMappingFlags.test(0) && descriptor.mMappedSlot == -1 && descriptor.mMappingCount == 1;
-}
-
-} // namespace
-
-bool BaseController::SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value)
-{
-    ParamValue copy(value);
-    return SetParamValueFromSource(source, id, copy);
-}
-
-bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& value, BaseParameter* parameter,
-                                     uint32_t slot)
-{
-    if (parameter == nullptr)
-        return false;
-    const bool completeEdit = source == kSourceCompleteEdit && componentHandler != nullptr;
-    if (completeEdit)
-        componentHandler->beginEdit(id);
-    // A host gesture opened here is closed on every way out.
-    struct EndEditOnExit
-    {
-        Steinberg::Vst::IComponentHandler* handler;
-        uint32_t id;
-        ~EndEditOnExit()
-        {
-            if (handler != nullptr)
-                handler->endEdit(id);
-        }
-    } endEdit{completeEdit ? componentHandler : nullptr, id};
-    // Noted on the way out, once the value went to the host or the engine:
-    // the engine's values read before it took the change are older.
-    struct NoteChangeOnExit
-    {
-        BaseController* controller;
-        uint32_t slot;
-        ~NoteChangeOnExit()
-        {
-            if (controller != nullptr)
-                controller->NoteSlotChange(slot);
-        }
-    } noteChange{IsOneOf(source, {kSourceEngine, kSourceDisplayOnly}) ? nullptr : this, slot};
-
-    if (!IsOneOf(source, {kSourceSilent, kSourceInstrumentChange, kSourceMapping}))
-        RecordParameterUndoableChange(source, id, value, false);
-
-    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
     const uint64_t declaredSize = descriptor.mDefaultValue.GetDataSize();
     if (descriptor.mDefaultValue.IsFloat() != value.IsFloat())
     {
@@ -126,44 +111,106 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
         LogSizeMismatch(descriptor, value.GetDataSize());
         return false;
     }
+    return true;
+}
 
-    if (mHostKind == kHostKindProTools && source == kSourceEngine && (descriptor.mVstFlags & kVstProgramChange) != 0)
+// Stores the value, or for a display-only source only tells the listeners;
+// false when nothing was stored.
+bool StoreParamValue(ParamSource source, ParamValue& value, BaseParameter& parameter)
+{
+    if (source == ParamSource::kDisplayOnly)
     {
-        HandleProgramChange(id, mProgramChangeChannel, value.GetFloat());
-        return true;
+        parameter.NotifyListeners(value, source);
+        return false;
     }
+    parameter.SetParamValue(value, source, NotifiesOnStore(source) ? BaseParameter::kNotifyAlways : 0);
+    return true;
+}
 
-    if (source == kSourceHost && !IsInternalParamId(id) && mParamIdAutomation == -1)
+bool IsSingleMappedSource(const ParamDescriptor& descriptor)
+{
+    return descriptor.HasMappingRole(MappingRole::kMappable) && descriptor.mMappedSlot == -1 &&
+           descriptor.mMappingCount == 1;
+}
+
+} // namespace
+
+bool BaseController::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
+{
+    ParamValue copy(value);
+    return SetParamValueFromSource(source, id, copy);
+}
+
+bool BaseController::ApplyParamValue(ParamSource source, uint32_t id, ParamValue& value,
+                                     BaseParameter* parameter, uint32_t slot)
+{
+    if (parameter == nullptr)
+        return false;
+    const CompleteEditScope completeEdit(componentHandler, source, id);
+    const SlotChangeNote slotChange(NotesSlotChange(source) ? this : nullptr, slot);
+
+    // Before anything is stored, so that the history sees the old value.
+    if (OffersUndo(source))
+        RecordParameterUndoableChange(source, id, value, false);
+    const ParamDescriptor& descriptor = GetParamDescriptorById(id);
+    if (!FitsDescriptor(descriptor, value))
+        return false;
+    if (HandleEngineProgramChange(source, id, descriptor, value))
+        return true;
+
+    BeginHostAutomation(source, id);
+    const AutomationIdGuard automationGuard(mParamIdAutomation, source, id);
+    MarkPresetModifiedByChange(source, descriptor, value, *parameter);
+    if (!StoreParamValue(source, value, *parameter))
+        return false;
+    // A listener may change the parameter again: V is the value as stored now.
+    const ParamValue stored = parameter->GetValue();
+
+    ApplyPartTransferOrLinks(source, id, slot, descriptor, stored);
+    ReleaseNotesOnMidiChannelChange(source, id);
+    ForwardToMappingManager(source, id, slot, descriptor, stored);
+    PropagateParamValue(source, id, slot, descriptor, stored);
+    return true;
+}
+
+bool BaseController::HandleEngineProgramChange(ParamSource source, uint32_t id,
+                                               const ParamDescriptor& descriptor, const ParamValue& value)
+{
+    // Pro Tools takes program changes the engine cache sends again as a
+    // program change, not as a value.
+    if (mHostKind != HostFamily::kProTools || source != ParamSource::kEngine ||
+        (descriptor.mVstFlags & kVstProgramChange) == 0)
+        return false;
+    HandleProgramChange(id, mProgramChangeChannel, value.GetFloat());
+    return true;
+}
+
+void BaseController::BeginHostAutomation(ParamSource source, uint32_t id)
+{
+    if (source == ParamSource::kHost && !IsInternalParamId(id) && mParamIdAutomation == -1)
     {
         BRENVIK_LOG("parameters", kLogInfo, "Set mParamIdAutomation to ", id);
         mParamIdAutomation = static_cast<int32_t>(id);
     }
-    const AutomationIdGuard automationGuard(mParamIdAutomation, source, id);
+}
 
-    // A value only shown while a takeover waits changes no preset.
-    if (mPresetManager != nullptr &&
-        !IsOneOf(source, {kSourceSilent, kSourceInstrumentChange, kSourceDisplayOnly, kSourceMapping}) &&
-        (source != kSourceEngine || descriptor.mUpdatePresetChangeFromEngine))
-    {
-        bool buildingUi = false;
-        for (const ControllerSlot& record : mSlots)
-            buildingUi = buildingUi || record.mBuildingUI;
-        const bool saved = descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences);
-        if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved && !mPresetLoading && !buildingUi &&
-            !mInitialising && !mSlotUpdate && (source == kSourceHost || value != parameter->GetValue()))
-            MarkCurrentPresetModified();
-    }
+void BaseController::MarkPresetModifiedByChange(ParamSource source, const ParamDescriptor& descriptor,
+                                                const ParamValue& value, const BaseParameter& parameter)
+{
+    if (mPresetManager == nullptr || !MayMarkPresetModified(source, descriptor.mUpdatePresetChangeFromEngine))
+        return;
+    bool buildingUi = false;
+    for (const ControllerSlot& record : mSlots)
+        buildingUi = buildingUi || record.mBuildingUI;
+    const bool saved = descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences);
+    if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved && !mPresetLoading && !buildingUi &&
+        !mInitialising && !mSlotUpdate && (source == ParamSource::kHost || value != parameter.GetValue()))
+        MarkCurrentPresetModified();
+}
 
-    if (source == kSourceDisplayOnly)
-    {
-        parameter->NotifyListeners(value, source);
-        return false;
-    }
-    const bool quiet = source == kSourceSilent || source == kSourceInstrumentChange;
-    parameter->SetParamValue(value, source, quiet ? 0 : BaseParameter::kNotifyAlways);
-    // A listener may change the parameter again: V is the value as stored now.
-    const ParamValue stored = parameter->GetValue();
-
+void BaseController::ApplyPartTransferOrLinks(ParamSource source, uint32_t id, uint32_t slot,
+                                              const ParamDescriptor& descriptor, const ParamValue& stored)
+{
     // Hardware part transfer: edits of slot 0 toggle the matching transfer
     // switches of the parts that take them.
     const bool transfer1 = mParamMappingMgr.IsPartTransferOn(1);
@@ -194,119 +241,142 @@ bool BaseController::ApplyParamValue(int32_t source, uint32_t id, ParamValue& va
             SetParamValueFromSource(source, linkedId, ParamValue(linkedValue));
         // The host's own change, on its thread, moved others that it does
         // not know of: it reads them again before the call returns.
-        if (source == kSourceHost && !linked.empty())
+        if (source == ParamSource::kHost && !linked.empty())
             AnnounceRestoredValues();
     }
+}
 
+void BaseController::ReleaseNotesOnMidiChannelChange(ParamSource source, uint32_t id)
+{
     // Changing the MIDI channel from the editor would leave notes hanging on
     // the old channel.
-    if (source >= 11)
+    if (!IsEditorSource(source))
+        return;
+    const std::optional<uint32_t> midiChannel = GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+    const std::optional<uint32_t> soundsOff = ParameterDescriptors::FindParamIdByName(
+        static_cast<uint32_t>(mSlots[0].mInstrumentId), "VST3_CtrlAllSoundsOff");
+    if (!midiChannel || *midiChannel != id || !soundsOff)
+        return;
+    SetParamValueFromSource(ParamSource::kController, *soundsOff, ParamValue(1.0f));
+    SetParamValueFromSource(ParamSource::kController, *soundsOff, ParamValue(0.0f));
+    const std::optional<uint32_t> firstNote = GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
+    const size_t internalCount = mSlots[0].mInternalParameters.size();
+    for (uint32_t note = 0; firstNote && note < kKeyboardNoteCount; ++note)
     {
-        const std::optional<uint32_t> midiChannel = GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
-        const std::optional<uint32_t> soundsOff = ParameterDescriptors::FindParamIdByName(
-            static_cast<uint32_t>(mSlots[0].mInstrumentId), "VST3_CtrlAllSoundsOff");
-        if (midiChannel && *midiChannel == id && soundsOff)
-        {
-            SetParamValueFromSource(kSourceController, *soundsOff, ParamValue(1.0f));
-            SetParamValueFromSource(kSourceController, *soundsOff, ParamValue(0.0f));
-            const std::optional<uint32_t> firstNote = GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
-            const size_t internalCount = mSlots[0].mInternalParameters.size();
-            for (uint32_t note = 0; firstNote && note < kKeyboardNoteCount; ++note)
-            {
-                // Only the keyboard's own note parameters follow the first one.
-                const uint32_t noteId = *firstNote + note;
-                if ((noteId & ~kInternalParamFlag) < internalCount &&
-                    GetParamDescriptorById(noteId).mName == "KeyboardNote" + std::to_string(note + 1))
-                    SetParamValueFromSource(kSourceController, noteId, ParamValue(0.0f));
-            }
-        }
+        // Only the keyboard's own note parameters follow the first one.
+        const uint32_t noteId = *firstNote + note;
+        if ((noteId & ~kInternalParamFlag) < internalCount &&
+            GetParamDescriptorById(noteId).mName == "KeyboardNote" + std::to_string(note + 1))
+            SetParamValueFromSource(ParamSource::kController, noteId, ParamValue(0.0f));
     }
+}
 
-    if (descriptor.HasAnyMappingRole() &&
-        !IsOneOf(source, {kSourceSilent, kSourceInstrumentChange, kSourceDisplayOnly, kSourceMapping,
-                          kSourceMappedTarget}))
+void BaseController::ForwardToMappingManager(ParamSource source, uint32_t id, uint32_t slot,
+                                             const ParamDescriptor& descriptor, const ParamValue& stored)
+{
+    if (!descriptor.HasAnyMappingRole() || !FeedsMapping(source))
+        return;
+    if (descriptor.HasMappingRole(MappingRole::kMappable))
     {
-        const auto& roles = descriptor.mMappingFlags;
-        if (roles.test(0))
-        {
-            if (descriptor.mMappingCount == 1)
-                mParamMappingMgr.OnMappedParamChanged(source, id, stored);
-            else
-                mParamMappingMgr.OnMacroValueChanged(source, id, stored);
-        }
-        if (roles.test(3) || roles.test(4) || roles.test(7) || roles.test(8))
-            mParamMappingMgr.OnMappingParamChanged(source, id, stored);
-        const int32_t target =
-            mParamMappingMgr.FindMappedParamByName(descriptor.mMappingParamName, slot, descriptor.mMappingIndex);
-        // A base value moves its mapped target from there.
-        if (roles.test(5) && target != -1)
-            mParamMappingMgr.PropagateMappedValue(source, static_cast<uint32_t>(target), stored);
-        if (descriptor.HasStorageFlag(kParamTransferTarget) && target != -1 && static_cast<uint32_t>(target) != id)
-            SetParamValueFromSource(source, static_cast<uint32_t>(target), stored);
-        if (roles.test(9))
-            mParamMappingMgr.OnMacroNameChanged(id);
+        if (descriptor.mMappingCount == 1)
+            mParamMappingMgr.OnMappedParamChanged(source, id, stored);
+        else
+            mParamMappingMgr.OnMacroValueChanged(source, id, stored);
     }
+    if (descriptor.HasMappingRole(MappingRole::kAmount) ||
+        descriptor.HasMappingRole(MappingRole::kEnvelopeAmount) ||
+        descriptor.HasMappingRole(MappingRole::kMinimum) || descriptor.HasMappingRole(MappingRole::kMaximum))
+        mParamMappingMgr.OnMappingParamChanged(source, id, stored);
+    const int32_t target =
+        mParamMappingMgr.FindMappedParamByName(descriptor.mMappingParamName, slot, descriptor.mMappingIndex);
+    // A base value moves its mapped target from there.
+    if (descriptor.HasMappingRole(MappingRole::kBaseValue) && target != -1)
+        mParamMappingMgr.PropagateMappedValue(source, static_cast<uint32_t>(target), stored);
+    if (descriptor.HasStorageFlag(kParamTransferTarget) && target != -1 &&
+        static_cast<uint32_t>(target) != id)
+        SetParamValueFromSource(source, static_cast<uint32_t>(target), stored);
+    if (descriptor.HasMappingRole(MappingRole::kMacroName))
+        mParamMappingMgr.OnMacroNameChanged(id);
+}
 
-    bool candidate = source >= 11 || IsOneOf(source, {kSourceController, kSourceMappedTarget, kSourceCompleteEdit});
-    if (mHostKind == kHostKindFl)
+bool BaseController::IsHostEditCandidate(ParamSource source, uint32_t id,
+                                         const ParamDescriptor& descriptor) const
+{
+    if (IsHostEditSource(source))
+        return true;
+    if (mHostKind != HostFamily::kFlStudio)
+        return false;
+    // This host also takes the learned controllers, and the pitch bend and
+    // mod wheel helpers it cannot automate, as edits.
+    bool midiHelper = false;
+    const auto& helpers = mInternalIds.GetMidiHelpers();
+    for (const uint32_t group : {kPitchBendHelper, kModWheelHelper})
     {
-        bool midiHelper = false;
-        const auto& helpers = mInternalIds.GetMidiHelpers();
-        for (const uint32_t group : {kPitchBendHelper, kModWheelHelper})
-        {
-            for (const InternalParamIds::MidiHelperEntry& entry : helpers[group])
-                midiHelper = midiHelper || (entry.mFound && static_cast<uint32_t>(entry.mId) == id);
-        }
-        candidate = candidate || source == kSourceMidiLearned ||
-                    (source == kSourceHost && (descriptor.mVstFlags & kVstCanAutomate) == 0 && midiHelper);
+        for (const InternalParamIds::MidiHelperEntry& entry : helpers[group])
+            midiHelper = midiHelper || (entry.mFound && static_cast<uint32_t>(entry.mId) == id);
     }
+    return source == ParamSource::kMidiLearned ||
+           (source == ParamSource::kHost && (descriptor.mVstFlags & kVstCanAutomate) == 0 && midiHelper);
+}
 
+void BaseController::PropagateParamValue(ParamSource source, uint32_t id, uint32_t slot,
+                                         const ParamDescriptor& descriptor, const ParamValue& stored)
+{
     const bool propagate = descriptor.HasStorageFlag(kAudioSamplePath) ||
-                           (candidate && mInitialised && !mTerminating.load(std::memory_order_acquire));
-    if ((propagate || source == kSourceEngine) && mInitialised && descriptor.HasStorageFlag(kSavedInPreferences))
+                           (IsHostEditCandidate(source, id, descriptor) && mInitialised &&
+                            !mTerminating.load(std::memory_order_acquire));
+    if ((propagate || source == ParamSource::kEngine) && mInitialised &&
+        descriptor.HasStorageFlag(kSavedInPreferences))
         SavePreferenceParams(slot, id);
     if (!propagate)
-        return true;
-
+        return;
     if (slot == 0 && !IsInternalParamId(id))
-    {
-        if (mHostKind == kHostKindProTools && mParamIdAutomation != -1 &&
-            mParamIdAutomation != static_cast<int32_t>(id))
-        {
-            LogEditSentToProcessorDuringAutomation(id, descriptor.mName, static_cast<uint32_t>(mParamIdAutomation));
-            PushParamDataToProcessor(id, stored);
-        }
-        else if (IsApplyingState())
-        {
-            // A restored state is the host's own data: no host echoes edits
-            // made inside setState, so the engine takes the values here.
-            if (!IsSingleMappedSource(descriptor))
-                PushToSlotEngine(0, id, stored);
-        }
-        else if (!IsSingleMappedSource(descriptor))
-        {
-            mPerformingEditId = id;
-            LogPerformEdit(id, descriptor.mName);
-            const Steinberg::tresult result =
-                componentHandler != nullptr ? componentHandler->performEdit(id, stored.GetFloat())
-                                            : Steinberg::kResultFalse;
-            mPerformingEditId = kInvalidParamId;
-            if (result != Steinberg::kResultOk && !mInitialising)
-                LogPerformEditFailed(id, descriptor.mName, stored.GetFloat());
-        }
-        return true;
-    }
+        SendToHost(id, descriptor, stored);
+    else
+        SendToSlotEngine(source, id, slot, stored);
+}
 
-    if (slot != 0 && source >= 11 && mParamMappingMgr.HasMappingFromSource(id))
-        return true;
+void BaseController::SendToHost(uint32_t id, const ParamDescriptor& descriptor, const ParamValue& stored)
+{
+    if (mHostKind == HostFamily::kProTools && mParamIdAutomation != -1 &&
+        mParamIdAutomation != static_cast<int32_t>(id))
+    {
+        LogEditSentToProcessorDuringAutomation(id, descriptor.mName,
+                                               static_cast<uint32_t>(mParamIdAutomation));
+        PushParamDataToProcessor(id, stored);
+    }
+    else if (IsApplyingState())
+    {
+        // A restored state is the host's own data: no host echoes edits
+        // made inside setState, so the engine takes the values here.
+        if (!IsSingleMappedSource(descriptor))
+            PushToSlotEngine(0, id, stored);
+    }
+    else if (!IsSingleMappedSource(descriptor))
+    {
+        mPerformingEditId = id;
+        LogPerformEdit(id, descriptor.mName);
+        const Steinberg::tresult result = componentHandler != nullptr
+                                              ? componentHandler->performEdit(id, stored.GetFloat())
+                                              : Steinberg::kResultFalse;
+        mPerformingEditId = kInvalidParamId;
+        if (result != Steinberg::kResultOk && !mInitialising)
+            LogPerformEditFailed(id, descriptor.mName, stored.GetFloat());
+    }
+}
+
+void BaseController::SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot,
+                                      const ParamValue& stored)
+{
+    if (slot != 0 && IsEditorSource(source) && mParamMappingMgr.HasMappingFromSource(id))
+        return;
     // The slot's voice cap may send the engine less than the user asked.
     if (const std::optional<float> limited = FindLimitedValue(id))
     {
         PushToSlotEngine(slot, id, ParamValue(*limited));
-        return true;
+        return;
     }
     PushToSlotEngine(slot, id, stored);
-    return true;
 }
 
 std::optional<float> BaseController::FindLimitedValue(uint32_t id) const
@@ -337,7 +407,8 @@ void BaseController::MarkCurrentPresetModified()
         mPresetManager->SetCurrentPresetModified(true);
 }
 
-void BaseController::RequestSlotReset(int32_t slot, int32_t source, const std::function<void()>& completion)
+void BaseController::RequestSlotReset(int32_t slot, ParamSource source,
+                                      const std::function<void()>& completion)
 {
     if (slot == 0)
     {
@@ -351,7 +422,8 @@ void BaseController::RequestSlotReset(int32_t slot, int32_t source, const std::f
     ResetSlots(slot, source, completion);
 }
 
-void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source, const std::function<void()>& completion)
+void BaseController::RefreshSlotParameters(uint32_t slot, ParamSource source,
+                                           const std::function<void()>& completion)
 {
     if (slot >= InternalParamIds::kSlotCount)
         return;
@@ -362,7 +434,7 @@ void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source, const 
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 1");
-        SetParamValueFromSource(kSourceMapping, *presetLoading, ParamValue(1.0f));
+        SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(1.0f));
     }
 
     ControllerSlot& record = mSlots[slot];
@@ -376,7 +448,7 @@ void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source, const 
                 return;
             if (optimizeTest && descriptor.HasStorageFlag(kOptimizedLoad) && !parameter.HasChangedSinceNotified())
                 return;
-            if (source == kSourceInstrumentChange &&
+            if (source == ParamSource::kInstrumentChange &&
                 !(descriptor.HasStorageFlag(kSavedInPreset) ||
                   (descriptor.HasStorageFlag(kSavedInState) && mInitialised && mPresetLoading)))
                 return;
@@ -386,7 +458,7 @@ void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source, const 
         const uint32_t offset = slot * kParamIdsPerSlot;
         for (size_t k = 0; k < record.mInternalParameters.size(); ++k)
             notify(record.mInternalParameters[k], kInternalParamFlag | (offset + static_cast<uint32_t>(k)),
-                   source != kSourceSilent);
+                   source != ParamSource::kSilent);
         if (completion)
             completion();
         if (slot == 0)
@@ -407,7 +479,7 @@ void BaseController::RefreshSlotParameters(uint32_t slot, int32_t source, const 
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
-        SetParamValueFromSource(kSourceMapping, *presetLoading, ParamValue(0.0f));
+        SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(0.0f));
     }
 }
 

@@ -67,12 +67,14 @@ TEST_F(SetValueTest, EachSourceStoresNotifiesAndMarksThePresetAsItShould)
             [&]
             {
                 ParamValue reset(0.25f);
-                controller.GetParameter(Values::kCutoff)->SetParamValue(reset, 1, 0);
+                controller.GetParameter(Values::kCutoff)->SetParamValue(reset, ParamSource::kSilent, 0);
                 controller.mPresetManager->SetCurrentPresetModified(false);
                 Heard heard;
                 controller.RegisterParamListener(Values::kCutoff, &heard);
                 ParamValue value(item.value);
-                EXPECT_EQ(controller.SetParamValueFromSource(item.source, Values::kCutoff, value), item.result);
+                EXPECT_EQ(
+                    controller.SetParamValueFromSource(SourceOfCode(item.source), Values::kCutoff, value),
+                    item.result);
                 if (item.stored)
                 {
                     EXPECT_TRUE(value.EqualsFloat(0.0f)) << "moved from";
@@ -83,7 +85,7 @@ TEST_F(SetValueTest, EachSourceStoresNotifiesAndMarksThePresetAsItShould)
                 if (item.heard)
                 {
                     EXPECT_TRUE(heard.entries[0].value.EqualsFloat(item.value));
-                    EXPECT_EQ(heard.entries[0].origin, item.source);
+                    EXPECT_EQ(heard.entries[0].origin, SourceOfCode(item.source));
                 }
                 EXPECT_EQ(controller.mPresetManager->IsCurrentPresetModified(), item.modified) << item.source;
             });
@@ -95,21 +97,21 @@ TEST_F(SetValueTest, HostBoundChangesGoToTheHostOnceAndCompleteEditsAreFramed)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(10, Values::kLevel, ParamValue(0.75f));
+            controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Values::kLevel, ParamValue(0.75f));
             EXPECT_EQ(host.Kinds(), "bpe");
             EXPECT_EQ(host.calls[1].id, Values::kLevel);
             EXPECT_DOUBLE_EQ(host.calls[1].value, 0.75);
             host.calls.clear();
 
             // The host's own change and a silent one are never sent back.
-            controller.SetParamValueFromSource(0, Values::kLevel, ParamValue(0.5f));
-            controller.SetParamValueFromSource(1, Values::kLevel, ParamValue(0.4f));
+            controller.SetParamValueFromSource(ParamSource::kHost, Values::kLevel, ParamValue(0.5f));
+            controller.SetParamValueFromSource(ParamSource::kSilent, Values::kLevel, ParamValue(0.4f));
             EXPECT_EQ(host.Kinds(), "");
-            controller.SetParamValueFromSource(13, Values::kLevel, ParamValue(0.3f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.3f));
             EXPECT_EQ(host.Kinds(), "p");
             // Nothing goes to the host before initialisation ends.
             controller.mInitialised = false;
-            controller.SetParamValueFromSource(13, Values::kLevel, ParamValue(0.2f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.2f));
             EXPECT_EQ(host.Kinds(), "p");
             EXPECT_EQ(controller.mParamIdAutomation, -1);
             EXPECT_EQ(controller.mPerformingEditId, kInvalidParamId);
@@ -122,20 +124,24 @@ TEST_F(SetValueTest, ValuesOfTheWrongKindOrSizeAreRefused)
         [&]
         {
             Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogError);
-            EXPECT_FALSE(controller.SetParamValueFromSource(2, Values::kData, ParamValue(std::string(9, 'y'))));
+            EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kController, Values::kData,
+                                                            ParamValue(std::string(9, 'y'))));
             EXPECT_EQ(capture.Matching("is bigger than the param data descriptor size (8)").size(), 1u);
-            EXPECT_FALSE(controller.SetParamValueFromSource(2, Values::kData, ParamValue(0.5f)));
+            EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kController, Values::kData,
+                                                            ParamValue(0.5f)));
             EXPECT_EQ(capture.Matching("Invalid parameter type").size(), 1u);
             EXPECT_EQ(controller.GetParameter(Values::kData)->GetValue(), ParamValue(std::string(8, 'x')));
             // A complete edit that is refused still closes its host gesture.
-            EXPECT_FALSE(controller.SetParamValueFromSource(10, Values::kLevel, ParamValue(std::string("z"))));
+            EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Values::kLevel,
+                                                            ParamValue(std::string("z"))));
             EXPECT_EQ(host.Kinds(), "be");
 
-            EXPECT_TRUE(
-                controller.SetParamValueFromSource(2, Values::kVariableData, ParamValue(std::string(40, 'v'))));
+            EXPECT_TRUE(controller.SetParamValueFromSource(ParamSource::kController, Values::kVariableData,
+                                                           ParamValue(std::string(40, 'v'))));
             EXPECT_EQ(controller.GetParameter(Values::kVariableData)->GetValue().GetDataSize(), 40u);
             // Slot 3 does not exist.
-            EXPECT_FALSE(controller.SetParamValueFromSource(2, MakeParamId(3, 0), ParamValue(0.5f)));
+            EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kController, MakeParamId(3, 0),
+                                                            ParamValue(0.5f)));
         });
 }
 
@@ -144,10 +150,11 @@ class Follower : public IParamListener
 {
 public:
     Follower(BaseController& controller, uint32_t target) : mController(controller), mTarget(target) {}
-    void OnParamChanged(uint32_t, const ParamValue& value, int32_t origin) override
+    void OnParamChanged(uint32_t, const ParamValue& value, ParamSource origin) override
     {
-        if (origin == 0)
-            mController.SetParamValueFromSource(13, mTarget, ParamValue(value.GetFloat() / 2.0f));
+        if (origin == ParamSource::kHost)
+            mController.SetParamValueFromSource(SourceOfCode(13), mTarget,
+                                                ParamValue(value.GetFloat() / 2.0f));
     }
 
 private:
@@ -160,11 +167,11 @@ TEST_F(SetValueTest, UnderProToolsAChangeDuringAnotherAutomationGoesToTheEngineI
     OnMessageThread(
         [&]
         {
-            controller.mHostKind = 7;
+            controller.mHostKind = HostFamily::kProTools;
             Follower follower(controller, Values::kLevel);
             controller.RegisterParamListener(Values::kCutoff, &follower);
             Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogWarning);
-            controller.SetParamValueFromSource(0, Values::kCutoff, ParamValue(0.8f));
+            controller.SetParamValueFromSource(ParamSource::kHost, Values::kCutoff, ParamValue(0.8f));
             EXPECT_EQ(host.Kinds(), "");
             EXPECT_EQ(capture.Matching("dont performEdit 1 (Level) during parameter 0 automation").size(), 1u);
             // Without an engine host the value is dropped with a report.
@@ -181,7 +188,7 @@ TEST_F(SetValueTest, AnEditorChangeOfTheMidiChannelSilencesTheEngine)
         {
             Heard soundsOff;
             controller.RegisterParamListener(Values::kSoundsOff, &soundsOff);
-            controller.SetParamValueFromSource(13, Values::kMidiChannel, ParamValue(0.5f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Values::kMidiChannel, ParamValue(0.5f));
             ASSERT_EQ(soundsOff.entries.size(), 2u);
             EXPECT_TRUE(soundsOff.entries[0].value.EqualsFloat(1.0f));
             EXPECT_TRUE(soundsOff.entries[1].value.EqualsFloat(0.0f));
@@ -190,9 +197,10 @@ TEST_F(SetValueTest, AnEditorChangeOfTheMidiChannelSilencesTheEngine)
             EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kMidiChannel), 0.5f);
             Heard first;
             controller.RegisterParamListener(Values::kKeyboardNote, &first);
-            controller.SetParamValueFromSource(2, Values::kMidiChannel, ParamValue(0.25f));
+            controller.SetParamValueFromSource(ParamSource::kController, Values::kMidiChannel,
+                                               ParamValue(0.25f));
             EXPECT_EQ(first.entries.size(), 0u) << "only editor changes pulse";
-            controller.SetParamValueFromSource(14, Values::kMidiChannel, ParamValue(0.75f));
+            controller.SetParamValueFromSource(SourceOfCode(14), Values::kMidiChannel, ParamValue(0.75f));
             ASSERT_EQ(first.entries.size(), 1u);
             EXPECT_TRUE(first.entries[0].value.EqualsFloat(0.0f));
         });
@@ -211,14 +219,14 @@ TEST_F(SetValueTest, AChangeFromAnotherThreadIsAppliedOnTheMessageThread)
         [&]
         {
             ParamValue value(0.9f);
-            EXPECT_TRUE(controller.SetParamValueFromSource(13, Values::kCutoff, value));
+            EXPECT_TRUE(controller.SetParamValueFromSource(SourceOfCode(13), Values::kCutoff, value));
             EXPECT_TRUE(value.EqualsFloat(0.0f));
         });
     worker.join();
     fixture::Flush();
     EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kCutoff), 0.9f);
     ASSERT_EQ(heard.entries.size(), 1u);
-    EXPECT_EQ(heard.entries[0].origin, 13);
+    EXPECT_EQ(heard.entries[0].origin, ParamSource::kFirstRegistered);
     OnMessageThread([&] { controller.mMessageListener.reset(); });
 }
 
@@ -235,7 +243,7 @@ TEST_F(SetValueTest, ARefreshAfterAnInstrumentChangeTellsOnlyPresetValues)
             controller.RegisterParamListener(MakeParamId(1, Values::kPresetLoading), &presetLoading);
             controller.mSlots[1].mResetPending = true;
             int32_t completions = 0;
-            controller.RefreshSlotParameters(1, 4, [&] { ++completions; });
+            controller.RefreshSlotParameters(1, ParamSource::kInstrumentChange, [&] { ++completions; });
             EXPECT_EQ(saved.entries.size(), 1u);
             EXPECT_EQ(unsaved.entries.size(), 0u);
             EXPECT_EQ(completions, 1);
@@ -245,7 +253,7 @@ TEST_F(SetValueTest, ARefreshAfterAnInstrumentChangeTellsOnlyPresetValues)
             EXPECT_TRUE(presetLoading.entries[0].value.EqualsFloat(1.0f));
             EXPECT_TRUE(presetLoading.entries[1].value.EqualsFloat(0.0f));
 
-            controller.RefreshSlotParameters(1, 2);
+            controller.RefreshSlotParameters(1, ParamSource::kController);
             EXPECT_EQ(unsaved.entries.size(), 1u);
         });
 }

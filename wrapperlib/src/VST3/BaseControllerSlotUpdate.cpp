@@ -20,7 +20,7 @@ bool BaseController::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& ed
     // The slot button's release then selects no slot.
     mParamMappingMgr.mHardwareEditWhileHeld = true;
     newValue = 1.0f - GetParamFloatValue(*transferId);
-    SetParamValueFromSource(kSourceController, *transferId, ParamValue(newValue));
+    SetParamValueFromSource(ParamSource::kController, *transferId, ParamValue(newValue));
     return true;
 }
 

@@ -25,7 +25,7 @@ TEST(BaseControllerSlotUpdateTest, TransferSwitchFlipsOncePerParameterAndRound)
     auto edit = [&](uint32_t id, float value)
     {
         MessageThread::CallSync(
-            [&] { controller->SetParamValueFromSource(BaseController::kSourceHost, id, ParamValue(value)); });
+            [&] { controller->SetParamValueFromSource(ParamSource::kHost, id, ParamValue(value)); });
         return controller->GetParamFloatValue(transfer);
     };
 

@@ -93,37 +93,6 @@ private:
 
 } // namespace
 
-int32_t BaseController::GetHostKindOfCode(int32_t hostCode)
-{
-    switch (hostCode)
-    {
-    case 1: case 2: case 3: case 4:
-        return 1;
-    case 7:
-        return 2;
-    case 15:
-        return 3;
-    case 22: case 23: case 24: case 25: case 26: case 27:
-        return 4;
-    case 11: case 12:
-        return 5;
-    case 38:
-        return 6;
-    case 13:
-        return 7;
-    case 18:
-        return 8;
-    case 16:
-        return 9;
-    case 21:
-        return 10;
-    case 14:
-        return 11;
-    default:
-        return 0;
-    }
-}
-
 std::string BaseController::ChooseMidiControllerName(const std::vector<std::string>& connected,
                                                      const std::string& preference, const std::string& selected)
 {
@@ -186,8 +155,9 @@ void BaseController::StartUpAfterInitProcessing()
             ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), "Panic"))
         mPanicParamId = static_cast<int32_t>(MakeParamId(0, *panic));
 
-    const auto hostCode = static_cast<int32_t>(DetectHostApplication());
-    mHostKind = GetHostKindOfCode(hostCode);
+    mHostApplication = DetectHostApplication();
+    mHostKind = HostFamilyOf(mHostApplication);
+    const uint32_t hostCode = ToCode(mHostApplication);
 
     // The MIDI preference file names the controllers the product knows; no
     // MIDI output port is opened here, so no device counts as connected.
@@ -208,7 +178,7 @@ void BaseController::StartUpAfterInitProcessing()
                     continue;
                 ParamValue item(items.size() == 1 ? 0.0f
                                                   : static_cast<float>(k) / static_cast<float>(items.size() - 1));
-                SetParamValueFromSource(kSourceController, *listId, item);
+                SetParamValueFromSource(ParamSource::kController, *listId, item);
                 break;
             }
         }
@@ -234,9 +204,9 @@ void BaseController::StartUpAfterInitProcessing()
     if (mPresetManager != nullptr)
     {
         std::string hostName;
-        if (hostCode > 0 && static_cast<size_t>(hostCode) < kHostApplicationCount)
+        if (hostCode > 0 && hostCode < kHostApplicationCount)
         {
-            hostName = std::string(HostApplicationNames[static_cast<size_t>(hostCode)]);
+            hostName = std::string(HostApplicationNames[hostCode]);
         }
         else
         {
@@ -264,7 +234,7 @@ void BaseController::StartUpAfterInitProcessing()
             const bool on = line == "1";
             sAccessibilityEnabled.store(on, std::memory_order_release);
             ParamValue value(on ? 1.0f : 0.0f);
-            SetParamValueFromSource(kSourceController, *accessibility, value);
+            SetParamValueFromSource(ParamSource::kController, *accessibility, value);
         }
         else
         {

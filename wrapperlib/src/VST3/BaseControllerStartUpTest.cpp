@@ -75,7 +75,8 @@ TEST(BaseControllerStartUpTest, HostKinds)
                                                  {27, 4}, {11, 5}, {12, 5}, {38, 6}, {13, 7}, {18, 8}, {16, 9},
                                                  {21, 10}, {14, 11}, {10, 0}, {47, 0}};
     for (const auto& [code, kind] : cases)
-        EXPECT_EQ(BaseController::GetHostKindOfCode(code), kind) << code;
+        EXPECT_EQ(ToCode(BaseController::GetHostKindOfCode(static_cast<HostApplicationKind>(code))), kind)
+            << code;
 }
 
 TEST(BaseControllerStartUpTest, MidiControllerChoice)

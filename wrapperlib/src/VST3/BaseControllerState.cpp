@@ -493,7 +493,7 @@ Steinberg::tresult PLUGIN_API BaseController::setState(IBStream* stream)
 
 Steinberg::tresult PLUGIN_API BaseController::setComponentState(IBStream* stream)
 {
-    if (mHostName != kAuWrapperHostName || DetectHostApplication() != kHostFruityLoops)
+    if (mHostName != kAuWrapperHostName || DetectHostApplication() != HostApplicationKind::kFruityLoops)
         return Steinberg::kResultOk;
     int32_t code = 1;
     MessageThread::RunForHostCall([&] { code = readState(stream, mComponentState); });
@@ -652,7 +652,7 @@ void BaseController::SetListParamFromText(const std::string& text)
     if (parameter != nullptr)
     {
         ParamValue first(0.0f);
-        SetParamValueFromSource(kSourceController, *id, first);
+        SetParamValueFromSource(ParamSource::kController, *id, first);
     }
 
     const std::string wanted = ToUpperAscii(RemoveSizeNumbers(text));
@@ -665,7 +665,7 @@ void BaseController::SetListParamFromText(const std::string& text)
                 continue;
             ParamValue item(items.size() == 1 ? 0.0f
                                               : static_cast<float>(k) / static_cast<float>(items.size() - 1));
-            SetParamValueFromSource(kSourceController, *id, item);
+            SetParamValueFromSource(ParamSource::kController, *id, item);
             break;
         }
     }

@@ -70,7 +70,7 @@ struct StateProduct
     void Set(const std::string& name, float value) const
     {
         ParamValue parameterValue(value);
-        controller->SetParamValueFromSource(BaseController::kSourceController, Id(name), parameterValue);
+        controller->SetParamValueFromSource(ParamSource::kController, Id(name), parameterValue);
     }
     PresetManager& Presets() const { return *controller->GetPresetManager(); }
     JuceBrenvikLib::PresetBrowserController& Browser() const { return *Presets().GetBrowserController(); }
@@ -193,7 +193,11 @@ TEST(BaseControllerStateTest, DataValuesTravelAsTheirBytes)
     {
         StateProduct product;
         MessageThread::CallSync(
-            [&] { product.controller->SetParamValueFromSource(2, product.Id("__Mapped__0"), ParamValue(holder)); });
+            [&]
+            {
+                product.controller->SetParamValueFromSource(ParamSource::kController,
+                                                            product.Id("__Mapped__0"), ParamValue(holder));
+            });
         saved = product.GetState();
     }
     PresetData written = Parse(saved);

@@ -58,7 +58,7 @@ TEST(BaseControllerTest, ConstructedWithoutInitializeHasItsDefaults)
     EXPECT_NE(InstrumentParamDescArray::GetInstance()->Find(ControllerDescriptors::kProductInstrumentId),
               nullptr);
     // Registration codes start at 13.
-    EXPECT_EQ(controller->RegisterController(kInvalidParamId, nullptr), 13);
+    EXPECT_EQ(controller->RegisterController(kInvalidParamId, nullptr), ParamSource::kFirstRegistered);
 }
 
 TEST(BaseControllerTest, TwoControllersShareOnlyTheProcessWideState)
@@ -81,7 +81,7 @@ TEST(BaseControllerTest, TwoControllersShareOnlyTheProcessWideState)
         ASSERT_NE(theirs, nullptr);
         EXPECT_NE(mine, theirs);
         ParamValue value(0.9f);
-        mine->SetParamValue(value, 2, 0);
+        mine->SetParamValue(value, ParamSource::kController, 0);
         EXPECT_FLOAT_EQ(second->GetParamFloatValue(fixture::Standard::kCutoff), 0.25f);
 
         // A parameter-info action of one instance leaves the other's view of

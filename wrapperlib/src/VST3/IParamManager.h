@@ -5,6 +5,7 @@
 #include <string>
 
 #include "basictools/math/mapping/PotardMapping.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -31,7 +32,7 @@ public:
 
     // Registers the controller as listener of id; returns its own change
     // origin.
-    virtual int32_t RegisterController(uint32_t id, GuiParamController* controller) = 0;
+    virtual ParamSource RegisterController(uint32_t id, GuiParamController* controller) = 0;
     virtual void UnregisterController(uint32_t id, GuiParamController* controller) = 0;
     virtual void ChangeRegisteredController(GuiParamController* controller, uint32_t oldId,
                                             uint32_t newId) = 0;

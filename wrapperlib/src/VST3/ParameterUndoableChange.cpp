@@ -83,10 +83,11 @@ bool ParameterUndoableChange::Undo()
 
 void ParameterUndoableChange::Apply(const ParamValue& value)
 {
-    mController->BeginEdit(kUndoSource, mId);
+    // Changes made through the history count as the editor's.
+    mController->BeginEdit(ParamSource::kController, mId);
     const ParamValue copy(value);
-    mController->SetParamValueFromSource(kUndoSource, mId, copy);
-    mController->EndEdit(kUndoSource, mId);
+    mController->SetParamValueFromSource(ParamSource::kController, mId, copy);
+    mController->EndEdit(ParamSource::kController, mId);
     mController->MarkCurrentPresetModified();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/Params/ParamValue.h"
 #include "wrapperlib/src/VST3/UndoableChange.h"
 
@@ -22,9 +23,9 @@ public:
     // Throws std::out_of_range for an id without parameter.
     virtual ParamInterface& GetParamInterface(uint32_t id) = 0;
     virtual const ParamDescriptor& GetParamDescriptorById(uint32_t id) = 0;
-    virtual void BeginEdit(int32_t source, uint32_t id) = 0;
-    virtual bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) = 0;
-    virtual void EndEdit(int32_t source, uint32_t id) = 0;
+    virtual void BeginEdit(ParamSource source, uint32_t id) = 0;
+    virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) = 0;
+    virtual void EndEdit(ParamSource source, uint32_t id) = 0;
     // Nothing when the controller has no preset manager.
     virtual void MarkCurrentPresetModified() = 0;
 };
@@ -34,9 +35,6 @@ public:
 class ParameterUndoableChange : public UndoableChange
 {
 public:
-    // Changes made through the history come from the editor.
-    static constexpr int32_t kUndoSource = 2;
-
     // Builds the description; throws std::out_of_range for an unknown id.
     ParameterUndoableChange(uint32_t id, const ParamValue& oldValue, const ParamValue& newValue,
                             IParameterUndoController& controller);

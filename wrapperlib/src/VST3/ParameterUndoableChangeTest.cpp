@@ -73,19 +73,19 @@ public:
         const auto found = descriptors.find(id);
         return found != descriptors.end() ? found->second : fallback;
     }
-    void BeginEdit(int32_t source, uint32_t id) override
+    void BeginEdit(ParamSource source, uint32_t id) override
     {
-        calls.push_back("begin " + std::to_string(source) + " " + std::to_string(id));
+        calls.push_back("begin " + std::to_string(ToCode(source)) + " " + std::to_string(id));
     }
-    bool SetParamValueFromSource(int32_t source, uint32_t id, const ParamValue& value) override
+    bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override
     {
-        calls.push_back("set " + std::to_string(source) + " " + std::to_string(id) + " " +
+        calls.push_back("set " + std::to_string(ToCode(source)) + " " + std::to_string(id) + " " +
                         Number(value.GetFloat()));
         return true;
     }
-    void EndEdit(int32_t source, uint32_t id) override
+    void EndEdit(ParamSource source, uint32_t id) override
     {
-        calls.push_back("end " + std::to_string(source) + " " + std::to_string(id));
+        calls.push_back("end " + std::to_string(ToCode(source)) + " " + std::to_string(id));
     }
     void MarkCurrentPresetModified() override { calls.push_back("modified"); }
 

@@ -24,9 +24,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-// Preset values are set like any other program-driven change.
-constexpr int32_t kPresetSource = BaseController::kSourceController;
-
 bool IsSelected(const ParamDescriptor& descriptor, int32_t selection)
 {
     return ((selection & PresetManager::kStateCategory) != 0 && descriptor.HasStorageFlag(kSavedInState)) ||
@@ -202,7 +199,7 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         const uint32_t id = MakeParamId(slot, *index);
         if (mController->GetParamDescriptorById(id).mDefaultValue.IsFloat() == value.IsFloat() &&
             IsLoaded(*mController, id))
-            mController->SetParamValueFromSource(kPresetSource, id, value);
+            mController->SetParamValueFromSource(ParamSource::kController, id, value);
     };
     for (const auto& [name, value] : preset.paramValues)
         apply(name, ParamValue(value));
@@ -363,7 +360,7 @@ void PresetManager::SetHardwareFilterDisplayItem(int32_t item)
         return;
     const uint32_t count = parameter->GetItemCount();
     ParamValue value(count > 1 ? static_cast<float>(item) / static_cast<float>(count - 1) : 0.0f);
-    mController->SetParamValueFromSource(BaseController::kSourceController, *id, value);
+    mController->SetParamValueFromSource(ParamSource::kController, *id, value);
 }
 
 void PresetManager::SetPreviewUrl(const std::string& url)

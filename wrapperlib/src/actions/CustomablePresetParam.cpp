@@ -117,7 +117,7 @@ std::unique_ptr<IParamAction> CustomablePresetParam::Create(const XmlNode& eleme
     return action;
 }
 
-void CustomablePresetParam::OnParamChanged(uint32_t id, const ParamValue& /*value*/, int32_t source)
+void CustomablePresetParam::OnParamChanged(uint32_t id, const ParamValue& /*value*/, ParamSource source)
 {
     // Its own writes, whether they come back at once or posted later: a
     // preset being applied must not turn the selector to "custom".
@@ -127,8 +127,7 @@ void CustomablePresetParam::OnParamChanged(uint32_t id, const ParamValue& /*valu
         mLocked = static_cast<int32_t>(2.0f * mController->GetParamFloatValue(mLockId)) > 0;
 
     // Quiet changes belong to a preset or an instrument being loaded.
-    if (mController->IsBusy() || source == BaseController::kSourceSilent ||
-        source == BaseController::kSourceInstrumentChange)
+    if (mController->IsBusy() || source == ParamSource::kSilent || source == ParamSource::kInstrumentChange)
     {
         if (mClearOnPresetLoading)
             std::fill(mCustomValues.begin(), mCustomValues.end(), 0.0f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib
@@ -22,10 +23,10 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
     const std::vector<float>& GetCustomValues() const { return mCustomValues; }
-    int32_t GetBehaviourId() const { return mBehaviourId; }
+    ParamSource GetBehaviourId() const { return mBehaviourId; }
 
 private:
     explicit CustomablePresetParam(BaseController* controller) : mController(controller) {}
@@ -44,7 +45,7 @@ private:
     bool mLocked = false;
     bool mClearOnPresetLoading = false;
     // Its own writes come back with this source and are not the user's.
-    int32_t mBehaviourId = 0;
+    ParamSource mBehaviourId{};
 };
 
 } // namespace Brenvik::WrapperLib

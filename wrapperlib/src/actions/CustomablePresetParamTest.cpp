@@ -46,7 +46,10 @@ public:
     }
     uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
     float At(const std::string& name) { return Value(Id(name)); }
-    void SetAt(const std::string& name, float value, int32_t source = 0) { Set(Id(name), value, source); }
+    void SetAt(const std::string& name, float value, ParamSource source = ParamSource::kHost)
+    {
+        Set(Id(name), value, source);
+    }
     std::unique_ptr<IParamAction> Make(const std::string& attributes = "", const std::string& extra = "")
     {
         return Create(&CustomablePresetParam::Create,
@@ -144,22 +147,22 @@ TEST(CustomablePresetParamTest, PostedEchoesOfAPresetDoNotTurnItCustom)
         [&]
         {
             action = rig.Make();
-            rig.SetAt("Sel", 0.3f, 1);
+            rig.SetAt("Sel", 0.3f, ParamSource::kSilent);
             rig.controller.mMessageListener =
                 std::make_unique<BaseControllerMessageListener>(&rig.controller);
         });
     // Notified off the message thread: its writes are posted and come back
     // after it has returned (Run waits for them).
-    std::thread([&] { action->OnParamChanged(rig.Id("Sel"), ParamValue(0.3f), 0); }).join();
+    std::thread([&] { action->OnParamChanged(rig.Id("Sel"), ParamValue(0.3f), ParamSource::kHost); }).join();
     rig.Run(
         [&]
         {
             EXPECT_EQ(rig.XY(), (std::vector<float>{0.3f, 0.4f}));
             EXPECT_FLOAT_EQ(rig.At("Sel"), 0.3f);
-            rig.SetAt("Y", 0.8f, 1);
+            rig.SetAt("Y", 0.8f, ParamSource::kSilent);
         });
     // A hand edit handled likewise still reaches custom.
-    std::thread([&] { action->OnParamChanged(rig.Id("Y"), ParamValue(0.8f), 0); }).join();
+    std::thread([&] { action->OnParamChanged(rig.Id("Y"), ParamValue(0.8f), ParamSource::kHost); }).join();
     rig.Run(
         [&]
         {
@@ -212,8 +215,8 @@ TEST(CustomablePresetParamTest, LockNoRecallAndPresetLoads)
                 EXPECT_EQ(custom,
                           clear ? (std::vector<float>{0.0f, 0.0f}) : (std::vector<float>{0.45f, 0.2f}));
                 // So do quiet changes (stored without telling, then told).
-                rig.SetAt("Y", 0.35f, BaseController::kSourceSilent);
-                action->OnParamChanged(rig.Id("Y"), ParamValue(0.35f), BaseController::kSourceSilent);
+                rig.SetAt("Y", 0.35f, ParamSource::kSilent);
+                action->OnParamChanged(rig.Id("Y"), ParamValue(0.35f), ParamSource::kSilent);
                 EXPECT_FLOAT_EQ(rig.At("Sel"), 0.5f);
                 EXPECT_EQ(custom,
                           clear ? (std::vector<float>{0.0f, 0.0f}) : (std::vector<float>{0.45f, 0.35f}));

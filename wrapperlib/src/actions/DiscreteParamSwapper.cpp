@@ -67,7 +67,7 @@ std::unique_ptr<IParamAction> DiscreteParamSwapper::Create(const XmlNode& elemen
     return swapper;
 }
 
-void DiscreteParamSwapper::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void DiscreteParamSwapper::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
     if (source == mBehaviourId || mController == nullptr || mProxyIds.empty())
         return;

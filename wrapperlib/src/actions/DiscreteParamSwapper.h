@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib
@@ -22,10 +23,10 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
     uint32_t GetCurrentItem() const { return mCurrentItem; }
-    int32_t GetBehaviourId() const { return mBehaviourId; }
+    ParamSource GetBehaviourId() const { return mBehaviourId; }
 
 private:
     DiscreteParamSwapper(uint32_t selectorId, uint32_t targetId, std::vector<uint32_t> proxyIds,
@@ -40,7 +41,7 @@ private:
     uint32_t mTargetId;
     std::vector<uint32_t> mProxyIds;
     BaseController* mController;
-    int32_t mBehaviourId = 0;
+    ParamSource mBehaviourId{};
 };
 
 } // namespace Brenvik::WrapperLib

@@ -42,7 +42,10 @@ public:
     }
     uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
     float At(const std::string& name) { return Value(Id(name)); }
-    void SetAt(const std::string& name, float value, int32_t source = 0) { Set(Id(name), value, source); }
+    void SetAt(const std::string& name, float value, ParamSource source = ParamSource::kHost)
+    {
+        Set(Id(name), value, source);
+    }
     std::vector<float> Proxies() { return {At("PA"), At("PB"), At("PC")}; }
 };
 

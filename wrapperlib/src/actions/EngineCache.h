@@ -5,6 +5,7 @@
 
 #include "basictools/xml/XMLTypes.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
 #include "wrapperlib/src/actions/IParamAction.h"
 
@@ -28,7 +29,7 @@ public:
     static std::unique_ptr<EngineCache> Create(const XmlNode& element, BaseController* controller,
                                                ActionsContext& context);
 
-    void OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, int32_t /*source*/) override {}
+    void OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, ParamSource /*source*/) override {}
 
     // Replaces the host's cache counts and maximum, fills the cache, then
     // sets the transition settings.

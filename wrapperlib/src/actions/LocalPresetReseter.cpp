@@ -63,7 +63,7 @@ void ParamReseterOnLoad::OnPresetLoaded()
     if (mId == kInvalidParamId || mController->GetParameter(mId) == nullptr)
         return;
     const ParamValue& byDefault = mController->GetParamDescriptorById(mId).mDefaultValue;
-    mController->SetParamValueFromSource(BaseController::kSourceController, mId,
+    mController->SetParamValueFromSource(ParamSource::kController, mId,
                                          ParamValue(byDefault.IsFloat() ? byDefault.GetFloat() : 0.0f));
 }
 
@@ -168,8 +168,7 @@ void LocalPresetReseter::LoadLocalPreset()
         return;
     }
     for (size_t k = 0; k < mIds.size(); ++k)
-        mController->SetParamValueFromSource(BaseController::kSourceController, mIds[k],
-                                             ParamValue(values[k]));
+        mController->SetParamValueFromSource(ParamSource::kController, mIds[k], ParamValue(values[k]));
 }
 
 } // namespace Brenvik::WrapperLib

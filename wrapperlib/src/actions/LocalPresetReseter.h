@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 #include "wrapperlib/src/actions/PresetLoadListener.h"
 
@@ -20,7 +21,7 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, int32_t /*source*/) override {}
+    void OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, ParamSource /*source*/) override {}
     void OnPresetListChanged() override {}
     void OnPresetLoaded() override;
 
@@ -43,7 +44,7 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, int32_t /*source*/) override {}
+    void OnParamChanged(uint32_t /*id*/, const ParamValue& /*value*/, ParamSource /*source*/) override {}
     void OnPresetListChanged() override {}
     void OnPresetLoaded() override;
 

@@ -68,7 +68,7 @@ TEST(LocalPresetReseterTest, OnLoadResetterWritesTheDefaultAfterPresetLoadsOnly)
             rig.TakeWrites();
             rig.Loaded();
             EXPECT_FLOAT_EQ(rig.Value(Actions::kHostB), 0.0f);
-            EXPECT_EQ(rig.Count(Actions::kHostB, 2), 1u);
+            EXPECT_EQ(rig.Count(Actions::kHostB, ParamSource::kController), 1u);
 
             // A name of no parameter is kept and skipped.
             auto unknown = rig.Create(&ParamReseterOnLoad::Create, R"(<param_reseter_onload param="Nope"/>)");
@@ -98,7 +98,7 @@ TEST(LocalPresetReseterTest, ValuesFileIsAppliedWhenEnabled)
             rig.Loaded();
             EXPECT_FLOAT_EQ(rig.Value(Actions::kA), 0.25f);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kB), 0.75f);
-            EXPECT_EQ(rig.Count(Actions::kB, 2), 1u);
+            EXPECT_EQ(rig.Count(Actions::kB, ParamSource::kController), 1u);
 
             // While a state is restored only a new instance loads, whatever
             // the enable parameter says.

@@ -192,7 +192,7 @@ uint32_t ModMatrixManager::GetEngineAmountParamId(uint32_t source, uint32_t dest
 
 void ModMatrixManager::SetEngineAmount(uint32_t source, uint32_t destination, float value)
 {
-    mController->SetParamValueFromSource(BaseController::kSourceController,
+    mController->SetParamValueFromSource(ParamSource::kController,
                                          GetEngineAmountParamId(source, destination), ParamValue(value));
 }
 
@@ -290,10 +290,10 @@ void ModMatrixManager::OnColumnDestinationChanged(uint32_t column, float value)
     }
 }
 
-void ModMatrixManager::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void ModMatrixManager::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
-    if (!mReady || mController == nullptr || mController->IsBusy() ||
-        source == BaseController::kSourceSilent || source == BaseController::kSourceInstrumentChange)
+    if (!mReady || mController == nullptr || mController->IsBusy() || source == ParamSource::kSilent ||
+        source == ParamSource::kInstrumentChange)
         return;
     const ActionNestingScope scope(id);
     if (!scope.Entered())

@@ -9,6 +9,7 @@
 
 #include <tsl/robin_map.h>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 #include "wrapperlib/src/actions/PresetLoadListener.h"
 
@@ -27,7 +28,7 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
     void OnPresetListChanged() override {}
     void OnPresetLoaded() override { Refresh(); }
 

@@ -91,40 +91,40 @@ TEST(ModMatrixManagerTest, CellsOnOnePairAddUpAndClearedSelectorsRestoreOrRecomp
         {
             auto manager = rig.Make(kGrid);
             // Nothing is touched before a selection.
-            rig.Set(rig.Id("M0"), 0.5f, 2);
+            rig.Set(rig.Id("M0"), 0.5f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Engine(0, 0), 0.5f);
 
             // Both rows on source 1, both columns on destination 0.
             for (const char* row : {"R0", "R1"})
-                rig.Set(rig.Id(row), MatrixRig::Select(1, 3), 2);
+                rig.Set(rig.Id(row), MatrixRig::Select(1, 3), ParamSource::kController);
             for (const char* column : {"C0", "C1"})
-                rig.Set(rig.Id(column), MatrixRig::Select(0, 2), 2);
-            rig.Set(rig.Id("M1"), 0.5f, 2);
-            rig.Set(rig.Id("M2"), 0.5f, 2);
-            rig.Set(rig.Id("M3"), 0.0f, 2);
+                rig.Set(rig.Id(column), MatrixRig::Select(0, 2), ParamSource::kController);
+            rig.Set(rig.Id("M1"), 0.5f, ParamSource::kController);
+            rig.Set(rig.Id("M2"), 0.5f, ParamSource::kController);
+            rig.Set(rig.Id("M3"), 0.0f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Engine(1, 0), 1.0f);
-            rig.Set(rig.Id("M0"), 0.1f, 2);
-            rig.Set(rig.Id("M1"), 0.3f, 2);
+            rig.Set(rig.Id("M0"), 0.1f, ParamSource::kController);
+            rig.Set(rig.Id("M1"), 0.3f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Engine(1, 0), 0.5f + 0.5f * 0.9f);
 
             // Row 1 cleared: source 1 now has row 0 alone (0.1 + 0.3).
-            rig.Set(rig.Id("R1"), 0.0f, 2);
+            rig.Set(rig.Id("R1"), 0.0f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Engine(1, 0), 0.5f + 0.5f * 0.4f);
             // Row 0 moved to source 2: nobody selects source 1 any more.
-            rig.Set(rig.Id("R0"), MatrixRig::Select(2, 3), 2);
+            rig.Set(rig.Id("R0"), MatrixRig::Select(2, 3), ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Engine(1, 0), 0.5f);
             EXPECT_FLOAT_EQ(rig.Engine(2, 0), 0.5f + 0.5f * 0.4f);
             // Column 1 to destination 1 splits the pair; column 0 cleared
             // leaves destination 0 to nobody.
-            rig.Set(rig.Id("C1"), MatrixRig::Select(1, 2), 2);
+            rig.Set(rig.Id("C1"), MatrixRig::Select(1, 2), ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Engine(2, 0), 0.5f + 0.5f * 0.1f);
             EXPECT_FLOAT_EQ(rig.Engine(2, 1), 0.5f + 0.5f * 0.3f);
-            rig.Set(rig.Id("C0"), 0.0f, 2);
+            rig.Set(rig.Id("C0"), 0.0f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Engine(2, 0), 0.5f);
 
             // An amount of a row without a selection changes nothing.
             const float before = rig.Engine(2, 1);
-            rig.Set(rig.Id("M3"), 0.9f, 2);
+            rig.Set(rig.Id("M3"), 0.9f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Engine(2, 1), before);
         });
 }
@@ -137,17 +137,17 @@ TEST(ModMatrixManagerTest, SilentChangesAndBusyControllerAreIgnoredAndALoadRebui
         {
             rig.controller.mPresetManager = std::make_unique<PresetManager>(&rig.controller);
             auto manager = rig.Make(kGrid);
-            for (const int32_t source : {1, 4})
+            for (const ParamSource source : {ParamSource::kSilent, ParamSource::kInstrumentChange})
                 rig.Set(rig.Id("R0"), MatrixRig::Select(0, 3), source);
             rig.controller.mPresetLoading = true;
-            rig.Set(rig.Id("C0"), MatrixRig::Select(1, 2), 2);
-            rig.Set(rig.Id("M0"), 0.25f, 2);
+            rig.Set(rig.Id("C0"), MatrixRig::Select(1, 2), ParamSource::kController);
+            rig.Set(rig.Id("M0"), 0.25f, ParamSource::kController);
             for (uint32_t s = 0; s < 3; ++s)
                 for (uint32_t d = 0; d < 2; ++d)
                     EXPECT_FLOAT_EQ(rig.Engine(s, d), 0.5f);
 
             // A stale engine amount is put back by the rebuild.
-            rig.Set(rig.Id("E5"), 0.9f, 2);
+            rig.Set(rig.Id("E5"), 0.9f, ParamSource::kController);
             for (PresetManager::IListener* listener : rig.controller.mPresetManager->GetListeners())
                 listener->OnPresetLoaded();
             rig.controller.mPresetLoading = false;
@@ -253,7 +253,7 @@ TEST(ModMatrixManagerTest, CreationErrors)
             }
             // The refused ones left no registration behind.
             EXPECT_TRUE(rig.controller.mPresetManager->GetListeners().empty());
-            rig.Set(rig.Id("R0"), 1.0f, 2);
+            rig.Set(rig.Id("R0"), 1.0f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Engine(2, 0), 0.5f);
 
             auto made = rig.Make(kGrid);

@@ -52,7 +52,7 @@ const ParamActionKind* FindParamActionKind(std::string_view tag)
     return found != std::end(kKinds) ? &*found : nullptr;
 }
 
-int32_t TakeBehaviourId(BaseController& controller)
+ParamSource TakeBehaviourId(BaseController& controller)
 {
     // Registering nothing still takes the next code.
     return controller.RegisterController(kInvalidParamId, nullptr);

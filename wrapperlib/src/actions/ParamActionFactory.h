@@ -40,7 +40,7 @@ const ParamActionKind* FindParamActionKind(std::string_view tag);
 // The next change-source id of the controller's counter (13 on a new
 // controller): a behaviour that changes parameters takes one and recognises
 // its own changes by it.
-int32_t TakeBehaviourId(BaseController& controller);
+ParamSource TakeBehaviourId(BaseController& controller);
 
 // Registers listener on the parameter id; one registration per id however
 // often it is asked. An id that names no parameter (kInvalidParamId

@@ -26,12 +26,12 @@ TEST(ParamActionFactoryTest, BehavioursTakeConsecutiveIdsFrom13AndHearTheirOwnCh
             auto first = rig.Create(&ParamForcer::Create, R"(<param_forcer val="0.5"/>)");
             auto second = rig.Create(&ParamForcer::Create,
                                      R"(<param_forcer val="0.25"><multiple_params param="A"/></param_forcer>)");
-            EXPECT_EQ(static_cast<ParamForcer&>(*first).GetBehaviourId(), 13);
-            EXPECT_EQ(static_cast<ParamForcer&>(*second).GetBehaviourId(), 14);
+            EXPECT_EQ(static_cast<ParamForcer&>(*first).GetBehaviourId(), ParamSource::kFirstRegistered);
+            EXPECT_EQ(static_cast<ParamForcer&>(*second).GetBehaviourId(), SourceOfCode(14));
 
             // Its own set back reaches every listener with its id.
             rig.Set(Actions::kA, 0.9f);
-            EXPECT_EQ(rig.Count(Actions::kA, 14), 1u);
+            EXPECT_EQ(rig.Count(Actions::kA, SourceOfCode(14)), 1u);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kA), 0.25f);
         });
 }
@@ -118,7 +118,7 @@ public:
     {
         ListenToPresetLoads();
     }
-    void OnParamChanged(uint32_t, const ParamValue&, int32_t) override {}
+    void OnParamChanged(uint32_t, const ParamValue&, ParamSource) override {}
     void OnPresetLoaded() override
     {
         ++loads;

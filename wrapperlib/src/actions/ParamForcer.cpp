@@ -77,7 +77,7 @@ std::unique_ptr<IParamAction> ParamForcer::Create(const XmlNode& element, const 
     return forcer;
 }
 
-void ParamForcer::OnParamChanged(uint32_t id, const ParamValue& /*value*/, int32_t source)
+void ParamForcer::OnParamChanged(uint32_t id, const ParamValue& /*value*/, ParamSource source)
 {
     if (source == mBehaviourId || mController == nullptr)
         return;
@@ -113,7 +113,7 @@ std::unique_ptr<IParamAction> ProxyParam::Create(const XmlNode& element, const s
     return proxy;
 }
 
-void ProxyParam::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void ProxyParam::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
     if (source == mBehaviourId || mController == nullptr)
         return;

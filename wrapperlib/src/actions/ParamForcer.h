@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib
@@ -19,10 +20,10 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
     float GetForcedValue() const { return mValue; }
-    int32_t GetBehaviourId() const { return mBehaviourId; }
+    ParamSource GetBehaviourId() const { return mBehaviourId; }
 
 private:
     ParamForcer(float value, std::vector<uint32_t> ids, BaseController* controller)
@@ -33,7 +34,7 @@ private:
     float mValue;
     std::vector<uint32_t> mIds;
     BaseController* mController;
-    int32_t mBehaviourId = 0;
+    ParamSource mBehaviourId{};
 };
 
 // "proxy_param": a change of any parameter of its group is copied to the
@@ -45,9 +46,9 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
-    int32_t GetBehaviourId() const { return mBehaviourId; }
+    ParamSource GetBehaviourId() const { return mBehaviourId; }
 
 private:
     ProxyParam(std::vector<uint32_t> ids, BaseController* controller) : mIds(std::move(ids)), mController(controller)
@@ -56,7 +57,7 @@ private:
 
     std::vector<uint32_t> mIds;
     BaseController* mController;
-    int32_t mBehaviourId = 0;
+    ParamSource mBehaviourId{};
 };
 
 } // namespace Brenvik::WrapperLib

@@ -66,13 +66,13 @@ TEST(ParamForcerTest, ForeignChangesAreSetBackOnceAndOwnEchoesIgnored)
             auto forcer = rig.Create(&ParamForcer::Create, R"(<param_forcer val="0.25">
                 <multiple_params param="A"/><multiple_params param="A"/><multiple_params param="HostA"/>
               </param_forcer>)");
-            const int32_t self = static_cast<ParamForcer&>(*forcer).GetBehaviourId();
+            const ParamSource self = static_cast<ParamForcer&>(*forcer).GetBehaviourId();
             for (const float value : {0.9f, 0.25f})
             {
                 rig.TakeWrites();
-                rig.Set(Actions::kA, value, 2);
+                rig.Set(Actions::kA, value, ParamSource::kController);
                 EXPECT_EQ(rig.Count(Actions::kA, self), 1u) << value;
-                EXPECT_EQ(rig.Count(Actions::kA, 2), 1u);
+                EXPECT_EQ(rig.Count(Actions::kA, ParamSource::kController), 1u);
                 EXPECT_FLOAT_EQ(rig.Value(Actions::kA), 0.25f);
             }
             rig.Set(Actions::kHostA, 0.7f);
@@ -80,7 +80,7 @@ TEST(ParamForcerTest, ForeignChangesAreSetBackOnceAndOwnEchoesIgnored)
 
             // Without a group it registers nowhere, but takes an id.
             auto idle = rig.Create(&ParamForcer::Create, R"(<param_forcer val="1"/>)");
-            EXPECT_EQ(static_cast<ParamForcer&>(*idle).GetBehaviourId(), self + 1);
+            EXPECT_EQ(static_cast<ParamForcer&>(*idle).GetBehaviourId(), SourceOfCode(ToCode(self) + 1));
         });
 }
 
@@ -140,15 +140,15 @@ TEST(ParamForcerTest, ProxyCopiesAChangeToTheOthersOnceInsideTheGesture)
             auto proxy = rig.Create(&ProxyParam::Create, R"(<proxy_param>
                 <multiple_params param="HostA"/><multiple_params param="B"/><multiple_params param="C"/>
               </proxy_param>)");
-            const int32_t self = static_cast<ProxyParam&>(*proxy).GetBehaviourId();
+            const ParamSource self = static_cast<ProxyParam&>(*proxy).GetBehaviourId();
             rig.TakeEvents();
             rig.host.calls.clear();
             // A widget's drag of B: one gesture, three changes.
-            rig.controller.BeginEdit(2, Actions::kB);
+            rig.controller.BeginEdit(ParamSource::kController, Actions::kB);
             for (const float value : {0.6f, 0.65f, 0.7f})
-                rig.Set(Actions::kB, value, 2);
+                rig.Set(Actions::kB, value, ParamSource::kController);
             const std::vector<fixture::Write> writes = rig.TakeWrites();
-            rig.controller.EndEdit(2, Actions::kB);
+            rig.controller.EndEdit(ParamSource::kController, Actions::kB);
             const std::vector<std::string> events = rig.TakeEvents();
             EXPECT_EQ(std::count(events.begin(), events.end(), "write HostA"), 3);
             EXPECT_EQ(std::count(events.begin(), events.end(), "write C"), 3);
@@ -157,11 +157,11 @@ TEST(ParamForcerTest, ProxyCopiesAChangeToTheOthersOnceInsideTheGesture)
             EXPECT_EQ(rig.Value(Actions::kHostA), 0.7f);
             EXPECT_EQ(rig.Value(Actions::kC), 0.7f);
             for (const fixture::Write& write : writes)
-                EXPECT_EQ(write.source, write.id == Actions::kB ? 2 : self);
+                EXPECT_EQ(write.source, write.id == Actions::kB ? ParamSource::kController : self);
             EXPECT_EQ(rig.host.Count('p'), 3u);
 
             // Already equal: left alone.
-            rig.Set(Actions::kC, 0.7f, 2);
+            rig.Set(Actions::kC, 0.7f, ParamSource::kController);
             EXPECT_EQ(rig.TakeWrites().size(), 1u);
         });
 }

@@ -17,7 +17,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr int32_t kEditorSource = 2;
 constexpr uint32_t kTableMappingKind = 16;
 
 // A decimal number as written; text that is no number reads as 0.
@@ -117,7 +116,7 @@ std::unique_ptr<IParamAction> ParamInfoModifier::Create(const XmlNode& element, 
     return modifier;
 }
 
-void ParamInfoModifier::OnParamChanged(uint32_t id, const ParamValue& value, int32_t /*source*/)
+void ParamInfoModifier::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource /*source*/)
 {
     if (mController == nullptr || id != mSource)
         return;
@@ -147,7 +146,8 @@ void ParamInfoModifier::OnParamChanged(uint32_t id, const ParamValue& value, int
     {
         mController->SetParamDefaultValue(mDest, *record.mDefault);
         if (record.mResetOnChange)
-            mController->SetParamValueFromSource(kEditorSource, mDest, ParamValue(*record.mDefault));
+            mController->SetParamValueFromSource(ParamSource::kController, mDest,
+                                                 ParamValue(*record.mDefault));
     }
 }
 

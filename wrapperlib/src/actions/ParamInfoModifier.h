@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basictools/math/mapping/PotardMapping.h"
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib
@@ -32,7 +33,7 @@ public:
                                                 ActionsContext& context);
 
     // Applies the record of the source's new value, whoever changed it.
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
     const std::vector<ValueInfo>& GetRecords() const { return mRecords; }
 

@@ -106,7 +106,7 @@ TEST(ParamInfoModifierTest, SourceValueAppliesItsRecordToTheDestination)
             };
             for (const Step& step : steps)
             {
-                rig.Set(Actions::kList, step.source, 2);
+                rig.Set(Actions::kList, step.source, ParamSource::kController);
                 EXPECT_EQ(dest.GetName(), step.name) << step.source;
                 EXPECT_FLOAT_EQ(dest.GetDefaultValue(), step.defaultValue) << step.source;
                 EXPECT_FLOAT_EQ(rig.Value(Actions::kHostA), step.value) << step.source;
@@ -118,9 +118,9 @@ TEST(ParamInfoModifierTest, SourceValueAppliesItsRecordToTheDestination)
             EXPECT_GE(rig.host.Restarts().size(), 3u);
             rig.Set(Actions::kHostA, 0.9f);
             rig.TakeWrites();
-            rig.Set(Actions::kList, 0.0f, 2);
-            rig.Set(Actions::kList, 0.0f, 2);
-            EXPECT_EQ(rig.Count(Actions::kHostA, 2), 2u);
+            rig.Set(Actions::kList, 0.0f, ParamSource::kController);
+            rig.Set(Actions::kList, 0.0f, ParamSource::kController);
+            EXPECT_EQ(rig.Count(Actions::kHostA, ParamSource::kController), 2u);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kHostA), 0.2f);
         });
 }
@@ -136,9 +136,9 @@ TEST(ParamInfoModifierTest, ValuesWithoutARecordAreIgnored)
             auto continuous = rig.Create(&ParamInfoModifier::Create, R"(<param_info_modifier src="B" dest="HostB">
                 <child name="Only"/></param_info_modifier>)");
             ::Brenvik::testing::LogCapture capture({"internal"});
-            rig.Set(Actions::kList, 1.0f, 2);  // record 2 of 2
-            rig.Set(Actions::kB, 0.5f, 2);     // no items: (0 - 1) x 0.5 truncates to 0
-            rig.Set(Actions::kB, 1.0f, 2);     // record -1
+            rig.Set(Actions::kList, 1.0f, ParamSource::kController); // record 2 of 2
+            rig.Set(Actions::kB, 0.5f, ParamSource::kController);    // no items: (0 - 1) x 0.5 truncates to 0
+            rig.Set(Actions::kB, 1.0f, ParamSource::kController);    // record -1
             EXPECT_EQ(rig.controller.GetParameter(Actions::kHostA)->GetName(), "HostA Title");
             EXPECT_EQ(rig.controller.GetParameter(Actions::kHostB)->GetName(), "Only");
             EXPECT_EQ(capture.Matching("no record for value").size(), 2u);

@@ -18,10 +18,6 @@ namespace
 
 // Change sources whose propagation opens no edit gesture: silent, values
 // re-applied after a load, and the mapping layer.
-constexpr int32_t kSourceSilent = 1;
-constexpr int32_t kSourceReapplied = 4;
-constexpr int32_t kSourceMapping = 8;
-constexpr int32_t kGestureSource = 2;
 
 bool ReadFlag(const XmlNode& element, const char* name)
 {
@@ -154,7 +150,7 @@ bool ParamLinked::HasMasterEntry(uint32_t id) const
                        [id](const LinkedParamEntry& entry) { return entry.mId == id && entry.mMaster; });
 }
 
-void ParamLinked::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void ParamLinked::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
     if (mController == nullptr || (mPropagating && *mPropagating != id))
         return;
@@ -189,7 +185,7 @@ void ParamLinked::OnParamChanged(uint32_t id, const ParamValue& value, int32_t s
         Propagate(id, value, source);
 }
 
-void ParamLinked::SwitchLink(const ParamValue& value, int32_t source)
+void ParamLinked::SwitchLink(const ParamValue& value, ParamSource source)
 {
     if (!value.IsFloat())
     {
@@ -206,13 +202,13 @@ void ParamLinked::SwitchLink(const ParamValue& value, int32_t source)
     const float first = CurrentFloat(*mController, mEntries.front().mId);
     for (const LinkedParamEntry& entry : mEntries)
     {
-        mController->BeginEdit(kGestureSource, entry.mId);
+        mController->BeginEdit(ParamSource::kController, entry.mId);
         mController->SetParamValueFromSource(source, entry.mId, ParamValue(first));
-        mController->EndEdit(kGestureSource, entry.mId);
+        mController->EndEdit(ParamSource::kController, entry.mId);
     }
 }
 
-void ParamLinked::Propagate(uint32_t id, const ParamValue& value, int32_t source)
+void ParamLinked::Propagate(uint32_t id, const ParamValue& value, ParamSource source)
 {
     bool reversed = false;
     for (const LinkedParamEntry& entry : mEntries)
@@ -220,19 +216,19 @@ void ParamLinked::Propagate(uint32_t id, const ParamValue& value, int32_t source
         if (entry.mId == id)
             reversed = entry.mReversed;
     }
-    const bool gestures = !(mController->IsBusy() || source == kSourceSilent || source == kSourceReapplied ||
-                            source == kSourceMapping);
+    const bool gestures = !(mController->IsBusy() || source == ParamSource::kSilent ||
+                            source == ParamSource::kInstrumentChange || source == ParamSource::kMapping);
     const float changed = value.GetFloat();
     for (const LinkedParamEntry& entry : mEntries)
     {
         if (entry.mId == id)
             continue;
         if (gestures)
-            mController->BeginEdit(kGestureSource, entry.mId);
+            mController->BeginEdit(ParamSource::kController, entry.mId);
         ParamValue target(entry.mReversed != reversed ? 1.0f - changed : changed);
         mController->SetParamValue(source, entry.mId, target);
         if (gestures)
-            mController->EndEdit(kGestureSource, entry.mId);
+            mController->EndEdit(ParamSource::kController, entry.mId);
     }
 }
 
@@ -243,7 +239,7 @@ void ParamLinked::Resynchronize()
     for (size_t k = 0; k < mEntries.size(); ++k)
     {
         const uint32_t id = mEntries[k].mId;
-        OnParamChanged(id, ParamValue(CurrentFloat(*mController, id)), kSourceReapplied);
+        OnParamChanged(id, ParamValue(CurrentFloat(*mController, id)), ParamSource::kInstrumentChange);
     }
 }
 

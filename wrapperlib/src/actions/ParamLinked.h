@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib
@@ -34,7 +35,7 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
     // Replays the current values after a preset load: during the load the
     // masters' values spread, otherwise the first entry's.
     void Resynchronize();
@@ -54,8 +55,8 @@ private:
 
     bool IsPresetLoading() const;
     bool HasMasterEntry(uint32_t id) const;
-    void SwitchLink(const ParamValue& value, int32_t source);
-    void Propagate(uint32_t id, const ParamValue& value, int32_t source);
+    void SwitchLink(const ParamValue& value, ParamSource source);
+    void Propagate(uint32_t id, const ParamValue& value, ParamSource source);
 
     uint32_t mLinkParam;
     std::vector<LinkedParamEntry> mEntries;

@@ -121,7 +121,8 @@ TEST(ParamLinkedTest, ReversedHostParametersOfOtherSlotsGetTheirMasterLink)
             EXPECT_EQ(copy.mInvertedLink, static_cast<int32_t>(kSlot1 + Actions::kA));
 
             // The controller side keeps them opposite.
-            rig.controller.SetParamValueFromSource(2, kSlot1 + Actions::kA, ParamValue(0.3f));
+            rig.controller.SetParamValueFromSource(ParamSource::kController, kSlot1 + Actions::kA,
+                                                   ParamValue(0.3f));
             EXPECT_FLOAT_EQ(rig.controller.GetParamFloatValue(kSlot1 + Actions::kMirror), 0.7f);
         });
 }
@@ -136,22 +137,22 @@ TEST(ParamLinkedTest, ChangesSpreadOneLevelReversedWhereFlagsDiffer)
                 <param name="A"/><param name="B" reverse="1"/><param name="C"/></param_linked>)");
             EXPECT_TRUE(AsLinked(link).IsLinkActive());
             rig.TakeWrites();
-            rig.Set(Actions::kA, 0.3f, 2);
+            rig.Set(Actions::kA, 0.3f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kB), 0.7f);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kC), 0.3f);
             // One write each, all with the change's source.
-            EXPECT_EQ(rig.Count(Actions::kA, 2), 1u);
-            EXPECT_EQ(rig.Count(Actions::kB, 2), 1u);
-            EXPECT_EQ(rig.Count(Actions::kC, 2), 1u);
+            EXPECT_EQ(rig.Count(Actions::kA, ParamSource::kController), 1u);
+            EXPECT_EQ(rig.Count(Actions::kB, ParamSource::kController), 1u);
+            EXPECT_EQ(rig.Count(Actions::kC, ParamSource::kController), 1u);
             EXPECT_EQ(rig.TakeWrites().size(), 3u);
 
-            rig.Set(Actions::kB, 0.25f, 2);
+            rig.Set(Actions::kB, 0.25f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kA), 0.75f);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kC), 0.75f);
 
             // Already holding the value: untouched.
             rig.TakeWrites();
-            rig.Set(Actions::kC, 0.75f, 2);
+            rig.Set(Actions::kC, 0.75f, ParamSource::kController);
             EXPECT_EQ(rig.TakeWrites().size(), 1u);
         });
 }
@@ -166,7 +167,7 @@ TEST(ParamLinkedTest, EachWriteSitsInItsOwnGestureUnlessBusyOrQuiet)
                                    R"(<param_linked><param name="A"/><param name="B"/><param name="C"/></param_linked>)");
             using Events = std::vector<std::string>;
             rig.TakeEvents();
-            rig.Set(Actions::kA, 0.5f, 2);
+            rig.Set(Actions::kA, 0.5f, ParamSource::kController);
             const Events events = rig.TakeEvents();
             // The rig hears A's own change after or before the behaviour.
             const Events spread = {"begin B", "write B", "end B", "begin C", "write C", "end C"};
@@ -183,20 +184,20 @@ TEST(ParamLinkedTest, EachWriteSitsInItsOwnGestureUnlessBusyOrQuiet)
                 const float value = 0.1f * static_cast<float>(quiet);
                 if (quiet == 8)
                 {
-                    rig.Set(Actions::kA, value, quiet);
+                    rig.Set(Actions::kA, value, SourceOfCode(quiet));
                 }
                 else
                 {
-                    rig.Set(Actions::kA, value, 2);
+                    rig.Set(Actions::kA, value, ParamSource::kController);
                     rig.TakeEvents();
-                    link->OnParamChanged(Actions::kA, ParamValue(value), quiet);
+                    link->OnParamChanged(Actions::kA, ParamValue(value), SourceOfCode(quiet));
                 }
                 for (const std::string& event : rig.TakeEvents())
                     EXPECT_EQ(event.rfind("write", 0), 0u) << quiet;
                 EXPECT_FLOAT_EQ(rig.Value(Actions::kC), value);
             }
             rig.controller.mPresetLoading = true; // busy, without a preset manager
-            rig.Set(Actions::kA, 0.95f, 2);
+            rig.Set(Actions::kA, 0.95f, ParamSource::kController);
             rig.controller.mPresetLoading = false;
             EXPECT_EQ(rig.TakeEvents().size(), 3u);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kB), 0.95f);
@@ -217,7 +218,7 @@ TEST(ParamLinkedTest, LinkParameterSwitchesLinkingAndCopiesTheFirstValue)
             EXPECT_FLOAT_EQ(rig.Value(Actions::kC), 0.0f);
 
             rig.TakeEvents();
-            rig.Set(Actions::kLink, 0.5f, 2);
+            rig.Set(Actions::kLink, 0.5f, ParamSource::kController);
             EXPECT_TRUE(AsLinked(link).IsLinkActive());
             std::vector<std::string> events = rig.TakeEvents();
             events.erase(std::find(events.begin(), events.end(), "write Link"));
@@ -227,12 +228,12 @@ TEST(ParamLinkedTest, LinkParameterSwitchesLinkingAndCopiesTheFirstValue)
             EXPECT_FLOAT_EQ(rig.Value(Actions::kC), 0.6f);
 
             rig.TakeWrites();
-            rig.Set(Actions::kLink, 0.8f, 2);
+            rig.Set(Actions::kLink, 0.8f, ParamSource::kController);
             EXPECT_EQ(rig.TakeWrites().size(), 1u);
 
-            rig.Set(Actions::kLink, 0.0f, 2);
+            rig.Set(Actions::kLink, 0.0f, ParamSource::kController);
             EXPECT_FALSE(AsLinked(link).IsLinkActive());
-            rig.Set(Actions::kA, 0.9f, 2);
+            rig.Set(Actions::kA, 0.9f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kB), 0.6f);
         });
 }
@@ -245,9 +246,9 @@ TEST(ParamLinkedTest, UnidirectionalLinksFollowTheirMastersOnly)
         {
             auto link = rig.Create(&ParamLinked::Create, R"(<param_linked unidirectional="true">
                 <param name="A" master="1"/><param name="B"/></param_linked>)");
-            rig.Set(Actions::kB, 0.4f, 2);
+            rig.Set(Actions::kB, 0.4f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kA), 0.0f);
-            rig.Set(Actions::kA, 0.7f, 2);
+            rig.Set(Actions::kA, 0.7f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kB), 0.7f);
         });
 }
@@ -261,7 +262,7 @@ TEST(ParamLinkedTest, RepeatedIdsRegisterOnceAndTakeTheLastReverseFlag)
             auto link = rig.Create(&ParamLinked::Create, R"(<param_linked>
                 <param name="A"/><param name="B"/><param name="A" reverse="1"/></param_linked>)");
             rig.TakeWrites();
-            rig.Set(Actions::kA, 0.25f, 2);
+            rig.Set(Actions::kA, 0.25f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kB), 0.75f);
             EXPECT_EQ(rig.TakeWrites().size(), 2u);
         });
@@ -277,19 +278,19 @@ TEST(ParamLinkedTest, PresetLoadsSpreadMastersOnlyAndKeepTheLinkStateCurrent)
             auto link = rig.Create(&ParamLinked::Create, R"(<param_linked link="Link">
                 <param name="A"/><param name="B" master="1"/><param name="C" reverse="0"/></param_linked>)");
             rig.controller.mPresetLoading = true;
-            rig.Set(Actions::kLink, 1.0f, 8);
+            rig.Set(Actions::kLink, 1.0f, ParamSource::kMapping);
             EXPECT_TRUE(AsLinked(link).IsLinkActive());
-            rig.Set(Actions::kA, 0.3f, 8);
+            rig.Set(Actions::kA, 0.3f, ParamSource::kMapping);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kC), 0.0f);
-            rig.Set(Actions::kB, 0.4f, 8);
+            rig.Set(Actions::kB, 0.4f, ParamSource::kMapping);
             EXPECT_FLOAT_EQ(rig.Value(Actions::kA), 0.4f);
 
-            rig.Set(Actions::kC, 0.9f, 1);
+            rig.Set(Actions::kC, 0.9f, ParamSource::kSilent);
             rig.TakeWrites();
             AsLinked(link).Resynchronize();
             EXPECT_FLOAT_EQ(rig.Value(Actions::kC), 0.4f);
             for (const fixture::Write& write : rig.TakeWrites())
-                EXPECT_EQ(write.source, 4);
+                EXPECT_EQ(write.source, ParamSource::kInstrumentChange);
             rig.controller.mPresetLoading = false;
         });
 }

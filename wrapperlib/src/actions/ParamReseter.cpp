@@ -230,7 +230,7 @@ std::unique_ptr<IParamAction> ParamReseter::Create(const XmlNode& element, const
 }
 
 void ParamReseter::Apply(const std::vector<FloatReset>& floats, const std::vector<DataReset>& data,
-                         int32_t source)
+                         ParamSource source)
 {
     for (const FloatReset& reset : floats)
         mController->SetParamValueFromSource(source, reset.id, ParamValue(reset.value));
@@ -242,7 +242,7 @@ void ParamReseter::Apply(const std::vector<FloatReset>& floats, const std::vecto
     }
 }
 
-void ParamReseter::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void ParamReseter::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
     if (id == mBypassId)
     {
@@ -252,8 +252,7 @@ void ParamReseter::OnParamChanged(uint32_t id, const ParamValue& value, int32_t 
     if (id != mMasterId)
         return;
     const bool active = !mBypassed && !ControllerBusyForResets(*mController) &&
-                        source != BaseController::kSourceSilent &&
-                        source != BaseController::kSourceInstrumentChange &&
+                        source != ParamSource::kSilent && source != ParamSource::kInstrumentChange &&
                         !(mBypassOnUndoRedo && mController->GetUndoSystem().IsBusy());
     if (!active)
     {

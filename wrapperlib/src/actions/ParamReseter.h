@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib
@@ -41,7 +42,7 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
     // Reset values are normalised: one outside 0..1 (or NaN) would reach the
     // parameter as it stands. NaN gives 0.
@@ -60,7 +61,7 @@ private:
 
     void ReadParam(const XmlNode& param, ActionReader& reader, std::vector<FloatReset>& floats,
                    std::vector<DataReset>& data);
-    void Apply(const std::vector<FloatReset>& floats, const std::vector<DataReset>& data, int32_t source);
+    void Apply(const std::vector<FloatReset>& floats, const std::vector<DataReset>& data, ParamSource source);
 
     std::vector<FloatReset> mFloatResets;
     std::vector<DataReset> mDataResets;

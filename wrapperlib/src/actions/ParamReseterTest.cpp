@@ -54,7 +54,10 @@ public:
     }
     uint32_t Id(const std::string& name) { return controller.GetFunParamNameToId(1)(name); }
     float At(const std::string& name) { return Value(Id(name)); }
-    void SetAt(const std::string& name, float value, int32_t source = 2) { Set(Id(name), value, source); }
+    void SetAt(const std::string& name, float value, ParamSource source = ParamSource::kController)
+    {
+        Set(Id(name), value, source);
+    }
     std::vector<uint8_t> Bytes(const std::string& name)
     {
         const ParamValue& value = controller.GetParamInterface(Id(name)).GetValue();
@@ -69,7 +72,7 @@ public:
     void Mark()
     {
         for (const char* name : {"F0", "F1", "F2"})
-            SetAt(name, 0.9f, 1);
+            SetAt(name, 0.9f, ParamSource::kSilent);
     }
 };
 
@@ -91,29 +94,29 @@ TEST(ParamReseterTest, NewMasterValuesApplyTheirResetsWithTheChangesSource)
             auto reseter = rig.Make(kReseter);
             // The first change counts, whatever its value; 0.26 is value 1.
             rig.Mark();
-            rig.SetAt("Master", 0.26f, 2);
+            rig.SetAt("Master", 0.26f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.At("F0"), 0.25f);
             EXPECT_FLOAT_EQ(rig.At("F1"), 0.9f);
             EXPECT_FLOAT_EQ(rig.At("F2"), 0.5f);
-            EXPECT_EQ(rig.Count(rig.Id("F0"), 2), 1u);
+            EXPECT_EQ(rig.Count(rig.Id("F0"), ParamSource::kController), 1u);
 
             // The same value again resets nothing.
             rig.Mark();
-            rig.SetAt("Master", 0.26f, 2);
+            rig.SetAt("Master", 0.26f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.At("F2"), 0.9f);
 
             // 1.0 is value 3 (4 limited to 3): F1, then the run F0, F1 at
             // their defaults, then the common F2.
             rig.Mark();
-            rig.SetAt("Master", 1.0f, 0);
+            rig.SetAt("Master", 1.0f, ParamSource::kHost);
             EXPECT_FLOAT_EQ(rig.At("F0"), 0.3f);
             EXPECT_FLOAT_EQ(rig.At("F1"), 0.3f);
             EXPECT_FLOAT_EQ(rig.At("F2"), 0.5f);
-            EXPECT_EQ(rig.Count(rig.Id("F1"), 0), 2u);
+            EXPECT_EQ(rig.Count(rig.Id("F1"), ParamSource::kHost), 2u);
 
             // Value 0 has an entry without resets: the common one only.
             rig.Mark();
-            rig.SetAt("Master", 0.0f, 2);
+            rig.SetAt("Master", 0.0f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.At("F0"), 0.9f);
             EXPECT_FLOAT_EQ(rig.At("F2"), 0.5f);
         });
@@ -129,22 +132,22 @@ TEST(ParamReseterTest, QuietWhileBusyOrBypassed)
             rig.Mark();
             // Loaded values only become the last master value.
             rig.controller.mPresetLoading = true;
-            rig.SetAt("Master", 0.26f, 2);
+            rig.SetAt("Master", 0.26f, ParamSource::kController);
             rig.controller.mPresetLoading = false;
             {
                 const BaseController::StateApplyScope restoring(rig.controller);
-                rig.SetAt("Master", 1.0f, 2);
+                rig.SetAt("Master", 1.0f, ParamSource::kController);
             }
             EXPECT_FLOAT_EQ(rig.At("F2"), 0.9f);
-            rig.SetAt("Master", 1.0f, 2);
+            rig.SetAt("Master", 1.0f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.At("F2"), 0.9f);
 
             // Bypassed: nothing, and turning it off applies nothing either.
-            rig.SetAt("Bypass", 0.5f, 2);
-            rig.SetAt("Master", 1.0f, 2);
-            rig.SetAt("Bypass", 0.0f, 2);
+            rig.SetAt("Bypass", 0.5f, ParamSource::kController);
+            rig.SetAt("Master", 1.0f, ParamSource::kController);
+            rig.SetAt("Bypass", 0.0f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.At("F2"), 0.9f);
-            rig.SetAt("Master", 0.0f, 2);
+            rig.SetAt("Master", 0.0f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.At("F2"), 0.5f);
         });
 }
@@ -158,8 +161,8 @@ TEST(ParamReseterTest, ResetValuesOfFloatsAndData)
             rig.Make(R"(<param_reseter src="Master"><child name="W0"/><child name="W1"/><child name="W2"/>
             <child name="W3"/><all>)" +
                      param + "</all></param_reseter>");
-        rig.SetAt("Master", 0.0f, 1);
-        rig.SetAt("Master", 0.5f, 2);
+        rig.SetAt("Master", 0.0f, ParamSource::kSilent);
+        rig.SetAt("Master", 0.5f, ParamSource::kController);
     };
     rig.Run(
         [&]
@@ -182,7 +185,7 @@ TEST(ParamReseterTest, ResetValuesOfFloatsAndData)
             };
             for (const FloatCase& test : floats)
             {
-                rig.SetAt(test.name, 0.9f, 1);
+                rig.SetAt(test.name, 0.9f, ParamSource::kSilent);
                 resetOf(test.param);
                 EXPECT_FLOAT_EQ(rig.At(test.name), test.value) << test.param;
             }
@@ -256,8 +259,8 @@ TEST(ParamReseterTest, CreationErrors)
                 EXPECT_NE(error.find(test.error), std::string::npos) << test.xml << " threw " << error;
             }
             // Nothing refused stays registered on the master.
-            rig.SetAt("F0", 0.9f, 1);
-            rig.SetAt("Master", 0.5f, 2);
+            rig.SetAt("F0", 0.9f, ParamSource::kSilent);
+            rig.SetAt("Master", 0.5f, ParamSource::kController);
             EXPECT_FLOAT_EQ(rig.At("F0"), 0.9f);
         });
 }

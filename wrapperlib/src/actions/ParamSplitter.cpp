@@ -17,9 +17,6 @@ namespace
 
 // Display-only changes are ignored; restored and MIDI-learned values of a
 // target do not rebuild the source.
-constexpr int32_t kSplitterDisplaySource = 6;
-constexpr int32_t kSplitterRestoreSource = 4;
-constexpr int32_t kSplitterMidiLearnSource = 5;
 
 size_t SplitItemCount(const ParamDescriptor& descriptor)
 {
@@ -126,16 +123,16 @@ std::unique_ptr<IParamAction> ParamSplitter::Create(const XmlNode& element, cons
     return splitter;
 }
 
-void ParamSplitter::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void ParamSplitter::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
-    if (source == kSplitterDisplaySource || source == mBehaviourId || mBusy || mController == nullptr)
+    if (source == ParamSource::kDisplayOnly || source == mBehaviourId || mBusy || mController == nullptr)
         return;
     const ActionNestingScope scope(id);
     if (!scope.Entered())
         return;
     if (id == mSourceId)
         SplitSource(value);
-    else if (source != kSplitterRestoreSource && source != kSplitterMidiLearnSource)
+    else if (source != ParamSource::kInstrumentChange && source != ParamSource::kMidiLearned)
         MergeTarget(id, value);
 }
 

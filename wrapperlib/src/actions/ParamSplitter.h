@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib
@@ -44,9 +45,9 @@ public:
     // The fixed bits, mask and variables of a pattern, into splitCase.
     static void ParseBitPattern(const std::string& pattern, SplitCase& splitCase);
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
-    int32_t GetBehaviourId() const { return mBehaviourId; }
+    ParamSource GetBehaviourId() const { return mBehaviourId; }
 
 private:
     ParamSplitter(uint32_t sourceId, BaseController* controller)
@@ -61,7 +62,7 @@ private:
     std::vector<SplitCase> mCases;
     BaseController* mController;
     bool mBusy = false;
-    int32_t mBehaviourId = 0;
+    ParamSource mBehaviourId{};
 };
 
 } // namespace Brenvik::WrapperLib

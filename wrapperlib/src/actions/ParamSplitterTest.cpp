@@ -53,7 +53,7 @@ public:
         return ErrorOf(&ParamSplitter::Create,
                        "<param_splitter param=\"" + source + "\">" + cases + "</param_splitter>", 1);
     }
-    void SetIndex(const std::string& name, int index, int count, int32_t source = 0)
+    void SetIndex(const std::string& name, int index, int count, ParamSource source = ParamSource::kHost)
     {
         Set(Id(name), static_cast<float>(index) / static_cast<float>(count - 1), source);
     }
@@ -115,9 +115,9 @@ TEST(ParamSplitterTest, SourceDrivesTheFirstMatchingCase)
             // The display source is ignored; MIDI learn only backwards.
             rig.SetIndex("Src", 13, 16);
             rig.Set(rig.Id("Amt"), 0.0f);
-            rig.SetIndex("Src", 14, 16, 6);
+            rig.SetIndex("Src", 14, 16, ParamSource::kDisplayOnly);
             EXPECT_EQ(rig.Value(rig.Id("Amt")), 0.0f);
-            rig.SetIndex("Src", 15, 16, 5);
+            rig.SetIndex("Src", 15, 16, ParamSource::kMidiLearned);
             EXPECT_EQ(rig.Value(rig.Id("Amt")), 1.0f);
         });
 }
@@ -130,7 +130,7 @@ TEST(ParamSplitterTest, MergingCaseRebuildsTheSource)
         {
             const auto action = rig.Make(R"(<case bit_pattern="10bb" param="T4" value="_b_" merge="true"/>
                                             <case bit_pattern="01bb" param="Amt" value="_b_/3"/>)");
-            const int32_t own = static_cast<ParamSplitter&>(*action).GetBehaviourId();
+            const ParamSource own = static_cast<ParamSplitter&>(*action).GetBehaviourId();
             rig.TakeWrites();
             rig.SetIndex("T4", 2, 4);
             EXPECT_FLOAT_EQ(rig.Value(rig.Id("Src")), 10.0f / 15.0f);
@@ -140,7 +140,7 @@ TEST(ParamSplitterTest, MergingCaseRebuildsTheSource)
 
             for (const auto& [ignored, item] : {std::pair{4, 3}, {5, 0}, {6, 1}})
             {
-                rig.SetIndex("T4", item, 4, ignored);
+                rig.SetIndex("T4", item, 4, SourceOfCode(ignored));
                 EXPECT_FLOAT_EQ(rig.Value(rig.Id("Src")), 10.0f / 15.0f) << ignored;
             }
             // Non-merging targets are not listened to.

@@ -446,7 +446,7 @@ void PolyLimiter::UpdateDisplay(int32_t voices)
         Write(mDisplay.id, target);
 }
 
-void PolyLimiter::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void PolyLimiter::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
     if (source == mBehaviourId || mController == nullptr)
         return;

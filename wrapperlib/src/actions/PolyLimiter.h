@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib
@@ -53,7 +54,7 @@ public:
     // Selects the set of instrument (multi: slots 1 and 2 both in use) and
     // applies it; instrument 0 only drops the bindings.
     void ApplyConfiguration(uint32_t instrument, bool multi);
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
     // The value the engine takes for a bound polyphony, unison or unison
     // switch parameter; none for any other id.
@@ -62,7 +63,7 @@ public:
     std::vector<std::pair<uint32_t, float>> GetLimitedValues() const;
 
     uint32_t GetSlot() const { return mSlot; }
-    int32_t GetBehaviourId() const { return mBehaviourId; }
+    ParamSource GetBehaviourId() const { return mBehaviourId; }
 
     // Voices per item of a discrete parameter, from the item texts.
     static std::vector<int32_t> VoiceList(const ParamDescriptor& descriptor);
@@ -93,7 +94,7 @@ private:
     uint32_t mSlot;
     ParamBinding mDisplay;
     std::vector<int32_t> mDisplayVoices;
-    int32_t mBehaviourId = 0;
+    ParamSource mBehaviourId{};
     BaseController* mController;
     std::map<uint32_t, InstrumentLimits> mConfiguration;
     uint32_t mCurrentInstrument = kInstrumentNone;

@@ -84,7 +84,7 @@ public:
     float Value(const std::string& name) { return controller.GetParamFloatValue(Id(name)); }
     void Set(const std::string& name, float value)
     {
-        controller.SetParamValueFromSource(0, Id(name), ParamValue(value));
+        controller.SetParamValueFromSource(ParamSource::kHost, Id(name), ParamValue(value));
     }
     // What binding an engine would send for the parameter.
     float Engine(const std::string& name) { return *controller.FindParamFloatValue(Id(name)); }

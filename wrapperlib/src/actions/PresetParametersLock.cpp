@@ -15,8 +15,6 @@ namespace
 {
 
 // Silent changes, and those of an instrument change, are not edits.
-constexpr int32_t kLockSilentSource = 1;
-constexpr int32_t kLockInstrumentChangeSource = 4;
 
 // Copies at most the buffer's length; a shorter value leaves the rest.
 void CopyIntoLockBuffer(std::vector<uint8_t>& buffer, const void* data, uint64_t size)
@@ -86,11 +84,11 @@ void PresetParametersLock::TakeSnapshot()
     }
 }
 
-void PresetParametersLock::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void PresetParametersLock::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
     // A preset being applied, and the lock's own restores, are not edits.
-    if (mController == nullptr || mController->IsBusy() || source == kLockSilentSource ||
-        source == kLockInstrumentChangeSource || source == mBehaviourId)
+    if (mController == nullptr || mController->IsBusy() || source == ParamSource::kSilent ||
+        source == ParamSource::kInstrumentChange || source == mBehaviourId)
         return;
     if (id == mLockId)
     {

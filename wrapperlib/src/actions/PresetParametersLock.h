@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib
@@ -22,14 +23,14 @@ public:
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
     // Puts back every locked parameter that differs from its remembered
     // value, when the lock is above 0.5; true when one was written.
     bool RestoreLockedValues();
 
     // The source of its restoring writes, which it ignores.
-    int32_t GetBehaviourId() const { return mBehaviourId; }
+    ParamSource GetBehaviourId() const { return mBehaviourId; }
 
 private:
     PresetParametersLock(uint32_t lockId, BaseController* controller)
@@ -44,7 +45,7 @@ private:
     std::map<uint32_t, float> mFloatValues;
     std::map<uint32_t, std::vector<uint8_t>> mDataValues;
     BaseController* mController;
-    int32_t mBehaviourId = 0;
+    ParamSource mBehaviourId{};
 };
 
 } // namespace Brenvik::WrapperLib

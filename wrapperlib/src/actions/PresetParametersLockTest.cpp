@@ -47,7 +47,7 @@ TEST(PresetParametersLockTest, PresetLoadPutsLockedValuesBack)
         {
             rig.controller.mPresetManager = std::make_unique<PresetManager>(&rig.controller);
             std::unique_ptr<IParamAction> made = rig.Create(&PresetParametersLock::Create, kLockXml);
-            const int32_t own = static_cast<PresetParametersLock&>(*made).GetBehaviourId();
+            const ParamSource own = static_cast<PresetParametersLock&>(*made).GetBehaviourId();
             rig.controller.GetSlot(0, false).mOwnedObjects[ControllerSlot::kPresetLockList].push_back(
                 std::move(made));
             rig.Set(Actions::kA, 0.25f);
@@ -69,7 +69,7 @@ TEST(PresetParametersLockTest, PresetLoadPutsLockedValuesBack)
             // and those of an instrument change are not edits.
             rig.Set(Actions::kA, 0.5f);
             rig.Set(Actions::kA, 0.9f, own);
-            rig.Set(Actions::kA, 0.8f, 4);
+            rig.Set(Actions::kA, 0.8f, ParamSource::kInstrumentChange);
             LoadPreset(rig, 0.75f);
             EXPECT_EQ(rig.Value(Actions::kA), 0.5f);
 
@@ -92,14 +92,14 @@ TEST(PresetParametersLockTest, DataAndSnapshotsAndOrder)
             auto& lockA = static_cast<PresetParametersLock&>(*first);
             auto& lockB = static_cast<PresetParametersLock&>(*second);
             rig.Set(Actions::kData, 0.0f); // no effect on a data parameter
-            rig.controller.SetParamValueFromSource(0, Actions::kData, Bytes("abcd"));
+            rig.controller.SetParamValueFromSource(ParamSource::kHost, Actions::kData, Bytes("abcd"));
             rig.Set(Actions::kA, 0.25f);
             rig.Set(Actions::kLink, 1.0f);
 
             // Changes while busy are not remembered, until the lock switches
             // and takes a fresh snapshot.
             const bool outer = rig.controller.ExchangePresetLoading(true);
-            rig.controller.SetParamValueFromSource(0, Actions::kData, Bytes("wxyz"));
+            rig.controller.SetParamValueFromSource(ParamSource::kHost, Actions::kData, Bytes("wxyz"));
             rig.Set(Actions::kA, 0.75f);
             rig.controller.ExchangePresetLoading(outer);
             EXPECT_TRUE(lockA.RestoreLockedValues());

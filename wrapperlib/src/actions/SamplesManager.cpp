@@ -413,7 +413,7 @@ int32_t SamplesManager::SampleIndex(uint32_t id) const
     return found == mSampleIds.end() ? -1 : static_cast<int32_t>(found - mSampleIds.begin());
 }
 
-void SamplesManager::WriteData(uint32_t id, const std::string& bytes, int32_t source)
+void SamplesManager::WriteData(uint32_t id, const std::string& bytes, ParamSource source)
 {
     const bool wasBusy = mBusy;
     mBusy = true;
@@ -435,7 +435,7 @@ void SamplesManager::CheckSample(size_t index)
         listener->OnSampleStatusChanged(static_cast<int32_t>(id), status, path);
 }
 
-void SamplesManager::OnParamChanged(uint32_t id, const ParamValue& value, int32_t source)
+void SamplesManager::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source)
 {
     // Its own writes, also when they come back later than the write.
     if (mBusy || source == mActionId)
@@ -466,7 +466,8 @@ void SamplesManager::OnParamChanged(uint32_t id, const ParamValue& value, int32_
     if (status != Success || WeaklyCanonicalForm(found) != WeaklyCanonicalForm(path))
         SetSample(path, sampleId, relative);
     else if (relative)
-        WriteData(id, path + '\0', kProcessorPathSource);
+        // A processor path made absolute comes as the engine's own.
+        WriteData(id, path + '\0', ParamSource::kEngine);
 }
 
 void SamplesManager::CheckAllSamples()

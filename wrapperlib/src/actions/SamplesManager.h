@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ISamplesManager.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
@@ -51,9 +52,6 @@ bool UsesSamples(int32_t instrumentId);
 class SamplesManager : public ISamplesManager, public IParamAction
 {
 public:
-    // The change source of a processor path made absolute.
-    static constexpr int32_t kProcessorPathSource = 3;
-
     static std::unique_ptr<IParamAction> Create(const XmlNode& element, const std::string& tag,
                                                 const ParamNameToId& nameToId, BaseController* controller,
                                                 ActionsContext& context);
@@ -76,7 +74,7 @@ public:
         return SetSample(path, static_cast<uint32_t>(id), flags != 0);
     }
 
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
     // After a preset load: finds every sample and tells the listeners.
     void CheckAllSamples();
@@ -93,18 +91,18 @@ public:
     const std::vector<std::string>& GetIgnoredExportExtensions() const { return mIgnoredExportExtensions; }
     const std::vector<std::string>& GetIgnoredExportFolders() const { return mIgnoredExportFolders; }
     bool IsFullInAppExport() const { return mFullInAppExport; }
-    int32_t GetBehaviourId() const { return mActionId; }
+    ParamSource GetBehaviourId() const { return mActionId; }
     BaseController* GetController() const { return mController; }
 
 private:
     explicit SamplesManager(BaseController* controller) : mController(controller) {}
     // The index of a sample parameter, or -1.
     int32_t SampleIndex(uint32_t id) const;
-    void WriteData(uint32_t id, const std::string& bytes, int32_t source);
+    void WriteData(uint32_t id, const std::string& bytes, ParamSource source);
     void CheckSample(size_t index);
 
     BaseController* mController;
-    int32_t mActionId = 0;
+    ParamSource mActionId{};
     std::unique_ptr<FilePathIndexer> mIndexer;
     std::vector<uint32_t> mSampleIds;
     std::vector<uint32_t> mProcessorPathIds;

@@ -61,7 +61,7 @@ public:
         return std::string(reinterpret_cast<const char*>(value.GetData()), value.GetDataSize());
     }
     AudioSample Sample(const std::string& name) { return DeserializeAudioSample(Text(name)); }
-    void SetData(const std::string& name, const std::string& bytes, int32_t source = 0)
+    void SetData(const std::string& name, const std::string& bytes, ParamSource source = ParamSource::kHost)
     {
         ParamValue value;
         value.SetData(bytes.data(), bytes.size());
@@ -281,7 +281,7 @@ TEST(SamplesManagerTest, ChangedParametersAreKeptConsistentAndListenersTold)
             rig.SetData("P1", snare + '\0');
             EXPECT_EQ(rig.Sample("S1"), AudioSample("snare.wav", 0, 1));
             EXPECT_EQ(rig.Text("P1"), snare + '\0');
-            EXPECT_EQ(rig.Count(rig.Id("P1"), 0), 1u);
+            EXPECT_EQ(rig.Count(rig.Id("P1"), ParamSource::kHost), 1u);
             EXPECT_EQ(rig.Count(rig.Id("P1"), manager->GetBehaviourId()), 0u);
 
             tap.heard.clear();

@@ -97,7 +97,7 @@ bool XMLDataLoader::ReadMatrix(const XmlNode& root, std::array<uint8_t, kMatrixB
     return true;
 }
 
-void XMLDataLoader::OnParamChanged(uint32_t id, const ParamValue& value, int32_t /*source*/)
+void XMLDataLoader::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource /*source*/)
 {
     if (id != mSourceId)
         return;
@@ -137,7 +137,7 @@ void XMLDataLoader::Load(const std::string& path)
         mMatrix = matrix;
         ParamValue data;
         data.SetData(mMatrix.data(), mMatrix.size());
-        mController->SetParamValueFromSource(kMatrixSource, mDestId, data);
+        mController->SetParamValueFromSource(ParamSource::kController, mDestId, data);
     }
     catch (const std::exception& exception)
     {

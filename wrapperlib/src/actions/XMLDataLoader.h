@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/actions/ParamActionFactory.h"
 
 namespace Brenvik::WrapperLib
@@ -20,8 +21,6 @@ public:
     static constexpr size_t kMatrixBytes = 6;
     static constexpr int32_t kDestinations = 8;
     static constexpr int32_t kSources = 6;
-    // The change source of the matrix writes.
-    static constexpr int32_t kMatrixSource = 2;
 
     static std::unique_ptr<IParamAction> Create(const XmlNode& element, const std::string& tag,
                                                 const ParamNameToId& nameToId, BaseController* controller,
@@ -29,7 +28,7 @@ public:
 
     // Reads the file on the notifying thread: never wire it to a parameter
     // the audio thread changes.
-    void OnParamChanged(uint32_t id, const ParamValue& value, int32_t source) override;
+    void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource source) override;
 
     // The matrix of an algorithm file's root; false (matrix left undefined)
     // when an id is missing or names no bit.

@@ -51,7 +51,7 @@ public:
             xml += R"(<child path=")" + folder / file + R"("/>)";
         return Create(&XMLDataLoader::Create, xml + "</xml_data_loader>", 1);
     }
-    void Select(float value) { Set(Id("Algo"), value, 0); }
+    void Select(float value) { Set(Id("Algo"), value, ParamSource::kHost); }
 
     ::Brenvik::testing::TempFolder folder;
 };
