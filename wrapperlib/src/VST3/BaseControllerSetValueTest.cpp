@@ -6,6 +6,7 @@
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/VST3/fixtures/GesturesRig.h"
 #include "wrapperlib/src/VST3/fixtures/ValueRig.h"
 
 namespace Brenvik::WrapperLib
@@ -14,30 +15,19 @@ namespace
 {
 
 namespace Values = fixture::Values;
-using fixture::EditRecorder;
 using fixture::Heard;
 using fixture::ValueController;
 
-class SetValueTest : public ::testing::Test
+// The gestures' rig with a preset manager, whose modified mark the sources
+// set or leave.
+class SetValueTest : public fixture::GesturesRig
 {
 protected:
     void SetUp() override
     {
-        fixture::EnsureValuesInstrument();
-        controller.Load(0, Values::kInstrument);
-        controller.Load(1, Values::kInstrument);
-        controller.SetHandler(&host);
+        GesturesRig::SetUp();
         controller.mPresetManager = std::make_unique<PresetManager>(&controller);
-        controller.mInitialised = true;
     }
-    void TearDown() override { controller.SetHandler(nullptr); }
-
-    // Runs on the message thread, as the controller's work does.
-    template <typename Work> void OnMessageThread(Work&& work) { MessageThread::CallSync(work); }
-
-    EditRecorder host;
-    Steinberg::IPtr<ValueController> owned{new ValueController, false};
-    ValueController& controller = *owned;
 };
 
 TEST_F(SetValueTest, EachSourceStoresNotifiesAndMarksThePresetAsItShould)
