@@ -1,3 +1,8 @@
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
@@ -6,6 +11,7 @@
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/fixtures/TestEditor.h"
+#include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
 namespace Brenvik::WrapperLib
@@ -144,6 +150,36 @@ TEST(BaseControllerGuiTest, ViewHeldPastTerminateForgetsTheTree)
     Steinberg::ViewRect size;
     EXPECT_EQ(view->getSize(&size), Steinberg::kResultFalse);
     view->release();
+}
+
+// Each new view tells "PluginHostType" the host application detected, one
+// of its 48 items, rather than the coarser family of the host workarounds.
+TEST(BaseControllerGuiTest, EachViewTellsTheDetectedHostApplication)
+{
+    GuiProduct product;
+    constexpr int32_t kPluginHostType = 15;
+    const std::optional<uint32_t> id = product.controller->GetReservedInternalParamId(kPluginHostType, 0);
+    ASSERT_TRUE(id);
+    ASSERT_NE(product.controller->GetParameter(*id), nullptr);
+    const std::pair<HostApplicationKind, std::string_view> cases[] = {
+        {HostApplicationKind::kAppleLogic, "Apple Logic"},
+        {HostApplicationKind::kCubase, "Steinberg Cubase"},
+        {HostApplicationKind::kReaper, "Reaper"},
+        {HostApplicationKind::kWaveform, "Waveform"},
+        {HostApplicationKind::kUnknownHost, "Unknown Host"},
+    };
+    for (const auto& [host, name] : cases)
+    {
+        product.controller->SetDetectedHost(host);
+        Steinberg::IPlugView* view = product.controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        fixture::Flush();
+        view->release();
+        const float value = product.controller->GetParamFloatValue(*id);
+        const long item = std::lround(value * static_cast<float>(kHostApplicationCount - 1));
+        ASSERT_TRUE(item >= 0 && item < static_cast<long>(kHostApplicationCount)) << name << ": " << value;
+        EXPECT_EQ(HostApplicationNames[static_cast<size_t>(item)], name);
+    }
 }
 
 } // namespace

@@ -55,7 +55,6 @@ private:
 class PopupController : public fixture::TestController
 {
 public:
-    using BaseController::mHostName;
     using BaseController::mMaxSampleRate;
     using BaseController::mMinSampleRate;
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/HostApplication.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -88,6 +91,8 @@ public:
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, ViewRect* rect) override
     {
         requests.push_back(*rect);
+        if (refuses)
+            return kResultFalse;
         view->onSize(rect);
         return kResultTrue;
     }
@@ -106,6 +111,8 @@ public:
 
     std::vector<ViewRect> requests;
     FakeRunLoop* runLoop = nullptr;
+    // A host that answers kResultFalse and leaves onSize to the view.
+    bool refuses = false;
 };
 
 // The test's thread stands for the host's UI thread; the view and its root
@@ -132,6 +139,20 @@ protected:
         MessageThread::CallSync([&] { root.reset(); });
     }
     template <typename Work> void OnMessageThread(Work&& work) { MessageThread::CallSync(work); }
+    // A new view of controller over the root, at the first size.
+    void ReopenView(BaseController* controller)
+    {
+        if (view != nullptr)
+            view->release();
+        MessageThread::CallSync(
+            [&]
+            {
+                root->setSize(800, 500);
+                ViewRect rect(0, 0, 800, 500);
+                view = new JucedBaseView(controller, &rect, nullptr, root.get(), true);
+                root->CreateSizeUpdaterTimer(view);
+            });
+    }
 
     MessageThread::ScopedUser user;
     std::unique_ptr<JucedViewComp> root;
@@ -323,6 +344,56 @@ TEST_F(JucedBaseViewTest, LastReleaseDestroysTheViewAndFreesTheRoot)
             EXPECT_EQ(root->GetBaseView(), nullptr);
             EXPECT_EQ(root->getParentComponent(), nullptr);
         });
+}
+
+// A host that refuses the editor's size request: Cubase in the VST 2
+// wrapper never follows with onSize, so the view calls it itself; Reaper
+// and Wavelab in the AU wrapper have the editor repainted at every size
+// check. The rules go by the host application detected.
+TEST_F(JucedBaseViewTest, RefusedResizeIsAnsweredByTheDetectedHostsRule)
+{
+    struct Case
+    {
+        HostApplicationKind host;
+        const char* wrapper;
+        bool onSizeCalled;
+        bool repaintAlways;
+    };
+    const char* vst2 = BaseController::kVst2WrapperHostName;
+    const char* au = BaseController::kAuWrapperHostName;
+    const Case cases[] = {
+        {HostApplicationKind::kUnknownHost, vst2, false, false},
+        {HostApplicationKind::kUnknownHost, au, false, false},
+        {HostApplicationKind::kCubase4, vst2, true, false},
+        {HostApplicationKind::kCubase, vst2, true, false},
+        {HostApplicationKind::kCubase, au, false, false},
+        {HostApplicationKind::kNuendo3, vst2, false, false},
+        {HostApplicationKind::kReaper, au, false, true},
+        {HostApplicationKind::kReaper, vst2, false, false},
+        {HostApplicationKind::kWavelab5, au, false, true},
+        {HostApplicationKind::kWavelab, au, false, true},
+        {HostApplicationKind::kBitwigStudio, au, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(HostApplicationNames[ToCode(c.host)]) + " in " + c.wrapper);
+        auto* controller = new fixture::TestController();
+        controller->SetDetectedHost(c.host);
+        controller->mHostName = c.wrapper;
+        ReopenView(controller);
+        FakeFrame frame;
+        frame.refuses = true;
+        ASSERT_EQ(view->setFrame(&frame), kResultOk);
+        OnMessageThread([&] { root->setSize(820, 520); });
+        EXPECT_FALSE(frame.requests.empty());
+        EXPECT_TRUE(
+            SameRect(view->getRect(), c.onSizeCalled ? ViewRect(0, 0, 820, 520) : ViewRect(0, 0, 800, 500)));
+        OnMessageThread([&] { EXPECT_EQ(root->IsRepaintAlways(), c.repaintAlways); });
+        view->setFrame(nullptr);
+        ReopenView(nullptr);
+        OnMessageThread([&] { root->SetRepaintAlways(false); });
+        controller->release();
+    }
 }
 
 } // namespace

@@ -129,6 +129,7 @@ public:
     void SetOptimizeRequested(bool requested) { mOptimizeRequested = requested; }
     bool IsOptimizeRequested() const { return mOptimizeRequested; }
     void SetRepaintAlways(bool always) { mRepaintAlways = always; }
+    bool IsRepaintAlways() const { return mRepaintAlways; }
     // The splash image of an instrument ("CurrentGuiVariation"); an empty
     // name sends the empty text.
     void ShowSplashImage(const std::string& instrumentName);

@@ -5,6 +5,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/HostApplication.h"
+#include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -35,7 +37,7 @@ struct FakeView : juce::Component, IJucedBaseView, JuceBrenvikLib::DeclarativeUI
         EXPECT_EQ(data, nullptr);
         EXPECT_EQ(size, 0u);
     }
-    BaseController* GetController() const override { return nullptr; }
+    BaseController* GetController() const override { return controller; }
     UIBuilder* GetUIBuilder() const override { return builder; }
     void SetRootResizeInProgress(bool inProgress) override { resizeFlags.push_back(inProgress); }
 
@@ -46,6 +48,7 @@ struct FakeView : juce::Component, IJucedBaseView, JuceBrenvikLib::DeclarativeUI
     bool standalone = false;
     std::vector<int32_t> notifications;
     UIBuilder* builder = nullptr;
+    BaseController* controller = nullptr;
 };
 
 // A root with a fixed room on screen, as a display would give it.
@@ -366,6 +369,49 @@ TEST_F(JucedViewCompTest, RootSizeReachesTheEditorViewAndSplashImages)
             EXPECT_EQ(splash, (std::vector<std::string>{"images/instrument_splash/Keys.jpg", ""}));
             root.CreateSizeUpdaterTimer(nullptr);
         });
+}
+
+// The editor may take the display's whole height in Logic alone: not in the
+// Pro Tools family, nor in Logic's sibling MainStage.
+TEST_F(JucedViewCompTest, WholeDisplayHeightGoesByTheDetectedHost)
+{
+    auto* controller = new fixture::TestController();
+    MessageThread::CallSync(
+        [controller]
+        {
+            // Under an NKS host no floor hides the room the display gives.
+            UIBuilder builder(nullptr, nullptr, nullptr, 0);
+            builder.GetShared().mNksHost = true;
+            FakeView view;
+            view.builder = &builder;
+            view.controller = controller;
+            view.setBounds(0, 300, 1000, 600);
+            view.setVisible(true);
+            JucedViewComp root;
+            root.setBounds(0, 0, 1000, 600);
+            root.CreateSizeUpdaterTimer(&view);
+            const juce::Displays::Display* display =
+                juce::Desktop::getInstance().getDisplays().getDisplayForPoint(root.getScreenPosition());
+            ASSERT_NE(display, nullptr);
+            const int32_t whole = display->userArea.getHeight() - JucedViewComp::kNksHostMargin;
+            const int32_t below = display->userArea.getBottom() - 300 - JucedViewComp::kNksHostMargin;
+            ASSERT_NE(whole, below);
+
+            const std::pair<HostApplicationKind, bool> cases[] = {
+                {HostApplicationKind::kAppleLogic, true},
+                {HostApplicationKind::kProTools, false},
+                {HostApplicationKind::kMainStage, false},
+                {HostApplicationKind::kUnknownHost, false},
+            };
+            for (const auto& [host, wholeDisplay] : cases)
+            {
+                controller->SetDetectedHost(host);
+                EXPECT_EQ(root.GetMaxHeight(), wholeDisplay ? whole : below)
+                    << HostApplicationNames[ToCode(host)];
+            }
+            root.CreateSizeUpdaterTimer(nullptr);
+        });
+    controller->release();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/ProcessDataRig.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/HostApplication.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/VST3/fixtures/TestInstrument.h"
@@ -870,6 +871,53 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
     EXPECT_FLOAT_EQ(value(), 0.5f) << "reported while the change waited in the queue";
     report(0.25f, {changed + 1, sent});
     EXPECT_FLOAT_EQ(value(), 0.25f) << "reported after the engine took it";
+}
+
+// Offline renders run faster than real time: the engine's values are read
+// back there only for Ableton Live (the application, not its older
+// versions), never for Cubase; real-time blocks read them back in any host.
+TEST(BaseControllerProcessTest, OfflineBlocksReadEngineValuesBackOnlyInAbletonLive)
+{
+    MeterProduct product;
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    const std::optional<uint32_t> meter = product.Meter();
+    ASSERT_TRUE(meter);
+    const ParamDescriptor& bound = product.Registry().GetDescriptor(*meter);
+    product.Start();
+
+    struct Case
+    {
+        HostApplicationKind host;
+        Vst::ProcessModes mode;
+        bool readBack;
+    };
+    const Case cases[] = {
+        {HostApplicationKind::kAbletonLive, Vst::kOffline, true},
+        {HostApplicationKind::kCubase, Vst::kOffline, false},
+        {HostApplicationKind::kAbletonLive8, Vst::kOffline, false},
+        {HostApplicationKind::kCubase, Vst::kRealtime, true},
+    };
+    // Away from the value's default of 0.5.
+    float reported = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(HostApplicationNames[ToCode(c.host)]);
+        SCOPED_TRACE(c.mode == Vst::kOffline ? "offline" : "real time");
+        controller.SetDetectedHost(c.host);
+        reported += 0.2f;
+        ASSERT_TRUE(controller.mPlugInsManager->ActiveSlot(0).handler->SetParameter(bound, reported));
+        // Past the 30 ms read-back period at 48 kHz.
+        for (int k = 0; k * kProcessBlock <= 48000 * 31 / 1000; ++k)
+        {
+            ControllerHostBlock block;
+            block.data.processMode = c.mode;
+            ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
+        }
+        MessageThread::CallSync([&] { controller.ResendCachedParamValues(); });
+        const float value = controller.GetParamFloatValue(*meter);
+        EXPECT_EQ(std::fabs(value - reported) < 1e-5f, c.readBack) << value;
+    }
 }
 
 // Binding an engine gives what the editor shows of it (values the engine
