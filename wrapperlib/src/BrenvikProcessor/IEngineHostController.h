@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "wrapperlib/src/BrenvikProcessor/EngineReportStamp.h"
 #include "wrapperlib/src/Params/ParamSource.h"
@@ -26,6 +27,13 @@ public:
     // Never fails: an unknown id gives a descriptor without name.
     virtual const ParamDescriptor& GetParamDescriptorById(uint32_t id) = 0;
     virtual int32_t GetSlotInstrumentId(uint32_t slot) const = 0;
+    // What the process data manager mirrors of a slot when its engine
+    // changes: the values, and the ids of the helper tables (absent when the
+    // slot lacks them).
+    virtual float GetParamFloatValue(uint32_t id) = 0;
+    virtual bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) = 0;
+    virtual std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot) = 0;
+    virtual std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t slot) = 0;
     virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) = 0;
     // Sends the engine-cache values of the active slots to their engines again.
     virtual void ResendCachedParamValues() = 0;

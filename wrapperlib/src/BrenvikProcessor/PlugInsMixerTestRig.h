@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -51,6 +52,10 @@ struct FakeEngineHost : IEngineHostController
     bool IsTransportLatched() override { return latched; }
     void SetTransportLatched(bool on) override { latched = on; }
     void ResetControllerValueTable() override { ++tableResets; }
+    float GetParamFloatValue(uint32_t) override { return -1.0f; }
+    bool GetInternalParamRaw(uint32_t, uint64_t&, const void*&) override { return false; }
+    std::optional<uint32_t> GetInternalParamId(int32_t, int32_t) override { return std::nullopt; }
+    std::optional<uint32_t> GetReservedInternalParamId(int32_t, int32_t) override { return std::nullopt; }
 
     ParamDescriptor& Add(uint32_t id, const std::string& name, const ParamValue& defaultValue)
     {

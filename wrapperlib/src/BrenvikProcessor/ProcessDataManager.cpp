@@ -9,11 +9,12 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/RealtimeLog.h"
+#include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataWithBuffers.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
+#include "wrapperlib/src/VST3/IParametersModifier.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -83,7 +84,7 @@ void ProcessDataManager::FreeHeapPayload(const void* payload)
     delete[] static_cast<const uint8_t*>(payload);
 }
 
-void ProcessDataManager::SetUp(BaseController* controller, PlugInsMixer* mixer)
+void ProcessDataManager::SetUp(IEngineHostController* controller, PlugInsMixer* mixer)
 {
     if (controller == nullptr)
         return;

@@ -35,7 +35,6 @@ inline bool IsNoteOffEvent(const Processor::MidiEvent& event)
     return kind == 0x80 || (kind == 0x90 && event.data[2] == 0);
 }
 
-class BaseController;
 class IEngineHostController;
 class IProcessDataOwner;
 class OutputMidiManager;
@@ -175,7 +174,7 @@ public:
     // Message thread, once after construction: keeps the controller and the
     // mixer and looks the helper parameters of slot 0 up. A null controller
     // does nothing.
-    void SetUp(BaseController* controller, PlugInsMixer* mixer);
+    void SetUp(IEngineHostController* controller, PlugInsMixer* mixer);
     // Message thread, after a slot's engine was bound: the slot's value
     // tables and helper ids follow its instrument.
     void OnSlotEngineChanged(uint32_t slot);
@@ -275,7 +274,7 @@ public:
     IEngineHostController* GetEngineHost() const { return mEngineHost; }
 
     bool IsSetUp() const { return mSetUpDone.load(std::memory_order_acquire) != 0; }
-    BaseController* GetController() const { return mController; }
+    IEngineHostController* GetController() const { return mController; }
     PlugInsMixer* GetMixer() const { return mMixer; }
     ValueTables& GetValueTables(uint32_t slot) { return mValueTables[slot]; }
     std::optional<uint32_t> GetAllSoundsOffId() const { return mAllSoundsOffId; }
@@ -326,7 +325,7 @@ private:
                            const PlugInHandler& handler, OutputMidiManager* output);
 
     std::atomic<uint8_t> mSetUpDone{0};
-    BaseController* mController = nullptr;
+    IEngineHostController* mController = nullptr;
     PlugInsMixer* mMixer = nullptr;
     IProcessDataOwner* mOwner = nullptr;
     // The mapping work's caches, emptied when the mappings change.
