@@ -5,6 +5,13 @@
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 
+namespace juce
+{
+// The toolkit's own step of its message loop (Linux); the test delivers the
+// asynchronous results with it, as the host's loop would.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
