@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "basictools/files/Resources.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/SourceRoot.h"
 
@@ -121,6 +122,17 @@ TEST(PresetValidationNames, PacksAcceptedByInstrument)
     // A list of known packs that holds it accepts any pack.
     EXPECT_TRUE(IsAcceptedPack("Olvane 6.0", {"Olvane 6.0"}, 22, true, names));
     EXPECT_TRUE(IsAcceptedPack("PIANO", {"PIANO"}, 26, false, names));
+}
+
+// Alone in its process: it points the process-wide resources at the
+// checkout, and the sets are read once per process.
+TEST(PresetValidationNamesFromResources, TheChecksReadTheShippedFile)
+{
+    Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) + "/resources");
+    EXPECT_EQ(PresetDesignerNames().size(), 288u);
+    EXPECT_EQ(TributeArtistNames().size(), 96u);
+    EXPECT_EQ(LibraryPackNames().size(), 32u);
+    EXPECT_EQ(&PresetDesignerNames(), &GetPresetValidationNames().designers);
 }
 
 } // namespace
