@@ -134,7 +134,8 @@ function(morv_add_layer_libraries)
   # with those tables empty (src/Params/fixtures/FreshProcessTables.cpp).
   set(fresh_tables ${PROJECT_SOURCE_DIR}/wrapperlib/src/Params/fixtures/FreshProcessTables.cpp)
   morv_add_tests(model_tests SOURCES ${tests_model} ${fresh_tables}
-    LIBRARIES morv_model allocation_counter)
+    LIBRARIES morv_model allocation_counter
+    ISOLATED PresetValidationNamesFromResources\\..*)
   morv_add_tests(core_tests SOURCES ${tests_core} ${fresh_tables}
     LIBRARIES morv_core allocation_counter)
   # scripts/test runs the OpenGL suites once more on their own, without the

@@ -1,5 +1,7 @@
 #include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 
+#include <algorithm>
+
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -231,6 +233,58 @@ const TaxonomyMap& EffectCharacteristics()
 const TaxonomyMap& CharacteristicsForInstrument(int32_t instrumentId)
 {
     return IsEffectInstrument(instrumentId) ? EffectCharacteristics() : InstrumentCharacteristics();
+}
+
+const std::vector<std::string>& TaxonomyEntries(const TaxonomyMap& taxonomy, const std::string& key)
+{
+    static const std::vector<std::string> none;
+    const auto it = taxonomy.find(key);
+    return it == taxonomy.end() ? none : it->second;
+}
+
+const std::string* TypeOfSubtype(const TaxonomyMap& taxonomy, const std::string& subtype)
+{
+    for (const auto& [type, subtypes] : taxonomy)
+    {
+        if (std::find(subtypes.begin(), subtypes.end(), subtype) != subtypes.end())
+            return &type;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> OrderTypesForDisplay(const std::vector<std::string>& types)
+{
+    std::vector<std::string> ordered;
+    for (std::string_view type : TypeDisplayOrder)
+    {
+        if (std::find(types.begin(), types.end(), type) != types.end())
+            ordered.emplace_back(type);
+    }
+    return ordered;
+}
+
+bool IsVocabularyWord(const TaxonomyMap& vocabulary, const std::string& kind, const std::string& word)
+{
+    const std::vector<std::string>& words = TaxonomyEntries(vocabulary, kind);
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool RemoveUnknownCharacteristics(std::map<std::string, std::vector<std::string>>& characteristics,
+                                  const TaxonomyMap& vocabulary)
+{
+    bool removed = false;
+    for (auto& [kind, words] : characteristics)
+    {
+        const auto known = vocabulary.find(kind);
+        if (known == vocabulary.end())
+            continue;
+        const auto unknown = [&known](const std::string& word)
+        { return std::find(known->second.begin(), known->second.end(), word) == known->second.end(); };
+        const auto end = std::remove_if(words.begin(), words.end(), unknown);
+        removed = removed || end != words.end();
+        words.erase(end, words.end());
+    }
+    return removed;
 }
 
 } // namespace Brenvik::JuceBrenvikLib
