@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -16,7 +15,9 @@ namespace
 {
 
 using testing::EffectRig;
+using testing::FillInputs;
 using testing::Impulse;
+using testing::SameOutputBits;
 using testing::ScopedFlushDenormals;
 
 using Brenvik::dsp::testing::kRate;
@@ -251,24 +252,14 @@ TEST(ChorusTest, HeldSilenceIsTheSameBlockAgain)
         {
             for (uint32_t b = 0; b < blocks; ++b)
             {
-                for (uint32_t ch = 0; ch < 2; ++ch)
-                {
-                    for (uint32_t i = 0; i < kBlock; ++i)
-                    {
-                        const float x =
-                            withBurst && b < 20 ? burst[b * kBlock + i] * (ch == 0 ? 1.0f : -0.5f) : 0.0f;
-                        restingRig.Input(ch)[i] = x;
-                        busyRig.Input(ch)[i] = x;
-                    }
-                }
+                const auto x = [&](uint32_t ch, uint32_t i)
+                { return withBurst && b < 20 ? burst[b * kBlock + i] * (ch == 0 ? 1.0f : -0.5f) : 0.0f; };
+                FillInputs(restingRig, 2, kBlock, x);
+                FillInputs(busyRig, 2, kBlock, x);
                 busy.silentFixedPoint = false;
                 ProcessSubModule(resting, restingRig.context);
                 ProcessSubModule(busy, busyRig.context);
-                for (uint32_t ch = 0; ch < 2; ++ch)
-                    for (uint32_t i = 0; i < kBlock; ++i)
-                        ASSERT_EQ(std::bit_cast<uint32_t>(restingRig.Output(ch)[i]),
-                                  std::bit_cast<uint32_t>(busyRig.Output(ch)[i]))
-                            << "block " << b << " channel " << ch << " sample " << i;
+                ASSERT_TRUE(SameOutputBits(restingRig, busyRig, 2, kBlock)) << "block " << b;
             }
         };
         run(3000, false);
