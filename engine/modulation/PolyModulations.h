@@ -176,6 +176,15 @@ public:
     }
     bool IsRouteOn(uint32_t route) const { return (routeOn[route % S] >> (route / S) & 1u) != 0; }
 
+    // The destinations some route with a non-zero amount reaches.
+    uint64_t ReachedDestinations() const
+    {
+        uint64_t reached = 0;
+        for (uint64_t sourceMask : routeNonZero)
+            reached |= sourceMask;
+        return reached;
+    }
+
     // Audio thread.
     void SetAmount(uint32_t route, float amount)
     {
@@ -306,9 +315,7 @@ public:
     {
         if (voiceDestinationValues.empty())
             return;
-        uint64_t reached = 0;
-        for (uint64_t sourceMask : this->routeNonZero)
-            reached |= sourceMask;
+        const uint64_t reached = this->ReachedDestinations();
         detail::ForEachBit(mask & kAllDestinations,
                            [&](uint32_t d)
                            {
@@ -362,10 +369,15 @@ public:
     {
         if (voice >= V || voiceDestinationValues.empty())
             return;
+        const uint64_t reached = this->ReachedDestinations();
+        detail::ForEachBit(mask & kAllDestinations & ~reached,
+                           [&](uint32_t d) { VoiceDestination(voice, d)[0] = 0.0f; });
+        if ((mask & kAllDestinations & reached) == 0)
+            return;
         std::array<float, S> values;
         for (uint32_t s = 0; s < S; ++s)
             values[s] = voiceSourcePtr[voice][s][0];
-        detail::ForEachBit(mask & kAllDestinations,
+        detail::ForEachBit(mask & kAllDestinations & reached,
                            [&](uint32_t d) { VoiceDestination(voice, d)[0] = RouteSum(values, d); });
     }
 
@@ -375,10 +387,15 @@ public:
     {
         if (globalDestinationValues.empty())
             return;
+        const uint64_t reached = this->ReachedDestinations();
+        detail::ForEachBit(mask & kAllDestinations & ~reached,
+                           [&](uint32_t d) { GlobalDestination(d)[0] = 0.0f; });
+        if ((mask & kAllDestinations & reached) == 0)
+            return;
         std::array<float, S> values;
         for (uint32_t s = 0; s < S; ++s)
             values[s] = sources[s][0];
-        detail::ForEachBit(mask & kAllDestinations,
+        detail::ForEachBit(mask & kAllDestinations & reached,
                            [&](uint32_t d) { GlobalDestination(d)[0] = RouteSum(values, d); });
     }
 
@@ -501,6 +518,8 @@ public:
 
 private:
     // Fixed summation order, so a voice and the current view agree exactly.
+    // Without a non-zero amount the sum of finite sources is +0: the
+    // destinations no route reaches are written 0 without it.
     float RouteSum(const std::array<float, S>& values, uint32_t destination) const
     {
         const float* amounts = this->effectiveAmount.data() + destination * S;

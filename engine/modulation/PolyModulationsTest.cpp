@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace Brenvik::dsp
@@ -238,6 +239,51 @@ TEST_F(PolyModulationsTest, ClearVoiceZeroesItsOwnValuesAndDropsIt)
     EXPECT_EQ(VoiceSource(7, 0), 0.0f);
     EXPECT_EQ(VoiceDestination(7, 9)[0], 0.0f);
     EXPECT_EQ(VoiceDestination(7, 9)[-1], kPolyMarker) << "the route still reaches the destination";
+}
+
+// A destination whose routes all went back to a zero amount, by the amount or
+// by the switch, reads +0 for every voice and globally, as the sum of zero
+// products does, also where a negative source would make a product -0.
+TEST_F(PolyModulationsTest, DestinationsNoRouteReachesReadPlusZero)
+{
+    struct Case
+    {
+        uint32_t destination;
+        bool bySwitch;
+    };
+    for (const Case& c : {Case{4, false}, Case{4, true}, Case{25, false}, Case{25, true}})
+    {
+        SCOPED_TRACE(c.destination);
+        const uint32_t route = Matrix::Route(c.destination, 5);
+        matrix.PrepareVoice(6);
+        matrix.SetCurrentVoice(6);
+        VoiceSource(6, 5) = -0.8f;
+        matrix.SetParameterValue(route, 0.5f);
+        matrix.dynamicSources |= 1u << 5;
+        Block();
+        const bool global = matrix.IsGlobalDestination(c.destination);
+        const float* value = global ? GlobalDestination(c.destination) : VoiceDestination(6, c.destination);
+        ASSERT_FLOAT_EQ(value[0], -0.4f);
+
+        if (c.bySwitch)
+            matrix.SetParameter(550 + route, 0.0f);
+        else
+            matrix.SetParameterValue(route, 0.0f);
+        matrix.dynamicSources |= 1u << 5;
+        Block();
+        EXPECT_EQ(value[0], 0.0f);
+        EXPECT_FALSE(std::signbit(value[0]));
+        EXPECT_EQ(matrix.currentValues[c.destination], 0.0f);
+
+        // A starting voice and a change of current voice write it too.
+        matrix.ClearVoice(6);
+        matrix.PrepareVoice(6);
+        matrix.SetCurrentVoice(-1);
+        EXPECT_EQ(value[0], 0.0f);
+        EXPECT_FALSE(std::signbit(value[0]));
+        matrix.SetParameter(550 + route, 1.0f);
+        Block();
+    }
 }
 
 } // namespace

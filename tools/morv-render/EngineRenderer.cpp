@@ -26,6 +26,37 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The CPU time of the engine's calls of the block under way, as the driver's
+// audio-thread hook brackets them: its own copies and allocations stay
+// outside.
+thread_local double engineEntered = 0.0;
+thread_local double engineSpent = 0.0;
+
+void TimeEngineCalls(bool entering)
+{
+    const double now = ThreadCpuSeconds();
+    if (entering)
+        engineEntered = now;
+    else
+        engineSpent += now - engineEntered;
+}
+
+// What a bracket of two clock readings around nothing measures, the median of
+// many: each reading is a system call, about a microsecond in a virtual
+// machine, part of which falls inside the bracket. Taken off every block.
+double EmptyBracketSeconds()
+{
+    constexpr size_t kReadings = 1001;
+    std::vector<double> spans(kReadings);
+    for (double& span : spans)
+    {
+        const double before = ThreadCpuSeconds();
+        span = ThreadCpuSeconds() - before;
+    }
+    std::nth_element(spans.begin(), spans.begin() + kReadings / 2, spans.end());
+    return spans[kReadings / 2];
+}
+
 } // namespace
 
 EngineRenderer::EngineRenderer(const std::string& libraryPath, uint32_t sampleRate) : sampleRate(sampleRate)
@@ -93,6 +124,8 @@ RenderResult EngineRenderer::Render(const Workload& workload)
     int heldCount = 0;
     size_t next = 0;
     WrapperLib::ScopedDenormalFlush flush;
+    const double clockCost = EmptyBracketSeconds();
+    driver->SetAudioThreadHook(&TimeEngineCalls);
     for (uint64_t index = 0; index < blocks; ++index)
     {
         const uint64_t end = (index + 1) * block;
@@ -113,14 +146,15 @@ RenderResult EngineRenderer::Render(const Workload& workload)
         }
         result.voiceSeconds += std::min<int>(heldCount, kMaxVoices) * blockSeconds;
 
-        const double before = ThreadCpuSeconds();
+        engineSpent = 0.0;
         engine::testing::EngineDriver::Stereo audio = driver->Render(1);
-        const double spent = ThreadCpuSeconds() - before;
+        const double spent = std::max(0.0, engineSpent - clockCost);
         result.cpuSeconds += spent;
         result.blockCpuSeconds.push_back(spent);
         result.left.insert(result.left.end(), audio.left.begin(), audio.left.end());
         result.right.insert(result.right.end(), audio.right.begin(), audio.right.end());
     }
+    driver->SetAudioThreadHook(nullptr);
     return result;
 }
 

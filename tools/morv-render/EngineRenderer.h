@@ -18,11 +18,12 @@ struct RenderResult
     std::vector<float> left;
     std::vector<float> right;
     double audioSeconds = 0.0;
-    // CPU time of the rendering thread spent in the engine's blocks.
+    // CPU time of the rendering thread spent in the engine's calls for its
+    // blocks, less the clock's own cost.
     double cpuSeconds = 0.0;
     // Held notes, at most the engine's sixteen voices, integrated over time.
     double voiceSeconds = 0.0;
-    // CPU time of each engine block, in render order.
+    // The same for each engine block, in render order.
     std::vector<double> blockCpuSeconds;
 };
 

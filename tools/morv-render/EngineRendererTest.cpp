@@ -117,7 +117,8 @@ TEST(EngineRendererTest, ChordWorkloadsHoldTheirFirstNotes)
     }
 }
 
-// The bench figures include each block's CPU time, one per rendered block.
+// The bench figures include the CPU time of each block's engine calls, one per
+// rendered block.
 TEST(EngineRendererTest, RenderTimesEveryBlock)
 {
     EngineRenderer renderer(engine::testing::EngineDriver::DefaultLibraryPath(), kRate);
@@ -130,6 +131,7 @@ TEST(EngineRendererTest, RenderTimesEveryBlock)
         sum += seconds;
     }
     EXPECT_DOUBLE_EQ(sum, result.cpuSeconds);
+    EXPECT_GT(result.cpuSeconds, 0.0);
 }
 
 TEST(EngineRendererTest, CommandLineRefusesBadInputBeforeRendering)

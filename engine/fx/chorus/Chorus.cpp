@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
-#include "engine/framework/SharedConstantTables.h"
-#include "engine/fx/common/SmootherSetup.h"
 #include "engine/framework/DspConstants.h"
+#include "engine/framework/SharedConstantTables.h"
+#include "engine/fx/common/Silence.h"
+#include "engine/fx/common/SmootherSetup.h"
 
 namespace Brenvik::dsp
 {
@@ -96,6 +97,7 @@ void Chorus::OnSampleRateChanged(float rate, uint32_t blockSize)
         for (auto& channel : lines)
             channel[v].Resize(longest + 5 + voiceOffset[v]);
     }
+    ResetZeroCounts();
 
     bufferLength = SizeBlockBuffers(buffers, blockSize, 12);
     float* next = buffers.data();
@@ -156,6 +158,7 @@ void Chorus::OnReset(bool hard)
     for (auto& channel : lines)
         for (DelayLineBase<float>& line : channel)
             line.Reset();
+    ResetZeroCounts();
     lowPassState = {};
     highPassState = {};
     for (LFO& lfo : lfos)
@@ -181,6 +184,8 @@ void Chorus::OnReset(bool hard)
 // Audio thread.
 bool Chorus::PrepareProcess(const ProcessContext&)
 {
+    if (anyParamChanged || dirty)
+        silentFixedPoint = false;
     if (anyParamChanged)
     {
         const bool delayChanged = paramChanged[kDelay] != 0;
@@ -280,20 +285,33 @@ bool Chorus::Process(const ProcessContext& context)
     const float* inR = context.inputCount > 1 ? context.inputs[1] : nullptr;
     float* outR = context.outputCount > 1 ? context.outputs[1] : nullptr;
 
-    dryWetSmoother.SetTarget(params[kDryWet].GetModulatedValue(context, 2));
-    const bool dryWetSettled =
-        dryWetSmoother.current == dryWetSmoother.target && dryWetSmoother.rampValue == dryWetSmoother.target;
-    if (!dryWetSettled)
-        gainsValid = false;
-    dryWetSmoother.ProcessBlock(dryWetBuffer, n);
-
-    feedbackSmoother.SetTarget(params[kFeedback].GetModulatedValue(context, 4) * polaritySign);
-    for (uint32_t s = 0; s < n; ++s)
-        feedbackBuffer[s] = feedbackSmoother.Next();
-    for (uint32_t s = 0; s < n; ++s)
+    // Silence in, silence held, nothing moving: the block is the last one
+    // again whatever the LFOs read, as every line holds +0. They and their
+    // smoothers move on, the lines take their +0 samples.
+    const bool silentInput = AllPositiveZero(inL, n) && (inR == nullptr || AllPositiveZero(inR, n));
+    const bool skip = silentInput && silentFixedPoint && HoldsTargets(context);
+    bool dryWetSettled = true;
+    if (skip)
     {
-        delayBuffer[s] = delaySmoother.Next();
-        depthBuffer[s] = depthSmoother.Next();
+        dryWetSmoother.SkipSettledBlock(n);
+    }
+    else
+    {
+        dryWetSmoother.SetTarget(params[kDryWet].GetModulatedValue(context, 2));
+        dryWetSettled = dryWetSmoother.current == dryWetSmoother.target &&
+                        dryWetSmoother.rampValue == dryWetSmoother.target;
+        if (!dryWetSettled)
+            gainsValid = false;
+        dryWetSmoother.ProcessBlock(dryWetBuffer, n);
+
+        feedbackSmoother.SetTarget(params[kFeedback].GetModulatedValue(context, 4) * polaritySign);
+        for (uint32_t s = 0; s < n; ++s)
+            feedbackBuffer[s] = feedbackSmoother.Next();
+        for (uint32_t s = 0; s < n; ++s)
+        {
+            delayBuffer[s] = delaySmoother.Next();
+            depthBuffer[s] = depthSmoother.Next();
+        }
     }
 
     // One LFO value per block per voice, interpolated over the block.
@@ -320,6 +338,16 @@ bool Chorus::Process(const ProcessContext& context)
             smoother.ProcessBlock(lfoBuffer[c][v], n);
         }
     }
+
+    if (skip)
+    {
+        PassSilence(n);
+        std::fill(outL, outL + n, 0.0f);
+        if (outR != nullptr)
+            std::fill(outR, outR + n, 0.0f);
+        return true;
+    }
+    const bool startedSilent = silentInput && Silent();
 
     if (!gainsValid)
     {
@@ -396,7 +424,75 @@ bool Chorus::Process(const ProcessContext& context)
         run.template operator()<true>();
     else
         run.template operator()<false>();
+
+    if (silentInput)
+    {
+        CountZeroWrites(n);
+    }
+    else
+    {
+        for (uint32_t c = 0; c < channelCount; ++c)
+            for (uint32_t v = 0; v < voiceCount; ++v)
+                zeros[c][v] = 0;
+    }
+    silentFixedPoint = startedSilent && Silent() && gainsValid && AllPositiveZero(outL, n) &&
+                       (outR == nullptr || AllPositiveZero(outR, n)) && HoldsTargets(context);
     return true;
+}
+
+bool Chorus::Silent() const
+{
+    for (uint32_t c = 0; c < channelCount; ++c)
+    {
+        for (uint32_t v = 0; v < voiceCount; ++v)
+        {
+            const DelayLineBase<float>& line = lines[c][v];
+            if (zeros[c][v] < line.Size() || !PositiveZero(line.allpassState) ||
+                !PositiveZero(lowPassState[c][v]) || !PositiveZero(highPassState[c][v]))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Chorus::HoldsTargets(const ProcessContext& context)
+{
+    const auto settled = [](const SmootherLPF& smoother) { return smoother.current == smoother.target; };
+    const auto settledOn = [](const SmootherLPF& smoother, float target)
+    { return smoother.current == smoother.target && static_cast<double>(target) == smoother.target; };
+    const auto settledSRL = [](const SmootherSRL& smoother, float cutoff)
+    { return smoother.current == smoother.target && cutoff == smoother.current; };
+    return dryWetSmoother.SettledOn(params[kDryWet].GetModulatedValue(context, 2)) &&
+           settledOn(feedbackSmoother, params[kFeedback].GetModulatedValue(context, 4) * polaritySign) &&
+           settled(delaySmoother) && settled(depthSmoother) && (!lpfOn || settledSRL(lpSmoother, lpCutoff)) &&
+           (!hpfOn || settledSRL(hpSmoother, hpCutoff));
+}
+
+void Chorus::CountZeroWrites(uint32_t n)
+{
+    for (uint32_t c = 0; c < channelCount; ++c)
+        for (uint32_t v = 0; v < voiceCount; ++v)
+            zeros[c][v] = lines[c][v].ZeroRun(zeros[c][v], n);
+}
+
+void Chorus::PassSilence(uint32_t n)
+{
+    for (uint32_t c = 0; c < channelCount; ++c)
+    {
+        for (uint32_t v = 0; v < voiceCount; ++v)
+        {
+            lines[c][v].PassSilence(n);
+            zeros[c][v] += n;
+        }
+    }
+}
+
+void Chorus::ResetZeroCounts()
+{
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t v = 0; v < kMaxVoices; ++v)
+            zeros[c][v] = lines[c][v].Size();
+    silentFixedPoint = false;
 }
 
 } // namespace Brenvik::dsp

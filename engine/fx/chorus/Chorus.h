@@ -99,7 +99,29 @@ public:
     float inverseSampleRate = 0.0f;
     bool gainsValid = false;
 
+    // Consecutive writes of +0 into each line since its last other write;
+    // its length after a reset. From its length on a line holds only +0.
+    std::array<std::array<int64_t, kMaxVoices>, 2> zeros = {};
+    // The last block started and ended in silence (Silent) on silent input
+    // with every smoother settled, and wrote silence: the next block is the
+    // same while its input is silent and its targets stay.
+    bool silentFixedPoint = false;
+
 private:
+    // The lines in use hold only +0, their all-pass reads and the filter
+    // states are +0.
+    bool Silent() const;
+    // Audio thread. The block would leave every smoother where it is: each
+    // has settled on the target the block gives it, and the filters on
+    // their cutoffs.
+    bool HoldsTargets(const ProcessContext& context);
+    // Audio thread. The n writes of a block whose input was silent: the runs
+    // of +0 at the end of the lines in use grow, or start again.
+    void CountZeroWrites(uint32_t n);
+    // Audio thread. The lines in use take n writes of +0.
+    void PassSilence(uint32_t n);
+    void ResetZeroCounts();
+
     // Delay and depth in samples; the depth stays two samples below the delay.
     void DelayAndDepth(float& delay, float& depth);
     void UpdateLowPass(float cutoff);

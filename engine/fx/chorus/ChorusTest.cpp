@@ -15,7 +15,9 @@ namespace
 {
 
 using testing::EffectRig;
+using testing::FillInputs;
 using testing::Impulse;
+using testing::SameOutputBits;
 using testing::ScopedFlushDenormals;
 
 using Brenvik::dsp::testing::kRate;
@@ -206,6 +208,88 @@ TEST(ChorusTest, LowPassInTheVoices)
         testing::ToneAmplitude(rig.Render(chorus, high, &high)[0], 10000.0, kRate, 4800, 9600);
     EXPECT_NEAR(lowLevel, 1.0, 0.01);
     EXPECT_LT(testing::Decibels(highLevel), -19.0);
+}
+
+// A chorus that holds silence (its lines, all-pass reads and filters at +0)
+// and meets silence takes the same silent block again without running its
+// voices; a twin that is never let skip gives the same bits through bursts
+// after modulations of the mix and the feedback, a change of delay and a
+// reset.
+TEST(ChorusTest, HeldSilenceIsTheSameBlockAgain)
+{
+    ScopedFlushDenormals flush;
+    const struct
+    {
+        const char* name;
+        float stereo;
+        float voices;
+        float feedback;
+        float polarity;
+        float filters;
+    } cases[] = {
+        {"stereo, three voices, feedback and filters", 1.0f, 3.0f, 0.6f, 0.0f, 1.0f},
+        {"mono, one voice, inverted feedback", 0.0f, 1.0f, 0.5f, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Chorus resting("");
+        Chorus busy("");
+        for (Chorus* chorus : {&resting, &busy})
+        {
+            chorus->SetParameter(Chorus::kStereoMode, c.stereo);
+            chorus->SetParameterValue(Chorus::kVoices, c.voices);
+            chorus->SetParameterValue(Chorus::kFeedback, c.feedback);
+            chorus->SetParameter(Chorus::kFBPolarity, c.polarity);
+            chorus->SetParameter(Chorus::kLPFOn, c.filters);
+            chorus->SetParameter(Chorus::kHPFOn, c.filters);
+            chorus->SetSampleRate(kRate, kBlock);
+        }
+        EffectRig restingRig(5, 2, kBlock);
+        EffectRig busyRig(5, 2, kBlock);
+        const std::vector<float> burst = Noise(kBlock * 20);
+        const auto run = [&](uint32_t blocks, bool withBurst)
+        {
+            for (uint32_t b = 0; b < blocks; ++b)
+            {
+                const auto x = [&](uint32_t ch, uint32_t i)
+                { return withBurst && b < 20 ? burst[b * kBlock + i] * (ch == 0 ? 1.0f : -0.5f) : 0.0f; };
+                FillInputs(restingRig, 2, kBlock, x);
+                FillInputs(busyRig, 2, kBlock, x);
+                busy.silentFixedPoint = false;
+                ProcessSubModule(resting, restingRig.context);
+                ProcessSubModule(busy, busyRig.context);
+                ASSERT_TRUE(SameOutputBits(restingRig, busyRig, 2, kBlock)) << "block " << b;
+            }
+        };
+        run(3000, false);
+        EXPECT_TRUE(resting.silentFixedPoint) << "a fresh chorus";
+        // Modulation moves the smoothers while the input stays silent.
+        for (EffectRig* rig : {&restingRig, &busyRig})
+            rig->SetModulation(2, 0.2f);
+        run(1, false);
+        EXPECT_FALSE(resting.silentFixedPoint) << "the mix glides";
+        run(3, false);
+        run(100, true);
+        for (EffectRig* rig : {&restingRig, &busyRig})
+            rig->SetModulation(4, 0.3f);
+        run(3000, false);
+        EXPECT_TRUE(resting.silentFixedPoint) << "the echoes died away";
+        for (EffectRig* rig : {&restingRig, &busyRig})
+            rig->SetModulation(4, 0.0f);
+        run(2, false);
+        run(100, true);
+        for (Chorus* chorus : {&resting, &busy})
+            chorus->SetParameterValue(Chorus::kDelay, 12.0f);
+        run(1, false);
+        EXPECT_FALSE(resting.silentFixedPoint) << "the delay glides";
+        run(3000, false);
+        for (Chorus* chorus : {&resting, &busy})
+            chorus->Reset(false);
+        run(3000, false);
+        EXPECT_TRUE(resting.silentFixedPoint) << "after a reset";
+        run(100, true);
+    }
 }
 
 TEST(FlangerTest, OwnParametersAtZeroMakeATwoSampleComb)

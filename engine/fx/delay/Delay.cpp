@@ -1,13 +1,13 @@
 #include "engine/fx/delay/Delay.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/fx/common/ParamRedeclare.h"
+#include "engine/fx/common/Silence.h"
 #include "engine/fx/common/SmootherSetup.h"
 
 namespace Brenvik::dsp
@@ -38,17 +38,6 @@ std::vector<ModuleParam> DelayParams()
     params.emplace_back("DelayFineMs", kMappingBipolarPolynomial, false, -50.0f, 50.0f, 3.0f, 0.5f);
     params.emplace_back("VibratoMaxAmount", kMappingLinear, false, 0.0f, 100.0f, 1.0f, 0.5f);
     return params;
-}
-
-// +0 alone, not -0. Audio thread.
-bool PositiveZero(float x)
-{
-    return std::bit_cast<uint32_t>(x) == 0u;
-}
-
-bool AllPositiveZero(const float* values, uint32_t n)
-{
-    return std::all_of(values, values + n, PositiveZero);
 }
 
 bool StatePositiveZero(const Delay::BiquadState& s)

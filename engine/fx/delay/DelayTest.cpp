@@ -14,6 +14,7 @@ namespace
 {
 
 using testing::EffectRig;
+using testing::FillInputs;
 using testing::Impulse;
 using testing::ScopedFlushDenormals;
 
@@ -286,15 +287,15 @@ TEST(DelayTest, HeldSilenceIsTheSameBlockAgain)
         {
             for (uint32_t b = 0; b < blocks; ++b)
             {
-                for (uint32_t c = 0; c < 2; ++c)
-                {
-                    for (uint32_t i = 0; i < kBlock; ++i)
-                    {
-                        const float x = withBurst && b < 20 ? burst[b * kBlock + i] : 0.0f;
-                        restingRig.Input(c)[i] = x;
-                        busyRig.Input(c)[i] = x == 0.0f ? -0.0f : x;
-                    }
-                }
+                const auto x = [&](uint32_t, uint32_t i)
+                { return withBurst && b < 20 ? burst[b * kBlock + i] : 0.0f; };
+                FillInputs(restingRig, 2, kBlock, x);
+                FillInputs(busyRig, 2, kBlock,
+                           [&](uint32_t c, uint32_t i)
+                           {
+                               const float v = x(c, i);
+                               return v == 0.0f ? -0.0f : v;
+                           });
                 ProcessSubModule(resting, restingRig.context);
                 ProcessSubModule(busy, busyRig.context);
                 ASSERT_TRUE(SameOutputs(restingRig, busyRig, 2, kBlock));
