@@ -260,6 +260,10 @@ bool IsMultiSlotInstrument(int32_t instrumentId);
 // The current preset player, whose presets the conversions build.
 inline constexpr int32_t kPresetPlayerInstrument = 60;
 
+// The part fields of slot 1 or 2 of a player preset's id: those of part,
+// or none when part is null.
+void SetPartFields(PresetDataId& id, uint32_t slot, const PresetDataId* part);
+
 // Keeps a multi-slot player preset's part fields in line with its children.
 void FillPartInstruments(PresetData& preset);
 

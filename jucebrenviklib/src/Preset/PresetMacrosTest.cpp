@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Preset/fixtures/Int32Bytes.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-std::string TargetBytes(int32_t target)
-{
-    std::string bytes(sizeof target, '\0');
-    std::memcpy(bytes.data(), &target, sizeof target);
-    return bytes;
-}
 
 // Every macro entry a preset may hold, under prefix, each slot mapped to
 // target; plus two entries that are not the macros'.
@@ -34,7 +27,7 @@ PresetData FullMacroPreset(const std::string& prefix, int32_t target)
         for (int k = 1; k <= 36; ++k)
         {
             const std::string slot = std::to_string(k);
-            preset.paramTexts[macro + "_Mapped" + slot] = TargetBytes(target);
+            preset.paramTexts[macro + "_Mapped" + slot] = fixture::Int32Bytes(target);
             for (const char* field : {"_Amount", "_MinValue", "_MaxValue", "_BaseValue", "_TotalValue"})
                 preset.paramValues[macro + field + slot] = 0.0f;
             const std::string envelope = macro + "_Env" + slot;
@@ -48,8 +41,8 @@ PresetData FullMacroPreset(const std::string& prefix, int32_t target)
     }
     for (int h = 0; h < 20; ++h)
     {
-        preset.paramTexts[prefix + "__HW_Mapped__" + std::to_string(h)] = TargetBytes(-1);
-        preset.paramTexts[prefix + "__Mapped__" + std::to_string(h)] = TargetBytes(-1);
+        preset.paramTexts[prefix + "__HW_Mapped__" + std::to_string(h)] = fixture::Int32Bytes(-1);
+        preset.paramTexts[prefix + "__Mapped__" + std::to_string(h)] = fixture::Int32Bytes(-1);
     }
     return preset;
 }
@@ -75,7 +68,7 @@ TEST(PresetMacros, RemovingAllMacrosErasesEveryMacroEntry)
 TEST(PresetMacros, OnlyUnmappedSlotsGo)
 {
     PresetData preset = FullMacroPreset("", 7);
-    preset.paramTexts["Macro1_Mapped1"] = TargetBytes(-1);
+    preset.paramTexts["Macro1_Mapped1"] = fixture::Int32Bytes(-1);
     preset.paramTexts.erase("Macro1_Mapped2");
     preset.paramTexts["Macro1_Mapped3"] = "ab"; // too short to name a target
     EXPECT_TRUE(PresetData::RemoveMacrosParameters(preset, 0, true, 0, false));

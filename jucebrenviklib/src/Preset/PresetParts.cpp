@@ -107,18 +107,7 @@ bool PresetData::ReplaceHalvecSlotWithPluginSingle(PresetData& target, const Pre
     target.children[slot - 1] = source.id;
     target.childrenParts[slot - 1] = source.children;
     PresetDataId& id = target.id;
-    if (slot == 1)
-    {
-        id.instrumentPart1 = source.id.instrumentId;
-        id.variationIndexPart1 = source.id.variationIndex;
-        id.instrumentVersionPart1 = source.id.instrumentVersion;
-    }
-    else
-    {
-        id.instrumentPart2 = source.id.instrumentId;
-        id.variationIndexPart2 = source.id.variationIndex;
-        id.instrumentVersionPart2 = source.id.instrumentVersion;
-    }
+    SetPartFields(id, slot, &source.id);
     BRENVIK_LOG("preset", kLogError, "[ReplaceHalvecSlotWithPluginSingle] VERSION_STRING not defined !");
     id.instrumentVersion = std::to_string(GetInstrumentTable()[kPresetPlayerInstrument].version);
 

@@ -43,6 +43,41 @@ std::string ShiftControl(const std::string& bytes, int32_t offset)
     return shifted;
 }
 
+// The entries whose names begin with from, renamed to begin with to; the
+// others are dropped (none when from is empty).
+template <typename Value>
+void Reprefix(std::map<std::string, Value>& entries, const std::string& from, const std::string& to)
+{
+    std::map<std::string, Value> renamed;
+    for (auto& [name, value] : entries)
+    {
+        if (StartsWith(name, from))
+            renamed.emplace(to + name.substr(from.size()), std::move(value));
+    }
+    entries = std::move(renamed);
+}
+
+// The hardware mappings of texts (named with prefix) moved by offset; a
+// mapping too short to hold a control number is dropped or kept.
+void ShiftControls(std::map<std::string, std::string>& texts, const std::string& prefix, int32_t offset,
+                   bool dropShort)
+{
+    const std::string mapping = prefix + kHardwareMappingPrefix;
+    for (auto it = texts.begin(); it != texts.end();)
+    {
+        if (!StartsWith(it->first, mapping))
+            ++it;
+        else if (it->second.size() < sizeof(int32_t) && dropShort)
+            it = texts.erase(it);
+        else
+        {
+            if (it->second.size() >= sizeof(int32_t))
+                it->second = ShiftControl(it->second, offset);
+            ++it;
+        }
+    }
+}
+
 std::string PlayerVersionText()
 {
     return std::to_string(GetInstrumentTable()[kPresetPlayerInstrument].version);
@@ -53,6 +88,24 @@ std::string PlayerVersionText()
 bool IsMultiSlotInstrument(int32_t instrumentId)
 {
     return instrumentId == 1 || instrumentId == 50 || instrumentId == 60;
+}
+
+void SetPartFields(PresetDataId& id, uint32_t slot, const PresetDataId* part)
+{
+    const PresetDataId none;
+    const PresetDataId& source = part != nullptr ? *part : none;
+    if (slot == 1)
+    {
+        id.instrumentPart1 = part != nullptr ? source.instrumentId : 0;
+        id.variationIndexPart1 = part != nullptr ? source.variationIndex : -1;
+        id.instrumentVersionPart1 = source.instrumentVersion;
+    }
+    else if (slot == 2)
+    {
+        id.instrumentPart2 = part != nullptr ? source.instrumentId : 0;
+        id.variationIndexPart2 = part != nullptr ? source.variationIndex : -1;
+        id.instrumentVersionPart2 = source.instrumentVersion;
+    }
 }
 
 std::string PresetDataId::ToString(const PresetDataId& id)
@@ -85,18 +138,7 @@ bool PresetData::ConvertPresetToHalvecSlot(uint32_t slot, int32_t mode)
     childrenParts.assign(2, {});
     children[slot - 1] = single;
     childrenParts[slot - 1] = std::move(singleChildren);
-    if (slot == 1)
-    {
-        id.instrumentPart1 = single.instrumentId;
-        id.variationIndexPart1 = single.variationIndex;
-        id.instrumentVersionPart1 = single.instrumentVersion;
-    }
-    else
-    {
-        id.instrumentPart2 = single.instrumentId;
-        id.variationIndexPart2 = single.variationIndex;
-        id.instrumentVersionPart2 = single.instrumentVersion;
-    }
+    SetPartFields(id, slot, &single);
     id.instrumentId = kPresetPlayerInstrument;
     id.mode = mode;
     // The player's own build version is not known here: its major version
@@ -105,23 +147,11 @@ bool PresetData::ConvertPresetToHalvecSlot(uint32_t slot, int32_t mode)
     id.instrumentVersion = PlayerVersionText();
 
     const std::string prefix = SlotKey(slot);
-    std::map<std::string, float> values;
-    for (const auto& [name, value] : paramValues)
-        values.emplace(prefix + name, value);
-    paramValues = std::move(values);
-    std::map<std::string, std::string> texts;
-    for (const auto& [name, text] : paramTexts)
-    {
-        if (slot == 2 && StartsWith(name, kHardwareMappingPrefix))
-        {
-            // A mapping too short to hold a control number maps nothing.
-            if (text.size() >= sizeof(int32_t))
-                texts.emplace(prefix + name, ShiftControl(text, kSlot2ControlOffset));
-            continue;
-        }
-        texts.emplace(prefix + name, text);
-    }
-    paramTexts = std::move(texts);
+    Reprefix(paramValues, "", prefix);
+    Reprefix(paramTexts, "", prefix);
+    // The player numbers the controls of slot 2 from 20 up.
+    if (slot == 2)
+        ShiftControls(paramTexts, prefix, kSlot2ControlOffset, true);
     return true;
 }
 
@@ -144,18 +174,7 @@ bool PresetData::RemoveSlot(uint32_t slot)
                        children.size(), " children - ", PresetDataId::ToString(id));
         return false;
     }
-    if (slot == 1)
-    {
-        id.instrumentPart1 = 0;
-        id.variationIndexPart1 = -1;
-        id.instrumentVersionPart1.clear();
-    }
-    else if (slot == 2)
-    {
-        id.instrumentPart2 = 0;
-        id.variationIndexPart2 = -1;
-        id.instrumentVersionPart2.clear();
-    }
+    SetPartFields(id, slot, nullptr);
     children[slot - 1] = PresetDataId();
     if (slot - 1 < childrenParts.size())
         childrenParts[slot - 1].clear();
@@ -218,25 +237,10 @@ bool PresetData::ConvertHalvecSlotToPluginSingle(uint32_t slot, bool keepNameAnd
         id.pack = keptPack;
 
     const std::string prefix = SlotKey(slot);
-    std::map<std::string, float> values;
-    for (const auto& [name, value] : paramValues)
-    {
-        if (StartsWith(name, prefix))
-            values.emplace(name.substr(prefix.size()), value);
-    }
-    paramValues = std::move(values);
-    std::map<std::string, std::string> texts;
-    for (const auto& [name, text] : paramTexts)
-    {
-        if (!StartsWith(name, prefix))
-            continue;
-        std::string own = name.substr(prefix.size());
-        if (slot == 2 && StartsWith(own, kHardwareMappingPrefix) && text.size() >= sizeof(int32_t))
-            texts.emplace(std::move(own), ShiftControl(text, -kSlot2ControlOffset));
-        else
-            texts.emplace(std::move(own), text);
-    }
-    paramTexts = std::move(texts);
+    Reprefix(paramValues, prefix, "");
+    Reprefix(paramTexts, prefix, "");
+    if (slot == 2)
+        ShiftControls(paramTexts, "", -kSlot2ControlOffset, false);
     return true;
 }
 
@@ -257,20 +261,8 @@ void PresetData::ConvertPresetChildXToChildY(int32_t source, int32_t destination
         GetPresetChildKeyAndName(static_cast<uint32_t>(source) + 1, id.instrumentId).first;
     const std::string to =
         GetPresetChildKeyAndName(static_cast<uint32_t>(destination) + 1, id.instrumentId).first;
-    std::map<std::string, float> values;
-    for (const auto& [name, value] : paramValues)
-    {
-        if (StartsWith(name, from))
-            values.emplace(to + name.substr(from.size()), value);
-    }
-    paramValues = std::move(values);
-    std::map<std::string, std::string> texts;
-    for (const auto& [name, text] : paramTexts)
-    {
-        if (StartsWith(name, from))
-            texts.emplace(to + name.substr(from.size()), text);
-    }
-    paramTexts = std::move(texts);
+    Reprefix(paramValues, from, to);
+    Reprefix(paramTexts, from, to);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

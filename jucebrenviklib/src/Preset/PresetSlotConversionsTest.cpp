@@ -1,30 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Preset/fixtures/Int32Bytes.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-std::string ControlBytes(int32_t control)
-{
-    std::string bytes(sizeof control, '\0');
-    std::memcpy(bytes.data(), &control, sizeof control);
-    return bytes;
-}
-
-int32_t ControlOf(const std::string& bytes)
-{
-    int32_t control = 0;
-    std::memcpy(&control, bytes.data(), sizeof control);
-    return control;
-}
 
 PresetData MorvSingle()
 {
@@ -36,8 +22,8 @@ PresetData MorvSingle()
     preset.id.instrumentVersion = "1.7.4.6366";
     preset.paramValues["P"] = 0.25f;
     preset.paramTexts["T"] = "text";
-    preset.paramTexts["__HW_Mapped__0"] = ControlBytes(3);
-    preset.paramTexts["__HW_Mapped__1"] = ControlBytes(-1);
+    preset.paramTexts["__HW_Mapped__0"] = fixture::Int32Bytes(3);
+    preset.paramTexts["__HW_Mapped__1"] = fixture::Int32Bytes(-1);
     preset.paramTexts["__HW_Mapped__2"] = "ab";
     return preset;
 }
@@ -60,8 +46,8 @@ TEST(PresetSlotConversions, SingleIntoSlotTwoAndBack)
     EXPECT_EQ(preset.id.instrumentVersionPart2, "1.7.4.6366");
     EXPECT_EQ(preset.paramValues.count("_Slot2_P"), 1u);
     EXPECT_EQ(preset.paramValues.size(), 1u);
-    EXPECT_EQ(ControlOf(preset.paramTexts.at("_Slot2___HW_Mapped__0")), 23);
-    EXPECT_EQ(ControlOf(preset.paramTexts.at("_Slot2___HW_Mapped__1")), -1)
+    EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("_Slot2___HW_Mapped__0")), 23);
+    EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("_Slot2___HW_Mapped__1")), -1)
         << "an unmapped control stays unmapped";
     EXPECT_EQ(preset.paramTexts.count("_Slot2___HW_Mapped__2"), 0u) << "too short to hold a control";
     EXPECT_EQ(log.Matching("VERSION_STRING not defined !").size(), 1u);
@@ -69,8 +55,8 @@ TEST(PresetSlotConversions, SingleIntoSlotTwoAndBack)
     ASSERT_TRUE(preset.ConvertHalvecSlotToPluginSingle(2, false));
     EXPECT_EQ(preset.id.instrumentId, 51);
     EXPECT_EQ(preset.paramValues.at("P"), 0.25f);
-    EXPECT_EQ(ControlOf(preset.paramTexts.at("__HW_Mapped__0")), 3);
-    EXPECT_EQ(ControlOf(preset.paramTexts.at("__HW_Mapped__1")), -1);
+    EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("__HW_Mapped__0")), 3);
+    EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("__HW_Mapped__1")), -1);
     EXPECT_TRUE(preset.children.empty());
 }
 
@@ -78,7 +64,7 @@ TEST(PresetSlotConversions, SlotOneKeepsControlNumbers)
 {
     PresetData preset = MorvSingle();
     ASSERT_TRUE(preset.ConvertPresetToHalvecSlot(1, 0));
-    EXPECT_EQ(ControlOf(preset.paramTexts.at("_Slot1___HW_Mapped__0")), 3);
+    EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("_Slot1___HW_Mapped__0")), 3);
     EXPECT_EQ(preset.paramTexts.at("_Slot1___HW_Mapped__2"), "ab");
     EXPECT_EQ(preset.id.instrumentPart1, 51);
     EXPECT_EQ(preset.id.variationIndexPart1, 0);

@@ -18,6 +18,29 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
+// Read by this unit's own start-up, before any test runs: the tables are
+// built whatever the order in which the units start.
+struct EarlyTableReader
+{
+    std::string name = GetInstrumentName(51, true);
+    int32_t fromName = GetInstrumentIdFromName("Halvec V");
+    std::string shortName = DisplayNameOfInstrument(60);
+    size_t variations = FindInstrumentVariations(79)->variationNames.size();
+    size_t superseded = SupersededInstruments().size();
+    size_t categories = InstrumentCategoryNames().size();
+};
+const EarlyTableReader kEarlyTableReader;
+
+TEST(InstrumentTable, ReadByAnotherUnitsStartUp)
+{
+    EXPECT_EQ(kEarlyTableReader.name, "Morv V");
+    EXPECT_EQ(kEarlyTableReader.fromName, 60);
+    EXPECT_EQ(kEarlyTableReader.shortName, "Multi");
+    EXPECT_EQ(kEarlyTableReader.variations, 3u);
+    EXPECT_EQ(kEarlyTableReader.superseded, 11u);
+    EXPECT_EQ(kEarlyTableReader.categories, 11u);
+}
+
 TEST(InstrumentTable, EffectsAreTheRowsOfTheEffectsCategory)
 {
     std::vector<int32_t> effects;

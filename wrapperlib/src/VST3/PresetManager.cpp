@@ -114,18 +114,7 @@ void PresetManager::RemoveSlot(uint32_t slot)
     JuceBrenvikLib::PresetDataId& id = currentPreset.id;
     if (id.name.empty() || id.pack.empty())
         return;
-    if (slot == 1)
-    {
-        id.instrumentPart1 = 0;
-        id.instrumentVersionPart1.clear();
-        id.variationIndexPart1 = -1;
-    }
-    else if (slot == 2)
-    {
-        id.instrumentPart2 = 0;
-        id.instrumentVersionPart2.clear();
-        id.variationIndexPart2 = -1;
-    }
+    JuceBrenvikLib::SetPartFields(id, slot, nullptr);
 }
 
 void PresetManager::SetCurrentPresetId(const JuceBrenvikLib::PresetDataId& id, uint32_t instrument)

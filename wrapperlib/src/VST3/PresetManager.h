@@ -122,6 +122,13 @@ public:
 
     // ---- The current preset as the host's state saves and restores it ----
 
+    // The parameters the preset layer treats apart, by identifier.
+    bool IsParameterRole1(uint32_t parameterId) override { return parameterId == 431 || parameterId == 172; }
+    bool IsParameterRole2(uint32_t parameterId) override { return parameterId == 601; }
+    bool IsParameterRole3(uint32_t parameterId) override { return parameterId == 570; }
+    bool IsParameterRole4(uint32_t parameterId) override { return parameterId == 511; }
+    bool IsParameterRole5(uint32_t parameterId) override { return parameterId == 155; }
+
     // While the controller's preset-loading flag is set.
     bool IsPresetLoading() const override;
     // While the controller initialises or applies a preset or a stored state.
