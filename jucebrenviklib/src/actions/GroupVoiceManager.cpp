@@ -216,7 +216,7 @@ void GroupVoiceManager::CopyEditedGroupTo(int32_t group)
                     ": no preset manager or edited group, group ", group, " keeps its own settings");
         return;
     }
-    const int32_t child = mPresetManager->mCurrentChildIndex;
+    const int32_t child = mPresetManager->currentChild;
     // Checked before the loading bracket opens, which must always close.
     mPresetManager->CheckPresetParamWrapper();
     mPresetManager->SetPresetLoading(true, child);

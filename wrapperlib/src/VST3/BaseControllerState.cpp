@@ -631,17 +631,8 @@ int32_t BaseController::setStateFromPresetData(PresetData& preset, bool applyMod
 
     presets.CancelPendingLoad();
     const int32_t result = presets.LoadPresetData(preset, PresetManager::LoadOptions{"", 0, 1, 0});
-    PresetData& current = presets.GetCurrentPreset();
     if (markModified)
-    {
-        presets.SetPresetModified();
-        if (presets.HasNotificationTarget())
-        {
-            presets.mReferencePresetId = current.id;
-            presets.mPendingIndex = {0, -1};
-            presets.SendMessage(0);
-        }
-    }
+        presets.NotifyPresetModified(0);
     return result;
 }
 
