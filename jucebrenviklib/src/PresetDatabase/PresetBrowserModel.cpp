@@ -562,20 +562,19 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
         if (instrument != 0)
             RegisterInstrument(instrument);
     }
-    const int64_t bank = GetOrCreatePackKeyId(id.pack, id.isFactory);
-    const int64_t designer = GetOrCreateSoundDesignerKeyId(id.soundDesigner);
-    const int64_t artist = GetOrCreateArtistKeyId(id.artist);
-    const int64_t type = GetOrCreateTypeV2KeyId(id.type);
-    const int64_t subtype = GetOrCreateSubtypeV2KeyId(id.subtype, id.type);
-    const int64_t variation = RegisterVariation(id.variationIndex, id.instrumentId, false);
-    const int64_t variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, false);
-    const int64_t variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, false);
-
     // One path form everywhere, so that the same file always finds its row.
     const std::string path = GetCanonicalPath(filePath, true);
     const int64_t existing = GetPresetKeyIdFromPath(path);
     if (existing == 0)
     {
+        const int64_t bank = GetOrCreatePackKeyId(id.pack, id.isFactory);
+        const int64_t designer = GetOrCreateSoundDesignerKeyId(id.soundDesigner);
+        const int64_t artist = GetOrCreateArtistKeyId(id.artist);
+        const int64_t type = GetOrCreateTypeV2KeyId(id.type);
+        const int64_t subtype = GetOrCreateSubtypeV2KeyId(id.subtype, id.type);
+        const int64_t variation = RegisterVariation(id.variationIndex, id.instrumentId, false);
+        const int64_t variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, false);
+        const int64_t variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, false);
         Execute(
             "INSERT INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, artist, "
             "pack, "
@@ -614,6 +613,22 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
         return key;
     }
     // An update keeps the row's key, its hidden flag and its product ids.
+    UpdatePresetRow(existing, id, saveTime, std::nullopt, true);
+    RegisterPresetCharacteristics(id.characteristics);
+    return existing;
+}
+
+void PresetBrowserModel::UpdatePresetRow(int64_t presetKey, const PresetDataId& id, uint64_t saveTime,
+                                         std::optional<bool> hidden, bool writeName)
+{
+    const int64_t bank = GetOrCreatePackKeyId(id.pack, id.isFactory);
+    const int64_t designer = GetOrCreateSoundDesignerKeyId(id.soundDesigner);
+    const int64_t artist = GetOrCreateArtistKeyId(id.artist);
+    const int64_t type = GetOrCreateTypeV2KeyId(id.type);
+    const int64_t subtype = GetOrCreateSubtypeV2KeyId(id.subtype, id.type);
+    const int64_t variation = RegisterVariation(id.variationIndex, id.instrumentId, false);
+    const int64_t variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, false);
+    const int64_t variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, false);
     std::string sql =
         "UPDATE Preset_Id SET time_last_save=?, favorite=?, comment=?, mode=?, instrument_key=?, "
         "instrument_key_part1=?, instrument_key_part2=?, instrument_variation_part1_key_id=?, "
@@ -642,24 +657,27 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
         }
     }
     const std::pair<const char*, const std::string*> texts[] = {
-        {"name", &id.name},
+        {"name", writeName ? &id.name : nullptr},
         {"instrument_version", &id.instrumentVersion},
         {"instrument_version_part1", &id.instrumentVersionPart1},
         {"instrument_version_part2", &id.instrumentVersionPart2}};
     for (const auto& [column, text] : texts)
     {
-        if (!text->empty())
+        if (text != nullptr && !text->empty())
         {
             sql += std::string(", ") + column + "=?";
             values.emplace_back(*text);
         }
     }
+    if (hidden.has_value())
+    {
+        sql += ", hide_in_browser=?";
+        values.emplace_back(Flag(*hidden));
+    }
     sql += " WHERE key_id = ?";
-    values.emplace_back(existing);
+    values.emplace_back(presetKey);
     Execute(sql, values);
-    SetPresetMetadata(existing, id.metadata);
-    RegisterPresetCharacteristics(id.characteristics);
-    return existing;
+    SetPresetMetadata(presetKey, id.metadata);
 }
 
 void PresetBrowserModel::LinkPresetToCharacteristics(

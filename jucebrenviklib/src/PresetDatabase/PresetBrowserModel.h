@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -119,6 +120,10 @@ public:
     // does, so that what refers to the preset keeps referring to it.
     int64_t AddOrUpdatePreset(const PresetDataId& id, const std::string& filePath, uint64_t saveTime,
                               const PresetRowExtras& extras = {});
+    // Rewrites the row of presetKey from id; the name only with writeName,
+    // the hidden flag only when given. Lookup rows are created as needed.
+    void UpdatePresetRow(int64_t presetKey, const PresetDataId& id, uint64_t saveTime,
+                         std::optional<bool> hidden, bool writeName);
     // Links the preset to its characteristics, replacing its old links;
     // names missing from keys are left out and logged once.
     void LinkPresetToCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics,
