@@ -849,6 +849,26 @@ std::string GetCanonicalPath(const std::string& path, bool resolve)
     return error ? path : result.string();
 }
 
+std::vector<std::string> GetTaxonomyTypeNames(bool effectProduct)
+{
+    std::vector<std::string> names;
+    for (const auto& [type, subtypes] : effectProduct ? EffectTypeSubtypes() : SoundTypeSubtypes())
+        names.push_back(type);
+    return names;
+}
+
+std::string FormatPresetTypeLabel(int32_t typeDisplayMode, const PresetDataId& id, bool effectProduct)
+{
+    std::string label = id.subtype.empty() ? id.type : id.subtype;
+    if (effectProduct)
+        return label;
+    if (id.subtype == "Other")
+        label = "Other " + id.type;
+    if (typeDisplayMode == 2)
+        label = id.type + " > " + id.subtype;
+    return label;
+}
+
 std::string PresetIdToString(const PresetDataId& id)
 {
     std::string text = "p : " + id.name + " sd : " + id.soundDesigner + " pk : " + id.pack +

@@ -169,6 +169,13 @@ std::string GetNameValidityMessage(const std::string& kind, int32_t result);
 // resolve, else the weakly canonical form; path itself on any error.
 std::string GetCanonicalPath(const std::string& path, bool resolve);
 
+// The sound types in name order: of the effect taxonomy for an effect
+// product, else of the instrument one.
+std::vector<std::string> GetTaxonomyTypeNames(bool effectProduct);
+// The type shown for a preset: its subtype (or type); "Other <type>" for
+// the subtype "Other"; "<type> > <subtype>" in display mode 2.
+std::string FormatPresetTypeLabel(int32_t typeDisplayMode, const PresetDataId& id, bool effectProduct);
+
 // One line describing a preset for the log.
 std::string PresetIdToString(const PresetDataId& id);
 

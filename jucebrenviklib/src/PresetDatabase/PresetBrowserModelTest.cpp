@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/InstrumentVariations.h"
+#include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -127,6 +129,24 @@ TEST(PresetBrowserModelTest, UserNamesAreChecked)
     EXPECT_EQ(GetNameValidityMessage("bank", 7), "This bank name is not allowed.");
     EXPECT_EQ(GetNameValidityMessage("bank", 2), "This bank name cannot start or end with a space.");
     EXPECT_EQ(GetNameValidityMessage("bank", 0), "");
+}
+
+TEST(PresetBrowserModelTest, TypeLabelsAndTypeNames)
+{
+    PresetDataId id;
+    id.type = "Keys";
+    id.subtype = "Other";
+    EXPECT_EQ(FormatPresetTypeLabel(0, id, false), "Other Keys");
+    EXPECT_EQ(FormatPresetTypeLabel(2, id, false), "Keys > Other");
+    EXPECT_EQ(FormatPresetTypeLabel(2, id, true), "Other");
+    id.subtype.clear();
+    EXPECT_EQ(FormatPresetTypeLabel(2, id, false), "Keys > ");
+    EXPECT_EQ(FormatPresetTypeLabel(0, id, false), "Keys");
+
+    const std::vector<std::string> names = GetTaxonomyTypeNames(false);
+    EXPECT_EQ(names.size(), SoundTypeSubtypes().size());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(GetTaxonomyTypeNames(true).size(), EffectTypeSubtypes().size());
 }
 
 TEST(PresetBrowserModelTest, PathsRelativeToTheRootStayBelowIt)
