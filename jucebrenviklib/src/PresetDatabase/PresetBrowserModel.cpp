@@ -552,6 +552,20 @@ void PresetBrowserModel::RegisterPresetCharacteristics(
     InsertCharacteristicRows(*this, characteristics);
 }
 
+PresetBrowserModel::PresetRowKeys PresetBrowserModel::ResolveRowKeys(const PresetDataId& id)
+{
+    PresetRowKeys keys;
+    keys.bank = GetOrCreatePackKeyId(id.pack, id.isFactory);
+    keys.designer = GetOrCreateSoundDesignerKeyId(id.soundDesigner);
+    keys.artist = GetOrCreateArtistKeyId(id.artist);
+    keys.type = GetOrCreateTypeV2KeyId(id.type);
+    keys.subtype = GetOrCreateSubtypeV2KeyId(id.subtype, id.type);
+    keys.variation = RegisterVariation(id.variationIndex, id.instrumentId, false);
+    keys.variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, false);
+    keys.variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, false);
+    return keys;
+}
+
 int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std::string& filePath,
                                               uint64_t saveTime, const PresetRowExtras& extras)
 {
@@ -567,14 +581,7 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
     const int64_t existing = GetPresetKeyIdFromPath(path);
     if (existing == 0)
     {
-        const int64_t bank = GetOrCreatePackKeyId(id.pack, id.isFactory);
-        const int64_t designer = GetOrCreateSoundDesignerKeyId(id.soundDesigner);
-        const int64_t artist = GetOrCreateArtistKeyId(id.artist);
-        const int64_t type = GetOrCreateTypeV2KeyId(id.type);
-        const int64_t subtype = GetOrCreateSubtypeV2KeyId(id.subtype, id.type);
-        const int64_t variation = RegisterVariation(id.variationIndex, id.instrumentId, false);
-        const int64_t variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, false);
-        const int64_t variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, false);
+        const PresetRowKeys keys = ResolveRowKeys(id);
         Execute(
             "INSERT INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, artist, "
             "pack, "
@@ -584,21 +591,21 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
             "hide_in_browser) "
             "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {id.name,
-             type,
-             subtype,
+             keys.type,
+             keys.subtype,
              int64_t{id.instrumentId},
-             designer,
-             artist,
-             bank,
-             variation,
+             keys.designer,
+             keys.artist,
+             keys.bank,
+             keys.variation,
              path,
              std::to_string(saveTime),
              id.comment,
              int64_t{id.mode},
              int64_t{id.instrumentPart1},
              int64_t{id.instrumentPart2},
-             variation1,
-             variation2,
+             keys.variation1,
+             keys.variation2,
              id.instrumentVersion,
              id.instrumentVersionPart1,
              id.instrumentVersionPart2,
@@ -621,14 +628,7 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
 void PresetBrowserModel::UpdatePresetRow(int64_t presetKey, const PresetDataId& id, uint64_t saveTime,
                                          std::optional<bool> hidden, bool writeName)
 {
-    const int64_t bank = GetOrCreatePackKeyId(id.pack, id.isFactory);
-    const int64_t designer = GetOrCreateSoundDesignerKeyId(id.soundDesigner);
-    const int64_t artist = GetOrCreateArtistKeyId(id.artist);
-    const int64_t type = GetOrCreateTypeV2KeyId(id.type);
-    const int64_t subtype = GetOrCreateSubtypeV2KeyId(id.subtype, id.type);
-    const int64_t variation = RegisterVariation(id.variationIndex, id.instrumentId, false);
-    const int64_t variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, false);
-    const int64_t variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, false);
+    const PresetRowKeys keys = ResolveRowKeys(id);
     std::string sql =
         "UPDATE Preset_Id SET time_last_save=?, favorite=?, comment=?, mode=?, instrument_key=?, "
         "instrument_key_part1=?, instrument_key_part2=?, instrument_variation_part1_key_id=?, "
@@ -640,15 +640,15 @@ void PresetBrowserModel::UpdatePresetRow(int64_t presetKey, const PresetDataId& 
                      int64_t{id.instrumentId},
                      int64_t{id.instrumentPart1},
                      int64_t{id.instrumentPart2},
-                     variation1,
-                     variation2,
-                     variation};
-    const std::pair<const char*, int64_t> keys[] = {{"sound_designer", designer},
-                                                    {"artist", artist},
-                                                    {"type_v2", type},
-                                                    {"subtype_v2", subtype},
-                                                    {"pack", bank}};
-    for (const auto& [column, key] : keys)
+                     keys.variation1,
+                     keys.variation2,
+                     keys.variation};
+    const std::pair<const char*, int64_t> columns[] = {{"sound_designer", keys.designer},
+                                                    {"artist", keys.artist},
+                                                    {"type_v2", keys.type},
+                                                    {"subtype_v2", keys.subtype},
+                                                    {"pack", keys.bank}};
+    for (const auto& [column, key] : columns)
     {
         if (key != 0)
         {

@@ -152,6 +152,19 @@ public:
     int32_t FindCurrentPresetIndex() const;
 
 private:
+    // The lookup keys of a preset row, created as needed.
+    struct PresetRowKeys
+    {
+        int64_t bank = 0;
+        int64_t designer = 0;
+        int64_t artist = 0;
+        int64_t type = 0;
+        int64_t subtype = 0;
+        int64_t variation = 0;
+        int64_t variation1 = 0;
+        int64_t variation2 = 0;
+    };
+    PresetRowKeys ResolveRowKeys(const PresetDataId& id);
     int32_t Execute(const std::string& sql, const SqlValues& values = {}, RowCallback callback = nullptr,
                     void* context = nullptr);
     std::string LookUpText(const std::string& sql, const SqlValues& values);
