@@ -552,14 +552,29 @@ void PresetBrowserModel::RegisterPresetCharacteristics(
     InsertCharacteristicRows(*this, characteristics);
 }
 
-PresetBrowserModel::PresetRowKeys PresetBrowserModel::ResolveRowKeys(const PresetDataId& id)
+PresetBrowserModel::PresetRowKeys PresetBrowserModel::ResolveRowKeys(const PresetDataId& id,
+                                                                     const PresetNameSets* registered)
 {
+    // A name missing from the registered ones is created on its own.
+    const auto find = [](const auto& map, const auto& name) -> int64_t
+    {
+        const auto found = map.find(name);
+        return found != map.end() ? found->second : 0;
+    };
     PresetRowKeys keys;
-    keys.bank = GetOrCreatePackKeyId(id.pack, id.isFactory);
-    keys.designer = GetOrCreateSoundDesignerKeyId(id.soundDesigner);
-    keys.artist = GetOrCreateArtistKeyId(id.artist);
-    keys.type = GetOrCreateTypeV2KeyId(id.type);
-    keys.subtype = GetOrCreateSubtypeV2KeyId(id.subtype, id.type);
+    if (registered != nullptr)
+    {
+        keys.bank = find(registered->banks, std::pair{id.pack, id.isFactory});
+        keys.designer = find(registered->soundDesigners, id.soundDesigner);
+        keys.artist = find(registered->artists, id.artist);
+        keys.type = find(registered->types, id.type);
+        keys.subtype = find(registered->subtypes, std::pair{id.subtype, static_cast<int32_t>(keys.type)});
+    }
+    keys.bank = keys.bank != 0 ? keys.bank : GetOrCreatePackKeyId(id.pack, id.isFactory);
+    keys.designer = keys.designer != 0 ? keys.designer : GetOrCreateSoundDesignerKeyId(id.soundDesigner);
+    keys.artist = keys.artist != 0 ? keys.artist : GetOrCreateArtistKeyId(id.artist);
+    keys.type = keys.type != 0 ? keys.type : GetOrCreateTypeV2KeyId(id.type);
+    keys.subtype = keys.subtype != 0 ? keys.subtype : GetOrCreateSubtypeV2KeyId(id.subtype, id.type);
     keys.variation = RegisterVariation(id.variationIndex, id.instrumentId, false);
     keys.variation1 = RegisterVariation(id.variationIndexPart1, id.instrumentPart1, false);
     keys.variation2 = RegisterVariation(id.variationIndexPart2, id.instrumentPart2, false);
@@ -567,13 +582,14 @@ PresetBrowserModel::PresetRowKeys PresetBrowserModel::ResolveRowKeys(const Prese
 }
 
 int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std::string& filePath,
-                                              uint64_t saveTime, const PresetRowExtras& extras)
+                                              uint64_t saveTime, const PresetRowExtras& extras,
+                                              const PresetNameSets* registered)
 {
     if (mDatabase == nullptr)
         return 0;
     for (const int32_t instrument : {id.instrumentId, id.instrumentPart1, id.instrumentPart2})
     {
-        if (instrument != 0)
+        if (instrument != 0 && registered == nullptr)
             RegisterInstrument(instrument);
     }
     // One path form everywhere, so that the same file always finds its row.
@@ -581,7 +597,7 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
     const int64_t existing = GetPresetKeyIdFromPath(path);
     if (existing == 0)
     {
-        const PresetRowKeys keys = ResolveRowKeys(id);
+        const PresetRowKeys keys = ResolveRowKeys(id, registered);
         Execute(
             "INSERT INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, artist, "
             "pack, "
@@ -616,19 +632,22 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
             SetPresetProductIds(key, extras.productIds);
         if (key != 0)
             SetPresetMetadata(key, id.metadata);
-        RegisterPresetCharacteristics(id.characteristics);
+        if (registered == nullptr)
+            RegisterPresetCharacteristics(id.characteristics);
         return key;
     }
     // An update keeps the row's key, its hidden flag and its product ids.
-    UpdatePresetRow(existing, id, saveTime, std::nullopt, true);
-    RegisterPresetCharacteristics(id.characteristics);
+    UpdatePresetRow(existing, id, saveTime, std::nullopt, true, registered);
+    if (registered == nullptr)
+        RegisterPresetCharacteristics(id.characteristics);
     return existing;
 }
 
 void PresetBrowserModel::UpdatePresetRow(int64_t presetKey, const PresetDataId& id, uint64_t saveTime,
-                                         std::optional<bool> hidden, bool writeName)
+                                         std::optional<bool> hidden, bool writeName,
+                                         const PresetNameSets* registered)
 {
-    const PresetRowKeys keys = ResolveRowKeys(id);
+    const PresetRowKeys keys = ResolveRowKeys(id, registered);
     std::string sql =
         "UPDATE Preset_Id SET time_last_save=?, favorite=?, comment=?, mode=?, instrument_key=?, "
         "instrument_key_part1=?, instrument_key_part2=?, instrument_variation_part1_key_id=?, "

@@ -117,13 +117,16 @@ public:
     RegisterPresetCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics);
 
     // Preset rows. A row's key stays the same for as long as its file path
-    // does, so that what refers to the preset keeps referring to it.
+    // does, so that what refers to the preset keeps referring to it. Lookup
+    // rows are created as needed, or, for many files whose names were
+    // registered in one go, taken from registered.
     int64_t AddOrUpdatePreset(const PresetDataId& id, const std::string& filePath, uint64_t saveTime,
-                              const PresetRowExtras& extras = {});
+                              const PresetRowExtras& extras = {}, const PresetNameSets* registered = nullptr);
     // Rewrites the row of presetKey from id; the name only with writeName,
-    // the hidden flag only when given. Lookup rows are created as needed.
+    // the hidden flag only when given.
     void UpdatePresetRow(int64_t presetKey, const PresetDataId& id, uint64_t saveTime,
-                         std::optional<bool> hidden, bool writeName);
+                         std::optional<bool> hidden, bool writeName,
+                         const PresetNameSets* registered = nullptr);
     // Links the preset to its characteristics, replacing its old links;
     // names missing from keys are left out and logged once.
     void LinkPresetToCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics,
@@ -164,7 +167,7 @@ private:
         int64_t variation1 = 0;
         int64_t variation2 = 0;
     };
-    PresetRowKeys ResolveRowKeys(const PresetDataId& id);
+    PresetRowKeys ResolveRowKeys(const PresetDataId& id, const PresetNameSets* registered);
     int32_t Execute(const std::string& sql, const SqlValues& values = {}, RowCallback callback = nullptr,
                     void* context = nullptr);
     std::string LookUpText(const std::string& sql, const SqlValues& values);

@@ -287,7 +287,7 @@ void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int
 {
     try
     {
-        model.UpdatePresetRow(presetKey, id, lastWriteTime, hide, false);
+        model.UpdatePresetRow(presetKey, id, lastWriteTime, hide, false, &keys);
         model.LinkPresetToCharacteristics(id.characteristics, presetKey, keys.characteristics);
     }
     catch (const std::exception& error)
@@ -302,7 +302,7 @@ int64_t AddPresetFromFile(PresetBrowserModel& model, const PresetDataId& id, con
 {
     try
     {
-        const int64_t key = model.AddOrUpdatePreset(id, path, lastWriteTime, {hide ? 1 : 0, {}});
+        const int64_t key = model.AddOrUpdatePreset(id, path, lastWriteTime, {hide ? 1 : 0, {}}, &keys);
         if (key != 0)
             model.LinkPresetToCharacteristics(id.characteristics, key, keys.characteristics);
         return key;
