@@ -663,10 +663,10 @@ void PresetBrowserModel::UpdatePresetRow(int64_t presetKey, const PresetDataId& 
                      keys.variation2,
                      keys.variation};
     const std::pair<const char*, int64_t> columns[] = {{"sound_designer", keys.designer},
-                                                    {"artist", keys.artist},
-                                                    {"type_v2", keys.type},
-                                                    {"subtype_v2", keys.subtype},
-                                                    {"pack", keys.bank}};
+                                                       {"artist", keys.artist},
+                                                       {"type_v2", keys.type},
+                                                       {"subtype_v2", keys.subtype},
+                                                       {"pack", keys.bank}};
     for (const auto& [column, key] : columns)
     {
         if (key != 0)
