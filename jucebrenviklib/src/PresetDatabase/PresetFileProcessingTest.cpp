@@ -16,6 +16,7 @@ namespace
 
 using testing::LogCapture;
 using testing::RunSqliteShell;
+using testing::SqliteShellSession;
 using testing::SystemSqliteLibrary;
 using testing::TempFolder;
 
@@ -149,6 +150,23 @@ TEST(PresetFileProcessingTest, PlaylistPresetsAreHiddenAndTheUsersFilesKept)
     EXPECT_EQ(log.Matching("Not a playlist, left alone: " + loose).size(), 1u);
     // A playlist preset keeps the identity written in it.
     EXPECT_EQ(tree.Query("SELECT name, hide_in_browser FROM Preset_Id"), "name in file|1\n");
+}
+
+TEST(PresetFileProcessingTest, ARunThatCannotCommitReportsNothingWritten)
+{
+    PresetTree tree;
+    tree.model.reset();
+    tree.Query("PRAGMA journal_mode = DELETE");
+    tree.Write("User/Bank/a.preset", 1000);
+    // Another process reading keeps every commit of the rollback journal out.
+    SqliteShellSession reader(tree.root + "/db.db3");
+    reader.Run("BEGIN; SELECT COUNT(*) FROM Preset_Id;");
+    tree.model = std::make_unique<PresetBrowserModel>(tree.root + "/db.db3", SystemSqliteLibrary(), 10);
+    LogCapture log({"database"});
+    EXPECT_FALSE(tree.Process());
+    EXPECT_GE(log.Matching("(database is locked): COMMIT").size(), 1u);
+    reader.Run("ROLLBACK;");
+    EXPECT_EQ(tree.Query("SELECT COUNT(*) FROM Preset_Id"), "0\n");
 }
 
 TEST(PresetFileProcessingTest, LongRunsCommitEveryThirtyThreeFiles)
