@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -545,7 +546,7 @@ bool IViewControlled::onSmartComponentSignalRegistered(DeclarativeUI::SmartCompo
         mComponent->RegisterSignal(name, e_void_double, mParameterValueChangedSignal.get());
         return true;
     }
-    if (name == "ParameterValueChangedWithParamId")
+    if (name == SmartComponentNames::kParameterValueChangedWithParamId)
     {
         mParameterValueChangedWithParamIdSignal =
             std::make_unique<boost::signals2::signal<void(int, float)>>();
@@ -604,7 +605,7 @@ bool IViewControlled::onSmartComponentSlotRegistered(DeclarativeUI::SmartCompone
                                          if (!self->mControllers.empty())
                                              self->mControllers.front().notify = true;
                                      }));
-    else if (name == "Parameter_NotifyIdx")
+    else if (name == SmartComponentNames::kParameterNotifyIdx)
         mComponent->RegisterSlot(name, e_void_int_int,
                                  std::function<void(int, int)>([self](int index, int on)
                                                                { self->SetNotifyAtIdx(index, on > 0); }));
