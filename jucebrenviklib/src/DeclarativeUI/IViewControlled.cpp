@@ -542,22 +542,15 @@ bool IViewControlled::onSmartComponentSignalRegistered(DeclarativeUI::SmartCompo
         return false;
     if (name == "ParameterValueChanged")
     {
-        mParameterValueChangedSignal = std::make_unique<boost::signals2::signal<void(double)>>();
-        mComponent->RegisterSignal(name, e_void_double, mParameterValueChangedSignal.get());
-        return true;
+        return mComponent->EnsureSignal(mParameterValueChangedSignal, name, e_void_double);
     }
     if (name == SmartComponentNames::kParameterValueChangedWithParamId)
     {
-        mParameterValueChangedWithParamIdSignal =
-            std::make_unique<boost::signals2::signal<void(int, float)>>();
-        mComponent->RegisterSignal(name, e_void_int_float, mParameterValueChangedWithParamIdSignal.get());
-        return true;
+        return mComponent->EnsureSignal(mParameterValueChangedWithParamIdSignal, name, e_void_int_float);
     }
     if (name == "DiscreteParameterValueChanged")
     {
-        mDiscreteParameterValueChangedSignal = std::make_unique<boost::signals2::signal<void(int)>>();
-        mComponent->RegisterSignal(name, e_void_int, mDiscreteParameterValueChangedSignal.get());
-        return true;
+        return mComponent->EnsureSignal(mDiscreteParameterValueChangedSignal, name, e_void_int);
     }
     return false;
 }

@@ -21,10 +21,7 @@ template <typename Sig>
 bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member,
                 const std::string& name, SignalType type)
 {
-    if (member == nullptr)
-        member = std::make_unique<boost::signals2::signal<Sig>>();
-    table.RegisterSignal(name, type, member.get());
-    return true;
+    return table.EnsureSignal(member, name, type);
 }
 
 } // namespace
