@@ -935,13 +935,13 @@ template <typename F> void TextBox::NotifyTextBoxListeners(F&& notify)
 bool TextBox::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ReturnKeyPressed")
-        return ReplaceSignal(mReturnKeyPressedSignal, name, e_void_void);
+        return EnsureSignal(mReturnKeyPressedSignal, name, e_void_void);
     if (name == "EscapeKeyPressed")
-        return ReplaceSignal(mEscapeKeyPressedSignal, name, e_void_void);
+        return EnsureSignal(mEscapeKeyPressedSignal, name, e_void_void);
     if (name == "TextEditorFocusLost")
-        return ReplaceSignal(mTextEditorFocusLostSignal, name, e_void_void);
+        return EnsureSignal(mTextEditorFocusLostSignal, name, e_void_void);
     if (name == "CurrentlyEditing")
-        return ReplaceSignal(mCurrentlyEditingSignal, name, e_void_int);
+        return EnsureSignal(mCurrentlyEditingSignal, name, e_void_int);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
