@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -36,8 +37,13 @@ struct EditorBenchWorld
     {
         // The host's own threads, its toolkit's timer thread among them,
         // exist before any plug-in is loaded: the threads that come later
-        // are the instance's.
-        hostThread->Run("starting the host's timers", [] { juce::Timer::callAfterDelay(1, [] {}); });
+        // are the instance's. The toolkit starts its timer thread from the
+        // message loop, after the first timer: a timer that fired shows it
+        // runs.
+        const auto fired = std::make_shared<std::promise<void>>();
+        hostThread->Run("starting the host's timers",
+                        [fired] { juce::Timer::callAfterDelay(1, [fired] { fired->set_value(); }); });
+        fired->get_future().wait();
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
             hostThreads.insert(entry.path().filename().string());
     }
