@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <benchmark/benchmark.h>
@@ -39,8 +40,9 @@ const std::string kEditorBenchBundle = MORV_BUNDLE;
 constexpr std::chrono::milliseconds kEditorBenchPaintLimit{20000};
 
 // With MORV_BENCH_REFRESH_HZ set, the display's screen reports that refresh
-// rate through RandR, as a desktop's does (a bare Xvfb reports none), for as
-// long as this holds its connection: RandR drops a client's modes with it.
+// rate through RandR and a work area, as a desktop's does (a bare Xvfb
+// reports neither), for as long as this holds its connection: RandR drops a
+// client's modes with it.
 class EditorBenchRefreshRate
 {
 public:
@@ -99,6 +101,11 @@ private:
                 set =
                     XRRSetCrtcConfig(mDisplay, resources, resources->crtcs[0], CurrentTime, crtc->x, crtc->y,
                                      id, crtc->rotation, &resources->outputs[0], 1) == RRSetConfigSuccess;
+                // The toolkit reads the displays' rates only with the work
+                // area that a window manager sets.
+                const long area[4] = {0, 0, static_cast<long>(crtc->width), static_cast<long>(crtc->height)};
+                XChangeProperty(mDisplay, root, XInternAtom(mDisplay, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
                 XSync(mDisplay, False);
             }
             if (crtc != nullptr)
