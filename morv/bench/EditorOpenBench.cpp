@@ -104,8 +104,8 @@ private:
                 // The toolkit reads the displays' rates only with the work
                 // area that a window manager sets.
                 const long area[4] = {0, 0, static_cast<long>(crtc->width), static_cast<long>(crtc->height)};
-                XChangeProperty(mDisplay, root, XInternAtom(mDisplay, "_NET_WORKAREA", False), XA_CARDINAL, 32,
-                                PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+                XChangeProperty(mDisplay, root, XInternAtom(mDisplay, "_NET_WORKAREA", False), XA_CARDINAL,
+                                32, PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
                 XSync(mDisplay, False);
             }
             if (crtc != nullptr)
