@@ -219,7 +219,7 @@ void TextBoxControlled::UpdateViewFromModel(int32_t)
         SetEditorText(GetDrawableText());
         if (mHideEditorIfNotFocused && !mEditMode)
         {
-            mEditor.setVisible(GetDrawableText().empty());
+            SetEditorVisible(GetDrawableText().empty());
             SetTextDisplay(!GetDrawableText().empty());
         }
         repaint();
