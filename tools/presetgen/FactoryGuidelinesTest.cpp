@@ -32,8 +32,8 @@ TEST(FactoryGuidelinesTest, TheFactoryBankPassesEveryGuidelineCheck)
 {
     PresetValidationNames names;
     std::string problem;
-    ASSERT_TRUE(ReadPresetValidationNames(std::string(MORV_FACTORY_SOURCE) + "/../PresetValidationNames.json", names,
-                                          problem))
+    ASSERT_TRUE(ReadPresetValidationNames(std::string(MORV_FACTORY_SOURCE) + "/../PresetValidationNames.json",
+                                          names, problem))
         << problem;
     const FactoryBank bank = ReadFactoryBank(MORV_FACTORY_SOURCE, ReadPresetParameterDefaults());
     ASSERT_GE(bank.presets.size(), 25u);
@@ -55,7 +55,8 @@ TEST(FactoryGuidelinesTest, TheFactoryBankPassesEveryGuidelineCheck)
         EXPECT_EQ(ReadPresetArchiveVersion(error, path), 7);
         const int32_t instrument = preset.id.instrumentId;
         CheckPresetMetadata(error, advice, preset, TaxonomyForInstrument(instrument),
-                            CharacteristicsForInstrument(instrument), {preset.id.pack}, modified, true, names);
+                            CharacteristicsForInstrument(instrument), {preset.id.pack}, modified, true,
+                            names);
         CheckPresetNameRules(preset, error, file.path().filename().string(), true);
         RunInstrumentGuidelineRules(error, advice, preset, modified);
         ++validated;
