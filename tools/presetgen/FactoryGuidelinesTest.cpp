@@ -6,6 +6,7 @@
 #include "jucebrenviklib/src/PresetChecks/InstrumentGuidelineRules.h"
 #include "jucebrenviklib/src/PresetChecks/PresetMetadataCheck.h"
 #include "jucebrenviklib/src/PresetChecks/PresetNameChecks.h"
+#include "jucebrenviklib/src/PresetChecks/fixtures/PresetCheckFindings.h"
 #include "tools/presetgen/FactoryPresets.h"
 
 namespace Brenvik::PresetGen
@@ -18,11 +19,8 @@ using namespace JuceBrenvikLib;
 std::string Findings(const PresetCheckResultContainer& container)
 {
     std::string text;
-    for (const auto& [code, list] : container.entries)
-    {
-        for (const PresetCheckEntry& entry : list)
-            text += "\n  " + std::to_string(ToCode(code)) + ": " + entry.message;
-    }
+    for (const auto& [code, message] : FindingsOf(container))
+        text += "\n  " + std::to_string(ToCode(code)) + ": " + message;
     return text;
 }
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <vector>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/PresetChecks/GuidelineInstruments.h"
@@ -43,9 +43,27 @@ const GorselEffect* FindGorselEffect(float slotValue)
     return nullptr;
 }
 
-constexpr std::array<const char*, 2> kBassSection = {"Contrabass", "Cello"};
-constexpr std::array<const char*, 5> kUpperSection = {"Violin", "Viola", "Trumpet", "Humana", "Horn"};
-constexpr std::array<const char*, 5> kUpperSwitchOffOrder = {"Violin", "Viola", "Trumpet", "Horn", "Humana"};
+// A section is silent in the player when its level is 0, whatever plays in it.
+struct PlayerSection
+{
+    std::vector<const char*> players;
+    const char* level;
+    std::vector<const char*> switchOffOrder;
+    const char* advice;
+};
+
+const std::array<PlayerSection, 2> kPlayerSections = {{
+    {{"Contrabass", "Cello"},
+     "Bass Volume",
+     {"Contrabass", "Cello"},
+     "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and set Bass Volume to 0.5 "
+     "for Quenz integration"},
+    {{"Violin", "Viola", "Trumpet", "Humana", "Horn"},
+     "Upper Volume",
+     {"Violin", "Viola", "Trumpet", "Horn", "Humana"},
+     "Some Upper instrument active but Upper Volume is 0 => disable Violin, Viola, Trumpet, Horn and Humana and set "
+     "Upper Volume to 0.5 for Quenz integration"},
+}};
 
 constexpr size_t kOrmundVoices = 10;
 constexpr int32_t kOrmundMixerVoices = 4;
@@ -64,17 +82,6 @@ void AdviseSwitchOff(const PresetData& preset, PresetCheckResultContainer& advic
     const float* value = FindPresetValue(preset, name);
     if (value != nullptr && *value == 0.0f)
         ReportGuidelineAdvice(advice, preset, std::string(": ") + name + " is OFF");
-}
-
-bool IsMappedTarget(const PresetData& preset, const std::string& name)
-{
-    const auto it = preset.paramTexts.find(name);
-    if (it == preset.paramTexts.end() || it->second.size() < 4)
-        return false;
-    uint32_t bits = 0;
-    for (size_t i = 0; i < 4; ++i)
-        bits |= static_cast<uint32_t>(static_cast<unsigned char>(it->second[i])) << (8 * i);
-    return static_cast<int32_t>(bits) != -1;
 }
 
 } // namespace
@@ -154,41 +161,27 @@ void CheckSectionVolumes(PresetCheckResultContainer& advice, PresetData& preset,
 {
     if (preset.id.instrumentId != 12)
         return;
-    const bool bassPlays = ReadOrInsertPresetValue(preset, kBassSection[0]) > 0.0f ||
-                           ReadOrInsertPresetValue(preset, kBassSection[1]) > 0.0f;
-    if (ReadOrInsertPresetValue(preset, "Bass Volume") == 0.0f && bassPlays)
+    for (const PlayerSection& section : kPlayerSections)
     {
-        ReportGuidelineAdvice(
-            advice, preset,
-            "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and "
-            "set Bass Volume to 0.5 for Quenz integration");
-        SetPresetValue(preset, "Bass Volume", 0.5f);
-        for (const char* instrument : kBassSection)
-            SetPresetValue(preset, instrument, 0.0f);
-        presetModified = true;
-    }
-    ReadOrInsertPresetValue(preset, "Bass Volume");
-    bool upperPlays = false;
-    for (const char* instrument : kUpperSection)
-    {
-        if (ReadOrInsertPresetValue(preset, instrument) > 0.0f)
+        bool plays = false;
+        for (const char* instrument : section.players)
         {
-            upperPlays = true;
-            break;
+            if (ReadOrInsertPresetValue(preset, instrument) > 0.0f)
+            {
+                plays = true;
+                break;
+            }
         }
+        if (ReadOrInsertPresetValue(preset, section.level) == 0.0f && plays)
+        {
+            ReportGuidelineAdvice(advice, preset, section.advice);
+            SetPresetValue(preset, section.level, 0.5f);
+            for (const char* instrument : section.switchOffOrder)
+                SetPresetValue(preset, instrument, 0.0f);
+            presetModified = true;
+        }
+        ReadOrInsertPresetValue(preset, section.level);
     }
-    if (ReadOrInsertPresetValue(preset, "Upper Volume") == 0.0f && upperPlays)
-    {
-        ReportGuidelineAdvice(
-            advice, preset,
-            "Some Upper instrument active but Upper Volume is 0 => disable Violin, Viola, Trumpet, "
-            "Horn and Humana and set Upper Volume to 0.5 for Quenz integration");
-        SetPresetValue(preset, "Upper Volume", 0.5f);
-        for (const char* instrument : kUpperSwitchOffOrder)
-            SetPresetValue(preset, instrument, 0.0f);
-        presetModified = true;
-    }
-    ReadOrInsertPresetValue(preset, "Upper Volume");
 }
 
 void CheckOrmundVoices(PresetCheckResultContainer& advice, const PresetData& preset)
@@ -269,7 +262,7 @@ void CheckHalvecMacrosAndFx(PresetCheckResultContainer& advice, const PresetData
     {
         bool mapped = false;
         for (int32_t target = 1; target <= kHalvecMacroTargets && !mapped; ++target)
-            mapped = IsMappedTarget(preset, prefix + "Macro" + std::to_string(macro) + "_Mapped" +
+            mapped = IsMacroTargetMapped(preset, prefix + "Macro" + std::to_string(macro) + "_Mapped" +
                                                 std::to_string(target));
         const std::string label = GetPresetTextValue(preset, "__Macro" + std::to_string(macro) + "_Name");
         if (!label.empty() && !mapped)

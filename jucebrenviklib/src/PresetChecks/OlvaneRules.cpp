@@ -35,12 +35,12 @@ constexpr std::array<SourceTier, 4> kSourceTiers = {{
 }};
 
 // "." of the patterns matches anything but a line end.
-bool HasLineEnd(std::string_view text)
+bool HasPatternLineEnd(std::string_view text)
 {
     return text.find_first_of("\n\r") != std::string_view::npos;
 }
 
-bool StartsWith(std::string_view text, std::string_view head)
+bool HasHead(std::string_view text, std::string_view head)
 {
     return text.substr(0, head.size()) == head;
 }
@@ -48,21 +48,21 @@ bool StartsWith(std::string_view text, std::string_view head)
 // "^<head>.*" matched whole.
 bool MatchesHead(std::string_view name, std::string_view head)
 {
-    return StartsWith(name, head) && !HasLineEnd(name.substr(head.size()));
+    return HasHead(name, head) && !HasPatternLineEnd(name.substr(head.size()));
 }
 
 // "^<head>.*?<tail>" matched whole.
 bool MatchesHeadTail(std::string_view name, std::string_view head, std::string_view tail)
 {
-    return name.size() >= head.size() + tail.size() && StartsWith(name, head) &&
-           name.substr(name.size() - tail.size()) == tail && !HasLineEnd(name);
+    return name.size() >= head.size() + tail.size() && HasHead(name, head) &&
+           name.substr(name.size() - tail.size()) == tail && !HasPatternLineEnd(name);
 }
 
 // "^<head>.*?<infix>.*" matched whole.
 bool MatchesHeadInfix(std::string_view name, std::string_view head, std::string_view infix)
 {
-    return StartsWith(name, head) && name.find(infix, head.size()) != std::string_view::npos &&
-           !HasLineEnd(name);
+    return HasHead(name, head) && name.find(infix, head.size()) != std::string_view::npos &&
+           !HasPatternLineEnd(name);
 }
 
 // The macro number of the first "_Macro <n>_Amount" after "Modulations_"
@@ -72,12 +72,12 @@ int32_t MacroAmountNumber(std::string_view name)
     constexpr std::string_view head = "Modulations_";
     constexpr std::string_view before = "_Macro ";
     constexpr std::string_view after = "_Amount";
-    if (!StartsWith(name, head))
+    if (!HasHead(name, head))
         return 0;
     for (size_t at = name.find(before, head.size()); at != std::string_view::npos;
          at = name.find(before, at + 1))
     {
-        if (HasLineEnd(name.substr(head.size(), at - head.size())))
+        if (HasPatternLineEnd(name.substr(head.size(), at - head.size())))
             return 0;
         const size_t digit = at + before.size();
         if (digit < name.size() && name[digit] >= '1' && name[digit] <= '4' &&

@@ -18,7 +18,7 @@ constexpr std::array<int32_t, 11> kSupersededInstruments = {1, 3, 4, 6, 7, 8, 9,
 constexpr int32_t kThisProductKind = 1;
 constexpr const char* kReservedStateKey = "__STATE__RESERVED__";
 
-bool Holds(const std::vector<std::string>& list, const std::string& text)
+bool ListHolds(const std::vector<std::string>& list, const std::string& text)
 {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
@@ -37,7 +37,7 @@ void CheckTypeAndSubtype(PresetCheckResultContainer& error, const PresetData& pr
     if (id.instrumentId == GuidelineIds::kOrmund && id.mode == 0)
         return;
     const bool wrong =
-        id.subtype.empty() ? id.type != GuidelineIds::kTemplateType : !Holds(type->second, id.subtype);
+        id.subtype.empty() ? id.type != GuidelineIds::kTemplateType : !ListHolds(type->second, id.subtype);
     if (wrong)
         FindOrInsertPresetCheckEntry(
             error, PresetCheckCode::kSubtype,

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "jucebrenviklib/src/PresetChecks/fixtures/PresetCheckFindings.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
@@ -50,28 +52,16 @@ MetadataRun RunMetadata(PresetData& preset, const std::vector<std::string>& pack
     return run;
 }
 
-std::vector<std::pair<PresetCheckCode, std::string>> All(const PresetCheckResultContainer& container)
-{
-    std::vector<std::pair<PresetCheckCode, std::string>> found;
-    for (const auto& [code, list] : container.entries)
-    {
-        for (const PresetCheckEntry& entry : list)
-            found.emplace_back(code, entry.message);
-    }
-    return found;
-}
-
 const std::string kKey = "Morv V/Factory/Night Drive/Warm Pad";
 
 TEST(PresetMetadataCheckTest, EachRuleReportsItsCodeAndMessage)
 {
-    using Findings = std::vector<std::pair<PresetCheckCode, std::string>>;
     struct Case
     {
         const char* what;
         std::function<void(PresetData&)> change;
-        Findings errors;
-        Findings advice;
+        PresetCheckFindings errors;
+        PresetCheckFindings advice;
         bool modified;
     };
     const std::string userKey = "Morv V/User/Night Drive/Warm Pad";
@@ -185,8 +175,8 @@ TEST(PresetMetadataCheckTest, EachRuleReportsItsCodeAndMessage)
         PresetData preset = GoodPreset();
         check.change(preset);
         MetadataRun run = RunMetadata(preset);
-        EXPECT_EQ(All(run.error), check.errors);
-        EXPECT_EQ(All(run.advice), check.advice);
+        EXPECT_EQ(FindingsOf(run.error), check.errors);
+        EXPECT_EQ(FindingsOf(run.advice), check.advice);
         EXPECT_EQ(run.modified, check.modified);
     }
 }
@@ -212,7 +202,7 @@ TEST(PresetMetadataCheckTest, PacksOfOtherInstrumentsAndSupersededIds)
     library.id.pack = "PIANO";
     library.id.subtype.clear();
     MetadataRun libraryRun = RunMetadata(library);
-    EXPECT_TRUE(libraryRun.error.entries.empty()) << All(libraryRun.error).front().second;
+    EXPECT_TRUE(libraryRun.error.entries.empty()) << FindingsOf(libraryRun.error).front().second;
 
     PresetData old = GoodPreset();
     old.id.instrumentId = 3;
@@ -242,7 +232,7 @@ TEST(PresetMetadataCheckTest, TheDefaultPresetIsATemplateWithoutSubtypeOrCharact
     init.id.isInitPreset = 1;
     MetadataRun initRun = RunMetadata(init);
     const std::string key = "Morv V/Factory/Night Drive/Init";
-    EXPECT_EQ(All(initRun.error), (std::vector<std::pair<PresetCheckCode, std::string>>{
+    EXPECT_EQ(FindingsOf(initRun.error), (PresetCheckFindings{
                                       {C::kCharacteristics, "Expected empty characs for file " + key},
                                       {C::kSubtype, "Expected empty Subtype for file " + key},
                                       {C::kType, "Expected Type:Template for file " + key}}));
@@ -259,11 +249,11 @@ TEST(PresetMetadataCheckTest, PlayerPresetsCheckModeMacrosAndParts)
     player.paramValues["Part2_OnOff"] = 0.0f;
     MetadataRun run = RunMetadata(player);
     const std::string key = "Halvec V/Factory/Night Drive/Warm Pad";
-    EXPECT_EQ(All(run.error), (std::vector<std::pair<PresetCheckCode, std::string>>{
+    EXPECT_EQ(FindingsOf(run.error), (PresetCheckFindings{
                                   {C::kMacroOnMainSlot, "Macro2_Mapped3 mapped in " + key},
                                   {C::kPartOff, "Part 2 should be ON in " + key},
                                   {C::kPlayerMode, key}}));
-    EXPECT_EQ(All(run.advice), (std::vector<std::pair<PresetCheckCode, std::string>>{
+    EXPECT_EQ(FindingsOf(run.advice), (PresetCheckFindings{
                                    {C::kMacroRange, "_Slot1_Macro1_MaxValue1 2.000000 in " + key}}));
 }
 

@@ -28,15 +28,15 @@ bool IsCommentBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool IsLower(char c)
+bool IsNameLower(char c)
 {
     return c >= 'a' && c <= 'z';
 }
-bool IsUpper(char c)
+bool IsNameUpper(char c)
 {
     return c >= 'A' && c <= 'Z';
 }
-bool IsDigit(char c)
+bool IsNameDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -47,7 +47,7 @@ bool IsSmallWord(std::string_view word)
            PresetNameSmallWords.end();
 }
 
-bool StartsFree(std::string_view word)
+bool StartsWithFreeCharacter(std::string_view word)
 {
     return !word.empty() && kFreeLeadingCharacters.find(word.front()) != std::string_view::npos;
 }
@@ -57,9 +57,9 @@ bool IsWordException(std::string_view word)
 {
     if (word.size() < 2)
         return false;
-    return (word[0] == 'w' && IsUpper(word[1])) || word.substr(0, 2) == "d'" || word.substr(0, 2) == "dB" ||
-           (word[0] == '\'' && IsDigit(word[1])) ||
-           (word[0] == '(' && (IsUpper(word[1]) || IsDigit(word[1])));
+    return (word[0] == 'w' && IsNameUpper(word[1])) || word.substr(0, 2) == "d'" || word.substr(0, 2) == "dB" ||
+           (word[0] == '\'' && IsNameDigit(word[1])) ||
+           (word[0] == '(' && (IsNameUpper(word[1]) || IsNameDigit(word[1])));
 }
 
 // Whether some space-separated word starts in lower case without being
@@ -73,8 +73,8 @@ bool HasLowerCaseWord(const std::string& text, bool withExceptions)
         if (end == std::string::npos)
             end = text.size();
         const std::string_view word(text.data() + start, end - start);
-        if (!word.empty() && !IsSmallWord(word) && !StartsFree(word) &&
-            !(withExceptions && IsWordException(word)) && IsLower(word.front()))
+        if (!word.empty() && !IsSmallWord(word) && !StartsWithFreeCharacter(word) &&
+            !(withExceptions && IsWordException(word)) && IsNameLower(word.front()))
             return true;
         start = end + 1;
     }
@@ -156,7 +156,7 @@ void CheckCommentForm(PresetCheckResultContainer& advice, PresetData& preset, co
         FindOrInsertPresetCheckEntry(advice, PresetCheckCode::kCommentFinalStop, key, preset);
     const bool libraryMark =
         preset.id.instrumentId == GuidelineIds::kOrmund && comment.compare(0, 3, ".IN") == 0;
-    if (!IsUpper(comment.front()) && !StartsFree(comment) && !libraryMark)
+    if (!IsNameUpper(comment.front()) && !StartsWithFreeCharacter(comment) && !libraryMark)
         FindOrInsertPresetCheckEntry(advice, PresetCheckCode::kCommentCapital, key, preset);
 }
 
@@ -178,7 +178,7 @@ void CheckForbiddenWord(PresetCheckResultContainer& error, const PresetData& pre
     std::string lower = name;
     for (char& c : lower)
     {
-        if (IsUpper(c))
+        if (IsNameUpper(c))
             c = static_cast<char>(c - 'A' + 'a');
     }
     if (lower.find(kForbiddenWord) != std::string::npos)

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "jucebrenviklib/src/PresetChecks/fixtures/PresetCheckFindings.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
@@ -19,21 +21,10 @@ PresetData NamedPreset(const std::string& name, int32_t instrumentId = 51)
     return preset;
 }
 
-std::vector<std::pair<PresetCheckCode, std::string>> Reported(const PresetCheckResultContainer& container)
-{
-    std::vector<std::pair<PresetCheckCode, std::string>> found;
-    for (const auto& [code, list] : container.entries)
-    {
-        for (const PresetCheckEntry& entry : list)
-            found.emplace_back(code, entry.message);
-    }
-    return found;
-}
-
 std::vector<PresetCheckCode> Codes(const PresetCheckResultContainer& container)
 {
     std::vector<PresetCheckCode> codes;
-    for (const auto& [code, message] : Reported(container))
+    for (const auto& [code, message] : FindingsOf(container))
         codes.push_back(code);
     return codes;
 }
@@ -47,7 +38,7 @@ TEST(PresetNameChecksTest, NameRulesReportLengthValidityAndCharacters)
         std::string name;
         int32_t instrument;
         std::string fileName;
-        std::vector<std::pair<PresetCheckCode, std::string>> expected;
+        PresetCheckFindings expected;
     };
     const std::string longName(33, 'A');
     const Case cases[] = {
@@ -72,7 +63,7 @@ TEST(PresetNameChecksTest, NameRulesReportLengthValidityAndCharacters)
         SCOPED_TRACE(check.name);
         PresetCheckResultContainer error;
         CheckPresetNameRules(NamedPreset(check.name, check.instrument), error, check.fileName, true);
-        EXPECT_EQ(Reported(error), check.expected);
+        EXPECT_EQ(FindingsOf(error), check.expected);
         for (const PresetCheckEntry& entry : error.Of(C::kNameLength))
             EXPECT_TRUE(entry.path.empty());
     }

@@ -32,6 +32,17 @@ std::string MacroName(int32_t macro, const char* what, int32_t target)
 
 } // namespace
 
+bool IsMacroTargetMapped(const PresetData& preset, const std::string& name)
+{
+    const auto it = preset.paramTexts.find(name);
+    if (it == preset.paramTexts.end() || it->second.size() < 4)
+        return false;
+    uint32_t bits = 0;
+    for (size_t i = 0; i < 4; ++i)
+        bits |= static_cast<uint32_t>(static_cast<unsigned char>(it->second[i])) << (8 * i);
+    return static_cast<int32_t>(bits) != -1;
+}
+
 bool IsFullMultiPreset(const PresetData& preset)
 {
     const PresetDataId& id = preset.id;
@@ -131,16 +142,7 @@ void CheckPlayerMainMacroTargets(const PresetCheckContext& context)
         for (int32_t target = 1; target <= kMacroTargetCount; ++target)
         {
             const std::string name = MacroName(macro, "_Mapped", target);
-            const auto it = context.preset.paramTexts.find(name);
-            if (it == context.preset.paramTexts.end())
-                continue;
-            // A target shorter than its four bytes reads as none.
-            if (it->second.size() < 4)
-                continue;
-            uint32_t bits = 0;
-            for (size_t i = 0; i < 4; ++i)
-                bits |= static_cast<uint32_t>(static_cast<unsigned char>(it->second[i])) << (8 * i);
-            if (static_cast<int32_t>(bits) != -1)
+            if (IsMacroTargetMapped(context.preset, name))
                 FindOrInsertPresetCheckEntry(context.container, PresetCheckCode::kMacroOnMainSlot,
                                              name + " mapped in " + context.key, context.preset);
         }

@@ -20,6 +20,10 @@ struct PresetCheckContext
     const std::string& key;
 };
 
+// Whether the macro target text of name holds a parameter index: four bytes,
+// little-endian, -1 for none; a shorter text holds none.
+bool IsMacroTargetMapped(const PresetData& preset, const std::string& name);
+
 // A player preset holding both its parts as children 0 and 1.
 bool IsFullMultiPreset(const PresetData& preset);
 
