@@ -23,7 +23,7 @@ TEST(PresetValidationNames, ShippedSetsHoldTheirNamesOnce)
     PresetValidationNames names;
     std::string error;
     ASSERT_TRUE(ReadPresetValidationNames(ShippedValidationNamesPath(), names, error)) << error;
-    EXPECT_EQ(names.designers.size(), 288u);
+    EXPECT_EQ(names.designers.size(), 289u);
     EXPECT_EQ(names.tributeArtists.size(), 96u);
     EXPECT_EQ(names.libraryPacks.size(), 32u);
 
@@ -129,7 +129,7 @@ TEST(PresetValidationNames, PacksAcceptedByInstrument)
 TEST(PresetValidationNamesFromResources, TheChecksReadTheShippedFile)
 {
     Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) + "/resources");
-    EXPECT_EQ(PresetDesignerNames().size(), 288u);
+    EXPECT_EQ(PresetDesignerNames().size(), 289u);
     EXPECT_EQ(TributeArtistNames().size(), 96u);
     EXPECT_EQ(LibraryPackNames().size(), 32u);
     EXPECT_EQ(&PresetDesignerNames(), &GetPresetValidationNames().designers);
