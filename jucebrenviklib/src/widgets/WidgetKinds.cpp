@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/widgets/ADSREnvelope.h"
 #include "jucebrenviklib/src/widgets/AboutPanel.h"
 #include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
@@ -44,6 +45,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
 {
     constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
     registry.Register("aboutpanel", &CreateWidgetFromXml<&AboutPanel::Create>);
+    registry.Register("adsrenvelope", &CreateWidgetFromXml<&ADSREnvelope::Create>);
     registry.Register("codebox", &CreateWidgetFromXml<&CodeBox::CreateCodeBox>);
     registry.Register("combobox", &CreateWidgetFromXml<&Combobox::Create>);
     registry.Register("combobox-custom", &CreateWidgetFromXml<&ComboboxCustom::Create>);
