@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/widgets/CpuMeter.h"
 #include "jucebrenviklib/src/widgets/Cursor.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
+#include "jucebrenviklib/src/widgets/CurveSmallView.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
@@ -53,6 +54,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("cpumeter", &CreateWidgetFromXml<&CpuMeter::Create>);
     registry.Register("cursor", &CreateWidgetFromXml<&Cursor::Create>);
     registry.Register("curve-editor", &CreateWidgetFromXml<&CurveEditor::Create>);
+    registry.Register("curve-small-view", &CreateWidgetFromXml<&CurveSmallView::Create>);
     // Outside the vocabulary: asked after the product's sliders.
     registry.Register("double_knob", &CreateWidgetFromXml<&DoubleSlider::Create>, kOwnChildren);
     registry.Register("eight-positions-keyboard",
