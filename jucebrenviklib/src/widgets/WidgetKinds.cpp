@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/widgets/ADSREnvelope.h"
 #include "jucebrenviklib/src/widgets/AboutPanel.h"
+#include "jucebrenviklib/src/widgets/BasicCurveEditor.h"
 #include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
@@ -47,6 +48,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
     registry.Register("aboutpanel", &CreateWidgetFromXml<&AboutPanel::Create>);
     registry.Register("adsrenvelope", &CreateWidgetFromXml<&ADSREnvelope::Create>);
+    registry.Register("basiccurveeditor", &CreateWidgetFromXml<&BasicCurveEditor::Create>);
     registry.Register("codebox", &CreateWidgetFromXml<&CodeBox::CreateCodeBox>);
     registry.Register("combobox", &CreateWidgetFromXml<&Combobox::Create>);
     registry.Register("combobox-custom", &CreateWidgetFromXml<&ComboboxCustom::Create>);
@@ -95,6 +97,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("textbox", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
     registry.Register("text-box", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
     registry.Register("timeruler", &CreateWidgetFromXml<&TimeRuler::Create>);
+    registry.Register("velocitycurveeditor", &CreateWidgetFromXml<&VelocityCurveEditor::Create>);
     registry.Register("trance-gate-sequencer-editor",
                       &CreateWidgetFromXml<&TranceGateSequencerEditor::Create>);
     registry.Register("knob", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
