@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/widgets/CurveSmallView.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
+#include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
@@ -61,6 +62,8 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("double_knob", &CreateWidgetFromXml<&DoubleSlider::Create>, kOwnChildren);
     registry.Register("eight-positions-keyboard",
                       &CreateWidgetFromXml<&EightPositionsKeyboard::CreateFromXML>);
+    registry.Register("envelopeeditor", &CreateWidgetFromXml<&EnvelopeEditor::Create>, kOwnChildren);
+    registry.Register("envelopemixer", &CreateWidgetFromXml<&EnvelopeMixer::Create>);
     registry.Register("glanimatedimage", &CreateNamedWidget<GLAnimatedImage>);
     registry.Register("highlight_overlay", &CreateWidgetFromXml<&HighlightOverlay::Create>);
     registry.Register("highlightcontainer", &CreateWidgetFromXml<&HighlightContainer::Create>);
