@@ -680,11 +680,7 @@ void ADSREnvelope::PointDragged(DraggablePoint&, int32_t index, juce::Point<int>
 
     const float previousX = index == 0 ? 0.0f : mCentres[i - 1].x;
     RecordDrag(static_cast<int32_t>(previousX + w / 4.0f * f), index, e);
-    const juce::Component::SafePointer<ADSREnvelope> self(this);
-    for (DeclarativeUI::ISmartComponentListener* listener :
-         std::vector<DeclarativeUI::ISmartComponentListener*>(GetListeners().begin(), GetListeners().end()))
-        if (self != nullptr && GetListeners().count(listener) != 0)
-            listener->onSmartComponentMouseDrag(this, e);
+    TellListeners(e, true);
 }
 
 void ADSREnvelope::PointReleased(DraggablePoint&, int32_t index, juce::Point<int>, const juce::MouseEvent& e)
@@ -692,11 +688,25 @@ void ADSREnvelope::PointReleased(DraggablePoint&, int32_t index, juce::Point<int
     EndGesture();
     if (index < 1)
         return;
+    TellListeners(e, false);
+}
+
+void ADSREnvelope::TellListeners(const juce::MouseEvent& e, bool drag)
+{
+    // A listener may leave, or close the editor, from its callback.
     const juce::Component::SafePointer<ADSREnvelope> self(this);
     for (DeclarativeUI::ISmartComponentListener* listener :
          std::vector<DeclarativeUI::ISmartComponentListener*>(GetListeners().begin(), GetListeners().end()))
-        if (self != nullptr && GetListeners().count(listener) != 0)
+    {
+        if (self == nullptr)
+            return;
+        if (GetListeners().count(listener) == 0)
+            continue;
+        if (drag)
+            listener->onSmartComponentMouseDrag(this, e);
+        else
             listener->onSmartComponentMouseUp(this, e);
+    }
 }
 
 DraggablePoint* ADSREnvelope::GetDraggedComponent(int32_t index)

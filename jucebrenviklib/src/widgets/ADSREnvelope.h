@@ -169,6 +169,8 @@ private:
     void BeginGesture(std::initializer_list<int32_t> roles);
     void EndGesture();
     void SendLastPointPosition();
+    // The component's listeners get the point's drag or release.
+    void TellListeners(const juce::MouseEvent& e, bool drag);
     void SetPointInnerDotColour(const std::string& text);
     void SetSegmentPointColour(juce::Colour colour);
     juce::Colour LineColour() const;

@@ -57,6 +57,26 @@ bool EnvelopeShowsEnabled(const juce::Component& component)
     return true;
 }
 
+// A normalised value read from entry index; 0 when unbound or not a number.
+float EnvelopeRead(const IViewControlled& binding, size_t index)
+{
+    const IParameterController* controller = binding.FindControllerAt(index);
+    const float v = controller != nullptr ? controller->GetValue() : 0.0f;
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+
+// Written without read-back, inside the press's gesture.
+void EnvelopeWrite(const IViewControlled& binding, size_t index, float value)
+{
+    if (IParameterController* controller = binding.FindControllerAt(index))
+        controller->SetValue(false, std::clamp(value, 0.0f, 1.0f));
+}
+
+bool EnvelopeMouseRefused(const DeclarativeUI::SmartComponent& component)
+{
+    return !EnvelopeShowsEnabled(component) && !component.GetReactToMouseWhenDisabled();
+}
+
 juce::Point<float> EnvelopeRotate(juce::Point<float> p, float angle, float scale)
 {
     const float dx = p.x - 0.5f;
@@ -102,15 +122,12 @@ EnvelopeEditor* EnvelopeEditor::Create(const XmlNode* node, const std::string& n
 
 float EnvelopeEditor::Read(size_t index) const
 {
-    const IParameterController* controller = FindControllerAt(index);
-    const float v = controller != nullptr ? controller->GetValue() : 0.0f;
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+    return EnvelopeRead(*this, index);
 }
 
 void EnvelopeEditor::Write(size_t index, float value)
 {
-    if (IParameterController* controller = FindControllerAt(index))
-        controller->SetValue(false, std::clamp(value, 0.0f, 1.0f));
+    EnvelopeWrite(*this, index, value);
 }
 
 void EnvelopeEditor::ParamChanged(uint32_t)
@@ -148,7 +165,7 @@ juce::Point<float> EnvelopeEditor::ToValue(juce::Point<float> pixel) const
 
 bool EnvelopeEditor::MouseRefused() const
 {
-    return !EnvelopeShowsEnabled(*this) && !GetReactToMouseWhenDisabled();
+    return EnvelopeMouseRefused(*this);
 }
 
 std::vector<size_t> EnvelopeEditor::HeldParams() const
@@ -351,15 +368,12 @@ std::array<float, 4> EnvelopeMixer::Weights(float x, float y)
 
 float EnvelopeMixer::Read(size_t index) const
 {
-    const IParameterController* controller = FindControllerAt(index);
-    const float v = controller != nullptr ? controller->GetValue() : 0.0f;
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+    return EnvelopeRead(*this, index);
 }
 
 void EnvelopeMixer::Write(size_t index, float value)
 {
-    if (IParameterController* controller = FindControllerAt(index))
-        controller->SetValue(false, std::clamp(value, 0.0f, 1.0f));
+    EnvelopeWrite(*this, index, value);
 }
 
 void EnvelopeMixer::ParamChanged(uint32_t)
@@ -405,7 +419,7 @@ int32_t EnvelopeMixer::GetHighlightedSegment() const
 
 bool EnvelopeMixer::MouseRefused() const
 {
-    return !EnvelopeShowsEnabled(*this) && !GetReactToMouseWhenDisabled();
+    return EnvelopeMouseRefused(*this);
 }
 
 void EnvelopeMixer::mouseDown(const juce::MouseEvent& e)
