@@ -1,11 +1,15 @@
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/EnvelopeWidgetsTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -153,6 +157,113 @@ TEST_F(CurveEditorTest, OnlyWholeCurvesAreRecorded)
 
     const std::string error = Build(R"(<curve-editor title="x" x="0" y="0" w="9" h="9"/>)");
     EXPECT_NE(error.find("curve-editor x: a parameter is required (param)"), std::string::npos) << error;
+}
+
+// Five points in parameter 11 on a 100 x 50 editor: pixel x 0 is point 0,
+// 100 point 4; pixel y 25 is 0, 12.5 is 0.5.
+class CurveEditorToolsTest : public CurveEditorTest
+{
+protected:
+    CurveEditorToolsTest() { model.params[11] = {"Shape", {}, 0.0f, 0.0f, 20, CurveEditorTestBytes(kFlat)}; }
+    CurveEditor& Tools()
+    {
+        if (Find<CurveEditor>("t") == nullptr)
+        {
+            EXPECT_EQ(
+                Build(R"(<curve-editor title="t" x="0" y="0" w="100" h="50" param="11" color="ff30d0ff"/>)"),
+                "");
+        }
+        return *Find<CurveEditor>("t");
+    }
+    CurveEditorTestCurve Shape() const
+    {
+        const std::vector<uint8_t>& bytes = model.params.at(11).data;
+        CurveEditorTestCurve curve(bytes.size() / sizeof(float));
+        std::memcpy(curve.data(), bytes.data(), curve.size() * sizeof(float));
+        return curve;
+    }
+    void Stroke(int tool, juce::Point<float> from, juce::Point<float> to)
+    {
+        CurveEditor& editor = Tools();
+        editor.SetActiveTool(tool);
+        editor.mouseDown(SliderTesting::SliderTestEvent(editor, from.x, from.y, {}, 0, from));
+        editor.mouseDrag(SliderTesting::SliderTestEvent(editor, to.x, to.y, {}, 1, from));
+        editor.mouseUp(SliderTesting::SliderTestEvent(editor, to.x, to.y, {}, 2, from));
+    }
+    const CurveEditorTestCurve kFlat{0.9f, 0.9f, 0.9f, 0.9f, 0.9f};
+};
+
+TEST_F(CurveEditorToolsTest, EachToolDrawsItsShapeOverTheSpan)
+{
+    const float e = 1.0f - std::exp(-1.0f);
+    const struct
+    {
+        int tool;
+        juce::Point<float> from;
+        juce::Point<float> to;
+        CurveEditorTestCurve curve;
+    } cases[] = {
+        // The pencil writes its first point too; the span tools keep it.
+        {CurveEditor::kPencil, {0, 25}, {100, 12.5f}, {0.0f, 0.125f, 0.25f, 0.375f, 0.5f}},
+        {CurveEditor::kLine, {0, 25}, {100, 12.5f}, {0.9f, 0.125f, 0.25f, 0.375f, 0.5f}},
+        // Right to left: the same line.
+        {CurveEditor::kLine, {100, 12.5f}, {0, 25}, {0.9f, 0.125f, 0.25f, 0.375f, 0.5f}},
+        {CurveEditor::kExponential,
+         {0, 25},
+         {100, 12.5f},
+         {0.9f, (1.0f - std::exp(-0.25f)) * 0.5f / e, (1.0f - std::exp(-0.5f)) * 0.5f / e,
+          (1.0f - std::exp(-0.75f)) * 0.5f / e, 0.5f}},
+        {CurveEditor::kSine, {0, 25}, {100, 12.5f}, {0.9f, 0.5f, 0.0f, -0.5f, 0.0f}},
+        // The middle point belongs to the upper half.
+        {CurveEditor::kSquare, {0, 25}, {100, 12.5f}, {0.9f, -0.5f, 0.5f, 0.5f, 0.5f}},
+        {CurveEditor::kEraser, {25, 0}, {75, 0}, {0.9f, 0.0f, 0.0f, 0.0f, 0.9f}},
+        // No tool: nothing is written.
+        {9, {0, 25}, {100, 12.5f}, {0.9f, 0.9f, 0.9f, 0.9f, 0.9f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tool);
+        model.params[11].data = CurveEditorTestBytes(kFlat);
+        model.calls.clear();
+        Stroke(c.tool, c.from, c.to);
+        const CurveEditorTestCurve shape = Shape();
+        ASSERT_EQ(shape.size(), c.curve.size());
+        for (size_t i = 0; i < shape.size(); ++i)
+            EXPECT_NEAR(shape[i], c.curve[i], 1e-5f) << i;
+        // One edit per stroke, closed whatever the tool did.
+        const auto begins = std::count(model.calls.begin(), model.calls.end(), "begin 11");
+        const auto ends = std::count(model.calls.begin(), model.calls.end(), "end 11");
+        EXPECT_EQ(begins, 1);
+        EXPECT_EQ(ends, 1);
+    }
+}
+
+TEST_F(CurveEditorToolsTest, ASpanToolPreviewsUntilTheReleaseAndIsOneUndoStep)
+{
+    CurveEditor& editor = Tools();
+    editor.SetActiveTool(CurveEditor::kLine);
+    editor.mouseDown(SliderTesting::SliderTestEvent(editor, 0, 25, {}, 0, {0, 25}));
+    editor.mouseDrag(SliderTesting::SliderTestEvent(editor, 100, 12.5f, {}, 1, {0, 25}));
+    // Drawn as a preview only: the parameter still holds the flat curve.
+    EXPECT_TRUE(editor.IsPreviewShown());
+    EXPECT_EQ(Shape(), kFlat);
+    const juce::Image preview = EnvelopeTesting::Paint(editor);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(preview, "line-preview"));
+    editor.mouseUp(SliderTesting::SliderTestEvent(editor, 100, 12.5f, {}, 2, {0, 25}));
+    EXPECT_FALSE(editor.IsPreviewShown());
+    EXPECT_NE(Shape(), kFlat);
+    const CurveEditorTestCurve drawn = Shape();
+    editor.Undo();
+    EXPECT_EQ(Shape(), kFlat);
+    editor.Redo();
+    EXPECT_EQ(Shape(), drawn);
+
+    // A mouse-up without valid data still closes the edit.
+    model.calls.clear();
+    editor.mouseDown(SliderTesting::SliderTestEvent(editor, 0, 25, {}, 3, {0, 25}));
+    model.params[11].data = CurveEditorTestBytes({1.0f});
+    editor.mouseUp(SliderTesting::SliderTestEvent(editor, 0, 25, {}, 4, {0, 25}));
+    EXPECT_EQ(std::count(model.calls.begin(), model.calls.end(), "end 11"), 1);
 }
 
 TEST(CurveEditHistoryTest, HistoryIsCappedAndChecksTheCurveSize)

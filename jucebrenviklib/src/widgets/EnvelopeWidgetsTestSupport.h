@@ -1,12 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "basictools/math/mapping/PotardMapping.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
@@ -57,16 +59,27 @@ inline DeclarativeUI::testing::FakeParam EnvelopeParam(const std::string& name, 
     return param;
 }
 
-// Discrete parameters answer their item index as the plug-in does.
+class EnvelopeTestModel;
+
+// Discrete parameters answer their item index as the plug-in does; edits
+// are recorded ("begin 5", "end 5") and a parameter may have its own knob
+// mapping.
 class EnvelopeTestController : public DeclarativeUI::testing::FakeController
 {
 public:
-    using DeclarativeUI::testing::FakeController::FakeController;
+    EnvelopeTestController(EnvelopeTestModel& model, uint32_t id, IViewControlled* binding);
     int32_t GetDiscreteIndex() const override
     {
         const int32_t n = GetItemCount();
         return n <= 0 ? 0 : std::clamp(static_cast<int32_t>(GetValue() * static_cast<float>(n)), 0, n - 1);
     }
+    const MappingTools::PotardMapping& GetMapping() const override;
+    bool BeginEdit() override;
+    bool EndEdit() override;
+
+private:
+    EnvelopeTestModel& mModel;
+    uint32_t mId;
 };
 
 class EnvelopeTestModel : public DeclarativeUI::testing::FakeControllerGenerator
@@ -77,6 +90,17 @@ public:
     {
         return std::make_unique<EnvelopeTestController>(*this, id, binding);
     }
+    // The calls after the build that write or open and close edits.
+    std::vector<std::string> Edits() const
+    {
+        std::vector<std::string> edits;
+        for (const std::string& call : calls)
+            if (call.rfind("set ", 0) == 0 || call.rfind("begin ", 0) == 0 || call.rfind("end ", 0) == 0)
+                edits.push_back(call);
+        return edits;
+    }
+    std::map<uint32_t, MappingTools::PotardMapping> mappings;
+    MappingTools::PotardMapping linear;
     // The writes after the build, in order ("set 5=0.5").
     std::vector<std::string> Writes() const
     {
@@ -87,6 +111,30 @@ public:
         return writes;
     }
 };
+
+inline EnvelopeTestController::EnvelopeTestController(EnvelopeTestModel& model, uint32_t id,
+                                                      IViewControlled* binding)
+    : FakeController(model, id, binding), mModel(model), mId(id)
+{
+}
+
+inline const MappingTools::PotardMapping& EnvelopeTestController::GetMapping() const
+{
+    const auto found = mModel.mappings.find(mId);
+    return found != mModel.mappings.end() ? found->second : mModel.linear;
+}
+
+inline bool EnvelopeTestController::BeginEdit()
+{
+    mModel.calls.push_back("begin " + std::to_string(mId));
+    return true;
+}
+
+inline bool EnvelopeTestController::EndEdit()
+{
+    mModel.calls.push_back("end " + std::to_string(mId));
+    return true;
+}
 
 class EnvelopeTestBuilder : public DeclarativeUI::UIBuilder
 {

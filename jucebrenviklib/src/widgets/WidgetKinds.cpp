@@ -1,5 +1,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/widgets/ADSREnvelope.h"
 #include "jucebrenviklib/src/widgets/AboutPanel.h"
+#include "jucebrenviklib/src/widgets/BasicCurveEditor.h"
 #include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
@@ -9,8 +11,10 @@
 #include "jucebrenviklib/src/widgets/CpuMeter.h"
 #include "jucebrenviklib/src/widgets/Cursor.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
+#include "jucebrenviklib/src/widgets/CurveSmallView.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
+#include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
@@ -44,6 +48,8 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
 {
     constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
     registry.Register("aboutpanel", &CreateWidgetFromXml<&AboutPanel::Create>);
+    registry.Register("adsrenvelope", &CreateWidgetFromXml<&ADSREnvelope::Create>);
+    registry.Register("basiccurveeditor", &CreateWidgetFromXml<&BasicCurveEditor::Create>);
     registry.Register("codebox", &CreateWidgetFromXml<&CodeBox::CreateCodeBox>);
     registry.Register("combobox", &CreateWidgetFromXml<&Combobox::Create>);
     registry.Register("combobox-custom", &CreateWidgetFromXml<&ComboboxCustom::Create>);
@@ -51,10 +57,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("cpumeter", &CreateWidgetFromXml<&CpuMeter::Create>);
     registry.Register("cursor", &CreateWidgetFromXml<&Cursor::Create>);
     registry.Register("curve-editor", &CreateWidgetFromXml<&CurveEditor::Create>);
+    registry.Register("curve-small-view", &CreateWidgetFromXml<&CurveSmallView::Create>);
     // Outside the vocabulary: asked after the product's sliders.
     registry.Register("double_knob", &CreateWidgetFromXml<&DoubleSlider::Create>, kOwnChildren);
     registry.Register("eight-positions-keyboard",
                       &CreateWidgetFromXml<&EightPositionsKeyboard::CreateFromXML>);
+    registry.Register("envelopeeditor", &CreateWidgetFromXml<&EnvelopeEditor::Create>, kOwnChildren);
+    registry.Register("envelopemixer", &CreateWidgetFromXml<&EnvelopeMixer::Create>);
     registry.Register("glanimatedimage", &CreateNamedWidget<GLAnimatedImage>);
     registry.Register("highlight_overlay", &CreateWidgetFromXml<&HighlightOverlay::Create>);
     registry.Register("highlightcontainer", &CreateWidgetFromXml<&HighlightContainer::Create>);
@@ -91,6 +100,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("textbox", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
     registry.Register("text-box", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
     registry.Register("timeruler", &CreateWidgetFromXml<&TimeRuler::Create>);
+    registry.Register("velocitycurveeditor", &CreateWidgetFromXml<&VelocityCurveEditor::Create>);
     registry.Register("trance-gate-sequencer-editor",
                       &CreateWidgetFromXml<&TranceGateSequencerEditor::Create>);
     registry.Register("knob", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
