@@ -51,7 +51,9 @@ IPresetManager::IPresetManager() : resourcesFolder(CSingleton<Resources>::GetIns
 // A message still queued for the listener is dropped by the toolkit.
 IPresetManager::~IPresetManager() = default;
 
-std::unique_ptr<DeclarativeUI::UIBuilder> IPresetManager::CreateUIBuilder()
+// Shared, not unique: its holder may be destroyed here, where the builder is
+// not a complete type.
+std::shared_ptr<DeclarativeUI::UIBuilder> IPresetManager::CreateUIBuilder()
 {
     return nullptr;
 }

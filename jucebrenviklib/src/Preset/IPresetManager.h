@@ -104,7 +104,7 @@ public:
 
     // ---- The virtual interface; the base answers neutrally ----
     virtual DeclarativeUI::UIBuilder* GetUIBuilder() { return nullptr; }
-    virtual std::unique_ptr<DeclarativeUI::UIBuilder> CreateUIBuilder();
+    virtual std::shared_ptr<DeclarativeUI::UIBuilder> CreateUIBuilder();
     // A factory preset is kept unless in sound-design mode.
     virtual bool CanSaveOverPreset(const PresetDataId& id) { return IsSoundDesignMode() || !id.isFactory; }
     virtual bool IsPresetAvailable() { return true; }

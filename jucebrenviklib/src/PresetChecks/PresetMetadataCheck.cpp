@@ -6,6 +6,7 @@
 #include "jucebrenviklib/src/PresetChecks/GuidelineInstruments.h"
 #include "jucebrenviklib/src/PresetChecks/PresetNameChecks.h"
 #include "jucebrenviklib/src/PresetChecks/PresetPartChecks.h"
+#include "jucebrenviklib/src/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -14,7 +15,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-constexpr std::array<int32_t, 11> kSupersededInstruments = {1, 3, 4, 6, 7, 8, 9, 16, 17, 18, 28};
 constexpr int32_t kThisProductKind = 1;
 constexpr const char* kReservedStateKey = "__STATE__RESERVED__";
 
@@ -82,12 +82,6 @@ void CheckCharacteristics(PresetCheckResultContainer& error, PresetCheckResultCo
 }
 
 } // namespace
-
-bool IsSupersededInstrument(int32_t instrumentId)
-{
-    return std::find(kSupersededInstruments.begin(), kSupersededInstruments.end(), instrumentId) !=
-           kSupersededInstruments.end();
-}
 
 void CheckPresetMetadata(PresetCheckResultContainer& error, PresetCheckResultContainer& advice,
                          PresetData& preset, const TaxonomyMap& types, const TaxonomyMap& characteristics,

@@ -13,10 +13,6 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-// Instruments whose presets are read as those of their successor; their
-// metadata is not checked.
-bool IsSupersededInstrument(int32_t instrumentId);
-
 // types and characteristics are the tables of the preset's instrument kind;
 // packNames are always accepted as pack.
 void CheckPresetMetadata(PresetCheckResultContainer& error, PresetCheckResultContainer& advice,

@@ -13,7 +13,7 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-constexpr int32_t kMacroCount = 4;
+constexpr int32_t kCheckedMacroCount = 4;
 constexpr int32_t kMacroTargetCount = 36;
 constexpr float kMacroRangeTolerance = 0.00001f;
 constexpr std::array<const char*, 3> kSlotPrefixes = {"", "_Slot1_", "_Slot2_"};
@@ -95,7 +95,7 @@ bool IsVariationIndexInRange(int32_t instrumentId, int32_t index)
 void CheckMacroRanges(const PresetCheckContext& context, int32_t slot)
 {
     const std::string prefix = SlotPrefix(slot);
-    for (int32_t macro = 1; macro <= kMacroCount; ++macro)
+    for (int32_t macro = 1; macro <= kCheckedMacroCount; ++macro)
     {
         for (int32_t target = 1; target <= kMacroTargetCount; ++target)
         {
@@ -137,7 +137,7 @@ void CheckPlayerMainMacroTargets(const PresetCheckContext& context)
         return;
     if (id.mode == 1 && id.instrumentPart1 != 0 && id.instrumentPart2 != 0)
         return;
-    for (int32_t macro = 1; macro <= kMacroCount; ++macro)
+    for (int32_t macro = 1; macro <= kCheckedMacroCount; ++macro)
     {
         for (int32_t target = 1; target <= kMacroTargetCount; ++target)
         {

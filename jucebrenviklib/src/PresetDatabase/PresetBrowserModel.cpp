@@ -819,47 +819,6 @@ void PresetBrowserModel::RenamePresetRow(const std::string& oldPath, const std::
     Execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE file_path = ?", {newName, newPath, oldPath});
 }
 
-int32_t CheckNameValidity(const std::string& name)
-{
-    static const std::set<std::string> kReserved = {
-        "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-        "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
-    if (name.empty())
-        return kNameEmpty;
-    std::string upper = name;
-    const std::locale locale;
-    for (char& c : upper)
-        c = std::toupper(c, locale);
-    if (kReserved.count(upper) != 0)
-        return kNameReserved;
-    if (name.front() == ' ' || name.back() == ' ')
-        return kNameSpaceAtEnd;
-    if (name.front() == '.' || name.back() == '.')
-        return kNameDotAtEnd;
-    return kNameValid;
-}
-
-std::string GetNameValidityMessage(const std::string& kind, int32_t result)
-{
-    switch (result)
-    {
-    case kNameValid:
-        return {};
-    case kNameEmpty:
-        return "This " + kind + " name cannot be empty.";
-    case kNameSpaceAtEnd:
-        return "This " + kind + " name cannot start or end with a space.";
-    case kNameDotAtEnd:
-        return "This " + kind + " name cannot start or end with a dot.";
-    case kNameReserved:
-        return "This " + kind + " name cannot be used because it's reserved by the system.";
-    case kNameExists:
-        return "This " + kind + " already exists.";
-    default:
-        return "This " + kind + " name is not allowed.";
-    }
-}
-
 std::string GetCanonicalPath(const std::string& path, bool resolve)
 {
     std::error_code error;

@@ -37,17 +37,6 @@ struct PresetRowExtras
     std::vector<int32_t> productIds;
 };
 
-// The user-name check results.
-enum NameValidity : int32_t
-{
-    kNameValid = 0,
-    kNameEmpty = 1,
-    kNameSpaceAtEnd = 2,
-    kNameDotAtEnd = 3,
-    kNameReserved = 4,
-    kNameExists = 5,
-};
-
 // The SQL side of the preset browser: the database file, its schema and the
 // statements on presets and lookup tables, with the browser's list state.
 // A file that cannot be opened leaves the model without a database: every
@@ -178,8 +167,6 @@ private:
 };
 
 // The user-name checks of banks, presets, tags and playlists.
-int32_t CheckNameValidity(const std::string& name);
-std::string GetNameValidityMessage(const std::string& kind, int32_t result);
 
 // The canonical form of path (resolving every link; it must exist) with
 // resolve, else the weakly canonical form; path itself on any error.

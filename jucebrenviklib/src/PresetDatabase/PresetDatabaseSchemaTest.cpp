@@ -88,7 +88,9 @@ TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesKept)
                   c.rowsAfter + "\n" + c.versionAfter + "\n")
             << c.version;
         if (c.version != 51)
+        {
             EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n") << c.version;
+        }
         EXPECT_FALSE(std::filesystem::exists(file.path + ".unreadable")) << c.version;
     }
 }

@@ -57,7 +57,9 @@ TEST(FactoryBankNames, ListOfEachInstrument)
     for (int32_t id = 0; id < kInstrumentCount; ++id)
     {
         if (IsEffectInstrument(id))
+        {
             EXPECT_EQ(FactoryBanksForInstrument(id).data(), EffectFactoryBanks.data()) << id;
+        }
     }
     EXPECT_EQ(VintageFactoryBankName, InstrumentFactoryBanks[1]);
 }

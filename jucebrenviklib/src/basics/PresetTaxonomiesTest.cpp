@@ -93,9 +93,13 @@ TEST(PresetTaxonomies, TypeOfSubtypeIsTheFirstOwnerInKeyOrder)
     {
         const std::string* type = TypeOfSubtype(*c.taxonomy, c.subtype);
         if (c.type == nullptr)
+        {
             EXPECT_EQ(type, nullptr) << c.subtype;
+        }
         else
+        {
             EXPECT_EQ(type != nullptr ? *type : "(none)", c.type) << c.subtype;
+        }
     }
 }
 
