@@ -90,6 +90,14 @@ struct PresetDataId
     // Derives the current type, subtype and grouped characteristics from the
     // first-generation fields, and renames retired words.
     void ApplyTypeUpdates();
+    // Sound-design repairs. The first type of the taxonomy that lists the
+    // subtype becomes the type; true when the type changed.
+    bool FixTypeFromSubtype();
+    // Kinds the taxonomy knows keep only its words; returns true.
+    bool FilterCharacteristics();
+    // Fills the player part fields from the product's version: the first
+    // one of a factory preset that has none, and with last the last one.
+    static void StampQuenzVersions(int32_t instrumentId, PresetDataId& id, bool last);
 
     // One line for the log: name, designer, bank, instrument and variation,
     // type, subtype, single or multi, characteristics, user or factory.
@@ -130,6 +138,25 @@ struct PresetData
     // Erases the listed names that are present; true when any was erased.
     static bool RemoveParameters(PresetData& preset, const std::vector<std::string>& valueNames,
                                  const std::vector<std::string>& textNames);
+
+    PresetData() = default;
+    // The preset that places the id in child position child of source (0:
+    // the preset itself, as a preset of instrumentId). std::out_of_range for
+    // a child source does not have.
+    PresetData(const PresetDataId& placed, const PresetData& source, uint32_t child, int32_t instrumentId);
+
+    // Sound-design repairs: drops the texts whose names hold
+    // "__STATE__RESERVED__" (true when one went), and gives the macro names
+    // of the active slot one capital letter ("FX" stays whole).
+    bool RemoveReservedStateParameters();
+    bool NormalizeMacroNames();
+
+    // The variation selected by the preset's parameter, stored in the id (0),
+    // in part 1 or part 2 and their child. False when the preset lacks the
+    // selecting parameter.
+    static bool ComputeVariationIndex(PresetData& preset, uint32_t which);
+    // The id's line, then one " Single - " line per child.
+    static std::string ToString(const PresetData& preset);
 
     // ---- Moving a preset between layouts (the maps' names and the ids) ----
     // Makes the record the preset of slot 1 or 2 of a new player preset
@@ -259,6 +286,8 @@ std::pair<int32_t, int32_t> GetInstrumentFxSelectors(int32_t instrumentId);
 bool IsMultiSlotInstrument(int32_t instrumentId);
 // The current preset player, whose presets the conversions build.
 inline constexpr int32_t kPresetPlayerInstrument = 60;
+// The build version of the product, stamped into the player's presets.
+inline constexpr const char* kProgramVersionText = "1.7.4.6366";
 
 // The part fields of slot 1 or 2 of a player preset's id: those of part,
 // or none when part is null.
