@@ -194,8 +194,27 @@ struct PresetData
     // Gives the macros (or the one of macroIndex) their default names.
     static bool ResetMacroNames(PresetData& preset, uint32_t macroIndex, bool singleMacro);
 
-    // Flags of ReadPresetFile.
+    // Flags of ReadPresetFile and ReadPresetId.
+    static constexpr uint32_t kReadCheckFileSystem = 1;
     static constexpr uint32_t kReadApplyCompatibility = 2;
+
+    // ---- Preset ids from files ----
+    // Reads only the id (the head of the archive); kReadCheckFileSystem
+    // corrects name and pack from the file's place, kReadApplyCompatibility
+    // applies the type updates. A factory preset takes the favourite flag of
+    // its side file. False (and a log line) on any failure, id untouched.
+    static bool ReadPresetId(const std::string& path, PresetDataId& id, uint32_t flags);
+    // Makes the stored name and pack those of the file's place (the pack of
+    // a playlist preset stays), rewriting the file when they differ. A
+    // rewrite that fails is logged and the id still takes the corrected
+    // names; an unreadable file leaves as an exception.
+    static void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id);
+    // The favourite flag of a factory preset, kept beside the factory files.
+    // Reading ignores a missing side file and throws on a damaged one;
+    // writing throws when the side file cannot be written.
+    static std::filesystem::path GetFactoryModifiedFilePath(const std::filesystem::path& presetPath);
+    static void ReadFactoryModifiedFile(const std::string& path, PresetDataId& id);
+    static bool WriteFactoryModifiedFile(const std::string& path, const PresetDataId& id);
 
     // Writes the archive beside the file, reads it back and compares it, and
     // only then puts it in the file's place: a failed write leaves the old
@@ -234,6 +253,27 @@ struct FileToImport
     std::filesystem::path relativePath;
     std::vector<char> content;
 };
+
+// One file to carry with an exported preset: read from sourcePath, carried
+// (and imported) under relativePath. The providers may note what the file
+// is for in purpose.
+struct FileToExport
+{
+    std::string sourcePath;
+    std::string relativePath;
+    std::string purpose;
+};
+
+// Writes the files-list archive of the files that can be read whole onto
+// stream (nothing when none can); the others are logged and left out.
+// Failures of the stream leave as exceptions.
+void AddFilesToStream(std::ostream& stream, const std::vector<FileToExport>& files);
+// Reads a files-list archive into files. Entries whose path could leave the
+// import's destination (absolute, "..", NUL) are logged and dropped. False
+// (with a log line) when no list could be read.
+bool ReadFilesFromStream(std::istream& stream, std::vector<FileToImport>& files);
+// A relative path that stays below the folder it is joined to.
+bool IsSafeRelativePath(const std::filesystem::path& path);
 
 // Record steps of the archive. Writing modifies the record: values that are
 // not finite become 0 and the id's metadata is rebuilt from its members.
