@@ -54,7 +54,8 @@ void BM_ReadPresetFile(benchmark::State& state)
     for (auto _ : state)
     {
         PresetData preset;
-        benchmark::DoNotOptimize(PresetData::ReadPresetFile(file.path, preset, PresetData::kReadCheckFileSystem));
+        benchmark::DoNotOptimize(
+            PresetData::ReadPresetFile(file.path, preset, PresetData::kReadCheckFileSystem));
     }
     state.SetItemsProcessed(state.iterations());
 }
