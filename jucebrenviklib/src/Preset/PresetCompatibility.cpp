@@ -7,6 +7,8 @@
 #include "basictools/stlutils/Version.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Preset/PresetMigrations.h"
+#include "jucebrenviklib/src/basics/FactoryBankNames.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/InstrumentVariations.h"
 #include "jucebrenviklib/src/basics/LegacyMetadataTables.h"
@@ -287,11 +289,11 @@ void PresetDataId::ApplyTypeUpdates()
         for (const std::string& word : legacyCharacteristics)
         {
             std::string group = "Characteristics";
-            for (const auto& [groupName, groupWords] : vocabulary)
+            for (const auto& entry : vocabulary)
             {
-                if (Holds(groupWords, word))
+                if (IsVocabularyWord(vocabulary, entry.first, word))
                 {
-                    group = groupName;
+                    group = entry.first;
                     break;
                 }
             }
@@ -305,7 +307,7 @@ void PresetDataId::ApplyTypeUpdates()
         if (group != characteristics.end())
         {
             std::vector<std::string>& words = group->second;
-            const auto vintage = std::find(words.begin(), words.end(), "Vintage Factory");
+            const auto vintage = std::find(words.begin(), words.end(), VintageFactoryBankName);
             if (vintage != words.end())
                 words.erase(vintage);
             const auto longRelease = std::find(words.begin(), words.end(), "Long Release");
@@ -313,6 +315,76 @@ void PresetDataId::ApplyTypeUpdates()
                 *longRelease = "Long";
         }
     }
+}
+
+bool PresetDataId::FixTypeFromSubtype()
+{
+    const std::string* owner = TypeOfSubtype(TaxonomyForInstrument(instrumentId), subtype);
+    // Only the first type listing the subtype counts, as the browser files it.
+    if (owner == nullptr || *owner == type)
+        return false;
+    type = *owner;
+    return true;
+}
+
+bool PresetDataId::FilterCharacteristics()
+{
+    RemoveUnknownCharacteristics(characteristics, CharacteristicsForInstrument(instrumentId));
+    return true;
+}
+
+void PresetDataId::StampQuenzVersions(int32_t instrumentId, PresetDataId& id, bool last)
+{
+    if (instrumentId != kPresetPlayerInstrument)
+        return;
+    if (id.isFactory && id.quenzVersionFirst.empty())
+        id.quenzVersionFirst = kProgramVersionText;
+    if (last)
+        id.quenzVersionLast = kProgramVersionText;
+}
+
+bool PresetData::RemoveReservedStateParameters()
+{
+    std::vector<std::string> reserved;
+    for (const auto& entry : paramTexts)
+    {
+        if (entry.first.find("__STATE__RESERVED__") != std::string::npos)
+            reserved.push_back(entry.first);
+    }
+    return RemoveParameters(*this, {}, reserved);
+}
+
+bool PresetData::NormalizeMacroNames()
+{
+    uint32_t slot = 0;
+    if (IsMultiSlotInstrument(id.instrumentId))
+    {
+        const bool bothParts = id.mode == 1 &&
+                               (id.instrumentId == kHalvecId || id.instrumentId == kHalvecPreviousId) &&
+                               id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
+        if (bothParts)
+            slot = 0;
+        else if (id.instrumentPart1 != 0)
+            slot = 1;
+        else if (id.instrumentPart2 != 0)
+            slot = 2;
+        else if (children.size() >= 2)
+            slot = children[0].instrumentId != 0 ? 1 : (children[1].instrumentId != 0 ? 2 : 0);
+    }
+    const std::string prefix = GetPresetChildKeyAndName(slot, id.instrumentId).first;
+    for (int n = 1; n <= 4; ++n)
+    {
+        const auto entry = paramTexts.find(prefix + "__" + MacroName(n) + "_Name");
+        if (entry == paramTexts.end() || entry->second.empty())
+            continue;
+        std::string name = ToLowerAscii(entry->second);
+        if (name == "fx")
+            name = "FX";
+        else
+            name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        entry->second = std::move(name);
+    }
+    return true;
 }
 
 bool PresetData::RemoveParameters(PresetData& preset, const std::vector<std::string>& valueNames,
@@ -324,6 +396,63 @@ bool PresetData::RemoveParameters(PresetData& preset, const std::vector<std::str
     for (const std::string& name : textNames)
         removed = preset.paramTexts.erase(name) > 0 || removed;
     return removed;
+}
+
+PresetData::PresetData(const PresetDataId& placed, const PresetData& source, uint32_t child,
+                       int32_t instrumentId)
+    : id(source.id), children(source.children), childrenParts(source.childrenParts)
+{
+    if (child >= 1)
+    {
+        if (source.id.mode == 0)
+        {
+            // A single preset becomes a player preset holding the placed one.
+            id = placed;
+            id.instrumentPart1 = placed.instrumentId;
+            id.instrumentVersionPart1 = placed.instrumentVersion;
+            id.instrumentId = kHalvecId;
+            id.instrumentVersion = placed.quenzVersionLast;
+            id.mode = 0;
+        }
+        children.at(child - 1) = placed;
+    }
+    else
+    {
+        id = placed;
+        id.instrumentId = instrumentId;
+        size_t count = 0;
+        switch (instrumentId)
+        {
+        case 1:
+        case 7:
+        case 50:
+        case kHalvecId:
+            count = 2;
+            break;
+        case 13:
+            count = 12;
+            break;
+        case 26:
+            count = 10;
+            id.mode = 1;
+            break;
+        default:
+            break;
+        }
+        if (count != 0 && id.mode == 1)
+        {
+            children.resize(count);
+            if (instrumentId != kHalvecId)
+            {
+                for (PresetDataId& part : children)
+                {
+                    part.mode = 0;
+                    part.instrumentId = instrumentId;
+                }
+            }
+        }
+    }
+    id.transientFlags = {0, 0};
 }
 
 bool PresetData::ApplyCompatibilityUpdates()
@@ -357,6 +486,11 @@ void PresetData::ApplyParameterUpdates(uint32_t childIndex)
     const PresetDataId& pass = childIndex == 0 ? id : children.at(childIndex - 1);
     if (pass.instrumentId == 0)
         return; // an empty slot
+    const UpdatePass update{childIndex, pass.instrumentId, pass.instrumentVersion,
+                            childIndex == 0 ? std::string()
+                                            : GetPresetChildKeyAndName(childIndex, kHalvecId).first};
+
+    ApplyValueRescales(*this, update);
 
     // Presets of the preset player saved before 4.90.0 named their macros
     // without the leading underscores.
@@ -394,6 +528,10 @@ void PresetData::ApplyParameterUpdates(uint32_t childIndex)
         }
         RemoveParameters(*this, {}, targets);
     }
+
+    ApplyFactoryRepairs(*this, update);
+    ReencodeMappingEntries(*this);
+    ApplyMacroTargetMigrations(*this, update);
 
     // The dry/wet correction names its parameters without a slot prefix, so
     // it runs in the preset's own pass only: slot passes would apply it to

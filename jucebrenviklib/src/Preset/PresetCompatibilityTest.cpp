@@ -417,5 +417,105 @@ TEST(PresetCompatibility, RemoveParameters)
     EXPECT_EQ(preset.paramTexts.size(), 1u);
 }
 
+TEST(PresetTypeUpdates, SoundDesignRepairs)
+{
+    PresetDataId id;
+    id.instrumentId = 51;
+    id.type = "Lead";
+    id.subtype = "Synth Organ";
+    EXPECT_TRUE(id.FixTypeFromSubtype());
+    EXPECT_EQ(id.type, "Organ");
+    EXPECT_FALSE(id.FixTypeFromSubtype());
+    id.subtype = "No Such Subtype";
+    EXPECT_FALSE(id.FixTypeFromSubtype());
+    EXPECT_EQ(id.type, "Organ");
+
+    const TaxonomyMap& vocabulary = CharacteristicsForInstrument(51);
+    ASSERT_FALSE(vocabulary.empty());
+    const std::string kind = vocabulary.begin()->first;
+    const std::string word = vocabulary.begin()->second.front();
+    id.characteristics = {{kind, {"Unknown Word", word}}, {"Own Kind", {"Anything"}}};
+    EXPECT_TRUE(id.FilterCharacteristics());
+    EXPECT_EQ(id.characteristics, (Groups{{kind, {word}}, {"Own Kind", {"Anything"}}}));
+}
+
+TEST(PresetTypeUpdates, ReservedStateAndMacroNames)
+{
+    PresetData preset;
+    preset.paramTexts = {{"A__STATE__RESERVED__B", "x"}, {"__STATE__RESERVED_", "short"}, {"Kept", "y"}};
+    preset.paramValues = {{"A__STATE__RESERVED__B", 1.0f}};
+    EXPECT_TRUE(preset.RemoveReservedStateParameters());
+    EXPECT_EQ(preset.paramTexts.size(), 2u);
+    EXPECT_EQ(preset.paramValues.size(), 1u);
+    EXPECT_FALSE(preset.RemoveReservedStateParameters());
+
+    struct NameCase
+    {
+        const char* saved;
+        const char* expected;
+    };
+    const NameCase names[] = {
+        {"FX", "FX"}, {"fx", "FX"}, {"hELLO wORLD", "Hello world"}, {"b", "B"}, {"", ""}};
+    for (const NameCase& c : names)
+    {
+        PresetData single;
+        single.id.instrumentId = 51;
+        single.paramTexts["__Macro2_Name"] = c.saved;
+        EXPECT_TRUE(single.NormalizeMacroNames());
+        EXPECT_EQ(single.paramTexts["__Macro2_Name"], c.expected) << c.saved;
+    }
+
+    // Only part 2 in use: the names of slot 2.
+    PresetData player;
+    player.id.instrumentId = 60;
+    player.id.mode = 1;
+    player.id.instrumentPart2 = 51;
+    player.paramTexts = {{"_Slot2___Macro1_Name", "BASS"}, {"__Macro1_Name", "BASS"}};
+    player.NormalizeMacroNames();
+    EXPECT_EQ(player.paramTexts["_Slot2___Macro1_Name"], "Bass");
+    EXPECT_EQ(player.paramTexts["__Macro1_Name"], "BASS");
+}
+
+TEST(PresetCompatibility, PresetForAChildPosition)
+{
+    PresetDataId placed;
+    placed.name = "Placed";
+    placed.instrumentId = 51;
+    placed.instrumentVersion = "1.7.4";
+    placed.quenzVersionLast = "2.0.0";
+    placed.transientFlags = {1, 1};
+
+    PresetData source;
+    source.id.name = "Source";
+    source.paramValues = {{"A", 1.0f}};
+    source.children.resize(2);
+
+    const PresetData own(placed, source, 0, 51);
+    EXPECT_EQ(own.id.name, "Placed");
+    EXPECT_EQ(own.id.instrumentId, 51);
+    EXPECT_EQ(own.children.size(), 2u);
+    EXPECT_TRUE(own.paramValues.empty());
+    EXPECT_EQ(own.id.transientFlags, (std::array<uint8_t, 2>{0, 0}));
+
+    // A single source becomes a player preset that holds the placed one.
+    const PresetData slot(placed, source, 2, 0);
+    EXPECT_EQ(slot.id.instrumentId, 60);
+    EXPECT_EQ(slot.id.instrumentPart1, 51);
+    EXPECT_EQ(slot.id.instrumentVersionPart1, "1.7.4");
+    EXPECT_EQ(slot.id.instrumentVersion, "2.0.0");
+    EXPECT_EQ(slot.children[1].name, "Placed");
+    EXPECT_THROW(PresetData(placed, source, 3, 0), std::out_of_range);
+
+    // Voice products get their fixed count of voices of their own instrument.
+    PresetData voices(placed, source, 0, 26);
+    EXPECT_EQ(voices.id.mode, 1);
+    ASSERT_EQ(voices.children.size(), 10u);
+    EXPECT_EQ(voices.children[9].instrumentId, 26);
+    EXPECT_EQ(voices.children[9].mode, 0);
+    placed.mode = 1;
+    EXPECT_EQ(PresetData(placed, source, 0, 13).children.size(), 12u);
+    EXPECT_EQ(PresetData(placed, source, 0, 60).children[0].instrumentId, 0);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

@@ -90,6 +90,14 @@ struct PresetDataId
     // Derives the current type, subtype and grouped characteristics from the
     // first-generation fields, and renames retired words.
     void ApplyTypeUpdates();
+    // Sound-design repairs. The first type of the taxonomy that lists the
+    // subtype becomes the type; true when the type changed.
+    bool FixTypeFromSubtype();
+    // Kinds the taxonomy knows keep only its words; returns true.
+    bool FilterCharacteristics();
+    // Fills the player part fields from the product's version: the first
+    // one of a factory preset that has none, and with last the last one.
+    static void StampQuenzVersions(int32_t instrumentId, PresetDataId& id, bool last);
 
     // One line for the log: name, designer, bank, instrument and variation,
     // type, subtype, single or multi, characteristics, user or factory.
@@ -131,6 +139,25 @@ struct PresetData
     static bool RemoveParameters(PresetData& preset, const std::vector<std::string>& valueNames,
                                  const std::vector<std::string>& textNames);
 
+    PresetData() = default;
+    // The preset that places the id in child position child of source (0:
+    // the preset itself, as a preset of instrumentId). std::out_of_range for
+    // a child source does not have.
+    PresetData(const PresetDataId& placed, const PresetData& source, uint32_t child, int32_t instrumentId);
+
+    // Sound-design repairs: drops the texts whose names hold
+    // "__STATE__RESERVED__" (true when one went), and gives the macro names
+    // of the active slot one capital letter ("FX" stays whole).
+    bool RemoveReservedStateParameters();
+    bool NormalizeMacroNames();
+
+    // The variation selected by the preset's parameter, stored in the id (0),
+    // in part 1 or part 2 and their child. False when the preset lacks the
+    // selecting parameter.
+    static bool ComputeVariationIndex(PresetData& preset, uint32_t which);
+    // The id's line, then one " Single - " line per child.
+    static std::string ToString(const PresetData& preset);
+
     // ---- Moving a preset between layouts (the maps' names and the ids) ----
     // Makes the record the preset of slot 1 or 2 of a new player preset
     // (instrument 60) of that mode.
@@ -167,8 +194,27 @@ struct PresetData
     // Gives the macros (or the one of macroIndex) their default names.
     static bool ResetMacroNames(PresetData& preset, uint32_t macroIndex, bool singleMacro);
 
-    // Flags of ReadPresetFile.
+    // Flags of ReadPresetFile and ReadPresetId.
+    static constexpr uint32_t kReadCheckFileSystem = 1;
     static constexpr uint32_t kReadApplyCompatibility = 2;
+
+    // ---- Preset ids from files ----
+    // Reads only the id (the head of the archive); kReadCheckFileSystem
+    // corrects name and pack from the file's place, kReadApplyCompatibility
+    // applies the type updates. A factory preset takes the favourite flag of
+    // its side file. False (and a log line) on any failure, id untouched.
+    static bool ReadPresetId(const std::string& path, PresetDataId& id, uint32_t flags);
+    // Makes the stored name and pack those of the file's place (the pack of
+    // a playlist preset stays), rewriting the file when they differ. A
+    // rewrite that fails is logged and the id still takes the corrected
+    // names; an unreadable file leaves as an exception.
+    static void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id);
+    // The favourite flag of a factory preset, kept beside the factory files.
+    // Reading ignores a missing side file and throws on a damaged one;
+    // writing throws when the side file cannot be written.
+    static std::filesystem::path GetFactoryModifiedFilePath(const std::filesystem::path& presetPath);
+    static void ReadFactoryModifiedFile(const std::string& path, PresetDataId& id);
+    static bool WriteFactoryModifiedFile(const std::string& path, const PresetDataId& id);
 
     // Writes the archive beside the file, reads it back and compares it, and
     // only then puts it in the file's place: a failed write leaves the old
@@ -207,6 +253,27 @@ struct FileToImport
     std::filesystem::path relativePath;
     std::vector<char> content;
 };
+
+// One file to carry with an exported preset: read from sourcePath, carried
+// (and imported) under relativePath. The providers may note what the file
+// is for in purpose.
+struct FileToExport
+{
+    std::string sourcePath;
+    std::string relativePath;
+    std::string purpose;
+};
+
+// Writes the files-list archive of the files that can be read whole onto
+// stream (nothing when none can); the others are logged and left out.
+// Failures of the stream leave as exceptions.
+void AddFilesToStream(std::ostream& stream, const std::vector<FileToExport>& files);
+// Reads a files-list archive into files. Entries whose path could leave the
+// import's destination (absolute, "..", NUL) are logged and dropped. False
+// (with a log line) when no list could be read.
+bool ReadFilesFromStream(std::istream& stream, std::vector<FileToImport>& files);
+// A relative path that stays below the folder it is joined to.
+bool IsSafeRelativePath(const std::filesystem::path& path);
 
 // Record steps of the archive. Writing modifies the record: values that are
 // not finite become 0 and the id's metadata is rebuilt from its members.
@@ -259,6 +326,8 @@ std::pair<int32_t, int32_t> GetInstrumentFxSelectors(int32_t instrumentId);
 bool IsMultiSlotInstrument(int32_t instrumentId);
 // The current preset player, whose presets the conversions build.
 inline constexpr int32_t kPresetPlayerInstrument = 60;
+// The build version of the product, stamped into the player's presets.
+inline constexpr const char* kProgramVersionText = "1.7.4.6366";
 
 // The part fields of slot 1 or 2 of a player preset's id: those of part,
 // or none when part is null.

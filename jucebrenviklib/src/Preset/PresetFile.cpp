@@ -28,6 +28,16 @@ void ResolvePresetFileVariation(PresetData& preset)
         preset.id.mode = preset.id.variationIndex != 0 ? 1 : 0;
 }
 
+// Old player presets lack the part fields that the browser reads.
+void RepairPartInformation(PresetData& preset)
+{
+    const PresetDataId& id = preset.id;
+    const bool partKnown = (id.instrumentPart1 != 0 && !id.instrumentVersionPart1.empty()) ||
+                           (id.instrumentPart2 != 0 && !id.instrumentVersionPart2.empty());
+    if (!partKnown)
+        FillPartInstruments(preset);
+}
+
 } // namespace
 
 bool PresetData::WritePresetFile(const std::string& path, const PresetData& preset)
@@ -105,7 +115,12 @@ bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, uin
         // (the sound playing) as it was.
         PresetData read;
         LoadPresetDataFromStream(read, stream);
+        if ((flags & kReadCheckFileSystem) != 0)
+            CheckPresetDataAgainstFileSystem(path, read.id);
+        if (read.id.isFactory)
+            ReadFactoryModifiedFile(path, read.id);
         ResolvePresetFileVariation(read);
+        RepairPartInformation(read);
         if ((flags & kReadApplyCompatibility) != 0)
             read.ApplyCompatibilityUpdates();
         preset = std::move(read);

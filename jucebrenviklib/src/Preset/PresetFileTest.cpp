@@ -22,6 +22,8 @@ PresetData LeadPreset()
     preset.id.pack = "Factory";
     preset.id.instrumentId = 51;
     preset.id.isFactory = true;
+    // Saved by this build: no update of older versions applies.
+    preset.id.instrumentVersion = "1.7.4.6366";
     preset.id.type = "Lead";
     preset.id.characteristics = {{"Styles", {"Bright"}}};
     preset.paramValues = {{"Filter_Freq", 0.25f}, {"Osc_Saw1", 1.0f}};
