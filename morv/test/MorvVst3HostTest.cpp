@@ -541,9 +541,10 @@ TEST(MorvVst3HostTest, CommandLineSavesAndLoadsUserPresetsAndRefusesBadNames)
         << err.str();
     EXPECT_EQ(out.str(), "user-preset\t" + presets + "/Morv V/User/Live/Lead 1\n");
     const std::string state = home.Path() + "/loaded.state";
-    ASSERT_EQ(Brenvik::vst3host::RunHost(
-                  {"--plugin", kBundle, "--load-user-preset", "Live/Lead 1", "--save-state", state}, out, err),
-              Brenvik::vst3host::kExitOk)
+    ASSERT_EQ(
+        Brenvik::vst3host::RunHost(
+            {"--plugin", kBundle, "--load-user-preset", "Live/Lead 1", "--save-state", state}, out, err),
+        Brenvik::vst3host::kExitOk)
         << err.str();
     Brenvik::vst3host::Vst3Host restored(kBundle);
     restored.LoadStateFile(state);
@@ -564,7 +565,8 @@ TEST(MorvVst3HostTest, CommandLineSavesAndLoadsUserPresetsAndRefusesBadNames)
     {
         std::ostringstream badOut;
         std::ostringstream badErr;
-        EXPECT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--save-user-preset", bad.preset}, badOut, badErr),
+        EXPECT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--save-user-preset", bad.preset}, badOut,
+                                             badErr),
                   Brenvik::vst3host::kExitFailed)
             << bad.preset;
         EXPECT_NE(badErr.str().find(bad.reason), std::string::npos) << badErr.str();

@@ -402,12 +402,12 @@ namespace
 {
 
 using UserPresetCall = Steinberg::tresult (WrapperLib::IUserPresetFiles::*)(const char*, const char*, char*,
-                                                                           Steinberg::int32);
+                                                                            Steinberg::int32);
 
 // JUCE's hosting hands out the plug-in's component; the plug-in's own
 // interfaces are asked of it.
-std::string CallUserPresetFiles(juce::AudioPluginInstance& instance, UserPresetCall call, const std::string& bank,
-                                const std::string& name)
+std::string CallUserPresetFiles(juce::AudioPluginInstance& instance, UserPresetCall call,
+                                const std::string& bank, const std::string& name)
 {
     struct ComponentOf : juce::ExtensionsVisitor
     {
@@ -427,8 +427,8 @@ std::string CallUserPresetFiles(juce::AudioPluginInstance& instance, UserPresetC
         BRENVIK_THROW("the plug-in offers no user presets");
     const Steinberg::IPtr<WrapperLib::IUserPresetFiles> owned(files, false);
     std::vector<char> message(4096, '\0');
-    const Steinberg::tresult result =
-        (files->*call)(bank.c_str(), name.c_str(), message.data(), static_cast<Steinberg::int32>(message.size()));
+    const Steinberg::tresult result = (files->*call)(bank.c_str(), name.c_str(), message.data(),
+                                                     static_cast<Steinberg::int32>(message.size()));
     if (result != Steinberg::kResultOk)
         BRENVIK_THROW("user preset \"" + bank + "/" + name + "\": " + std::string(message.data()));
     return message.data();
@@ -440,8 +440,10 @@ std::string Vst3Host::SaveUserPreset(const std::string& bank, const std::string&
 {
     std::string path;
     mMessageThread->Run("saving a user preset",
-                        [&] { path = CallUserPresetFiles(*mInstance, &WrapperLib::IUserPresetFiles::saveUserPreset,
-                                                         bank, name); });
+                        [&] {
+                            path = CallUserPresetFiles(
+                                *mInstance, &WrapperLib::IUserPresetFiles::saveUserPreset, bank, name);
+                        });
     return path;
 }
 
@@ -449,8 +451,10 @@ std::string Vst3Host::LoadUserPreset(const std::string& bank, const std::string&
 {
     std::string path;
     mMessageThread->Run("loading a user preset",
-                        [&] { path = CallUserPresetFiles(*mInstance, &WrapperLib::IUserPresetFiles::loadUserPreset,
-                                                         bank, name); });
+                        [&] {
+                            path = CallUserPresetFiles(
+                                *mInstance, &WrapperLib::IUserPresetFiles::loadUserPreset, bank, name);
+                        });
     return path;
 }
 

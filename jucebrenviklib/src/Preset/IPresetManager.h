@@ -253,8 +253,8 @@ public:
     // does not read changes nothing. Throws CException without a wrapper.
     void LoadPresetInChild(const PresetDataId& preset, int32_t sourceChild, uint32_t destinationChild);
     // The live values of part source copied onto part destination of slot.
-    bool MovePresetBetweenSlots(IPresetParamWrapper& wrapper, uint32_t source, int32_t destination, uint32_t slot,
-                                int32_t mode);
+    bool MovePresetBetweenSlots(IPresetParamWrapper& wrapper, uint32_t source, int32_t destination,
+                                uint32_t slot, int32_t mode);
     // The live values of one part of slot, as a preset of their own.
     PresetData CapturePresetOfChild(IPresetParamWrapper& wrapper, uint32_t child, uint32_t slot) const;
     // How many parts a multi preset of the instrument has; 0 for none.

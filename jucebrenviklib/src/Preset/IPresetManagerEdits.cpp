@@ -114,7 +114,8 @@ std::vector<PresetDataId>* IPresetManager::EditedChildren()
 
 bool IPresetManager::ConvertSingleOnSlot1ToMulti()
 {
-    BRENVIK_LOG("preset", kLogNotice, "Convert Single On Slot 1 To Multi ", PresetDataId::ToString(currentPreset.id));
+    BRENVIK_LOG("preset", kLogNotice, "Convert Single On Slot 1 To Multi ",
+                PresetDataId::ToString(currentPreset.id));
     AddUsageEvent("Multi", "Convert To Multi", 1);
     PresetDataId& id = currentPreset.id;
     id.mode = 1;
@@ -195,7 +196,8 @@ void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()
     SendMessage(kPresetLoadedMessage);
 }
 
-void IPresetManager::LoadPresetInChild(const PresetDataId& preset, int32_t sourceChild, uint32_t destinationChild)
+void IPresetManager::LoadPresetInChild(const PresetDataId& preset, int32_t sourceChild,
+                                       uint32_t destinationChild)
 {
     const int32_t child = currentChild;
     const auto slot = static_cast<uint32_t>(std::max(child, 0));
@@ -222,7 +224,8 @@ void IPresetManager::LoadPresetInChild(const PresetDataId& preset, int32_t sourc
         (*children)[destinationChild] = preset;
 }
 
-PresetData IPresetManager::CapturePresetOfChild(IPresetParamWrapper& wrapper, uint32_t child, uint32_t slot) const
+PresetData IPresetManager::CapturePresetOfChild(IPresetParamWrapper& wrapper, uint32_t child,
+                                                uint32_t slot) const
 {
     PresetData record;
     for (const uint32_t id : GetChildParameterIds(wrapper, static_cast<int32_t>(child), slot, 0))
@@ -230,8 +233,8 @@ PresetData IPresetManager::CapturePresetOfChild(IPresetParamWrapper& wrapper, ui
     return record;
 }
 
-bool IPresetManager::MovePresetBetweenSlots(IPresetParamWrapper& wrapper, uint32_t source, int32_t destination,
-                                            uint32_t slot, int32_t mode)
+bool IPresetManager::MovePresetBetweenSlots(IPresetParamWrapper& wrapper, uint32_t source,
+                                            int32_t destination, uint32_t slot, int32_t mode)
 {
     PresetData record = CapturePresetOfChild(wrapper, source, slot);
     if (slot > 0)

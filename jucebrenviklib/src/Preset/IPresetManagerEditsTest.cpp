@@ -20,16 +20,18 @@ namespace
 class PartsWrapper : public IPresetParamWrapper
 {
 public:
-    std::map<uint32_t, std::pair<std::string, float>> values = {
-        {1, {"PROG1_Cutoff", 0.3f}}, {2, {"PROG1_Level", 0.6f}}, {101, {"PROG2_Cutoff", 0.0f}},
-        {102, {"PROG2_Level", 0.0f}}};
+    std::map<uint32_t, std::pair<std::string, float>> values = {{1, {"PROG1_Cutoff", 0.3f}},
+                                                                {2, {"PROG1_Level", 0.6f}},
+                                                                {101, {"PROG2_Cutoff", 0.0f}},
+                                                                {102, {"PROG2_Level", 0.0f}}};
     // What the manager's loading flag was at every write.
     std::vector<bool>* loadingAtWrite = nullptr;
     const bool* loading = nullptr;
 
     void ApplyParameter(const PresetData& preset, uint32_t id, int32_t) override
     {
-        if (const auto found = preset.paramValues.find(values.at(id).first); found != preset.paramValues.end())
+        if (const auto found = preset.paramValues.find(values.at(id).first);
+            found != preset.paramValues.end())
         {
             values.at(id).second = found->second;
             if (loadingAtWrite != nullptr)

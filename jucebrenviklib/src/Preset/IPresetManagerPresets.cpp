@@ -46,9 +46,8 @@ void IPresetManager::SetCurrentPreset(const PresetData& preset, const std::strin
     currentPresetPath = path;
     if (path.empty())
     {
-        currentPresetPath =
-            GetPresetFilePath(preset.id, InstrumentRoot(GetUserPresetsFolder(), preset.id.instrumentId),
-                              preset.id.isFactory);
+        currentPresetPath = GetPresetFilePath(
+            preset.id, InstrumentRoot(GetUserPresetsFolder(), preset.id.instrumentId), preset.id.isFactory);
         BRENVIK_LOG("preset", kLogInfo, "SetCurrentPreset -> Got an empty path, set path to \"",
                     QuotedForLog(currentPresetPath), "\"");
     }
@@ -69,7 +68,8 @@ void IPresetManager::SetCurrentPreset(const PresetData& preset, const std::strin
         if (child > currentPreset.children.size())
         {
             BRENVIK_LOG("preset", kLogError, "Cannot set a preset on child ", child, " of a preset with ",
-                        currentPreset.children.size(), " children - ", PresetDataId::ToString(currentPreset.id));
+                        currentPreset.children.size(), " children - ",
+                        PresetDataId::ToString(currentPreset.id));
             return;
         }
         currentPreset.childrenParts.resize(currentPreset.children.size());
@@ -84,7 +84,8 @@ void IPresetManager::SetCurrentPreset(const PresetData& preset, const std::strin
             // The player shows the part's instrument; an empty part makes it
             // a multi preset.
             const PresetDataId& part = currentPreset.children[index];
-            (child == 1 ? currentPreset.id.instrumentPart1 : currentPreset.id.instrumentPart2) = part.instrumentId;
+            (child == 1 ? currentPreset.id.instrumentPart1 : currentPreset.id.instrumentPart2) =
+                part.instrumentId;
             (child == 1 ? currentPreset.id.variationIndexPart1 : currentPreset.id.variationIndexPart2) =
                 part.variationIndex;
             if (part.instrumentId == 0)
@@ -123,7 +124,8 @@ PresetData IPresetManager::GetCurrentPresetData(uint32_t child)
     return GetCurrentPresetData(*mPresetParamWrapper, child, 0);
 }
 
-PresetData IPresetManager::GetCurrentPresetData(IPresetParamWrapper& wrapper, uint32_t child, int32_t mode) const
+PresetData IPresetManager::GetCurrentPresetData(IPresetParamWrapper& wrapper, uint32_t child,
+                                                int32_t mode) const
 {
     PresetData copy = currentPreset;
     wrapper.CaptureChildState(copy, child, mode);
@@ -142,7 +144,8 @@ std::optional<std::string> TemporaryPresetPath(const std::string& presetsFolder,
 {
     if (!IsSafePathComponent(id.name) || (withBank && !IsSafePathComponent(id.pack)))
     {
-        BRENVIK_LOG("preset", kLogError, "can not write a temporary preset whose name or bank is not a file name : ",
+        BRENVIK_LOG("preset", kLogError,
+                    "can not write a temporary preset whose name or bank is not a file name : ",
                     PresetDataId::ToString(id));
         return std::nullopt;
     }
@@ -167,8 +170,8 @@ bool WriteTemporaryPreset(const std::string& presetsFolder, const PresetData& pr
 bool IPresetManager::SaveCurrentPresetToTemporaryFile(std::string& path)
 {
     CheckPresetParamWrapper();
-    return WriteTemporaryPreset(GetUserPresetsFolder(), GetCurrentPresetData(*mPresetParamWrapper, 0, 0), false,
-                                path);
+    return WriteTemporaryPreset(GetUserPresetsFolder(), GetCurrentPresetData(*mPresetParamWrapper, 0, 0),
+                                false, path);
 }
 
 bool IPresetManager::SaveCurrentSlotToTemporaryFile(std::string& path, uint32_t slot)
@@ -178,8 +181,8 @@ bool IPresetManager::SaveCurrentSlotToTemporaryFile(std::string& path, uint32_t 
     return WriteTemporaryPreset(GetUserPresetsFolder(), preset, false, path);
 }
 
-bool IPresetManager::SaveFileSlotToTemporaryFile(std::string& path, uint32_t slot, const std::string& sourceFile,
-                                                 bool keepNameAndPack)
+bool IPresetManager::SaveFileSlotToTemporaryFile(std::string& path, uint32_t slot,
+                                                 const std::string& sourceFile, bool keepNameAndPack)
 {
     PresetData preset;
     if (!PresetData::ReadPresetFile(sourceFile, preset, PresetData::kReadForManager))
@@ -320,8 +323,8 @@ std::vector<uint32_t> IPresetManager::GetParameterIds(uint32_t slot, int32_t /*o
     return mPresetParamWrapper->GetParameterIds(slot, 0);
 }
 
-std::pair<std::string, std::string> IPresetManager::FormatParameterValue(int32_t /*kind*/, const std::string& name,
-                                                                         float value)
+std::pair<std::string, std::string> IPresetManager::FormatParameterValue(int32_t /*kind*/,
+                                                                         const std::string& name, float value)
 {
     return {name, std::to_string(value)};
 }
@@ -343,7 +346,9 @@ bool PresetFileExists(IPresetManager& manager, const PresetDataId& id)
 
 ReservedNameCheck CheckReservedBankName(IPresetManager& manager, const PresetDataId& id)
 {
-    const auto missing = [](const char* message) { return ReservedNameCheck{false, "Missing information", message}; };
+    const auto missing = [](const char* message) {
+        return ReservedNameCheck{false, "Missing information", message};
+    };
     if (id.name.empty())
         return missing("Preset's name is mandatory");
     if (id.soundDesigner.empty())

@@ -234,15 +234,18 @@ TEST(IPresetManagerPresetsTest, TheSavePopupRefusesMissingReservedAndInvalidEntr
         {"type", "", "Missing information", "Type's name is mandatory"},
         {"bank", "FACTORY", "Reserved bank name", "FACTORY is a reserved bank name"},
         {"bank", ".hidden", "Action canceled", "This bank name cannot start or end with a dot."},
-        {"name", "LPT1", "Action canceled", "This preset name cannot be used because it's reserved by the system."},
+        {"name", "LPT1", "Action canceled",
+         "This preset name cannot be used because it's reserved by the system."},
         {"name", "a/../b", "Action canceled", "This preset name is not allowed."},
         {"name", "Fine", "", ""},
     };
     for (const Case& c : cases)
     {
         PresetDataId id = UserPreset("Mine", "Lead").id;
-        (c.field == "name" ? id.name : c.field == "author" ? id.soundDesigner : c.field == "bank" ? id.pack : id.type) =
-            c.value;
+        (c.field == "name"     ? id.name
+         : c.field == "author" ? id.soundDesigner
+         : c.field == "bank"   ? id.pack
+                               : id.type) = c.value;
         const ReservedNameCheck check = CheckReservedBankName(manager, id);
         EXPECT_EQ(check.accepted, c.title.empty()) << c.field << "=" << c.value;
         EXPECT_EQ(check.title, c.title) << c.field << "=" << c.value;
@@ -262,7 +265,8 @@ TEST(IPresetManagerPresetsTest, CurrentPresetTakesAComputedPathAndMergesPlayerCh
     manager.SetCurrentPreset(UserPreset("Mine", "Lead"), "", 2);
     const std::string path = folder / "Morv V/User/Mine/Lead";
     EXPECT_EQ(manager.GetCurrentPresetPath(), path);
-    EXPECT_EQ(capture.Matching("SetCurrentPreset -> Got an empty path, set path to \"" + path + "\"").size(), 1u);
+    EXPECT_EQ(capture.Matching("SetCurrentPreset -> Got an empty path, set path to \"" + path + "\"").size(),
+              1u);
     // A single preset replaces the whole current preset, whatever the child.
     EXPECT_FALSE(manager.IsCurrentPresetModified());
     EXPECT_EQ(manager.GetLoadedChildIndex(), 2);
@@ -379,7 +383,8 @@ TEST(IPresetManagerPresetsTest, BridgeOperationsNeedAWrapperWhereTheyCannotAnswe
     EXPECT_THROW(bare.GetParameterIds(0, 0), CException);
     EXPECT_THROW(bare.PrepareSlotParameterIds(0, 0), CException);
     EXPECT_THROW(bare.SavePreset(UserPreset("Mine", "Lead"), 0, true), CException);
-    EXPECT_EQ(bare.FormatParameterValue(0, "Cutoff", 0.5f), (std::pair<std::string, std::string>{"Cutoff", "0.500000"}));
+    EXPECT_EQ(bare.FormatParameterValue(0, "Cutoff", 0.5f),
+              (std::pair<std::string, std::string>{"Cutoff", "0.500000"}));
     EXPECT_FALSE(bare.ReadPresetData(UserPreset("Mine", "Lead").id));
 }
 

@@ -35,7 +35,10 @@ public:
     // The live value into the preset, under the parameter's name (with its
     // slot's key prefix for slot parameters).
     virtual void CaptureParameter(PresetData& /*preset*/, uint32_t /*parameterId*/, int32_t /*mode*/) {}
-    virtual std::string GetParameterDisplayText(uint32_t /*parameterId*/, int32_t /*options*/) const { return {}; }
+    virtual std::string GetParameterDisplayText(uint32_t /*parameterId*/, int32_t /*options*/) const
+    {
+        return {};
+    }
     virtual std::string GetParameterName(uint32_t /*parameterId*/, int32_t /*options*/) const { return {}; }
     // The part (child) of the instrument the parameter belongs to.
     virtual int32_t GetParameterPart(uint32_t /*parameterId*/) const { return 0; }

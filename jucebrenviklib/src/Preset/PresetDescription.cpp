@@ -11,14 +11,16 @@ namespace Brenvik::JuceBrenvikLib
 nlohmann::json GetPresetDescriptionJson(const PresetDataId& id, bool modified)
 {
     nlohmann::json description = nlohmann::json::object();
-    description["path"] = JoinPresetPath(GetInstrumentName(id.instrumentId, true), GetPresetFilePath(id, "", id.isFactory));
+    description["path"] =
+        JoinPresetPath(GetInstrumentName(id.instrumentId, true), GetPresetFilePath(id, "", id.isFactory));
     if (!id.isFactory)
     {
         description["preset_name"] = id.name;
         description["type_name"] = id.type;
-        description["instrument_name"] = id.instrumentId >= 0 && id.instrumentId < kInstrumentCount
-                                             ? std::string(kInstrumentTable[static_cast<size_t>(id.instrumentId)].name)
-                                             : std::string();
+        description["instrument_name"] =
+            id.instrumentId >= 0 && id.instrumentId < kInstrumentCount
+                ? std::string(kInstrumentTable[static_cast<size_t>(id.instrumentId)].name)
+                : std::string();
     }
     if (modified)
         description["preset_modified"] = "1";

@@ -52,12 +52,11 @@ TEST(SoundDesignModeTest, DescriptionsNameUserPresetsAndOnlyThePathOfFactoryOnes
     id.pack = "Mine";
     id.type = "Keys";
     id.instrumentId = 51;
-    EXPECT_EQ(GetPresetDescriptionJson(id, true),
-              nlohmann::json({{"path", "Morv V/User/Mine/Lead"},
-                              {"preset_name", "Lead"},
-                              {"type_name", "Keys"},
-                              {"instrument_name", "Morv"},
-                              {"preset_modified", "1"}}));
+    EXPECT_EQ(GetPresetDescriptionJson(id, true), nlohmann::json({{"path", "Morv V/User/Mine/Lead"},
+                                                                  {"preset_name", "Lead"},
+                                                                  {"type_name", "Keys"},
+                                                                  {"instrument_name", "Morv"},
+                                                                  {"preset_modified", "1"}}));
     id.isFactory = true;
     EXPECT_EQ(GetPresetDescriptionJson(id, false), nlohmann::json({{"path", "Morv V/Factory/Mine/Lead"}}));
     id.isFactory = false;
@@ -68,7 +67,8 @@ TEST(SoundDesignModeTest, DescriptionsNameUserPresetsAndOnlyThePathOfFactoryOnes
 TEST(SoundDesignModeTest, OnlyAFinalNumberSuffixIsStripped)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"Bank_12", "Bank"}, {"Bank_2_x", "Bank_2_x"}, {"Bank_", "Bank_"}, {"", ""}, {"_12", ""}, {"Bank", "Bank"},
+        {"Bank_12", "Bank"}, {"Bank_2_x", "Bank_2_x"}, {"Bank_", "Bank_"}, {"", ""},
+        {"_12", ""},         {"Bank", "Bank"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(StripNumberSuffix(text), expected) << text;

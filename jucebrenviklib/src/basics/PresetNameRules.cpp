@@ -51,8 +51,8 @@ std::string GetNameValidityMessage(std::string_view kind, int32_t code)
 
 bool IsSafePathComponent(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) ==
-                                                                 std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -54,8 +54,10 @@ TEST(PresetNameRulesTest, MessagesNameTheKind)
 {
     EXPECT_EQ(GetNameValidityMessage("preset", kNameValid), "");
     EXPECT_EQ(GetNameValidityMessage("preset", kNameEmpty), "This preset name cannot be empty.");
-    EXPECT_EQ(GetNameValidityMessage("bank", kNameSpaceAtEnd), "This bank name cannot start or end with a space.");
-    EXPECT_EQ(GetNameValidityMessage("bank", kNameDotAtEnd), "This bank name cannot start or end with a dot.");
+    EXPECT_EQ(GetNameValidityMessage("bank", kNameSpaceAtEnd),
+              "This bank name cannot start or end with a space.");
+    EXPECT_EQ(GetNameValidityMessage("bank", kNameDotAtEnd),
+              "This bank name cannot start or end with a dot.");
     EXPECT_EQ(GetNameValidityMessage("preset", kNameReserved),
               "This preset name cannot be used because it's reserved by the system.");
     EXPECT_EQ(GetNameValidityMessage("tag", kNameExists), "This tag already exists.");
@@ -76,9 +78,9 @@ TEST(PresetNameRulesTest, FreeTextAcceptsWhatNamesDoNot)
 TEST(PresetNameRulesTest, PathComponentsStayInTheirFolder)
 {
     const std::string withNul("a\0", 2);
-    for (const std::string_view bad : {std::string_view(""), std::string_view("."), std::string_view(".."),
-                                       std::string_view("a/b"), std::string_view("/"), std::string_view("a\\b"),
-                                       std::string_view(withNul)})
+    for (const std::string_view bad :
+         {std::string_view(""), std::string_view("."), std::string_view(".."), std::string_view("a/b"),
+          std::string_view("/"), std::string_view("a\\b"), std::string_view(withNul)})
         EXPECT_FALSE(IsSafePathComponent(bad)) << '"' << bad << '"';
     for (const std::string_view good : {"Pad", "...", ".hidden", "a..b"})
         EXPECT_TRUE(IsSafePathComponent(good)) << good;

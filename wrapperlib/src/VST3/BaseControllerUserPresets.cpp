@@ -21,8 +21,8 @@ constexpr int32_t kUserPresetInstrument = static_cast<int32_t>(ControllerDescrip
 
 // The id a user save gets: the current preset's author and type, which the
 // save popup offers as its defaults.
-JuceBrenvikLib::PresetDataId UserPresetId(const JuceBrenvikLib::PresetDataId& current, const std::string& bank,
-                                          const std::string& name)
+JuceBrenvikLib::PresetDataId UserPresetId(const JuceBrenvikLib::PresetDataId& current,
+                                          const std::string& bank, const std::string& name)
 {
     JuceBrenvikLib::PresetDataId id = current;
     id.name = name;
@@ -108,11 +108,12 @@ std::optional<std::string> BaseController::LoadUserPreset(const std::string& ban
         message = "Not a preset and bank name: \"" + bank + "\" / \"" + name + "\"";
         return std::nullopt;
     }
-    const std::string root = JuceBrenvikLib::JoinPresetPath(presets.GetUserPresetsFolder(),
-                                                            JuceBrenvikLib::GetInstrumentName(kUserPresetInstrument, true));
+    const std::string root = JuceBrenvikLib::JoinPresetPath(
+        presets.GetUserPresetsFolder(), JuceBrenvikLib::GetInstrumentName(kUserPresetInstrument, true));
     const std::string path = JuceBrenvikLib::GetPresetFilePath(id, root, false);
     JuceBrenvikLib::PresetData preset;
-    if (!JuceBrenvikLib::PresetData::ReadPresetFile(path, preset, JuceBrenvikLib::PresetData::kReadForManager))
+    if (!JuceBrenvikLib::PresetData::ReadPresetFile(path, preset,
+                                                    JuceBrenvikLib::PresetData::kReadForManager))
     {
         message = "Cannot read the user preset " + path;
         return std::nullopt;
@@ -134,8 +135,8 @@ std::optional<std::string> BaseController::LoadUserPreset(const std::string& ban
     return path;
 }
 
-Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, const char* name, char* message,
-                                                             Steinberg::int32 messageSize)
+Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, const char* name,
+                                                             char* message, Steinberg::int32 messageSize)
 {
     std::string text;
     const std::optional<std::string> done =
@@ -143,8 +144,8 @@ Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, c
     return Answer(done, text, message, messageSize);
 }
 
-Steinberg::tresult PLUGIN_API BaseController::loadUserPreset(const char* bank, const char* name, char* message,
-                                                             Steinberg::int32 messageSize)
+Steinberg::tresult PLUGIN_API BaseController::loadUserPreset(const char* bank, const char* name,
+                                                             char* message, Steinberg::int32 messageSize)
 {
     std::string text;
     const std::optional<std::string> done =

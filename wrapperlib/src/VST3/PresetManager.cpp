@@ -326,7 +326,8 @@ std::string PresetManager::FindPresetFilePath(const JuceBrenvikLib::PresetDataId
     return mBrowserController != nullptr ? mBrowserController->FindPresetFilePath(id) : std::string();
 }
 
-void PresetManager::AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id, const std::string& path)
+void PresetManager::AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id,
+                                               const std::string& path)
 {
     if (mBrowserController != nullptr)
         mBrowserController->AddOrUpdatePreset(id, path);
@@ -358,7 +359,7 @@ JuceBrenvikLib::PresetData PresetManager::GetCurrentPresetData(uint32_t child)
 std::string PresetParamWrapper::GetInstrumentVersion(int32_t instrumentId) const
 {
     return instrumentId == static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId) ? kPluginVersion
-                                                                                               : std::string();
+                                                                                             : std::string();
 }
 
 void PresetManager::SetListParameterFromText(const std::string& text)
