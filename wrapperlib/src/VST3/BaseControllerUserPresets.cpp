@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -49,18 +50,39 @@ Steinberg::tresult Answer(const std::optional<std::string>& done, const std::str
     return done ? Steinberg::kResultOk : Steinberg::kResultFalse;
 }
 
+// Runs a step that may throw (a missing wrapper, a file-system error); its
+// message becomes the reason.
+template <typename Step> bool Attempt(std::string& message, Step step)
+{
+    try
+    {
+        return step();
+    }
+    catch (const std::exception& error)
+    {
+        message = error.what();
+        return false;
+    }
+}
+
+// The controller's manager, or none with the reason.
+PresetManager* ManagerOf(const std::unique_ptr<PresetManager>& manager, std::string& message)
+{
+    if (manager == nullptr)
+        message = "The plug-in is not initialised";
+    return manager.get();
+}
+
 } // namespace
 
 std::optional<std::string> BaseController::SaveCurrentSoundAsUserPreset(const std::string& bank,
                                                                         const std::string& name,
                                                                         std::string& message)
 {
-    if (mPresetManager == nullptr)
-    {
-        message = "The plug-in is not initialised";
+    PresetManager* manager = ManagerOf(mPresetManager, message);
+    if (manager == nullptr)
         return std::nullopt;
-    }
-    PresetManager& presets = *mPresetManager;
+    PresetManager& presets = *manager;
     JuceBrenvikLib::PresetData preset;
     preset.id = UserPresetId(presets.GetCurrentPreset().id, bank, name);
     const JuceBrenvikLib::ReservedNameCheck check = JuceBrenvikLib::CheckReservedBankName(presets, preset.id);
@@ -74,19 +96,14 @@ std::optional<std::string> BaseController::SaveCurrentSoundAsUserPreset(const st
         message = "There is no user folder to save presets in";
         return std::nullopt;
     }
-    try
-    {
-        if (!presets.SavePreset(preset, 0, true))
-        {
-            message = "The preset could not be written (see the log)";
-            return std::nullopt;
-        }
-    }
-    catch (const std::exception& error)
-    {
-        message = error.what();
+    const bool saved = Attempt(message,
+                               [&]
+                               {
+                                   message = "The preset could not be written (see the log)";
+                                   return presets.SavePreset(preset, 0, true);
+                               });
+    if (!saved)
         return std::nullopt;
-    }
     message = presets.GetCurrentPresetPath();
     return message;
 }
@@ -94,12 +111,10 @@ std::optional<std::string> BaseController::SaveCurrentSoundAsUserPreset(const st
 std::optional<std::string> BaseController::LoadUserPreset(const std::string& bank, const std::string& name,
                                                           std::string& message)
 {
-    if (mPresetManager == nullptr)
-    {
-        message = "The plug-in is not initialised";
+    PresetManager* manager = ManagerOf(mPresetManager, message);
+    if (manager == nullptr)
         return std::nullopt;
-    }
-    PresetManager& presets = *mPresetManager;
+    PresetManager& presets = *manager;
     JuceBrenvikLib::PresetDataId id;
     id.name = name;
     id.pack = bank;
@@ -118,19 +133,14 @@ std::optional<std::string> BaseController::LoadUserPreset(const std::string& ban
         message = "Cannot read the user preset " + path;
         return std::nullopt;
     }
-    try
-    {
-        if (presets.LoadPreset(preset, PresetManager::LoadOptions{}, 0) == 0)
-        {
-            message = "The preset could not be applied: " + path;
-            return std::nullopt;
-        }
-    }
-    catch (const std::exception& error)
-    {
-        message = error.what();
+    const bool loaded = Attempt(message,
+                                [&]
+                                {
+                                    message = "The preset could not be applied: " + path;
+                                    return presets.LoadPreset(preset, PresetManager::LoadOptions{}, 0) != 0;
+                                });
+    if (!loaded)
         return std::nullopt;
-    }
     message = path;
     return path;
 }
