@@ -498,6 +498,86 @@ TEST(MorvVst3HostTest, StateSavedInOneInstanceRestoresInAnother)
     EXPECT_NEAR(Frequency(restored, 0.5, 1.5), Frequency(saved, 0.5, 1.5), 0.5);
 }
 
+// What a person does: saves the sound as a user preset, then opens the
+// plug-in again and loads it; it plays the same.
+TEST(MorvVst3HostTest, UserPresetSavedInOneInstanceLoadsInAnother)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const std::string expectedPath = home.Path() + "/share/Brenvik/preset/Morv V/User/My Sounds/Warm Saw";
+    juce::AudioBuffer<float> saved;
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        SetPatch(host);
+        host.SetParameter(TitleOf("Filter_Freq"), 0.4f);
+        host.SetParameter(TitleOf("Osc_Level1"), 0.7f);
+        EXPECT_EQ(host.SaveUserPreset("My Sounds", "Warm Saw"), expectedPath);
+        saved = RenderA4(host);
+    }
+    ASSERT_TRUE(std::filesystem::is_regular_file(expectedPath));
+
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    EXPECT_EQ(host.LoadUserPreset("My Sounds", "Warm Saw"), expectedPath);
+    for (const auto& [name, value] : kPlayablePatch)
+    {
+        const float expected = name == "Filter_Freq" ? 0.4f : name == "Osc_Level1" ? 0.7f : value;
+        EXPECT_NEAR(host.GetParameter(TitleOf(name)), expected, 1e-6f) << name;
+    }
+    ExpectSameSound(RenderA4(host), saved);
+}
+
+// The same through the command line a user runs; names that could not be
+// one file name, or that the system reserves, are refused with the reason
+// and write nothing.
+TEST(MorvVst3HostTest, CommandLineSavesAndLoadsUserPresetsAndRefusesBadNames)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const std::string presets = home.Path() + "/share/Brenvik/preset";
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--set", TitleOf("Filter_Freq") + "=0.4",
+                                          "--save-user-preset", "Live/Lead 1"},
+                                         out, err),
+              Brenvik::vst3host::kExitOk)
+        << err.str();
+    EXPECT_EQ(out.str(), "user-preset\t" + presets + "/Morv V/User/Live/Lead 1\n");
+    const std::string state = home.Path() + "/loaded.state";
+    ASSERT_EQ(
+        Brenvik::vst3host::RunHost(
+            {"--plugin", kBundle, "--load-user-preset", "Live/Lead 1", "--save-state", state}, out, err),
+        Brenvik::vst3host::kExitOk)
+        << err.str();
+    Brenvik::vst3host::Vst3Host restored(kBundle);
+    restored.LoadStateFile(state);
+    EXPECT_NEAR(restored.GetParameter(TitleOf("Filter_Freq")), 0.4f, 1e-6f);
+
+    const struct
+    {
+        const char* preset;
+        const char* reason;
+    } refused[] = {
+        {"Bank/../../escape", "This preset name cannot start or end with a dot."},
+        {"Bank/a\\b", "This preset name is not allowed."},
+        {"Bank/tab\there", "This preset name is not allowed."},
+        {"Bank/con", "This preset name cannot be used because it's reserved by the system."},
+        {"FACTORY/Lead", "Reserved bank name: FACTORY is a reserved bank name"},
+    };
+    for (const auto& bad : refused)
+    {
+        std::ostringstream badOut;
+        std::ostringstream badErr;
+        EXPECT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--save-user-preset", bad.preset}, badOut,
+                                             badErr),
+                  Brenvik::vst3host::kExitFailed)
+            << bad.preset;
+        EXPECT_NE(badErr.str().find(bad.reason), std::string::npos) << badErr.str();
+    }
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path()))
+        files += entry.is_regular_file() && entry.path().string().find("/User/") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(files, 1u) << "only Live/Lead 1";
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "/share/Brenvik/escape"));
+}
+
 // A file of levels written so that a separate count of start tags once missed
 // them (a quote in each name), and the parser then ran out of stack.
 std::string DeeplyNestedXml(int levels)

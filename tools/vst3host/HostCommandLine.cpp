@@ -14,7 +14,9 @@
 #include <exception>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "MidiSource.h"
 #include "ScopedXServer.h"
@@ -31,6 +33,9 @@ constexpr const char* kUsage =
     "  --class NAME        load this class of the bundle (default: its first)\n"
     "  --load-state FILE   restore a state saved with --save-state\n"
     "  --preset NAME       load the factory preset of that name from the bundle\n"
+    "  --load-user-preset BANK/NAME\n"
+    "                      load the user preset NAME of bank BANK, as the\n"
+    "                      plug-in's preset browser does\n"
     "  --set ID=VALUE      set a parameter (VST 3 id or exact name) to a\n"
     "                      normalised value in [0, 1]; repeatable\n"
     "  --list              print the bundle's classes and the loaded class's\n"
@@ -56,15 +61,28 @@ constexpr const char* kUsage =
     "  The editor's options use $DISPLAY; without one the host starts a virtual\n"
     "  display (Xvfb) of its own and prints its name, for xdotool and the like.\n"
     "  --save-state FILE   save the state after rendering\n"
+    "  --save-user-preset BANK/NAME\n"
+    "                      save the current sound as the user preset NAME of\n"
+    "                      bank BANK, as the plug-in's save dialog does, and\n"
+    "                      print: user-preset FILE\n"
     "  --ignore-edits      take none of the plug-in's performEdit calls back\n"
     "                      as parameter changes; at the end print its calls:\n"
     "                      host-calls BEGIN PERFORM END PERFORM_IN_SETSTATE RESTARTS\n"
-    "Steps run in this order: load, load-state, preset, set, list, render or interactive,\n"
-    "editor-snapshot, save-state.\n"
+    "Steps run in this order: load, load-state, preset, load-user-preset, set, list,\n"
+    "render or interactive, editor-snapshot, save-state, save-user-preset.\n"
     "Exit codes: 0 done, 1 failed, 2 bad options, 3 the plug-in hung.\n";
 
 // Generous: a cold first editor loads its fonts and images.
 constexpr std::chrono::milliseconds kEditorPaintLimit{20000};
+
+// "BANK/NAME" at its first "/"; the plug-in judges the names themselves.
+std::pair<std::string, std::string> SplitUserPreset(const std::string& text)
+{
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == text.size())
+        BRENVIK_THROW("a user preset is BANK/NAME, not \"" + text + "\"");
+    return {text.substr(0, slash), text.substr(slash + 1)};
+}
 
 template <typename Number> Number ParseOptionNumber(const std::string& option, const std::string& text)
 {
@@ -249,6 +267,10 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             options.loadState = value();
         else if (option == "--preset")
             options.preset = value();
+        else if (option == "--load-user-preset")
+            options.loadUserPreset = value();
+        else if (option == "--save-user-preset")
+            options.saveUserPreset = value();
         else if (option == "--editor-snapshot")
             options.editorSnapshot = value();
         else if (option == "--ignore-edits")
@@ -264,6 +286,9 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
         BRENVIK_THROW("--plugin is required");
     if (!options.notes.empty() && !options.midiFile.empty())
         BRENVIK_THROW("--notes and --midi cannot be used together");
+    for (const std::string* preset : {&options.loadUserPreset, &options.saveUserPreset})
+        if (!preset->empty())
+            SplitUserPreset(*preset);
     if (options.renderPath.empty() && !options.interactive &&
         (!options.notes.empty() || !options.midiFile.empty() || options.seconds))
         BRENVIK_THROW("--notes, --midi and --seconds need --render or --interactive");
@@ -313,6 +338,11 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             host.LoadStateFile(options.loadState);
         if (!options.preset.empty())
             host.LoadPresetFile(Vst3Host::FindFactoryPreset(options.plugin, options.preset));
+        if (!options.loadUserPreset.empty())
+        {
+            const auto [bank, name] = SplitUserPreset(options.loadUserPreset);
+            host.LoadUserPreset(bank, name);
+        }
         for (const auto& [parameter, value] : options.parameters)
             host.SetParameter(parameter, value);
         if (options.list)
@@ -333,6 +363,11 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             host.WriteEditorSnapshot(options.editorSnapshot, kEditorPaintLimit);
         if (!options.saveState.empty())
             host.SaveStateFile(options.saveState);
+        if (!options.saveUserPreset.empty())
+        {
+            const auto [bank, name] = SplitUserPreset(options.saveUserPreset);
+            out << "user-preset\t" << host.SaveUserPreset(bank, name) << '\n';
+        }
         if (options.ignoreEdits)
         {
             const HostCallCounts calls = host.HostCalls();

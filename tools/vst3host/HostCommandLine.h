@@ -32,6 +32,9 @@ struct HostOptions
     std::string saveState;
     std::string loadState;
     std::string preset;
+    // "BANK/NAME" of a user preset to load first, or to save the sound as last.
+    std::string loadUserPreset;
+    std::string saveUserPreset;
     // Leave the plug-in's performEdit calls unanswered and print the counts.
     bool ignoreEdits = false;
     std::string editorSnapshot;

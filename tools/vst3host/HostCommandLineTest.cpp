@@ -85,6 +85,9 @@ TEST(HostCommandLineTest, BadOptionsAreUsageErrors)
         {"--plugin", kCommandLineBundle, "--rate", "48k", "--render", "x.wav"},
         {"--plugin", kCommandLineBundle, "--notes", "0:60:100:1"},
         {"--plugin", kCommandLineBundle, "--render", "x.wav", "--notes", "0:60:100:1", "--midi", "x.mid"},
+        {"--plugin", kCommandLineBundle, "--save-user-preset", "NoBank"},
+        {"--plugin", kCommandLineBundle, "--load-user-preset", "/Name"},
+        {"--plugin", kCommandLineBundle, "--load-user-preset", "Bank/"},
     };
     for (const auto& args : cases)
     {
@@ -115,6 +118,8 @@ TEST(HostCommandLineTest, FailuresLeaveNoOutputFile)
         {"--plugin", kCommandLineBundle, "--preset", "../Init", "--render", folder / "out.wav"},
         // Its controller is a separate object, out of the host's reach.
         {"--plugin", kCommandLineBundle, "--ignore-edits", "--render", folder / "out.wav"},
+        // It offers no user presets.
+        {"--plugin", kCommandLineBundle, "--load-user-preset", "Bank/Init", "--render", folder / "out.wav"},
         // It has no editor (and without a display none could open).
         {"--plugin", kCommandLineBundle, "--editor-snapshot", folder / "out.png"},
     };

@@ -15,8 +15,12 @@
 #include <optional>
 #include <thread>
 
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/smartpointer.h>
+
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
+#include "wrapperlib/src/VST3/IUserPresetFiles.h"
 
 namespace Brenvik::vst3host
 {
@@ -392,6 +396,66 @@ void Vst3Host::LoadPresetFile(const std::string& path)
     juce::AudioProcessor::copyXmlToBinary(record, state);
     const auto* bytes = static_cast<const uint8_t*>(state.getData());
     LoadState(std::vector<uint8_t>(bytes, bytes + state.getSize()));
+}
+
+namespace
+{
+
+using UserPresetCall = Steinberg::tresult (WrapperLib::IUserPresetFiles::*)(const char*, const char*, char*,
+                                                                            Steinberg::int32);
+
+// JUCE's hosting hands out the plug-in's component; the plug-in's own
+// interfaces are asked of it.
+std::string CallUserPresetFiles(juce::AudioPluginInstance& instance, UserPresetCall call,
+                                const std::string& bank, const std::string& name)
+{
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        Steinberg::FUnknown* component = nullptr;
+        void visitVST3Client(const VST3Client& client) override
+        {
+            component = static_cast<Steinberg::FUnknown*>(client.getIComponentPtr());
+        }
+    } visitor;
+    instance.getExtensions(visitor);
+    Steinberg::FUnknown* component = visitor.component;
+    WrapperLib::IUserPresetFiles* files = nullptr;
+    if (component == nullptr ||
+        component->queryInterface(WrapperLib::kUserPresetFilesIid, reinterpret_cast<void**>(&files)) !=
+            Steinberg::kResultOk ||
+        files == nullptr)
+        BRENVIK_THROW("the plug-in offers no user presets");
+    const Steinberg::IPtr<WrapperLib::IUserPresetFiles> owned(files, false);
+    std::vector<char> message(4096, '\0');
+    const Steinberg::tresult result = (files->*call)(bank.c_str(), name.c_str(), message.data(),
+                                                     static_cast<Steinberg::int32>(message.size()));
+    if (result != Steinberg::kResultOk)
+        BRENVIK_THROW("user preset \"" + bank + "/" + name + "\": " + std::string(message.data()));
+    return message.data();
+}
+
+} // namespace
+
+std::string Vst3Host::SaveUserPreset(const std::string& bank, const std::string& name)
+{
+    std::string path;
+    mMessageThread->Run("saving a user preset",
+                        [&] {
+                            path = CallUserPresetFiles(
+                                *mInstance, &WrapperLib::IUserPresetFiles::saveUserPreset, bank, name);
+                        });
+    return path;
+}
+
+std::string Vst3Host::LoadUserPreset(const std::string& bank, const std::string& name)
+{
+    std::string path;
+    mMessageThread->Run("loading a user preset",
+                        [&] {
+                            path = CallUserPresetFiles(
+                                *mInstance, &WrapperLib::IUserPresetFiles::loadUserPreset, bank, name);
+                        });
+    return path;
 }
 
 void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSettings& settings,

@@ -122,6 +122,12 @@ public:
     // Hands a preset file to the plug-in as its state, as a host restoring a
     // project does: the plug-in's state is one preset archive.
     void LoadPresetFile(const std::string& path);
+    // The plug-in's current sound saved as its user preset name of bank, and
+    // such a preset loaded, by the plug-in's own preset manager; the file
+    // written or read. Throws with the plug-in's reason when it refuses, or
+    // when the plug-in offers no user presets.
+    std::string SaveUserPreset(const std::string& bank, const std::string& name);
+    std::string LoadUserPreset(const std::string& bank, const std::string& name);
 
     // Resets the plug-in, then renders settings.seconds of audio from the
     // start of the timeline with the MIDI events (time stamps in seconds),

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,6 +184,94 @@ public:
     virtual void PushPresetUndoableChange() {}
     virtual void FinishPresetUndoStep() {}
 
+    // ---- The current preset (message thread) ----
+    // Makes preset the current one (child 0, or a single preset for any
+    // child), or merges a multi preset into that child of the current one;
+    // an empty path becomes the preset's file path in the user's folder.
+    // Tells the listeners of a load.
+    virtual void SetCurrentPreset(const PresetData& preset, const std::string& path, uint32_t child);
+    // Replaces the current preset's id, as when the user picks a preset. A
+    // multi-slot player (instruments 1, 50, 60) wraps a single preset as its
+    // first part. Tells no listener.
+    void SetCurrentPresetId(const PresetDataId& id, uint32_t instrument);
+    // The current preset with the live values of the child's parameters.
+    // Throws CException without a parameter wrapper.
+    virtual PresetData GetCurrentPresetData(uint32_t child);
+    // The same through a wrapper the caller has prepared.
+    PresetData GetCurrentPresetData(IPresetParamWrapper& wrapper, uint32_t child, int32_t mode) const;
+    // The captured current preset into the user's "tmp" folder under its
+    // name; path receives the file tried.
+    virtual bool SaveCurrentPresetToTemporaryFile(std::string& path);
+    // Scratch copies of a slot, of a slot of a preset file and of a preset,
+    // into "tmp" (the last two under their bank's folder).
+    virtual bool SaveCurrentSlotToTemporaryFile(std::string& path, uint32_t slot);
+    virtual bool SaveFileSlotToTemporaryFile(std::string& path, uint32_t slot, const std::string& sourceFile,
+                                             bool keepNameAndPack);
+    virtual bool SavePresetToTemporaryFile(std::string& path, const PresetData& preset);
+
+    // ---- Saving presets (message thread) ----
+    // Writes a copy of the preset (its slot as a single preset of this
+    // product) into its bank's folder and updates the browser; the path
+    // written, or none with a log line.
+    std::optional<std::string> SavePresetFileAndUpdatePresetList(const PresetData& preset, uint32_t slot,
+                                                                 bool keepInstrumentVersion, bool viewFlag);
+    // Saves the live state of slot under preset's id; with viewFlag the
+    // saved preset becomes the current one. Throws CException without a
+    // parameter wrapper.
+    virtual bool SavePreset(const PresetData& preset, uint32_t slot, bool viewFlag);
+    // This product's instrument folder under a presets root.
+    virtual std::string GetProductInstrumentFolder();
+    virtual void RunPresetFolderAction() {}
+    // The preset the database keeps a file of for the id, read; none without
+    // a browser or a readable file.
+    std::optional<PresetData> ReadPresetData(const PresetDataId& id);
+
+    // What the preset layer asks of the preset browser; neutral without one.
+    virtual bool HasPresetBrowser() const { return false; }
+    // The file the database knows for the id; empty when none.
+    virtual std::string FindPresetFilePath(const PresetDataId& /*id*/) { return {}; }
+    // A preset file was written: its rows are added or updated.
+    virtual void AddOrUpdatePresetInBrowser(const PresetDataId& /*id*/, const std::string& /*path*/) {}
+    // The browser's filters and result list are computed afresh.
+    virtual void RefreshPresetBrowser(bool /*viewFlag*/) {}
+    virtual void NotifyPresetSavedToBrowser(const PresetData& /*preset*/) {}
+    // The file of the playlist's current preset entry; empty when none.
+    virtual std::string GetPlaylistPresetPath() { return {}; }
+
+    // ---- Single and multi edits of the current preset (message thread) ----
+    virtual bool ConvertSingleOnSlot1ToMulti();
+    // The player's name becomes that of the part that stays.
+    virtual bool TurnMultiToSingle(int32_t removedSlot);
+    // The edited preset (the current child's for a player) becomes a multi
+    // preset of its instrument's parts, each a copy of it; with
+    // copyFirstPart the live values of part 0 are copied onto the others.
+    // An instrument without parts is refused. One undo step.
+    virtual void ConvertCurrentEditedPresetFromSingleToMulti(bool copyFirstPart);
+    virtual void ConvertCurrentEditedPresetFromMultiToSingle();
+    // The part sourceChild (-1: 0) of the preset's file into the part
+    // destinationChild of the current child, as one undo step; a file that
+    // does not read changes nothing. Throws CException without a wrapper.
+    void LoadPresetInChild(const PresetDataId& preset, int32_t sourceChild, uint32_t destinationChild);
+    // The live values of part source copied onto part destination of slot.
+    bool MovePresetBetweenSlots(IPresetParamWrapper& wrapper, uint32_t source, int32_t destination,
+                                uint32_t slot, int32_t mode);
+    // The live values of one part of slot, as a preset of their own.
+    PresetData CapturePresetOfChild(IPresetParamWrapper& wrapper, uint32_t child, uint32_t slot) const;
+    // How many parts a multi preset of the instrument has; 0 for none.
+    static uint32_t GetPartCount(int32_t instrumentId);
+
+    // ---- The parameter wrapper's answers ----
+    std::string GetParameterDisplayText(uint32_t parameterId, int32_t options) const;
+    std::string GetParameterName(uint32_t parameterId, int32_t options) const;
+    // Throws CException without a parameter wrapper.
+    std::vector<uint32_t> GetParameterIds(uint32_t slot, int32_t options) const;
+    virtual std::pair<std::string, std::string> FormatParameterValue(int32_t kind, const std::string& name,
+                                                                     float value);
+    virtual std::string FormatParameterName(int32_t /*kind*/, const std::string& name) { return name; }
+    // Prepares the slot, then its parameter list. Throws CException without
+    // a parameter wrapper.
+    std::vector<uint32_t> PrepareSlotParameterIds(uint32_t slot, int32_t options);
+
     // ---- What the editor's actions ask beyond the base interface ----
     // True while a preset (or its samples) is being loaded.
     virtual bool IsLoadingPreset() const { return IsPresetLoading(); }
@@ -205,6 +294,8 @@ public:
 protected:
     // The file name under which an imported bank image waits.
     std::string bankImageFileName = "__Bank_Image";
+    // Not a root of saves: a relative folder would follow the host's working
+    // directory. Saves go to the user's presets folder.
     std::string defaultFolder = "./";
     PresetData currentPreset;
     bool currentPresetModified = false;
@@ -220,6 +311,11 @@ protected:
     std::string resourcesFolder;
 
 private:
+    // The id being edited and the list of its children: a player's current
+    // child's, else the preset's own. Null (logged) for a child whose part
+    // list is missing.
+    PresetDataId* EditedId();
+    std::vector<PresetDataId>* EditedChildren();
     void SendModified(const PresetDataId& id, int32_t child, int32_t subChild);
     void Post(int32_t code, const PresetDataId& id, int32_t child, int32_t subChild);
 
@@ -232,5 +328,18 @@ private:
 // instruments (its children's for kind 60) was saved by a newer version than
 // the manager's parameter wrapper reports installed. Kind 0 never is.
 bool IsPresetVersionSupported(const IPresetManager& manager, const PresetData& preset, int32_t kind);
+
+// Whether the file of the id exists in the manager's user folder, of any kind.
+bool PresetFileExists(IPresetManager& manager, const PresetDataId& id);
+
+// What the save popup shows when it refuses the user's entries.
+struct ReservedNameCheck
+{
+    bool accepted = false;
+    std::string title;
+    std::string message;
+};
+// Checks the name, author, bank and type that the user filled in for a save.
+ReservedNameCheck CheckReservedBankName(IPresetManager& manager, const PresetDataId& id);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -20,7 +20,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-constexpr int32_t kHalvecId = 60;
 constexpr int32_t kHalvecPreviousId = 1;
 constexpr int32_t kPartsDroppedInstrumentId = 58;
 
@@ -467,7 +466,7 @@ bool PresetData::ApplyCompatibilityUpdates()
         childrenParts.clear();
         children.clear();
     }
-    else if (id.instrumentId == kHalvecId && id.mode == 1 && children.size() >= 2 &&
+    else if (id.instrumentId == kPresetPlayerInstrument && id.mode == 1 && children.size() >= 2 &&
              childrenParts.size() >= 2)
     {
         if (children[0].instrumentId == kPartsDroppedInstrumentId)
@@ -494,7 +493,7 @@ void PresetData::ApplyParameterUpdates(uint32_t childIndex)
 
     // Presets of the preset player saved before 4.90.0 named their macros
     // without the leading underscores.
-    if ((id.instrumentId == kHalvecId || id.instrumentId == kHalvecPreviousId) &&
+    if ((id.instrumentId == kPresetPlayerInstrument || id.instrumentId == kHalvecPreviousId) &&
         IsVersionLower(id.instrumentVersion, "4.90.0"))
     {
         for (int n = 1; n <= 4; ++n)
@@ -516,7 +515,7 @@ void PresetData::ApplyParameterUpdates(uint32_t childIndex)
         }
     }
 
-    if (childIndex == 0 && id.instrumentId == kHalvecId && id.mode == 1 &&
+    if (childIndex == 0 && id.instrumentId == kPresetPlayerInstrument && id.mode == 1 &&
         (id.instrumentPart1 == 0 || id.instrumentPart2 == 0))
     {
         BRENVIK_LOG("common", kLogNotice, "Remove macros on slot 0 on halvec single preset");
@@ -536,7 +535,7 @@ void PresetData::ApplyParameterUpdates(uint32_t childIndex)
     // The dry/wet correction names its parameters without a slot prefix, so
     // it runs in the preset's own pass only: slot passes would apply it to
     // the same values again and double them once per slot.
-    if (childIndex == 0 && id.instrumentId == kHalvecId && id.mode == 1)
+    if (childIndex == 0 && id.instrumentId == kPresetPlayerInstrument && id.mode == 1)
     {
         const Version version = ParseVersion(pass.instrumentVersion);
         if (ParseVersion("5.4.1") <= version && version <= ParseVersion("5.4.3.B"))

@@ -194,9 +194,12 @@ struct PresetData
     // Gives the macros (or the one of macroIndex) their default names.
     static bool ResetMacroNames(PresetData& preset, uint32_t macroIndex, bool singleMacro);
 
-    // Flags of ReadPresetFile and ReadPresetId.
+    // Flags of ReadPresetFile and ReadPresetId: the name and bank follow the
+    // file's own names (the file is rewritten when they differed), and the
+    // record is brought up to date.
     static constexpr uint32_t kReadCheckFileSystem = 1;
     static constexpr uint32_t kReadApplyCompatibility = 2;
+    static constexpr uint32_t kReadForManager = kReadCheckFileSystem | kReadApplyCompatibility;
 
     // ---- Preset ids from files ----
     // Reads only the id (the head of the archive); kReadCheckFileSystem
@@ -224,6 +227,10 @@ struct PresetData
     // record is brought up to date. A missing, damaged, truncated or too new
     // file is logged and gives false with preset untouched.
     static bool ReadPresetFile(const std::string& path, PresetData& preset, uint32_t flags);
+    // Writes the preset at its file path under root (GetPresetFilePath with
+    // its own factory flag). A preset without a name or bank, or whose name
+    // or bank is no single file name, is refused with a log line.
+    static bool SaveToFile(const PresetData& preset, const std::string& root);
 
     // Equal ids, values within 1e-5 of each other, identical texts and child
     // ids. The first differing value is logged in "preset".

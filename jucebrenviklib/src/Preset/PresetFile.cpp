@@ -10,16 +10,26 @@
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Preset/PresetFile.h"
 #include "jucebrenviklib/src/basics/InstrumentVariations.h"
+#include "jucebrenviklib/src/basics/PresetNameRules.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
 
+// A part is known once its instrument and that instrument's version are.
+bool IsPartKnown(int32_t instrument, const std::string& version)
+{
+    return instrument != 0 && !version.empty();
+}
+
+} // namespace
+
 // An old preset's variation comes from its variation parameter; a value that
 // is not a number reads as the first variation.
-void ResolvePresetFileVariation(PresetData& preset)
+void ResolvePresetVariation(PresetData& preset)
 {
     if (preset.id.variationIndex != -1)
         return;
@@ -28,17 +38,49 @@ void ResolvePresetFileVariation(PresetData& preset)
         preset.id.mode = preset.id.variationIndex != 0 ? 1 : 0;
 }
 
-// Old player presets lack the part fields that the browser reads.
-void RepairPartInformation(PresetData& preset)
+std::string JoinPresetPath(const std::string& left, const std::string& right)
 {
-    const PresetDataId& id = preset.id;
-    const bool partKnown = (id.instrumentPart1 != 0 && !id.instrumentVersionPart1.empty()) ||
-                           (id.instrumentPart2 != 0 && !id.instrumentVersionPart2.empty());
-    if (!partKnown)
-        FillPartInstruments(preset);
+    if (right.empty())
+        return left;
+    if (left.empty() || left.back() == '/' || right.front() == '/')
+        return left + right;
+    return left + "/" + right;
 }
 
-} // namespace
+std::string GetPresetFilePath(const PresetDataId& id, const std::string& root, bool factory)
+{
+    const std::string origin(factory ? FactoryFolderName : UserFolderName);
+    return JoinPresetPath(JoinPresetPath(JoinPresetPath(root, origin), id.pack), id.name);
+}
+
+bool HasSafePresetPath(const PresetDataId& id)
+{
+    return IsSafePathComponent(id.name) && IsSafePathComponent(id.pack);
+}
+
+bool ClearPresetUndoFolder(const std::string& presetsRoot)
+{
+    const std::filesystem::path folder = JoinPresetPath(presetsRoot, std::string(TempFolderName));
+    return std::filesystem::remove_all(folder) > 0;
+}
+
+bool PresetData::SaveToFile(const PresetData& preset, const std::string& root)
+{
+    if (preset.id.name.empty() || preset.id.pack.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "can not save a preset that has no pack nor preset name : ",
+                    PresetDataId::ToString(preset.id));
+        return false;
+    }
+    // Names come from users and imports: "a/../../x" must not leave the bank.
+    if (!HasSafePresetPath(preset.id))
+    {
+        BRENVIK_LOG("preset", kLogError, "can not save a preset whose name or bank is not a file name : ",
+                    PresetDataId::ToString(preset.id));
+        return false;
+    }
+    return WritePresetFile(GetPresetFilePath(preset.id, root, preset.id.isFactory), preset);
+}
 
 bool PresetData::WritePresetFile(const std::string& path, const PresetData& preset)
 {
@@ -115,12 +157,16 @@ bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, uin
         // (the sound playing) as it was.
         PresetData read;
         LoadPresetDataFromStream(read, stream);
+        stream.close();
         if ((flags & kReadCheckFileSystem) != 0)
             CheckPresetDataAgainstFileSystem(path, read.id);
         if (read.id.isFactory)
             ReadFactoryModifiedFile(path, read.id);
-        ResolvePresetFileVariation(read);
-        RepairPartInformation(read);
+        ResolvePresetVariation(read);
+        if (IsMultiSlotInstrument(read.id.instrumentId) &&
+            !IsPartKnown(read.id.instrumentPart1, read.id.instrumentVersionPart1) &&
+            !IsPartKnown(read.id.instrumentPart2, read.id.instrumentVersionPart2))
+            FillPartInstruments(read);
         if ((flags & kReadApplyCompatibility) != 0)
             read.ApplyCompatibilityUpdates();
         preset = std::move(read);

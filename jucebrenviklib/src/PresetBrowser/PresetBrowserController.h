@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 
 namespace Brenvik::WrapperLib
@@ -69,6 +70,17 @@ public:
     virtual void SelectBrowserEntry(int32_t index) { (void)index; }
     // Selects result row (0 or 1) when the result list accepts it.
     virtual void SelectResultIfValid(int32_t row) { (void)row; }
+
+    // What a save asks of the database and the result list; nothing until
+    // the preset database layer answers. Message thread.
+    // The preset's rows from its id and file.
+    virtual void AddOrUpdatePreset(const PresetDataId& /*id*/, const std::string& /*path*/) {}
+    // The filter lists and the filtered result list, computed afresh.
+    virtual void UpdateSmartFilledControllers(bool /*flag*/) {}
+    virtual void FilterPresetList(bool /*flag*/, bool /*viewFlag*/) {}
+    // The file the database keeps for the id (hidden presets excluded).
+    virtual std::string FindPresetFilePath(const PresetDataId& /*id*/) { return {}; }
+    virtual void NotifyPresetSaved(const PresetData& /*preset*/) {}
 
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }

@@ -46,6 +46,7 @@
 #include "wrapperlib/src/VST3/IParamManager.h"
 #include "wrapperlib/src/VST3/IParametersModifier.h"
 #include "wrapperlib/src/VST3/IUndoSystemGetter.h"
+#include "wrapperlib/src/VST3/IUserPresetFiles.h"
 #include "wrapperlib/src/VST3/InternalParamIds.h"
 #include "wrapperlib/src/VST3/ParameterUndoableChange.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
@@ -126,6 +127,7 @@ class BaseController : public BaseControllerInitFirst,
                        public JuceBrenvikLib::IUndoSystemGetter,
                        public IEngineHostController,
                        public Steinberg::Vst::IMidiMapping,
+                       public IUserPresetFiles,
                        public INKSHostNotifierOwner
 {
 public:
@@ -873,6 +875,20 @@ public:
                                           int32_t /*controller*/, int32_t /*channel*/)
     {
     }
+
+    // The current sound saved as the user preset name of bank, through the
+    // preset manager; the file written, or none with why in message.
+    std::optional<std::string> SaveCurrentSoundAsUserPreset(const std::string& bank, const std::string& name,
+                                                            std::string& message);
+    // The user preset name of bank read and applied as one undoable load;
+    // the file read, or none with why in message.
+    std::optional<std::string> LoadUserPreset(const std::string& bank, const std::string& name,
+                                              std::string& message);
+    // IUserPresetFiles.
+    Steinberg::tresult PLUGIN_API saveUserPreset(const char* bank, const char* name, char* message,
+                                                 Steinberg::int32 messageSize) override;
+    Steinberg::tresult PLUGIN_API loadUserPreset(const char* bank, const char* name, char* message,
+                                                 Steinberg::int32 messageSize) override;
 
     // MIDI controller assignment (IMidiMapping) and MIDI learn.
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;

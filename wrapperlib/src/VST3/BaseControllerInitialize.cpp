@@ -145,6 +145,10 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     mPresetManager = std::make_unique<PresetManager>(this);
     mPresetManager->SetPresetsRootFolder(GetPresetsRootFolder());
+    // The presets root is machine-wide and read-only for users: their own
+    // presets go to their data folder.
+    mPresetManager->SetUserPresetsFolder(PresetManager::GetDefaultUserPresetsFolder());
+    mPresetManager->SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
 
     if (ControllerSlot* slot = GetSlotData(0).mSlot)
         slot->mPreferences.Load();

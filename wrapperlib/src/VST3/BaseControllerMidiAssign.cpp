@@ -67,6 +67,7 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
 {
     // Without this answer a host never asks for controller assignments.
     QUERY_INTERFACE(iid, obj, Steinberg::Vst::IMidiMapping::iid, Steinberg::Vst::IMidiMapping)
+    QUERY_INTERFACE(iid, obj, kUserPresetFilesIid, IUserPresetFiles)
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 

@@ -1,5 +1,6 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
+#include "wrapperlib/src/GUI/ControllerConstants.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -117,25 +119,16 @@ void PresetManager::RemoveSlot(uint32_t slot)
     JuceBrenvikLib::SetPartFields(id, slot, nullptr);
 }
 
-void PresetManager::SetCurrentPresetId(const JuceBrenvikLib::PresetDataId& id, uint32_t instrument)
-{
-    JuceBrenvikLib::PresetDataId& current = currentPreset.id;
-    current = id;
-    if (!JuceBrenvikLib::IsMultiSlotInstrument(static_cast<int32_t>(instrument)))
-        return;
-    if (!JuceBrenvikLib::IsMultiSlotInstrument(current.instrumentId))
-        current.mode = 0;
-    current.instrumentPart1 = current.instrumentId;
-    current.instrumentVersionPart1 = id.instrumentVersion;
-    current.instrumentId = static_cast<int32_t>(instrument);
-    current.instrumentVersion = current.quenzVersionLast;
-    if (current.mode == 0)
-        currentPreset.children = {id, JuceBrenvikLib::PresetDataId()};
-}
-
 bool PresetManager::IsPresetLoading() const
 {
     return mController != nullptr && mController->IsPresetLoading();
+}
+
+void PresetManager::SetPresetLoading(bool loading, int32_t /*child*/)
+{
+    BRENVIK_LOG("audio_engine", kLogInfo, "[Controller] set param PresetLoading to ", loading);
+    if (mController != nullptr)
+        mController->ExchangePresetLoading(loading);
 }
 
 bool PresetManager::IsControllerBusy() const
@@ -309,9 +302,64 @@ JuceBrenvikLib::PresetBrowserController& PresetManager::GetPresetBrowserControll
 
 std::string PresetManager::GetUserPresetsFolder() const
 {
+    if (!mUserPresetsFolder.empty())
+        return mUserPresetsFolder;
     if (mBrowserController == nullptr)
         return GetPresetsRootFolder();
     return GetParentFolder(mBrowserController->GetDatabasePath());
+}
+
+std::string PresetManager::GetDefaultUserPresetsFolder()
+{
+    std::string base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
+        base = data;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        base = std::string(home) + "/.local/share";
+    if (base.empty())
+        return {};
+    return RemoveTrailingSeparators(base) + "/Brenvik/preset";
+}
+
+std::string PresetManager::FindPresetFilePath(const JuceBrenvikLib::PresetDataId& id)
+{
+    return mBrowserController != nullptr ? mBrowserController->FindPresetFilePath(id) : std::string();
+}
+
+void PresetManager::AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id,
+                                               const std::string& path)
+{
+    if (mBrowserController != nullptr)
+        mBrowserController->AddOrUpdatePreset(id, path);
+}
+
+void PresetManager::RefreshPresetBrowser(bool viewFlag)
+{
+    if (mBrowserController == nullptr)
+        return;
+    mBrowserController->UpdateSmartFilledControllers(false);
+    mBrowserController->FilterPresetList(true, viewFlag);
+}
+
+void PresetManager::NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset)
+{
+    if (mBrowserController != nullptr)
+        mBrowserController->NotifyPresetSaved(preset);
+}
+
+JuceBrenvikLib::PresetData PresetManager::GetCurrentPresetData(uint32_t child)
+{
+    CheckPresetParamWrapper();
+    mPresetParamWrapper->PrepareForPresetCapture();
+    if (child != 0)
+        return IPresetManager::GetCurrentPresetData(*mPresetParamWrapper, child, 0);
+    return CollectPresetData(kPresetCategory);
+}
+
+std::string PresetParamWrapper::GetInstrumentVersion(int32_t instrumentId) const
+{
+    return instrumentId == static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId) ? kPluginVersion
+                                                                                             : std::string();
 }
 
 void PresetManager::SetListParameterFromText(const std::string& text)

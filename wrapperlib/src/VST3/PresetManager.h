@@ -15,6 +15,7 @@
 
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Preset/SoundDesignMode.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/VST3/PresetUndoableChange.h"
 
@@ -36,6 +37,14 @@ namespace Brenvik::WrapperLib
 
 class BaseController;
 
+// The host wrapper's parameter bridge: the manager reads the live values
+// itself (CollectPresetData); the bridge tells the installed versions.
+class PresetParamWrapper : public JuceBrenvikLib::IPresetParamWrapper
+{
+public:
+    std::string GetInstrumentVersion(int32_t instrumentId) const override;
+};
+
 // The host wrapper's preset manager, as far as the controller's parameter
 // lookups need it: whether the preset loader is applying a live-preset load,
 // and the part the user works on.
@@ -52,7 +61,11 @@ public:
         int32_t mMode = kNormalLoad;
     };
 
-    explicit PresetManager(BaseController* controller) : mController(controller) {}
+    // The sound-design markers are read once, here.
+    explicit PresetManager(BaseController* controller)
+        : mController(controller), mSoundDesignFlags(JuceBrenvikLib::GetSoundDesignMode())
+    {
+    }
     ~PresetManager() override;
     PresetManager(const PresetManager&) = delete;
     PresetManager& operator=(const PresetManager&) = delete;
@@ -80,8 +93,20 @@ public:
     // Null until the controller creates it.
     JuceBrenvikLib::PresetBrowserController* GetBrowserController() const { return mBrowserController.get(); }
     JuceBrenvikLib::PresetBrowserController& GetPresetBrowserController() override;
-    // The folder of the browser's database; the presets root without one.
+    // Where the user's presets are saved: the folder set for them, else the
+    // folder of the browser's database, else the presets root.
     std::string GetUserPresetsFolder() const override;
+    void SetUserPresetsFolder(std::string folder) { mUserPresetsFolder = std::move(folder); }
+    // $XDG_DATA_HOME/Brenvik/preset ($HOME/.local/share without it); empty
+    // without either.
+    static std::string GetDefaultUserPresetsFolder();
+
+    // The browser's side of a save.
+    bool HasPresetBrowser() const override { return mBrowserController != nullptr; }
+    std::string FindPresetFilePath(const JuceBrenvikLib::PresetDataId& id) override;
+    void AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id, const std::string& path) override;
+    void RefreshPresetBrowser(bool viewFlag) override;
+    void NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset) override;
     // Installs a new browser controller, deleting the one it replaces.
     void SetBrowserController(std::unique_ptr<JuceBrenvikLib::PresetBrowserController> controller)
     {
@@ -131,6 +156,12 @@ public:
 
     // While the controller's preset-loading flag is set.
     bool IsPresetLoading() const override;
+    void SetPresetLoading(bool loading, int32_t child) override;
+
+    bool IsSoundDesignMode() override { return mSoundDesignFlags.soundDesignMode; }
+    void SetSoundDesignMode(bool on) override { mSoundDesignFlags.soundDesignMode = on; }
+    bool IsDesignerModeA() override { return mSoundDesignFlags.markerPresent; }
+    bool IsDesignerModeB() override { return mSoundDesignFlags.validatorMode; }
     // While the controller initialises or applies a preset or a stored state.
     bool IsControllerBusy() const;
     bool IsPresetLoadingOrBusy() const override { return IsControllerBusy(); }
@@ -159,13 +190,13 @@ public:
     void SetCategorySelection(int32_t mask) { mCategorySelection = mask; }
     int32_t GetCategorySelection() const { return mCategorySelection; }
 
-    // Replaces the current preset's id, as when the user picks a preset. A
-    // multi-slot player (instruments 1, 50, 60) wraps a single preset as its
-    // first part. Tells no listener.
-    void SetCurrentPresetId(const JuceBrenvikLib::PresetDataId& id, uint32_t instrument);
     // A copy of the current preset holding the current float values of slot
     // 0's parameters of the selected categories, by name.
+    using JuceBrenvikLib::IPresetManager::GetCurrentPresetData;
     JuceBrenvikLib::PresetData GetCurrentPresetData() const { return CollectPresetData(mCategorySelection); }
+    // What a preset saves of the child: slot 0's preset parameters for the
+    // preset itself.
+    JuceBrenvikLib::PresetData GetCurrentPresetData(uint32_t child) override;
     JuceBrenvikLib::PresetData CollectPresetData(int32_t selection) const;
     // Puts the preset's values into slot 0's parameters (names the
     // instrument does not know are skipped) and makes its id and texts the
@@ -235,11 +266,13 @@ private:
     static inline thread_local bool sLivePresetThread = false;
 
     BaseController* mController;
+    JuceBrenvikLib::SoundDesignModeFlags mSoundDesignFlags;
     std::atomic<const LoadJob*> mCurrentJob{nullptr};
     int32_t mSelectedPart = 0;
     int32_t mState = 0;
     std::unique_ptr<JuceBrenvikLib::PresetBrowserController> mBrowserController;
     std::string mPresetsRootFolder;
+    std::string mUserPresetsFolder;
     int32_t mLastChangedSlot = -1;
     int32_t mCategorySelection = 0;
     nlohmann::json mUsageData = nlohmann::json::object();

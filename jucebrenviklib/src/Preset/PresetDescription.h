@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "jucebrenviklib/src/Preset/PresetData.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// The preset as the browser and the playlist menus describe it: its path
+// from the instrument folder on, and for a user preset its name, type and
+// instrument; "preset_modified" "1" when modified.
+nlohmann::json GetPresetDescriptionJson(const PresetDataId& id, bool modified);
+
+// The name without a final "_" and digits ("Bank_12" gives "Bank"); any
+// other name unchanged.
+std::string StripNumberSuffix(const std::string& text);
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,43 @@
+#include "jucebrenviklib/src/Preset/SoundDesignMode.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
+#include "jucebrenviklib/src/Preset/PresetFile.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+SoundDesignModeFlags GetSoundDesignMode(const std::string& folder)
+{
+    // Plain status queries: a folder that cannot be read has no markers.
+    const auto exists = [](const std::string& path)
+    {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::status(path, error));
+    };
+    const bool validator = exists(JoinPresetPath(folder, "validatormode.txt"));
+    const std::string marker = JoinPresetPath(folder, "sounddesignmode.txt");
+    SoundDesignModeFlags flags;
+    if (!exists(marker))
+    {
+        flags.validatorMode = validator;
+        return flags;
+    }
+    std::ifstream file(marker, std::ios::binary);
+    char first = '\0';
+    const bool read = static_cast<bool>(file.get(first));
+    flags.markerPresent = true;
+    flags.soundDesignMode = !read || first != '0';
+    return flags;
+}
+
+SoundDesignModeFlags GetSoundDesignMode()
+{
+    return GetSoundDesignMode(CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Brenvik/");
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,166 @@
+// The current sound saved as a user preset and loaded back, for tools that
+// reach the plug-in through IUserPresetFiles.
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/Preset/PresetFile.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+constexpr int32_t kUserPresetInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
+
+// The id a user save gets: the current preset's author and type, which the
+// save popup offers as its defaults.
+JuceBrenvikLib::PresetDataId UserPresetId(const JuceBrenvikLib::PresetDataId& current,
+                                          const std::string& bank, const std::string& name)
+{
+    JuceBrenvikLib::PresetDataId id = current;
+    id.name = name;
+    id.pack = bank;
+    id.instrumentId = kUserPresetInstrument;
+    id.isFactory = false;
+    id.mode = 0;
+    if (id.soundDesigner.empty())
+        id.soundDesigner = "User";
+    if (id.type.empty())
+        id.type = id.defaultType;
+    return id;
+}
+
+Steinberg::tresult Answer(const std::optional<std::string>& done, const std::string& text, char* message,
+                          Steinberg::int32 messageSize)
+{
+    if (message != nullptr && messageSize > 0)
+    {
+        const size_t length = std::min(text.size(), static_cast<size_t>(messageSize - 1));
+        std::memcpy(message, text.data(), length);
+        message[length] = '\0';
+    }
+    return done ? Steinberg::kResultOk : Steinberg::kResultFalse;
+}
+
+// Runs a step that may throw (a missing wrapper, a file-system error); its
+// message becomes the reason.
+template <typename Step> bool Attempt(std::string& message, Step step)
+{
+    try
+    {
+        return step();
+    }
+    catch (const std::exception& error)
+    {
+        message = error.what();
+        return false;
+    }
+}
+
+// The controller's manager, or none with the reason.
+PresetManager* ManagerOf(const std::unique_ptr<PresetManager>& manager, std::string& message)
+{
+    if (manager == nullptr)
+        message = "The plug-in is not initialised";
+    return manager.get();
+}
+
+} // namespace
+
+std::optional<std::string> BaseController::SaveCurrentSoundAsUserPreset(const std::string& bank,
+                                                                        const std::string& name,
+                                                                        std::string& message)
+{
+    PresetManager* manager = ManagerOf(mPresetManager, message);
+    if (manager == nullptr)
+        return std::nullopt;
+    PresetManager& presets = *manager;
+    JuceBrenvikLib::PresetData preset;
+    preset.id = UserPresetId(presets.GetCurrentPreset().id, bank, name);
+    const JuceBrenvikLib::ReservedNameCheck check = JuceBrenvikLib::CheckReservedBankName(presets, preset.id);
+    if (!check.accepted)
+    {
+        message = check.title + ": " + check.message;
+        return std::nullopt;
+    }
+    if (presets.GetUserPresetsFolder().empty())
+    {
+        message = "There is no user folder to save presets in";
+        return std::nullopt;
+    }
+    const bool saved = Attempt(message,
+                               [&]
+                               {
+                                   message = "The preset could not be written (see the log)";
+                                   return presets.SavePreset(preset, 0, true);
+                               });
+    if (!saved)
+        return std::nullopt;
+    message = presets.GetCurrentPresetPath();
+    return message;
+}
+
+std::optional<std::string> BaseController::LoadUserPreset(const std::string& bank, const std::string& name,
+                                                          std::string& message)
+{
+    PresetManager* manager = ManagerOf(mPresetManager, message);
+    if (manager == nullptr)
+        return std::nullopt;
+    PresetManager& presets = *manager;
+    JuceBrenvikLib::PresetDataId id;
+    id.name = name;
+    id.pack = bank;
+    if (!JuceBrenvikLib::HasSafePresetPath(id))
+    {
+        message = "Not a preset and bank name: \"" + bank + "\" / \"" + name + "\"";
+        return std::nullopt;
+    }
+    const std::string root = JuceBrenvikLib::JoinPresetPath(
+        presets.GetUserPresetsFolder(), JuceBrenvikLib::GetInstrumentName(kUserPresetInstrument, true));
+    const std::string path = JuceBrenvikLib::GetPresetFilePath(id, root, false);
+    JuceBrenvikLib::PresetData preset;
+    if (!JuceBrenvikLib::PresetData::ReadPresetFile(path, preset,
+                                                    JuceBrenvikLib::PresetData::kReadForManager))
+    {
+        message = "Cannot read the user preset " + path;
+        return std::nullopt;
+    }
+    const bool loaded = Attempt(message,
+                                [&]
+                                {
+                                    message = "The preset could not be applied: " + path;
+                                    return presets.LoadPreset(preset, PresetManager::LoadOptions{}, 0) != 0;
+                                });
+    if (!loaded)
+        return std::nullopt;
+    message = path;
+    return path;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, const char* name,
+                                                             char* message, Steinberg::int32 messageSize)
+{
+    std::string text;
+    const std::optional<std::string> done =
+        bank != nullptr && name != nullptr ? SaveCurrentSoundAsUserPreset(bank, name, text) : std::nullopt;
+    return Answer(done, text, message, messageSize);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::loadUserPreset(const char* bank, const char* name,
+                                                             char* message, Steinberg::int32 messageSize)
+{
+    std::string text;
+    const std::optional<std::string> done =
+        bank != nullptr && name != nullptr ? LoadUserPreset(bank, name, text) : std::nullopt;
+    return Answer(done, text, message, messageSize);
+}
+
+} // namespace Brenvik::WrapperLib
