@@ -231,8 +231,12 @@ bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, K
     const fs::path root = fs::canonical(folder);
 
     ScanContext context{knownFiles, {}, {}, {}, false};
+    // A stop request ends the walk between banks; what was read is written.
+    const auto stopping = [abort] { return abort != nullptr && abort->load(); };
     for (const fs::directory_entry& group : fs::directory_iterator(root))
     {
+        if (stopping())
+            break;
         if (!IsDirectory(group))
             continue;
         context.inPlaylists = group.path().filename() == kPlaylistsFolderName;
@@ -243,6 +247,8 @@ bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, K
         }
         for (const fs::directory_entry& bank : fs::directory_iterator(group.path()))
         {
+            if (stopping())
+                break;
             if (!IsDirectory(bank) ||
                 (!bankFilter.empty() && !EqualIgnoringCase(bank.path().filename().string(), bankFilter)))
                 continue;

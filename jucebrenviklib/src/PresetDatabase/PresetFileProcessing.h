@@ -23,7 +23,8 @@ KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrume
 // files whose last write time differs from their row are updated, the
 // others are not opened. bankFilter limits the walk to one bank (letter case
 // ignored); hide hides the rows written. True when something was written
-// and committed. abort, when set at entry, stops before anything is done.
+// and committed. abort, when set at entry, stops before anything is done;
+// set later, it ends the walk at the next bank and writes what was read.
 // Runs on the caller's thread and its connection; file-system errors of
 // the walk leave as std::filesystem::filesystem_error before any write.
 bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
