@@ -46,8 +46,8 @@ struct PresetsRoot
             preset.id.type = kTypes[i % 8];
             preset.id.subtype = std::string(kTypes[i % 8]) + " " + std::to_string(i % 3);
             preset.id.comment = "Generated preset number " + std::to_string(i);
-            preset.id.characteristics = {{"Mood", {kMoods[i % 6], kMoods[(i / 6) % 6]}},
-                                         {"Timbre", {kMoods[(i / 36) % 6]}}};
+            preset.id.characteristics = {
+                {"Mood", {kMoods[i % 6], kMoods[(i / 6) % 6], kMoods[(i / 36) % 6]}}};
             PresetData::WritePresetFile(bank + "/Preset " + std::to_string(i) + ".preset", preset);
         }
     }
@@ -106,18 +106,6 @@ void BM_PopulationWarm(benchmark::State& state)
 }
 BENCHMARK(BM_PopulationWarm)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-PresetFilterConditions CharacteristicFilter(const std::vector<std::string>& names)
-{
-    PresetFilterConditions filters;
-    filters.joins =
-        " JOIN Preset_Characteristics pc0 ON pi.key_id = pc0.preset_key JOIN Characteristics c0 ON "
-        "pc0.characteristic_key = c0.key_id JOIN Characteristics_Types ct0 ON c0.type_key = ct0.key_id ";
-    filters.characteristics.text = "c0.name IN (" + SqlPlaceholders(names.size()) + ")";
-    filters.characteristics.values.assign(names.begin(), names.end());
-    filters.characteristicCount = names.size();
-    return filters;
-}
-
 // One click in a filter list: the result list and the instruments among
 // the results. Arg 1: 0 no filter, 1 three characteristics, 2 search text.
 void BM_FilterClick(benchmark::State& state)
@@ -130,7 +118,7 @@ void BM_FilterClick(benchmark::State& state)
     input.instrumentKeys = {51};
     PresetFilterConditions filters;
     if (state.range(1) == 1)
-        filters = CharacteristicFilter({"Warm", "Dark", "Soft"});
+        AddCharacteristicsCondition(filters, {"Warm", "Dark", "Soft"});
     if (state.range(1) == 2)
         input.searchText = "number 1";
     size_t rows = 0;

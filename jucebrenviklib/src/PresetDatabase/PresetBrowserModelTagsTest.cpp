@@ -2,32 +2,17 @@
 
 #include <filesystem>
 
-#include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/PresetDatabaseFolder.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
 
-using testing::RunSqliteShell;
-using testing::SystemSqliteLibrary;
-using testing::TempFolder;
-
-struct TagsRig
+struct TagsRig : testing::PresetDatabaseFolder
 {
-    TempFolder folder;
-    std::string root = folder / "preset";
-    std::string path = root + "/db.db3";
-    std::unique_ptr<PresetBrowserModel> model;
-    TagsRig()
-    {
-        std::filesystem::create_directories(root);
-        model = std::make_unique<PresetBrowserModel>(path, SystemSqliteLibrary());
-        model->InsertInstruments({51, 52});
-    }
-    std::string Query(const std::string& sql) const { return RunSqliteShell(path, sql); }
+    TagsRig() { model->InsertInstruments({51, 52}); }
     // A preset row with its file, for links.
     void AddPreset(int64_t key, const std::string& file)
     {

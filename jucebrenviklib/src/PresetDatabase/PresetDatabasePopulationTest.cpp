@@ -6,9 +6,8 @@
 #include <fstream>
 #include <thread>
 
-#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/PresetDatabaseFolder.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -16,23 +15,12 @@ namespace
 {
 
 using testing::LogCapture;
-using testing::RunSqliteShell;
 using testing::SystemSqliteLibrary;
-using testing::TempFolder;
 
 constexpr const char* kProductFolder = "Morv V";
 
-struct PopulationRig
+struct PopulationRig : testing::PresetDatabaseFolder
 {
-    TempFolder folder;
-    std::string root = folder / "preset";
-    std::string path = root + "/db.db3";
-    std::unique_ptr<PresetBrowserModel> model;
-    PopulationRig()
-    {
-        std::filesystem::create_directories(root);
-        model = std::make_unique<PresetBrowserModel>(path, SystemSqliteLibrary());
-    }
     PopulationSettings Settings() const
     {
         PopulationSettings settings;
@@ -40,7 +28,6 @@ struct PopulationRig
         settings.productFolder = kProductFolder;
         return settings;
     }
-    std::string Query(const std::string& sql) const { return RunSqliteShell(path, sql); }
     std::string Write(const std::string& relative, const std::string& name) const
     {
         const std::string file = root + "/" + relative;

@@ -60,6 +60,21 @@ void ShuffleRange(std::vector<PresetListEntry>::iterator begin, std::vector<Pres
 
 } // namespace
 
+void AddCharacteristicsCondition(PresetFilterConditions& filters, const std::set<std::string>& names)
+{
+    if (names.empty())
+        return;
+    // Decided per preset in a subquery, so that the wide result rows are
+    // neither multiplied by the links nor grouped.
+    filters.characteristics.text =
+        "pi.key_id IN (SELECT pc0.preset_key FROM Preset_Characteristics pc0 JOIN "
+        "Characteristics c0 ON pc0.characteristic_key = c0.key_id WHERE c0.name IN (" +
+        SqlPlaceholders(names.size()) + ") GROUP BY pc0.preset_key HAVING COUNT(DISTINCT c0.name) = ?)";
+    filters.characteristics.values.assign(names.begin(), names.end());
+    filters.characteristics.values.emplace_back(static_cast<int64_t>(names.size()));
+    filters.characteristicCount = 0;
+}
+
 PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const PresetFilterConditions& filters)
 {
     const PresetListOptions& options = input.options;
@@ -96,7 +111,7 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     // A preset is listed only when it carries every selected characteristic:
     // counted one by one, not by the rows the other joins multiply.
     if (!input.limitOne && filters.characteristicCount > 0 && !filters.characteristics.text.empty())
-        where.text += " GROUP BY pi.key_id HAVING COUNT(DISTINCT c0.key_id) = " +
+        where.text += " GROUP BY pi.key_id HAVING COUNT(DISTINCT c0.name) = " +
                       std::to_string(filters.characteristicCount) + " ";
 
     const std::string orderBy = BuildOrderByClause(
@@ -123,9 +138,10 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     if (searching)
         present.Add(" search_found ");
     const SqlFragment searchColumn = BuildSearchFoundColumn(input.searchText);
-    query.instruments.text = instruments.prefix.text +
-                             "SELECT v.instrument_id, pi.instrument_key_part1, pi.instrument_key_part2" +
-                             searchColumn.text + kPresetQueryFrom + joins + extraJoins + present.text;
+    query.instruments.text =
+        instruments.prefix.text +
+        "SELECT DISTINCT v.instrument_id, pi.instrument_key_part1, pi.instrument_key_part2" +
+        searchColumn.text + kPresetQueryFrom + joins + extraJoins + present.text;
     query.instruments.values = instruments.prefix.values;
     AppendValues(query.instruments.values, searchColumn.values);
     AppendValues(query.instruments.values, present.values);

@@ -38,8 +38,9 @@ struct PresetListOptions
 };
 
 // The conditions of the filter lists, each empty when nothing is selected.
-// The characteristics condition works on the alias c0 that its joins bring
-// in, and a preset must carry all characteristicCount of them.
+// A characteristics condition on the alias c0 that its joins bring in, with
+// characteristicCount names, keeps the presets that carry all of them; one
+// that decides by itself has a count of 0.
 struct PresetFilterConditions
 {
     SqlFragment characteristics;
@@ -52,6 +53,10 @@ struct PresetFilterConditions
     // The joins the conditions need.
     std::string joins;
 };
+
+// The condition of the selected characteristics, with its joins: the
+// presets that carry every one of names.
+void AddCharacteristicsCondition(PresetFilterConditions& filters, const std::set<std::string>& names);
 
 struct PresetListQueryInput
 {

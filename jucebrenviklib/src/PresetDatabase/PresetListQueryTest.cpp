@@ -5,28 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "basictools/files/fixtures/TempFolder.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/PresetDatabaseFolder.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
 
-using testing::RunSqliteShell;
-using testing::SystemSqliteLibrary;
-using testing::TempFolder;
-
-struct ListRig
+struct ListRig : testing::PresetDatabaseFolder
 {
-    TempFolder folder;
-    std::string root = folder / "preset";
-    std::unique_ptr<PresetBrowserModel> model;
     PresetListQueryInput input;
     ListRig()
     {
-        std::filesystem::create_directories(root);
-        model = std::make_unique<PresetBrowserModel>(root + "/db.db3", SystemSqliteLibrary());
         input.instrumentKeys = {51};
         // As the population registers them.
         model->RegisterInstrument(51);
@@ -65,15 +55,10 @@ struct ListRig
     }
 };
 
-PresetFilterConditions Characteristics(const std::vector<std::string>& names)
+PresetFilterConditions Characteristics(const std::set<std::string>& names)
 {
     PresetFilterConditions filters;
-    filters.joins =
-        " JOIN Preset_Characteristics pc0 ON pi.key_id = pc0.preset_key JOIN Characteristics c0 ON "
-        "pc0.characteristic_key = c0.key_id JOIN Characteristics_Types ct0 ON c0.type_key = ct0.key_id ";
-    filters.characteristics.text = "c0.name IN (" + SqlPlaceholders(names.size()) + ")";
-    filters.characteristics.values.assign(names.begin(), names.end());
-    filters.characteristicCount = names.size();
+    AddCharacteristicsCondition(filters, names);
     return filters;
 }
 
@@ -122,10 +107,17 @@ TEST(PresetListQueryTest, TheStatementHasItsPartsInOrder)
               std::string::npos);
     EXPECT_EQ(query.where.text, " WHERE (pi.hide_in_browser = 0) AND (pi.instrument_key=?)");
 
-    const PresetFilterConditions three = Characteristics({"Warm", "Dark", "Soft"});
+    // A condition in the joined form of a filter list groups the rows.
+    PresetFilterConditions three;
+    three.joins = " JOIN Preset_Characteristics pc0 ON pi.key_id = pc0.preset_key JOIN Characteristics c0 ON "
+                  "pc0.characteristic_key = c0.key_id ";
+    three.characteristics = {"c0.name IN (?, ?, ?)",
+                             {std::string("Warm"), std::string("Dark"), std::string("Soft")}};
+    three.characteristicCount = 3;
     query = BuildPresetListQuery(rig.input, three);
-    EXPECT_NE(query.statement.text.find(" GROUP BY pi.key_id HAVING COUNT(DISTINCT c0.key_id) = 3 "),
+    EXPECT_NE(query.statement.text.find(" GROUP BY pi.key_id HAVING COUNT(DISTINCT c0.name) = 3 "),
               std::string::npos);
+    EXPECT_EQ(RunPresetListQuery(*rig.model, query).size(), 2u);
     rig.input.limitOne = true;
     query = BuildPresetListQuery(rig.input, three);
     EXPECT_EQ(query.statement.text.find("GROUP BY"), std::string::npos);

@@ -4,9 +4,8 @@
 
 #include <filesystem>
 
-#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/PresetDatabaseFolder.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -14,25 +13,14 @@ namespace
 {
 
 using testing::LogCapture;
-using testing::RunSqliteShell;
-using testing::SystemSqliteLibrary;
-using testing::TempFolder;
 
 constexpr int32_t kProduct = 51;
 constexpr int32_t kOther = 52;
 
-struct QueriesRig
+struct QueriesRig : testing::PresetDatabaseFolder
 {
-    TempFolder folder;
-    std::string root = folder / "preset";
-    std::unique_ptr<PresetBrowserModel> model;
     PresetQueryState state;
-    QueriesRig()
-    {
-        std::filesystem::create_directories(root);
-        model = std::make_unique<PresetBrowserModel>(root + "/db.db3", SystemSqliteLibrary());
-        state.instrumentKeys = {kProduct};
-    }
+    QueriesRig() { state.instrumentKeys = {kProduct}; }
     int64_t Add(const std::string& name, const std::string& bank, const std::string& type,
                 std::map<std::string, std::vector<std::string>> characteristics = {},
                 int32_t instrument = kProduct, bool factory = true, std::vector<int32_t> productIds = {})

@@ -6,9 +6,8 @@
 #include <fstream>
 
 #include "basictools/CException.h"
-#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/PresetDatabaseFolder.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -16,21 +15,12 @@ namespace
 {
 
 using testing::LogCapture;
-using testing::RunSqliteShell;
-using testing::SystemSqliteLibrary;
-using testing::TempFolder;
 
-struct ReferenceRig
+struct ReferenceRig : testing::PresetDatabaseFolder
 {
-    TempFolder folder;
-    std::string root = folder / "preset";
-    std::string path = root + "/db.db3";
     std::string xml = folder / "data.xml";
-    std::unique_ptr<PresetBrowserModel> model;
     ReferenceRig()
     {
-        std::filesystem::create_directories(root);
-        model = std::make_unique<PresetBrowserModel>(path, SystemSqliteLibrary());
         int64_t key = 1;
         for (const char* name : {"A", "B", "C"})
         {
@@ -41,7 +31,6 @@ struct ReferenceRig
                 ".preset');");
         }
     }
-    std::string Query(const std::string& sql) const { return RunSqliteShell(path, sql); }
     void WriteXml(const std::string& items) const
     {
         std::ofstream(xml) << "<rootnode>" << items << "</rootnode>";
