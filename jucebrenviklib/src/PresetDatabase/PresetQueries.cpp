@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -279,6 +280,68 @@ std::vector<PresetDataId> PresetQueries::GetPresetsByTypesAndPacks(
     BRENVIK_LOG(kQueriesLogCategory, kLogDebug, "[GetPresetsByTypesAndPacks] ", sql);
     database->execute(sql, values, PresetDataIdRowCallback, &presets);
     return presets;
+}
+
+std::vector<std::string> PresetQueries::GetBankNames(int32_t bankKind, bool effectProduct)
+{
+    SqlConditions conditions;
+    if (bankKind == 1)
+    {
+        conditions.Add(" p.factory = 0");
+    }
+    else
+    {
+        if (bankKind == 0)
+            conditions.Add(" p.factory = 1");
+        conditions.Add(" (pi.instrument_key IS NULL OR NOT(pi.instrument_key = ? AND pi.mode = 0))",
+                       {int64_t{kMultiModeOnlyInstrument}});
+    }
+    if (effectProduct)
+    {
+        SqlValues effects;
+        for (int32_t id = 1; id < kInstrumentCount; ++id)
+        {
+            if (IsEffectInstrument(id))
+                effects.emplace_back(int64_t{id});
+        }
+        conditions.Add(" pi.instrument_key IN (" + SqlPlaceholders(effects.size()) + ")", effects);
+    }
+    if (effectProduct || bankKind != 1)
+        AddVariationCondition(conditions);
+    AllColumnsList names;
+    if (Database* database = mModel.GetDatabase())
+        database->execute(
+            "SELECT DISTINCT(p.name) FROM Packs p LEFT OUTER JOIN Preset_Id pi ON pi.pack = p.key_id " +
+                conditions.text + " ORDER BY p.key_id",
+            conditions.values, AllColumnsListRowCallback, &names);
+    return names.values;
+}
+
+bool PresetQueries::HasBank(const std::string& name, bool effectProduct)
+{
+    const std::vector<std::string> banks = GetBankNames(1, effectProduct);
+    return std::find(banks.begin(), banks.end(), name) != banks.end();
+}
+
+std::vector<std::string> PresetQueries::GetBankNamesForProducts(int32_t bankKind, int32_t mode,
+                                                                int32_t instrumentId)
+{
+    SqlConditions conditions;
+    AddModeCondition(conditions, mode);
+    conditions.Add(" (pi.hide_in_browser = 0) ");
+    std::string productJoin;
+    AppendProductIdCondition(productJoin, conditions);
+    if (instrumentId != kAllInstruments)
+        conditions.Add(" pi.instrument_key = ?", {int64_t{instrumentId}});
+    if (bankKind == 0 || bankKind == 1)
+        conditions.Add("t.factory = ?", {int64_t{bankKind == 0 ? 1 : 0}});
+    AllColumnsList names;
+    if (Database* database = mModel.GetDatabase())
+        database->execute(
+            "SELECT DISTINCT(t.name) FROM Packs t  INNER JOIN Preset_Id pi ON pi.pack = t.key_id " +
+                productJoin + conditions.text + " ORDER BY LOWER(t.name) ASC",
+            conditions.values, AllColumnsListRowCallback, &names);
+    return names.values;
 }
 
 SqlFragment PresetQueries::BuildNameSearchQuery(const std::string& typedText, const std::string& table,

@@ -80,6 +80,16 @@ public:
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
                                                         bool multiInstrument);
+    // Bank names in creation order: factory banks (kind 0), user banks (1) or
+    // both. Banks without presets are listed; banks of nothing but single
+    // presets of the multi-mode-only instrument are not, except as user banks.
+    std::vector<std::string> GetBankNames(int32_t bankKind, bool effectProduct);
+    // Whether a user bank has exactly this name.
+    bool HasBank(const std::string& name, bool effectProduct);
+    // Bank names (case-insensitive order) of the visible presets of a kind,
+    // mode and instrument.
+    std::vector<std::string> GetBankNamesForProducts(int32_t bankKind, int32_t mode, int32_t instrumentId);
+
     // The query of the names of table (through column of the presets) that
     // contain typedText, without its LIMIT; empty for a table or column that
     // is not a plain name.

@@ -136,6 +136,27 @@ TEST(PresetQueriesTest, PresetsOfAnInstrumentFollowProductsAndSortOrder)
     EXPECT_EQ(lines.size(), 1u);
 }
 
+TEST(PresetQueriesTest, BanksAreListedByKind)
+{
+    QueriesRig rig;
+    rig.model->InsertPacks({{"Empty Factory", true}});
+    rig.Add("a", "Factory", "Keys");
+    rig.Add("b", "Mine", "Keys", {}, kProduct, false);
+    rig.Add("c", "Multi Only", "Keys", {}, 26);
+    rig.Add("d", "Other's", "Keys", {}, kOther, false, {8});
+    PresetQueries queries(*rig.model, rig.state);
+    EXPECT_EQ(queries.GetBankNames(0, false), (std::vector<std::string>{"Empty Factory", "Factory"}));
+    EXPECT_EQ(queries.GetBankNames(1, false), (std::vector<std::string>{"Mine", "Other's"}));
+    EXPECT_EQ(queries.GetBankNames(2, false),
+              (std::vector<std::string>{"Empty Factory", "Factory", "Mine", "Other's"}));
+    EXPECT_TRUE(queries.HasBank("Mine", false));
+    EXPECT_FALSE(queries.HasBank("Factory", false));
+    EXPECT_FALSE(queries.HasBank("mine", false));
+    EXPECT_EQ(queries.GetBankNamesForProducts(2, 2, PresetQueries::kAllInstruments),
+              (std::vector<std::string>{"Factory", "Mine", "Multi Only"}));
+    EXPECT_EQ(queries.GetBankNamesForProducts(1, 2, kProduct), (std::vector<std::string>{"Mine"}));
+}
+
 TEST(PresetQueriesTest, NameSearchQueriesTakeOnlyPlainNames)
 {
     QueriesRig rig;
