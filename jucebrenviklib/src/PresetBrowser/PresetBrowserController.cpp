@@ -2,10 +2,12 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetReferenceData.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 
@@ -182,6 +184,65 @@ void PresetBrowserController::FollowPopulation()
         mTimer->startTimer(kInstancesPollMs);
     if (changed)
         OnDatabaseUpdated();
+}
+
+const std::vector<PresetListEntry>& PresetBrowserController::GetRows() const
+{
+    static const std::vector<PresetListEntry> none;
+    return mModel != nullptr ? mModel->rows : none;
+}
+
+void PresetBrowserController::FilterPresetList(const PresetFilterConditions& filters)
+{
+    if (mFiltering || mModel == nullptr)
+        return;
+    mFiltering = true;
+    const CTiming timing("timing", kLogNotice, "Time to filterPresetList");
+    PresetListQueryInput input;
+    input.searchText = mSearchText;
+    input.options = mListOptions;
+    input.selectedTag = mSelectedTag;
+    input.instrumentKeys = mInstrumentKeys;
+    input.productInstrumentKey = kProductInstrumentKey;
+    const PresetListQuery query = BuildPresetListQuery(input, filters);
+    mModel->rows = RunPresetListQuery(*mModel, query);
+    mModel->browseIndex = -1;
+    if (mShuffle)
+        ShufflePresetRows(mModel->rows, mListOptions.listMode == kListFavourites, mRandom);
+    mLastWhere = query.where;
+    mModel->currentPresetIndex = mModel->FindCurrentPresetIndex();
+    mFiltering = false;
+}
+
+bool PresetBrowserController::SelectPresetByPath(const std::string& path)
+{
+    if (mModel == nullptr)
+        return false;
+    const std::vector<PresetListEntry>& rows = mModel->rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (rows[i].filePath == path)
+        {
+            mModel->SetCurrentPresetId(rows[i].id, path, static_cast<int32_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
+{
+    if (mModel == nullptr)
+        return {};
+    const int32_t steps = AccumulateBrowseSteps(mBrowseAccumulator, step);
+    int32_t start = mModel->browseIndex;
+    if (start < 0)
+        start = std::max(0, mModel->FindCurrentPresetIndex());
+    const int32_t position = StepThroughRows(mModel->rows, start, steps);
+    if (position < 0)
+        return {};
+    mModel->browseIndex = position;
+    return mModel->rows[static_cast<size_t>(position)].id;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowsing.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 
 namespace Brenvik::WrapperLib
@@ -53,6 +55,26 @@ public:
     bool IsPopulating() const { return mPopulation != nullptr && mPopulation->IsRunning(); }
     // Blocks until a started population has ended, and follows it.
     void WaitForPopulation();
+
+    // The result list: the presets that match the filter conditions, the
+    // list mode, the search text and the sort order. A call made while one
+    // runs (from a callback it set off) is dropped.
+    void FilterPresetList(const PresetFilterConditions& filters = {});
+    const std::vector<PresetListEntry>& GetRows() const;
+    PresetListOptions& GetListOptions() { return mListOptions; }
+    void SetSearchText(const std::string& text) { mSearchText = text; }
+    const std::string& GetSearchText() const { return mSearchText; }
+    void SetSelectedTag(const std::string& tag) { mSelectedTag = tag; }
+    void SetShuffle(bool shuffle) { mShuffle = shuffle; }
+    // The words of the last full query, which the filter lists read their
+    // available items under.
+    const SqlFragment& GetLastWhere() const { return mLastWhere; }
+    // Makes the listed row of path the current preset; false when no row
+    // has it.
+    bool SelectPresetByPath(const std::string& path);
+    // Moves the browsed row by step from the browsed or current row,
+    // wrapping round; the id of the row, a default id without rows.
+    PresetDataId BrowsePreset(const BrowseDelta& step);
     static constexpr int32_t kProductInstrumentKey = 51;
     // The slot the user works on.
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
@@ -140,6 +162,14 @@ private:
     // The status rows last seen, to notice another instance's changes.
     std::string mLastUpdateStatus = "0";
     std::string mLastUpdateCounter = "0";
+    PresetListOptions mListOptions;
+    std::string mSearchText;
+    std::string mSelectedTag;
+    bool mShuffle = false;
+    bool mFiltering = false;
+    SqlFragment mLastWhere;
+    float mBrowseAccumulator = 0.0f;
+    std::mt19937 mRandom{std::random_device{}()};
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -106,6 +106,34 @@ TEST(PresetBrowserControllerTest, AnotherInstancesChangesAreNoticed)
     EXPECT_EQ(second->updates, 1);
 }
 
+TEST(PresetBrowserControllerTest, TheResultListIsFilteredAndBrowsed)
+{
+    ControllerRig rig(4);
+    auto controller = rig.Make();
+    controller->Initialize(true, false, false);
+    controller->FilterPresetList();
+    ASSERT_EQ(controller->GetRows().size(), 4u);
+    EXPECT_EQ(controller->GetRows()[0].id.name, "p0");
+
+    controller->SetSearchText("p2");
+    controller->FilterPresetList();
+    ASSERT_EQ(controller->GetRows().size(), 1u);
+    EXPECT_EQ(controller->GetRows()[0].id.name, "p2");
+    controller->SetSearchText("");
+    controller->GetListOptions().sortDescending = true;
+    controller->FilterPresetList();
+    EXPECT_EQ(controller->GetRows()[0].id.name, "p3");
+    EXPECT_FALSE(controller->GetLastWhere().text.empty());
+
+    EXPECT_TRUE(controller->SelectPresetByPath(controller->GetRows()[1].filePath));
+    EXPECT_FALSE(controller->SelectPresetByPath("/nowhere.preset"));
+    // From the current row (p2): forward, then a long way back round.
+    EXPECT_EQ(controller->BrowsePreset({1, 0.0f}).name, "p1");
+    EXPECT_EQ(controller->BrowsePreset({-6, 0.0f}).name, "p3");
+    EXPECT_EQ(controller->BrowsePreset({0, 0.3f}).name, "p3");
+    EXPECT_EQ(controller->BrowsePreset({0, 0.3f}).name, "p2");
+}
+
 TEST(PresetBrowserControllerTest, DestructionDuringAPopulationReturns)
 {
     ControllerRig rig(400);
