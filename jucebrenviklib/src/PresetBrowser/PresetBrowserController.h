@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowsing.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 
 namespace Brenvik::WrapperLib
@@ -16,31 +20,63 @@ class PresetManager;
 namespace Brenvik::JuceBrenvikLib
 {
 
-// The preset browser's controller over the preset database, as far as the
-// plug-in's start-up configures it: where the database lives, which
-// instruments it shows and whether the database file existed before.
+// The preset browser's controller over the preset database: where the
+// database lives, which instruments it shows, the model over the file and
+// the population that keeps the file in step with the preset folders.
 class PresetBrowserController
 {
 public:
+    // sqliteLibrary empty: "libsqlite" from the shared-library folder.
     PresetBrowserController(std::string databasePath, WrapperLib::PresetManager* presetManager,
-                            std::vector<std::string> instrumentNames)
-        : mDatabasePath(std::move(databasePath)), mPresetManager(presetManager),
-          mInstrumentNames(std::move(instrumentNames))
-    {
-    }
-    virtual ~PresetBrowserController() = default;
+                            std::vector<std::string> instrumentNames, std::string sqliteLibrary = {});
+    // Stops the population and waits for it before the model goes.
+    virtual ~PresetBrowserController();
     PresetBrowserController(const PresetBrowserController&) = delete;
     PresetBrowserController& operator=(const PresetBrowserController&) = delete;
 
-    // Starts the browser; the arguments are kept until the database layer
-    // exists to act on them.
-    void Start(int32_t mode, bool runQueries, int32_t options)
-    {
-        mStarted = true;
-        mStartMode = mode;
-        mRunQueries = runQueries;
-        mStartOptions = options;
-    }
+    // Starts the browser. With runQueries (never in the test programs) the
+    // database is opened, the instruments registered and the database
+    // brought in step with the preset folders on a thread of its own.
+    void Start(int32_t mode, bool runQueries, int32_t options);
+    // Opens the database and registers the instruments (once), then with
+    // checkDatabase lets the status rows decide whether this instance
+    // populates: on its own thread when asynchronous, else at once.
+    void Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites);
+    // Follows the population and other instances' changes; the message
+    // thread's timer calls it.
+    void FollowPopulation();
+    // Called on the message thread whenever the database changed under the
+    // browser: by this instance's population or another instance's.
+    virtual void OnDatabaseUpdated() {}
+
+    // Null until Initialize, and when the file cannot be used.
+    PresetBrowserModel* GetModel() const { return mModel.get(); }
+    // The keys of the instruments registered from the names.
+    const std::vector<int32_t>& GetInstrumentKeys() const { return mInstrumentKeys; }
+    bool IsPopulating() const { return mPopulation != nullptr && mPopulation->IsRunning(); }
+    // Blocks until a started population has ended, and follows it.
+    void WaitForPopulation();
+
+    // The result list: the presets that match the filter conditions, the
+    // list mode, the search text and the sort order. A call made while one
+    // runs (from a callback it set off) is dropped.
+    void FilterPresetList(const PresetFilterConditions& filters = {});
+    const std::vector<PresetListEntry>& GetRows() const;
+    PresetListOptions& GetListOptions() { return mListOptions; }
+    void SetSearchText(const std::string& text) { mSearchText = text; }
+    const std::string& GetSearchText() const { return mSearchText; }
+    void SetSelectedTag(const std::string& tag) { mSelectedTag = tag; }
+    void SetShuffle(bool shuffle) { mShuffle = shuffle; }
+    // The words of the last full query, which the filter lists read their
+    // available items under.
+    const SqlFragment& GetLastWhere() const { return mLastWhere; }
+    // Makes the listed row of path the current preset; false when no row
+    // has it.
+    bool SelectPresetByPath(const std::string& path);
+    // Moves the browsed row by step from the browsed or current row,
+    // wrapping round; the id of the row, a default id without rows.
+    PresetDataId BrowsePreset(const BrowseDelta& step);
+    static constexpr int32_t kProductInstrumentKey = 51;
     // The slot the user works on.
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
     // A hardware request to move from one processor slot to another; whether
@@ -71,15 +107,17 @@ public:
     // Selects result row (0 or 1) when the result list accepts it.
     virtual void SelectResultIfValid(int32_t row) { (void)row; }
 
-    // What a save asks of the database and the result list; nothing until
-    // the preset database layer answers. Message thread.
-    // The preset's rows from its id and file.
-    virtual void AddOrUpdatePreset(const PresetDataId& /*id*/, const std::string& /*path*/) {}
-    // The filter lists and the filtered result list, computed afresh.
+    // What a save asks of the database and the result list. Message thread.
+    // The preset's rows from its id and file, at once: the next scan would
+    // find the file too, but the list shows the save now.
+    virtual void AddOrUpdatePreset(const PresetDataId& id, const std::string& path);
+    // The filter lists and the filtered result list, computed afresh; the
+    // filter lists are not held here yet, so only the list is.
     virtual void UpdateSmartFilledControllers(bool /*flag*/) {}
-    virtual void FilterPresetList(bool /*flag*/, bool /*viewFlag*/) {}
-    // The file the database keeps for the id (hidden presets excluded).
-    virtual std::string FindPresetFilePath(const PresetDataId& /*id*/) { return {}; }
+    virtual void FilterPresetList(bool /*flag*/, bool /*viewFlag*/) { FilterPresetList(); }
+    // The file the database keeps for the id (hidden presets excluded);
+    // empty without a database.
+    virtual std::string FindPresetFilePath(const PresetDataId& id);
     virtual void NotifyPresetSaved(const PresetData& /*preset*/) {}
 
     const std::string& GetDatabasePath() const { return mDatabasePath; }
@@ -89,7 +127,9 @@ public:
     bool GetRunQueries() const { return mRunQueries; }
     int32_t GetSelectedSlot() const { return mSelectedSlot; }
     bool DatabaseExisted() const { return mDatabaseExisted; }
-    void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
+    // Also told to a population already running: the plug-in knows it only
+    // once the controller exists.
+    void SetDatabaseExisted(bool existed);
 
     // What the plug-in's saved state keeps of the browser's view.
     static constexpr int32_t kLikedPresetsView = 1;
@@ -110,7 +150,12 @@ public:
     }
 
 private:
+    class PopulationTimer;
+    void OpenDatabase();
+    void StartPopulationTimer(int32_t intervalMs);
+
     std::string mDatabasePath;
+    std::string mSqliteLibrary;
     WrapperLib::PresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
     bool mStarted = false;
@@ -124,6 +169,21 @@ private:
     bool mRestoredView = false;
     std::string mCurrentControllerName;
     std::unique_ptr<IPlaylistController> mPlaylistController;
+    std::unique_ptr<PresetBrowserModel> mModel;
+    std::vector<int32_t> mInstrumentKeys;
+    std::unique_ptr<DatabasePopulation> mPopulation;
+    std::unique_ptr<PopulationTimer> mTimer;
+    // The status rows last seen, to notice another instance's changes.
+    std::string mLastUpdateStatus = "0";
+    std::string mLastUpdateCounter = "0";
+    PresetListOptions mListOptions;
+    std::string mSearchText;
+    std::string mSelectedTag;
+    bool mShuffle = false;
+    bool mFiltering = false;
+    SqlFragment mLastWhere;
+    float mBrowseAccumulator = 0.0f;
+    std::mt19937 mRandom{std::random_device{}()};
 };
 
 } // namespace Brenvik::JuceBrenvikLib

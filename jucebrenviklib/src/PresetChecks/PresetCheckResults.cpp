@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/Preset/PresetFilePath.h"
+#include "jucebrenviklib/src/Preset/PresetFile.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -85,8 +85,8 @@ PresetCheckEntry& FindOrInsertPresetCheckEntry(PresetCheckResultContainer& conta
     PresetCheckEntry& entry = list.emplace_back();
     entry.code = code;
     entry.message = message;
-    entry.path = GetPresetFilePath(container.rootName + "/" + GetInstrumentName(preset.id.instrumentId, true),
-                                   preset.id, preset.id.isFactory);
+    entry.path = GetPresetFilePath(preset.id, container.rootName + "/" + GetInstrumentName(preset.id.instrumentId, true),
+                                   preset.id.isFactory);
     entry.listedPath = entry.path;
     CopyPresetContent(entry.preset, preset);
     return entry;
@@ -135,7 +135,7 @@ void UpdatePresetCheckEntriesAfterFix(PresetCheckResultContainer& container, con
 std::string GetPresetCheckKey(const PresetData& preset)
 {
     return GetInstrumentName(preset.id.instrumentId, true) + "/" +
-           GetPresetFilePath({}, preset.id, preset.id.isFactory);
+           GetPresetFilePath(preset.id, {}, preset.id.isFactory);
 }
 
 std::string GetPresetCheckLabel(const PresetData& preset)

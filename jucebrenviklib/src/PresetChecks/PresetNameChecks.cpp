@@ -7,7 +7,7 @@
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/PresetChecks/GuidelineInstruments.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
-#include "jucebrenviklib/src/basics/NameRules.h"
+#include "jucebrenviklib/src/basics/PresetNameRules.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

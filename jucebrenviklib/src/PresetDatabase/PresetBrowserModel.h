@@ -37,6 +37,14 @@ struct PresetRowExtras
     std::vector<int32_t> productIds;
 };
 
+// A tag as the database stores it; colour as six hexadecimal digits.
+struct TagRow
+{
+    std::string name;
+    std::string displayName;
+    std::string colour;
+};
+
 // The SQL side of the preset browser: the database file, its schema and the
 // statements on presets and lookup tables, with the browser's list state.
 // A file that cannot be opened leaves the model without a database: every
@@ -131,6 +139,43 @@ public:
     std::string GetPresetFilePath(const PresetDataId& id, bool matchFactory, int32_t hidden = 0);
     void UpdatePresetFilePath(const std::string& oldPath, const std::string& newPath);
     void RenamePresetRow(const std::string& oldPath, const std::string& newName, const std::string& newPath);
+
+    // Tags. Keys travel as the decimal texts the database gives back; an
+    // empty name finds nothing and runs no statement.
+    std::vector<TagRow> GetTags(bool shownInMenuOnly);
+    std::vector<std::string> GetPresetTags(const std::string& presetPath);
+    std::set<std::string> GetTagsOfPresets(const std::vector<std::string>& presetPaths);
+    std::string GetTagKeyId(const std::string& name);
+    std::string GetTagNameFromDisplayName(const std::string& displayName);
+    // Fails (logged) when another tag has the name or the display name.
+    void InsertTag(const std::string& name, const std::string& displayName, int32_t index, bool shownInMenu,
+                   const std::string& colour);
+    void UpdateTag(const std::string& tagKey, const std::string& name, const std::string& displayName,
+                   int32_t index, bool shownInMenu, const std::string& colour);
+    void SetTagDisplayName(const std::string& tagKey, const std::string& displayName);
+    void SetTagShownInMenu(const std::string& tagKey, bool shown);
+
+    // Playlists and their songs. A playlist is known by its name within an
+    // instrument; a song by its name within a playlist.
+    std::vector<std::string> GetPlaylistNames(const std::string& instrumentKey);
+    std::string GetPlaylistKeyId(const std::string& name, const std::string& instrumentKey);
+    // An existing playlist of that name and instrument is left as it is.
+    void InsertPlaylist(const std::string& name, const std::string& instrumentKey, int32_t index);
+    void RenamePlaylist(const std::string& playlistKey, const std::string& newName);
+    void SetPlaylistIndex(const std::string& playlistKey, int32_t index);
+    // Stamps every instrument's playlist of that name with the current time.
+    void SetPlaylistLastChange(const std::string& name);
+    std::string GetPlaylistLastChange(const std::string& playlistKey);
+    // The playlist with its songs and preset links, all or nothing.
+    void DeletePlaylist(const std::string& playlistKey);
+    void InsertPlaylistSong(const std::string& playlistKey, const std::string& songName, int32_t index);
+    void SetSongIndex(const std::string& playlistKey, const std::string& songName, int32_t index);
+    std::string GetPlaylistSongKeyId(const std::string& playlistKey, const std::string& songName);
+    bool PlaylistHasSong(const std::string& playlistName, const std::string& instrumentKey,
+                         const std::string& songName);
+    void RenameSong(const std::string& playlistKey, const std::string& oldName, const std::string& newName);
+    // The song's preset links stay for the playlist file to bring in step.
+    void DeleteSong(const std::string& playlistKey, const std::string& songName);
 
     // The filtered list and the current preset.
     std::vector<PresetListEntry> rows;

@@ -11,7 +11,7 @@
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/InstrumentVariations.h"
-#include "jucebrenviklib/src/basics/NameRules.h"
+#include "jucebrenviklib/src/basics/PresetNameRules.h"
 #include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 
 namespace Brenvik::JuceBrenvikLib

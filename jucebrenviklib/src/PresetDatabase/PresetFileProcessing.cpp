@@ -69,14 +69,6 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b)
                                               { return std::tolower(x, locale) == std::tolower(y, locale); });
 }
 
-uint64_t LastWriteSeconds(const fs::path& path)
-{
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
-        throw fs::filesystem_error("last_write_time", path, std::error_code(errno, std::generic_category()));
-    return static_cast<uint64_t>(status.st_mtime);
-}
-
 // Reads the identity of a preset file and collects the names it uses.
 bool ReadPresetFileInfo(const fs::path& path, PresetDataId& id, PresetFileNames& names, bool inPlaylists)
 {
@@ -202,6 +194,14 @@ void RegisterNames(PresetBrowserModel& model, PresetFileNames& names)
 
 } // namespace
 
+uint64_t LastWriteSeconds(const std::filesystem::path& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        throw std::filesystem::filesystem_error("last_write_time", path, std::error_code(errno, std::generic_category()));
+    return static_cast<uint64_t>(status.st_mtime);
+}
+
 KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrumentId)
 {
     KnownPresetFiles known;
@@ -231,8 +231,12 @@ bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, K
     const fs::path root = fs::canonical(folder);
 
     ScanContext context{knownFiles, {}, {}, {}, false};
+    // A stop request ends the walk between banks; what was read is written.
+    const auto stopping = [abort] { return abort != nullptr && abort->load(); };
     for (const fs::directory_entry& group : fs::directory_iterator(root))
     {
+        if (stopping())
+            break;
         if (!IsDirectory(group))
             continue;
         context.inPlaylists = group.path().filename() == kPlaylistsFolderName;
@@ -243,6 +247,8 @@ bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, K
         }
         for (const fs::directory_entry& bank : fs::directory_iterator(group.path()))
         {
+            if (stopping())
+                break;
             if (!IsDirectory(bank) ||
                 (!bankFilter.empty() && !EqualIgnoringCase(bank.path().filename().string(), bankFilter)))
                 continue;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +12,10 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+// A file's last write time in whole seconds since the epoch, as rows store
+// it; a file that cannot be read leaves as std::filesystem::filesystem_error.
+uint64_t LastWriteSeconds(const std::filesystem::path& path);
 
 // Preset file path to its row's stored save time (empty when NULL) and key.
 using KnownPresetFiles = std::unordered_map<std::string, std::pair<std::string, std::string>>;
@@ -23,7 +28,8 @@ KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrume
 // files whose last write time differs from their row are updated, the
 // others are not opened. bankFilter limits the walk to one bank (letter case
 // ignored); hide hides the rows written. True when something was written
-// and committed. abort, when set at entry, stops before anything is done.
+// and committed. abort, when set at entry, stops before anything is done;
+// set later, it ends the walk at the next bank and writes what was read.
 // Runs on the caller's thread and its connection; file-system errors of
 // the walk leave as std::filesystem::filesystem_error before any write.
 bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,

@@ -1,0 +1,268 @@
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetFileProcessing.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetReferenceData.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+// While the own population runs, and afterwards for other instances.
+constexpr int32_t kPopulationPollMs = 1000;
+constexpr int32_t kSkippedPopulationPollMs = 500;
+constexpr int32_t kInstancesPollMs = 5000;
+
+} // namespace
+
+class PresetBrowserController::PopulationTimer : public juce::Timer
+{
+public:
+    explicit PopulationTimer(PresetBrowserController& owner) : mOwner(owner) {}
+    void timerCallback() override { mOwner.FollowPopulation(); }
+
+private:
+    PresetBrowserController& mOwner;
+};
+
+PresetBrowserController::PresetBrowserController(std::string databasePath,
+                                                 WrapperLib::PresetManager* presetManager,
+                                                 std::vector<std::string> instrumentNames,
+                                                 std::string sqliteLibrary)
+    : mDatabasePath(std::move(databasePath)), mSqliteLibrary(std::move(sqliteLibrary)),
+      mPresetManager(presetManager), mInstrumentNames(std::move(instrumentNames))
+{
+}
+
+PresetBrowserController::~PresetBrowserController()
+{
+    // The timer first, then the population (which uses the model), then
+    // the model with its connections.
+    mTimer.reset();
+    mPopulation.reset();
+    mModel.reset();
+}
+
+void PresetBrowserController::Start(int32_t mode, bool runQueries, int32_t options)
+{
+    mStarted = true;
+    mStartMode = mode;
+    mRunQueries = runQueries;
+    mStartOptions = options;
+    if (runQueries)
+        Initialize(true, true, false);
+}
+
+void PresetBrowserController::OpenDatabase()
+{
+    if (mModel != nullptr || mDatabasePath.empty())
+        return;
+    // On the first start the presets root may not be there yet.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(mDatabasePath).parent_path(), error);
+    mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, mSqliteLibrary);
+    for (const std::string& name : mInstrumentNames)
+    {
+        const int32_t id = GetInstrumentIdFromName(name);
+        if (id == 0)
+        {
+            BRENVIK_LOG("database", kLogError, "No valid instrument id found for instrument: ", name);
+            continue;
+        }
+        mModel->RegisterInstrument(id);
+        mInstrumentKeys.push_back(id);
+    }
+}
+
+void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites)
+{
+    OpenDatabase();
+    if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr || mPopulation != nullptr)
+        return;
+    const PopulationStart start = DecidePopulation(*mModel, asynchronous, migrateFavorites);
+    if (start != PopulationStart::kPopulate)
+    {
+        std::string value;
+        uint64_t timestamp = 0;
+        mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
+        mModel->GetStatus(kDatabaseUpdateStatus, value, timestamp);
+        // Another instance populating shows as "1" until it ends.
+        mLastUpdateStatus = start == PopulationStart::kSkipBusy ? "1" : value;
+        StartPopulationTimer(kSkippedPopulationPollMs);
+        return;
+    }
+    PopulationSettings settings;
+    settings.presetsRoot = std::filesystem::path(mDatabasePath).parent_path().string();
+    settings.productInstrumentKey = kProductInstrumentKey;
+    settings.productFolder = GetInstrumentName(kProductInstrumentKey, true);
+    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    if (!resources.empty())
+        settings.descriptionsFile = (std::filesystem::path(resources) / kDescriptionsFileName).string();
+    mPopulation = std::make_unique<DatabasePopulation>(*mModel, std::move(settings));
+    mPopulation->SetDatabaseExisted(mDatabaseExisted);
+    if (!asynchronous)
+    {
+        mPopulation->Run();
+        mPopulation->TakeChanged();
+        mPopulation.reset();
+        OnDatabaseUpdated();
+        return;
+    }
+    mPopulation->Start();
+    StartPopulationTimer(kPopulationPollMs);
+}
+
+void PresetBrowserController::StartPopulationTimer(int32_t intervalMs)
+{
+    if (mTimer == nullptr)
+        mTimer = std::make_unique<PopulationTimer>(*this);
+    mTimer->startTimer(intervalMs);
+}
+
+void PresetBrowserController::SetDatabaseExisted(bool existed)
+{
+    mDatabaseExisted = existed;
+    if (mPopulation != nullptr)
+        mPopulation->SetDatabaseExisted(existed);
+}
+
+void PresetBrowserController::WaitForPopulation()
+{
+    if (mPopulation != nullptr)
+        mPopulation->Wait();
+    FollowPopulation();
+}
+
+void PresetBrowserController::FollowPopulation()
+{
+    if (mModel == nullptr)
+        return;
+    if (mPopulation != nullptr)
+    {
+        std::string error;
+        if (!mPopulation->HasEnded(&error))
+        {
+            // What is already in shows while the rest comes.
+            if (mPopulation->TakeChanged())
+                OnDatabaseUpdated();
+            return;
+        }
+        if (!error.empty())
+            BRENVIK_LOG("database", kLogError,
+                        "Exception caught in PresetBrowserController::timerCallback: ", error);
+        const bool changed = mPopulation->TakeChanged();
+        mPopulation.reset();
+        uint64_t timestamp = 0;
+        mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
+        mLastUpdateStatus = "0";
+        if (mTimer != nullptr)
+            mTimer->startTimer(kInstancesPollMs);
+        if (changed)
+            OnDatabaseUpdated();
+        return;
+    }
+    // Another instance's population shows in the status rows.
+    std::string status;
+    std::string counter;
+    uint64_t timestamp = 0;
+    if (mModel->GetStatus(kDatabaseUpdateStatus, status, timestamp) != 0 ||
+        mModel->GetStatus(kUpdateCounterStatus, counter, timestamp) != 0)
+        return;
+    const bool changed = counter != mLastUpdateCounter || (mLastUpdateStatus == "1" && status == "0");
+    mLastUpdateCounter = counter;
+    mLastUpdateStatus = status;
+    if (mTimer != nullptr && mTimer->getTimerInterval() != kInstancesPollMs)
+        mTimer->startTimer(kInstancesPollMs);
+    if (changed)
+        OnDatabaseUpdated();
+}
+
+const std::vector<PresetListEntry>& PresetBrowserController::GetRows() const
+{
+    static const std::vector<PresetListEntry> none;
+    return mModel != nullptr ? mModel->rows : none;
+}
+
+void PresetBrowserController::AddOrUpdatePreset(const PresetDataId& id, const std::string& path)
+{
+    if (mModel == nullptr)
+        return;
+    try
+    {
+        mModel->AddOrUpdatePreset(id, path, LastWriteSeconds(path));
+    }
+    catch (const std::filesystem::filesystem_error& error)
+    {
+        BRENVIK_LOG("database", kLogError, "Saved preset not found for the database: ", error.what());
+    }
+}
+
+std::string PresetBrowserController::FindPresetFilePath(const PresetDataId& id)
+{
+    return mModel != nullptr ? mModel->GetPresetFilePath(id, true) : std::string();
+}
+
+void PresetBrowserController::FilterPresetList(const PresetFilterConditions& filters)
+{
+    if (mFiltering || mModel == nullptr)
+        return;
+    mFiltering = true;
+    const CTiming timing("timing", kLogNotice, "Time to filterPresetList");
+    PresetListQueryInput input;
+    input.searchText = mSearchText;
+    input.options = mListOptions;
+    input.selectedTag = mSelectedTag;
+    input.instrumentKeys = mInstrumentKeys;
+    input.productInstrumentKey = kProductInstrumentKey;
+    const PresetListQuery query = BuildPresetListQuery(input, filters);
+    mModel->rows = RunPresetListQuery(*mModel, query);
+    mModel->browseIndex = -1;
+    if (mShuffle)
+        ShufflePresetRows(mModel->rows, mListOptions.listMode == kListFavourites, mRandom);
+    mLastWhere = query.where;
+    mModel->currentPresetIndex = mModel->FindCurrentPresetIndex();
+    mFiltering = false;
+}
+
+bool PresetBrowserController::SelectPresetByPath(const std::string& path)
+{
+    if (mModel == nullptr)
+        return false;
+    const std::vector<PresetListEntry>& rows = mModel->rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (rows[i].filePath == path)
+        {
+            mModel->SetCurrentPresetId(rows[i].id, path, static_cast<int32_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
+{
+    if (mModel == nullptr)
+        return {};
+    const int32_t steps = AccumulateBrowseSteps(mBrowseAccumulator, step);
+    int32_t start = mModel->browseIndex;
+    if (start < 0)
+        start = std::max(0, mModel->FindCurrentPresetIndex());
+    const int32_t position = StepThroughRows(mModel->rows, start, steps);
+    if (position < 0)
+        return {};
+    mModel->browseIndex = position;
+    return mModel->rows[static_cast<size_t>(position)].id;
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,336 @@
+#include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+#include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetFileProcessing.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetReferenceData.h"
+#include "jucebrenviklib/src/basics/FactoryBankNames.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/basics/InstrumentVariations.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPopulationLogCategory = "database";
+
+uint64_t PopulationSecondsNow()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+struct PathAndKey
+{
+    std::vector<std::pair<std::string, int64_t>> rows;
+};
+
+int PathAndKeyRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 2 && values[0] != nullptr && values[1] != nullptr)
+        static_cast<PathAndKey*>(context)->rows.emplace_back(values[0], LeadingNumber(values[1]));
+    return 0;
+}
+
+} // namespace
+
+PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites)
+{
+    Database* database = model.GetDatabase();
+    if (database == nullptr)
+        return PopulationStart::kSkipBusy;
+    database->Checkpoint(1);
+    std::string previous;
+    uint64_t timestamp = 0;
+    int32_t code = 0;
+    {
+        ScopedTransaction transaction(*database, true);
+        if (!transaction.Began())
+            return PopulationStart::kSkipBusy;
+        code = model.GetStatus(kDatabaseUpdateStatus, previous, timestamp);
+        if (code == 0)
+            code = model.SetStatus(kDatabaseUpdateStatus, "1");
+        if (!transaction.Commit() && code == 0)
+            code = 1;
+    }
+    database->Checkpoint(1);
+    if (code != 0)
+        return PopulationStart::kSkipBusy;
+    if (previous.empty())
+        return PopulationStart::kPopulate;
+    const uint64_t now = PopulationSecondsNow();
+    const uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
+    if (previous == "0")
+    {
+        if (timestamp != 0 && !migrateFavorites && asynchronous && age < kRecentPopulationSeconds)
+        {
+            model.SetStatus(kDatabaseUpdateStatus, "0");
+            return PopulationStart::kSkipCompleted;
+        }
+        return PopulationStart::kPopulate;
+    }
+    return age <= kStalePopulationSeconds ? PopulationStart::kSkipBusy : PopulationStart::kPopulate;
+}
+
+void IncrementUpdateCounter(PresetBrowserModel& model)
+{
+    std::string value;
+    uint64_t timestamp = 0;
+    if (model.GetStatus(kUpdateCounterStatus, value, timestamp) == 0)
+    {
+        const int64_t count = value.empty() ? -1 : LeadingNumber(value.c_str());
+        model.SetStatus(kUpdateCounterStatus, std::to_string(count < 0 ? 0 : count + 1));
+    }
+    if (Database* database = model.GetDatabase())
+        database->Checkpoint(0);
+}
+
+void RemoveDuplicatePresets(PresetBrowserModel& model, bool ownTransaction)
+{
+    Database* database = model.GetDatabase();
+    if (database == nullptr)
+        return;
+    PathAndKey presets;
+    database->execute("SELECT file_path, key_id FROM Preset_Id ORDER BY file_path, key_id",
+                      PathAndKeyRowCallback, &presets);
+    SqlValues surplus;
+    for (size_t i = 1; i < presets.rows.size(); ++i)
+    {
+        if (presets.rows[i].first == presets.rows[i - 1].first)
+            surplus.emplace_back(presets.rows[i].second);
+    }
+    if (surplus.empty())
+        return;
+    std::optional<ScopedTransaction> transaction;
+    if (ownTransaction)
+        transaction.emplace(*database);
+    for (const SqlValue& key : surplus)
+        model.DeletePreset(std::get<int64_t>(key), false);
+    if (transaction)
+        transaction->Commit();
+}
+
+bool IsSkippedPresetsRootFolder(const std::string& name, const std::string& productFolder)
+{
+    return name == productFolder || name == "FactoryEdit" || name == "tmp" || name == "Shared";
+}
+
+DatabasePopulation::DatabasePopulation(PresetBrowserModel& model, PopulationSettings settings)
+    : mModel(model), mSettings(std::move(settings))
+{
+    // Rows hold canonical paths: the walk must produce the same form, or a
+    // linked home folder would make every file look new.
+    if (!mSettings.presetsRoot.empty())
+        mSettings.presetsRoot = GetCanonicalPath(mSettings.presetsRoot, true);
+}
+
+DatabasePopulation::~DatabasePopulation()
+{
+    mAbort = true;
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void DatabasePopulation::Start()
+{
+    Database* database = mModel.GetDatabase();
+    mRunning = true;
+    mEnded = false;
+    mThread = std::thread(
+        [this, database]
+        {
+            try
+            {
+                if (database != nullptr)
+                    database->OpenThreadConnection();
+                Run();
+                if (database != nullptr)
+                    database->CloseThreadConnection();
+            }
+            catch (const std::exception& error)
+            {
+                mError = error.what();
+            }
+            mRunning = false;
+            mEnded = true;
+        });
+}
+
+void DatabasePopulation::Wait()
+{
+    if (mThread.joinable())
+        mThread.join();
+}
+
+bool DatabasePopulation::HasEnded(std::string* error) const
+{
+    if (!mEnded)
+        return false;
+    if (error != nullptr)
+        *error = mError;
+    return true;
+}
+
+void DatabasePopulation::Run()
+{
+    const CTiming timing("timing", kLogNotice, "populateDatabase");
+    if (mModel.GetDatabase() == nullptr)
+        return;
+    try
+    {
+        if (!mAbort)
+        {
+            if (mSettings.presetsRoot.empty())
+                return;
+            Populate();
+        }
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG(kPopulationLogCategory, kLogError,
+                    "Exception caught in PresetBrowserController::populateDatabase: ", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG(kPopulationLogCategory, kLogError,
+                    "Unknown Exception caught in PresetBrowserController::populateDatabase");
+    }
+    mModel.SetStatus(kDatabaseUpdateStatus, "0");
+    mModel.SetStatus(kUpdateCounterStatus, "0");
+    mModel.GetDatabase()->Checkpoint(0);
+}
+
+void DatabasePopulation::RegisterVariations()
+{
+    ScopedTransaction transaction(*mModel.GetDatabase());
+    for (int32_t instrument = 0; instrument < kInstrumentCount; ++instrument)
+    {
+        const int32_t count = GetVariationRowCount(instrument);
+        for (int32_t index = 0; index < count; ++index)
+            mModel.RegisterVariation(index, instrument, true);
+    }
+    transaction.Commit();
+}
+
+void DatabasePopulation::RemoveVanishedPresets()
+{
+    // Only rows of files below the presets root: a file elsewhere may lie on
+    // a drive that is not there at the moment.
+    const fs::path root(mSettings.presetsRoot);
+    PathAndKey presets;
+    mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &presets);
+    ScopedTransaction transaction(*mModel.GetDatabase());
+    for (const auto& [path, key] : presets.rows)
+    {
+        if (mAbort)
+            break;
+        const fs::path relative = fs::path(path).lexically_relative(root);
+        std::error_code error;
+        if (relative.empty() || *relative.begin() == ".." || fs::exists(path, error) || error)
+            continue;
+        mModel.DeletePreset(key, false);
+        mChanged = true;
+    }
+    transaction.Commit();
+}
+
+void DatabasePopulation::Populate()
+{
+    RemoveDuplicatePresets(mModel, true);
+    RemoveVanishedPresets();
+    RegisterVariations();
+
+    KnownPresetFiles known = GetKnownPresetFiles(mModel);
+    // Rows without a type are read again from their files by the scan; a
+    // row whose file has gone is left to the scan's clean-up.
+    PathAndKey untyped;
+    mModel.GetDatabase()->execute(
+        "SELECT file_path, key_id FROM Preset_Id WHERE (type_v2 = 0 OR subtype_v2 = 0)",
+        PathAndKeyRowCallback, &untyped);
+    for (const auto& [path, key] : untyped.rows)
+    {
+        const auto found = known.find(path);
+        if (found != known.end())
+            found->second.first = "0";
+    }
+
+    const fs::path product = fs::path(mSettings.presetsRoot) / mSettings.productFolder;
+    std::error_code error;
+    if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
+        ProcessPresetsFiles(mModel, product.string(), known, {}, false, &mAbort))
+    {
+        IncrementUpdateCounter(mModel);
+        mChanged = true;
+    }
+    ScanFolders(known);
+    MarkRenamedInstruments();
+
+    if (!mSettings.productFolder.empty())
+        ImportFeaturedPresets(mModel, (product / kFeaturedPresetsFileName).string(), mSettings.presetsRoot,
+                              mSettings.productInstrumentKey);
+    if (!mSettings.descriptionsFile.empty())
+        ImportDescriptions(mModel, mSettings.descriptionsFile);
+    SyncBuiltInTags(mModel, mSettings.presetsRoot);
+    mModel.GetDatabase()->execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
+}
+
+void DatabasePopulation::ScanFolders(KnownPresetFiles& known)
+{
+    bool any = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mSettings.presetsRoot))
+    {
+        if (mAbort)
+            break;
+        const std::string name = entry.path().filename().string();
+        std::error_code error;
+        if (IsSkippedPresetsRootFolder(name, mSettings.productFolder) ||
+            !fs::is_directory(entry.path(), error))
+            continue;
+        const bool changed = ProcessPresetsFiles(mModel, entry.path().string(), known, {}, false, &mAbort);
+        if (changed && !mDatabaseExisted)
+        {
+            mChanged = true;
+            IncrementUpdateCounter(mModel);
+        }
+        any = any || changed;
+    }
+    if (any)
+    {
+        mChanged = true;
+        if (mDatabaseExisted)
+            IncrementUpdateCounter(mModel);
+    }
+}
+
+void DatabasePopulation::MarkRenamedInstruments()
+{
+    std::string condition;
+    SqlValues values;
+    for (const auto& [formerFolder, currentName] : mSettings.instrumentNameChanges)
+    {
+        const int32_t id = GetInstrumentIdFromName(currentName);
+        const auto banks = FactoryBanksForInstrument(id);
+        if (!condition.empty())
+            condition += " OR ";
+        condition += "(instrument_key = ? AND pack IN (SELECT key_id FROM Packs p WHERE p.name IN (" +
+                     SqlPlaceholders(banks.size()) + ")) AND file_path LIKE ?)";
+        values.emplace_back(int64_t{id});
+        for (const std::string_view bank : banks)
+            values.emplace_back(std::string(bank));
+        values.emplace_back("%preset/" + formerFolder + "/Factory/%");
+    }
+    if (!condition.empty())
+        mModel.GetDatabase()->execute("UPDATE Preset_Id SET instrument_renamed = 1 WHERE " + condition,
+                                      values);
+}
+
+} // namespace Brenvik::JuceBrenvikLib

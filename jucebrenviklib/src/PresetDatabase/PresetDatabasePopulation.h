@@ -1,0 +1,115 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetFileProcessing.h"
+
+// Keeping the preset database in step with the preset folders: the status
+// rows that plug-in instances sharing the file coordinate through, and the
+// population that runs at start-up on a thread and connection of its own.
+namespace Brenvik::JuceBrenvikLib
+{
+
+constexpr const char* kDatabaseUpdateStatus = "DBUpdate";
+constexpr const char* kUpdateCounterStatus = "UpdateCounter";
+
+// What the status rows say about starting a population.
+enum class PopulationStart : int32_t
+{
+    // No instance populated recently: this one does ("DBUpdate" is now "1").
+    kPopulate = 0,
+    // A population completed a moment ago ("DBUpdate" stays "0").
+    kSkipCompleted = 1,
+    // Another instance populates, or the status could not be read or written.
+    kSkipBusy = 2,
+};
+
+// A population that ended less than this long ago is not run again.
+constexpr uint64_t kRecentPopulationSeconds = 10;
+// A "DBUpdate" of "1" older than this is left over by an instance that
+// stopped while populating.
+constexpr uint64_t kStalePopulationSeconds = 120;
+
+// Reads and takes "DBUpdate" under the write lock, so that of several
+// instances starting together exactly one populates.
+PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites);
+
+// Raises "UpdateCounter" so that other instances see that presets changed.
+void IncrementUpdateCounter(PresetBrowserModel& model);
+
+// Deletes every row but the first of a file path that has several.
+void RemoveDuplicatePresets(PresetBrowserModel& model, bool ownTransaction);
+
+struct PopulationSettings
+{
+    // The folder of the database file, holding one folder per instrument.
+    std::string presetsRoot;
+    int32_t productInstrumentKey = 51;
+    // The product's preset folder name, processed first.
+    std::string productFolder;
+    // The filter-item descriptions; empty: none.
+    std::string descriptionsFile;
+    // Former instrument folder names and the instrument names they became.
+    std::vector<std::pair<std::string, std::string>> instrumentNameChanges;
+};
+
+// The folders of the presets root that are never scanned for presets.
+bool IsSkippedPresetsRootFolder(const std::string& name, const std::string& productFolder);
+
+// One population of the database. Run does it on the calling thread; Start
+// does it on a thread with its own connection, which the owner follows
+// with HasEnded and which the destructor stops and waits for.
+class DatabasePopulation
+{
+public:
+    DatabasePopulation(PresetBrowserModel& model, PopulationSettings settings);
+    ~DatabasePopulation();
+    DatabasePopulation(const DatabasePopulation&) = delete;
+    DatabasePopulation& operator=(const DatabasePopulation&) = delete;
+
+    // Brings the database in step with the folders; no exception leaves it,
+    // and the status rows are written at its end in every case.
+    void Run();
+    // Throws std::system_error when the thread cannot start.
+    void Start();
+    // Asks a running population to stop as soon as it can.
+    void Abort() { mAbort = true; }
+    bool IsRunning() const { return mRunning; }
+    // Blocks until a started population has ended: never on the message
+    // thread while it runs.
+    void Wait();
+    // True once a started population has ended; the failure that ended it
+    // early (empty when none) goes to error.
+    bool HasEnded(std::string* error = nullptr) const;
+    // Whether the population added or changed presets since the last call.
+    bool TakeChanged() { return mChanged.exchange(false); }
+    // Whether the database file existed before the plug-in opened it: a new
+    // one announces each instrument folder as soon as it is in.
+    void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
+
+private:
+    void Populate();
+    void RemoveVanishedPresets();
+    void ScanFolders(KnownPresetFiles& known);
+    void MarkRenamedInstruments();
+    void RegisterVariations();
+
+    PresetBrowserModel& mModel;
+    PopulationSettings mSettings;
+    std::thread mThread;
+    std::atomic<bool> mAbort{false};
+    std::atomic<bool> mRunning{false};
+    std::atomic<bool> mEnded{false};
+    std::atomic<bool> mChanged{false};
+    std::atomic<bool> mDatabaseExisted{true};
+    // Written by the thread before mEnded.
+    std::string mError;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,206 @@
+#include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/PresetDatabaseFolder.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using testing::LogCapture;
+using testing::SystemSqliteLibrary;
+
+constexpr const char* kProductFolder = "Morv V";
+
+struct PopulationRig : testing::PresetDatabaseFolder
+{
+    PopulationSettings Settings() const
+    {
+        PopulationSettings settings;
+        settings.presetsRoot = root;
+        settings.productFolder = kProductFolder;
+        return settings;
+    }
+    std::string Write(const std::string& relative, const std::string& name) const
+    {
+        const std::string file = root + "/" + relative;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        PresetData preset;
+        preset.id.name = name;
+        preset.id.instrumentId = 51;
+        preset.id.soundDesigner = "Ann";
+        preset.id.type = "Keys";
+        preset.id.subtype = "Piano";
+        EXPECT_TRUE(PresetData::WritePresetFile(file, preset));
+        return file;
+    }
+    std::string Names() const { return Query("SELECT name FROM Preset_Id ORDER BY name"); }
+    void SetUpdateStatus(const std::string& value, int64_t age) const
+    {
+        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        Query("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES ('DBUpdate', '" + value +
+              "', '" + std::to_string(now - age) + "');");
+    }
+};
+
+TEST(PresetDatabasePopulationTest, TheStatusRowsDecideWhoPopulates)
+{
+    struct Case
+    {
+        const char* value; // null: no row
+        int64_t age;
+        bool asynchronous;
+        PopulationStart start;
+        const char* after;
+    };
+    const Case cases[] = {
+        {nullptr, 0, true, PopulationStart::kPopulate, "1"},
+        {"1", 120, true, PopulationStart::kSkipBusy, "1"},
+        {"1", 121, true, PopulationStart::kPopulate, "1"},
+        {"1", -200, true, PopulationStart::kPopulate, "1"},
+        {"0", 9, true, PopulationStart::kSkipCompleted, "0"},
+        {"0", 10, true, PopulationStart::kPopulate, "1"},
+        {"0", 9, false, PopulationStart::kPopulate, "1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.value != nullptr ? c.value : "none") + " " + std::to_string(c.age));
+        PopulationRig rig;
+        if (c.value != nullptr)
+            rig.SetUpdateStatus(c.value, c.age);
+        EXPECT_EQ(DecidePopulation(*rig.model, c.asynchronous, false), c.start);
+        std::string value;
+        uint64_t timestamp = 0;
+        rig.model->GetStatus(kDatabaseUpdateStatus, value, timestamp);
+        EXPECT_EQ(value, c.after);
+    }
+}
+
+TEST(PresetDatabasePopulationTest, InstancesStartingTogetherPopulateOnce)
+{
+    PopulationRig rig;
+    std::vector<std::unique_ptr<PresetBrowserModel>> instances;
+    for (int i = 0; i < 4; ++i)
+        instances.push_back(std::make_unique<PresetBrowserModel>(rig.path, SystemSqliteLibrary(), 5000));
+    std::atomic<int> populating{0};
+    std::vector<std::thread> threads;
+    for (auto& instance : instances)
+    {
+        threads.emplace_back(
+            [&populating, model = instance.get()]
+            {
+                if (DecidePopulation(*model, true, false) == PopulationStart::kPopulate)
+                    ++populating;
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(populating, 1);
+}
+
+TEST(PresetDatabasePopulationTest, OnlyInstrumentFoldersAreBroughtIn)
+{
+    PopulationRig rig;
+    rig.Write(std::string(kProductFolder) + "/Factory/Bank/a.preset", "a");
+    rig.Write("Other Synth/Factory/Bank/b.preset", "b");
+    rig.Write("tmp/Factory/Bank/c.preset", "c");
+    rig.Write("Shared/Factory/Bank/d.preset", "d");
+    rig.Write("FactoryEdit/Factory/Bank/e.preset", "e");
+    std::ofstream(rig.root + "/loose.preset") << "x";
+    rig.Query("INSERT INTO Tags_V2 (name, display_name) VALUES ('Mine', 'Mine');");
+
+    LogCapture log({"timing"}, kLogNotice);
+    DatabasePopulation population(*rig.model, rig.Settings());
+    population.SetDatabaseExisted(false);
+    population.Run();
+    EXPECT_TRUE(population.TakeChanged());
+    EXPECT_EQ(rig.Names(), "a\nb\n");
+    EXPECT_EQ(
+        rig.Query("SELECT name, value FROM Status WHERE name IN ('DBUpdate', 'UpdateCounter') ORDER BY name"),
+        "DBUpdate|0\nUpdateCounter|0\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Tags_V2 WHERE name = 'Mine'"), "0\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Tags_V2"), "7\n");
+    EXPECT_EQ(log.Matching("populateDatabase : ").size(), 1u);
+}
+
+TEST(PresetDatabasePopulationTest, TheDatabaseFollowsFilesAddedRenamedAndDeleted)
+{
+    PopulationRig rig;
+    const std::string a = rig.Write(std::string(kProductFolder) + "/Factory/Bank/a.preset", "a");
+    const std::string b = rig.Write(std::string(kProductFolder) + "/Factory/Bank/b.preset", "b");
+    const std::string c = rig.Write("Other Synth/User/Mine/c.preset", "c");
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    ASSERT_EQ(rig.Names(), "a\nb\nc\n");
+    const std::string keyOfA = rig.Query("SELECT key_id FROM Preset_Id WHERE name = 'a'");
+
+    {
+        DatabasePopulation unchanged(*rig.model, rig.Settings());
+        unchanged.Run();
+        EXPECT_FALSE(unchanged.TakeChanged());
+    }
+
+    std::filesystem::rename(b, std::filesystem::path(b).replace_filename("renamed.preset"));
+    std::filesystem::remove(c);
+    rig.Write(std::string(kProductFolder) + "/Factory/Bank/new.preset", "new");
+    DatabasePopulation changed(*rig.model, rig.Settings());
+    changed.Run();
+    EXPECT_TRUE(changed.TakeChanged());
+    EXPECT_EQ(rig.Names(), "a\nnew\nrenamed\n");
+    EXPECT_EQ(rig.Query("SELECT key_id FROM Preset_Id WHERE name = 'a'"), keyOfA);
+}
+
+TEST(PresetDatabasePopulationTest, ABackgroundPopulationUsesItsOwnConnectionAndStops)
+{
+    PopulationRig rig;
+    for (int i = 0; i < 20; ++i)
+        rig.Write(std::string(kProductFolder) + "/Factory/Bank/p" + std::to_string(i) + ".preset", "p");
+    {
+        DatabasePopulation population(*rig.model, rig.Settings());
+        population.Start();
+        // The message thread's connection answers meanwhile.
+        std::string value;
+        uint64_t timestamp = 0;
+        EXPECT_EQ(rig.model->GetStatus(kUpdateCounterStatus, value, timestamp), 0);
+        population.Wait();
+        std::string error;
+        EXPECT_TRUE(population.HasEnded(&error));
+        EXPECT_EQ(error, "");
+        EXPECT_FALSE(population.IsRunning());
+    }
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "20\n");
+
+    PopulationRig stopped;
+    stopped.Write(std::string(kProductFolder) + "/Factory/Bank/a.preset", "a");
+    stopped.SetUpdateStatus("1", 0);
+    DatabasePopulation population(*stopped.model, stopped.Settings());
+    population.Abort();
+    population.Start();
+    population.Wait();
+    EXPECT_EQ(stopped.Names(), "");
+    EXPECT_EQ(stopped.Query("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0\n");
+}
+
+TEST(PresetDatabasePopulationTest, AFailingStepStillEndsThePopulation)
+{
+    PopulationRig rig;
+    rig.Write(std::string(kProductFolder) + "/Factory/Bank/a.preset", "a");
+    std::ofstream(rig.root + "/" + kProductFolder + "/presets.featured.xml")
+        << "<rootnode><item/></rootnode>";
+    LogCapture log({"database"});
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    EXPECT_EQ(log.Matching("Exception caught in PresetBrowserController::populateDatabase: ").size(), 1u);
+    EXPECT_EQ(rig.Names(), "a\n");
+    EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0\n");
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

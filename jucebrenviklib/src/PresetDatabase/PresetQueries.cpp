@@ -1,0 +1,378 @@
+#include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+constexpr const char* kQueriesLogCategory = "database";
+constexpr int32_t kMultiModeOnlyInstrument = 26;
+
+const char* const kPresetColumns =
+    "SELECT pi.key_id, pi.name AS presetName, i.key_id AS instruID, i.version AS instruVers, sd.name AS "
+    "sdName, "
+    "t.name AS typeName, p.name AS pkName, pi.favorite AS pFav, p.factory as pkFactory, pi.comment, pi.mode, "
+    "pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, "
+    "COALESCE(a.name, '') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2";
+const char* const kPresetSource = " FROM Preset_Id pi ";
+// The variation joins serve the instrument sort order.
+const char* const kLookupJoins =
+    "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 "
+    "INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = "
+    "pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist "
+    "LEFT OUTER JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN "
+    "Variations v2 ON v2.key_id = pi.instrument_variation_part2_key_id ";
+const char* const kAllowedJoin = " LEFT OUTER JOIN Booleans is_allowed ON is_allowed.value = 1 ";
+const char* const kMetadataJoin =
+    " LEFT OUTER JOIN Preset_Metadata metadata ON metadata.preset_key = pi.key_id ";
+const char* const kCharacteristicsJoin = " JOIN Preset_Characteristics pc ON pi.key_id = pc.preset_key JOIN "
+                                         "Characteristics c ON pc.characteristic_key = c.key_id ";
+const char* const kProductJoin = " LEFT OUTER JOIN Preset_ProductIds prod ON prod.preset_key = pi.key_id ";
+
+bool IsPlainQueryName(const std::string& name)
+{
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+void Append(SqlValues& values, const SqlValues& more)
+{
+    values.insert(values.end(), more.begin(), more.end());
+}
+
+int ProductIdRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 1 && values[0] != nullptr)
+        static_cast<std::set<int64_t>*>(context)->insert(LeadingNumber(values[0]));
+    return 0;
+}
+
+void AddFactoryCondition(SqlConditions& conditions, int32_t factoryKind)
+{
+    if (factoryKind == 0 || factoryKind == 1)
+        conditions.Add(" p.factory = ?", {int64_t{factoryKind == 0 ? 1 : 0}});
+}
+
+void AddModeCondition(SqlConditions& conditions, int32_t mode)
+{
+    if (mode != PresetQueries::kBoth)
+        conditions.Add(" pi.mode = ?", {int64_t{mode}});
+}
+
+} // namespace
+
+InstrumentCondition BuildInstrumentCondition(const std::vector<int32_t>& keys)
+{
+    InstrumentCondition result;
+    if (keys.size() == 1)
+    {
+        result.condition.text = keys[0] == kMultiModeOnlyInstrument ? "(pi.mode=1 AND pi.instrument_key=?)"
+                                                                    : "(pi.instrument_key=?)";
+        result.condition.values = {int64_t{keys[0]}};
+        return result;
+    }
+    if (keys.empty())
+    {
+        result.condition.text = "(0)";
+        return result;
+    }
+    result.prefix.text = "WITH insts_any(key_id) AS (VALUES ";
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        result.prefix.text += i == 0 ? "(?)" : ", (?)";
+        result.prefix.values.emplace_back(int64_t{keys[i]});
+    }
+    result.prefix.text += ") ";
+    result.condition.text =
+        "(pi.instrument_key IN (SELECT key_id FROM insts_any) AND (pi.instrument_key != ? OR "
+        "pi.mode = 1))";
+    result.condition.values = {int64_t{kMultiModeOnlyInstrument}};
+    return result;
+}
+
+void SqlConditions::Add(const std::string& condition, const SqlValues& conditionValues)
+{
+    if (condition.empty())
+        return;
+    text += (text.empty() ? " WHERE " : " AND ") + condition;
+    Append(values, conditionValues);
+}
+
+std::set<int64_t> PresetQueries::GetProductIds()
+{
+    std::set<int64_t> ids;
+    Database* database = mModel.GetDatabase();
+    if (database == nullptr)
+        return ids;
+    const InstrumentCondition instruments = BuildInstrumentCondition(mState.instrumentKeys);
+    SqlValues values = instruments.prefix.values;
+    Append(values, instruments.condition.values);
+    database->execute(
+        instruments.prefix.text +
+            "SELECT DISTINCT ppid.product_id FROM Preset_ProductIds ppid LEFT OUTER JOIN Preset_Id pi "
+            "ON pi.key_id = ppid.preset_key  INNER JOIN Packs p ON p.key_id = pi.pack WHERE " +
+            instruments.condition.text,
+        values, ProductIdRowCallback, &ids);
+    return ids;
+}
+
+void PresetQueries::AppendProductIdCondition(std::string& join, SqlConditions& conditions)
+{
+    const std::set<int64_t> ids = GetProductIds();
+    join += kProductJoin;
+    std::string condition = "( prod.product_id IS NULL ";
+    SqlValues values;
+    if (!ids.empty())
+    {
+        condition += "OR prod.product_id IN (" + SqlPlaceholders(ids.size()) + ") ";
+        values.assign(ids.begin(), ids.end());
+    }
+    conditions.Add(condition + ")", values);
+}
+
+InstrumentCondition PresetQueries::InstrumentConditionOf(int32_t instrumentId, bool multiInstrument) const
+{
+    if (instrumentId == kAllInstruments)
+        return {};
+    if (instrumentId == kMultiInstrument && multiInstrument)
+        return BuildInstrumentCondition(mState.instrumentKeys);
+    InstrumentCondition result;
+    result.condition = {" pi.instrument_key = ?", {int64_t{instrumentId}}};
+    return result;
+}
+
+void PresetQueries::AddVariationCondition(SqlConditions& conditions) const
+{
+    if (mState.variationFilterOn)
+        conditions.Add(" pi.instrument_variation_key_id = ?", {int64_t{mState.variationKey}});
+}
+
+std::string PresetQueries::OrderClause() const
+{
+    // These queries have no featured join: featured order falls back to names.
+    const auto kind = [](int32_t sortKind)
+    {
+        return sortKind == static_cast<int32_t>(PresetSortKind::kFeatured)
+                   ? static_cast<int32_t>(PresetSortKind::kName)
+                   : sortKind;
+    };
+    return BuildOrderByClause(mState.favouritesFirst, false, kind(mState.sortKind), mState.sortDescending,
+                              kind(mState.secondarySortKind), mState.secondaryDescending, false);
+}
+
+std::vector<std::string> PresetQueries::GetTypeNames(int32_t mode, const std::string& bank,
+                                                     int32_t factoryKind, int32_t instrumentId)
+{
+    SqlConditions conditions;
+    if (!bank.empty())
+        conditions.Add(" p.name = ?", {bank});
+    AddFactoryCondition(conditions, factoryKind);
+    AddModeCondition(conditions, mode);
+    if (instrumentId != kAllInstruments)
+        conditions.Add(" pi.instrument_key = ?", {int64_t{instrumentId}});
+    AddVariationCondition(conditions);
+    conditions.Add(" (pi.hide_in_browser = 0) ");
+    conditions.Add(mState.searchCondition);
+
+    const bool searching = !mState.searchCondition.text.empty();
+    std::string sql =
+        "SELECT DISTINCT(t.name) FROM Types_V2 t INNER JOIN Preset_Id pi ON pi.type_v2 = t.key_id "
+        "INNER JOIN Packs p ON pi.pack = p.key_id ";
+    if (instrumentId != kAllInstruments)
+        sql += " INNER JOIN Instruments i ON i.key_id = pi.instrument_key ";
+    if (searching)
+        sql += kMetadataJoin;
+    sql += conditions.text + " ORDER BY LOWER(t.name) ASC";
+
+    AllColumnsList names;
+    if (Database* database = mModel.GetDatabase())
+        database->execute(sql, conditions.values, AllColumnsListRowCallback, &names);
+    return names.values;
+}
+
+std::vector<PresetDataId> PresetQueries::GetPresets(int32_t mode, int32_t instrumentId)
+{
+    std::vector<PresetDataId> presets;
+    Database* database = mModel.GetDatabase();
+    if (database == nullptr)
+        return presets;
+    const InstrumentCondition instruments = InstrumentConditionOf(instrumentId, true);
+    SqlConditions conditions;
+    AddModeCondition(conditions, mode);
+    AddVariationCondition(conditions);
+    conditions.Add(mState.searchCondition);
+    conditions.Add(" (pi.hide_in_browser = 0) ");
+    std::string productJoin;
+    AppendProductIdCondition(productJoin, conditions);
+    conditions.Add(instruments.condition);
+
+    const std::string sql = instruments.prefix.text + kPresetColumns + kPresetSource + kLookupJoins +
+                            kAllowedJoin + (mState.searchCondition.text.empty() ? "" : kMetadataJoin) +
+                            productJoin + conditions.text + " GROUP BY pi.key_id" + OrderClause();
+    SqlValues values = instruments.prefix.values;
+    Append(values, conditions.values);
+    BRENVIK_LOG(kQueriesLogCategory, kLogDebug, "[GetPresets] ", sql);
+    database->execute(sql, values, PresetDataIdRowCallback, &presets);
+    return presets;
+}
+
+std::vector<PresetDataId> PresetQueries::GetPresetsByTypesAndPacks(
+    int32_t mode, const std::string& bank, int32_t factoryKind, const std::string& type, int32_t instrumentId,
+    const std::string& subtype, const std::vector<std::string>& characteristics, bool multiInstrument)
+{
+    std::vector<PresetDataId> presets;
+    Database* database = mModel.GetDatabase();
+    if (database == nullptr)
+        return presets;
+    const InstrumentCondition instruments = InstrumentConditionOf(instrumentId, multiInstrument);
+    const std::set<std::string> wanted(characteristics.begin(), characteristics.end());
+    SqlConditions conditions;
+    if (!bank.empty())
+        conditions.Add(" p.name = ?", {bank});
+    AddFactoryCondition(conditions, factoryKind);
+    if (!type.empty())
+        conditions.Add("t.name = ? ", {type});
+    if (!subtype.empty())
+        conditions.Add("st.name = ? ", {subtype});
+    if (!wanted.empty())
+        conditions.Add("c.name IN (" + SqlPlaceholders(wanted.size()) + ")",
+                       SqlValues(wanted.begin(), wanted.end()));
+    AddModeCondition(conditions, mode);
+    AddVariationCondition(conditions);
+    conditions.Add(" pi.hide_in_browser=0 ");
+    conditions.Add(mState.searchCondition);
+    std::string productJoin;
+    AppendProductIdCondition(productJoin, conditions);
+    conditions.Add(instruments.condition);
+
+    // A preset qualifies when it has every characteristic asked for; it is
+    // told apart by its key, never by its name, which others may share.
+    std::string sql = instruments.prefix.text + kPresetColumns;
+    if (!wanted.empty())
+        sql += ", COUNT(DISTINCT c.name) AS nbCharacs ";
+    sql += std::string(kPresetSource) + kLookupJoins + kAllowedJoin + productJoin +
+           (mState.searchCondition.text.empty() ? "" : kMetadataJoin);
+    if (!wanted.empty())
+        sql += kCharacteristicsJoin;
+    sql += conditions.text;
+    SqlValues values = instruments.prefix.values;
+    Append(values, conditions.values);
+    if (!wanted.empty())
+    {
+        sql += " GROUP BY pi.key_id HAVING nbCharacs = ?";
+        values.emplace_back(static_cast<int64_t>(wanted.size()));
+    }
+    else
+    {
+        // The metadata join gives a row per metadata entry.
+        sql += " GROUP BY pi.key_id";
+    }
+    sql += OrderClause();
+    BRENVIK_LOG(kQueriesLogCategory, kLogDebug, "[GetPresetsByTypesAndPacks] ", sql);
+    database->execute(sql, values, PresetDataIdRowCallback, &presets);
+    return presets;
+}
+
+std::vector<std::string> PresetQueries::GetBankNames(int32_t bankKind, bool effectProduct)
+{
+    SqlConditions conditions;
+    if (bankKind == 1)
+    {
+        conditions.Add(" p.factory = 0");
+    }
+    else
+    {
+        if (bankKind == 0)
+            conditions.Add(" p.factory = 1");
+        conditions.Add(" (pi.instrument_key IS NULL OR NOT(pi.instrument_key = ? AND pi.mode = 0))",
+                       {int64_t{kMultiModeOnlyInstrument}});
+    }
+    if (effectProduct)
+    {
+        SqlValues effects;
+        for (int32_t id = 1; id < kInstrumentCount; ++id)
+        {
+            if (IsEffectInstrument(id))
+                effects.emplace_back(int64_t{id});
+        }
+        conditions.Add(" pi.instrument_key IN (" + SqlPlaceholders(effects.size()) + ")", effects);
+    }
+    if (effectProduct || bankKind != 1)
+        AddVariationCondition(conditions);
+    AllColumnsList names;
+    if (Database* database = mModel.GetDatabase())
+        database->execute(
+            "SELECT DISTINCT(p.name) FROM Packs p LEFT OUTER JOIN Preset_Id pi ON pi.pack = p.key_id " +
+                conditions.text + " ORDER BY p.key_id",
+            conditions.values, AllColumnsListRowCallback, &names);
+    return names.values;
+}
+
+bool PresetQueries::HasBank(const std::string& name, bool effectProduct)
+{
+    const std::vector<std::string> banks = GetBankNames(1, effectProduct);
+    return std::find(banks.begin(), banks.end(), name) != banks.end();
+}
+
+std::vector<std::string> PresetQueries::GetBankNamesForProducts(int32_t bankKind, int32_t mode,
+                                                                int32_t instrumentId)
+{
+    SqlConditions conditions;
+    AddModeCondition(conditions, mode);
+    conditions.Add(" (pi.hide_in_browser = 0) ");
+    std::string productJoin;
+    AppendProductIdCondition(productJoin, conditions);
+    if (instrumentId != kAllInstruments)
+        conditions.Add(" pi.instrument_key = ?", {int64_t{instrumentId}});
+    if (bankKind == 0 || bankKind == 1)
+        conditions.Add("t.factory = ?", {int64_t{bankKind == 0 ? 1 : 0}});
+    AllColumnsList names;
+    if (Database* database = mModel.GetDatabase())
+        database->execute(
+            "SELECT DISTINCT(t.name) FROM Packs t  INNER JOIN Preset_Id pi ON pi.pack = t.key_id " +
+                productJoin + conditions.text + " ORDER BY LOWER(t.name) ASC",
+            conditions.values, AllColumnsListRowCallback, &names);
+    return names.values;
+}
+
+SqlFragment PresetQueries::BuildNameSearchQuery(const std::string& typedText, const std::string& table,
+                                                const std::string& column) const
+{
+    if (!IsPlainQueryName(table) || !IsPlainQueryName(column))
+    {
+        BRENVIK_LOG(kQueriesLogCategory, kLogError,
+                    "BuildNameSearchQuery: not a table or column name: ", table, ", ", column);
+        return {};
+    }
+    SqlFragment query;
+    query.text = "SELECT DISTINCT(t.name) FROM " + table + " t ";
+    if (table == "Characteristics")
+        query.text += "INNER JOIN Preset_Characteristics pc ON pc." + column +
+                      " = t.key_id LEFT  JOIN Preset_Id pi ON pi.key_id = pc.preset_key ";
+    else
+        query.text += "LEFT JOIN Preset_Id pi ON pi." + column + " = t.key_id ";
+    query.text += "WHERE pi.hide_in_browser = 0  AND pi.instrument_key = ?";
+    query.values.emplace_back(int64_t{mState.productInstrumentKey});
+    if (mState.variationFilterOn)
+    {
+        query.text += " AND pi.instrument_variation_key_id = ?";
+        query.values.emplace_back(int64_t{mState.variationKey});
+    }
+    std::string pattern = "%" + typedText + "%";
+    std::transform(pattern.begin(), pattern.end(), pattern.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    query.text += " AND LOWER(t.name) LIKE ?";
+    query.values.emplace_back(pattern);
+    return query;
+}
+
+} // namespace Brenvik::JuceBrenvikLib
