@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -7,6 +8,7 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
 {
     registry.Register("editablebutton", &CreateWidgetFromXml<&EditableButton::Create>);
+    registry.Register("simplefilledcomponent", &CreateWidgetFromXml<&SimpleFilledComponent::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -32,6 +32,8 @@ struct SmartFilledComponentStyle
 {
     using IconBlock = IconAttribute;
 
+    // The defaults, for views made in code.
+    SmartFilledComponentStyle() = default;
     // Throws CException without "item-h" and on bad attribute values.
     SmartFilledComponentStyle(const XmlNode* node, DeclarativeUI::SShared& shared);
 
