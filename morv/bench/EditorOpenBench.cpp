@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -16,7 +17,16 @@
 #include <string>
 #include <thread>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <benchmark/benchmark.h>
+
+#undef None
+#undef Status
+#undef Bool
+#undef Success
+#undef Always
 
 #include "MessageThread.h"
 #include "ScopedXServer.h"
@@ -29,6 +39,85 @@ namespace
 const std::string kEditorBenchBundle = MORV_BUNDLE;
 constexpr std::chrono::milliseconds kEditorBenchPaintLimit{20000};
 
+// With MORV_BENCH_REFRESH_HZ set, the display's screen reports that refresh
+// rate through RandR and a work area, as a desktop's does (a bare Xvfb
+// reports neither), for as long as this holds its connection: RandR drops a
+// client's modes with it.
+class EditorBenchRefreshRate
+{
+public:
+    EditorBenchRefreshRate()
+    {
+        const char* asked = std::getenv("MORV_BENCH_REFRESH_HZ");
+        const int hz = asked != nullptr ? std::atoi(asked) : 0;
+        if (hz <= 0)
+            return;
+        mDisplay = XOpenDisplay(nullptr);
+        if (mDisplay == nullptr || !SetRate(hz))
+            std::fprintf(stderr, "the display does not take a refresh rate of %d Hz: it reports its own\n",
+                         hz);
+        else
+            std::fprintf(stderr, "the display reports %d Hz\n", hz);
+    }
+    ~EditorBenchRefreshRate()
+    {
+        if (mDisplay != nullptr)
+            XCloseDisplay(mDisplay);
+    }
+    EditorBenchRefreshRate(const EditorBenchRefreshRate&) = delete;
+    EditorBenchRefreshRate& operator=(const EditorBenchRefreshRate&) = delete;
+
+private:
+    bool SetRate(int hz)
+    {
+        const ::Window root = DefaultRootWindow(mDisplay);
+        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(mDisplay, root);
+        if (resources == nullptr)
+            return false;
+        bool set = false;
+        if (resources->ncrtc > 0 && resources->noutput > 0)
+        {
+            XRRCrtcInfo* crtc = XRRGetCrtcInfo(mDisplay, resources, resources->crtcs[0]);
+            if (crtc != nullptr && crtc->width > 0 && crtc->height > 0)
+            {
+                // Blanking as reduced-blanking timings have it; the clock
+                // makes the rate.
+                XRRModeInfo mode{};
+                mode.width = crtc->width;
+                mode.height = crtc->height;
+                mode.hSyncStart = crtc->width + 48;
+                mode.hSyncEnd = crtc->width + 80;
+                mode.hTotal = crtc->width + 160;
+                mode.vSyncStart = crtc->height + 3;
+                mode.vSyncEnd = crtc->height + 9;
+                mode.vTotal = crtc->height + 31;
+                mode.dotClock = static_cast<unsigned long>(hz) * mode.hTotal * mode.vTotal;
+                std::string name = std::to_string(crtc->width) + "x" + std::to_string(crtc->height) + "_" +
+                                   std::to_string(hz);
+                mode.name = name.data();
+                mode.nameLength = static_cast<unsigned int>(name.size());
+                const RRMode id = XRRCreateMode(mDisplay, root, &mode);
+                XRRAddOutputMode(mDisplay, resources->outputs[0], id);
+                set =
+                    XRRSetCrtcConfig(mDisplay, resources, resources->crtcs[0], CurrentTime, crtc->x, crtc->y,
+                                     id, crtc->rotation, &resources->outputs[0], 1) == RRSetConfigSuccess;
+                // The toolkit reads the displays' rates only with the work
+                // area that a window manager sets.
+                const long area[4] = {0, 0, static_cast<long>(crtc->width), static_cast<long>(crtc->height)};
+                XChangeProperty(mDisplay, root, XInternAtom(mDisplay, "_NET_WORKAREA", False), XA_CARDINAL,
+                                32, PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+                XSync(mDisplay, False);
+            }
+            if (crtc != nullptr)
+                XRRFreeCrtcInfo(crtc);
+        }
+        XRRFreeScreenResources(resources);
+        return set;
+    }
+
+    ::Display* mDisplay = nullptr;
+};
+
 // A display and a home of the benchmark's own for the whole run.
 struct EditorBenchWorld
 {
@@ -36,13 +125,19 @@ struct EditorBenchWorld
     {
         // The host's own threads, its toolkit's timer thread among them,
         // exist before any plug-in is loaded: the threads that come later
-        // are the instance's.
-        hostThread->Run("starting the host's timers", [] { juce::Timer::callAfterDelay(1, [] {}); });
+        // are the instance's. The toolkit starts its timer thread from the
+        // message loop, after the first timer: a timer that fired shows it
+        // runs.
+        const auto fired = std::make_shared<std::promise<void>>();
+        hostThread->Run("starting the host's timers",
+                        [fired] { juce::Timer::callAfterDelay(1, [fired] { fired->set_value(); }); });
+        fired->get_future().wait();
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
             hostThreads.insert(entry.path().filename().string());
     }
 
     Brenvik::vst3host::ScopedXServer display;
+    EditorBenchRefreshRate refreshRate;
     Brenvik::testing::TempFolder home;
     Brenvik::testing::ScopedEnvironment homeVariable{"HOME", home.Path().c_str()};
     Brenvik::testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (home / "config").c_str()};

@@ -78,26 +78,11 @@ SmartComponentMouseGroup::~SmartComponentMouseGroup()
 bool SmartComponentMouseGroup::RegisterSignalImpl(const std::string& name)
 {
     if (name == "MouseEnterVoid")
-    {
-        if (mMouseEnterVoidSignal == nullptr)
-            mMouseEnterVoidSignal = std::make_unique<VoidSignal>();
-        RegisterSignal(name, e_void_void, mMouseEnterVoidSignal.get());
-        return true;
-    }
+        return EnsureSignal(mMouseEnterVoidSignal, name, e_void_void);
     if (name == "MouseExitVoid")
-    {
-        if (mMouseExitVoidSignal == nullptr)
-            mMouseExitVoidSignal = std::make_unique<VoidSignal>();
-        RegisterSignal(name, e_void_void, mMouseExitVoidSignal.get());
-        return true;
-    }
+        return EnsureSignal(mMouseExitVoidSignal, name, e_void_void);
     if (name == "MouseIsOverGroup")
-    {
-        if (mMouseIsOverGroupSignal == nullptr)
-            mMouseIsOverGroupSignal = std::make_unique<IntSignal>();
-        RegisterSignal(name, e_void_int, mMouseIsOverGroupSignal.get());
-        return true;
-    }
+        return EnsureSignal(mMouseIsOverGroupSignal, name, e_void_int);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
@@ -155,26 +140,11 @@ DropComponentMouseGroup::~DropComponentMouseGroup()
 bool DropComponentMouseGroup::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ItemDragEnterVoid")
-    {
-        if (mItemDragEnterVoidSignal == nullptr)
-            mItemDragEnterVoidSignal = std::make_unique<VoidSignal>();
-        RegisterSignal(name, e_void_void, mItemDragEnterVoidSignal.get());
-        return true;
-    }
+        return EnsureSignal(mItemDragEnterVoidSignal, name, e_void_void);
     if (name == "ItemDragExitVoid")
-    {
-        if (mItemDragExitVoidSignal == nullptr)
-            mItemDragExitVoidSignal = std::make_unique<VoidSignal>();
-        RegisterSignal(name, e_void_void, mItemDragExitVoidSignal.get());
-        return true;
-    }
+        return EnsureSignal(mItemDragExitVoidSignal, name, e_void_void);
     if (name == "ItemDragIsOverGroup")
-    {
-        if (mItemDragIsOverGroupSignal == nullptr)
-            mItemDragIsOverGroupSignal = std::make_unique<IntSignal>();
-        RegisterSignal(name, e_void_int, mItemDragIsOverGroupSignal.get());
-        return true;
-    }
+        return EnsureSignal(mItemDragIsOverGroupSignal, name, e_void_int);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -541,22 +542,15 @@ bool IViewControlled::onSmartComponentSignalRegistered(DeclarativeUI::SmartCompo
         return false;
     if (name == "ParameterValueChanged")
     {
-        mParameterValueChangedSignal = std::make_unique<boost::signals2::signal<void(double)>>();
-        mComponent->RegisterSignal(name, e_void_double, mParameterValueChangedSignal.get());
-        return true;
+        return mComponent->EnsureSignal(mParameterValueChangedSignal, name, e_void_double);
     }
-    if (name == "ParameterValueChangedWithParamId")
+    if (name == SmartComponentNames::kParameterValueChangedWithParamId)
     {
-        mParameterValueChangedWithParamIdSignal =
-            std::make_unique<boost::signals2::signal<void(int, float)>>();
-        mComponent->RegisterSignal(name, e_void_int_float, mParameterValueChangedWithParamIdSignal.get());
-        return true;
+        return mComponent->EnsureSignal(mParameterValueChangedWithParamIdSignal, name, e_void_int_float);
     }
     if (name == "DiscreteParameterValueChanged")
     {
-        mDiscreteParameterValueChangedSignal = std::make_unique<boost::signals2::signal<void(int)>>();
-        mComponent->RegisterSignal(name, e_void_int, mDiscreteParameterValueChangedSignal.get());
-        return true;
+        return mComponent->EnsureSignal(mDiscreteParameterValueChangedSignal, name, e_void_int);
     }
     return false;
 }
@@ -604,7 +598,7 @@ bool IViewControlled::onSmartComponentSlotRegistered(DeclarativeUI::SmartCompone
                                          if (!self->mControllers.empty())
                                              self->mControllers.front().notify = true;
                                      }));
-    else if (name == "Parameter_NotifyIdx")
+    else if (name == SmartComponentNames::kParameterNotifyIdx)
         mComponent->RegisterSlot(name, e_void_int_int,
                                  std::function<void(int, int)>([self](int index, int on)
                                                                { self->SetNotifyAtIdx(index, on > 0); }));

@@ -121,6 +121,25 @@ TEST_F(IViewControlledTest, InitBindsEveryValidIdAndMarksOnlyTheFirst)
     EXPECT_FALSE(unbound.HasController());
 }
 
+// The connector may ask for a parameter signal again: what was connected to
+// it must keep hearing it.
+TEST_F(IViewControlledTest, ASecondRegistrationKeepsTheSignalAndItsConnections)
+{
+    BoundWidget widget("w", &generator, {2});
+    SignalInfo first;
+    ASSERT_TRUE(widget.GetSignal("ParameterValueChanged", first));
+    auto* signal = boost::any_cast<boost::signals2::signal<void(double)>*>(first.object);
+    std::vector<double> heard;
+    signal->connect([&heard](double value) { heard.push_back(value); });
+
+    EXPECT_TRUE(widget.onSmartComponentSignalRegistered(&widget, "ParameterValueChanged"));
+    SignalInfo second;
+    ASSERT_TRUE(widget.GetSignal("ParameterValueChanged", second));
+    EXPECT_EQ(boost::any_cast<boost::signals2::signal<void(double)>*>(second.object), signal);
+    widget.ParamChanged(2);
+    EXPECT_EQ(heard, std::vector<double>{widget.shown});
+}
+
 TEST_F(IViewControlledTest, InitRefusesAMissingGeneratorOrAnEmptyList)
 {
     EXPECT_EQ(ErrorOf([] { BoundWidget("w", nullptr, {1}); })

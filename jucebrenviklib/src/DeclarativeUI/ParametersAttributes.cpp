@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -119,16 +120,21 @@ void AddMultiParamRange(const XmlNode* node, const XmlAttribute* multiParam, con
     const XmlAttribute* minimum = XMLUtils::GetAttribute("param-idx-min", node, nullptr);
     XMLUtils::RequireAttribute(minimum, __FILE__, __LINE__, "param-idx-min");
     shared.mNumericConstants.insert_or_assign(
-        "PARAM_MIN", static_cast<double>(ParamsAttrLeadingInteger(ValueOf(minimum))));
+        std::string(SmartComponentNames::kParamMin),
+        static_cast<double>(ParamsAttrLeadingInteger(ValueOf(minimum))));
     const XmlAttribute* maximum = XMLUtils::GetAttribute("param-idx-max", node, nullptr);
     XMLUtils::RequireAttribute(maximum, __FILE__, __LINE__, "param-idx-max");
     shared.mNumericConstants.insert_or_assign(
-        "PARAM_MAX", static_cast<double>(ParamsAttrLeadingInteger(ValueOf(maximum))));
-    if (shared.mStringConstants.find("PARAM_IDX") == shared.mStringConstants.end())
-        BRENVIK_THROW(std::string("PARAM_IDX") + " need to be defined as string when using multi-param");
+        std::string(SmartComponentNames::kParamMax),
+        static_cast<double>(ParamsAttrLeadingInteger(ValueOf(maximum))));
+    const std::string paramIdx(SmartComponentNames::kParamIdx);
+    if (shared.mStringConstants.find(paramIdx) == shared.mStringConstants.end())
+        BRENVIK_THROW(paramIdx + " need to be defined as string when using multi-param");
 
-    const auto first = static_cast<int64_t>(shared.mNumericConstants.at("PARAM_MIN"));
-    const auto last = static_cast<int64_t>(shared.mNumericConstants.at("PARAM_MAX"));
+    const auto first =
+        static_cast<int64_t>(shared.mNumericConstants.at(std::string(SmartComponentNames::kParamMin)));
+    const auto last =
+        static_cast<int64_t>(shared.mNumericConstants.at(std::string(SmartComponentNames::kParamMax)));
     if (last < first)
         return;
     if (last - first + 1 > kMultiParamMaxCount)
@@ -139,7 +145,7 @@ void AddMultiParamRange(const XmlNode* node, const XmlAttribute* multiParam, con
     names.reserve(names.size() + static_cast<size_t>(last - first + 1));
     for (int64_t i = first; i <= last; ++i)
     {
-        XMLUtils::SetStringConstant("PARAM_IDX", std::to_string(i), shared.mStringConstants,
+        XMLUtils::SetStringConstant(paramIdx, std::to_string(i), shared.mStringConstants,
                                     shared.mBracketMode);
         const ParameterRef ref = GetParameterIdFromNode(node, componentName, multiParam, shared);
         ids.push_back(static_cast<uint32_t>(ref.id));

@@ -5,6 +5,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/basics/WidgetRoleLists.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -222,6 +223,36 @@ TEST_F(ParametersAttributesTest, TitledEntriesFillTheNamedPositions)
     EXPECT_EQ(ErrorOf([&] { List::GetParamIdsFromNames(nullptr, 3, supported, {}, {}); })
                   .rfind("IViewControlledWithParamList : param count and param name incompatible", 0),
               0u);
+}
+
+TEST_F(ParametersAttributesTest, WidgetRoleListsBindTheirRolesByExactName)
+{
+    using List = IViewControlledWithParamList;
+    const std::vector<std::string>& pianoRoll = WidgetRoleLists::FreePianoRollRoles();
+    SmartComponent roll("roll");
+    EXPECT_EQ(List::GetParamIdsFromNames(&roll, pianoRoll.size(), pianoRoll, {9}, {"CurentPosition"}),
+              (std::vector<uint32_t>{kNoParamIdx, 9, kNoParamIdx, kNoParamIdx, kNoParamIdx, kNoParamIdx}));
+    EXPECT_EQ(
+        ErrorOf([&]
+                { List::GetParamIdsFromNames(&roll, pianoRoll.size(), pianoRoll, {9}, {"CurrentPosition"}); })
+            .rfind("roll : unsupported parameter CurrentPosition", 0),
+        0u);
+    const std::vector<std::string>& velocity = WidgetRoleLists::FreeVelocityRollRoles();
+    EXPECT_EQ(List::GetParamIdsFromNames(&roll, velocity.size(), velocity, {4}, {"CurentPosition"})[1], 4u);
+
+    // Only the first role is required of a chord selector: the others stay unbound.
+    const std::vector<std::string>& chords = WidgetRoleLists::ChordSelectorRoles();
+    const std::vector<uint32_t> onlyNote =
+        List::GetParamIdsFromNames(&roll, chords.size(), chords, {3}, {"ChordNote1"});
+    EXPECT_EQ(onlyNote[0], kNoParamIdx);
+    EXPECT_EQ(onlyNote[3], 3u);
+    const std::vector<uint32_t> bound =
+        List::GetParamIdsFromNames(&roll, chords.size(), chords, {7}, {"ChordNote25"});
+    EXPECT_EQ(bound.back(), 7u);
+
+    const std::vector<std::string>& functionData = WidgetRoleLists::ParamDataFunctionEditorRoles();
+    EXPECT_EQ(
+        List::GetParamIdsFromNames(&roll, functionData.size(), functionData, {2}, {"function-data"})[13], 2u);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
 #include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/graphics/ImageStrip.h"
@@ -808,9 +809,9 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
                           WrapSetter(&SmartComponent::SetWidth, method), 0)
             .DefAccessors("h", WrapGetter(&juce::Component::getHeight, method),
                           WrapSetter(&SmartComponent::SetHeight, method), 0)
-            .DefImage("bg-image")
-            .DefImage("bg-image-hover")
-            .DefImage("disable-bg-image")
+            .DefImage(SmartComponentNames::kBgImage)
+            .DefImage(SmartComponentNames::kBgImageHover)
+            .DefImage(SmartComponentNames::kDisableBgImage)
             .DefAccessors("disable", WrapGetter([](const juce::Component& c) { return !c.isEnabled(); }, own),
                           WrapSetter([](juce::Component& c, bool disable) { c.setEnabled(!disable); }, own),
                           false)
@@ -821,7 +822,8 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
             .DefAccessors("intercept-mouse", clickQuery(false), clickSetter(false), true)
             .DefAccessors("allow-click-on-children", clickQuery(true), clickSetter(true), false)
             // Only the component's own flag: a hidden ancestor does not count.
-            .DefAccessors("hide", WrapGetter([](const juce::Component& c) { return !c.isVisible(); }, own),
+            .DefAccessors(SmartComponentNames::kHide,
+                          WrapGetter([](const juce::Component& c) { return !c.isVisible(); }, own),
                           WrapSetter(&SmartComponent::CloseOrOpen, method), false)
             .DefAccessors("is-resizing", modeQuery(kPositionRelative),
                           modeSetter(kPositionRelative, kPositionFixed), true)
@@ -884,14 +886,14 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
             .DefReadWrite("flex", &SmartComponent::mFlex, -1)
             .DefReadWrite("flex-order", &SmartComponent::mFlexOrder, 0)
             .DefReadWrite("flex-margin-left", &SmartComponent::mFlexMarginLeft, 0)
-            .DefReadWrite("flex-margin-right", &SmartComponent::mFlexMarginRight, 0)
+            .DefReadWrite(SmartComponentNames::kFlexMarginRight, &SmartComponent::mFlexMarginRight, 0)
             .DefReadWrite("flex-margin-top", &SmartComponent::mFlexMarginTop, 0)
             .DefReadWrite("flex-margin-bottom", &SmartComponent::mFlexMarginBottom, 0)
-            .DefReadWrite("min-width", &SmartComponent::mMinWidth, 0)
+            .DefReadWrite(SmartComponentNames::kMinWidth, &SmartComponent::mMinWidth, 0)
             .DefReadWrite("max-width", &SmartComponent::mMaxWidth, -1)
             .DefReadWrite("min-height", &SmartComponent::mMinHeight, 0)
-            .DefReadWrite("max-height", &SmartComponent::mMaxHeight, -1)
-            .DefReadWrite("align-self", &SmartComponent::mAlignSelf, 0)
+            .DefReadWrite(SmartComponentNames::kMaxHeight, &SmartComponent::mMaxHeight, -1)
+            .DefReadWrite(SmartComponentNames::kAlignSelf, &SmartComponent::mAlignSelf, 0)
             .DefReadWrite("force-scale-resize", &SmartComponent::mForceScaleResize, true)
             .DefAccessors("juceRepaintOnMouseActivity",
                           WrapGetter(&SmartComponent::RepaintsOnMouseActivity, method),

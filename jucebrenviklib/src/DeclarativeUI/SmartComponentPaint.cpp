@@ -4,6 +4,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -194,11 +195,11 @@ void SmartComponent::paintOverChildren(juce::Graphics& g)
 
 std::string SmartComponent::GetCurrentBackgroundImageKey() const
 {
-    if (!isEnabled() && mImagePaths.count("disable-bg-image") != 0)
-        return "disable-bg-image";
-    if (IsHovered() && mImagePaths.count("bg-image-hover") != 0)
-        return "bg-image-hover";
-    return "bg-image";
+    if (!isEnabled() && mImagePaths.count(std::string(SmartComponentNames::kDisableBgImage)) != 0)
+        return std::string(SmartComponentNames::kDisableBgImage);
+    if (IsHovered() && mImagePaths.count(std::string(SmartComponentNames::kBgImageHover)) != 0)
+        return std::string(SmartComponentNames::kBgImageHover);
+    return std::string(SmartComponentNames::kBgImage);
 }
 
 void SmartComponent::DrawBackground(juce::Graphics& g)
@@ -250,7 +251,8 @@ void SmartComponent::DrawBackground(juce::Graphics& g)
 
     if (mNoise)
     {
-        if (const juce::Image& noise = GetImage("bg-noise-texture"); noise.isValid())
+        if (const juce::Image& noise = GetImage(std::string(SmartComponentNames::kBgNoiseTexture));
+            noise.isValid())
         {
             juce::Graphics::ScopedSaveState state(g);
             clipToCorners(g);

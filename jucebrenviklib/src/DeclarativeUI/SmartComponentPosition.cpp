@@ -1,4 +1,5 @@
 // Where the position attributes of a view node place a widget in its parent.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -8,6 +9,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -16,7 +19,7 @@ namespace
 {
 
 constexpr const char* kSource = "jucebrenviklib/src/DeclarativeUI/SmartComponent";
-constexpr std::string_view kScale = "scale";
+constexpr std::string_view kScale = SmartComponentNames::kScaleKeyword;
 
 [[noreturn]] void Fail(const std::string& message, int line)
 {
@@ -35,6 +38,14 @@ double Variable(const NumericConstants& variables, std::string_view name)
     return found != variables.end() ? found->second : 0.0;
 }
 
+// From position to the parent's far edge, or twice the distance from a
+// centre to the nearer edge.
+double RoomToFill(double parentSize, double position, bool centred)
+{
+    const double room = centred ? 2.0 * std::min(parentSize - position, position) : parentSize - position;
+    return std::max(room, 0.0);
+}
+
 bool Fits(double value)
 {
     return std::isfinite(value) && value > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
@@ -50,8 +61,8 @@ void SmartComponent::PublishParentVariables(SShared& shared)
     juce::Component* parent = getParentComponent();
     if (parent != nullptr)
     {
-        variables.insert_or_assign("PW", parent->getWidth());
-        variables.insert_or_assign("PH", parent->getHeight());
+        variables.insert_or_assign(std::string(ViewLayoutNames::ParentWidthVar), parent->getWidth());
+        variables.insert_or_assign(std::string(ViewLayoutNames::ParentHeightVar), parent->getHeight());
     }
     if (auto* smartParent = dynamic_cast<SmartComponent*>(parent);
         smartParent != nullptr && !smartParent->mRecordedChildren.empty())
@@ -70,12 +81,13 @@ void SmartComponent::PublishParentVariables(SShared& shared)
         if (previous == nullptr)
             Fail("Error when getting previous component of component " + name, __LINE__);
         const juce::Rectangle<int> b = previous->getBounds();
-        variables.insert_or_assign("PXB", b.getX());
-        variables.insert_or_assign("PXE", b.getX() + b.getWidth());
-        variables.insert_or_assign("PXC", b.getX() + b.getWidth() / 2);
-        variables.insert_or_assign("PYB", b.getY());
-        variables.insert_or_assign("PYE", b.getY() + b.getHeight());
-        variables.insert_or_assign("PYC", b.getY() + b.getHeight() / 2);
+        variables.insert_or_assign(std::string(ViewLayoutNames::PrevLeftVar), b.getX());
+        variables.insert_or_assign(std::string(ViewLayoutNames::PrevRightVar), b.getX() + b.getWidth());
+        variables.insert_or_assign(std::string(ViewLayoutNames::PrevCentreXVar), b.getX() + b.getWidth() / 2);
+        variables.insert_or_assign(std::string(ViewLayoutNames::PrevTopVar), b.getY());
+        variables.insert_or_assign(std::string(ViewLayoutNames::PrevBottomVar), b.getY() + b.getHeight());
+        variables.insert_or_assign(std::string(ViewLayoutNames::PrevCentreYVar),
+                                   b.getY() + b.getHeight() / 2);
     }
 }
 
@@ -92,24 +104,28 @@ XmlPlacement SmartComponent::ComputeXmlPlacement(const XmlNode* node, const XmlN
     PublishParentVariables(shared);
 
     // Offsets: relative to the previous sibling, whose size is the default.
-    const XmlAttribute* offsetX = attribute("offset-x");
-    const XmlAttribute* offsetY = attribute("offset-y");
+    const XmlAttribute* offsetX = attribute(SmartComponentNames::kOffsetX);
+    const XmlAttribute* offsetY = attribute(SmartComponentNames::kOffsetY);
     std::optional<double> x;
     std::optional<double> y;
     double defaultWidth = reference.x;
     double defaultHeight = reference.y;
     if (offsetX != nullptr || offsetY != nullptr)
     {
-        x = offsetX != nullptr ? evaluate(offsetX) + Variable(variables, "PXE") : Variable(variables, "PXB");
-        y = offsetY != nullptr ? evaluate(offsetY) + Variable(variables, "PYE") : Variable(variables, "PYB");
-        defaultWidth = Variable(variables, "PXE") - Variable(variables, "PXB");
-        defaultHeight = Variable(variables, "PYE") - Variable(variables, "PYB");
+        x = offsetX != nullptr ? evaluate(offsetX) + Variable(variables, ViewLayoutNames::PrevRightVar)
+                               : Variable(variables, ViewLayoutNames::PrevLeftVar);
+        y = offsetY != nullptr ? evaluate(offsetY) + Variable(variables, ViewLayoutNames::PrevBottomVar)
+                               : Variable(variables, ViewLayoutNames::PrevTopVar);
+        defaultWidth = Variable(variables, ViewLayoutNames::PrevRightVar) -
+                       Variable(variables, ViewLayoutNames::PrevLeftVar);
+        defaultHeight = Variable(variables, ViewLayoutNames::PrevBottomVar) -
+                        Variable(variables, ViewLayoutNames::PrevTopVar);
     }
 
     const XmlAttribute* explicitX = attribute("x");
     const XmlAttribute* explicitY = attribute("y");
-    const XmlAttribute* centreXAttribute = attribute("center-x");
-    const XmlAttribute* centreYAttribute = attribute("center-y");
+    const XmlAttribute* centreXAttribute = attribute(SmartComponentNames::kCenterX);
+    const XmlAttribute* centreYAttribute = attribute(SmartComponentNames::kCenterY);
     const bool centreX = centreXAttribute != nullptr && offsetX == nullptr && explicitX == nullptr;
     const bool centreY = centreYAttribute != nullptr && offsetY == nullptr && explicitY == nullptr;
     if (centreX)
@@ -125,9 +141,10 @@ XmlPlacement SmartComponent::ComputeXmlPlacement(const XmlNode* node, const XmlN
     if (explicitY != nullptr)
         y = evaluate(explicitY);
 
-    const double parentWidth = Variable(variables, "PW");
-    const double parentHeight = Variable(variables, "PH");
-    variables.insert_or_assign("FILL", centreX ? 2.0 * std::min(parentWidth - *x, *x) : parentWidth - *x);
+    const double parentWidth = Variable(variables, ViewLayoutNames::ParentWidthVar);
+    const double parentHeight = Variable(variables, ViewLayoutNames::ParentHeightVar);
+    // A component placed beyond its parent has no room left, not a negative one.
+    variables.insert_or_assign(std::string(ViewLayoutNames::FillVar), RoomToFill(parentWidth, *x, centreX));
     const XmlAttribute* w = attribute("w");
     if (defaultWidth < 0.0)
         XMLUtils::RequireAttribute(w, kSource, __LINE__, "w", name);
@@ -136,7 +153,7 @@ XmlPlacement SmartComponent::ComputeXmlPlacement(const XmlNode* node, const XmlN
     if (w != nullptr && !widthFromScale)
         width = evaluate(w);
 
-    variables.insert_or_assign("FILL", centreY ? 2.0 * std::min(parentHeight - *y, *y) : parentHeight - *y);
+    variables.insert_or_assign(std::string(ViewLayoutNames::FillVar), RoomToFill(parentHeight, *y, centreY));
     const XmlAttribute* h = attribute("h");
     if (defaultHeight < 0.0)
         XMLUtils::RequireAttribute(h, kSource, __LINE__, "h", name);
@@ -219,27 +236,30 @@ void SmartComponent::ApplyXmlPlacement(const XmlPlacement& placement, SShared& s
     mXmlBounds = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
                   static_cast<int>(height)};
     setBounds(mXmlBounds);
-    shared.mNumericConstants.insert_or_assign("THIS_W", getWidth());
-    shared.mNumericConstants.insert_or_assign("THIS_H", getHeight());
+    shared.mNumericConstants.insert_or_assign(std::string(SmartComponentNames::kThisWidthVar), getWidth());
+    shared.mNumericConstants.insert_or_assign(std::string(SmartComponentNames::kThisHeightVar), getHeight());
 }
 
 void SmartComponent::EndXmlPlacement(SShared& shared, const XmlPlacement& placement, bool hasGraphics)
 {
     NumericConstants& variables = shared.mNumericConstants;
-    variables.erase("THIS_W");
-    variables.erase("THIS_H");
+    variables.erase(std::string(SmartComponentNames::kThisWidthVar));
+    variables.erase(std::string(SmartComponentNames::kThisHeightVar));
     if (!hasGraphics)
         return;
     // The drawables of the widget are placed relative to the widget itself.
-    variables.insert_or_assign("PW", placement.width);
-    variables.insert_or_assign("PH", placement.height);
-    for (const char* name : {"PXB", "PXE", "PXC", "PYB", "PYE", "PYC", "FILL"})
-        variables.erase(name);
+    variables.insert_or_assign(std::string(ViewLayoutNames::ParentWidthVar), placement.width);
+    variables.insert_or_assign(std::string(ViewLayoutNames::ParentHeightVar), placement.height);
+    for (const std::string_view name :
+         {ViewLayoutNames::PrevLeftVar, ViewLayoutNames::PrevRightVar, ViewLayoutNames::PrevCentreXVar,
+          ViewLayoutNames::PrevTopVar, ViewLayoutNames::PrevBottomVar, ViewLayoutNames::PrevCentreYVar,
+          ViewLayoutNames::FillVar})
+        variables.erase(std::string(name));
 }
 
 juce::Point<double> SmartComponent::GetXmlReferenceSize(const XmlNode* node, const XmlNode* style)
 {
-    const XmlAttribute* image = XMLUtils::GetAttribute("bg-image", node, style);
+    const XmlAttribute* image = XMLUtils::GetAttribute(SmartComponentNames::kBgImage, node, style);
     if (image == nullptr)
         return {static_cast<double>(getWidth()), static_cast<double>(getHeight())};
     const std::string_view path = ValueOf(image);

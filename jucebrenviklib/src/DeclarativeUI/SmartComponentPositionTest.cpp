@@ -86,6 +86,11 @@ TEST_F(SmartComponentPositionTest, ExpressionsPlaceTheWidgetInItsParent)
         {R"(offset-y="0" x="5" h="PYC")", none, true, "5 40 60 25"},
         {R"(center-x="PW/2" y="0" w="100" h="10")", none, true, "150 0 100 10"},
         {R"(center-x="PW/4" center-y="PH/2" w="FILL" h="FILL")", none, true, "0 0 200 300"},
+        {R"(center-x="50" y="0" w="FILL" h="5")", none, true, "0 0 100 5"},
+        {R"(x="50" y="0" w="FILL" h="5")", none, true, "50 0 350 5"},
+        // Beyond the parent there is no room left, never a negative one.
+        {R"(x="450" y="0" w="FILL+5" h="5")", none, false, "450 0 5 5"},
+        {R"(center-x="-10" y="310" w="FILL+4" h="FILL+6")", none, false, "-12 310 4 6"},
         {R"(x="1" y="2")", {30.0, 40.0}, true, "1 2 30 40"},
         {R"(x="0" y="0" w="50" h="scale")", {200.0, 100.0}, true, "0 0 50 25"},
         {R"(x="0" y="0" w="scale" h="50")", {200.0, 100.0}, true, "0 0 100 50"},

@@ -9,6 +9,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -20,10 +21,7 @@ template <typename Sig>
 bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& member,
                 const std::string& name, SignalType type)
 {
-    if (member == nullptr)
-        member = std::make_unique<boost::signals2::signal<Sig>>();
-    table.RegisterSignal(name, type, member.get());
-    return true;
+    return table.EnsureSignal(member, name, type);
 }
 
 } // namespace
@@ -37,8 +35,12 @@ bool SmartComponent::RegisterSignalImpl(const std::string& name)
     };
     // Compared in this order; each is created at most once.
     static const Entry entries[] = {
-        {"ComponentChanged", [](SmartComponent& c)
-         { return MakeSignal(c, c.mComponentChangedSignal, "ComponentChanged", e_void_string); }},
+        {SmartComponentNames::kComponentChanged.data(),
+         [](SmartComponent& c)
+         {
+             return MakeSignal(c, c.mComponentChangedSignal,
+                               std::string(SmartComponentNames::kComponentChanged), e_void_string);
+         }},
         {"MouseDown",
          [](SmartComponent& c) { return MakeSignal(c, c.mMouseDownSignal, "MouseDown", e_void_string); }},
         {"MouseDownVoid", [](SmartComponent& c)
@@ -154,24 +156,24 @@ bool SmartComponent::RegisterFixedSlot(const std::string& name)
     if (name == "SetImage")
         return stringSlot([self](const std::string& path) { self->LoadImage("image", path); });
     if (name == "SetBackgroundImage")
-        return backgroundImageSlot("bg-image");
+        return backgroundImageSlot(SmartComponentNames::kBgImage.data());
     if (name == "SetBackgroundImageHover")
-        return backgroundImageSlot("bg-image-hover");
+        return backgroundImageSlot(SmartComponentNames::kBgImageHover.data());
     if (name == "SetBackgroundAndHoverImages")
         return stringSlot(
             [self](const std::string& path)
             {
                 if (path.empty())
                 {
-                    self->mImagePaths.erase("bg-image");
-                    self->mImagePaths.erase("bg-image-hover");
+                    self->mImagePaths.erase(std::string(SmartComponentNames::kBgImage));
+                    self->mImagePaths.erase(std::string(SmartComponentNames::kBgImageHover));
                 }
-                else if (self->SetImagePath("bg-image", path, true))
+                else if (self->SetImagePath(std::string(SmartComponentNames::kBgImage), path, true))
                 {
-                    self->SetImagePath("bg-image-hover", path, true);
+                    self->SetImagePath(std::string(SmartComponentNames::kBgImageHover), path, true);
                 }
             });
-    if (name == "UpdateOnColorChanged")
+    if (name == SmartComponentNames::kUpdateOnColorChanged)
         return voidSlot([self] { self->UpdateOnColorChanged(); });
     if (name == "SetText")
         return stringSlot([self](const std::string& text) { self->SetText(text); });

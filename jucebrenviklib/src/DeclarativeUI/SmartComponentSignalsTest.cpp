@@ -14,6 +14,7 @@ class SignalsWidget : public SmartComponent
 public:
     explicit SignalsWidget(const std::string& name) : SmartComponent(name) {}
     using SmartComponent::DrawableColour;
+    using SmartComponent::RegisterSignalImpl;
 
     std::vector<std::pair<DrawableColour, uint32_t>> colours;
     std::vector<std::pair<std::string, bool>> switches;
@@ -105,6 +106,25 @@ TEST_F(SmartComponentSignalsTest, BuiltInNamesAreMadeOnRequestWithTheirTags)
     EXPECT_EQ(registration.asked, (std::vector<std::string>{"signal Nope", "slot SetNoSuchThing"}));
     EXPECT_EQ(
         log.Matching("Slot SetNoSuchThing: attribute 'no-such-thing' not found in component 'w'").size(), 1u);
+}
+
+TEST_F(SmartComponentSignalsTest, ASecondRegistrationKeepsTheSignalAndItsConnections)
+{
+    SignalsWidget widget("w");
+    SignalInfo first;
+    ASSERT_TRUE(widget.GetSignal("MouseClick", first));
+    auto* signal = boost::any_cast<boost::signals2::signal<void(int)>*>(first.object);
+    std::vector<int> heard;
+    signal->connect([&heard](int value) { heard.push_back(value); });
+
+    Brenvik::testing::LogCapture log({"internal"});
+    EXPECT_TRUE(widget.RegisterSignalImpl("MouseClick"));
+    SignalInfo second;
+    ASSERT_TRUE(widget.GetSignal("MouseClick", second));
+    EXPECT_EQ(boost::any_cast<boost::signals2::signal<void(int)>*>(second.object), signal);
+    (*signal)(1);
+    EXPECT_EQ(heard, std::vector<int>{1});
+    EXPECT_TRUE(log.Matching("registered for the second time").empty());
 }
 
 // Counts the changes its drawables report.

@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
 #include "jucebrenviklib/src/graphics/DrawableImage.h"
@@ -126,6 +127,16 @@ bool IsGraphicsDrawableKind(std::string_view kind)
     return kind == "drawable" || kind == "line" || kind == "drawable-image";
 }
 
+static_assert(
+    static_cast<int>(juce::FlexItem::AlignSelf::autoAlign) == SmartComponentNames::AlignSelfNames[0].value &&
+        static_cast<int>(juce::FlexItem::AlignSelf::flexStart) ==
+            SmartComponentNames::AlignSelfNames[1].value &&
+        static_cast<int>(juce::FlexItem::AlignSelf::flexEnd) ==
+            SmartComponentNames::AlignSelfNames[2].value &&
+        static_cast<int>(juce::FlexItem::AlignSelf::center) == SmartComponentNames::AlignSelfNames[3].value &&
+        static_cast<int>(juce::FlexItem::AlignSelf::stretch) == SmartComponentNames::AlignSelfNames[4].value,
+    "the stored alignments are the flex item's own values");
+
 } // namespace
 
 void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SShared& shared)
@@ -147,30 +158,25 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
         w.PublishParentVariables(shared);
         const int order = read.Int("flex-order", 0);
         const int flex = read.Int("flex", -1);
-        const int minWidth = read.Int("min-width", 0);
+        const int minWidth = read.Int(SmartComponentNames::kMinWidth, 0);
         const int maxWidth = read.Int("max-width", -1);
         const int minHeight = read.Int("min-height", 0);
-        const int maxHeight = read.Int("max-height", -1);
+        const int maxHeight = read.Int(SmartComponentNames::kMaxHeight, -1);
         const int marginLeft = read.Int("flex-margin-left", 0);
-        const int marginRight = read.Int("flex-margin-right", 0);
+        const int marginRight = read.Int(SmartComponentNames::kFlexMarginRight, 0);
         const int marginTop = read.Int("flex-margin-top", 0);
         const int marginBottom = read.Int("flex-margin-bottom", 0);
         const bool forceScaleResize = read.BoolWithConstants("force-scale-resize", true);
-        const std::string alignText = read.Text("align-self").value_or("auto-align");
-        static const std::pair<const char*, juce::FlexItem::AlignSelf> kSmartComponentAlignments[] = {
-            {"auto-align", juce::FlexItem::AlignSelf::autoAlign},
-            {"flex-start", juce::FlexItem::AlignSelf::flexStart},
-            {"flex-end", juce::FlexItem::AlignSelf::flexEnd},
-            {"center", juce::FlexItem::AlignSelf::center},
-            {"stretch", juce::FlexItem::AlignSelf::stretch}};
+        const std::string alignText = read.Text(SmartComponentNames::kAlignSelf)
+                                          .value_or(std::string(SmartComponentNames::AlignSelfNames[0].name));
         std::optional<juce::FlexItem::AlignSelf> align;
-        for (const auto& [text, value] : kSmartComponentAlignments)
+        for (const auto& [text, value] : SmartComponentNames::AlignSelfNames)
         {
             if (alignText == text)
-                align = value;
+                align = static_cast<juce::FlexItem::AlignSelf>(value);
         }
         if (!align)
-            FailSmartComponentXml(alignText + ": '" + alignText + "' doesn't exist.", __LINE__);
+            FailSmartComponentXml(name + ": '" + alignText + "' doesn't exist.", __LINE__);
         w.mFlexOrder = order;
         w.mFlex = flex;
         w.mMinWidth = minWidth;
@@ -186,12 +192,12 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
     }
 
     // 3. The background image; the hover image starts as the same one.
-    if (const std::optional<std::string> image = read.Text("bg-image"))
+    if (const std::optional<std::string> image = read.Text(SmartComponentNames::kBgImage))
     {
-        if (!w.SetImagePath("bg-image", *image, true))
+        if (!w.SetImagePath(std::string(SmartComponentNames::kBgImage), *image, true))
             FailSmartComponentXml("Can't find background image " + *image + " for component " + name,
                                   __LINE__);
-        w.SetImagePath("bg-image-hover", *image, true);
+        w.SetImagePath(std::string(SmartComponentNames::kBgImageHover), *image, true);
     }
 
     // 4. Geometry, with the placement options between size and checks.
@@ -272,10 +278,11 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
         w.setInterceptsMouseClicks(false, read.BoolWithConstants("allow-click-on-children", false));
 
     // 8. Hover image and how images are laid out.
-    const char* hoverImageName = read.Find("hover-bg-image") != nullptr ? "hover-bg-image" : "bg-image-hover";
+    const std::string_view hoverImageName =
+        read.Find("hover-bg-image") != nullptr ? "hover-bg-image" : SmartComponentNames::kBgImageHover;
     if (const std::optional<std::string> hoverImage = read.Text(hoverImageName))
     {
-        if (!w.SetImagePath("bg-image-hover", *hoverImage, true))
+        if (!w.SetImagePath(std::string(SmartComponentNames::kBgImageHover), *hoverImage, true))
             FailSmartComponentXml(
                 "Can't find background image hover " + *hoverImage + " for component " + name, __LINE__);
     }
@@ -334,7 +341,7 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
     }
 
     // 12. Visibility, clipping, clicks and the hosted editor.
-    if (const std::optional<double> hide = read.Expression("hide"); hide && *hide > 0.0)
+    if (const std::optional<double> hide = read.Expression(SmartComponentNames::kHide); hide && *hide > 0.0)
         w.CloseComponent();
     if (read.StrictBool("clip-children").value_or(false))
         w.SetClipChildren(true, read.StrictBool("clip-inside-borders").value_or(false));
@@ -352,14 +359,15 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
     }
 
     // 13. Noise over the background.
-    if (read.BoolWithConstants("bg-noise", false))
+    if (read.BoolWithConstants(SmartComponentNames::kBgNoise, false))
     {
         w.mNoise = true;
-        XMLUtils::RequireAttribute(read.Find("bg-noise-texture"), kSmartComponentXmlSource, __LINE__,
-                                   "bg-noise-texture");
+        XMLUtils::RequireAttribute(read.Find(SmartComponentNames::kBgNoiseTexture), kSmartComponentXmlSource,
+                                   __LINE__, SmartComponentNames::kBgNoiseTexture);
         // A texture that cannot be found only leaves the noise out.
-        w.SetImagePath("bg-noise-texture", read.Text("bg-noise-texture").value_or(""), true);
-        w.mNoiseAlpha = read.Float("bg-noise-alpha", 1.0f);
+        w.SetImagePath(std::string(SmartComponentNames::kBgNoiseTexture),
+                       read.Text(SmartComponentNames::kBgNoiseTexture).value_or(""), true);
+        w.mNoiseAlpha = read.Float(SmartComponentNames::kBgNoiseAlpha, 1.0f);
     }
 
     // 14. Size that follows the text.

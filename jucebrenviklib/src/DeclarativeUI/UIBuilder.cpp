@@ -28,9 +28,10 @@
 #include "jucebrenviklib/src/Utils/ForLoop.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
-#include "jucebrenviklib/src/basics/InstrumentTable.h"
-#include "jucebrenviklib/src/debug/ScopedTimer.h"
 #include "jucebrenviklib/src/actions/AccessibilityLayersManager.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
+#include "jucebrenviklib/src/debug/ScopedTimer.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
@@ -54,10 +55,9 @@ static_assert(MidiAssignmentConfig::kNbChannels == 16 &&
                   MidiAssignmentConfig::kNbControllersPerChannel == 130,
               "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
 
-constexpr const char* kPositionConstants[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
 constexpr const char* kTemplateFileElement = "template-xml-file";
-constexpr const char* kSkinConstant = "__SKIN__";
-constexpr const char* kSizeConstant = "__SIZE__";
+constexpr const char* kSkinConstant = ViewLayoutNames::SkinMacro.data();
+constexpr const char* kSizeConstant = ViewLayoutNames::SizeMacro.data();
 // The parameter-block selector's own constant.
 constexpr const char* kBlockIndexConstant = "BLOCK_IDX";
 
@@ -119,8 +119,8 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, MidiConfigManager
                      juce::Component* rootComponent, int32_t slotIndex)
     : mPresetManager(presetManager), mMidiAssignmentManager(midiAssignmentManager)
 {
-    for (const char* name : kPositionConstants)
-        mShared.mNumericConstants[name] = 0.0;
+    for (const std::string_view name : ViewLayoutNames::ResetLayoutVars)
+        mShared.mNumericConstants[std::string(name)] = 0.0;
     mShared.mRootComponent = rootComponent;
     mShared.mSlotIndex = slotIndex;
     mShared.mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
@@ -274,9 +274,11 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             if (rootComponent != nullptr && rootComponent->getParentComponent() == nullptr)
             {
                 if (rootComponent->getWidth() != 0)
-                    mShared.mNumericConstants["PW"] = rootComponent->getWidth();
+                    mShared.mNumericConstants.insert_or_assign(std::string(ViewLayoutNames::ParentWidthVar),
+                                                               rootComponent->getWidth());
                 if (rootComponent->getHeight() != 0)
-                    mShared.mNumericConstants["PH"] = rootComponent->getHeight();
+                    mShared.mNumericConstants.insert_or_assign(std::string(ViewLayoutNames::ParentHeightVar),
+                                                               rootComponent->getHeight());
             }
             InitRootFromXML(components);
             // A null parent stands for the root.
@@ -392,8 +394,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* element, bool predefi
 void UIBuilder::SetPredefinedConstants()
 {
     NumericConstants& numbers = mShared.mNumericConstants;
-    for (const char* name : kPositionConstants)
-        numbers.insert_or_assign(name, 0.0);
+    for (const std::string_view name : ViewLayoutNames::ResetLayoutVars)
+        numbers.insert_or_assign(std::string(name), 0.0);
     const WrapperLib::PresetManager* presetManager = GetPresetManager();
     const PresetBrowserController* browser =
         presetManager != nullptr ? presetManager->GetBrowserController() : nullptr;

@@ -15,6 +15,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -175,7 +176,7 @@ public:
         return mWindowResizers;
     }
 
-    virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
+    virtual std::string GetSkinsFolder() const { return std::string(ViewLayoutNames::SkinsFolder); }
     // Stores a skin of the list as this slot's choice; with rebuild, asks
     // the hosting view to rebuild the editor in it.
     void ChangeSkin(const std::string& name, bool rebuild);

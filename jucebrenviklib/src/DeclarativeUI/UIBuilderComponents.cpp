@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetVocabulary.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 #include "jucebrenviklib/src/dialogs/DialogFactory.h"
 #include "jucebrenviklib/src/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/dialogs/TooltipManager.h"
@@ -70,8 +71,8 @@ bool UIBuilder::BuildComponentsNode(const XmlNode* element, SmartComponent* pare
     {
         if (target == nullptr)
             return;
-        numbers.insert_or_assign("PW", target->getWidth());
-        numbers.insert_or_assign("PH", target->getHeight());
+        numbers.insert_or_assign(std::string(ViewLayoutNames::ParentWidthVar), target->getWidth());
+        numbers.insert_or_assign(std::string(ViewLayoutNames::ParentHeightVar), target->getHeight());
     };
     setParentSize();
     UIBuilderUtils::ForEachChildNode(
@@ -89,12 +90,14 @@ bool UIBuilder::BuildComponentsNode(const XmlNode* element, SmartComponent* pare
             if (SmartComponent* previous = target->GetChild(target->GetLastChildName(), false))
             {
                 const juce::Rectangle<int> bounds = previous->getBounds();
-                numbers.insert_or_assign("PXB", bounds.getX());
-                numbers.insert_or_assign("PXE", bounds.getRight());
-                numbers.insert_or_assign("PYB", bounds.getY());
-                numbers.insert_or_assign("PYE", bounds.getBottom());
-                numbers.insert_or_assign("PXC", bounds.getX() + bounds.getWidth() / 2);
-                numbers.insert_or_assign("PYC", bounds.getY() + bounds.getHeight() / 2);
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevLeftVar), bounds.getX());
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevRightVar), bounds.getRight());
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevTopVar), bounds.getY());
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevBottomVar), bounds.getBottom());
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevCentreXVar),
+                                         bounds.getX() + bounds.getWidth() / 2);
+                numbers.insert_or_assign(std::string(ViewLayoutNames::PrevCentreYVar),
+                                         bounds.getY() + bounds.getHeight() / 2);
             }
         },
         UIBuilderUtils::PublishNumericConstants | UIBuilderUtils::LogArrayTiming);
@@ -153,8 +156,8 @@ void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, 
     SmartComponent* target = parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
     if (target == nullptr)
         BRENVIK_THROW("No root component to attach " + component->getName().toStdString());
-    for (const char* constant : {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"})
-        mShared.mNumericConstants.insert_or_assign(constant, 0.0);
+    for (const std::string_view constant : ViewLayoutNames::ResetLayoutVars)
+        mShared.mNumericConstants.insert_or_assign(std::string(constant), 0.0);
     component->setVisible(true);
     target->addChildComponent(component);
     SmartComponent::InitFromXML(element, component, mShared);

@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -18,7 +19,7 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-constexpr const char* kSkinMacroName = "__SKIN__";
+constexpr const char* kSkinMacroName = ViewLayoutNames::SkinMacro.data();
 
 } // namespace
 

@@ -1,50 +1,236 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
-#include "basictools/CException.h"
+#include "jucebrenviklib/src/Preset/IPresetParamWrapper.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 class IUndoSystem;
+class IUndoSystemGetter;
+class PresetBrowserController;
+class IPresetManagerMessageListener;
+namespace DeclarativeUI
+{
+class UIBuilder;
+}
 
-// What the editor's actions ask of the preset manager that the UI builder
-// gives them. Message thread only.
+// The preset manager base: the preset being edited, its listeners and the
+// hop onto the message thread through which they learn of changes. It
+// implements what needs only the preset data and gives every other operation
+// a neutral answer; the host wrapper's manager overrides those. It takes no
+// lock: the current preset and the listeners belong to the message thread.
 class IPresetManager
 {
 public:
-    virtual ~IPresetManager() = default;
+    // Codes of the manager's messages.
+    static constexpr int32_t kPresetModifiedMessage = 0;
+    static constexpr int32_t kPresetLoadedMessage = 1;
+    static constexpr int32_t kPresetListChangedMessage = 2;
 
-    // Brackets parameter writes that belong to one preset change; the base
-    // does nothing.
-    virtual void SetPresetLoading(bool /*loading*/, int32_t /*childIndex*/) {}
-    // Throws when the manager has no preset parameter wrapper to write
-    // through; the base has none.
-    virtual void CheckPresetParamWrapper() const
+    // Told on the message thread; a listener inserts itself into the
+    // manager's set and erases itself before it is destroyed.
+    class IListener
     {
-        BRENVIK_THROW("You need to define a mPresetParamWrapper to use this function ");
+    public:
+        virtual ~IListener() = default;
+        // Presets were saved, imported or deleted.
+        virtual void OnPresetListChanged() = 0;
+        // The current preset was set, loaded or converted.
+        virtual void OnPresetLoaded() = 0;
+        virtual void OnPresetNotification() {}
+        // A parameter of the current preset (child 0) or of one of its
+        // children changed; subChild -1 for none.
+        virtual void OnPresetModified(const PresetDataId& /*id*/, int32_t /*child*/, int32_t /*subChild*/) {}
+    };
+
+    IPresetManager();
+    virtual ~IPresetManager();
+    IPresetManager(const IPresetManager&) = delete;
+    IPresetManager& operator=(const IPresetManager&) = delete;
+
+    // ---- Listeners and notifications ----
+    void AddListener(IListener* listener) { listeners.insert(listener); }
+    void RemoveListener(IListener* listener) { listeners.erase(listener); }
+    const std::set<IListener*>& GetListeners() const { return listeners; }
+
+    // On the message thread the listeners are told before this returns;
+    // from another thread the message is posted there and they are told
+    // later. Without a message loop to post to, they are told at once.
+    void SendMessage(int32_t code);
+    // OnPresetLoaded on every listener, on the calling thread.
+    void NotifyPresetLoadedNow();
+    // Marks the current preset modified and tells the listeners.
+    void NotifyPresetModified(int32_t child);
+    // The same for one parameter of the preset or of a child; the reported
+    // id is the child's (or the child's part's) that holds the parameter.
+    void NotifyPresetParameterChanged(uint32_t parameterId, int32_t child, int32_t subChild);
+    // Tells the listeners of one message; the message handler's work.
+    void DeliverMessage(int32_t code, const PresetDataId& id, int32_t child, int32_t subChild);
+
+    // Throws std::runtime_error until a derived manager has created one.
+    virtual PresetBrowserController& GetPresetBrowserController();
+    // Throws CException when no parameter wrapper was attached.
+    virtual void CheckPresetParamWrapper() const;
+    IPresetParamWrapper* GetPresetParamWrapper() const { return mPresetParamWrapper.get(); }
+    void SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> wrapper)
+    {
+        mPresetParamWrapper = std::move(wrapper);
     }
-    // Copies the current preset's settings of the source slot to the
-    // destination slot, through the wrapper that CheckPresetParamWrapper
-    // found; unreachable in the base.
+    // Where the factory preset folders live; the host wrapper's manager knows.
+    virtual std::string GetPresetsRootFolder() const { return {}; }
+    // The user's preset folder: the presets root when there is no browser
+    // controller to tell.
+    virtual std::string GetUserPresetsFolder() const { return GetPresetsRootFolder(); }
+
+    // ---- The current preset ----
+    PresetData& GetCurrentPreset() { return currentPreset; }
+    const PresetData& GetCurrentPreset() const { return currentPreset; }
+    bool IsCurrentPresetModified() const { return currentPresetModified; }
+    void SetCurrentPresetModified(bool modified) { currentPresetModified = modified; }
+    const std::string& GetCurrentPresetPath() const { return currentPresetPath; }
+    int32_t GetLoadedChildIndex() const { return loadedChildIndex; }
+    const std::string& GetResourcesFolder() const { return resourcesFolder; }
+    const std::string& GetBankImageFileName() const { return bankImageFileName; }
+    bool GetSkipListRefreshOnSave() const { return skipListRefreshOnSave; }
+    void SetSkipListRefreshOnSave(bool skip) { skipListRefreshOnSave = skip; }
+
+    // ---- The virtual interface; the base answers neutrally ----
+    virtual DeclarativeUI::UIBuilder* GetUIBuilder() { return nullptr; }
+    virtual std::unique_ptr<DeclarativeUI::UIBuilder> CreateUIBuilder();
+    // A factory preset is kept unless in sound-design mode.
+    virtual bool CanSaveOverPreset(const PresetDataId& id) { return IsSoundDesignMode() || !id.isFactory; }
+    virtual bool IsPresetAvailable() { return true; }
+    virtual bool IsReservedFlagSet() { return false; }
+    virtual bool IsParameterRole1(uint32_t /*parameterId*/) { return false; }
+    virtual bool IsParameterRole2(uint32_t /*parameterId*/) { return false; }
+    virtual bool IsParameterRole3(uint32_t /*parameterId*/) { return false; }
+    virtual bool IsParameterRole4(uint32_t /*parameterId*/) { return false; }
+    virtual bool IsParameterRole5(uint32_t /*parameterId*/) { return false; }
+    virtual void AddUsageEvent(const std::string& /*category*/, const std::string& /*action*/,
+                               int32_t /*count*/)
+    {
+    }
+    virtual bool IsSoundDesignMode() { return false; }
+    virtual void SetSoundDesignMode(bool /*on*/) {}
+    virtual bool IsDesignerModeA() { return false; }
+    virtual bool IsDesignerModeB() { return false; }
+    virtual void ReservedHook() {}
+    virtual void SetControlParameterA(float /*value*/) {}
+    virtual void SetControlParameterB(float /*value*/) {}
+    virtual void SendHardwareText(const std::string& /*text*/) {}
+    virtual void SetControlParameterC(float /*value*/) {}
+    virtual float GetControlParameterC() { return 0.0f; }
+    virtual bool IsControllerStateA() { return false; }
+    virtual bool IsControllerStateB() { return false; }
+    virtual bool IsPresetLoading() const { return false; }
+    virtual bool IsPresetLoadingOrBusy() const { return false; }
+    virtual void SetControllerStateB(bool /*state*/) {}
+    // Brackets parameter writes that belong to one preset change.
+    virtual void SetPresetLoading(bool /*loading*/, int32_t /*child*/) {}
+    virtual bool GetExchangeFlag() { return exchangeFlag; }
+    virtual void SetExchangeFlag(bool flag) { exchangeFlag = flag; }
+    virtual void UpdatePresetModeParameter(int32_t /*child*/) {}
+    virtual bool IsControllerStateF() { return false; }
+    virtual void SetCurrentPresetFavorite(bool favorite) { currentPreset.id.isFavorite = favorite; }
+    virtual void ClearCurrentPresetComment() { currentPreset.id.comment.clear(); }
+    virtual void SetCurrentChild(int32_t child) { currentChild = child; }
+    virtual bool GenerateMacro() { return true; }
+    virtual bool LoadSlotMappings() { return true; }
+    virtual bool RemapSlotParameters() { return false; }
+    virtual bool ApplyPresetData(const PresetData& /*preset*/) { return true; }
+    virtual PresetData GetInstrumentPresetData() { return {}; }
+    virtual bool LoadSlotParameterFile(int32_t /*slot*/) { return false; }
+    virtual bool IsControllerStateG() { return false; }
+    virtual bool GetSlotPreferenceValue(const std::string& /*name*/, float& /*value*/, int32_t /*slot*/)
+    {
+        return false;
+    }
+    virtual void SetSlotPreferenceValue(const std::string& /*name*/, bool /*flag*/, int32_t /*slot*/,
+                                        float /*value*/)
+    {
+    }
+    virtual bool GetSlotPreferenceText(const std::string& /*name*/, std::string& /*text*/, int32_t /*slot*/)
+    {
+        return false;
+    }
+    virtual void SetSlotPreferenceText(const std::string& /*name*/, const std::string& /*value*/,
+                                       bool /*flag*/, int32_t /*slot*/)
+    {
+    }
+    virtual void SetSlotPreferenceBytes(const std::string& /*name*/, const std::vector<char>& /*value*/,
+                                        bool /*flag*/, int32_t /*slot*/)
+    {
+    }
+    virtual bool IsControllerStateC() { return false; }
+    virtual bool IsControllerStateD() { return false; }
+    virtual void ExportNksFiles() {}
+    virtual void SetListParameterFromText(const std::string& /*text*/) {}
+    virtual bool IsControllerStateE() { return false; }
+    virtual std::string GetParameterDisplayName(const std::string& name) { return name; }
+    virtual void SetPreviewUrl(const std::string& /*url*/) {}
+    virtual void ResetControlParameterD() {}
+    virtual IUndoSystem* GetUndoSystem() { return nullptr; }
+    virtual IUndoSystemGetter* GetUndoSystemGetter() { return nullptr; }
+    virtual void StorePresetStateForUndo(bool /*flag*/) {}
+    virtual void PushPresetUndoableChange() {}
+    virtual void FinishPresetUndoStep() {}
+
+    // ---- What the editor's actions ask beyond the base interface ----
+    // True while a preset (or its samples) is being loaded.
+    virtual bool IsLoadingPreset() const { return IsPresetLoading(); }
+    // Kept set while a local preset of part of the instrument is loaded.
+    virtual void SetLocalPresetLoading(bool /*loading*/) {}
+    // The versioned name of the instrument of a processor slot.
+    virtual std::string GetSlotInstrumentName(int32_t /*slot*/) const { return {}; }
+    // Copies the current preset's settings of the source part to the
+    // destination part through the wrapper; the host wrapper's manager does.
     virtual void MovePresetBetweenSlots(int32_t /*source*/, int32_t /*destination*/, int32_t /*childIndex*/,
                                         int32_t /*flags*/)
     {
     }
 
-    // True while a preset (or its samples) is being loaded.
-    virtual bool IsLoadingPreset() const { return false; }
-    // Kept set while a local preset of part of the instrument is loaded.
-    virtual void SetLocalPresetLoading(bool /*loading*/) {}
-    // The versioned name of the instrument of a processor slot.
-    virtual std::string GetSlotInstrumentName(int32_t /*slot*/) const { return {}; }
-    // The controller's undo history; none in the base.
-    virtual IUndoSystem* GetUndoSystem() { return nullptr; }
+    // The listeners, by address; not owned.
+    std::set<IListener*> listeners;
+    // The child being edited (0: the preset itself).
+    int32_t currentChild = 0;
 
-    // The part of a multi preset being edited.
-    int32_t mCurrentChildIndex = 0;
+protected:
+    // The file name under which an imported bank image waits.
+    std::string bankImageFileName = "__Bank_Image";
+    std::string defaultFolder = "./";
+    PresetData currentPreset;
+    bool currentPresetModified = false;
+    std::string currentPresetPath;
+    int32_t loadedChildIndex = 0;
+    std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
+    bool skipListRefreshOnSave = false;
+    // What the last "modified" message carried.
+    PresetDataId notifiedId;
+    int32_t notifiedChild = 0;
+    int32_t notifiedSubChild = -1;
+    bool exchangeFlag = false;
+    std::string resourcesFolder;
+
+private:
+    void SendModified(const PresetDataId& id, int32_t child, int32_t subChild);
+    void Post(int32_t code, const PresetDataId& id, int32_t child, int32_t subChild);
+
+    // Made on the first post, when a message loop exists to post to.
+    std::once_flag mMessageListenerOnce;
+    std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
 };
+
+// Whether the installed instruments can play a preset: none of its
+// instruments (its children's for kind 60) was saved by a newer version than
+// the manager's parameter wrapper reports installed. Kind 0 never is.
+bool IsPresetVersionSupported(const IPresetManager& manager, const PresetData& preset, int32_t kind);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/stlutils/Version.h"
 #include "jucebrenviklib/src/Preset/TextArchive.h"
 
 // The preset records. Every place that stores presets as bytes (preset files,
@@ -90,6 +91,10 @@ struct PresetDataId
     // first-generation fields, and renames retired words.
     void ApplyTypeUpdates();
 
+    // One line for the log: name, designer, bank, instrument and variation,
+    // type, subtype, single or multi, characteristics, user or factory.
+    static std::string ToString(const PresetDataId& id);
+
     // Compares what identifies a preset and what the user edits; the legacy
     // fields, the variation and the metadata-only members are not compared.
     friend bool operator==(const PresetDataId& a, const PresetDataId& b);
@@ -125,6 +130,42 @@ struct PresetData
     // Erases the listed names that are present; true when any was erased.
     static bool RemoveParameters(PresetData& preset, const std::vector<std::string>& valueNames,
                                  const std::vector<std::string>& textNames);
+
+    // ---- Moving a preset between layouts (the maps' names and the ids) ----
+    // Makes the record the preset of slot 1 or 2 of a new player preset
+    // (instrument 60) of that mode.
+    bool ConvertPresetToHalvecSlot(uint32_t slot, int32_t mode);
+    // Empties slot 1 or 2 of a player preset; its number of children stays.
+    bool RemoveSlot(uint32_t slot);
+    // Makes the record the preset that was in the player's slot.
+    bool ConvertHalvecSlotToPluginSingle(uint32_t slot, bool keepNameAndPack);
+    // Moves the parameters of part source to part destination of a preset of
+    // an instrument with numbered parts, dropping every other parameter.
+    void ConvertPresetChildXToChildY(int32_t source, int32_t destination);
+
+    // ---- The parts of a multi preset ----
+    // 0 (with an info line) for a slot the preset does not have.
+    static int32_t GetSlotInstrumentId(const PresetData& preset, uint32_t slot);
+    // The preset's instrument, then its children's in child order.
+    static std::vector<int32_t> GetInstrumentIds(const PresetData& preset);
+    // Empty (with an info line) for a slot the preset does not have.
+    static std::string GetSlotInstrumentVersion(const PresetData& preset, uint32_t slot);
+    // Its first three numbers; a build number after them is cut.
+    static Version GetSlotInstrumentVersionNumber(const PresetData& preset, uint32_t slot);
+    // Puts a single preset into slot 1 or 2 of a player preset of mode 1.
+    static bool ReplaceHalvecSlotWithPluginSingle(PresetData& target, const PresetData& source,
+                                                  uint32_t slot);
+    // A player preset takes the effect selectors of its first child's instrument.
+    static bool SetFxSelectorsFromChild(PresetData& preset);
+
+    // ---- Macros ----
+    // The entries of one macro (macroIndex from 0, with singleMacro) or of
+    // all four, of the preset or of one child; with onlyUnmapped only the
+    // mapping slots that map nothing. True when an entry was erased.
+    static bool RemoveMacrosParameters(PresetData& preset, uint32_t child, bool onlyUnmapped,
+                                       uint32_t macroIndex, bool singleMacro);
+    // Gives the macros (or the one of macroIndex) their default names.
+    static bool ResetMacroNames(PresetData& preset, uint32_t macroIndex, bool singleMacro);
 
     // Flags of ReadPresetFile.
     static constexpr uint32_t kReadApplyCompatibility = 2;
@@ -210,6 +251,25 @@ PresetData& LoadPresetDataFromStream(PresetData& preset, std::istream& stream);
 // name, for the product of instrumentId; two empty texts for child 0 of the
 // multi-slot players and for products without parts.
 std::pair<std::string, std::string> GetPresetChildKeyAndName(uint32_t child, int32_t instrumentId);
+
+// The effect selectors (a, b) of a player preset's first instrument.
+std::pair<int32_t, int32_t> GetInstrumentFxSelectors(int32_t instrumentId);
+
+// The instruments whose presets hold presets of other instruments in slots.
+bool IsMultiSlotInstrument(int32_t instrumentId);
+// The current preset player, whose presets the conversions build.
+inline constexpr int32_t kPresetPlayerInstrument = 60;
+
+// The part fields of slot 1 or 2 of a player preset's id: those of part,
+// or none when part is null.
+void SetPartFields(PresetDataId& id, uint32_t slot, const PresetDataId* part);
+
+// Keeps a multi-slot player preset's part fields in line with its children.
+void FillPartInstruments(PresetData& preset);
+
+// (major, minor) of a version text: the numbers around its first "."; (0, 0)
+// without one.
+std::pair<int32_t, int32_t> ParseVersionString(const std::string& text);
 
 // Saved version against a reference on their first three numbers, each read
 // as atoi reads it; only the first 8 characters of the reference count.

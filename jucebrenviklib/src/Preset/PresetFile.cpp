@@ -23,21 +23,7 @@ void ResolvePresetFileVariation(PresetData& preset)
 {
     if (preset.id.variationIndex != -1)
         return;
-    preset.id.variationIndex = 0;
-    const VariationInfo* row = FindInstrumentVariations(preset.id.instrumentId);
-    if (row == nullptr)
-        return;
-    const auto value = preset.paramValues.find(row->parameterName);
-    if (value == preset.paramValues.end())
-        return;
-    const auto count = static_cast<int32_t>(row->variationNames.size());
-    if (count > 0 && std::isfinite(value->second))
-    {
-        const float product = value->second * static_cast<float>(count);
-        const int32_t index =
-            product >= static_cast<float>(count) ? count - 1 : static_cast<int32_t>(product);
-        preset.id.variationIndex = std::max(0, std::min(index, count - 1));
-    }
+    preset.id.variationIndex = DeriveVariationIndex(preset.id.instrumentId, preset.paramValues);
     if (preset.id.instrumentId == 7)
         preset.id.mode = preset.id.variationIndex != 0 ? 1 : 0;
 }

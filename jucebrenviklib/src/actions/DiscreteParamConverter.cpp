@@ -211,23 +211,23 @@ std::string DiscreteSignalConverter::GetSignalName(EType type, std::string_view 
 bool DiscreteSignalConverter::RegisterSignalImpl(const std::string& name)
 {
     if (name == "StringChanged")
-        return ReplaceSignal(mStringChanged, name, e_void_string);
+        return EnsureSignal(mStringChanged, name, e_void_string);
     if (name == "ColorChanged")
-        return ReplaceSignal(mColorChanged, name, e_void_string);
+        return EnsureSignal(mColorChanged, name, e_void_string);
     if (name == "IntChanged")
-        return ReplaceSignal(mIntChanged, name, e_void_int);
+        return EnsureSignal(mIntChanged, name, e_void_int);
     if (name == "DoubleChanged")
-        return ReplaceSignal(mDoubleChanged, name, e_void_double);
+        return EnsureSignal(mDoubleChanged, name, e_void_double);
     if (name == "StringIntChanged")
-        return ReplaceSignal(mStringIntChanged, name, e_void_string_int);
+        return EnsureSignal(mStringIntChanged, name, e_void_string_int);
     if (name == "IntIntChanged")
-        return ReplaceSignal(mIntIntChanged, name, e_void_int_int);
+        return EnsureSignal(mIntIntChanged, name, e_void_int_int);
     if (name == "IntIntIntChanged")
-        return ReplaceSignal(mIntIntIntChanged, name, e_void_int_int_int);
+        return EnsureSignal(mIntIntIntChanged, name, e_void_int_int_int);
     if (name == "DoubleDoubleChanged")
-        return ReplaceSignal(mDoubleDoubleChanged, name, e_void_double_double);
+        return EnsureSignal(mDoubleDoubleChanged, name, e_void_double_double);
     if (name == "GradientChanged")
-        return ReplaceSignal(mGradientChanged, name, e_void_string);
+        return EnsureSignal(mGradientChanged, name, e_void_string);
     return false;
 }
 

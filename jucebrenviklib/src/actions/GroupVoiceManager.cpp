@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/actions/SignalDispatcherLookup.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
@@ -200,7 +201,8 @@ void GroupVoiceManager::AssignVoiceFromMenu(int32_t voice, int32_t itemId)
     const float value = count > 1 ? static_cast<float>(group) / static_cast<float>(count - 1) : 0.0f;
     combobox.SetNotifiedParamsValue(true, value);
     // Only a signal someone asked for is emitted; a lookup would create it.
-    const auto signal = combobox.mSignals.find(std::string("ParameterValueChangedWithParamId"));
+    const auto signal =
+        combobox.mSignals.find(std::string(SmartComponentNames::kParameterValueChangedWithParamId));
     if (signal != combobox.mSignals.end())
         (*boost::any_cast<boost::signals2::signal<void(int, float)>*>(signal->second.object))(
             combobox.GetParamIdFromIdx(std::max(combobox.GetCurrentIdx(), 0)), value);
@@ -216,7 +218,7 @@ void GroupVoiceManager::CopyEditedGroupTo(int32_t group)
                     ": no preset manager or edited group, group ", group, " keeps its own settings");
         return;
     }
-    const int32_t child = mPresetManager->mCurrentChildIndex;
+    const int32_t child = mPresetManager->currentChild;
     // Checked before the loading bracket opens, which must always close.
     mPresetManager->CheckPresetParamWrapper();
     mPresetManager->SetPresetLoading(true, child);

@@ -102,7 +102,7 @@ protected:
         }
         shared.mGenerator = &generator;
         shared.mResolveParameterId = [](const std::string&, const std::string&, bool&) { return 1u; };
-        presetManager.mCurrentChildIndex = 1;
+        presetManager.currentChild = 1;
     }
 
     std::unique_ptr<GroupVoiceManager> Create(const std::string& attributes, int voices)

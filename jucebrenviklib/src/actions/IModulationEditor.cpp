@@ -35,7 +35,7 @@ IModulationEditor::~IModulationEditor()
 bool IModulationEditor::RegisterSignalImpl(const std::string& name)
 {
     if (name == "OwnerChanged")
-        return ReplaceSignal(mOwnerChangedSignal, name, e_void_void);
+        return EnsureSignal(mOwnerChangedSignal, name, e_void_void);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

@@ -230,7 +230,7 @@ bool ModulationDragDestComponent::RegisterSignalImpl(const std::string& name)
     if (name == "MouseIsOverGroup")
     {
         if (mMouseIsOverGroupSignal == nullptr)
-            return ReplaceSignal(mMouseIsOverGroupSignal, name, e_void_int);
+            return EnsureSignal(mMouseIsOverGroupSignal, name, e_void_int);
         RegisterSignal(name, e_void_int, mMouseIsOverGroupSignal.get());
         return true;
     }

@@ -43,13 +43,13 @@ ModulationDragSource* ModulationDragSource::Create(const XmlNode* node, const st
 bool ModulationDragSource::RegisterSignalImpl(const std::string& name)
 {
     if (name == "IsDragging")
-        return ReplaceSignal(mIsDraggingSignal, name, e_void_int);
+        return EnsureSignal(mIsDraggingSignal, name, e_void_int);
     if (name == "StartDragging")
-        return ReplaceSignal(mStartDraggingSignal, name, e_void_void);
+        return EnsureSignal(mStartDraggingSignal, name, e_void_void);
     if (name == "StopDragging")
-        return ReplaceSignal(mStopDraggingSignal, name, e_void_void);
+        return EnsureSignal(mStopDraggingSignal, name, e_void_void);
     if (name == "IsDraggedOverByASource")
-        return ReplaceSignal(mIsDraggedOverSignal, name, e_void_void);
+        return EnsureSignal(mIsDraggedOverSignal, name, e_void_void);
     return Button::RegisterSignalImpl(name);
 }
 

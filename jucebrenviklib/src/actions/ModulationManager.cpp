@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/actions/ModulationManagerDest.h"
 #include "jucebrenviklib/src/actions/ModulationParamControllers.h"
 #include "jucebrenviklib/src/actions/SignalDispatcher.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -155,7 +156,7 @@ void ModulationManager::ValidateAndWire()
         if (component == nullptr)
             return;
         if (!DeclarativeUI::SignalConnector(*component, *this)
-                 .Connect("ParameterValueChangedWithParamId", slot))
+                 .Connect(std::string(SmartComponentNames::kParameterValueChangedWithParamId), slot))
             BRENVIK_THROW(message);
     };
     for (const SrcAmount& amount : srcAmounts)

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/actions/SignalDispatcherLookup.h"
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -68,8 +69,8 @@ Positionner* Positionner::Create(const void* opaqueNode, const std::string& name
     // Positions are kept as fractions of the parent: an empty one has none.
     if (parent->getWidth() <= 0 || parent->getHeight() <= 0)
         BRENVIK_THROW("[Positionner] " + name + " - parent " + parentName + " has no size");
-    shared.mNumericConstants["PW"] = parent->getWidth();
-    shared.mNumericConstants["PH"] = parent->getHeight();
+    shared.mNumericConstants[std::string(ViewLayoutNames::ParentWidthVar)] = parent->getWidth();
+    shared.mNumericConstants[std::string(ViewLayoutNames::ParentHeightVar)] = parent->getHeight();
 
     std::vector<PositionnerLayout> layouts;
     for (const XmlNode* layoutNode = node->first_node("layout"); layoutNode != nullptr;

@@ -115,17 +115,20 @@ public:
         mSignals.emplace(key, SignalInfo{key, type, boost::any(signal)});
     }
 
-    // Makes member a new signal registered under name; a signal asked for
-    // again replaces the old object and its connections, and the table stops
-    // pointing at the old one. True, as a built-in signal maker answers.
+    // Makes member the signal registered under name. A signal asked for
+    // again keeps its object: the connections made to it stay. True, as a
+    // built-in signal maker answers.
     template <typename Sig>
-    bool ReplaceSignal(std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
-                       SignalType type)
+    bool EnsureSignal(std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
+                      SignalType type)
     {
-        if (member != nullptr)
-            mSignals.erase(name);
-        member = std::make_unique<boost::signals2::signal<Sig>>();
-        RegisterSignal(name, type, member.get());
+        if (member == nullptr)
+            member = std::make_unique<boost::signals2::signal<Sig>>();
+        const auto registered = mSignals.find(name);
+        if (registered == mSignals.end())
+            RegisterSignal(name, type, member.get());
+        else
+            registered->second = SignalInfo{name, type, boost::any(member.get())};
         return true;
     }
 

@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/basics/SmartComponentNames.h"
 #include "wrapperlib/src/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -62,7 +63,7 @@ ViewLinked::ViewLinked(const std::string& name, IPresetManager* presetManager,
                                      if (mConditional && idx == mLinkIdx)
                                          mIgnoringUpdates = value != 0;
                                  });
-    RegisterSlot<void(int, int)>("Parameter_NotifyIdx", e_void_int_int,
+    RegisterSlot<void(int, int)>(std::string(SmartComponentNames::kParameterNotifyIdx), e_void_int_int,
                                  [this](int position, int active)
                                  {
                                      // Only the flag: telling the binding would

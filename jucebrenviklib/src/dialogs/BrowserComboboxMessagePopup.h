@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 #include "jucebrenviklib/src/dialogs/ATopLevelComponent.h"
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
 
@@ -42,7 +43,10 @@ public:
 
     DeclarativeUI::SmartComponent* GetPopupComponent() override { return this; }
     DeclarativeUI::ISmartComponentListener* GetPopupListener() override { return this; }
-    std::string GetPopupTypeName() const override { return "BrowserComboboxMessagePopup"; }
+    std::string GetPopupTypeName() const override
+    {
+        return std::string(PopupNames::BrowserComboboxMessagePopupTitle);
+    }
     BrowserCombobox* GetCombobox() const { return mCombobox; }
     const std::string& GetDefaultText() const { return mDefaultText; }
     bool IsEditTimerRunning() const { return isTimerRunning(); }

@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/dialogs/PopupsHelper.h"
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
@@ -22,8 +23,9 @@ template <typename T> T* FindPopupOfHelper(DeclarativeUI::SShared& shared, const
 void PopupsHelper::Init(DeclarativeUI::SShared& shared)
 {
     mMessagePopup = FindPopupOfHelper<MessagePopup>(shared, "MessagePopup");
-    mTextInputPopup = FindPopupOfHelper<TextInputPopup>(shared, "TextInputPopup");
-    mProgressBarPopup = FindPopupOfHelper<ProgressBarPopup>(shared, mProgressPopupPrefix + "ProgressBarPopup");
+    mTextInputPopup = FindPopupOfHelper<TextInputPopup>(shared, std::string(PopupNames::TextInputPopupTitle));
+    mProgressBarPopup = FindPopupOfHelper<ProgressBarPopup>(
+        shared, mProgressPopupPrefix + std::string(PopupNames::ProgressBarPopupTitle));
 }
 
 void PopupsHelper::OpenMessagePopup(const std::string& title, const std::string& message, bool wait)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 #include "jucebrenviklib/src/dialogs/ATopLevelComponent.h"
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
 
@@ -28,7 +29,7 @@ public:
 
     DeclarativeUI::SmartComponent* GetPopupComponent() override { return this; }
     DeclarativeUI::ISmartComponentListener* GetPopupListener() override { return this; }
-    std::string GetPopupTypeName() const override { return "ProgressBarPopup"; }
+    std::string GetPopupTypeName() const override { return std::string(PopupNames::ProgressBarPopupTitle); }
 
     IStatusBar* GetProgressBar() const { return mProgressBar; }
     void SetCancelCallback(std::function<void()> callback) { mCancelCallback = std::move(callback); }

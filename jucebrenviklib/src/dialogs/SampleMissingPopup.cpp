@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/dialogs/SampleMissingPopup.h"
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -35,35 +36,40 @@ void SampleMissingPopup::Attributes::InitFromXML(const XmlNode* node, Declarativ
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const XmlAttribute* title = XMLUtils::GetAttribute("title", node, style);
-    if (title == nullptr || ValueOf(title) != "SampleMissingPopup")
-        BRENVIK_THROW("sample-missing-popup must have title=\"SampleMissingPopup\".");
-    const auto readColour = [&](const char* name, juce::Colour& colour)
+    if (title == nullptr || ValueOf(title) != PopupNames::SampleMissingPopupTitle)
+        BRENVIK_THROW("sample-missing-popup must have title=\"" +
+                      std::string(PopupNames::SampleMissingPopupTitle) + "\".");
+    const auto readColour = [&](std::string_view name, juce::Colour& colour)
     {
         if (const XmlAttribute* value = XMLUtils::GetAttribute(name, node, style))
             colour = AColour::GetColourFromAttribute(value, shared);
     };
-    readColour("sample-bg-color", textBox.backgroundColour);
-    readColour("sample-text-color", textBox.textColour);
-    readColour("sample-button-hover", button.hoverColour);
+    readColour(PopupNames::SampleBgColorAttr, textBox.backgroundColour);
+    readColour(PopupNames::SampleTextColorAttr, textBox.textColour);
+    readColour(PopupNames::SampleButtonHoverAttr, button.hoverColour);
     button.backgroundColour = textBox.backgroundColour;
     button.textColour = textBox.textColour;
-    if (const XmlAttribute* font = XMLUtils::GetAttribute("sample-font", node, style))
+    if (const XmlAttribute* font = XMLUtils::GetAttribute(PopupNames::SampleFontAttr, node, style))
     {
         textBox.font = AFont::GetInstance()->GetFont(std::string(ValueOf(font)));
         button.font = textBox.font;
         constexpr float kLargestFontSize = std::numeric_limits<float>::max();
-        const float textBoxSize = XMLUtils::GetOptionalAttributeWithMax<float>(
-            "sample-textbox-fontsize", node, style, -1.0f, shared.mNumericConstants, kLargestFontSize);
+        const float textBoxSize =
+            XMLUtils::GetOptionalAttributeWithMax<float>(PopupNames::SampleTextboxFontsizeAttr, node, style,
+                                                         -1.0f, shared.mNumericConstants, kLargestFontSize);
         if (textBoxSize > 0.0f)
             textBox.font = textBox.font.withPointHeight(textBoxSize);
-        const float buttonSize = XMLUtils::GetOptionalAttributeWithMax<float>(
-            "sample-button-fontsize", node, style, -1.0f, shared.mNumericConstants, kLargestFontSize);
+        const float buttonSize =
+            XMLUtils::GetOptionalAttributeWithMax<float>(PopupNames::SampleButtonFontsizeAttr, node, style,
+                                                         -1.0f, shared.mNumericConstants, kLargestFontSize);
         if (buttonSize > 0.0f)
             button.font = button.font.withPointHeight(buttonSize);
     }
-    if (const XmlAttribute* copy = XMLUtils::GetAttribute("copy-no-relocate", node, style))
-        copyNoRelocate = XMLUtils::StringToBoolWithConstants(ValueOf(copy), "copy-no-relocate", NameOf(node),
-                                                             shared.mNumericConstants);
+    // The element's own setting only: a shared style cannot turn locating
+    // into copying.
+    if (const XmlAttribute* copy = XMLUtils::GetAttribute(PopupNames::CopyNoRelocateAttr, node, nullptr))
+        copyNoRelocate = XMLUtils::StringToBoolWithConstants(ValueOf(copy), PopupNames::CopyNoRelocateAttr,
+                                                             NameOf(node), shared.mNumericConstants);
 }
 
 SampleMissingPopup::SampleMissingPopup(const std::string& name, const Attributes& attributes)

@@ -228,6 +228,18 @@ TEST_F(SampleMissingPopupTest, ReimportCopiesIntoTheMissingFolderWithoutReplacin
     EXPECT_EQ(manager.calls, std::vector<std::string>{"12=" + pickedSnare + "/1"});
 }
 
+TEST_F(SampleMissingPopupTest, OnlyThePopupsOwnElementChoosesCopying)
+{
+    ASSERT_EQ(Build(SampleMissingView(R"(predefined-style="copying")"), "",
+                    R"(<predefined-style title="copying" copy-no-relocate="1"/>)"),
+              "");
+    popup = Find<SampleMissingPopup>("SampleMissingPopup");
+    ASSERT_NE(popup, nullptr);
+    popup->AttachSamplesManager(&manager);
+    manager.Report(11, 3, "/samples/kick.wav");
+    EXPECT_EQ(popup->GetRowButton(0)->GetText(), "Locate");
+}
+
 TEST_F(SampleMissingPopupTest, RemovedOrReplacedManagersTakeTheirRowsAlong)
 {
     BuildPopup();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 #include "jucebrenviklib/src/dialogs/ATopLevelComponent.h"
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
 
@@ -47,7 +48,7 @@ public:
 
     DeclarativeUI::SmartComponent* GetPopupComponent() override { return this; }
     DeclarativeUI::ISmartComponentListener* GetPopupListener() override { return this; }
-    std::string GetPopupTypeName() const override { return "TextInputPopup"; }
+    std::string GetPopupTypeName() const override { return std::string(PopupNames::TextInputPopupTitle); }
     TextBox* GetTextBox() const { return mTextBox; }
     bool IsEditTimerRunning() const { return isTimerRunning(); }
     int GetEditTimerInterval() const { return getTimerInterval(); }

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -304,7 +305,7 @@ void BaseLookAndFeel::ReadIncludedFile(const XmlNode* element, const ISharedCons
 
 juce::Font BaseLookAndFeel::GetWebIconFont()
 {
-    return LookAndFeelIconFont("fontawesome-webfont.ttf");
+    return LookAndFeelIconFont(std::string(FontFileNames::IconFontFile));
 }
 
 juce::Font BaseLookAndFeel::GetIconFontFromFile(const std::string& file)
@@ -314,13 +315,13 @@ juce::Font BaseLookAndFeel::GetIconFontFromFile(const std::string& file)
 
 juce::Font BaseLookAndFeel::GetIconFont()
 {
-    return LookAndFeelIconFont("Brenvik.ttf");
+    return LookAndFeelIconFont(std::string(FontFileNames::BrandFontFile));
 }
 
 juce::Font BaseLookAndFeel::GetMenuFont()
 {
     bool found = false;
-    juce::Font font = LookAndFeelFontOrNull("Inter-Regular.ttf", found);
+    juce::Font font = LookAndFeelFontOrNull(std::string(FontFileNames::MenuFontFile), found);
     if (!found)
         font = juce::Font(14.0f);
     return font.withPointHeight(GetConstant("popupmenu-item-height"));

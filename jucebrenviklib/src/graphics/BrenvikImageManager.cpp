@@ -9,6 +9,7 @@
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
 #include "jucebrenviklib/src/graphics/ImageStrip.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -16,8 +17,8 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-constexpr const char* kImageSizePlaceholder = "__SIZE__";
-constexpr const char* kSharedFolderPlaceholder = "__SHARED__";
+constexpr const char* kImageSizePlaceholder = ViewLayoutNames::SizeMacro.data();
+constexpr const char* kSharedFolderPlaceholder = ViewLayoutNames::SharedMacro.data();
 
 const juce::Image& NullManagedImage()
 {

@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/graphics/ShadowEffectNames.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -186,42 +187,47 @@ ComponentFXStack ComponentFXStack::CreateFromXML(DeclarativeUI::SmartComponent& 
         if (type.empty())
             break;
         const std::string p = prefix + "-";
-        const auto readBool = [&](const std::string& name, bool fallback)
-        { return XMLUtils::GetAttributeBool(p + name, node, styleNode, fallback, constants); };
-        const auto readShadow = [&](const char* kind, bool inner)
+        const auto readBool = [&](std::string_view name, bool fallback)
+        { return XMLUtils::GetAttributeBool(p + std::string(name), node, styleNode, fallback, constants); };
+        const auto readShadow = [&](std::string_view kind, bool inner)
         {
             ShadowEffect shadow{true, juce::Colour(0xff000000u), 0.0f, 0, 0, inner};
-            ShadowEffect::InitFromXML(shadow, node, styleNode, shared, p + kind);
+            ShadowEffect::InitFromXML(shadow, node, styleNode, shared, p + std::string(kind));
             // A declared effect is always on; "fxN-on" switches it.
             shadow.enabled = true;
             return shadow;
         };
         std::unique_ptr<ComponentShadowFX> effect;
-        if (type == "drop-shadow")
+        if (type == ShadowEffectNames::kDropShadow)
         {
-            effect = std::make_unique<ComponentDropShadow>(owner, readShadow("drop-", false));
-            effect->SetAllowApproximation(readBool("drop-shadow-allow-approximation", true));
+            effect = std::make_unique<ComponentDropShadow>(owner,
+                                                           readShadow(ShadowEffectNames::kDropPrefix, false));
+            effect->SetAllowApproximation(readBool(ShadowEffectNames::kDropShadowAllowApproximation, true));
         }
-        else if (type == "inner-shadow")
+        else if (type == ShadowEffectNames::kInnerShadow)
         {
-            const ShadowEffect shadow = readShadow("inner-", true);
+            const ShadowEffect shadow = readShadow(ShadowEffectNames::kInnerPrefix, true);
             effect = std::make_unique<ComponentInnerShadow>(
-                owner, ComponentFXInnerLayer(readBool("inner-shadow-over-children", false)), shadow);
-            effect->SetAllowApproximation(readBool("inner-shadow-allow-approximation", true));
+                owner, ComponentFXInnerLayer(readBool(ShadowEffectNames::kInnerShadowOverChildren, false)),
+                shadow);
+            effect->SetAllowApproximation(readBool(ShadowEffectNames::kInnerShadowAllowApproximation, true));
         }
-        else if (type == "dual-inner-shadow")
+        else if (type == ShadowEffectNames::kDualInnerShadow)
         {
-            const ShadowEffect shadow = readShadow("dual-inner-", true);
+            const ShadowEffect shadow = readShadow(ShadowEffectNames::kDualInnerPrefix, true);
             effect = std::make_unique<ComponentDualInnerShadow>(
-                owner, ComponentFXInnerLayer(readBool("dual-inner-shadow-over-children", false)), shadow);
-            effect->SetAllowApproximation(readBool("dual-inner-shadow-allow-approximation", true));
+                owner,
+                ComponentFXInnerLayer(readBool(ShadowEffectNames::kDualInnerShadowOverChildren, false)),
+                shadow);
+            effect->SetAllowApproximation(
+                readBool(ShadowEffectNames::kDualInnerShadowAllowApproximation, true));
         }
         else
         {
             BRENVIK_THROW("[ComponentFXStack] Unknown fx type : " + type);
         }
-        effect->SetCached(readBool("use-cache", true));
-        effect->SetActive(readBool("on", true));
+        effect->SetCached(readBool(ShadowEffectNames::kUseCache, true));
+        effect->SetActive(readBool(ShadowEffectNames::kOn, true));
         stack.push_back(std::move(effect));
     }
     return stack;
@@ -235,11 +241,11 @@ void ComponentFXStack::CopyTo(const ComponentFXStack& stack, DeclarativeUI::Smar
             continue;
         const std::string type = source->GetTypeName();
         std::unique_ptr<IComponentFX> copy;
-        if (type == "drop-shadow")
+        if (type == ShadowEffectNames::kDropShadow)
             copy = std::make_unique<ComponentDropShadow>(target);
-        else if (type == "inner-shadow")
+        else if (type == ShadowEffectNames::kInnerShadow)
             copy = std::make_unique<ComponentInnerShadow>(target, IComponentFX::kLayerAfterBackground);
-        else if (type == "dual-inner-shadow")
+        else if (type == ShadowEffectNames::kDualInnerShadow)
             copy = std::make_unique<ComponentDualInnerShadow>(target, IComponentFX::kLayerAfterBackground);
         if (copy == nullptr)
         {

@@ -6,6 +6,7 @@
 
 #include "jucebrenviklib/src/graphics/IComponentFX.h"
 #include "jucebrenviklib/src/graphics/ShadowEffect.h"
+#include "jucebrenviklib/src/graphics/ShadowEffectNames.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -46,7 +47,7 @@ public:
                                  ShadowEffect shadow = {true, juce::Colour(0xff000000u), 0.0f, 0, 0, false});
 
     juce::Rectangle<int> GetBounds() const override;
-    std::string GetTypeName() const override { return "drop-shadow"; }
+    std::string GetTypeName() const override { return std::string(ShadowEffectNames::kDropShadow); }
     void CopyToImpl(IComponentFX& target) const override;
     const ShadowEffect& GetShadow() const { return mShadow; }
     void SetShadow(const ShadowEffect& shadow);
@@ -67,7 +68,7 @@ public:
                          ShadowEffect shadow = {true, juce::Colour(0xff000000u), 0.0f, 0, 0, true});
 
     juce::Rectangle<int> GetBounds() const override;
-    std::string GetTypeName() const override { return "inner-shadow"; }
+    std::string GetTypeName() const override { return std::string(ShadowEffectNames::kInnerShadow); }
     void CopyToImpl(IComponentFX& target) const override;
     const ShadowEffect& GetShadow() const { return mShadow; }
     void SetShadow(const ShadowEffect& shadow);
@@ -88,7 +89,7 @@ public:
                              ShadowEffect shadow = {true, juce::Colour(0xff000000u), 0.0f, 0, 0, true});
 
     juce::Rectangle<int> GetBounds() const override;
-    std::string GetTypeName() const override { return "dual-inner-shadow"; }
+    std::string GetTypeName() const override { return std::string(ShadowEffectNames::kDualInnerShadow); }
     void CopyToImpl(IComponentFX& target) const override;
     const ShadowEffect& GetOutlineShadow() const { return mOutlineShadow; }
     const ShadowEffect& GetInnerOutlineShadow() const { return mInnerOutlineShadow; }

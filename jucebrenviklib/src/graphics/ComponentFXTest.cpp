@@ -72,6 +72,15 @@ TEST_F(ComponentFXTest, StackReadsNumberedEffectsAndTheirSettings)
     EXPECT_TRUE(dual->GetOutlineShadow().inner);
     EXPECT_FALSE(dual->GetInnerOutlineShadow().inner);
     EXPECT_FLOAT_EQ(dual->GetInnerOutlineShadow().radius, 5.0f);
+
+    // Offsets are truncated toward zero.
+    stack = BuildPanel(R"(fx1="drop-shadow" fx1-drop-shadow-offset="1.7,-2.2")", error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(stack->size(), 1u);
+    const auto* truncated = dynamic_cast<const ComponentDropShadow*>(stack->front().get());
+    ASSERT_NE(truncated, nullptr);
+    EXPECT_EQ(truncated->GetShadow().offsetX, 1);
+    EXPECT_EQ(truncated->GetShadow().offsetY, -2);
 }
 
 TEST_F(ComponentFXTest, BadDeclarationsFailTheBuildWithTheirMessage)

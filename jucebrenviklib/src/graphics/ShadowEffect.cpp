@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
+#include "jucebrenviklib/src/graphics/ShadowEffectNames.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -52,8 +53,8 @@ void DrawShadowEffectEllipse(juce::Graphics& g, juce::Rectangle<float> box, juce
 int32_t ReadShadowEffectOffsetPart(const BasicShared& shared, const std::string& text)
 {
     return XMLUtils::detail::CheckedConvert<int32_t>(XMLUtils::EvaluateWithConstants(shared, text),
-                                                      std::numeric_limits<int32_t>::max(), "shadow-offset",
-                                                      "ShadowEffect");
+                                                     std::numeric_limits<int32_t>::max(),
+                                                     ShadowEffectNames::kShadowOffset, "ShadowEffect");
 }
 
 } // namespace
@@ -62,16 +63,17 @@ void ShadowEffect::InitFromXML(ShadowEffect& effect, const XmlNode* node, const 
                                const BasicShared& shared, std::string_view prefix)
 {
     const std::string p(prefix);
-    effect.enabled =
-        XMLUtils::GetAttributeBool(p + "shadow", node, styleNode, false, shared.GetNumericConstants());
-    if (const std::optional<juce::Colour> colour =
-            AColour::GetOptionalColourAttribute(p + "shadow-color", node, styleNode, shared))
+    effect.enabled = XMLUtils::GetAttributeBool(p + std::string(ShadowEffectNames::kShadow), node, styleNode,
+                                                false, shared.GetNumericConstants());
+    if (const std::optional<juce::Colour> colour = AColour::GetOptionalColourAttribute(
+            p + std::string(ShadowEffectNames::kShadowColor), node, styleNode, shared))
         effect.colour = *colour;
     if (const std::optional<float> radius = XMLUtils::GetAttributeWithMax<float>(
-            p + "shadow-radius", node, styleNode, shared.GetNumericConstants(), std::numeric_limits<float>::max()))
+            p + std::string(ShadowEffectNames::kShadowRadius), node, styleNode, shared.GetNumericConstants(),
+            std::numeric_limits<float>::max()))
         effect.radius = *radius;
-    const std::string offset =
-        XMLUtils::GetAttributeWithConstants(shared, "shadow-offset", prefix, node, styleNode);
+    const std::string offset = XMLUtils::GetAttributeWithConstants(shared, ShadowEffectNames::kShadowOffset,
+                                                                   prefix, node, styleNode);
     if (offset.empty())
         return;
     const size_t comma = offset.find(',');
@@ -93,7 +95,7 @@ juce::Point<int> ShadowEffect::ParseOffset(const std::string& text)
     {
         return XMLUtils::detail::CheckedConvert<int32_t>(
             ArithmeticExpression::Evaluate(piece, XMLUtils::detail::EmptyConstants()),
-            std::numeric_limits<int32_t>::max(), "shadow-offset", "ShadowEffect");
+            std::numeric_limits<int32_t>::max(), ShadowEffectNames::kShadowOffset, "ShadowEffect");
     };
     const std::string_view whole(text);
     return {part(whole.substr(0, comma)), part(whole.substr(comma + 1))};
@@ -108,17 +110,17 @@ void ShadowEffect::AddAttributesToMapImpl(DeclarativeUI::AttributesMap& map, con
     using DeclarativeUI::WrapSetter;
     const std::string p(prefix);
     const classic_function_tag own;
-    map.DefAccessors(p + "shadow",
+    map.DefAccessors(p + std::string(ShadowEffectNames::kShadow),
                      WrapGetter([read](const AttributesHolder& h) { return read(h).enabled; }, own),
                      WrapSetter([edit](AttributesHolder& h, bool v) { edit(h).enabled = v; }, own), false)
-        .DefAccessors(p + "shadow-color",
+        .DefAccessors(p + std::string(ShadowEffectNames::kShadowColor),
                       WrapGetter([read](const AttributesHolder& h) { return read(h).colour; }, own),
                       WrapSetter([edit](AttributesHolder& h, juce::Colour v) { edit(h).colour = v; }, own),
                       juce::Colour(0xff000000u))
-        .DefAccessors(p + "shadow-radius",
+        .DefAccessors(p + std::string(ShadowEffectNames::kShadowRadius),
                       WrapGetter([read](const AttributesHolder& h) { return read(h).radius; }, own),
                       WrapSetter([edit](AttributesHolder& h, float v) { edit(h).radius = v; }, own), 0.0f)
-        .DefAccessors(p + "shadow-offset",
+        .DefAccessors(p + std::string(ShadowEffectNames::kShadowOffset),
                       WrapGetter(
                           [read](const AttributesHolder& h)
                           {

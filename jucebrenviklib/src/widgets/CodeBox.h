@@ -43,6 +43,8 @@ public:
     std::vector<Section> GetColouredSections(std::string_view text) const;
 
 private:
+    // The colours lived in the editor that rested.
+    void EditorRemade() override { SetColouredText(GetDrawableText()); }
 
     std::set<char> mMarkers;
 };

@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/widgets/ComboboxView.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,7 +20,7 @@ namespace
 
 // U+E908 of the icon font.
 constexpr const char* kComboboxViewDefaultIcon = "\xEE\xA4\x88";
-constexpr const char* kComboboxViewDefaultFont = "Brenvik.ttf";
+constexpr const char* kComboboxViewDefaultFont = FontFileNames::BrandFontFile.data();
 // Transparent white: an unset widget colour.
 const juce::Colour kComboboxViewNoColour(0x00ffffffu);
 

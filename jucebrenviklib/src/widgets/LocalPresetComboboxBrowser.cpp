@@ -1,4 +1,6 @@
 #include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
+#include "jucebrenviklib/src/basics/ViewLayoutNames.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +29,7 @@ namespace
 constexpr const char* kSaveAsIcon = "\xEE\xA8\x9C";
 constexpr const char* kDeleteIcon = "\xEE\xA4\x85";
 constexpr const char* kDeleteFallback = "\xC3\x97";
-constexpr const char* kIconFont = "Brenvik.ttf";
+constexpr const char* kIconFont = FontFileNames::BrandFontFile.data();
 constexpr const char* kGlobalPreset = "Global";
 constexpr int kSaveAsMaxLength = 256;
 const juce::Colour kNotGiven(0x00000000u);
@@ -491,7 +493,7 @@ void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& s
 {
     if (mManager == nullptr)
         BRENVIK_THROW("Local Preset Combo Browser : no manager linked.");
-    mTextInputPopup = FindPopup<TextInputPopup>(shared, "TextInputPopup");
+    mTextInputPopup = FindPopup<TextInputPopup>(shared, std::string(PopupNames::TextInputPopupTitle));
     mMessagePopup = FindPopup<MessagePopup>(shared, "MessagePopup");
     UpdateDisplayedName(false);
 }

@@ -107,20 +107,21 @@ std::string FormatTextBoxNumber(uint32_t value, bool hex)
 
 void GlobalMouseHandler::mouseUp(const juce::MouseEvent& e)
 {
-    DeclarativeUI::GuardCallback("TextBox GlobalMouseHandler::mouseUp",
-                 [&]
-                 {
-                     juce::TextEditor& editor = mBox.mEditor;
-                     if (e.mouseWasDraggedSinceMouseDown() && !editor.getHighlightedRegion().isEmpty())
-                         return;
-                     if (editor.isShowing() && editor.getScreenBounds().contains(e.getScreenPosition()))
-                         return;
-                     if (editor.hasKeyboardFocus(true) || mBox.mEditMode)
-                     {
-                         mBox.SetValidateOnFocusLost(true);
-                         mBox.SetEditMode(false);
-                     }
-                 });
+    DeclarativeUI::GuardCallback(
+        "TextBox GlobalMouseHandler::mouseUp",
+        [&]
+        {
+            juce::TextEditor& editor = mBox.EditorNow();
+            if (e.mouseWasDraggedSinceMouseDown() && !editor.getHighlightedRegion().isEmpty())
+                return;
+            if (editor.isShowing() && editor.getScreenBounds().contains(e.getScreenPosition()))
+                return;
+            if (editor.hasKeyboardFocus(true) || mBox.mEditMode)
+            {
+                mBox.SetValidateOnFocusLost(true);
+                mBox.SetEditMode(false);
+            }
+        });
 }
 
 TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
@@ -131,6 +132,18 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
     mTextValidatedSignal = std::make_unique<StringSignal>();
     mNormalFillColour = GetBackgroundFillColour();
 
+    mEditable = attributes.editable;
+    mInputFilter = MakeTextBoxInputFilter(mDataType, attributes.maxLength);
+    mPasswordCharacter = static_cast<juce::juce_wchar>(attributes.passwordCharacter);
+    mShowScrollbar = attributes.showScrollbar;
+    mScrollbarWidth = attributes.scrollbarWidth;
+    if (attributes.highlightColour != juce::Colours::transparentWhite)
+        mHighlightColour = attributes.highlightColour;
+    if (attributes.highlightedTextColour != juce::Colours::transparentWhite)
+        mHighlightedTextColour = attributes.highlightedTextColour;
+    mMultiLine = attributes.multiline;
+    mReturnStartsNewLine = attributes.returnStartsNewLine;
+    MakeEditor();
     if (!attributes.editable)
     {
         mUserChange = false;
@@ -138,51 +151,22 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
         SetEditMode(false);
         mUserChange = true;
     }
-    mEditor.setEnabled(attributes.editable);
-    mEditable = attributes.editable;
     enablementChanged();
-    addAndMakeVisible(mEditor);
-    mEditor.setPopupMenuEnabled(false);
-    mEditor.addListener(this);
-    mEditor.setInterceptsMouseClicks(false, false);
-    mEditor.setWantsKeyboardFocus(false);
-
-    mEditor.setInputFilter(MakeTextBoxInputFilter(mDataType, attributes.maxLength).release(), true);
-
-    if (attributes.passwordCharacter != 0)
-        mEditor.setPasswordCharacter(static_cast<juce::juce_wchar>(attributes.passwordCharacter));
-    for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
-                         juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
-        mEditor.setColour(id, juce::Colours::transparentBlack);
-
-    mShowScrollbar = attributes.showScrollbar;
-    mScrollbarWidth = attributes.scrollbarWidth;
-    mEditor.setScrollbarsShown(attributes.showScrollbar);
-    if (attributes.scrollbarWidth != -1)
-        mEditor.setScrollBarThickness(attributes.scrollbarWidth);
 
     SetBackgroundColour(juce::Colour(0xFF000000u));
     SetTextColour(juce::Colour(0xFFFFFFFFu));
     GetBorder().SetColour(juce::Colour(0xFFFFFFFFu));
 
-    if (attributes.highlightColour != juce::Colours::transparentWhite)
-        mEditor.setColour(juce::TextEditor::highlightColourId, attributes.highlightColour);
-    if (attributes.highlightedTextColour != juce::Colours::transparentWhite)
-        mEditor.setColour(juce::TextEditor::highlightedTextColourId, attributes.highlightedTextColour);
     if (attributes.focusedBorderColour != juce::Colours::transparentWhite)
         mFocusedBorderColour = attributes.focusedBorderColour;
 
     mHideEditorIfNotFocused = attributes.hideEditorIfNotFocused;
-    SetMultiLine(attributes.multiline);
-    mEditor.setReturnKeyStartsNewLine(attributes.returnStartsNewLine);
 
     SetEditMode(false);
     mFitToText = attributes.fitToText;
     mImmediateTextUpdate = attributes.immediateTextUpdate;
     mDiscreteOffset = attributes.discreteOffset;
     mJustifyTextEditor = attributes.justifyTextEditor;
-    // Return and Escape also reach the parents (dialogs close on them).
-    mEditor.setEscapeAndReturnKeysConsumed(false);
     RegisterSignal("TextValidatedSuccessfully", e_void_string, mTextValidatedSignal.get());
 
     if (attributes.useIBeamCursor)
@@ -193,7 +177,102 @@ TextBox::~TextBox()
 {
     if (mWatchingOutsideClicks)
         juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
-    mEditor.removeListener(this);
+    if (mEditor != nullptr)
+        mEditor->removeListener(this);
+}
+
+void TextBox::MakeEditor()
+{
+    mEditor = std::make_unique<Editor>();
+    Editor& editor = *mEditor;
+    editor.setEnabled(mEditable);
+    addAndMakeVisible(editor, mEditorIndex);
+    editor.setPopupMenuEnabled(false);
+    editor.addListener(this);
+    editor.setInterceptsMouseClicks(false, false);
+    editor.setWantsKeyboardFocus(false);
+    editor.setInputFilter(mInputFilter.get(), false);
+    if (mPasswordCharacter != 0)
+        editor.setPasswordCharacter(mPasswordCharacter);
+    for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                         juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
+        editor.setColour(id, juce::Colours::transparentBlack);
+    editor.setScrollbarsShown(mShowScrollbar);
+    if (mScrollbarWidth != -1)
+        editor.setScrollBarThickness(mScrollbarWidth);
+    if (mHighlightColour)
+        editor.setColour(juce::TextEditor::highlightColourId, *mHighlightColour);
+    if (mHighlightedTextColour)
+        editor.setColour(juce::TextEditor::highlightedTextColourId, *mHighlightedTextColour);
+    editor.setMultiLine(mMultiLine, mMultiLine);
+    editor.setReturnKeyStartsNewLine(mReturnStartsNewLine);
+    // Return and Escape also reach the parents (dialogs close on them).
+    editor.setEscapeAndReturnKeysConsumed(false);
+}
+
+TextBox::Editor& TextBox::EditorNow()
+{
+    if (mEditor == nullptr)
+        Wake();
+    return *mEditor;
+}
+
+void TextBox::Rest()
+{
+    if (mEditor == nullptr || mEditMode || mEditor->hasKeyboardFocus(true))
+        return;
+    Editor& editor = *mEditor;
+    if (editor.isColourSpecified(juce::CaretComponent::caretColourId))
+        mRestCaretColour = editor.findColour(juce::CaretComponent::caretColourId);
+    mRestTitle = editor.getTitle();
+    mRestDescription = editor.getDescription();
+    mRestHelpText = editor.getHelpText();
+    mEditorIndex = getIndexOfChildComponent(&editor);
+    editor.removeListener(this);
+    mEditor.reset();
+}
+
+void TextBox::Wake()
+{
+    if (mEditor != nullptr)
+        return;
+    MakeEditor();
+    Editor& editor = *mEditor;
+    if (mRestCaretColour)
+        editor.setColour(juce::CaretComponent::caretColourId, *mRestCaretColour);
+    editor.setTitle(mRestTitle);
+    editor.setDescription(mRestDescription);
+    editor.setHelpText(mRestHelpText);
+    editor.setColour(juce::TextEditor::textColourId, GetTextColour());
+    if (mJustifyTextEditor)
+        editor.setJustification(juce::Justification(GetTextPart().GetJustification()));
+    if (!mEmptyText.empty())
+        SetEmptyText(mEmptyText);
+    LayoutEditor();
+    const std::string displayed = GetDrawableText();
+    UpdateText(displayed);
+    if (mHideEditorIfNotFocused && !mEditMode)
+        editor.setVisible(displayed.empty());
+    EditorRemade();
+}
+
+void TextBox::SetEditorVisible(bool visible)
+{
+    if (mEditor != nullptr)
+        mEditor->setVisible(visible);
+}
+
+void SetTextBoxesResting(juce::Component& root, bool resting)
+{
+    if (auto* box = dynamic_cast<TextBox*>(&root))
+    {
+        if (resting)
+            box->Rest();
+        else
+            box->Wake();
+    }
+    for (juce::Component* child : root.getChildren())
+        SetTextBoxesResting(*child, resting);
 }
 
 DeclarativeUI::SmartComponent* TextBox::CreateTextBox(const XmlNode* node, const std::string& name,
@@ -220,28 +299,39 @@ const DeclarativeUI::AttributesMap& TextBox::GetAttributesMap() const
         // The editor's scroll bars are set at construction only.
         m.DefAccessors("show-scrollbar", WrapGetter([](const TextBox& b) { return b.mShowScrollbar; }, own),
                        WrapSetter([](TextBox& b, bool value) { b.mShowScrollbar = value; }, own), false);
-        m.DefAccessors("highlight-color",
-                       WrapGetter([](const TextBox& b)
-                                  { return b.mEditor.findColour(juce::TextEditor::highlightColourId); },
-                                  own),
-                       WrapSetter([](TextBox& b, juce::Colour colour) { b.SetHighlightColour(colour); }, own),
-                       unset);
+        m.DefAccessors(
+            "highlight-color",
+            WrapGetter(
+                [](const TextBox& b)
+                { return b.mHighlightColour.value_or(b.findColour(juce::TextEditor::highlightColourId)); },
+                own),
+            WrapSetter([](TextBox& b, juce::Colour colour) { b.SetHighlightColour(colour); }, own), unset);
         m.DefAccessors(
             "highlighted-text-color",
-            WrapGetter([](const TextBox& b)
-                       { return b.mEditor.findColour(juce::TextEditor::highlightedTextColourId); },
-                       own),
+            WrapGetter(
+                [](const TextBox& b) {
+                    return b.mHighlightedTextColour.value_or(
+                        b.findColour(juce::TextEditor::highlightedTextColourId));
+                },
+                own),
             WrapSetter([](TextBox& b, juce::Colour colour) { b.SetHighlightedTextColour(colour); }, own),
             unset);
         m.DefAccessors(
             "focused-border-color", WrapGetter([](const TextBox& b) { return b.mFocusedBorderColour; }, own),
             WrapSetter([](TextBox& b, juce::Colour colour) { b.SetFocusedBorderColour(colour); }, own),
             unset);
-        m.DefAccessors("multiline", WrapGetter([](const TextBox& b) { return b.mEditor.isMultiLine(); }, own),
+        m.DefAccessors("multiline", WrapGetter([](const TextBox& b) { return b.mMultiLine; }, own),
                        WrapSetter([](TextBox& b, bool value) { b.SetMultiLine(value); }, own), false);
         m.DefAccessors("return-starts-new-line",
-                       WrapGetter([](const TextBox& b) { return b.mEditor.getReturnKeyStartsNewLine(); }, own),
-                       WrapSetter([](TextBox& b, bool value) { b.mEditor.setReturnKeyStartsNewLine(value); }, own),
+                       WrapGetter([](const TextBox& b) { return b.mReturnStartsNewLine; }, own),
+                       WrapSetter(
+                           [](TextBox& b, bool value)
+                           {
+                               b.mReturnStartsNewLine = value;
+                               if (b.mEditor != nullptr)
+                                   b.mEditor->setReturnKeyStartsNewLine(value);
+                           },
+                           own),
                        false);
         m.DefAccessors("immediate-text-update",
                        WrapGetter([](const TextBox& b) { return b.mImmediateTextUpdate; }, own),
@@ -276,15 +366,18 @@ std::string TextBox::FilterInputText(std::string_view text)
             BRENVIK_LOG_AT("gui", kLogWarning, "the integer entered in textbox is too big : ", text, ".");
         return FormatTextBoxNumber(number.value, hex);
     }
-    juce::TextEditor::InputFilter* filter = mEditor.getInputFilter();
-    if (filter == nullptr)
+    if (mInputFilter == nullptr)
         return std::string(text);
-    return filter->filterNewText(*mFilterScratch, ToJuce(text)).toStdString();
+    // An empty editor that asks what the filter keeps of a whole text.
+    juce::TextEditor scratch;
+    return mInputFilter->filterNewText(scratch, ToJuce(text)).toStdString();
 }
 
 void TextBox::SetEditorText(const std::string& text)
 {
-    mEditor.setText(ToJuce(text), false);
+    // A resting box shows the displayed text when its editor is made again.
+    if (mEditor != nullptr)
+        mEditor->setText(ToJuce(text), false);
 }
 
 void TextBox::UpdateText(std::string_view text)
@@ -301,7 +394,11 @@ void TextBox::UpdateText(std::string_view text)
     const std::string displayed = GetDrawableText();
 
     std::string editorText;
-    if (mEditable && mEditor.hasKeyboardFocus(true))
+    if (mEditor == nullptr)
+    {
+        editorText = displayed;
+    }
+    else if (mEditable && mEditor->hasKeyboardFocus(true))
     {
         // Typing is never disturbed.
         editorText = std::string(text);
@@ -310,11 +407,11 @@ void TextBox::UpdateText(std::string_view text)
     {
         mTruncated = false;
         editorText = displayed;
-        const int room = mEditor.getWidth();
+        const int room = mEditor->getWidth();
         // An editor not laid out yet has no width to cut the text to.
         if (IsTextEllipsized() && room > 0)
         {
-            const juce::Font font = mEditor.getFont();
+            const juce::Font font = mEditor->getFont();
             const juce::String whole = ToJuce(displayed);
             const auto fits = [&](int count)
             { return static_cast<int>(std::ceil(font.getStringWidthFloat(whole.substring(0, count)))) <= room; };
@@ -342,7 +439,7 @@ void TextBox::UpdateText(std::string_view text)
 
     if (mHideEditorIfNotFocused && !mEditMode)
     {
-        mEditor.setVisible(displayed.empty());
+        SetEditorVisible(displayed.empty());
         SetTextDisplay(!displayed.empty());
     }
     if (displayed != old)
@@ -375,7 +472,8 @@ void TextBox::SetTextBoxText(std::string_view text)
         return;
     if (IsTextEllipsized())
         mFullText = std::string(text);
-    mEditor.moveCaretToStartOfLine(false);
+    if (mEditor != nullptr)
+        mEditor->moveCaretToStartOfLine(false);
     mTooltipText = GetDrawableText();
 }
 
@@ -390,7 +488,9 @@ void TextBox::SetText(std::string_view text)
 
 void TextBox::CommitEditorText()
 {
-    UpdateText(mEditor.getText().toStdString());
+    // A resting editor holds nothing that the displayed text does not.
+    if (mEditor != nullptr)
+        UpdateText(mEditor->getText().toStdString());
 }
 
 void TextBox::OnTextChanged()
@@ -410,7 +510,7 @@ void TextBox::NotifyTextValidated(bool validated)
 
 void TextBox::UpdateEditorTitle()
 {
-    mEditor.setTitle(ToJuce(GetDrawableText()));
+    EditorNow().setTitle(ToJuce(GetDrawableText()));
 }
 
 // ---- Editing state ----
@@ -419,7 +519,7 @@ void TextBox::UpdateOutsideClickWatch()
 {
     // A global listener makes the toolkit poll the pointer: only while a
     // click outside has something to end.
-    const bool needed = mEditMode || mEditor.hasKeyboardFocus(true);
+    const bool needed = mEditMode || (mEditor != nullptr && mEditor->hasKeyboardFocus(true));
     if (needed == mWatchingOutsideClicks)
         return;
     mWatchingOutsideClicks = needed;
@@ -434,13 +534,15 @@ void TextBox::SetEditMode(bool editing)
     mEditMode = editing;
     UpdateOutsideClickWatch();
     UpdateBorderForEditMode(editing);
-    if (mHideEditorIfNotFocused)
+    // A resting editor is put back as the displayed text says when it wakes.
+    if (mHideEditorIfNotFocused && (editing || mEditor != nullptr))
     {
-        const bool visible = editing || mEditor.isEmpty();
-        mEditor.setVisible(visible);
+        Editor& editor = EditorNow();
+        const bool visible = editing || editor.isEmpty();
+        editor.setVisible(visible);
         SetTextDisplay(!visible);
         if (!editing && visible)
-            mEditor.giveAwayKeyboardFocus();
+            editor.giveAwayKeyboardFocus();
     }
     const juce::Component::SafePointer<TextBox> self(this);
     if (editing && mTakeFocusOnEdit)
@@ -460,9 +562,9 @@ void TextBox::UpdateBorderForEditMode(bool editing)
     if (editing)
     {
         GetBorder().SetColour(mFocusedBorderColour);
-        mEditor.setColour(juce::CaretComponent::caretColourId, mFocusedBorderColour != juce::Colours::transparentWhite
-                                                                   ? mFocusedBorderColour
-                                                                   : GetTextColour());
+        EditorNow().setColour(juce::CaretComponent::caretColourId,
+                              mFocusedBorderColour != juce::Colours::transparentWhite ? mFocusedBorderColour
+                                                                                      : GetTextColour());
     }
     else
     {
@@ -479,26 +581,31 @@ void TextBox::StartEditing()
     if (self == nullptr)
         return;
     UpdateEditorTitle();
-    if (mEditor.isShowing())
+    if (Editor& editor = EditorNow(); editor.isShowing())
     {
         // The editor takes the focus only when the box hands it over.
-        mEditor.setWantsKeyboardFocus(true);
-        mEditor.grabKeyboardFocus();
-        mEditor.setWantsKeyboardFocus(false);
+        editor.setWantsKeyboardFocus(true);
+        editor.grabKeyboardFocus();
+        editor.setWantsKeyboardFocus(false);
     }
     SelectAllText();
 }
 
 void TextBox::SelectAllText()
 {
-    mEditor.newTransaction();
-    mEditor.setCaretPosition(0);
-    mEditor.moveCaretToEnd(true);
+    Editor& editor = EditorNow();
+    editor.newTransaction();
+    editor.setCaretPosition(0);
+    editor.moveCaretToEnd(true);
 }
 
 void TextBox::SetInputRestriction(int32_t maxLength, const std::string& allowed)
 {
-    mEditor.setInputRestrictions(std::max(0, maxLength), ToJuce(allowed));
+    auto filter = std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(std::max(0, maxLength),
+                                                                                    ToJuce(allowed));
+    if (mEditor != nullptr)
+        mEditor->setInputFilter(filter.get(), false);
+    mInputFilter = std::move(filter);
 }
 
 void TextBox::SetEditable(bool editable)
@@ -510,7 +617,8 @@ void TextBox::SetEditable(bool editable)
         SetEditMode(false);
     }
     mUserChange = true;
-    mEditor.setEnabled(editable);
+    if (mEditor != nullptr)
+        mEditor->setEnabled(editable);
     mEditable = editable;
     enablementChanged();
 }
@@ -523,64 +631,85 @@ bool TextBox::IsEditable() const
 void TextBox::SetEmptyText(const std::string& text)
 {
     mEmptyText = text;
-    mEditor.setTextToShowWhenEmpty(ToJuce(text), GetTextColour().withAlpha(static_cast<juce::uint8>(0xB2)));
+    if (mEditor != nullptr)
+        mEditor->setTextToShowWhenEmpty(ToJuce(text),
+                                        GetTextColour().withAlpha(static_cast<juce::uint8>(0xB2)));
 }
 
 void TextBox::SetMultiLine(bool multiLine)
 {
     // Multi-line and word wrap always change together.
-    if (mEditor.isMultiLine() == multiLine)
+    if (mMultiLine == multiLine)
         return;
+    mMultiLine = multiLine;
     // The editor lays itself out again, back at its origin with the caret
     // in view.
-    mEditor.setMultiLine(multiLine, multiLine);
+    if (mEditor != nullptr)
+        mEditor->setMultiLine(multiLine, multiLine);
 }
 
 void TextBox::SetHighlightColour(juce::Colour colour)
 {
-    mEditor.setColour(juce::TextEditor::highlightColourId, colour);
+    mHighlightColour = colour;
+    if (mEditor != nullptr)
+        mEditor->setColour(juce::TextEditor::highlightColourId, colour);
 }
 
 void TextBox::SetHighlightedTextColour(juce::Colour colour)
 {
-    mEditor.setColour(juce::TextEditor::highlightedTextColourId, colour);
+    mHighlightedTextColour = colour;
+    if (mEditor != nullptr)
+        mEditor->setColour(juce::TextEditor::highlightedTextColourId, colour);
 }
 
 void TextBox::SetTextColour(juce::Colour colour)
 {
     ADrawable::SetTextColour(colour);
-    mEditor.setColour(juce::TextEditor::textColourId, GetTextColour());
-    if (!mEmptyText.empty())
-        SetEmptyText(mEmptyText);
-    // Text already in the editor keeps the colour it was typed in otherwise.
-    const juce::String text = mEditor.getText();
-    mEditor.setText({}, false);
-    mEditor.setText(text, false);
+    if (mEditor != nullptr)
+    {
+        mEditor->setColour(juce::TextEditor::textColourId, GetTextColour());
+        if (!mEmptyText.empty())
+            SetEmptyText(mEmptyText);
+        // Text already in the editor keeps the colour it was typed in otherwise.
+        const juce::String text = mEditor->getText();
+        mEditor->setText({}, false);
+        mEditor->setText(text, false);
+    }
     repaint();
 }
 
 void TextBox::SetFont(const juce::Font& font, bool alsoSetSize)
 {
     ADrawable::SetFont(font, alsoSetSize);
-    mEditor.applyFontToAllText(GetTextFont());
+    if (mEditor != nullptr)
+        mEditor->applyFontToAllText(GetTextFont());
 }
 
 void TextBox::SetAccessibilityTexts(const std::string& title, const std::string& description,
                                     const std::string& helpText, bool notify)
 {
-    mEditor.setTitle(ToJuce(title));
-    mEditor.setDescription(ToJuce(description));
-    mEditor.setHelpText(ToJuce(helpText));
-    if (notify)
-        if (juce::AccessibilityHandler* handler = mEditor.getAccessibilityHandler())
-            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+    if (mEditor == nullptr)
+    {
+        mRestTitle = ToJuce(title);
+        mRestDescription = ToJuce(description);
+        mRestHelpText = ToJuce(helpText);
+    }
+    else
+    {
+        mEditor->setTitle(ToJuce(title));
+        mEditor->setDescription(ToJuce(description));
+        mEditor->setHelpText(ToJuce(helpText));
+        if (notify)
+            if (juce::AccessibilityHandler* handler = mEditor->getAccessibilityHandler())
+                handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+    }
     SmartComponent::SetAccessibilityTexts(title, description, helpText, notify);
 }
 
 void TextBox::ApplyForcedEmptyText()
 {
-    if (mForceEmptyText && mEditor.isEmpty())
-        mEditor.setText(ToJuce(mEmptyText), true);
+    if (mForceEmptyText && mEditor != nullptr && mEditor->isEmpty())
+        mEditor->setText(ToJuce(mEmptyText), true);
 }
 
 // ---- Editor callbacks ----
@@ -592,7 +721,7 @@ void TextBox::textEditorTextChanged(juce::TextEditor&)
                  {
                      if (!mImmediateTextUpdate && !IsTextEllipsized())
                          return;
-                     mFullText = mEditor.getText().toStdString();
+                     mFullText = EditorNow().getText().toStdString();
                      if (mImmediateTextUpdate)
                          CommitEditorText();
                  });
@@ -601,56 +730,56 @@ void TextBox::textEditorTextChanged(juce::TextEditor&)
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
 {
     DeclarativeUI::GuardCallback("TextBox::textEditorReturnKeyPressed",
-                 [&]
-                 {
-                     if (!mEditor.isEnabled() || mEditor.getReturnKeyStartsNewLine())
-                         return;
-                     const juce::Component::SafePointer<TextBox> self(this);
-                     ApplyForcedEmptyText();
-                     CommitEditorText();
-                     if (self == nullptr)
-                         return;
-                     SetEditMode(false);
-                     if (self == nullptr)
-                         return;
-                     if (mReturnKeyPressedSignal != nullptr)
-                         (*mReturnKeyPressedSignal)();
-                     if (self == nullptr)
-                         return;
-                     NotifyTextValidated(true);
-                     if (self == nullptr)
-                         return;
-                     NotifyTextBoxListeners([this](DeclarativeUI::ISmartComponentListener& l)
-                                            { l.onSmartComponentReturnKeyPressed(this); });
-                 });
+                                 [&]
+                                 {
+                                     if (!EditorNow().isEnabled() || EditorNow().getReturnKeyStartsNewLine())
+                                         return;
+                                     const juce::Component::SafePointer<TextBox> self(this);
+                                     ApplyForcedEmptyText();
+                                     CommitEditorText();
+                                     if (self == nullptr)
+                                         return;
+                                     SetEditMode(false);
+                                     if (self == nullptr)
+                                         return;
+                                     if (mReturnKeyPressedSignal != nullptr)
+                                         (*mReturnKeyPressedSignal)();
+                                     if (self == nullptr)
+                                         return;
+                                     NotifyTextValidated(true);
+                                     if (self == nullptr)
+                                         return;
+                                     NotifyTextBoxListeners([this](DeclarativeUI::ISmartComponentListener& l)
+                                                            { l.onSmartComponentReturnKeyPressed(this); });
+                                 });
 }
 
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
     DeclarativeUI::GuardCallback("TextBox::textEditorEscapeKeyPressed",
-                 [&]
-                 {
-                     if (!mEditor.isEnabled())
-                         return;
-                     const juce::Component::SafePointer<TextBox> self(this);
-                     SetEditorText(GetDrawableText());
-                     OnTextChanged();
-                     if (self == nullptr)
-                         return;
-                     SetEditMode(false);
-                     if (self == nullptr)
-                         return;
-                     if (mEscapeKeyPressedSignal != nullptr)
-                         (*mEscapeKeyPressedSignal)();
-                     if (self == nullptr)
-                         return;
-                     NotifyTextValidated(false);
-                     if (self == nullptr)
-                         return;
-                     // Owners that close on Escape (the text pop-ups) hear it too.
-                     NotifyTextBoxListeners([this](DeclarativeUI::ISmartComponentListener& l)
-                                            { l.onSmartComponentEscapeKeyPressed(this); });
-                 });
+                                 [&]
+                                 {
+                                     if (!EditorNow().isEnabled())
+                                         return;
+                                     const juce::Component::SafePointer<TextBox> self(this);
+                                     SetEditorText(GetDrawableText());
+                                     OnTextChanged();
+                                     if (self == nullptr)
+                                         return;
+                                     SetEditMode(false);
+                                     if (self == nullptr)
+                                         return;
+                                     if (mEscapeKeyPressedSignal != nullptr)
+                                         (*mEscapeKeyPressedSignal)();
+                                     if (self == nullptr)
+                                         return;
+                                     NotifyTextValidated(false);
+                                     if (self == nullptr)
+                                         return;
+                                     // Owners that close on Escape (the text pop-ups) hear it too.
+                                     NotifyTextBoxListeners([this](DeclarativeUI::ISmartComponentListener& l)
+                                                            { l.onSmartComponentEscapeKeyPressed(this); });
+                                 });
 }
 
 void TextBox::textEditorFocusLost(juce::TextEditor&)
@@ -692,14 +821,14 @@ void TextBox::focusGained(FocusChangeType cause)
                                      const juce::Component::SafePointer<TextBox> self(this);
                                      if (mEditOnFocusGain)
                                      {
-                                         if (mHideEditorIfNotFocused &&
-                                             (!mEditor.isVisible() || !mEditor.hasKeyboardFocus(true)))
+                                         if (mHideEditorIfNotFocused && (!EditorNow().isVisible() ||
+                                                                         !EditorNow().hasKeyboardFocus(true)))
                                          {
                                              mEditMode = true;
                                              EmitCurrentlyEditing(1);
                                              if (self == nullptr)
                                                  return;
-                                             mEditor.setVisible(true);
+                                             EditorNow().setVisible(true);
                                              SetTextDisplay(false);
                                          }
                                          StartEditing();
@@ -719,7 +848,7 @@ void TextBox::focusOfChildComponentChanged(FocusChangeType)
                                      UpdateOutsideClickWatch();
                                      if (IsEditable())
                                      {
-                                         if (mEditor.hasKeyboardFocus(true))
+                                         if (mEditor != nullptr && mEditor->hasKeyboardFocus(true))
                                          {
                                              UpdateBorderForEditMode(true);
                                              return;
@@ -731,7 +860,8 @@ void TextBox::focusOfChildComponentChanged(FocusChangeType)
                                          GetBorder().SetColour(mNormalBorderColour);
                                          repaint();
                                      }
-                                     mEditor.setCaretPosition(0);
+                                     if (mEditor != nullptr)
+                                         mEditor->setCaretPosition(0);
                                  });
 }
 
@@ -773,7 +903,7 @@ void TextBox::mouseDown(const juce::MouseEvent& e)
                      SetEditMode(mDontEditOnSimpleClick ? mEditMode : true);
                      if (self == nullptr)
                          return;
-                     mEditor.mouseDown(e.getEventRelativeTo(&mEditor));
+                     EditorNow().mouseDown(e.getEventRelativeTo(&EditorNow()));
                      repaint();
                  });
 }
@@ -785,13 +915,14 @@ void TextBox::mouseDrag(const juce::MouseEvent& e)
     if (self == nullptr)
         return;
     DeclarativeUI::GuardCallback("TextBox::mouseDrag",
-                 [&]
-                 {
-                     if (!IsEditable() || !mEditor.isCaretVisible() || mEditor.isReadOnly() || !mEditor.isEnabled())
-                         return;
-                     // The editor extends its selection to the text under the mouse.
-                     mEditor.mouseDrag(e.getEventRelativeTo(&mEditor));
-                 });
+                                 [&]
+                                 {
+                                     if (!IsEditable() || mEditor == nullptr || !mEditor->isCaretVisible() ||
+                                         mEditor->isReadOnly() || !mEditor->isEnabled())
+                                         return;
+                                     // The editor extends its selection to the text under the mouse.
+                                     EditorNow().mouseDrag(e.getEventRelativeTo(&EditorNow()));
+                                 });
 }
 
 void TextBox::mouseDoubleClick(const juce::MouseEvent& e)
@@ -808,8 +939,8 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& e)
                      SetEditMode(true);
                      if (self == nullptr)
                          return;
-                     mEditor.moveCaretToStartOfLine(false);
-                     mEditor.moveCaretToEnd(true);
+                     EditorNow().moveCaretToStartOfLine(false);
+                     EditorNow().moveCaretToEnd(true);
                      repaint();
                  });
 }
@@ -829,7 +960,7 @@ void TextBox::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
                      if (self == nullptr || !mShowScrollbar)
                          return;
                      mInWheelMove = true;
-                     mEditor.mouseWheelMove(e.getEventRelativeTo(&mEditor), wheel);
+                     EditorNow().mouseWheelMove(e.getEventRelativeTo(&EditorNow()), wheel);
                  });
     if (self != nullptr)
         mInWheelMove = false;
@@ -839,30 +970,35 @@ void TextBox::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDe
 
 void TextBox::PlaceEditorOverTextArea()
 {
+    if (mEditor == nullptr)
+        return;
     const juce::Rectangle<float> area = GetTextPart().GetBounds();
     const int left = SaturatedInt(std::floor(static_cast<double>(area.getX())));
     const int top = SaturatedInt(std::floor(static_cast<double>(area.getY())));
     const int right = SaturatedInt(std::ceil(static_cast<double>(area.getRight())));
     const int bottom = SaturatedInt(std::ceil(static_cast<double>(area.getBottom())));
-    mEditor.setBounds(juce::Rectangle<int>::leftTopRightBottom(left, top, std::max(left, right),
-                                                               std::max(top, bottom)));
+    mEditor->setBounds(
+        juce::Rectangle<int>::leftTopRightBottom(left, top, std::max(left, right), std::max(top, bottom)));
 }
 
 void TextBox::LayoutEditor()
 {
+    if (mEditor == nullptr)
+        return;
+    Editor& editor = *mEditor;
     PlaceEditorOverTextArea();
     const juce::Font font = GetTextFont();
-    if (!mEditor.isMultiLine())
+    if (!editor.isMultiLine())
     {
-        mEditor.setBorder(juce::BorderSize<int>(0));
-        const int top = (mEditor.getHeight() - static_cast<int>(font.getHeight())) / 2;
-        if (mEditor.getLeftIndent() != 4 || mEditor.getTopIndent() != top)
+        editor.setBorder(juce::BorderSize<int>(0));
+        const int top = (editor.getHeight() - static_cast<int>(font.getHeight())) / 2;
+        if (editor.getLeftIndent() != 4 || editor.getTopIndent() != top)
         {
-            mEditor.setIndents(4, top);
-            mEditor.repaint();
+            editor.setIndents(4, top);
+            editor.repaint();
         }
     }
-    mEditor.applyFontToAllText(font);
+    editor.applyFontToAllText(font);
 }
 
 void TextBox::UpdateAfterChildrenLoading()
@@ -870,13 +1006,13 @@ void TextBox::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     // The editor shows the text from now on.
     SetTextDisplay(false);
-    if (mEditor.isMultiLine() && GetTextPart().GetLayoutMode() != TextDrawable::kMultiLine)
+    if (mMultiLine && GetTextPart().GetLayoutMode() != TextDrawable::kMultiLine)
         GetTextPart().SetLayoutMode(TextDrawable::kMultiLine);
     PlaceEditorOverTextArea();
-    mEditor.setColour(juce::TextEditor::textColourId, GetTextColour());
-    mEditor.applyFontToAllText(GetTextFont());
+    EditorNow().setColour(juce::TextEditor::textColourId, GetTextColour());
+    EditorNow().applyFontToAllText(GetTextFont());
     if (mJustifyTextEditor)
-        mEditor.setJustification(juce::Justification(GetTextPart().GetJustification()));
+        EditorNow().setJustification(juce::Justification(GetTextPart().GetJustification()));
     if (!mEmptyText.empty())
         SetEmptyText(mEmptyText);
     if (GetBorderEnabled())
@@ -894,7 +1030,7 @@ void TextBox::UpdateAfterChildrenLoading()
     mNormalFillColour = GetBackgroundFillColour();
     enablementChanged();
     // The view's own text reached only the drawable, which no longer shows it.
-    if (!mEditor.hasKeyboardFocus(true))
+    if (mEditor == nullptr || !mEditor->hasKeyboardFocus(true))
     {
         if (IsTextEllipsized() && mFullText.empty())
             mFullText = GetDrawableText();
@@ -935,13 +1071,13 @@ template <typename F> void TextBox::NotifyTextBoxListeners(F&& notify)
 bool TextBox::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ReturnKeyPressed")
-        return ReplaceSignal(mReturnKeyPressedSignal, name, e_void_void);
+        return EnsureSignal(mReturnKeyPressedSignal, name, e_void_void);
     if (name == "EscapeKeyPressed")
-        return ReplaceSignal(mEscapeKeyPressedSignal, name, e_void_void);
+        return EnsureSignal(mEscapeKeyPressedSignal, name, e_void_void);
     if (name == "TextEditorFocusLost")
-        return ReplaceSignal(mTextEditorFocusLostSignal, name, e_void_void);
+        return EnsureSignal(mTextEditorFocusLostSignal, name, e_void_void);
     if (name == "CurrentlyEditing")
-        return ReplaceSignal(mCurrentlyEditingSignal, name, e_void_int);
+        return EnsureSignal(mCurrentlyEditingSignal, name, e_void_int);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

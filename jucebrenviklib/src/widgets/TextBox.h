@@ -127,7 +127,17 @@ public:
     bool IsTruncated() const { return mTruncated; }
     TextBoxDataType GetDataType() const { return mDataType; }
     const std::string& GetFullText() const { return mFullText; }
-    juce::TextEditor& GetEditor() { return mEditor; }
+    // The embedded editor, made again first when the box rests.
+    juce::TextEditor& GetEditor() { return EditorNow(); }
+
+    // Every juce::TextEditor makes the toolkit poll the pointer ten times a
+    // second for as long as it lives: a box in no window lets go of its
+    // editor (unless it is being edited) and makes it again, as it was, when
+    // it wakes or its editor is next needed. Text set meanwhile reaches the
+    // displayed text only.
+    void Rest();
+    void Wake();
+    bool IsResting() const { return mEditor == nullptr; }
     // The component and its ancestors are enabled, or it reacts to the mouse
     // when disabled.
     bool IsMouseEnabled() const { return mReactToMouseWhenDisabled || isEnabled(); }
@@ -173,8 +183,29 @@ protected:
     public:
         using juce::TextEditor::newTransaction;
     };
-    // Declared first: the editor outlives the state that refers to it.
-    Editor mEditor;
+    Editor& EditorNow();
+    // A new editor with the box's settings, as the box's child.
+    void MakeEditor();
+    // A remade editor: a derived box puts back what it set on the editor
+    // itself.
+    virtual void EditorRemade() {}
+    void SetEditorVisible(bool visible);
+
+    // The filter outlives the editor, which only borrows it.
+    std::unique_ptr<juce::TextEditor::InputFilter> mInputFilter;
+    // Declared before the state that refers to it; null while resting.
+    std::unique_ptr<Editor> mEditor;
+    int mEditorIndex = -1;
+    juce::juce_wchar mPasswordCharacter = 0;
+    bool mMultiLine = false;
+    bool mReturnStartsNewLine = false;
+    std::optional<juce::Colour> mHighlightColour;
+    std::optional<juce::Colour> mHighlightedTextColour;
+    // What the resting editor held beyond the box's own state.
+    std::optional<juce::Colour> mRestCaretColour;
+    juce::String mRestTitle;
+    juce::String mRestDescription;
+    juce::String mRestHelpText;
     TextBoxDataType mDataType = TextBoxDataType::String;
     bool mEditable = false;
     bool mShowScrollbar = false;
@@ -211,12 +242,9 @@ protected:
 
 private:
     friend class GlobalMouseHandler;
-    // An editor that never holds text, in which the filter of the other data
-    // types is asked what it keeps of a whole text; one for every box.
-    struct FilterScratchEditor : public juce::TextEditor
-    {
-    };
-    juce::SharedResourcePointer<FilterScratchEditor> mFilterScratch;
 };
+
+// Puts every text box in root's tree to rest, or wakes them.
+void SetTextBoxesResting(juce::Component& root, bool resting);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -219,7 +219,7 @@ void TextBoxControlled::UpdateViewFromModel(int32_t)
         SetEditorText(GetDrawableText());
         if (mHideEditorIfNotFocused && !mEditMode)
         {
-            mEditor.setVisible(GetDrawableText().empty());
+            SetEditorVisible(GetDrawableText().empty());
             SetTextDisplay(!GetDrawableText().empty());
         }
         repaint();
@@ -231,7 +231,7 @@ void TextBoxControlled::UpdateViewFromModel(int32_t)
 bool TextBoxControlled::RegisterSignalImpl(const std::string& name)
 {
     if (name == "TextUpdated")
-        return ReplaceSignal(mTextUpdatedSignal, name, e_void_string);
+        return EnsureSignal(mTextUpdatedSignal, name, e_void_string);
     return TextBox::RegisterSignalImpl(name);
 }
 

@@ -250,6 +250,83 @@ TEST_F(TextBoxTest, LongTextIsShortenedInTheIdleEditorOnly)
     EXPECT_EQ(box->GetEditor().getText(), "short");
 }
 
+// Whether any juce::TextEditor is left in the tree under component.
+bool HoldsATextEditor(const juce::Component& component)
+{
+    if (dynamic_cast<const juce::TextEditor*>(&component) != nullptr)
+        return true;
+    for (const juce::Component* child : component.getChildren())
+        if (HoldsATextEditor(*child))
+            return true;
+    return false;
+}
+
+bool RestedBoxSamePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+TEST_F(TextBoxTest, ARestingBoxHoldsNoEditorAndWakesAsItWas)
+{
+    // The same box twice: one rests, its twin never does.
+    const std::string options = R"(w="90" h="22" editable="1" max-length="6" empty-text="Name" text-size="13"
+                                   bg-color="FF202020" text-color="FFE0E0E0" highlight-color="FF3366CC")";
+    ASSERT_EQ(Build(R"(<textbox title="box" x="0" y="0" )" + options + R"(/>
+                       <textbox title="twin" x="0" y="40" )" +
+                    options + R"(/>
+                       <textbox title="empty" x="0" y="80" )" +
+                    options + R"(/>)"),
+              "");
+    TextBox* box = Find<TextBox>("box");
+    TextBox* twin = Find<TextBox>("twin");
+    TextBox* empty = Find<TextBox>("empty");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(empty, nullptr);
+    box->SetTextBoxText("Bank A");
+    const auto snapshot = [](TextBox& b)
+    { return b.createComponentSnapshot(b.getLocalBounds(), true, 1.0f); };
+    const juce::Image emptyBefore = snapshot(*empty);
+
+    SetTextBoxesResting(root, true);
+    EXPECT_TRUE(box->IsResting());
+    EXPECT_TRUE(empty->IsResting());
+    EXPECT_FALSE(HoldsATextEditor(root)) << "no editor keeps the toolkit polling the pointer";
+    // Text meets the filter and the displayed text, and the box stays at rest.
+    box->SetTextBoxText("Bank B and more");
+    EXPECT_EQ(box->GetText(), "Bank B");
+    EXPECT_TRUE(box->IsResting());
+    twin->SetTextBoxText("Bank B and more");
+
+    SetTextBoxesResting(root, false);
+    ASSERT_FALSE(box->IsResting());
+    EXPECT_EQ(box->GetEditor().getText(), "Bank B");
+    EXPECT_TRUE(box->GetEditor().isEnabled());
+    EXPECT_EQ(box->GetEditor().getTextToShowWhenEmpty(), "Name");
+    EXPECT_EQ(box->GetEditor().findColour(juce::TextEditor::highlightColourId), juce::Colour(0xFF3366CCu));
+    EXPECT_TRUE(RestedBoxSamePixels(snapshot(*box), snapshot(*twin))) << "drawn as the box that never rested";
+    EXPECT_TRUE(RestedBoxSamePixels(snapshot(*empty), emptyBefore)) << "the placeholder shows again";
+    // Typing goes through the filter the rest kept.
+    box->GetEditor().setText({}, false);
+    box->GetEditor().insertTextAtCaret("1234567890");
+    EXPECT_EQ(box->GetEditor().getText(), "123456");
+
+    // An editor asked of a resting box is made at once; a box being edited
+    // keeps its editor.
+    SetTextBoxesResting(root, true);
+    EXPECT_EQ(empty->GetEditor().getTextToShowWhenEmpty(), "Name");
+    EXPECT_FALSE(empty->IsResting());
+    box->SetEditMode(true);
+    SetTextBoxesResting(root, true);
+    EXPECT_FALSE(box->IsResting());
+}
+
 TEST_F(TextBoxTest, EditingShowsTheFocusedBorder)
 {
     ASSERT_EQ(Build(R"(<textbox title="box" x="0" y="0" w="80" h="24" editable="1" bg-color="FF202020"

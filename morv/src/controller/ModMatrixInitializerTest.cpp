@@ -56,7 +56,7 @@ public:
         return Create(&ModMatrixInitializer::Create, xml, 1);
     }
     std::string Error(const std::string& xml) { return ErrorOf(&ModMatrixInitializer::Create, xml, 1); }
-    void Load() { controller.GetPresetManager()->NotifyPresetLoaded(); }
+    void Load() { controller.GetPresetManager()->NotifyPresetLoadedNow(); }
     // Every engine amount that is not neutral, by index.
     std::vector<std::pair<int, float>> Touched(int count = 12)
     {

@@ -13,6 +13,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/SignalConnector.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
@@ -32,18 +33,6 @@ namespace
 constexpr int32_t kSlotViewMacroEditedIndex = 14;
 constexpr const char* kSlotViewStandaloneHost = "Standalone Brenvik";
 constexpr const char* kSlotViewSidePanelFile = "BuildSidePanel_gui.xml";
-
-// Instruments whose newer version took over their views: a light view of the
-// old one is not built.
-constexpr std::pair<int32_t, int32_t> kSlotViewSupersededInstruments[] = {
-    {1, 60}, {18, 38}, {4, 72}, {7, 58}, {3, 94}, {8, 103}, {16, 28}, {28, 73}, {6, 68}, {17, 59}, {9, 88},
-};
-
-bool IsSlotViewSupersededInstrument(int32_t id)
-{
-    return std::any_of(std::begin(kSlotViewSupersededInstruments), std::end(kSlotViewSupersededInstruments),
-                       [id](const auto& entry) { return entry.first == id; });
-}
 
 std::string SlotViewName(uint32_t slot, const char* before, const char* after)
 {
@@ -141,7 +130,8 @@ bool ControllerEditor::OpenSlotInstrumentView(uint32_t slot, const std::string& 
         return false;
     }
     const int32_t instrumentId = JuceBrenvikLib::GetInstrumentIdFromName(instrumentName);
-    if (light && IsSlotViewSupersededInstrument(instrumentId))
+    // A newer version took over the views of a superseded one.
+    if (light && JuceBrenvikLib::IsSupersededInstrument(instrumentId))
         return true;
 
     ControllerSlot& record = mController.GetSlot(slot, false);

@@ -8,6 +8,7 @@
 
 #include "X11EventPump.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -16,8 +17,8 @@ namespace
 {
 
 // JUCE polls the pointer for its global mouse listeners, and every
-// juce::TextEditor is one (the GUI keeps its text boxes while the editor is
-// closed): every 100 ms at rest, but every 20 ms from the first time the
+// juce::TextEditor is one (the text boxes let go of theirs while the editor
+// is closed): every 100 ms at rest, but every 20 ms from the first time the
 // pointer is found elsewhere (outside the plug-in's windows, say) until a
 // mouse event on one of them. Opening and closing the editor put it back to
 // its resting pace: the removal of a listener, even of one never added,
@@ -32,6 +33,7 @@ void RestPointerPoll()
 
 void* AttachComponentToHostView(juce::Component& component, void* parent)
 {
+    JuceBrenvikLib::SetTextBoxesResting(component, false);
     component.addToDesktop(0, parent);
     RestPointerPoll();
     X11EventPump::Start();
@@ -46,6 +48,7 @@ void DetachComponentFromHostView(juce::Component& component)
 {
     if (component.isOnDesktop())
         component.removeFromDesktop();
+    JuceBrenvikLib::SetTextBoxesResting(component, true);
     RestPointerPoll();
 }
 

@@ -38,13 +38,6 @@ bool HostsInstruments(int32_t instrumentId)
     return instrumentId == 1 || instrumentId == 50 || instrumentId == 60;
 }
 
-std::string InstrumentTableName(int32_t instrumentId)
-{
-    if (instrumentId < 0 || instrumentId >= JuceBrenvikLib::kInstrumentCount)
-        return {};
-    return std::string(JuceBrenvikLib::GetInstrumentTable()[static_cast<size_t>(instrumentId)].name);
-}
-
 bool CanReadMappingFile(const std::string& path)
 {
     return std::ifstream(path).is_open();
@@ -181,7 +174,7 @@ void ParamMappingMgr::InitMappableParameters(SlotMappingState& state, uint32_t s
                                    BRENVIK_LOG("parameters", kLogError, "Couldn't find parameter ",
                                                descriptor.mMappingParamName,
                                                " in the list of mapped parameters for instrument ",
-                                               InstrumentTableName(instrumentId), ".");
+                                               JuceBrenvikLib::GetInstrumentTableName(instrumentId), ".");
                                    return;
                                }
                                SourceInfo& info = state.sources[static_cast<uint32_t>(id)];

@@ -192,10 +192,9 @@ void BaseController::StartUpAfterInitProcessing()
 
     if (mPresetManager != nullptr)
     {
-        // A copy: a listener may leave the set while it is told.
-        const std::set<PresetManager::IListener*> listeners = mPresetManager->GetListeners();
-        for (PresetManager::IListener* listener : listeners)
-            listener->OnPresetModified();
+        // Told as a change of the whole preset, which stays unmodified.
+        mPresetManager->DeliverMessage(PresetManager::kPresetModifiedMessage,
+                                       mPresetManager->GetCurrentPreset().id, 0, -1);
     }
 
     for (uint32_t n = 1; n <= InternalParamIds::kSlotCount && mPresetManager != nullptr; ++n)

@@ -148,7 +148,9 @@ TEST(BaseControllerStartUpTest, PresetManagerListenersHearTheStartUpOnce)
 {
     struct Listener : PresetManager::IListener
     {
-        void OnPresetModified() override { ++calls; }
+        void OnPresetListChanged() override {}
+        void OnPresetLoaded() override {}
+        void OnPresetModified(const JuceBrenvikLib::PresetDataId&, int32_t, int32_t) override { ++calls; }
         int32_t calls = 0;
     } listener;
     Product product;

@@ -17,6 +17,7 @@
 #include "wrapperlib/src/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/VST3/ControllerLog.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/StateArchiveSignature.h"
 #include "wrapperlib/src/VST3/Vst2StateReader.h"
 
 namespace Brenvik::WrapperLib
@@ -30,7 +31,7 @@ using Steinberg::IBStream;
 using Steinberg::int32;
 using Steinberg::int64;
 
-constexpr std::string_view kArchiveSignature = "22 serialization::archive";
+constexpr std::string_view kArchiveSignature = kStateArchiveSignature;
 // A host project holds presets of some kilobytes; anything near this is no
 // state of ours and is refused before a buffer is sized for it.
 constexpr int64 kMaxStateBytes = int64{64} << 20;
@@ -103,16 +104,6 @@ std::vector<size_t> FindSignatures(const std::string& bytes)
         offsets.push_back(at);
     }
     return offsets;
-}
-
-bool StartsWithSignature(IBStream* stream)
-{
-    const int64 position = Tell(stream);
-    std::string head(kArchiveSignature.size(), '\0');
-    int32 read = 0;
-    stream->read(head.data(), static_cast<int32>(head.size()), &read);
-    SeekTo(stream, position);
-    return read == static_cast<int32>(head.size()) && head == kArchiveSignature;
 }
 
 bool TakeText(PresetData& preset, const char* key, std::string& value)
@@ -279,7 +270,7 @@ int32_t BaseController::readState(IBStream* stream, PresetData& target)
                 SeekTo(stream, start);
                 // An archive from its first byte that does not parse is
                 // broken, not wrapped.
-                if (StartsWithSignature(stream))
+                if (StreamBeginsWithStateArchive(stream))
                     throw;
                 // The preferred signature first, then every other one in
                 // order: archive text inside a wrapper's bytes may hold the
@@ -631,17 +622,8 @@ int32_t BaseController::setStateFromPresetData(PresetData& preset, bool applyMod
 
     presets.CancelPendingLoad();
     const int32_t result = presets.LoadPresetData(preset, PresetManager::LoadOptions{"", 0, 1, 0});
-    PresetData& current = presets.GetCurrentPreset();
     if (markModified)
-    {
-        presets.SetPresetModified();
-        if (presets.HasNotificationTarget())
-        {
-            presets.mReferencePresetId = current.id;
-            presets.mPendingIndex = {0, -1};
-            presets.SendMessage(0);
-        }
-    }
+        presets.NotifyPresetModified(0);
     return result;
 }
 

@@ -387,8 +387,21 @@ TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
     MessageThread::CallSync([&] {
     PresetData preset = StateWith(0.5f, 0.5f);
     preset.paramTexts["__STATE__RESERVED__MODIFIED"] = "1";
-    int32_t messages = 0;
-    product.Presets().SetNotificationTarget([&](int32_t message) { messages += message == 0 ? 1 : 100; });
+    struct Listener : PresetManager::IListener
+    {
+        int32_t messages = 0;
+        std::pair<int32_t, int32_t> child{-7, -7};
+        void OnPresetListChanged() override { messages += 100; }
+        void OnPresetLoaded() override {}
+        void OnPresetModified(const JuceBrenvikLib::PresetDataId&, int32_t modifiedChild,
+                              int32_t subChild) override
+        {
+            ++messages;
+            child = {modifiedChild, subChild};
+        }
+    } listener;
+    product.Presets().AddListener(&listener);
+    int32_t& messages = listener.messages;
 
     EXPECT_EQ(product.controller->setStateFromPresetData(preset, false), 1);
     EXPECT_EQ(preset.paramTexts.count("__STATE__RESERVED__MODIFIED"), 1u);
@@ -406,7 +419,8 @@ TEST(BaseControllerStateTest, ModifiedMarkOnlyWhenAsked)
     EXPECT_EQ(preset.paramTexts.count("__STATE__RESERVED__MODIFIED"), 0u);
     EXPECT_TRUE(product.Presets().IsCurrentPresetModified());
     EXPECT_EQ(messages, 1);
-    EXPECT_EQ(product.Presets().mPendingIndex, (std::pair<int32_t, int32_t>{0, -1}));
+    EXPECT_EQ(listener.child, (std::pair<int32_t, int32_t>{0, -1}));
+    product.Presets().RemoveListener(&listener);
     });
 }
 

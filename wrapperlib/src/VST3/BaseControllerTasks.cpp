@@ -107,12 +107,7 @@ void BaseController::PreviewModeChanged(bool storePreview)
 void BaseController::RunStorePreviewReaction()
 {
     if (mPresetManager != nullptr)
-    {
-        // A copy: a listener may leave from its notification.
-        const std::set<PresetManager::IListener*> listeners = mPresetManager->GetListeners();
-        for (PresetManager::IListener* listener : listeners)
-            listener->OnPresetListChanged();
-    }
+        mPresetManager->SendMessage(PresetManager::kPresetListChangedMessage);
     if (!IsStorePreviewMode())
         return;
     for (uint32_t slot = 1; slot < InternalParamIds::kSlotCount; ++slot)

@@ -36,6 +36,7 @@ class CountingPresetListener : public PresetManager::IListener
 {
 public:
     void OnPresetListChanged() override { ++changes; }
+    void OnPresetLoaded() override {}
     std::atomic<int> changes{0};
 };
 

@@ -8,14 +8,14 @@
 #include <system_error>
 #include <utility>
 
-#include "basictools/log/CLog.h"
 #include "basictools/CSingleton.h"
+#include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
 #include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
-#include "wrapperlib/src/GUI/MessageThread.h"
-#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib
@@ -78,7 +78,7 @@ void MergeObjects(nlohmann::json& target, const nlohmann::json& source)
 
 JuceBrenvikLib::PresetData PresetManager::CollectPresetData(int32_t selection) const
 {
-    JuceBrenvikLib::PresetData preset = mCurrentPreset;
+    JuceBrenvikLib::PresetData preset = currentPreset;
     preset.paramValues.clear();
     if (mController == nullptr)
         return preset;
@@ -101,11 +101,6 @@ JuceBrenvikLib::PresetData PresetManager::CollectPresetData(int32_t selection) c
 namespace
 {
 
-bool IsPlayerInstrument(uint32_t instrument)
-{
-    return instrument == 1 || instrument == 50 || instrument == 60;
-}
-
 // The players whose presets carry two parts in slots 1 and 2.
 bool IsPartsPlayer(int32_t instrument)
 {
@@ -116,47 +111,26 @@ bool IsPartsPlayer(int32_t instrument)
 
 void PresetManager::RemoveSlot(uint32_t slot)
 {
-    JuceBrenvikLib::PresetDataId& id = mCurrentPreset.id;
+    JuceBrenvikLib::PresetDataId& id = currentPreset.id;
     if (id.name.empty() || id.pack.empty())
         return;
-    if (slot == 1)
-    {
-        id.instrumentPart1 = 0;
-        id.instrumentVersionPart1.clear();
-        id.variationIndexPart1 = -1;
-    }
-    else if (slot == 2)
-    {
-        id.instrumentPart2 = 0;
-        id.instrumentVersionPart2.clear();
-        id.variationIndexPart2 = -1;
-    }
+    JuceBrenvikLib::SetPartFields(id, slot, nullptr);
 }
 
 void PresetManager::SetCurrentPresetId(const JuceBrenvikLib::PresetDataId& id, uint32_t instrument)
 {
-    JuceBrenvikLib::PresetDataId& current = mCurrentPreset.id;
+    JuceBrenvikLib::PresetDataId& current = currentPreset.id;
     current = id;
-    if (!IsPlayerInstrument(instrument))
+    if (!JuceBrenvikLib::IsMultiSlotInstrument(static_cast<int32_t>(instrument)))
         return;
-    if (!IsPlayerInstrument(static_cast<uint32_t>(current.instrumentId)))
+    if (!JuceBrenvikLib::IsMultiSlotInstrument(current.instrumentId))
         current.mode = 0;
     current.instrumentPart1 = current.instrumentId;
     current.instrumentVersionPart1 = id.instrumentVersion;
     current.instrumentId = static_cast<int32_t>(instrument);
     current.instrumentVersion = current.quenzVersionLast;
     if (current.mode == 0)
-        mCurrentPreset.children = {id, JuceBrenvikLib::PresetDataId()};
-}
-
-void PresetManager::NotifyPresetLoaded()
-{
-    const std::set<IListener*> listeners = mListeners;
-    for (IListener* listener : listeners)
-    {
-        if (mListeners.count(listener) != 0)
-            listener->OnPresetLoaded();
-    }
+        currentPreset.children = {id, JuceBrenvikLib::PresetDataId()};
 }
 
 bool PresetManager::IsPresetLoading() const
@@ -211,19 +185,19 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         data.SetData(bytes.data(), bytes.size());
         apply(name, std::move(data));
     }
-    if (&preset != &mCurrentPreset)
+    if (&preset != &currentPreset)
     {
-        mCurrentPreset.id = preset.id;
-        mCurrentPreset.paramValues = preset.paramValues;
-        mCurrentPreset.paramTexts = preset.paramTexts;
-        mCurrentPreset.children = preset.children;
-        mCurrentPreset.childrenParts = preset.childrenParts;
+        currentPreset.id = preset.id;
+        currentPreset.paramValues = preset.paramValues;
+        currentPreset.paramTexts = preset.paramTexts;
+        currentPreset.children = preset.children;
+        currentPreset.childrenParts = preset.childrenParts;
     }
-    mCurrentPresetModified = false;
+    currentPresetModified = false;
     mController->RestorePresetLockedValues(slot);
     mController->ResynchronizeLinkedParams(slot);
     UpdateMappingsAfterLoad(slot);
-    NotifyPresetLoaded();
+    NotifyPresetLoadedNow();
     return 1;
 }
 
@@ -236,7 +210,7 @@ bool PresetManager::UpdateMappingsAfterLoad(uint32_t part)
     // Ranges a preset left outside 0..1 are mapped afresh: the parts' first
     // macros, then the main slot's fourth.
     bool repaired = false;
-    if (IsPartsPlayer(mCurrentPreset.id.instrumentId))
+    if (IsPartsPlayer(currentPreset.id.instrumentId))
     {
         repaired = mapping.RepairMacroMappings(1, 0);
         repaired = mapping.RepairMacroMappings(2, 0) || repaired;
@@ -326,16 +300,24 @@ void PresetManager::CancelPendingLoad()
     mQueuedRequest = LoadOptions{};
 }
 
-void PresetManager::SendMessage(int32_t message)
+JuceBrenvikLib::PresetBrowserController& PresetManager::GetPresetBrowserController()
 {
-    if (!mNotificationTarget)
-        return;
-    if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
-    {
-        MessageThread::Post([target = mNotificationTarget, message] { target(message); });
-        return;
-    }
-    mNotificationTarget(message);
+    if (mBrowserController == nullptr)
+        return IPresetManager::GetPresetBrowserController();
+    return *mBrowserController;
+}
+
+std::string PresetManager::GetUserPresetsFolder() const
+{
+    if (mBrowserController == nullptr)
+        return GetPresetsRootFolder();
+    return GetParentFolder(mBrowserController->GetDatabasePath());
+}
+
+void PresetManager::SetListParameterFromText(const std::string& text)
+{
+    if (mController != nullptr)
+        mController->SetListParamFromText(text);
 }
 
 void PresetManager::MergeUsageData(const nlohmann::json& data)

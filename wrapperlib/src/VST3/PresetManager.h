@@ -71,9 +71,6 @@ public:
     int32_t GetSelectedPart() const { return mSelectedPart; }
     void SetSelectedPart(int32_t part) { mSelectedPart = part; }
 
-    bool IsCurrentPresetModified() const { return mCurrentPresetModified; }
-    void SetCurrentPresetModified(bool modified) { mCurrentPresetModified = modified; }
-
     BaseController* GetController() const { return mController; }
 
     // The manager's state value as the editor's widgets ask for it.
@@ -82,13 +79,16 @@ public:
 
     // Null until the controller creates it.
     JuceBrenvikLib::PresetBrowserController* GetBrowserController() const { return mBrowserController.get(); }
+    JuceBrenvikLib::PresetBrowserController& GetPresetBrowserController() override;
+    // The folder of the browser's database; the presets root without one.
+    std::string GetUserPresetsFolder() const override;
     // Installs a new browser controller, deleting the one it replaces.
     void SetBrowserController(std::unique_ptr<JuceBrenvikLib::PresetBrowserController> controller)
     {
         mBrowserController = std::move(controller);
     }
 
-    const std::string& GetPresetsRootFolder() const { return mPresetsRootFolder; }
+    std::string GetPresetsRootFolder() const override { return mPresetsRootFolder; }
     void SetPresetsRootFolder(std::string folder) { mPresetsRootFolder = std::move(folder); }
 
     // The instrument the current multi preset puts into instrument slot 1
@@ -96,9 +96,9 @@ public:
     std::optional<int32_t> GetPresetSlotInstrument(uint32_t slot) const
     {
         if (slot == 1)
-            return mCurrentPreset.id.instrumentPart1;
+            return currentPreset.id.instrumentPart1;
         if (slot == 2)
-            return mCurrentPreset.id.instrumentPart2;
+            return currentPreset.id.instrumentPart2;
         return std::nullopt;
     }
 
@@ -122,31 +122,25 @@ public:
 
     // ---- The current preset as the host's state saves and restores it ----
 
-    // Told about the current preset; every notification has an empty default.
-    class IListener
-    {
-    public:
-        virtual ~IListener() = default;
-        virtual void OnPresetListChanged() {}
-        virtual void OnPresetLoaded() {}
-        // The current preset became modified.
-        virtual void OnPresetModified() {}
-    };
-    void AddListener(IListener* listener) { mListeners.insert(listener); }
-    // OnPresetLoaded on every listener, those removed meanwhile left out.
-    void NotifyPresetLoaded();
+    // The parameters the preset layer treats apart, by identifier.
+    bool IsParameterRole1(uint32_t parameterId) override { return parameterId == 431 || parameterId == 172; }
+    bool IsParameterRole2(uint32_t parameterId) override { return parameterId == 601; }
+    bool IsParameterRole3(uint32_t parameterId) override { return parameterId == 570; }
+    bool IsParameterRole4(uint32_t parameterId) override { return parameterId == 511; }
+    bool IsParameterRole5(uint32_t parameterId) override { return parameterId == 155; }
+
     // While the controller's preset-loading flag is set.
-    bool IsPresetLoading() const;
+    bool IsPresetLoading() const override;
     // While the controller initialises or applies a preset or a stored state.
     bool IsControllerBusy() const;
+    bool IsPresetLoadingOrBusy() const override { return IsControllerBusy(); }
 
     // What the editor's actions ask of the preset manager.
     bool IsLoadingPreset() const override { return IsPresetLoading(); }
     void SetLocalPresetLoading(bool loading) override { mLocalPresetLoading = loading; }
     bool IsLocalPresetLoading() const { return mLocalPresetLoading; }
     JuceBrenvikLib::IUndoSystem* GetUndoSystem() override;
-    void RemoveListener(IListener* listener) { mListeners.erase(listener); }
-    const std::set<IListener*>& GetListeners() const { return mListeners; }
+    void SetListParameterFromText(const std::string& text) override;
 
     // How a preset is applied: a text, the slot, and two mode fields.
     struct LoadOptions
@@ -165,8 +159,6 @@ public:
     void SetCategorySelection(int32_t mask) { mCategorySelection = mask; }
     int32_t GetCategorySelection() const { return mCategorySelection; }
 
-    // The current preset: id, texts and the ids of a multi preset's parts.
-    JuceBrenvikLib::PresetData& GetCurrentPreset() { return mCurrentPreset; }
     // Replaces the current preset's id, as when the user picks a preset. A
     // multi-slot player (instruments 1, 50, 60) wraps a single preset as its
     // first part. Tells no listener.
@@ -179,7 +171,7 @@ public:
     // instrument does not know are skipped) and makes its id and texts the
     // current preset's. 1 when applied, 0 when nothing was.
     int32_t LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options);
-    void SetPresetModified() { mCurrentPresetModified = true; }
+    void SetPresetModified() { currentPresetModified = true; }
     // A behaviour changed a parameter after the current preset was applied
     // (a preset lock put back its value): the preset no longer holds.
     void NotifyParamModified(uint32_t /*id*/) { SetPresetModified(); }
@@ -212,14 +204,6 @@ public:
     LoadOptions mQueuedRequest;
     void CancelPendingLoad();
 
-    // Where the manager's messages go; none until the browser's view sets one.
-    void SetNotificationTarget(std::function<void(int32_t)> target) { mNotificationTarget = std::move(target); }
-    bool HasNotificationTarget() const { return static_cast<bool>(mNotificationTarget); }
-    // On the message thread at once, else posted there.
-    void SendMessage(int32_t message);
-    JuceBrenvikLib::PresetDataId mReferencePresetId;
-    std::pair<int32_t, int32_t> mPendingIndex{0, -1};
-
     // The usage statistics document; objects merge recursively.
     void MergeUsageData(const nlohmann::json& data);
     const nlohmann::json& GetUsageData() const { return mUsageData; }
@@ -235,13 +219,17 @@ public:
     {
         mUsageEvents.push_back({category, name, count});
     }
+    void AddUsageEvent(const std::string& category, const std::string& action, int32_t count) override
+    {
+        AddStatisticsEvent(category, action, count);
+    }
     const std::vector<UsageEvent>& GetUsageEvents() const { return mUsageEvents; }
 
     // Reserved internal parameter 12 of slot 0 to its item (0 for the first).
     void SetHardwareFilterDisplayItem(int32_t item);
     // A sound pack's demo song, for the controller's preview player; without
     // a player (this product's controller makes none) it is dropped.
-    void SetPreviewUrl(const std::string& url);
+    void SetPreviewUrl(const std::string& url) override;
 
 private:
     static inline thread_local bool sLivePresetThread = false;
@@ -250,14 +238,10 @@ private:
     std::atomic<const LoadJob*> mCurrentJob{nullptr};
     int32_t mSelectedPart = 0;
     int32_t mState = 0;
-    bool mCurrentPresetModified = false;
     std::unique_ptr<JuceBrenvikLib::PresetBrowserController> mBrowserController;
     std::string mPresetsRootFolder;
     int32_t mLastChangedSlot = -1;
-    std::set<IListener*> mListeners;
     int32_t mCategorySelection = 0;
-    JuceBrenvikLib::PresetData mCurrentPreset;
-    std::function<void(int32_t)> mNotificationTarget;
     nlohmann::json mUsageData = nlohmann::json::object();
     std::vector<UsageEvent> mUsageEvents;
     bool mUndoLoad = false;

@@ -119,6 +119,7 @@ public:
         ListenToPresetLoads();
     }
     void OnParamChanged(uint32_t, const ParamValue&, ParamSource) override {}
+    void OnPresetListChanged() override {}
     void OnPresetLoaded() override
     {
         ++loads;

@@ -429,17 +429,17 @@ const juce::Image& Button::GetImageForState(bool on)
 bool Button::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ToggleStateChanged")
-        return ReplaceSignal(mToggleStateChangedSignal, name, e_void_int);
+        return EnsureSignal(mToggleStateChangedSignal, name, e_void_int);
     if (name == "ToggleStateChangedInverted")
-        return ReplaceSignal(mToggleStateChangedInvertedSignal, name, e_void_int);
+        return EnsureSignal(mToggleStateChangedInvertedSignal, name, e_void_int);
     if (name == "ToggleOn")
-        return ReplaceSignal(mToggleOnSignal, name, e_void_void);
+        return EnsureSignal(mToggleOnSignal, name, e_void_void);
     if (name == "ToggleOff")
-        return ReplaceSignal(mToggleOffSignal, name, e_void_void);
+        return EnsureSignal(mToggleOffSignal, name, e_void_void);
     if (name == "ToggleStatus")
-        return ReplaceSignal(mToggleStatusSignal, name, e_void_int);
+        return EnsureSignal(mToggleStatusSignal, name, e_void_int);
     if (name == "ToggleStatusInverted")
-        return ReplaceSignal(mToggleStatusInvertedSignal, name, e_void_int);
+        return EnsureSignal(mToggleStatusInvertedSignal, name, e_void_int);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

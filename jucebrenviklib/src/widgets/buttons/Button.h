@@ -9,6 +9,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -57,7 +58,7 @@ struct IconAttribute
 {
     bool valid = false;
     std::string iconText;
-    std::string iconFontName = "fontawesome-webfont.ttf";
+    std::string iconFontName = std::string(FontFileNames::IconFontFile);
     // Pixels; 0 takes the label's font height.
     float iconFontSize = 0.0f;
     // Pixels when given; then the layout leaves the box alone.

@@ -34,12 +34,12 @@ TEST_F(ButtonTest, ChangeSignalsAndListenerComeBeforeStatusAndOnlyStatusRepeats)
     EXPECT_EQ(spy.Take(), (Log{"ToggleStateChanged 0", "ToggleStateChangedInverted 1", "ToggleOff", "toggled",
                                "ToggleStatus 0", "ToggleStatusInverted 1"}));
 
-    // A second request for a signal replaces it: the old connection goes.
+    // A second request for a signal keeps it: the connection made stays.
     SignalInfo info;
     button->mSignals.erase("ToggleOn");
     ASSERT_TRUE(button->GetSignal("ToggleOn", info));
     button->SetToggleState(true);
-    EXPECT_EQ(spy.Take(), (Log{"ToggleStateChanged 1", "ToggleStateChangedInverted 0", "toggled",
+    EXPECT_EQ(spy.Take(), (Log{"ToggleStateChanged 1", "ToggleStateChangedInverted 0", "ToggleOn", "toggled",
                                "ToggleStatus 1", "ToggleStatusInverted 0"}));
 }
 

@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -25,7 +26,7 @@ namespace
 constexpr const char* kFaderImageKey = "fader-image";
 constexpr const char* kFaderImageHoverKey = "fader-image-hover";
 constexpr const char* kFaderImageDisabledKey = "fader-image-disabled";
-constexpr const char* kFaderDefaultArrowsFont = "fontawesome-webfont.ttf";
+constexpr const char* kFaderDefaultArrowsFont = FontFileNames::IconFontFile.data();
 // The icon font's chevron up (next) and chevron down (previous).
 constexpr const char* kFaderNextArrowIcon = "\xef\x81\xb7";
 constexpr const char* kFaderPrevArrowIcon = "\xef\x81\xb8";

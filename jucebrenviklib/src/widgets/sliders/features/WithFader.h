@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
 #include "jucebrenviklib/src/widgets/sliders/SliderFeature.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -121,7 +122,7 @@ protected:
     bool mForceDragReleasePos = false;
     bool mDisplayArrows = false;
     bool mDisplayArrowsHoverOnly = false;
-    std::string mArrowsFontName = "fontawesome-webfont.ttf";
+    std::string mArrowsFontName = std::string(FontFileNames::IconFontFile);
     // Resolved on first use; a missing font is logged once.
     std::optional<juce::Font> mArrowsFont;
     float mArrowsSize = 15.0f;

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
 #include "jucebrenviklib/src/graphics/Gradient.h"
 #include "jucebrenviklib/src/graphics/ShadowEffect.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
@@ -144,7 +145,7 @@ struct SoftKnobStyle
     juce::Colour centerValueIconColour{kUnset};
     float centerValueIconSize = 20.0f;
     float centerValueIconPosition = 1.0f;
-    std::string iconFontName = "Brenvik.ttf";
+    std::string iconFontName = std::string(FontFileNames::BrandFontFile);
 
     // Centre text: a fixed text or the value. The unit setting is kept for
     // the attributes map; the drawing never adds a unit.
@@ -156,7 +157,7 @@ struct SoftKnobStyle
     std::string centerText;
     float centerTextSize = 20.0f;
     juce::Colour centerTextColour{0xffffffffu};
-    std::string centerTextFontName = "Brenvik.ttf";
+    std::string centerTextFontName = std::string(FontFileNames::BrandFontFile);
 
     // The features may take the pointer over the centre too.
     bool featuresInterceptCenter = false;

@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -165,13 +166,13 @@ void SoftKnob::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShared
     readBool("center-text-auto-rotate", s.centerTextAutoRotate);
     readFloat("center-text-size", s.centerTextSize);
     readColour("center-text-color", s.centerTextColour);
-    s.centerTextFontName = textOr("center-text-font", "Brenvik.ttf");
+    s.centerTextFontName = textOr("center-text-font", std::string(FontFileNames::BrandFontFile));
     s.centerText = textOr("center-text", "");
 
     // Value icon.
     s.centerValueDisplayAsIcon = boolOr("center-value-display-as-icon", false);
     readColour("center-value-icon-color", s.centerValueIconColour);
-    s.iconFontName = "Brenvik.ttf";
+    s.iconFontName = std::string(FontFileNames::BrandFontFile);
     s.centerValueIconText = textOr("center-value-icon-text", "\xee\xa4\x93");
     readFloat("center-value-icon-size", s.centerValueIconSize);
     readFloat("center-value-icon-position", s.centerValueIconPosition);

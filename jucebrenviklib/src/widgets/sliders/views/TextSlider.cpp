@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/widgets/sliders/views/TextSlider.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,7 +35,7 @@ constexpr int kTextSliderMaxTypedLength = 6;
 constexpr juce::int64 kTextSliderHeldClickMs = 134;
 // U+EA4A of the icon font.
 constexpr const char* kTextSliderDefaultArrowIcon = "\xEE\xA9\x8A";
-constexpr const char* kTextSliderDefaultArrowsFont = "Brenvik.ttf";
+constexpr const char* kTextSliderDefaultArrowsFont = FontFileNames::BrandFontFile.data();
 const juce::Colour kTextSliderNoColour(0x00ffffffu);
 
 // The number at the start of text, 0 when there is none; the C locale's

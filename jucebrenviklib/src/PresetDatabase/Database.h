@@ -1,0 +1,166 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "basictools/files/DynamicLibrary.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// Opening a connection failed; code is SQLite's result code.
+class DatabaseError : public std::runtime_error
+{
+public:
+    DatabaseError(const std::string& message, int32_t code) : std::runtime_error(message), mCode(code) {}
+    int32_t GetCode() const { return mCode; }
+
+private:
+    int32_t mCode;
+};
+
+// One value bound to a "?" of a statement.
+using SqlValue = std::variant<std::nullptr_t, int64_t, double, std::string>;
+using SqlValues = std::vector<SqlValue>;
+
+// SQLite's row callback: context, column count, column texts (null for SQL
+// NULL), column names; non-zero stops the statement.
+using RowCallback = int (*)(void* context, int columnCount, char** values, char** names);
+
+// The preset database file. SQLite is loaded at run time and never linked;
+// every connection to the file lives here. The message thread and any
+// thread without its own connection share the default one; a background
+// task opens a connection of its own for its thread.
+class Database
+{
+public:
+    // Result of every operation on a database whose library did not load.
+    static constexpr int32_t kNotLoaded = 57005;
+    static constexpr int32_t kBusy = 5;
+    static constexpr int32_t kBusyRetries = 3;
+    static constexpr int32_t kBusyRetryDelayMs = 50;
+
+    // Loads "libsqlite" from the shared-library folder and opens path.
+    // Throws when no folder holds the library or the file cannot be opened.
+    Database(std::string path, int32_t busyTimeoutMs);
+    // The same with the library file given.
+    Database(std::string path, int32_t busyTimeoutMs, const std::string& libraryPath);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool IsLoaded() const { return mLoaded; }
+    const std::string& GetPath() const { return mDatabasePath; }
+
+    // Runs constant SQL text (one or more statements) on the calling
+    // thread's connection. 0 on success, else SQLite's code, logged; a busy
+    // database is retried kBusyRetries times.
+    int32_t execute(const std::string& sql, RowCallback callback = nullptr, void* context = nullptr);
+    // Runs one statement with its "?" bound to values in order: nothing of
+    // the values ever becomes SQL text.
+    int32_t execute(const std::string& sql, const SqlValues& values, RowCallback callback = nullptr,
+                    void* context = nullptr);
+    // Runs one statement once per row of values, prepared once.
+    int32_t executeEach(const std::string& sql, const std::vector<SqlValues>& rows);
+
+    void OpenThreadConnection();
+    void CloseThreadConnection();
+
+    bool BeginTransaction();
+    // BEGIN IMMEDIATE: takes the write lock at once, so that two processes
+    // deciding on the same rows never both go ahead.
+    bool BeginImmediateTransaction();
+    bool Commit();
+    void CommitAndBegin();
+    void Rollback();
+
+    // Write-ahead-log checkpoint: 0 passive, 1 full.
+    void Checkpoint(int32_t mode);
+
+    // 0 for a new file and when the statement fails; the statement's result
+    // goes to result when given.
+    int32_t GetUserVersion(int32_t* result = nullptr);
+    void SetUserVersion(int32_t version);
+
+    // Drops every index and table and compacts the file; false when the
+    // drops could not be committed.
+    bool EmptyDatabase();
+
+    // Moves the file (with its journal) aside and opens a new empty one in
+    // its place: for a file that cannot be read or rebuilt, which keeps what
+    // the user had. Returns the new place of the old file, empty when it
+    // could not be moved (the old file then stays open). The caller makes
+    // sure no other thread uses the database meanwhile.
+    std::string ReplaceWithNewFile();
+
+private:
+    using Connection = void*;
+    struct Api;
+
+    void Load(const std::string& libraryPath);
+    void openDatabase(const std::string& path, int32_t busyTimeoutMs);
+    void OpenConnection(const std::string& path, Connection& connection, int32_t busyTimeoutMs);
+    Connection ChooseConnection();
+    bool Begin(const char* statement);
+    int32_t RunOnce(Connection connection, const std::string& sql, const std::vector<SqlValues>* rows,
+                    RowCallback callback, void* context, std::string& message);
+    int32_t Run(const std::string& sql, const std::vector<SqlValues>* rows, RowCallback callback,
+                void* context);
+
+    // The bound entry points, null while unbound.
+    struct Api* mApi;
+    DynamicLibrary mSharedSQLite;
+    Connection mDefaultConnection = nullptr;
+    std::mutex mConnectionsMutex;
+    std::unordered_map<pthread_t, Connection> mThreadConnections;
+    std::string mDatabasePath;
+    int32_t mBusyTimeout = 0;
+    bool mLoaded = false;
+    std::mutex mTransactionsMutex;
+    std::unordered_map<Connection, bool> mOpenTransactions;
+};
+
+// Begins a transaction on the calling thread's connection and rolls it back
+// at the end of the scope unless committed. A scope that could not begin
+// (the connection already has one) neither commits nor rolls back.
+class ScopedTransaction
+{
+public:
+    explicit ScopedTransaction(Database& database, bool immediate = false);
+    ~ScopedTransaction();
+    ScopedTransaction(const ScopedTransaction&) = delete;
+    ScopedTransaction& operator=(const ScopedTransaction&) = delete;
+
+    bool Commit();
+    bool Began() const { return mBegan; }
+
+private:
+    Database* mDatabase;
+    bool mCommitted = false;
+    bool mBegan = false;
+};
+
+// The general row readers.
+// context std::string: the value of a one-column row (the last row wins).
+int SingleTextRowCallback(void* context, int columnCount, char** values, char** names);
+// context std::vector<std::string>: appends column 0.
+int FirstColumnListRowCallback(void* context, int columnCount, char** values, char** names);
+// context AllColumnsList: appends every non-null column of every row.
+struct AllColumnsList
+{
+    std::vector<std::string> values;
+    int32_t columnCount = -1;
+};
+int AllColumnsListRowCallback(void* context, int columnCount, char** values, char** names);
+// context uint64_t: the unsigned number of a one-column row; a non-number
+// throws, which execute reports as a failed statement.
+int SingleUnsignedRowCallback(void* context, int columnCount, char** values, char** names);
+
+} // namespace Brenvik::JuceBrenvikLib

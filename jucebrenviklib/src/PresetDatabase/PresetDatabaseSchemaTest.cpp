@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using testing::LogCapture;
+using testing::ReadWhole;
+using testing::RunSqliteShell;
+using testing::SqliteShellSession;
+using testing::SystemSqliteLibrary;
+using testing::TempFolder;
+
+const char* const kSchemaSummary =
+    "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'), (SELECT COUNT(*) "
+    "FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'); PRAGMA "
+    "user_version; SELECT group_concat(value) FROM Booleans";
+
+struct SchemaFile
+{
+    TempFolder folder;
+    std::string path = folder / "db.db3";
+    std::unique_ptr<PresetBrowserModel> Open(int32_t busyTimeoutMs = 1000) const
+    {
+        return std::make_unique<PresetBrowserModel>(path, SystemSqliteLibrary(), busyTimeoutMs);
+    }
+};
+
+TEST(PresetDatabaseSchemaTest, ANewFileGetsEveryTableAndIndex)
+{
+    SchemaFile file;
+    LogCapture log({"database"});
+    auto model = file.Open();
+    ASSERT_NE(model->GetDatabase(), nullptr);
+    EXPECT_EQ(log.Matching("query failed").size(), 0u);
+    EXPECT_EQ(log.Matching("Creating table Songs : ").size(), 1u);
+    model.reset();
+    EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
+    EXPECT_EQ(RunSqliteShell(file.path, "PRAGMA journal_mode"), "wal\n");
+
+    // Column defaults and the bank constraint.
+    RunSqliteShell(file.path, "INSERT INTO Preset_Id (name, instrument_key, sound_designer, pack, file_path, "
+                              "time_last_save) VALUES ('p', 1, 0, 0, '/x', '0')");
+    EXPECT_EQ(RunSqliteShell(file.path,
+                             "SELECT instrument_variation_key_id, featured_idx, mode, "
+                             "instrument_variation_part1_key_id, instrument_variation_part2_key_id, "
+                             "instrument_version || '.', time_last_open, rating FROM Preset_Id"),
+              "1|10000|0|1|1|.|0|0.0\n");
+    EXPECT_EQ(RunSqliteShell(file.path, "INSERT INTO Packs (name, factory) VALUES ('B', 0), ('B', 1); "
+                                        "SELECT COUNT(*) FROM Packs"),
+              "2\n");
+    EXPECT_NE(RunSqliteShell(file.path, "INSERT INTO Packs (name, factory) VALUES ('B', 1)").find("UNIQUE"),
+              std::string::npos);
+}
+
+TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesKept)
+{
+    struct Case
+    {
+        int32_t version;
+        std::string rowsAfter;
+        std::string versionAfter;
+    };
+    const Case cases[] = {
+        {49, "0", "50"}, // emptied and created anew
+        {51, "1", "51"}, // a later program's file is left as it is
+        {0, "1", "50"},  // tables of a file without version are kept
+    };
+    for (const Case& c : cases)
+    {
+        SchemaFile file;
+        file.Open().reset();
+        RunSqliteShell(file.path,
+                       "INSERT INTO Sound_Designers (name) VALUES ('kept'); PRAGMA user_version = " +
+                           std::to_string(c.version));
+        file.Open().reset();
+        EXPECT_EQ(RunSqliteShell(file.path, "SELECT COUNT(*) FROM Sound_Designers; PRAGMA user_version"),
+                  c.rowsAfter + "\n" + c.versionAfter + "\n")
+            << c.version;
+        if (c.version != 51)
+            EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n") << c.version;
+        EXPECT_FALSE(std::filesystem::exists(file.path + ".unreadable")) << c.version;
+    }
+}
+
+TEST(PresetDatabaseSchemaTest, ADamagedFileIsMovedAsideAndReplaced)
+{
+    SchemaFile file;
+    const std::string garbage(8192, 'x');
+    file.folder.Write("db.db3", garbage);
+    LogCapture log({"database"});
+    auto model = file.Open();
+    ASSERT_NE(model->GetDatabase(), nullptr);
+    EXPECT_EQ(log.Matching("is damaged (code 26)").size(), 1u);
+    EXPECT_EQ(log.Matching("was moved aside to " + file.path + ".unreadable").size(), 1u);
+    model.reset();
+    EXPECT_EQ(ReadWhole(file.path + ".unreadable"), garbage);
+    EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
+}
+
+TEST(PresetDatabaseSchemaTest, AnUpgradeThatCannotEmptyTheFileStartsANewOne)
+{
+    SchemaFile file;
+    // An old program's file, in the rollback journal, held by another process.
+    RunSqliteShell(file.path,
+                   "CREATE TABLE Preset_Id (key_id INTEGER, name TEXT); INSERT INTO Preset_Id VALUES (1, "
+                   "'old'); PRAGMA user_version = 40");
+    SqliteShellSession other(file.path);
+    other.Run("BEGIN IMMEDIATE; INSERT INTO Preset_Id VALUES (2, 'pending');");
+    LogCapture log({"database"});
+    auto model = file.Open(10);
+    ASSERT_NE(model->GetDatabase(), nullptr);
+    EXPECT_EQ(log.Matching("was moved aside to " + file.path + ".unreadable").size(), 1u);
+    uint64_t tables = 0;
+    model->GetDatabase()->execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'",
+                                  SingleUnsignedRowCallback, &tables);
+    EXPECT_EQ(tables, 37u);
+    EXPECT_EQ(model->GetDatabase()->GetUserVersion(), 50);
+    other.Run("ROLLBACK;");
+    EXPECT_EQ(RunSqliteShell(file.path + ".unreadable", "SELECT name FROM Preset_Id; PRAGMA user_version"),
+              "old\n40\n");
+}
+
+TEST(PresetDatabaseSchemaTest, AFileThatCannotBeOpenedLeavesTheBrowserWithoutDatabase)
+{
+    TempFolder folder;
+    LogCapture log({"database"});
+    PresetBrowserModel noFolder(folder / "missing/db.db3", SystemSqliteLibrary());
+    EXPECT_EQ(noFolder.GetDatabase(), nullptr);
+    EXPECT_EQ(log.Matching("cannot be used: Failed to open/create database").size(), 1u);
+    // Every statement is then inert.
+    EXPECT_EQ(noFolder.SetStatus("DBUpdate", "1"), Database::kNotLoaded);
+    EXPECT_EQ(noFolder.AddOrUpdatePreset(PresetDataId(), folder / "a.preset", 0), 0);
+
+    PresetBrowserModel noLibrary(folder / "db.db3", folder / "libsqlite.so");
+    EXPECT_EQ(noLibrary.GetDatabase(), nullptr);
+}
+
+TEST(PresetDatabaseSchemaTest, AReadOnlyFileIsLoggedAndLeftAsItIs)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file modes do not bind the superuser";
+    SchemaFile file;
+    file.Open().reset();
+    RunSqliteShell(file.path, "INSERT INTO Sound_Designers (name) VALUES ('a')");
+    std::filesystem::permissions(file.path, std::filesystem::perms::owner_read);
+    std::filesystem::permissions(file.folder.Path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string before = ReadWhole(file.path);
+    LogCapture log({"database"});
+    auto model = file.Open(10);
+    EXPECT_EQ(model->GetOrCreateSoundDesignerKeyId("b"), 0);
+    EXPECT_GE(
+        log.Matching("(attempt to write a readonly database): INSERT OR IGNORE INTO Sound_Designers").size(),
+        1u);
+    model.reset();
+    // Nothing of the user's file is lost or moved.
+    EXPECT_EQ(ReadWhole(file.path), before);
+    EXPECT_FALSE(std::filesystem::exists(file.path + ".unreadable"));
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,318 @@
+#include "jucebrenviklib/src/PresetDatabase/PresetFileProcessing.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <deque>
+#include <filesystem>
+#include <locale>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "basictools/log/CLog.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPlaylistsFolderName = "Playlists";
+// Files written between two intermediate commits of a long run.
+constexpr int32_t kFilesPerCommit = 33;
+
+struct PresetFileEntry
+{
+    PresetDataId id;
+    std::string key; // the row's key (updates) or the file's path (additions)
+    uint64_t lastWriteTime = 0;
+    bool inPlaylists = false;
+};
+
+struct PresetFileNames
+{
+    std::set<int32_t> instruments;
+    std::set<std::pair<std::string, bool>> banks;
+    std::set<std::string> types;
+    std::set<std::string> legacyTypes;
+    std::map<std::string, std::set<std::string>> characteristics;
+    std::set<std::string> soundDesigners;
+    std::set<std::string> artists;
+    std::set<std::pair<std::string, std::string>> subtypes;
+};
+
+struct ScanContext
+{
+    KnownPresetFiles& knownFiles;
+    PresetFileNames names;
+    std::deque<PresetFileEntry> updates;
+    std::deque<PresetFileEntry> additions;
+    bool inPlaylists = false;
+};
+
+int KnownFileRowCallback(void* context, int columnCount, char** values, char**)
+{
+    if (context != nullptr && columnCount == 3 && values[0] != nullptr)
+        (*static_cast<KnownPresetFiles*>(context))[values[0]] = {values[1] != nullptr ? values[1] : "",
+                                                                 values[2] != nullptr ? values[2] : ""};
+    return 0;
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b)
+{
+    const std::locale locale;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&locale](char x, char y)
+                                              { return std::tolower(x, locale) == std::tolower(y, locale); });
+}
+
+uint64_t LastWriteSeconds(const fs::path& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        throw fs::filesystem_error("last_write_time", path, std::error_code(errno, std::generic_category()));
+    return static_cast<uint64_t>(status.st_mtime);
+}
+
+// Reads the identity of a preset file and collects the names it uses.
+bool ReadPresetFileInfo(const fs::path& path, PresetDataId& id, PresetFileNames& names, bool inPlaylists)
+{
+    PresetData preset;
+    if (!PresetData::ReadPresetFile(path.string(), preset, PresetData::kReadApplyCompatibility))
+        return false;
+    id = std::move(preset.id);
+    if (!inPlaylists)
+    {
+        // The browser shows the file as the user sees it on disk.
+        id.name = path.stem().string();
+        id.pack = path.parent_path().filename().string();
+    }
+    for (const int32_t instrument : {id.instrumentId, id.instrumentPart1, id.instrumentPart2})
+    {
+        if (instrument != 0)
+            names.instruments.insert(instrument);
+    }
+    if (!id.pack.empty())
+        names.banks.insert({id.pack, id.isFactory});
+    if (!id.type.empty())
+    {
+        names.types.insert(id.type);
+        names.subtypes.insert({id.subtype, id.type});
+    }
+    if (!id.legacyType.empty())
+        names.legacyTypes.insert(id.legacyType);
+    for (const auto& [type, characteristics] : id.characteristics)
+        names.characteristics[type].insert(characteristics.begin(), characteristics.end());
+    if (!id.soundDesigner.empty())
+        names.soundDesigners.insert(id.soundDesigner);
+    names.artists.insert(id.artist);
+    return true;
+}
+
+// One directory entry: true when it is a preset file that is, or will be,
+// in the database.
+bool ProcessPresetFile(ScanContext& context, const fs::directory_entry& entry)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(entry.path(), error))
+        return false;
+    const std::string fileName = entry.path().filename().string();
+    if (fileName.size() >= 2 && fileName[0] == '.')
+        return false;
+    const uint64_t lastWriteTime = LastWriteSeconds(entry.path());
+    const std::string path = entry.path().string();
+    const auto known = context.knownFiles.find(path);
+    PresetDataId id;
+    if (known != context.knownFiles.end())
+    {
+        uint64_t stored = 0;
+        try
+        {
+            stored = std::stoull(known->second.first);
+        }
+        catch (const std::exception&)
+        {
+            // A row without a save time is never refreshed from its file.
+            return false;
+        }
+        if (stored == lastWriteTime)
+            return true;
+        if (!ReadPresetFileInfo(entry.path(), id, context.names, context.inPlaylists))
+        {
+            context.knownFiles.erase(known);
+            return false;
+        }
+        context.updates.push_back({std::move(id), known->second.second, lastWriteTime, context.inPlaylists});
+        return true;
+    }
+    if (!ReadPresetFileInfo(entry.path(), id, context.names, context.inPlaylists))
+        return false;
+    context.additions.push_back({std::move(id), path, lastWriteTime, context.inPlaylists});
+    return true;
+}
+
+bool IsDirectory(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    return fs::is_directory(entry.path(), error);
+}
+
+void WalkPlaylists(ScanContext& context, const fs::path& playlists)
+{
+    for (const fs::directory_entry& playlist : fs::directory_iterator(playlists))
+    {
+        if (!IsDirectory(playlist))
+        {
+            // Not the program's own: the user's file stays where it is.
+            BRENVIK_LOG("preset", kLogWarning, "Not a playlist, left alone: ", playlist.path().string());
+            continue;
+        }
+        for (const fs::directory_entry& song : fs::directory_iterator(playlist.path()))
+        {
+            if (!IsDirectory(song))
+                continue;
+            for (const fs::directory_entry& part : fs::directory_iterator(song.path()))
+            {
+                if (!IsDirectory(part))
+                    continue;
+                for (const fs::directory_entry& file : fs::directory_iterator(part.path()))
+                    ProcessPresetFile(context, file);
+            }
+        }
+    }
+}
+
+void RegisterNames(PresetBrowserModel& model, PresetFileNames& names)
+{
+    Database& database = *model.GetDatabase();
+    ScopedTransaction transaction(database);
+    model.InsertInstruments(names.instruments);
+    model.InsertTypesV2(names.types);
+    model.InsertTypes(names.legacyTypes);
+    model.InsertSubtypesV2(names.subtypes);
+    model.InsertSoundDesigners(names.soundDesigners);
+    model.InsertArtists(names.artists);
+    model.InsertPacks(names.banks);
+    model.InsertCharacteristics(names.characteristics);
+    transaction.Commit();
+}
+
+} // namespace
+
+KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrumentId)
+{
+    KnownPresetFiles known;
+    if (model.GetDatabase() == nullptr)
+        return known;
+    const std::string sql = "SELECT file_path, COALESCE(time_last_save, ''), key_id FROM Preset_Id";
+    if (instrumentId != 0)
+        model.GetDatabase()->execute(sql + " WHERE instrument_key = ?", {int64_t{instrumentId}},
+                                     KnownFileRowCallback, &known);
+    else
+        model.GetDatabase()->execute(sql, KnownFileRowCallback, &known);
+    return known;
+}
+
+bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
+                         const std::string& bankFilter, bool hide, const std::atomic<bool>* abort)
+{
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+    {
+        BRENVIK_LOG_AT("preset", kLogError, "[DIR NOT FOUND] Cannot process presets ", folder);
+        return false;
+    }
+    if ((abort != nullptr && abort->load()) || model.GetDatabase() == nullptr)
+        return false;
+    // The stored paths are canonical; the scanned ones must read the same.
+    const fs::path root = fs::canonical(folder);
+
+    ScanContext context{knownFiles, {}, {}, {}, false};
+    for (const fs::directory_entry& group : fs::directory_iterator(root))
+    {
+        if (!IsDirectory(group))
+            continue;
+        context.inPlaylists = group.path().filename() == kPlaylistsFolderName;
+        if (context.inPlaylists)
+        {
+            WalkPlaylists(context, group.path());
+            continue;
+        }
+        for (const fs::directory_entry& bank : fs::directory_iterator(group.path()))
+        {
+            if (!IsDirectory(bank) ||
+                (!bankFilter.empty() && !EqualIgnoringCase(bank.path().filename().string(), bankFilter)))
+                continue;
+            for (const fs::directory_entry& file : fs::directory_iterator(bank.path()))
+                ProcessPresetFile(context, file);
+        }
+    }
+
+    RegisterNames(model, context.names);
+    PresetNameSets keys = model.LoadNameSets();
+
+    Database& database = *model.GetDatabase();
+    ScopedTransaction transaction(database);
+    int32_t counter = 0;
+    const auto written = [&]
+    {
+        if (++counter == kFilesPerCommit)
+        {
+            counter = 0;
+            if (transaction.Began())
+                database.CommitAndBegin();
+        }
+    };
+    for (const PresetFileEntry& entry : context.updates)
+    {
+        UpdatePresetFromFile(model, entry.id, LeadingNumber(entry.key.c_str()), keys, entry.lastWriteTime,
+                             entry.inPlaylists || hide);
+        written();
+    }
+    for (const PresetFileEntry& entry : context.additions)
+    {
+        AddPresetFromFile(model, entry.id, entry.key, keys, entry.lastWriteTime, entry.inPlaylists || hide);
+        written();
+    }
+    const bool committed = !transaction.Began() || transaction.Commit();
+    // Written only counts once it is in the file.
+    return committed && !(context.updates.empty() && context.additions.empty());
+}
+
+void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int64_t presetKey,
+                          PresetNameSets& keys, uint64_t lastWriteTime, bool hide)
+{
+    try
+    {
+        model.UpdatePresetRow(presetKey, id, lastWriteTime, hide, false, &keys);
+        model.LinkPresetToCharacteristics(id.characteristics, presetKey, keys.characteristics);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("database", kLogError, "Error on updatePresetFromFile ", PresetIdToString(id), ": ",
+                    error.what());
+    }
+}
+
+int64_t AddPresetFromFile(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
+                          PresetNameSets& keys, uint64_t lastWriteTime, bool hide)
+{
+    try
+    {
+        const int64_t key = model.AddOrUpdatePreset(id, path, lastWriteTime, {hide ? 1 : 0, {}}, &keys);
+        if (key != 0)
+            model.LinkPresetToCharacteristics(id.characteristics, key, keys.characteristics);
+        return key;
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("database", kLogError, "Error on addPresetFromFile ", PresetIdToString(id), ": ",
+                    error.what());
+        return 0;
+    }
+}
+
+} // namespace Brenvik::JuceBrenvikLib
