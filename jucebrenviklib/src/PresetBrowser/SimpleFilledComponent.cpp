@@ -951,27 +951,27 @@ void SimpleFilledComponent::SetTextColourActive(const std::string& text)
 bool SimpleFilledComponent::RegisterSignalImpl(const std::string& name)
 {
     if (name == "AddOrRemoveNames")
-        return ReplaceSignal(mAddOrRemoveNamesSignal, name, e_void_string_int);
+        return EnsureSignal(mAddOrRemoveNamesSignal, name, e_void_string_int);
     if (name == "SelectedNames")
-        return ReplaceSignal(mSelectedNamesSignal, name, e_void_string);
+        return EnsureSignal(mSelectedNamesSignal, name, e_void_string);
     if (name == "ElementClicked")
-        return ReplaceSignal(mElementClickedSignal, name, e_void_void);
+        return EnsureSignal(mElementClickedSignal, name, e_void_void);
     if (name == "ElementClickedString")
-        return ReplaceSignal(mElementClickedStringSignal, name, e_void_string);
+        return EnsureSignal(mElementClickedStringSignal, name, e_void_string);
     if (name == "LastAdditionalElementClicked")
-        return ReplaceSignal(mLastAdditionalElementClickedSignal, name, e_void_void);
+        return EnsureSignal(mLastAdditionalElementClickedSignal, name, e_void_void);
     if (name == "UpdateListenersColor")
-        return ReplaceSignal(mUpdateListenersColorSignal, name, e_void_string);
+        return EnsureSignal(mUpdateListenersColorSignal, name, e_void_string);
     if (name == "IsEmpty")
-        return ReplaceSignal(mIsEmptySignal, name, e_void_int);
+        return EnsureSignal(mIsEmptySignal, name, e_void_int);
     if (name == "Reorganized")
-        return ReplaceSignal(mReorganizedSignal, name, e_void_void);
+        return EnsureSignal(mReorganizedSignal, name, e_void_void);
     if (name == "DisablePrevious")
-        return ReplaceSignal(mDisablePreviousSignal, name, e_void_int);
+        return EnsureSignal(mDisablePreviousSignal, name, e_void_int);
     if (name == "DisableNext")
-        return ReplaceSignal(mDisableNextSignal, name, e_void_int);
+        return EnsureSignal(mDisableNextSignal, name, e_void_int);
     if (name == "HideSeeAll")
-        return ReplaceSignal(mHideSeeAllSignal, name, e_void_int);
+        return EnsureSignal(mHideSeeAllSignal, name, e_void_int);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
