@@ -27,6 +27,8 @@ public:
 protected:
     // What the owner and its nested children tell of the mouse.
     juce::MouseListener& GetGroupMouseListener() { return mHelper; }
+    // The pointer is over the owner or a nested child, as last heard.
+    bool IsPointerInsideGroup() const { return mInside; }
 
 private:
     // Hears the owner's and its children's enters and exits and reports

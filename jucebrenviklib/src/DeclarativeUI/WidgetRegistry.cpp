@@ -45,6 +45,7 @@ const WidgetRegistry& GetToolkitWidgetKinds()
         RegisterDialogWidgetKinds(kinds);
         RegisterGraphicsWidgetKinds(kinds);
         RegisterMidiWidgetKinds(kinds);
+        RegisterPresetBrowserWidgetKinds(kinds);
         return kinds;
     }();
     return registry;

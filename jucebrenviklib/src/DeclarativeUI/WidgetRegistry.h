@@ -66,6 +66,7 @@ void RegisterModulationWidgetKinds(WidgetRegistry& registry); // actions/
 void RegisterDialogWidgetKinds(WidgetRegistry& registry);     // dialogs/
 void RegisterGraphicsWidgetKinds(WidgetRegistry& registry);   // graphics/
 void RegisterMidiWidgetKinds(WidgetRegistry& registry);       // Midi/
+void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry); // PresetBrowser/
 
 // A creator from a widget's static Create(element, name, shared).
 template <auto Create>

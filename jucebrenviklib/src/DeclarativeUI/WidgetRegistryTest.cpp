@@ -82,7 +82,8 @@ TEST(WidgetRegistryTest, TheToolkitFoldersRegisterWithoutClashes)
     ::Brenvik::testing::LogCapture log({"gui"}, kLogError);
     for (void (*registerFolder)(WidgetRegistry&) :
          {&RegisterWidgetKinds, &RegisterButtonKinds, &RegisterSliderKinds, &RegisterModulationWidgetKinds,
-          &RegisterDialogWidgetKinds, &RegisterGraphicsWidgetKinds, &RegisterMidiWidgetKinds})
+          &RegisterDialogWidgetKinds, &RegisterGraphicsWidgetKinds, &RegisterMidiWidgetKinds,
+          &RegisterPresetBrowserWidgetKinds})
         registerFolder(registry);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
     EXPECT_EQ(registry.Size(), GetToolkitWidgetKinds().Size());
