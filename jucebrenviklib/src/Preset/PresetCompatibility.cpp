@@ -359,7 +359,7 @@ bool PresetData::NormalizeMacroNames()
     if (IsMultiSlotInstrument(id.instrumentId))
     {
         const bool bothParts = id.mode == 1 &&
-                               (id.instrumentId == kHalvecId || id.instrumentId == kHalvecPreviousId) &&
+                               (id.instrumentId == kPresetPlayerInstrument || id.instrumentId == kHalvecPreviousId) &&
                                id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
         if (bothParts)
             slot = 0;
@@ -409,7 +409,7 @@ PresetData::PresetData(const PresetDataId& placed, const PresetData& source, uin
             id = placed;
             id.instrumentPart1 = placed.instrumentId;
             id.instrumentVersionPart1 = placed.instrumentVersion;
-            id.instrumentId = kHalvecId;
+            id.instrumentId = kPresetPlayerInstrument;
             id.instrumentVersion = placed.quenzVersionLast;
             id.mode = 0;
         }
@@ -425,7 +425,7 @@ PresetData::PresetData(const PresetDataId& placed, const PresetData& source, uin
         case 1:
         case 7:
         case 50:
-        case kHalvecId:
+        case kPresetPlayerInstrument:
             count = 2;
             break;
         case 13:
@@ -441,7 +441,7 @@ PresetData::PresetData(const PresetDataId& placed, const PresetData& source, uin
         if (count != 0 && id.mode == 1)
         {
             children.resize(count);
-            if (instrumentId != kHalvecId)
+            if (instrumentId != kPresetPlayerInstrument)
             {
                 for (PresetDataId& part : children)
                 {
@@ -487,7 +487,7 @@ void PresetData::ApplyParameterUpdates(uint32_t childIndex)
         return; // an empty slot
     const UpdatePass update{childIndex, pass.instrumentId, pass.instrumentVersion,
                             childIndex == 0 ? std::string()
-                                            : GetPresetChildKeyAndName(childIndex, kHalvecId).first};
+                                            : GetPresetChildKeyAndName(childIndex, kPresetPlayerInstrument).first};
 
     ApplyValueRescales(*this, update);
 

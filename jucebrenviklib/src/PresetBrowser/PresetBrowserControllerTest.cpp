@@ -143,6 +143,9 @@ TEST(PresetBrowserControllerTest, ASavedPresetIsListedAtOnce)
     saved.id.instrumentId = 51;
     saved.id.name = "Saved";
     saved.id.pack = "Bank 0";
+    saved.id.soundDesigner = "Ann";
+    saved.id.type = "Keys";
+    saved.id.subtype = "Piano";
     const std::string file = rig.root + "/Morv V/User/Bank 0/Saved";
     ASSERT_TRUE(PresetData::WritePresetFile(file, saved));
 

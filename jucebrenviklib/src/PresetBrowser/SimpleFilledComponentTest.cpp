@@ -297,7 +297,9 @@ TEST_F(SimpleFilledComponentTest, ItemsThatMatchNoFilterAreObscuredHiddenOrShown
             EXPECT_EQ(Item(list, i).GetToggleState(), c.toggled[i]);
         }
         if (c.mode == NotMatchingMode::Obscure)
+        {
             EXPECT_EQ(Item(list, 0).GetTextColour(), juce::Colour(0x66E0E0E0u));
+        }
     }
 }
 

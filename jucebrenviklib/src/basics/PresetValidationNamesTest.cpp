@@ -15,7 +15,11 @@ namespace
 
 std::string ShippedValidationNamesPath()
 {
-    return std::string(Brenvik::testing::kSourceRoot) + "/resources/" + kPresetValidationNamesFile;
+    // Appended step by step: GCC 12 at -O3 misreads the chained operator+.
+    std::string path(Brenvik::testing::kSourceRoot);
+    path += "/resources/";
+    path += kPresetValidationNamesFile;
+    return path;
 }
 
 TEST(PresetValidationNames, ShippedSetsHoldTheirNamesOnce)
