@@ -358,9 +358,10 @@ bool PresetData::NormalizeMacroNames()
     uint32_t slot = 0;
     if (IsMultiSlotInstrument(id.instrumentId))
     {
-        const bool bothParts = id.mode == 1 &&
-                               (id.instrumentId == kPresetPlayerInstrument || id.instrumentId == kHalvecPreviousId) &&
-                               id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
+        const bool bothParts =
+            id.mode == 1 &&
+            (id.instrumentId == kPresetPlayerInstrument || id.instrumentId == kHalvecPreviousId) &&
+            id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
         if (bothParts)
             slot = 0;
         else if (id.instrumentPart1 != 0)
@@ -486,8 +487,9 @@ void PresetData::ApplyParameterUpdates(uint32_t childIndex)
     if (pass.instrumentId == 0)
         return; // an empty slot
     const UpdatePass update{childIndex, pass.instrumentId, pass.instrumentVersion,
-                            childIndex == 0 ? std::string()
-                                            : GetPresetChildKeyAndName(childIndex, kPresetPlayerInstrument).first};
+                            childIndex == 0
+                                ? std::string()
+                                : GetPresetChildKeyAndName(childIndex, kPresetPlayerInstrument).first};
 
     ApplyValueRescales(*this, update);
 

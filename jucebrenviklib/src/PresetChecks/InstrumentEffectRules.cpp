@@ -56,13 +56,13 @@ const std::array<PlayerSection, 2> kPlayerSections = {{
     {{"Contrabass", "Cello"},
      "Bass Volume",
      {"Contrabass", "Cello"},
-     "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and set Bass Volume to 0.5 "
-     "for Quenz integration"},
+     "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and set "
+     "Bass Volume to 0.5 for Quenz integration"},
     {{"Violin", "Viola", "Trumpet", "Humana", "Horn"},
      "Upper Volume",
      {"Violin", "Viola", "Trumpet", "Horn", "Humana"},
-     "Some Upper instrument active but Upper Volume is 0 => disable Violin, Viola, Trumpet, Horn and Humana and set "
-     "Upper Volume to 0.5 for Quenz integration"},
+     "Some Upper instrument active but Upper Volume is 0 => disable Violin, Viola, Trumpet, Horn and "
+     "Humana and set Upper Volume to 0.5 for Quenz integration"},
 }};
 
 constexpr size_t kOrmundVoices = 10;
@@ -263,7 +263,7 @@ void CheckHalvecMacrosAndFx(PresetCheckResultContainer& advice, const PresetData
         bool mapped = false;
         for (int32_t target = 1; target <= kHalvecMacroTargets && !mapped; ++target)
             mapped = IsMacroTargetMapped(preset, prefix + "Macro" + std::to_string(macro) + "_Mapped" +
-                                                std::to_string(target));
+                                                     std::to_string(target));
         const std::string label = GetPresetTextValue(preset, "__Macro" + std::to_string(macro) + "_Name");
         if (!label.empty() && !mapped)
             ReportGuidelineAdvice(advice, preset,

@@ -61,9 +61,10 @@ TEST(InstrumentGuidelineRulesTest, PardoNeedsItsLfoOnTheCutoffAndRepairsAFreeSlo
                                      {"VST3_CtrlModWheel", 0.25f}});
     RuleRun run;
     run.Run(open);
-    EXPECT_EQ(run.Advice(),
-              (Lines{"[Spirel] Patch - LFO must be connected on CUTOFF on modulation matrix (Slot 6 Available).",
-                     "[Spirel] Patch - Mod Wheel activated 0.250000."}));
+    EXPECT_EQ(
+        run.Advice(),
+        (Lines{"[Spirel] Patch - LFO must be connected on CUTOFF on modulation matrix (Slot 6 Available).",
+               "[Spirel] Patch - Mod Wheel activated 0.250000."}));
     EXPECT_TRUE(run.modified);
     EXPECT_EQ(open.paramValues.at("MODULATION06_INPUT"), 0.53333336f);
     EXPECT_EQ(open.paramValues.at("MODULATION06_AMOUNT"), 0.5f);
@@ -264,7 +265,8 @@ TEST(InstrumentGuidelineRulesTest, SectionVolumesVoicesEqualizerAndPlayerMacros)
                                         {"Equalizer Band 3 Q", 0.3f}});
     RuleRun keldraRun;
     keldraRun.Run(keldra);
-    EXPECT_EQ(keldraRun.Advice(), (Lines{"[Ambrel Piano] Patch - Bad Equalizer Band 3 Q default value -> set to 0.1f."}));
+    EXPECT_EQ(keldraRun.Advice(),
+              (Lines{"[Ambrel Piano] Patch - Bad Equalizer Band 3 Q default value -> set to 0.1f."}));
     EXPECT_EQ(keldra.paramValues.at("Equalizer Band 2 Q"), 0.3f);
     EXPECT_EQ(keldra.paramValues.at("Equalizer Band 3 Q"), 0.1f);
 

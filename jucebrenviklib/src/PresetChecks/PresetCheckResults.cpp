@@ -85,7 +85,8 @@ PresetCheckEntry& FindOrInsertPresetCheckEntry(PresetCheckResultContainer& conta
     PresetCheckEntry& entry = list.emplace_back();
     entry.code = code;
     entry.message = message;
-    entry.path = GetPresetFilePath(preset.id, container.rootName + "/" + GetInstrumentName(preset.id.instrumentId, true),
+    entry.path = GetPresetFilePath(preset.id,
+                                   container.rootName + "/" + GetInstrumentName(preset.id.instrumentId, true),
                                    preset.id.isFactory);
     entry.listedPath = entry.path;
     CopyPresetContent(entry.preset, preset);

@@ -232,10 +232,10 @@ TEST(PresetMetadataCheckTest, TheDefaultPresetIsATemplateWithoutSubtypeOrCharact
     init.id.isInitPreset = 1;
     MetadataRun initRun = RunMetadata(init);
     const std::string key = "Morv V/Factory/Night Drive/Init";
-    EXPECT_EQ(FindingsOf(initRun.error), (PresetCheckFindings{
-                                      {C::kCharacteristics, "Expected empty characs for file " + key},
-                                      {C::kSubtype, "Expected empty Subtype for file " + key},
-                                      {C::kType, "Expected Type:Template for file " + key}}));
+    EXPECT_EQ(FindingsOf(initRun.error),
+              (PresetCheckFindings{{C::kCharacteristics, "Expected empty characs for file " + key},
+                                   {C::kSubtype, "Expected empty Subtype for file " + key},
+                                   {C::kType, "Expected Type:Template for file " + key}}));
 }
 
 TEST(PresetMetadataCheckTest, PlayerPresetsCheckModeMacrosAndParts)
@@ -249,12 +249,12 @@ TEST(PresetMetadataCheckTest, PlayerPresetsCheckModeMacrosAndParts)
     player.paramValues["Part2_OnOff"] = 0.0f;
     MetadataRun run = RunMetadata(player);
     const std::string key = "Halvec V/Factory/Night Drive/Warm Pad";
-    EXPECT_EQ(FindingsOf(run.error), (PresetCheckFindings{
-                                  {C::kMacroOnMainSlot, "Macro2_Mapped3 mapped in " + key},
-                                  {C::kPartOff, "Part 2 should be ON in " + key},
-                                  {C::kPlayerMode, key}}));
-    EXPECT_EQ(FindingsOf(run.advice), (PresetCheckFindings{
-                                   {C::kMacroRange, "_Slot1_Macro1_MaxValue1 2.000000 in " + key}}));
+    EXPECT_EQ(FindingsOf(run.error),
+              (PresetCheckFindings{{C::kMacroOnMainSlot, "Macro2_Mapped3 mapped in " + key},
+                                   {C::kPartOff, "Part 2 should be ON in " + key},
+                                   {C::kPlayerMode, key}}));
+    EXPECT_EQ(FindingsOf(run.advice),
+              (PresetCheckFindings{{C::kMacroRange, "_Slot1_Macro1_MaxValue1 2.000000 in " + key}}));
 }
 
 TEST(PresetMetadataCheckTest, TheCommentIsTrimmedInTheCheckedCopy)

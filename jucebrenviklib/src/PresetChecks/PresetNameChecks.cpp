@@ -57,8 +57,8 @@ bool IsWordException(std::string_view word)
 {
     if (word.size() < 2)
         return false;
-    return (word[0] == 'w' && IsNameUpper(word[1])) || word.substr(0, 2) == "d'" || word.substr(0, 2) == "dB" ||
-           (word[0] == '\'' && IsNameDigit(word[1])) ||
+    return (word[0] == 'w' && IsNameUpper(word[1])) || word.substr(0, 2) == "d'" ||
+           word.substr(0, 2) == "dB" || (word[0] == '\'' && IsNameDigit(word[1])) ||
            (word[0] == '(' && (IsNameUpper(word[1]) || IsNameDigit(word[1])));
 }
 
