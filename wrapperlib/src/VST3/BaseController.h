@@ -753,6 +753,8 @@ public:
 
     // Edit gestures of a widget: one host gesture and one undo group.
     void BeginEdit(ParamSource source, uint32_t id) override;
+    // Whether a host gesture on id is open.
+    bool IsUnderGesture(uint32_t id) const;
     void EndEdit(ParamSource source, uint32_t id) override;
     void MarkCurrentPresetModified() override;
     // Offers a change to the undo history before it is stored; force
@@ -1001,7 +1003,9 @@ protected:
     bool mDefaultAssignmentsReset = false;
     int32_t mParamIdAutomation = -1;
     int32_t mParamIdAutomationCompanion = -1;
+    // The latest open host gesture, -1 for none; all open ones below.
     int32_t mEditedParamId = -1;
+    std::vector<uint32_t> mOpenGestures;
     std::array<bool, InternalParamIds::kSlotCount> mSlotViewBusy{};
     std::string mGuiXmlOverride;
     int32_t mRegistrationCounter = ToCode(ParamSource::kFirstRegistered);

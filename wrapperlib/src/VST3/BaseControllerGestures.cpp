@@ -100,15 +100,23 @@ uint32_t BaseController::ResolveEditParamId(const ParamDescriptor& descriptor, u
     return static_cast<uint32_t>(resolved != -1 ? resolved : current);
 }
 
+bool BaseController::IsUnderGesture(uint32_t id) const
+{
+    return std::find(mOpenGestures.begin(), mOpenGestures.end(), id) != mOpenGestures.end();
+}
+
 void BaseController::BeginEdit(ParamSource source, uint32_t id)
 {
     const ParamDescriptor& descriptor = GetParamDescriptorById(id);
     const uint32_t target = ResolveEditParamId(descriptor, id);
-    if (IsSlot0HostParam(target) && static_cast<int32_t>(target) != mEditedParamId)
+    if (IsSlot0HostParam(target) && !IsUnderGesture(target))
     {
         if (mEditedParamId != -1)
             BRENVIK_LOG("parameters", kLogError, "[BeginEdit] Currently editing param ", mEditedParamId,
                         " while receiving another param ", target);
+        // Gestures on different parameters may overlap (a point that moves
+        // two at once): each one the host was told of is ended on its own.
+        mOpenGestures.push_back(target);
         mEditedParamId = static_cast<int32_t>(target);
         BRENVIK_LOG("parameters", kLogNotice, "[BeginEdit] ", target);
         if (componentHandler != nullptr)
@@ -125,13 +133,21 @@ void BaseController::EndEdit(ParamSource source, uint32_t id)
     const uint32_t target = ResolveEditParamId(descriptor, id);
     if (IsSlot0HostParam(target) && mEditedParamId != -1)
     {
-        if (static_cast<int32_t>(target) != mEditedParamId)
+        const auto open = std::find(mOpenGestures.begin(), mOpenGestures.end(), target);
+        if (open == mOpenGestures.end())
+        {
+            // The host never heard this gesture begin: an end would be unmatched.
             BRENVIK_LOG("parameters", kLogError, "[EndEdit] Trying to end parameter ", target,
                         " while the edited parameter is ", mEditedParamId);
-        BRENVIK_LOG("parameters", kLogNotice, "[EndEdit] ", target);
-        if (componentHandler != nullptr)
-            componentHandler->endEdit(target);
-        mEditedParamId = -1;
+        }
+        else
+        {
+            mOpenGestures.erase(open);
+            BRENVIK_LOG("parameters", kLogNotice, "[EndEdit] ", target);
+            if (componentHandler != nullptr)
+                componentHandler->endEdit(target);
+            mEditedParamId = mOpenGestures.empty() ? -1 : static_cast<int32_t>(mOpenGestures.back());
+        }
     }
     if (mUndoEnabled && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mPresetLoading &&
         CountsForUndo(descriptor, source))

@@ -91,11 +91,19 @@ TEST_F(GesturesTest, GesturesOfOtherSlotsStayAwayFromTheHost)
             controller.BeginEdit(SourceOfCode(13), Values::kMidiChannel);
             controller.EndEdit(SourceOfCode(13), Values::kMidiChannel);
             EXPECT_EQ(host.Kinds(), "");
-            // A second gesture replaces the first.
+            // Gestures on two parameters overlap (a point that moves both);
+            // each is ended, in any order, and an unknown end reaches no host.
             controller.BeginEdit(SourceOfCode(13), Values::kCutoff);
             controller.BeginEdit(SourceOfCode(13), Values::kLevel);
+            controller.BeginEdit(SourceOfCode(13), Values::kLevel);
+            EXPECT_EQ(host.Kinds(), "bb");
+            controller.EndEdit(SourceOfCode(13), Values::kCutoff);
+            EXPECT_EQ(controller.mEditedParamId, static_cast<int32_t>(Values::kLevel));
+            EXPECT_TRUE(controller.IsUnderGesture(Values::kLevel));
+            controller.EndEdit(SourceOfCode(13), Values::kList);
             controller.EndEdit(SourceOfCode(13), Values::kLevel);
-            EXPECT_EQ(host.Kinds(), "bbe");
+            controller.EndEdit(SourceOfCode(13), Values::kLevel);
+            EXPECT_EQ(host.Kinds(), "bbee");
             EXPECT_EQ(controller.mEditedParamId, -1);
         });
 }

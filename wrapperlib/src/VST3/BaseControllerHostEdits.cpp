@@ -153,7 +153,7 @@ Steinberg::tresult BaseController::SetParamNormalizedOnMessageThread(uint32_t id
         BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id, "] IGNORED (equal value) ", value);
         return Steinberg::kResultOk;
     }
-    if (static_cast<int32_t>(id) == mEditedParamId)
+    if (IsUnderGesture(id))
     {
         LogValueIgnoredUnderEdit(id, value);
         return Steinberg::kResultOk;
