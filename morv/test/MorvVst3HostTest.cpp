@@ -510,6 +510,9 @@ TEST(MorvVst3HostTest, UserPresetSavedInOneInstanceLoadsInAnother)
         SetPatch(host);
         host.SetParameter(TitleOf("Filter_Freq"), 0.4f);
         host.SetParameter(TitleOf("Osc_Level1"), 0.7f);
+        // One voice: loading it changes the engine's voice count, which the
+        // plug-in does through an engine change.
+        host.SetParameter(TitleOf("Polyphony"), 0.0f);
         EXPECT_EQ(host.SaveUserPreset("My Sounds", "Warm Saw"), expectedPath);
         saved = RenderA4(host);
     }
