@@ -108,6 +108,7 @@ public:
     {
         return nrpn ? mNrpnAssignments : mRpnAssignments;
     }
+    std::unordered_map<int32_t, MidiRpnAssignment>& GetRpnAssignments(bool nrpn) { return RpnMap(nrpn); }
 
     // Makes the controller drive paramId with the full range; the parameter
     // loses its other assignments unless one side is non-exclusive.
@@ -192,9 +193,15 @@ public:
     // Listeners are not told.
     virtual ~MidiConfigManager() = default;
 
+    // Erases the configuration; the current one falls back to "Empty" and a
+    // user configuration is forgotten by the first family remembering it.
+    virtual void DeleteMidiConfig(const MidiConfigId& id);
     // Replaces the list entry of the id by a copy of config, or appends one;
     // clears config's modified flag first.
     virtual void AddMidiConfig(const MidiConfigId& id, MidiAssignmentConfig& config, bool controllerList);
+    // Merges config's edits of the stored configuration's editable entries.
+    virtual void UpdateEditableAssignments(const MidiConfigId& id, MidiAssignmentConfig& config,
+                                           bool controllerList);
     virtual bool HasMidiConfig(const MidiConfigId& id) const;
     // From the main list; the empty configuration when the id is missing.
     virtual const MidiAssignmentConfig& GetMidiConfig(const MidiConfigId& id) const;
@@ -205,11 +212,37 @@ public:
                                     std::vector<MidiAssignmentConfig>& list);
     const MidiAssignmentConfig& GetMidiConfigFromList(const MidiConfigId& id,
                                                       const std::vector<MidiAssignmentConfig>& list) const;
+    // The index of the id in list, or -1.
+    static int32_t UpdateEditableAssignmentsInList(const MidiConfigId& id, MidiAssignmentConfig& config,
+                                                   std::vector<MidiAssignmentConfig>& list);
+    // Names of the main list's factory or user configurations, in order.
+    virtual std::vector<std::string> GetMidiConfigNames(bool factory) const;
     int32_t GetMidiConfigCount() const { return static_cast<int32_t>(mConfigs.size()); }
     int32_t GetControllerMidiConfigCount() const { return static_cast<int32_t>(mControllerConfigs.size()); }
 
     const std::string& GetCurrentMidiConfigName() const { return mCurrentName; }
+    // The current configuration becomes a copy of the id's, or of the main
+    // list's first when the id is missing; listeners are not told.
+    virtual void SetCurrentMidiConfigName(const MidiConfigId& id);
     std::string GetCurrentFallbackMidiConfigName() const { return mFallbackName; }
+    // The controller configuration of that name becomes the fallback one; an
+    // unknown name empties it. The configuration left is stored back first.
+    virtual void SetCurrentFallbackMidiConfigName(const char* name, size_t length);
+    virtual bool HasFallbackMidiConfig(const char* name, size_t length) const;
+    // Copies a modified current (or fallback) configuration back into its list.
+    void StoreCurrentConfig(bool fallback);
+    // Makes the family's remembered user configuration, or its kind's factory
+    // one, current, and tells the listeners.
+    void SelectConfigForController(const std::string& controllerName);
+    // 0 to 15; 0 (logged unless empty) for a name outside the family table.
+    static int32_t GetMidiControllerFamily(const std::string& name);
+    // 0 "Generic", 1 "Sabrel 3", 2 "Dorvel".
+    static int32_t GetDefaultConfigKind(const std::string& name);
+    static bool IsGenericControllerName(const std::string& name);
+    void SetRememberedMidiConfigName(int32_t family, const std::string& name);
+    // Sets the takeover mode of the current configuration's entries of cc on
+    // every channel.
+    void SetTakeoverForController(int32_t mode, int32_t cc);
     // The user configuration last chosen for a controller family; empty for
     // none or a family outside 0 to 15.
     std::string GetRememberedMidiConfigName(int32_t family) const;
@@ -220,8 +253,11 @@ public:
 
     MidiAssignmentConfig& GetCurrentMidiConfig(bool fallback) { return fallback ? mFallbackConfig : mCurrentConfig; }
     void SetCurrentOverridesFallback(bool overrides) { mCurrentOverridesFallback = overrides; }
-    // 0 none, 1 hook, 2 scale.
-    void SetGlobalTakeover(int32_t mode) { mGlobalTakeover = mode; }
+    // 0 none, 1 hook, 2 scale; anything else is kept to that range.
+    void SetGlobalTakeover(int32_t mode)
+    {
+        mGlobalTakeover = mode < kTakeoverNone || mode > kTakeoverScale ? kTakeoverNone : mode;
+    }
     int32_t GetGlobalTakeover() const { return mGlobalTakeover; }
 
     // The assignment answering the controller, from the current and (with
@@ -241,15 +277,30 @@ public:
     // paramId off its exclusive controllers there. False when nothing was
     // done; any other cc throws std::logic_error (logged).
     virtual bool SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool notifyHost);
-    // Marks a configuration changed by the user.
+    // Marks a configuration changed by the user; an edited factory
+    // configuration turns into a user one of a free name.
     virtual void SetConfigModified(bool fallback);
     virtual void SetAssignmentIsRelative(bool relative, int32_t cc, int32_t channel, bool fallback);
+    virtual void SetAssignmentRange(int32_t cc, int32_t channel, bool fallback, float min, float max);
+    // False when the controller has no entry; no modified flag, no listener.
+    virtual bool SetAssignmentEditable(bool value, int32_t cc, int32_t channel, bool fallback);
+    virtual void SetRpnAssignmentEditable(bool value, int32_t number, int32_t channel, bool nrpn,
+                                          bool fallback);
+    virtual void SetAssignmentNonExclusive(bool value, int32_t cc, int32_t channel, bool fallback);
+    virtual void SetRpnAssignmentNonExclusive(bool value, int32_t number, int32_t channel, bool nrpn,
+                                              bool fallback);
+    virtual void NotifyMidiConfigChanged();
     // One assignment changed (paramId -1 for a removal); tells every listener.
     virtual void NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback, float min,
                                              float max);
 
+    static const MidiConfigId kEmptyConfigId;
+    static const MidiConfigId kGenericConfigId;
+
 private:
     void ResetTakeoverState(int32_t cc, int32_t channel);
+    // Calls f on every listener still registered when its turn comes.
+    template <typename F> void ForEachListener(F f);
 
     // Never filled: answers failed lookups and stands in for a missing
     // controller configuration.
