@@ -650,6 +650,13 @@ int32_t MidiConfigManager::GetMidiControllerFamily(const std::string& name)
     return 0;
 }
 
+std::string MidiConfigManager::ControllerFamilyName(int32_t family)
+{
+    if (family < 0 || family >= kNbControllerFamilies)
+        return {};
+    return kControllerFamilies[static_cast<size_t>(family)];
+}
+
 int32_t MidiConfigManager::GetDefaultConfigKind(const std::string& name)
 {
     if (name.find("Generic") != std::string::npos)

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "basictools/xml/XMLTypes.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -147,6 +150,9 @@ private:
     bool mFactory = false;
 };
 
+// Turns a parameter name into its id; -1 for an unknown name.
+using ParamIdLookup = std::function<int32_t(const std::string&)>;
+
 // Identifies a configuration in a list: a factory and a user configuration
 // may share a name.
 struct MidiConfigId
@@ -236,6 +242,8 @@ public:
     void SelectConfigForController(const std::string& controllerName);
     // 0 to 15; 0 (logged unless empty) for a name outside the family table.
     static int32_t GetMidiControllerFamily(const std::string& name);
+    // The controller name of a family; empty outside 0 to 15.
+    static std::string ControllerFamilyName(int32_t family);
     // 0 "Generic", 1 "Sabrel 3", 2 "Dorvel".
     static int32_t GetDefaultConfigKind(const std::string& name);
     static bool IsGenericControllerName(const std::string& name);
@@ -294,6 +302,36 @@ public:
     virtual void NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback, float min,
                                              float max);
 
+    // Where LoadAllMIDIConfigs and SaveAllMIDIConfigs read and write: the
+    // shipped factory file, the user file and the user's controllers file.
+    void SetMidiConfigFiles(const std::string& factoryFile, const std::string& userFile,
+                            const std::string& controllersFile);
+    const std::string& GetUserMidiConfigFile() const { return mUserFile; }
+    // The factory file then the user file; a missing file counts as loaded.
+    virtual bool LoadAllMIDIConfigs(bool withFactory);
+    // Factory configurations (factory true) or user ones; logs a failed
+    // factory load.
+    virtual bool LoadMIDIConfigs(const std::string& file, bool factory);
+    virtual bool LoadFallbackMIDIConfigs(const std::string& file, const ParamIdLookup& lookup, bool userFile);
+    virtual bool LoadMIDIConfigs(const std::string& file, bool controllers, const ParamIdLookup& lookup,
+                                 bool userFile);
+    // Written to a temporary file renamed over file; the folder is created.
+    virtual bool SaveMIDIConfigs(const std::string& file, bool controllers);
+    virtual bool SaveAllMIDIConfigs();
+    virtual bool ExportCurrentMIDIConfigOnFile(const std::string& file, const std::string& name);
+    // Adds the file's configurations as user ones under free names;
+    // importedName is the single one's name, empty for several.
+    virtual bool ImportMIDIConfigFromFile(const std::string& file, std::string& importedName);
+    // The current configuration as the text the plug-in state carries.
+    virtual std::string GetCurrentMIDIConfigXml() const;
+    virtual bool SetCurrentMIDIConfigFromXml(const std::string& text);
+    // Appends a configuration for each "midiconfig" among node and its
+    // following siblings; bad assignments are skipped with a logged error.
+    static void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& out, const XmlNode* node,
+                                              const ParamIdLookup& lookup);
+    static void WriteMidiConfigNode(XmlDocument& document, XmlNode* parent,
+                                    const MidiAssignmentConfig& config, bool controllersFile);
+
     static const MidiConfigId kEmptyConfigId;
     static const MidiConfigId kGenericConfigId;
 
@@ -316,6 +354,9 @@ private:
     bool mCurrentOverridesFallback = false;
     std::array<std::string, kNbControllerFamilies> mRememberedConfigs;
     MidiConfigId mDefaultConfigId;
+    std::string mFactoryFile;
+    std::string mUserFile;
+    std::string mControllersFile;
     int32_t mGlobalTakeover = 0;
     bool mKnobModeOption = false;
     std::array<std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>, kTakeoverTableCount>
