@@ -97,13 +97,24 @@ bool IsPlainFileName(const std::string& name)
            name.find('\\') == std::string::npos;
 }
 
-void LogWriteFailure(const std::string& file, const std::exception* error)
+// Runs work on file; an exception (a missing attribute, a bad value) is
+// logged as an error on what ("parse" or "write") and answers false.
+template <typename Work> bool Guarded(const std::string& file, const char* what, Work&& work)
 {
-    if (error != nullptr)
-        BRENVIK_LOG("description", kLogError, "[XML] Error on write midi config file ", file, " : ",
-                    error->what());
-    else
-        BRENVIK_LOG("description", kLogError, "[XML] Error on write midi config file ", file);
+    try
+    {
+        return work();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("description", kLogError, "[XML] Error on ", what, " midi config file ", file, " : ",
+                    error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("description", kLogError, "[XML] Error on ", what, " midi config file ", file);
+    }
+    return false;
 }
 
 bool SaveDocument(const std::string& file, const XmlDocument& document)
@@ -360,168 +371,154 @@ bool MidiConfigManager::LoadFallbackMIDIConfigs(const std::string& file, const P
 bool MidiConfigManager::LoadMIDIConfigs(const std::string& file, bool controllers,
                                         const ParamIdLookup& lookup, bool userFile)
 {
-    try
-    {
-        XmlDocument document;
-        std::string text;
-        const XmlNode* root = LoadXmlRoot(file, document, text);
-        if (root == nullptr)
-        {
-            BRENVIK_LOG("midi", kLogError, " Error on opening XML file : filename_plug_prefmidi = ", file);
-            return false;
-        }
-        std::vector<MidiAssignmentConfig> configs;
-        GetMidiConfigsFromXmlDocument(configs, root->first_node(), lookup);
-        for (const XmlNode* include = root->first_node("include"); include != nullptr;
-             include = include->next_sibling("include"))
-        {
-            const std::string name = GetAttributeString(include, "controllers");
-            if (!IsPlainFileName(name))
-            {
-                BRENVIK_LOG("midi", kLogError, " Error : include ", name, " is not a file name beside ",
-                            file);
-                continue;
-            }
-            XmlDocument included;
-            std::string includedText;
-            const std::string path = (std::filesystem::path(FolderOf(file)) / name).string();
-            try
-            {
-                if (const XmlNode* includedRoot = LoadXmlRoot(path, included, includedText))
-                    GetMidiConfigsFromXmlDocument(configs, includedRoot->first_node(), lookup);
-            }
-            catch (const std::exception& error)
-            {
-                BRENVIK_LOG("midi", kLogError, " Error : included file ", path,
-                            " passed over: ", error.what());
-            }
-        }
+    return Guarded(file, "parse",
+                   [&]
+                   {
+                       XmlDocument document;
+                       std::string text;
+                       const XmlNode* root = LoadXmlRoot(file, document, text);
+                       if (root == nullptr)
+                       {
+                           BRENVIK_LOG("midi", kLogError,
+                                       " Error on opening XML file : filename_plug_prefmidi = ", file);
+                           return false;
+                       }
+                       std::vector<MidiAssignmentConfig> configs;
+                       GetMidiConfigsFromXmlDocument(configs, root->first_node(), lookup);
+                       for (const XmlNode* include = root->first_node("include"); include != nullptr;
+                            include = include->next_sibling("include"))
+                       {
+                           const std::string name = GetAttributeString(include, "controllers");
+                           if (!IsPlainFileName(name))
+                           {
+                               BRENVIK_LOG("midi", kLogError, " Error : include ", name,
+                                           " is not a file name beside ", file);
+                               continue;
+                           }
+                           XmlDocument included;
+                           std::string includedText;
+                           const std::string path = (std::filesystem::path(FolderOf(file)) / name).string();
+                           try
+                           {
+                               if (const XmlNode* includedRoot = LoadXmlRoot(path, included, includedText))
+                                   GetMidiConfigsFromXmlDocument(configs, includedRoot->first_node(), lookup);
+                           }
+                           catch (const std::exception& error)
+                           {
+                               BRENVIK_LOG("midi", kLogError, " Error : included file ", path,
+                                           " passed over: ", error.what());
+                           }
+                       }
 
-        const bool factoryFile = !controllers && !userFile;
-        const bool controllersFile = controllers && userFile;
-        for (MidiAssignmentConfig& config : configs)
-        {
-            if (factoryFile)
-            {
-                config.SetFactory(true);
-                if (config.GetName() == "Default")
-                    config.SetName("Generic");
-                const std::string& name = config.GetName();
-                if (name != "Dorvel" && name != "Sabrel 3" && name != "Generic")
-                {
-                    BRENVIK_LOG("midi", kLogError, "The factory midi config ", name,
-                                " is not recognized as one of the expected layout");
-                    return false;
-                }
-            }
-            else if (controllers)
-            {
-                config.SetFactory(true);
-            }
-            const MidiConfigId id{config.GetName(), config.IsFactory()};
-            if (userFile && !controllers && id.factory && id.name == kEmptyConfigId.name)
-                continue;
-            if (controllersFile)
-                UpdateEditableAssignments(id, config, true);
-            else
-                AddMidiConfig(id, config, controllers);
-        }
-        if (factoryFile && !HasMidiConfig(kEmptyConfigId))
-        {
-            MidiAssignmentConfig empty;
-            empty.SetName(kEmptyConfigId.name);
-            empty.SetFactory(true);
-            empty.SetReadOnly(true);
-            AddMidiConfig(kEmptyConfigId, empty, false);
-        }
-        if (controllersFile)
-        {
-            const std::string fallback = mFallbackName;
-            SetCurrentFallbackMidiConfigName(fallback.c_str(), fallback.size());
-            return true;
-        }
-        if (const XmlNode* chosen = root->first_node("defaultmidiconfig"))
-        {
-            const XmlAttribute* name = Attribute(chosen, "name");
-            const XmlAttribute* factoryFlag = Attribute(chosen, "factory");
-            const std::string chosenName = name != nullptr ? Text(name) : std::string();
-            if (userFile && !controllers)
-            {
-                mDefaultConfigId = {chosenName, factoryFlag != nullptr &&
-                                                    GetBoolAttribute(factoryFlag, "defaultmidiconfig")};
-                SetCurrentMidiConfigName(mDefaultConfigId);
-            }
-            else if (controllers)
-            {
-                SetCurrentFallbackMidiConfigName(chosenName.c_str(), chosenName.size());
-            }
-        }
-        for (const XmlNode* chosen = root->first_node("defaultconfigcontrollers"); chosen != nullptr;
-             chosen = chosen->next_sibling("defaultconfigcontrollers"))
-        {
-            const std::string controller = GetAttributeString(chosen, "midicontrollername");
-            SetRememberedMidiConfigName(GetMidiControllerFamily(controller),
-                                        GetAttributeString(chosen, "config"));
-        }
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG("description", kLogError, "[XML] Error on parse midi config file ", file, " : ",
-                    error.what());
-    }
-    catch (...)
-    {
-        BRENVIK_LOG("description", kLogError, "[XML] Error on parse midi config file ", file);
-    }
-    return false;
+                       const bool factoryFile = !controllers && !userFile;
+                       const bool controllersFile = controllers && userFile;
+                       for (MidiAssignmentConfig& config : configs)
+                       {
+                           if (factoryFile)
+                           {
+                               config.SetFactory(true);
+                               if (config.GetName() == "Default")
+                                   config.SetName("Generic");
+                               const std::string& name = config.GetName();
+                               if (name != "Dorvel" && name != "Sabrel 3" && name != "Generic")
+                               {
+                                   BRENVIK_LOG("midi", kLogError, "The factory midi config ", name,
+                                               " is not recognized as one of the expected layout");
+                                   return false;
+                               }
+                           }
+                           else if (controllers)
+                           {
+                               config.SetFactory(true);
+                           }
+                           const MidiConfigId id{config.GetName(), config.IsFactory()};
+                           if (userFile && !controllers && id.factory && id.name == kEmptyConfigId.name)
+                               continue;
+                           if (controllersFile)
+                               UpdateEditableAssignments(id, config, true);
+                           else
+                               AddMidiConfig(id, config, controllers);
+                       }
+                       if (factoryFile && !HasMidiConfig(kEmptyConfigId))
+                       {
+                           MidiAssignmentConfig empty;
+                           empty.SetName(kEmptyConfigId.name);
+                           empty.SetFactory(true);
+                           empty.SetReadOnly(true);
+                           AddMidiConfig(kEmptyConfigId, empty, false);
+                       }
+                       if (controllersFile)
+                       {
+                           const std::string fallback = mFallbackName;
+                           SetCurrentFallbackMidiConfigName(fallback.c_str(), fallback.size());
+                           return true;
+                       }
+                       if (const XmlNode* chosen = root->first_node("defaultmidiconfig"))
+                       {
+                           const XmlAttribute* name = Attribute(chosen, "name");
+                           const XmlAttribute* factoryFlag = Attribute(chosen, "factory");
+                           const std::string chosenName = name != nullptr ? Text(name) : std::string();
+                           if (userFile && !controllers)
+                           {
+                               mDefaultConfigId = {chosenName,
+                                                   factoryFlag != nullptr &&
+                                                       GetBoolAttribute(factoryFlag, "defaultmidiconfig")};
+                               SetCurrentMidiConfigName(mDefaultConfigId);
+                           }
+                           else if (controllers)
+                           {
+                               SetCurrentFallbackMidiConfigName(chosenName.c_str(), chosenName.size());
+                           }
+                       }
+                       for (const XmlNode* chosen = root->first_node("defaultconfigcontrollers");
+                            chosen != nullptr; chosen = chosen->next_sibling("defaultconfigcontrollers"))
+                       {
+                           const std::string controller = GetAttributeString(chosen, "midicontrollername");
+                           SetRememberedMidiConfigName(GetMidiControllerFamily(controller),
+                                                       GetAttributeString(chosen, "config"));
+                       }
+                       return true;
+                   });
 }
 
 bool MidiConfigManager::SaveMIDIConfigs(const std::string& file, bool controllers)
 {
-    try
-    {
-        if (controllers)
-            StoreCurrentConfig(true);
-        XmlDocument document;
-        XmlNode* root = CreateXmlDocument(&document);
-        if (root == nullptr)
+    return Guarded(
+        file, "write",
+        [&]
         {
-            BRENVIK_LOG("midi", kLogError, " Error on opening XML document.");
-            return false;
-        }
-        SetAttribute(document, root, "version", "2");
-        if (!controllers)
-        {
-            XmlNode* chosen = AppendElement(document, root, "defaultmidiconfig");
-            SetAttribute(document, chosen, "deprecated", "1");
-            SetAttribute(document, chosen, "name", mDefaultConfigId.name);
-            SetAttribute(document, chosen, "factory", mDefaultConfigId.factory ? "1" : "0");
-            for (int32_t family = 0; family < kNbControllerFamilies; ++family)
+            if (controllers)
+                StoreCurrentConfig(true);
+            XmlDocument document;
+            XmlNode* root = CreateXmlDocument(&document);
+            if (root == nullptr)
             {
-                const std::string& remembered = mRememberedConfigs[static_cast<size_t>(family)];
-                if (remembered.empty())
-                    continue;
-                XmlNode* entry = AppendElement(document, root, "defaultconfigcontrollers");
-                SetAttribute(document, entry, "midicontrollername", ControllerFamilyName(family));
-                SetAttribute(document, entry, "config", remembered);
+                BRENVIK_LOG("midi", kLogError, " Error on opening XML document.");
+                return false;
             }
-        }
-        const std::vector<MidiAssignmentConfig> list = controllers ? mControllerConfigs : mConfigs;
-        for (const MidiAssignmentConfig& config : list)
-            if (controllers || !config.IsFactory())
-                WriteMidiConfigNode(document, root, config, controllers);
-        return SaveDocument(file, document);
-    }
-    catch (const std::exception& error)
-    {
-        LogWriteFailure(file, &error);
-    }
-    catch (...)
-    {
-        LogWriteFailure(file, nullptr);
-    }
-    return false;
+            SetAttribute(document, root, "version", "2");
+            if (!controllers)
+            {
+                XmlNode* chosen = AppendElement(document, root, "defaultmidiconfig");
+                SetAttribute(document, chosen, "deprecated", "1");
+                SetAttribute(document, chosen, "name", mDefaultConfigId.name);
+                SetAttribute(document, chosen, "factory", mDefaultConfigId.factory ? "1" : "0");
+                for (int32_t family = 0; family < kNbControllerFamilies; ++family)
+                {
+                    const std::string& remembered = mRememberedConfigs[static_cast<size_t>(family)];
+                    if (remembered.empty())
+                        continue;
+                    XmlNode* entry = AppendElement(document, root, "defaultconfigcontrollers");
+                    SetAttribute(document, entry, "midicontrollername", ControllerFamilyName(family));
+                    SetAttribute(document, entry, "config", remembered);
+                }
+            }
+            const std::vector<MidiAssignmentConfig> list = controllers ? mControllerConfigs : mConfigs;
+            for (const MidiAssignmentConfig& config : list)
+                if (controllers || !config.IsFactory())
+                    WriteMidiConfigNode(document, root, config, controllers);
+            return SaveDocument(file, document);
+        });
 }
 
 bool MidiConfigManager::SaveAllMIDIConfigs()
@@ -533,91 +530,76 @@ bool MidiConfigManager::SaveAllMIDIConfigs()
 
 bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& file, const std::string& name)
 {
-    try
-    {
-        std::error_code ignored;
-        if (std::filesystem::is_directory(file, ignored))
-        {
-            BRENVIK_LOG("midi", kLogError, " Failed to save midi config pref on file ", file, " : a folder");
-            return false;
-        }
-        XmlDocument document;
-        XmlNode* root = CreateXmlDocument(&document);
-        if (root == nullptr)
-        {
-            BRENVIK_LOG("midi", kLogError, " Error on opening XML document.");
-            return false;
-        }
-        MidiAssignmentConfig copy = mCurrentConfig;
-        copy.SetName(name);
-        copy.SetFactory(false);
-        WriteMidiConfigNode(document, root, copy, false);
-        return SaveDocument(file, document);
-    }
-    catch (const std::exception& error)
-    {
-        LogWriteFailure(file, &error);
-    }
-    catch (...)
-    {
-        LogWriteFailure(file, nullptr);
-    }
-    return false;
+    return Guarded(file, "write",
+                   [&]
+                   {
+                       std::error_code ignored;
+                       if (std::filesystem::is_directory(file, ignored))
+                       {
+                           BRENVIK_LOG("midi", kLogError, " Failed to save midi config pref on file ", file,
+                                       " : a folder");
+                           return false;
+                       }
+                       XmlDocument document;
+                       XmlNode* root = CreateXmlDocument(&document);
+                       if (root == nullptr)
+                       {
+                           BRENVIK_LOG("midi", kLogError, " Error on opening XML document.");
+                           return false;
+                       }
+                       MidiAssignmentConfig copy = mCurrentConfig;
+                       copy.SetName(name);
+                       copy.SetFactory(false);
+                       WriteMidiConfigNode(document, root, copy, false);
+                       return SaveDocument(file, document);
+                   });
 }
 
 bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& file, std::string& importedName)
 {
-    try
-    {
-        XmlDocument document;
-        std::string text;
-        const XmlNode* root = LoadXmlRoot(file, document, text);
-        if (root == nullptr)
-        {
-            BRENVIK_LOG("midi", kLogError, " Error on opening XML file : filename_plug_prefmidi = ", file);
-            return false;
-        }
-        std::vector<MidiAssignmentConfig> configs;
-        GetMidiConfigsFromXmlDocument(configs, root->first_node(), ParamIdLookup{});
-        for (MidiAssignmentConfig& config : configs)
-        {
-            // Imports are user configurations: the name is checked against
-            // those, and made free within the name limit so that no existing
-            // configuration is replaced.
-            const std::string base = config.GetName();
-            std::string candidate = base;
-            std::string suffix;
-            while (HasMidiConfig({candidate, false}))
-            {
-                suffix += "_1";
-                if (suffix.size() >= kMaxConfigNameLength)
-                    break;
-                candidate = base.substr(0, kMaxConfigNameLength - suffix.size()) + suffix;
-            }
-            if (HasMidiConfig({candidate, false}))
-            {
-                BRENVIK_LOG("midi", kLogError, " Error : no free name to import ", base);
-                continue;
-            }
-            config.SetName(candidate);
-            config.SetFactory(false);
-            AddMidiConfigToList({candidate, false}, config, mConfigs);
-            importedName = candidate;
-        }
-        if (configs.size() > 1)
-            importedName.clear();
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG("description", kLogError, "[XML] Error on parse midi config file ", file, " : ",
-                    error.what());
-    }
-    catch (...)
-    {
-        BRENVIK_LOG("description", kLogError, "[XML] Error on parse midi config file ", file);
-    }
-    return false;
+    return Guarded(file, "parse",
+                   [&]
+                   {
+                       XmlDocument document;
+                       std::string text;
+                       const XmlNode* root = LoadXmlRoot(file, document, text);
+                       if (root == nullptr)
+                       {
+                           BRENVIK_LOG("midi", kLogError,
+                                       " Error on opening XML file : filename_plug_prefmidi = ", file);
+                           return false;
+                       }
+                       std::vector<MidiAssignmentConfig> configs;
+                       GetMidiConfigsFromXmlDocument(configs, root->first_node(), ParamIdLookup{});
+                       for (MidiAssignmentConfig& config : configs)
+                       {
+                           // Imports are user configurations: the name is checked against
+                           // those, and made free within the name limit so that no existing
+                           // configuration is replaced.
+                           const std::string base = config.GetName();
+                           std::string candidate = base;
+                           std::string suffix;
+                           while (HasMidiConfig({candidate, false}))
+                           {
+                               suffix += "_1";
+                               if (suffix.size() >= kMaxConfigNameLength)
+                                   break;
+                               candidate = base.substr(0, kMaxConfigNameLength - suffix.size()) + suffix;
+                           }
+                           if (HasMidiConfig({candidate, false}))
+                           {
+                               BRENVIK_LOG("midi", kLogError, " Error : no free name to import ", base);
+                               continue;
+                           }
+                           config.SetName(candidate);
+                           config.SetFactory(false);
+                           AddMidiConfigToList({candidate, false}, config, mConfigs);
+                           importedName = candidate;
+                       }
+                       if (configs.size() > 1)
+                           importedName.clear();
+                       return true;
+                   });
 }
 
 std::string MidiConfigManager::GetCurrentMIDIConfigXml() const
