@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <string>
 
+#include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/Params/ParamIds.h"
