@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -36,7 +37,35 @@ int32_t RpnKey(int32_t number, int32_t channel)
     return number + channel * MidiAssignmentConfig::kRpnKeyChannelStride;
 }
 
+// Controller names by family index.
+constexpr std::array<const char*, MidiConfigManager::kNbControllerFamilies> kControllerFamilies = {
+    "Generic MIDI Controller",
+    "Generic 9 Knobs",
+    "Generic 9 Knobs + 9 Faders",
+    "Wendrix",
+    "Kestrom VST",
+    "Dorvel mk3",
+    "Dorvel mkII",
+    "Dorvel",
+    "Dorvel Ziderivid mk3",
+    "Dorvel Ziderivid",
+    "Sabrel 3",
+    "Sabrel mkII",
+    "Sabrel",
+    "Quorrel",
+    "Factory",
+    "Hestrand",
+};
+
+// The factory configuration of each default kind.
+constexpr std::array<const char*, 3> kDefaultKindConfigs = {"Generic", "Sabrel 3", "Dorvel"};
+
+constexpr size_t kMaxNameLength = 127;
+
 } // namespace
+
+const MidiConfigId MidiConfigManager::kEmptyConfigId{"Empty", true};
+const MidiConfigId MidiConfigManager::kGenericConfigId{"Generic", true};
 
 MidiAssignmentConfig::MidiAssignmentConfig()
 {
@@ -298,11 +327,8 @@ std::string MidiConfigManager::GetRememberedMidiConfigName(int32_t family) const
 void MidiConfigManager::NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
                                                     float min, float max)
 {
-    // A listener may leave the set, or be destroyed, inside a callback.
-    const std::vector<IListener*> targets(listeners.begin(), listeners.end());
-    for (IListener* listener : targets)
-        if (listeners.count(listener) != 0)
-            listener->OnMidiAssignmentChanged(paramId, cc, channel, fallback, min, max);
+    ForEachListener([&](IListener& l)
+                    { l.OnMidiAssignmentChanged(paramId, cc, channel, fallback, min, max); });
 }
 
 MidiAssignmentInfo MidiConfigManager::GetAssignment(int32_t cc, int32_t channel, bool useFallback) const
@@ -343,9 +369,10 @@ MidiAssignmentInfo MidiConfigManager::GetAssignment(int32_t cc, int32_t channel,
 
 int32_t MidiConfigManager::GetControllerIndex(int32_t cc, int32_t channel)
 {
-    if (!(cc < MidiAssignmentConfig::kNbControllersPerChannel))
+    // A negative number would alias another channel's controller.
+    if (!(cc >= 0 && cc < MidiAssignmentConfig::kNbControllersPerChannel))
         FailIndexCheck("inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel", __LINE__, "out of range CC");
-    if (!(channel < MidiAssignmentConfig::kNbChannels))
+    if (!(channel >= 0 && channel < MidiAssignmentConfig::kNbChannels))
         FailIndexCheck("channel < MidiAssignmentConfig::kNbChannels", __LINE__, "out of range channel");
     const int32_t result = cc + channel * MidiAssignmentConfig::kNbControllersPerChannel;
     if (!(result >= 0 && result < MidiAssignmentConfig::kNbAssignableControllers))
@@ -361,9 +388,37 @@ void MidiConfigManager::ResetTakeoverState(int32_t cc, int32_t channel)
         table[index] = TakeoverState{};
 }
 
+template <typename F> void MidiConfigManager::ForEachListener(F f)
+{
+    // A listener may leave the set, or be destroyed, inside a callback.
+    const std::vector<IListener*> targets(listeners.begin(), listeners.end());
+    for (IListener* listener : targets)
+        if (listeners.count(listener) != 0)
+            f(*listener);
+}
+
 void MidiConfigManager::SetConfigModified(bool fallback)
 {
-    GetCurrentMidiConfig(fallback).SetModified(true);
+    if (fallback)
+    {
+        mFallbackConfig.SetModified(true);
+        return;
+    }
+    if (!mCurrentConfig.IsModified() && mCurrentConfig.IsFactory())
+    {
+        // Searches until a user name is free, so an existing user
+        // configuration is never overwritten; the suffix always fits.
+        std::string candidate = mCurrentName.substr(0, kMaxNameLength);
+        for (int32_t n = 1; HasMidiConfig({candidate, false}); ++n)
+        {
+            const std::string suffix = "_" + std::to_string(n);
+            candidate = mCurrentName.substr(0, kMaxNameLength - suffix.size()) + suffix;
+        }
+        mCurrentName = candidate;
+        mCurrentConfig.SetName(candidate);
+        mCurrentConfig.SetFactory(false);
+    }
+    mCurrentConfig.SetModified(true);
 }
 
 void MidiConfigManager::SetAssignmentIsRelative(bool relative, int32_t cc, int32_t channel, bool fallback)
@@ -373,6 +428,267 @@ void MidiConfigManager::SetAssignmentIsRelative(bool relative, int32_t cc, int32
     if (found != entries.end())
         found->second.isRelative = relative ? 1 : 0;
     SetConfigModified(fallback);
+    ForEachListener([&](IListener& l) { l.OnMidiAssignmentRelativeChanged(cc, fallback); });
+}
+
+void MidiConfigManager::SetAssignmentRange(int32_t cc, int32_t channel, bool fallback, float min, float max)
+{
+    GetCurrentMidiConfig(fallback).SetAssignmentRange(cc, channel, min, max);
+    SetConfigModified(fallback);
+    ForEachListener([&](IListener& l) { l.OnMidiAssignmentRangeChanged(cc, channel, fallback, min, max); });
+}
+
+bool MidiConfigManager::SetAssignmentEditable(bool value, int32_t cc, int32_t channel, bool fallback)
+{
+    auto& entries = GetCurrentMidiConfig(fallback).GetCCAssignments();
+    const auto found = entries.find(cc + channel * MidiAssignmentConfig::kNbControllersPerChannel);
+    if (found == entries.end())
+        return false;
+    found->second.editable = value;
+    return true;
+}
+
+void MidiConfigManager::SetRpnAssignmentEditable(bool value, int32_t number, int32_t channel, bool nrpn,
+                                                 bool fallback)
+{
+    auto& entries = GetCurrentMidiConfig(fallback).GetRpnAssignments(nrpn);
+    const auto found = entries.find(RpnKey(number, channel));
+    if (found != entries.end())
+        found->second.editable = value;
+}
+
+void MidiConfigManager::SetAssignmentNonExclusive(bool value, int32_t cc, int32_t channel, bool fallback)
+{
+    auto& entries = GetCurrentMidiConfig(fallback).GetCCAssignments();
+    const auto found = entries.find(cc + channel * MidiAssignmentConfig::kNbControllersPerChannel);
+    if (found != entries.end())
+        found->second.nonExclusive = value;
+}
+
+void MidiConfigManager::SetRpnAssignmentNonExclusive(bool value, int32_t number, int32_t channel, bool nrpn,
+                                                     bool fallback)
+{
+    auto& entries = GetCurrentMidiConfig(fallback).GetRpnAssignments(nrpn);
+    const auto found = entries.find(RpnKey(number, channel));
+    if (found != entries.end())
+        found->second.nonExclusive = value;
+}
+
+void MidiConfigManager::NotifyMidiConfigChanged()
+{
+    ForEachListener([](IListener& l) { l.OnMidiConfigChanged(); });
+}
+
+void MidiConfigManager::DeleteMidiConfig(const MidiConfigId& id)
+{
+    const int32_t index = FindMidiConfigIndex(id, mConfigs);
+    if (index != -1)
+    {
+        mConfigs.erase(mConfigs.begin() + index);
+        if (id.name == mCurrentName)
+            SetCurrentMidiConfigName(kEmptyConfigId);
+    }
+    if (id.factory)
+        return;
+    for (std::string& remembered : mRememberedConfigs)
+    {
+        if (remembered == id.name)
+        {
+            remembered.clear();
+            break;
+        }
+    }
+}
+
+void MidiConfigManager::UpdateEditableAssignments(const MidiConfigId& id, MidiAssignmentConfig& config,
+                                                  bool controllerList)
+{
+    UpdateEditableAssignmentsInList(id, config, controllerList ? mControllerConfigs : mConfigs);
+}
+
+int32_t MidiConfigManager::UpdateEditableAssignmentsInList(const MidiConfigId& id,
+                                                           MidiAssignmentConfig& config,
+                                                           std::vector<MidiAssignmentConfig>& list)
+{
+    const int32_t index = FindMidiConfigIndex(id, list);
+    if (index == -1)
+        return -1;
+    config.SetModified(false);
+    MidiAssignmentConfig& stored = list[static_cast<size_t>(index)];
+    const auto& edited = config.GetCCAssignments();
+    for (auto& [key, entry] : stored.GetCCAssignments())
+    {
+        if (!entry.editable)
+            continue;
+        const auto found = edited.find(key);
+        if (found != edited.end())
+        {
+            entry.paramId = found->second.paramId;
+            entry.min = found->second.min;
+            entry.max = found->second.max;
+            entry.isRelative = 1;
+            entry.ignore = found->second.ignore;
+        }
+        else
+        {
+            entry.paramId = -1;
+            entry.min = 0;
+            entry.max = 127;
+            entry.isRelative = 0;
+            entry.ignore = false;
+        }
+    }
+    for (const bool nrpn : {true, false})
+    {
+        const auto& editedRpn = config.GetRpnAssignments(nrpn);
+        for (auto& [key, entry] : stored.GetRpnAssignments(nrpn))
+        {
+            const auto found = editedRpn.find(key);
+            if (!entry.editable || found == editedRpn.end())
+                continue;
+            entry.paramId = found->second.paramId;
+            entry.min = found->second.min;
+            entry.max = found->second.max;
+        }
+    }
+    return index;
+}
+
+std::vector<std::string> MidiConfigManager::GetMidiConfigNames(bool factory) const
+{
+    std::vector<std::string> names;
+    for (const MidiAssignmentConfig& config : mConfigs)
+        if (config.IsFactory() == factory)
+            names.push_back(config.GetName());
+    return names;
+}
+
+void MidiConfigManager::SetCurrentMidiConfigName(const MidiConfigId& id)
+{
+    if (id.name != mCurrentName)
+        ResetTakeoverStates();
+    mCurrentName = id.name;
+    BRENVIK_LOG("midi", kLogNotice, "SetCurrentMidiConfigName ", id.name);
+    const int32_t index = FindMidiConfigIndex(id, mConfigs);
+    if (index != -1)
+        mCurrentConfig = mConfigs[static_cast<size_t>(index)];
+    else if (!mConfigs.empty())
+        mCurrentConfig = mConfigs.front();
+}
+
+void MidiConfigManager::SetCurrentFallbackMidiConfigName(const char* name, size_t length)
+{
+    const std::string wanted = name != nullptr ? std::string(name, length) : std::string();
+    const bool changed = wanted != mFallbackName;
+    if (changed)
+    {
+        ResetTakeoverStates();
+        const int32_t old = FindMidiConfigIndex({mFallbackName, true}, mControllerConfigs);
+        if (old != -1)
+            mControllerConfigs[static_cast<size_t>(old)] = mFallbackConfig;
+    }
+    BRENVIK_LOG("midi", kLogNotice, "SetCurrentFallbackMidiConfigName ", wanted);
+    const int32_t index = FindMidiConfigIndex({wanted, true}, mControllerConfigs);
+    if (index == -1)
+    {
+        mFallbackName.clear();
+        mFallbackConfig = mEmptyConfig;
+    }
+    else
+    {
+        mFallbackName = wanted;
+        mFallbackConfig = mControllerConfigs[static_cast<size_t>(index)];
+    }
+    if (changed)
+        ForEachListener([](IListener& l) { l.OnFallbackConfigLoaded(); });
+}
+
+bool MidiConfigManager::HasFallbackMidiConfig(const char* name, size_t length) const
+{
+    return name != nullptr && HasMidiConfigInList({std::string(name, length), true}, mControllerConfigs);
+}
+
+void MidiConfigManager::StoreCurrentConfig(bool fallback)
+{
+    MidiAssignmentConfig& config = GetCurrentMidiConfig(fallback);
+    if (!config.IsModified())
+        return;
+    // Controller configurations are all factory ones, so the fallback one is
+    // stored under that flag; otherwise each store would append a copy.
+    const MidiConfigId id = fallback ? MidiConfigId{mFallbackName, true} : MidiConfigId{mCurrentName, false};
+    std::vector<MidiAssignmentConfig>& list = fallback ? mControllerConfigs : mConfigs;
+    config.SetModified(false);
+    const int32_t index = FindMidiConfigIndex(id, list);
+    if (index != -1)
+    {
+        list[static_cast<size_t>(index)] = config;
+        return;
+    }
+    list.push_back(config);
+    BRENVIK_LOG("midi", kLogWarning, "Cannot find current midi config in list. A new one will be created.");
+}
+
+void MidiConfigManager::SelectConfigForController(const std::string& controllerName)
+{
+    const int32_t kind = GetDefaultConfigKind(controllerName);
+    const int32_t family = GetMidiControllerFamily(controllerName);
+    const std::string& remembered = mRememberedConfigs[static_cast<size_t>(family)];
+    if (!remembered.empty())
+        SetCurrentMidiConfigName({remembered, false});
+    else
+        SetCurrentMidiConfigName({kDefaultKindConfigs[static_cast<size_t>(kind)], true});
+    NotifyMidiConfigChanged();
+}
+
+int32_t MidiConfigManager::GetMidiControllerFamily(const std::string& name)
+{
+    for (size_t index = 0; index < kControllerFamilies.size(); ++index)
+        if (name == kControllerFamilies[index])
+            return static_cast<int32_t>(index);
+    if (!name.empty())
+        BRENVIK_LOG("midi", kLogError, "Unknown midi controller name required ", name);
+    return 0;
+}
+
+std::string MidiConfigManager::ControllerFamilyName(int32_t family)
+{
+    if (family < 0 || family >= kNbControllerFamilies)
+        return {};
+    return kControllerFamilies[static_cast<size_t>(family)];
+}
+
+int32_t MidiConfigManager::GetDefaultConfigKind(const std::string& name)
+{
+    if (name.find("Generic") != std::string::npos)
+        return 0;
+    if (name.find("Sabrel 3") != std::string::npos)
+        return 1;
+    if (name.find("Dorvel") != std::string::npos)
+        return 2;
+    return 0;
+}
+
+bool MidiConfigManager::IsGenericControllerName(const std::string& name)
+{
+    return name == "Generic 9 Knobs" || name == "Generic 9 Knobs + 9 Faders" ||
+           name == "Generic MIDI Controller";
+}
+
+void MidiConfigManager::SetRememberedMidiConfigName(int32_t family, const std::string& name)
+{
+    if (family >= 0 && family < kNbControllerFamilies)
+        mRememberedConfigs[static_cast<size_t>(family)] = name;
+}
+
+void MidiConfigManager::SetTakeoverForController(int32_t mode, int32_t cc)
+{
+    auto& entries = mCurrentConfig.GetCCAssignments();
+    for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+    {
+        const auto found = entries.find(cc + channel * MidiAssignmentConfig::kNbControllersPerChannel);
+        if (found != entries.end())
+            found->second.takeover = mode;
+    }
 }
 
 bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool)

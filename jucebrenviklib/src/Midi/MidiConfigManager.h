@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "basictools/xml/XMLTypes.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -108,6 +111,7 @@ public:
     {
         return nrpn ? mNrpnAssignments : mRpnAssignments;
     }
+    std::unordered_map<int32_t, MidiRpnAssignment>& GetRpnAssignments(bool nrpn) { return RpnMap(nrpn); }
 
     // Makes the controller drive paramId with the full range; the parameter
     // loses its other assignments unless one side is non-exclusive.
@@ -145,6 +149,9 @@ private:
     bool mReadOnly = true;
     bool mFactory = false;
 };
+
+// Turns a parameter name into its id; -1 for an unknown name.
+using ParamIdLookup = std::function<int32_t(const std::string&)>;
 
 // Identifies a configuration in a list: a factory and a user configuration
 // may share a name.
@@ -192,9 +199,15 @@ public:
     // Listeners are not told.
     virtual ~MidiConfigManager() = default;
 
+    // Erases the configuration; the current one falls back to "Empty" and a
+    // user configuration is forgotten by the first family remembering it.
+    virtual void DeleteMidiConfig(const MidiConfigId& id);
     // Replaces the list entry of the id by a copy of config, or appends one;
     // clears config's modified flag first.
     virtual void AddMidiConfig(const MidiConfigId& id, MidiAssignmentConfig& config, bool controllerList);
+    // Merges config's edits of the stored configuration's editable entries.
+    virtual void UpdateEditableAssignments(const MidiConfigId& id, MidiAssignmentConfig& config,
+                                           bool controllerList);
     virtual bool HasMidiConfig(const MidiConfigId& id) const;
     // From the main list; the empty configuration when the id is missing.
     virtual const MidiAssignmentConfig& GetMidiConfig(const MidiConfigId& id) const;
@@ -205,11 +218,39 @@ public:
                                     std::vector<MidiAssignmentConfig>& list);
     const MidiAssignmentConfig& GetMidiConfigFromList(const MidiConfigId& id,
                                                       const std::vector<MidiAssignmentConfig>& list) const;
+    // The index of the id in list, or -1.
+    static int32_t UpdateEditableAssignmentsInList(const MidiConfigId& id, MidiAssignmentConfig& config,
+                                                   std::vector<MidiAssignmentConfig>& list);
+    // Names of the main list's factory or user configurations, in order.
+    virtual std::vector<std::string> GetMidiConfigNames(bool factory) const;
     int32_t GetMidiConfigCount() const { return static_cast<int32_t>(mConfigs.size()); }
     int32_t GetControllerMidiConfigCount() const { return static_cast<int32_t>(mControllerConfigs.size()); }
 
     const std::string& GetCurrentMidiConfigName() const { return mCurrentName; }
+    // The current configuration becomes a copy of the id's, or of the main
+    // list's first when the id is missing; listeners are not told.
+    virtual void SetCurrentMidiConfigName(const MidiConfigId& id);
     std::string GetCurrentFallbackMidiConfigName() const { return mFallbackName; }
+    // The controller configuration of that name becomes the fallback one; an
+    // unknown name empties it. The configuration left is stored back first.
+    virtual void SetCurrentFallbackMidiConfigName(const char* name, size_t length);
+    virtual bool HasFallbackMidiConfig(const char* name, size_t length) const;
+    // Copies a modified current (or fallback) configuration back into its list.
+    void StoreCurrentConfig(bool fallback);
+    // Makes the family's remembered user configuration, or its kind's factory
+    // one, current, and tells the listeners.
+    void SelectConfigForController(const std::string& controllerName);
+    // 0 to 15; 0 (logged unless empty) for a name outside the family table.
+    static int32_t GetMidiControllerFamily(const std::string& name);
+    // The controller name of a family; empty outside 0 to 15.
+    static std::string ControllerFamilyName(int32_t family);
+    // 0 "Generic", 1 "Sabrel 3", 2 "Dorvel".
+    static int32_t GetDefaultConfigKind(const std::string& name);
+    static bool IsGenericControllerName(const std::string& name);
+    void SetRememberedMidiConfigName(int32_t family, const std::string& name);
+    // Sets the takeover mode of the current configuration's entries of cc on
+    // every channel.
+    void SetTakeoverForController(int32_t mode, int32_t cc);
     // The user configuration last chosen for a controller family; empty for
     // none or a family outside 0 to 15.
     std::string GetRememberedMidiConfigName(int32_t family) const;
@@ -220,8 +261,11 @@ public:
 
     MidiAssignmentConfig& GetCurrentMidiConfig(bool fallback) { return fallback ? mFallbackConfig : mCurrentConfig; }
     void SetCurrentOverridesFallback(bool overrides) { mCurrentOverridesFallback = overrides; }
-    // 0 none, 1 hook, 2 scale.
-    void SetGlobalTakeover(int32_t mode) { mGlobalTakeover = mode; }
+    // 0 none, 1 hook, 2 scale; anything else is kept to that range.
+    void SetGlobalTakeover(int32_t mode)
+    {
+        mGlobalTakeover = mode < kTakeoverNone || mode > kTakeoverScale ? kTakeoverNone : mode;
+    }
     int32_t GetGlobalTakeover() const { return mGlobalTakeover; }
 
     // The assignment answering the controller, from the current and (with
@@ -241,15 +285,60 @@ public:
     // paramId off its exclusive controllers there. False when nothing was
     // done; any other cc throws std::logic_error (logged).
     virtual bool SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool notifyHost);
-    // Marks a configuration changed by the user.
+    // Marks a configuration changed by the user; an edited factory
+    // configuration turns into a user one of a free name.
     virtual void SetConfigModified(bool fallback);
     virtual void SetAssignmentIsRelative(bool relative, int32_t cc, int32_t channel, bool fallback);
+    virtual void SetAssignmentRange(int32_t cc, int32_t channel, bool fallback, float min, float max);
+    // False when the controller has no entry; no modified flag, no listener.
+    virtual bool SetAssignmentEditable(bool value, int32_t cc, int32_t channel, bool fallback);
+    virtual void SetRpnAssignmentEditable(bool value, int32_t number, int32_t channel, bool nrpn,
+                                          bool fallback);
+    virtual void SetAssignmentNonExclusive(bool value, int32_t cc, int32_t channel, bool fallback);
+    virtual void SetRpnAssignmentNonExclusive(bool value, int32_t number, int32_t channel, bool nrpn,
+                                              bool fallback);
+    virtual void NotifyMidiConfigChanged();
     // One assignment changed (paramId -1 for a removal); tells every listener.
     virtual void NotifyMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel, bool fallback, float min,
                                              float max);
 
+    // Where LoadAllMIDIConfigs and SaveAllMIDIConfigs read and write: the
+    // shipped factory file, the user file and the user's controllers file.
+    void SetMidiConfigFiles(const std::string& factoryFile, const std::string& userFile,
+                            const std::string& controllersFile);
+    const std::string& GetUserMidiConfigFile() const { return mUserFile; }
+    // The factory file then the user file; a missing file counts as loaded.
+    virtual bool LoadAllMIDIConfigs(bool withFactory);
+    // Factory configurations (factory true) or user ones; logs a failed
+    // factory load.
+    virtual bool LoadMIDIConfigs(const std::string& file, bool factory);
+    virtual bool LoadFallbackMIDIConfigs(const std::string& file, const ParamIdLookup& lookup, bool userFile);
+    virtual bool LoadMIDIConfigs(const std::string& file, bool controllers, const ParamIdLookup& lookup,
+                                 bool userFile);
+    // Written to a temporary file renamed over file; the folder is created.
+    virtual bool SaveMIDIConfigs(const std::string& file, bool controllers);
+    virtual bool SaveAllMIDIConfigs();
+    virtual bool ExportCurrentMIDIConfigOnFile(const std::string& file, const std::string& name);
+    // Adds the file's configurations as user ones under free names;
+    // importedName is the single one's name, empty for several.
+    virtual bool ImportMIDIConfigFromFile(const std::string& file, std::string& importedName);
+    // The current configuration as the text the plug-in state carries.
+    virtual std::string GetCurrentMIDIConfigXml() const;
+    virtual bool SetCurrentMIDIConfigFromXml(const std::string& text);
+    // Appends a configuration for each "midiconfig" among node and its
+    // following siblings; bad assignments are skipped with a logged error.
+    static void GetMidiConfigsFromXmlDocument(std::vector<MidiAssignmentConfig>& out, const XmlNode* node,
+                                              const ParamIdLookup& lookup);
+    static void WriteMidiConfigNode(XmlDocument& document, XmlNode* parent,
+                                    const MidiAssignmentConfig& config, bool controllersFile);
+
+    static const MidiConfigId kEmptyConfigId;
+    static const MidiConfigId kGenericConfigId;
+
 private:
     void ResetTakeoverState(int32_t cc, int32_t channel);
+    // Calls f on every listener still registered when its turn comes.
+    template <typename F> void ForEachListener(F f);
 
     // Never filled: answers failed lookups and stands in for a missing
     // controller configuration.
@@ -265,6 +354,9 @@ private:
     bool mCurrentOverridesFallback = false;
     std::array<std::string, kNbControllerFamilies> mRememberedConfigs;
     MidiConfigId mDefaultConfigId;
+    std::string mFactoryFile;
+    std::string mUserFile;
+    std::string mControllersFile;
     int32_t mGlobalTakeover = 0;
     bool mKnobModeOption = false;
     std::array<std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>, kTakeoverTableCount>

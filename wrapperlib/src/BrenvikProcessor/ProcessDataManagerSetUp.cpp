@@ -412,8 +412,10 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
             if (assignment.relative)
             {
                 const float current = ReadTableValue(target);
+                // A range edited upside down still clamps within its bounds.
                 value = std::clamp((static_cast<float>(pointValue) - 64.0f / 127.0f) * range + current,
-                                   assignment.min, assignment.max);
+                                   std::min(assignment.min, assignment.max),
+                                   std::max(assignment.min, assignment.max));
             }
             else if (assignment.takeover != JuceBrenvikLib::kTakeoverLegacyRelative)
             {

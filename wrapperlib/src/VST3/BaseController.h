@@ -628,9 +628,18 @@ public:
     bool InitDefaultPreset(const std::string& bank);
     // The user's opening preset file, beside the product's temporary files.
     static std::string GetDefaultPresetFilePath();
-    // The current MIDI-learn configuration's name and its user-modified
-    // mark, as the state saves them.
-    virtual std::string GetStateMidiConfigName(bool& modified);
+    // The current MIDI-learn configuration as the state saves it, and its
+    // user-modified mark.
+    virtual std::string GetStateMidiConfig(bool& modified);
+    // Makes the state's MIDI-learn configuration current; bad text is
+    // logged and leaves the current one.
+    void RestoreStateMidiConfig(const std::string& text);
+    // Loads the factory, user and controller MIDI-learn files and selects
+    // the configuration of the controller.
+    void LoadMidiLearnFiles(const std::string& controllerName);
+    // Writes learned changes of the current configuration to the user's
+    // MIDI-learn files, which the next start loads again.
+    void StoreMidiLearnChanges();
     // Where the state debug files go.
     static std::string GetStateDumpFolder();
 
@@ -1030,6 +1039,9 @@ protected:
     int32_t mPanicParamId = -1;
     std::string mContentText;
     std::vector<std::string> mControllerNames;
+    // The hardware controller whose family remembers the learned
+    // configuration.
+    std::string mMidiLearnControllerName;
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     bool mDefaultPresetApplied = true;

@@ -245,8 +245,10 @@ Steinberg::tresult BaseController::SetMidiControllerProxy(uint32_t id, uint32_t 
     float toApply = scaled;
     if (assignment.relative)
     {
-        toApply = std::clamp(current + (static_cast<float>(value) - kRelativeCentre) * range, assignment.min,
-                             assignment.max);
+        // A range edited upside down still clamps within its bounds.
+        toApply =
+            std::clamp(current + (static_cast<float>(value) - kRelativeCentre) * range,
+                       std::min(assignment.min, assignment.max), std::max(assignment.min, assignment.max));
     }
     else if (assignment.takeover != JuceBrenvikLib::kTakeoverLegacyRelative)
     {

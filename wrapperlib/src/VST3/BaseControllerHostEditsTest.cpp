@@ -118,6 +118,13 @@ TEST_F(HostEditsTest, LearnedControllersApplyRangeRelativeStepsAndTakeover)
         controller.setParamNormalized(proxy, 1.0);
     EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kLevel), 102.0f / 127.0f);
 
+    // A relative range edited upside down turns the steps round and keeps
+    // the value between its bounds.
+    Assign(5, 3, Values::kLevel, 0.8f, 0.2f, true);
+    for (int32_t k = 0; k < 6; ++k)
+        controller.setParamNormalized(Proxy(3, 5), 0.0);
+    EXPECT_FLOAT_EQ(controller.GetParamFloatValue(Values::kLevel), 102.0f / 127.0f);
+
     // Absolute with the range, no takeover.
     Assign(7, 0, Values::kCutoff, 0.0f, 0.5f);
     controller.setParamNormalized(Proxy(0, 7), 1.0);

@@ -319,7 +319,8 @@ void BaseController::LearnIncomingController(int32_t controller, int32_t channel
     const uint32_t owner = GetParamIdAssignedToController(controller, channel, false);
     if (owner != kInvalidParamId && owner != selected)
         SetMIDICCAssigned(owner, -1, -1, false, false);
-    SetMIDICCAssigned(selected, controller, channel, false, true);
+    if (SetMIDICCAssigned(selected, controller, channel, false, true))
+        StoreMidiLearnChanges();
 }
 
 void BaseController::NotifyMidiAssignmentsReset()
@@ -384,7 +385,10 @@ void BaseController::SetLastSelectedParameterId(uint32_t id, bool unassign, bool
     if (!IsMidiAssignModeOn())
         return;
     if (unassign)
-        SetMIDICCAssigned(id, -1, -1, false, true);
+    {
+        if (SetMIDICCAssigned(id, -1, -1, false, true))
+            StoreMidiLearnChanges();
+    }
     else
         SetMidiLearnSelectedParamId(id, false);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/VST3/fixtures/ValueRig.h"
@@ -110,6 +111,62 @@ TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
             controller.SetLastSelectedParameterId(Values::kData, false, false);
             EXPECT_EQ(controller.MIDICCAssignmentParamChanged(), kInvalidParamId);
         });
+}
+
+TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRestart)
+{
+    Brenvik::testing::TempFolder folder;
+    const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
+    const uint32_t proxy20 = Values::kFirstProxy + 20;
+    std::string state;
+    OnMessageThread(
+        [&]
+        {
+            controller.LoadMidiLearnFiles("");
+            controller.SetLastSelectedParameterId(Values::kCutoff, false, true);
+            ASSERT_TRUE(controller.IsMidiAssignModeOn());
+            // The first move of CC20 learns it; later ones move the parameter.
+            controller.setParamNormalized(proxy20, 0.2);
+            EXPECT_EQ(controller.GetParamIdAssignedToController(20, 0, false), Values::kCutoff);
+            controller.SetMidiAssignMode(false);
+            controller.setParamNormalized(proxy20, 0.75);
+            EXPECT_NEAR(controller.GetParamFloatValue(Values::kCutoff), 0.75f, 1e-6f);
+
+            bool modified = false;
+            state = controller.GetStateMidiConfig(modified);
+        });
+    EXPECT_NE(state.find("controller=\"20\""), std::string::npos) << state;
+    const std::string userFile = controller.GetMidiConfigManager().GetUserMidiConfigFile();
+    EXPECT_EQ(userFile.rfind(folder / "config/Brenvik/", 0), 0u) << userFile;
+    ASSERT_TRUE(std::filesystem::exists(userFile));
+
+    // A new instance, as after a restart: the user file brings the learned
+    // controller back, and so does a state holding it.
+    for (const bool fromState : {false, true})
+    {
+        Steinberg::IPtr<ValueController> restarted{new ValueController, false};
+        restarted->Load(0, Values::kInstrument);
+        restarted->mInitialised = true;
+        OnMessageThread(
+            [&]
+            {
+                if (fromState)
+                {
+                    std::filesystem::remove(userFile);
+                    restarted->LoadMidiLearnFiles("");
+                    EXPECT_EQ(restarted->GetParamIdAssignedToController(20, 0, false), kInvalidParamId);
+                    restarted->RestoreStateMidiConfig(state);
+                }
+                else
+                {
+                    restarted->LoadMidiLearnFiles("");
+                }
+                EXPECT_EQ(restarted->GetParamIdAssignedToController(20, 0, false), Values::kCutoff)
+                    << fromState;
+                restarted->setParamNormalized(proxy20, 0.4);
+                EXPECT_NEAR(restarted->GetParamFloatValue(Values::kCutoff), 0.4f, 1e-6f) << fromState;
+            });
+    }
 }
 
 TEST_F(MidiAssignTest, NrpnValuesReadByTheControllersFormat)

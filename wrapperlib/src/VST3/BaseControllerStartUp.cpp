@@ -184,6 +184,8 @@ void BaseController::StartUpAfterInitProcessing()
         }
     }
 
+    LoadMidiLearnFiles(controllerName);
+
     if (mPresetManager != nullptr)
         mPresetManager->SetHardwareFilterDisplayItem(0);
 

@@ -377,7 +377,7 @@ Steinberg::tresult PLUGIN_API BaseController::getState(IBStream* stream)
                 state.paramTexts[kStageViewKey] = "1";
 
             bool midiConfigModified = false;
-            const std::string midiConfig = GetStateMidiConfigName(midiConfigModified);
+            const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
             if (mHostName != kStandaloneHostName || midiConfigModified)
                 state.paramTexts[kMidiConfigKey] = midiConfig;
             else
@@ -491,11 +491,10 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(IBStream* stream
     return code;
 }
 
-std::string BaseController::GetStateMidiConfigName(bool& modified)
+std::string BaseController::GetStateMidiConfig(bool& modified)
 {
-    JuceBrenvikLib::MidiAssignmentConfig& current = GetMidiConfigManager().GetCurrentMidiConfig(false);
-    modified = current.IsModified();
-    return current.GetName();
+    modified = GetMidiConfigManager().GetCurrentMidiConfig(false).IsModified();
+    return GetMidiConfigManager().GetCurrentMIDIConfigXml();
 }
 
 BaseController::StateApplyScope::StateApplyScope(BaseController& controller) : mController(controller)
@@ -562,11 +561,9 @@ void BaseController::ApplyRestoredState()
         SetListParamFromText(NormaliseSavedControllerName(name));
     }
 
-    // Only the name of the MIDI-learn configuration travels in the state;
-    // it is selected again when it is the one the manager holds.
     const auto midiConfig = mRestoredState.paramTexts.find(kMidiConfigKey);
     if (midiConfig != mRestoredState.paramTexts.end())
-        BRENVIK_LOG("state", kLogInfo, "MIDI configuration saved in state ", midiConfig->second);
+        RestoreStateMidiConfig(midiConfig->second);
 }
 
 int32_t BaseController::setStateFromPresetData(PresetData& preset, bool applyModified)
