@@ -45,6 +45,12 @@ int PathAndKeyRowCallback(void* context, int columnCount, char** values, char**)
 
 PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites)
 {
+    return DecidePopulation(model, asynchronous, migrateFavorites, PopulationSecondsNow());
+}
+
+PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites,
+                                 uint64_t now)
+{
     Database* database = model.GetDatabase();
     if (database == nullptr)
         return PopulationStart::kSkipBusy;
@@ -67,7 +73,6 @@ PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, b
         return PopulationStart::kSkipBusy;
     if (previous.empty())
         return PopulationStart::kPopulate;
-    const uint64_t now = PopulationSecondsNow();
     const uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
     if (previous == "0")
     {

@@ -39,6 +39,10 @@ constexpr uint64_t kStalePopulationSeconds = 120;
 // Reads and takes "DBUpdate" under the write lock, so that of several
 // instances starting together exactly one populates.
 PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites);
+// The same, with the status row's age taken at now (seconds since the
+// epoch), so that a decision at an age's edge does not move with the clock.
+PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites,
+                                 uint64_t now);
 
 // Raises "UpdateCounter" so that other instances see that presets changed.
 void IncrementUpdateCounter(PresetBrowserModel& model);

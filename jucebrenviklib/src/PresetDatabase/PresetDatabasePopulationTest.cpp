@@ -19,6 +19,13 @@ using testing::SystemSqliteLibrary;
 
 constexpr const char* kProductFolder = "Morv V";
 
+int64_t SecondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 struct PopulationRig : testing::PresetDatabaseFolder
 {
     PopulationSettings Settings() const
@@ -42,11 +49,8 @@ struct PopulationRig : testing::PresetDatabaseFolder
         return file;
     }
     std::string Names() const { return Query("SELECT name FROM Preset_Id ORDER BY name"); }
-    void SetUpdateStatus(const std::string& value, int64_t age) const
+    void SetUpdateStatus(const std::string& value, int64_t age, int64_t now = SecondsNow()) const
     {
-        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
         Query("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES ('DBUpdate', '" + value +
               "', '" + std::to_string(now - age) + "');");
     }
@@ -75,9 +79,12 @@ TEST(PresetDatabasePopulationTest, TheStatusRowsDecideWhoPopulates)
     {
         SCOPED_TRACE(std::string(c.value != nullptr ? c.value : "none") + " " + std::to_string(c.age));
         PopulationRig rig;
+        // One clock reading for the row and the decision: ages at an edge
+        // (9 and 10, 120 and 121 s) would move with a second boundary.
+        const int64_t now = SecondsNow();
         if (c.value != nullptr)
-            rig.SetUpdateStatus(c.value, c.age);
-        EXPECT_EQ(DecidePopulation(*rig.model, c.asynchronous, false), c.start);
+            rig.SetUpdateStatus(c.value, c.age, now);
+        EXPECT_EQ(DecidePopulation(*rig.model, c.asynchronous, false, static_cast<uint64_t>(now)), c.start);
         std::string value;
         uint64_t timestamp = 0;
         rig.model->GetStatus(kDatabaseUpdateStatus, value, timestamp);
