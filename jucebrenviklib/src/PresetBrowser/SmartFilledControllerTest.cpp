@@ -12,8 +12,8 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-using testing::RunSqliteShell;
-using testing::SystemSqliteLibrary;
+using ::Brenvik::testing::RunSqliteShell;
+using ::Brenvik::testing::SystemSqliteLibrary;
 using FilterNames = std::vector<std::string>;
 
 class FilterChangeCounter : public PresetBrowserController
