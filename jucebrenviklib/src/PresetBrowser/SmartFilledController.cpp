@@ -55,15 +55,7 @@ void Append(SqlFragment& to, const SqlFragment& from)
 
 void SmartFilledController::Setup(const FilterListDescription& setup, PresetBrowserController* browser)
 {
-    tableName = setup.tableName;
-    columnName = setup.columnName;
-    displayName = setup.displayName;
-    tableAlias = setup.tableAlias;
-    conditionColumn = setup.conditionColumn;
-    conditionValue = setup.conditionValue;
-    conditionKind = setup.conditionKind;
-    sortItems = setup.sortItems;
-    multipleSelection = setup.multipleSelection;
+    description = setup;
     browserController = browser;
     LoadDescriptions();
 }
@@ -81,7 +73,7 @@ void SmartFilledController::LoadDescriptions()
     if (database == nullptr)
         return;
     database->execute("SELECT name, description FROM Descriptions WHERE table_display_name=?;",
-                      {SqlValue(displayName)}, DescriptionRowCallback, &descriptions);
+                      {SqlValue(description.displayName)}, DescriptionRowCallback, &descriptions);
 }
 
 void SmartFilledController::AddComponent(SimpleFilledComponent* view)
@@ -106,13 +98,13 @@ SqlFragment SmartFilledController::BuildQuery(const std::string& joins, const Sq
     query.text += "SELECT DISTINCT " + alias + (useDisplayName ? ".display_name" : ".name") + " " +
                   extraSelect + " FROM Preset_Id pi " + joins;
     Append(query, where);
-    if (!conditionColumn.empty())
+    if (!description.conditionColumn.empty())
     {
-        query.text += (where.text.empty() ? " WHERE " : " AND ") + alias + "." + conditionColumn;
-        if (conditionKind == 0 || conditionKind == 1)
+        query.text += (where.text.empty() ? " WHERE " : " AND ") + alias + "." + description.conditionColumn;
+        if (description.conditionKind == 0 || description.conditionKind == 1)
         {
-            query.text += conditionKind == 0 ? " = ?" : " != ?";
-            query.values.emplace_back(conditionValue);
+            query.text += description.conditionKind == 0 ? " = ?" : " != ?";
+            query.values.emplace_back(description.conditionValue);
         }
     }
     return query;
@@ -141,7 +133,7 @@ void SmartFilledController::RefreshItems(const SqlFragment& query, bool prune)
 
 void SmartFilledController::SortItems(std::vector<std::string>& list)
 {
-    if (sortItems)
+    if (description.sortItems)
         std::stable_sort(list.begin(), list.end(), CaseInsensitiveLess);
 }
 
@@ -304,7 +296,7 @@ void SmartFilledController::SelectItem(const std::string& name, bool keepOthers,
 {
     if (selection.count(name) == 0)
     {
-        if (!multipleSelection && !keepOthers && !selection.empty())
+        if (!description.multipleSelection && !keepOthers && !selection.empty())
         {
             selection.clear();
             OnSelectionReplaced();
@@ -400,13 +392,13 @@ void SmartFilledController::AppendSelectionCondition(const std::string& separato
     Database* database = GetDatabase();
     if (wanted.empty() || database == nullptr)
         return;
-    std::string lookup = "SELECT key_id FROM " + tableName + " WHERE " +
+    std::string lookup = "SELECT key_id FROM " + description.tableName + " WHERE " +
                          (useDisplayName ? "display_name" : "name") + " IN (" +
                          SqlPlaceholders(wanted.size()) + ")";
-    if (!conditionColumn.empty())
+    if (!description.conditionColumn.empty())
     {
-        lookup += " AND " + conditionColumn + " = ?";
-        wanted.emplace_back(conditionValue);
+        lookup += " AND " + description.conditionColumn + " = ?";
+        wanted.emplace_back(description.conditionValue);
     }
     // In key order, whatever index the lookup uses.
     lookup += " ORDER BY key_id";
@@ -414,7 +406,7 @@ void SmartFilledController::AppendSelectionCondition(const std::string& separato
     database->execute(lookup, wanted, KeyRowCallback, &keys);
     for (int64_t key : keys)
     {
-        condition.text += (condition.text.empty() ? "(" : separator) + columnName + "=?";
+        condition.text += (condition.text.empty() ? "(" : separator) + description.columnName + "=?";
         condition.values.emplace_back(key);
     }
     if (!keys.empty())

@@ -106,7 +106,7 @@ public:
     const std::set<std::string>& GetAvailable() const { return availableItems; }
     const std::map<std::string, std::string>& GetDescriptions() const { return descriptions; }
     const std::vector<SimpleFilledComponent*>& GetComponents() const { return components; }
-    const std::string& GetDisplayName() const { return displayName; }
+    const std::string& GetDisplayName() const { return description.displayName; }
     int32_t GetHighlightedIndex() const { return highlightedIndex; }
     bool IsExpanded() const { return expanded; }
 
@@ -126,15 +126,7 @@ protected:
     PresetBrowserController* browserController = nullptr;
     std::vector<SimpleFilledComponent*> components;
     SimpleFilledComponent* homeComponent = nullptr;
-    std::string tableName;
-    std::string columnName;
-    std::string displayName;
-    std::string tableAlias;
-    std::string conditionColumn;
-    std::string conditionValue;
-    int32_t conditionKind = 0;
-    bool sortItems = true;
-    bool multipleSelection = false;
+    FilterListDescription description;
     bool expanded = true;
     bool hasAllItem = false;
     bool allItemHidden = false;
