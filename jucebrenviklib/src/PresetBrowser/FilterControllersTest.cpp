@@ -2,68 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
-#include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/FilterListFixture.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
 
-using ::Brenvik::testing::RunSqliteShell;
-using ::Brenvik::testing::SystemSqliteLibrary;
 using TableNames = std::vector<std::string>;
 
 // A real database file whose presets are made by the shell.
-class FilterControllersTest : public ButtonTesting::ButtonFixture
+class FilterControllersTest : public testing::FilterListFixture<>
 {
 protected:
-    FilterControllersTest()
-    {
-        browser = std::make_unique<PresetBrowserController>(path, nullptr, TableNames{"Morv V"},
-                                                            SystemSqliteLibrary());
-        browser->Initialize(false, false, false);
-    }
     // count presets of designer and pack, numbered from first.
     void AddPresets(int first, int count, int designer, int pack) const
     {
-        RunSqliteShell(
-            path, "WITH RECURSIVE n(i) AS (SELECT " + std::to_string(first) +
-                      " UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(first + count - 1) +
-                      ") INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, "
-                      "file_path, time_last_save) SELECT i, 'p' || i, 51, " +
-                      std::to_string(designer) + ", " + std::to_string(pack) + ", '/p' || i, '0' FROM n;");
+        Sql("WITH RECURSIVE n(i) AS (SELECT " + std::to_string(first) +
+            " UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(first + count - 1) +
+            ") INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, "
+            "file_path, time_last_save) SELECT i, 'p' || i, 51, " +
+            std::to_string(designer) + ", " + std::to_string(pack) + ", '/p' || i, '0' FROM n;");
     }
-    SimpleFilledComponent& View(const std::string& title)
-    {
-        EXPECT_EQ(Build("<simplefilledcomponent title=\"" + title +
-                        "\" x=\"0\" y=\"0\" w=\"300\" h=\"20\" item-h=\"20\"/>"),
-                  "");
-        auto* view = Find<SimpleFilledComponent>(title);
-        EXPECT_NE(view, nullptr);
-        return *view;
-    }
-    static TableNames Shown(const SimpleFilledComponent& view)
-    {
-        TableNames names = view.GetItemNames();
-        names.resize(std::min(names.size(), view.GetCount()));
-        return names;
-    }
-
-    std::string path = folder / "db.db3";
-    std::unique_ptr<PresetBrowserController> browser;
 };
 
 TEST_F(FilterControllersTest, BanksListFactoryPacksFirstAndTheFactoryBankLast)
 {
-    RunSqliteShell(path,
-                   "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann');"
-                   "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Factory', 1), (2, 'beta', 0), "
-                   "(3, 'Alpha', 1);"
-                   "INSERT INTO Purchasable_Packs (product_id, name, baseline, description, icons_folder) "
-                   "VALUES (12, 'Alpha', '', '', '/icons/'), (13, 'Other', '', '', '');");
+    Sql("INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann');"
+        "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Factory', 1), (2, 'beta', 0), "
+        "(3, 'Alpha', 1);"
+        "INSERT INTO Purchasable_Packs (product_id, name, baseline, description, icons_folder) "
+        "VALUES (12, 'Alpha', '', '', '/icons/'), (13, 'Other', '', '', '');");
     AddPresets(1, 1, 1, 1);
     PacksController banks;
     FilterListDescription setup("Packs", "pack", "Banks", "p");
@@ -103,9 +72,9 @@ TEST_F(FilterControllersTest, BanksListFactoryPacksFirstAndTheFactoryBankLast)
 
 TEST_F(FilterControllersTest, DesignersWithFewPresetsAreNotListed)
 {
-    RunSqliteShell(path, "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Few'), (2, 'Most'), "
-                         "(3, 'Edge'), (4, 'Under');"
-                         "INSERT INTO Packs (key_id, name) VALUES (1, 'User');");
+    Sql("INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Few'), (2, 'Most'), "
+        "(3, 'Edge'), (4, 'Under');"
+        "INSERT INTO Packs (key_id, name) VALUES (1, 'User');");
     AddPresets(1, 3, 1, 1);
     AddPresets(100, 40, 2, 1);
     AddPresets(200, 15, 3, 1);

@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
-#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
-#include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/FilterListFixture.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
 
-using ::Brenvik::testing::RunSqliteShell;
-using ::Brenvik::testing::SystemSqliteLibrary;
 using FilterNames = std::vector<std::string>;
 
 class FilterChangeCounter : public PresetBrowserController
@@ -33,14 +28,11 @@ public:
 
 // The artist list over a real database file with three artists, one of
 // them without presets, and a description of one.
-class SmartFilledControllerTest : public ButtonTesting::ButtonFixture
+class SmartFilledControllerTest : public testing::FilterListFixture<FilterChangeCounter>
 {
 protected:
     SmartFilledControllerTest()
     {
-        browser = std::make_unique<FilterChangeCounter>(path, nullptr, FilterNames{"Morv V"},
-                                                        SystemSqliteLibrary());
-        browser->Initialize(false, false, false);
         Sql("INSERT INTO Artists (key_id, name) VALUES (3, 'bob'), (7, 'O''Neil'), (9, 'Alice'), (11, "
             "'Bob');"
             "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann');"
@@ -53,7 +45,6 @@ protected:
             "(1, 'Artists', 'bob', 'Plays bass'), (2, 'Types', 'bob', 'Not this list');");
         artists.Setup(FilterListDescription("Artists", "artist", "Artists", "a"), browser.get());
     }
-    std::string Sql(const std::string& sql) const { return RunSqliteShell(path, sql); }
     void Refresh(bool prune = false, SqlFragment where = {})
     {
         artists.RefreshItems(
@@ -76,31 +67,13 @@ protected:
                                                     condition.values, FirstColumnListRowCallback, &names);
         return names;
     }
-    SimpleFilledComponent& View()
-    {
-        EXPECT_EQ(Build("<simplefilledcomponent title=\"artists\" x=\"0\" y=\"0\" w=\"300\" h=\"20\" "
-                        "item-h=\"20\"/>"),
-                  "");
-        auto* view = Find<SimpleFilledComponent>("artists");
-        EXPECT_NE(view, nullptr);
-        return *view;
-    }
-    static FilterNames Shown(const SimpleFilledComponent& view)
-    {
-        FilterNames names = view.GetItemNames();
-        names.resize(std::min(names.size(), view.GetCount()));
-        return names;
-    }
-
-    std::string path = folder / "db.db3";
-    std::unique_ptr<FilterChangeCounter> browser;
     ReplacementCounter artists;
 };
 
 TEST_F(SmartFilledControllerTest, ItemsComeFromTheDatabaseSortedWithAllInFrontAndReachTheViews)
 {
     EXPECT_EQ(artists.GetDescriptions(), (std::map<std::string, std::string>{{"bob", "Plays bass"}}));
-    SimpleFilledComponent& view = View();
+    SimpleFilledComponent& view = View("artists");
     artists.AddComponent(&view);
     artists.AddComponent(&view);
     artists.AddComponent(nullptr);
@@ -232,7 +205,7 @@ TEST_F(SmartFilledControllerTest, NavigationSkipsHiddenItemsAndWrapsOnRequest)
     }
 
     // Collapsed, only the selected names stay visible.
-    SimpleFilledComponent& view = View();
+    SimpleFilledComponent& view = View("artists");
     artists.AddComponent(&view);
     artists.SetDisplayMode(false);
     EXPECT_FALSE(view.isVisible());
