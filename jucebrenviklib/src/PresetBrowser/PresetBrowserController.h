@@ -20,6 +20,8 @@ class PresetManager;
 namespace Brenvik::JuceBrenvikLib
 {
 
+class SmartFilledController;
+
 // The preset browser's controller over the preset database: where the
 // database lives, which instruments it shows, the model over the file and
 // the population that keeps the file in step with the preset folders.
@@ -114,6 +116,8 @@ public:
     // The filter lists and the filtered result list, computed afresh; the
     // filter lists are not held here yet, so only the list is.
     virtual void UpdateSmartFilledControllers(bool /*flag*/) {}
+    // A filter list's selection changed.
+    virtual void OnFiltersChanged(SmartFilledController* /*changed*/) {}
     virtual void FilterPresetList(bool /*flag*/, bool /*viewFlag*/) { FilterPresetList(); }
     // The file the database keeps for the id (hidden presets excluded);
     // empty without a database.
