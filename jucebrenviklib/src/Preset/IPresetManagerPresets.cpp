@@ -367,4 +367,17 @@ ReservedNameCheck CheckReservedBankName(IPresetManager& manager, const PresetDat
     return {true, {}, {}};
 }
 
+bool IPresetManager::Import(const std::string& archivePath, std::vector<PresetData>& presets,
+                            std::vector<PresetDataId>& failedIds)
+{
+    PresetData::ImportFolders folders;
+    folders.bankImageFileName = bankImageFileName;
+    folders.filesRoot = GetUserPresetsFolder();
+    return PresetData::Import(
+        archivePath, presets, failedIds,
+        [this](PresetData& preset, std::vector<FileToImport>& files)
+        { PrepareImportFiles(preset, files, false); },
+        folders);
+}
+
 } // namespace Brenvik::JuceBrenvikLib

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -108,6 +109,8 @@ struct PresetDataId
     friend bool operator==(const PresetDataId& a, const PresetDataId& b);
 };
 
+struct FileToImport;
+
 // The preset: parameter values and texts, the id and, for a multi preset, the
 // ids of its children and of their parts.
 struct PresetData
@@ -125,6 +128,28 @@ struct PresetData
     PresetDataId id;
     std::vector<PresetDataId> children;
     std::vector<std::vector<PresetDataId>> childrenParts;
+
+    // Bank names of imported presets are cut to this many bytes.
+    static constexpr size_t kMaxImportedBankNameBytes = 24;
+    // Sees (and may change) each imported preset and its extra files.
+    using ImportHook = std::function<void(PresetData& preset, std::vector<FileToImport>& files)>;
+    // Where an import puts what it carries. The bank image goes to
+    // bankImageFolder / bankImageFileName (the pack images folder when
+    // empty); extra files go below filesRoot, and none are written when it
+    // is empty.
+    struct ImportFolders
+    {
+        std::string bankImageFolder;
+        std::string bankImageFileName = "__Bank_Image";
+        std::filesystem::path filesRoot;
+    };
+    // Appends the presets of an exchange archive to presets, in entry name
+    // order, writing their extra files; presets whose files could not all be
+    // written go to failedIds instead. False when the archive cannot be read
+    // or an entry failed (the other entries are still imported).
+    static bool Import(const std::string& archivePath, std::vector<PresetData>& presets,
+                       std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
+                       const ImportFolders& folders);
 
     // Brings a preset just read to the form the current instruments expect:
     // type updates of the id and the children's ids, then one update pass
