@@ -175,6 +175,11 @@ public:
     virtual void ExportNksFiles() {}
     // Rewrites where an imported preset's extra files go (relative to the
     // user presets folder); the base leaves them.
+    // Lists the extra files an exported preset needs; the base has none.
+    virtual void CollectExportFiles(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/,
+                                    bool /*flag*/)
+    {
+    }
     virtual void PrepareImportFiles(PresetData& /*preset*/, std::vector<FileToImport>& /*files*/,
                                     bool /*flag*/)
     {
@@ -221,6 +226,9 @@ public:
     // extra files go below the user presets folder.
     bool Import(const std::string& archivePath, std::vector<PresetData>& presets,
                 std::vector<PresetDataId>& failedIds);
+    // PresetData::Export with CollectExportFiles as the hook; the open
+    // preset is exported with its live values.
+    ExportResult Export(const std::string& archivePath, std::vector<PresetData> presets);
 
     // ---- Saving presets (message thread) ----
     // Writes a copy of the preset (its slot as a single preset of this

@@ -201,6 +201,26 @@ TEST(IPresetManagerPresetsTest, ImportPlacesExtraFilesThroughTheHook)
     EXPECT_FALSE(std::filesystem::exists(folder / "user/Samples"));
 }
 
+// The open preset goes out with its live values, unsaved edits included.
+TEST(IPresetManagerPresetsTest, ExportTakesTheOpenPresetsLiveValues)
+{
+    Brenvik::testing::TempFolder folder;
+    ImportingManager manager(folder / "user");
+    manager.SetCurrentPresetId(UserPreset("Bank", "Pad").id, 0);
+    manager.live->parameters.at(1).value = 0.5f;
+    const ExportResult result =
+        manager.Export(folder / "out.zip", {UserPreset("Bank", "Pad"), UserPreset("Bank", "Other")});
+    ASSERT_TRUE(result.success) << result.message;
+
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(manager.Import(folder / "out.zip", presets, failed));
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0].id.name, "Other");
+    EXPECT_EQ(presets[0].paramValues.count("Filter_Freq"), 0u);
+    EXPECT_EQ(presets[1].paramValues.at("Filter_Freq"), 0.5f);
+}
+
 TEST(IPresetManagerPresetsTest, SoundDesignSavesAreFactoryPresetsAndKeepTheArtist)
 {
     Brenvik::testing::TempFolder folder;

@@ -10,6 +10,8 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Preset/PresetFile.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -217,6 +219,97 @@ bool PresetData::Import(const std::string& archivePath, std::vector<PresetData>&
     presets = std::move(imported);
     failedIds = std::move(failed);
     return result;
+}
+
+ExportResult PresetData::Export(const std::string& archivePath, std::vector<PresetData>& presets,
+                                const ExportHook& onPreset, const std::string& bankImageFolder)
+{
+    if (presets.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "Cannot export an empty preset list", archivePath);
+        return {false, "Cannot export an empty preset list"};
+    }
+    ZipFile archive;
+    try
+    {
+        for (PresetData& preset : presets)
+        {
+            PresetDataId& id = preset.id;
+            if (id.instrumentId == 60 && id.mode == 0)
+                preset.ConvertHalvecSlotToPluginSingle(1, false);
+            if (id.isFactory)
+            {
+                id.originalFactory = true;
+                id.originalPackName = id.pack;
+                id.originalPresetName = id.name;
+                id.isFactory = false;
+            }
+            const std::string instrument =
+                id.instrumentId >= 0 && id.instrumentId < kInstrumentCount
+                    ? std::string(GetInstrumentTable()[static_cast<size_t>(id.instrumentId)].name)
+                    : std::string();
+            const std::string entryName = GetPresetFilePath(id, instrument, false);
+            std::vector<FileToExport> files;
+            if (onPreset)
+                onPreset(preset, files);
+            std::ostringstream content;
+            WritePresetDataToStream(content, preset);
+            AddFilesToStream(content, files);
+            std::istringstream entry(content.str());
+            if (archive.GetData().count(entryName) != 0)
+            {
+                // The zip tool logs the clash; the first preset of that name stays.
+                archive.AddFile(entryName, entry);
+                continue;
+            }
+            if (!archive.AddFile(entryName, entry))
+            {
+                BRENVIK_LOG("preset", kLogError, "Preset ", entryName, " could not be exported in the zip");
+                return {false, "Cannot export preset " + id.name};
+            }
+        }
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Cannot export to ", archivePath, " With error : ", error.what());
+        return {false, "Cannot export preset archive " + archivePath};
+    }
+
+    const std::string imageName = presets.front().id.pack + std::string(kBankImageSuffix);
+    try
+    {
+        const std::string folder = bankImageFolder.empty() ? GetPackImagesFolder() : bankImageFolder;
+        const std::string imagePath = folder + "/" + imageName;
+        std::error_code error;
+        if (std::filesystem::exists(imagePath, error))
+        {
+            std::ostringstream content;
+            AddFilesToStream(content, {FileToExport{imagePath, imageName, ""}});
+            std::istringstream entry(content.str());
+            if (!archive.AddFile(imageName, entry))
+                BRENVIK_LOG("preset", kLogError, "Bank image ", imageName,
+                            " could not be exported in the zip");
+        }
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogDebug, "No bank image found in path : ", imageName,
+                    ". error : ", error.what());
+    }
+
+    try
+    {
+        std::ostringstream bytes;
+        ZipFile::Write(bytes, archive);
+        if (!WriteFileAtomically(archivePath, bytes.str()))
+            throw std::runtime_error("the file could not be written");
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Cannot export to ", archivePath, " With error : ", error.what());
+        return {false, "Cannot export preset archive " + archivePath};
+    }
+    return {true, {}};
 }
 
 } // namespace Brenvik::JuceBrenvikLib

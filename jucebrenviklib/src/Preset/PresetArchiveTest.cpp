@@ -187,5 +187,63 @@ TEST(PresetArchiveImport, AnUnwritableBankImageFailsTheImport)
     EXPECT_EQ(log.Matching("Couldn't import file: Bank.png With error : ").size(), 1u);
 }
 
+// What an export writes, an import gives back; a factory preset goes out as
+// a user copy that remembers where it came from.
+TEST(PresetArchiveExport, ExportThenImportGivesTheSamePresets)
+{
+    ImportFixture run;
+    run.folder.Write("images/Bank.png", "png bytes");
+    const std::string sample = run.folder.Write("source/a.wav", "RIFF");
+    PresetData factory = ArchivePreset("Lead", "Bank");
+    factory.id.instrumentId = 51;
+    factory.id.isFactory = true;
+    std::vector<PresetData> presets{factory, ArchivePreset("Pad", "Bank")};
+    presets[1].id.instrumentId = 51;
+    const std::string zip = run.folder / "out.zip";
+    const ExportResult result = PresetData::Export(
+        zip, presets,
+        [&](PresetData& preset, std::vector<FileToExport>& files)
+        {
+            if (preset.id.name == "Pad")
+                files.push_back({sample, "Samples/a.wav", ""});
+        },
+        run.folder / "images");
+    ASSERT_TRUE(result.success) << result.message;
+    EXPECT_FALSE(presets[0].id.isFactory);
+    EXPECT_TRUE(presets[0].id.originalFactory);
+    EXPECT_EQ(presets[0].id.originalPackName, "Bank");
+    EXPECT_EQ(presets[0].id.originalPresetName, "Lead");
+
+    run.presets.clear();
+    std::filesystem::create_directories(run.folders.filesRoot);
+    ASSERT_TRUE(run.Run(zip));
+    ASSERT_EQ(run.presets.size(), 2u);
+    // The import derives the current types, as for every imported preset.
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        presets[i].id.ApplyTypeUpdates();
+        EXPECT_TRUE(run.presets[i] == presets[i]) << i;
+    }
+    EXPECT_EQ(ReadWhole(run.folder / "images/__Bank_Image"), "png bytes");
+    EXPECT_EQ(ReadWhole(run.folder / "root/Samples/a.wav"), "RIFF");
+}
+
+TEST(PresetArchiveExport, FailuresAreReportedAndKeepTheEarlierArchive)
+{
+    TempFolder folder;
+    std::vector<PresetData> none;
+    EXPECT_EQ(PresetData::Export(folder / "a.zip", none, {}, folder.Path()).message,
+              "Cannot export an empty preset list");
+
+    // A folder in the way cannot be replaced: reported, left as it was.
+    const std::string earlier = folder.Write("kept.zip/inside", "earlier");
+    std::vector<PresetData> presets{ArchivePreset("Lead", "Bank")};
+    Brenvik::testing::LogCapture log({"preset"});
+    const ExportResult result = PresetData::Export(folder / "kept.zip", presets, {}, folder.Path());
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "Cannot export preset archive " + folder / "kept.zip");
+    EXPECT_EQ(ReadWhole(earlier), "earlier");
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

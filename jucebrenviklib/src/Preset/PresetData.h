@@ -110,6 +110,14 @@ struct PresetDataId
 };
 
 struct FileToImport;
+struct FileToExport;
+
+// The outcome of an export: on failure, the text to show.
+struct ExportResult
+{
+    bool success = false;
+    std::string message;
+};
 
 // The preset: parameter values and texts, the id and, for a multi preset, the
 // ids of its children and of their parts.
@@ -150,6 +158,14 @@ struct PresetData
     static bool Import(const std::string& archivePath, std::vector<PresetData>& presets,
                        std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
                        const ImportFolders& folders);
+    // Lists the extra files of an exported preset.
+    using ExportHook = std::function<void(PresetData& preset, std::vector<FileToExport>& files)>;
+    // Writes presets (made user presets in place, player singles converted)
+    // and the first preset's bank image from bankImageFolder (the pack
+    // images folder when empty) into an exchange archive, through a
+    // temporary file: a failed export leaves what was at archivePath.
+    static ExportResult Export(const std::string& archivePath, std::vector<PresetData>& presets,
+                               const ExportHook& onPreset, const std::string& bankImageFolder = {});
 
     // Brings a preset just read to the form the current instruments expect:
     // type updates of the id and the children's ids, then one update pass
