@@ -113,7 +113,7 @@ function(morv_add_layer_libraries)
   morv_sanitize_unoptimized(morv_core_unoptimized)
 
   add_library(morv_model STATIC ${sources_model})
-  target_link_libraries(morv_model PUBLIC basictools vst3sdk morv_juce)
+  target_link_libraries(morv_model PUBLIC basictools ziptool vst3sdk morv_juce)
   add_library(morv_core STATIC ${sources_core} $<TARGET_OBJECTS:morv_core_unoptimized>)
   target_link_libraries(morv_core PUBLIC morv_model processorsdk vst3sdk morv_juce)
   add_library(morv_toolkit STATIC ${sources_toolkit})

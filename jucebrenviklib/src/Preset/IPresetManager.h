@@ -173,6 +173,17 @@ public:
     virtual bool IsControllerStateC() { return false; }
     virtual bool IsControllerStateD() { return false; }
     virtual void ExportNksFiles() {}
+    // Rewrites where an imported preset's extra files go (relative to the
+    // user presets folder); the base leaves them.
+    // Lists the extra files an exported preset needs; the base has none.
+    virtual void CollectExportFiles(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/,
+                                    bool /*flag*/)
+    {
+    }
+    virtual void PrepareImportFiles(PresetData& /*preset*/, std::vector<FileToImport>& /*files*/,
+                                    bool /*flag*/)
+    {
+    }
     virtual void SetListParameterFromText(const std::string& /*text*/) {}
     virtual bool IsControllerStateE() { return false; }
     virtual std::string GetParameterDisplayName(const std::string& name) { return name; }
@@ -208,6 +219,16 @@ public:
     virtual bool SaveFileSlotToTemporaryFile(std::string& path, uint32_t slot, const std::string& sourceFile,
                                              bool keepNameAndPack);
     virtual bool SavePresetToTemporaryFile(std::string& path, const PresetData& preset);
+
+    // ---- Exchange archives (message thread) ----
+    // PresetData::Import with PrepareImportFiles as the hook; the bank image
+    // waits in the pack images folder under the bank image file name and the
+    // extra files go below the user presets folder.
+    bool Import(const std::string& archivePath, std::vector<PresetData>& presets,
+                std::vector<PresetDataId>& failedIds);
+    // PresetData::Export with CollectExportFiles as the hook; the open
+    // preset is exported with its live values.
+    ExportResult Export(const std::string& archivePath, std::vector<PresetData> presets);
 
     // ---- Saving presets (message thread) ----
     // Writes a copy of the preset (its slot as a single preset of this

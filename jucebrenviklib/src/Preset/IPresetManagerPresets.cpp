@@ -1,4 +1,5 @@
 // The current preset, its scratch copies and the saving of presets.
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -365,6 +366,37 @@ ReservedNameCheck CheckReservedBankName(IPresetManager& manager, const PresetDat
     if (const int32_t code = CheckNameValidity(id.name); code != kNameValid)
         return {false, "Action canceled", GetNameValidityMessage("preset", code)};
     return {true, {}, {}};
+}
+
+bool IPresetManager::Import(const std::string& archivePath, std::vector<PresetData>& presets,
+                            std::vector<PresetDataId>& failedIds)
+{
+    PresetData::ImportFolders folders;
+    folders.bankImageFileName = bankImageFileName;
+    folders.filesRoot = GetUserPresetsFolder();
+    return PresetData::Import(
+        archivePath, presets, failedIds,
+        [this](PresetData& preset, std::vector<FileToImport>& files)
+        { PrepareImportFiles(preset, files, false); },
+        folders);
+}
+
+ExportResult IPresetManager::Export(const std::string& archivePath, std::vector<PresetData> presets)
+{
+    if (mPresetParamWrapper)
+    {
+        mPresetParamWrapper->PrepareForPresetCapture();
+        const auto open = std::find_if(presets.begin(), presets.end(),
+                                       [this](const PresetData& preset) {
+                                           return preset.id.name == currentPreset.id.name &&
+                                                  preset.id.pack == currentPreset.id.pack;
+                                       });
+        if (open != presets.end())
+            *open = GetCurrentPresetData(*mPresetParamWrapper, 0, 0);
+    }
+    return PresetData::Export(archivePath, presets,
+                              [this](PresetData& preset, std::vector<FileToExport>& files)
+                              { CollectExportFiles(preset, files, false); });
 }
 
 } // namespace Brenvik::JuceBrenvikLib

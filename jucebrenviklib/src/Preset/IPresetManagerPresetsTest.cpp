@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
+#include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -155,6 +158,67 @@ TEST(IPresetManagerPresetsTest, SaveWritesTheLiveSoundIntoTheUserBankAndMakesItC
     // Another preset than the one edited: one undo step around the change.
     EXPECT_EQ(manager.undoSteps, "store;push;");
     manager.RemoveListener(&listener);
+}
+
+class ImportingManager : public SavingManager
+{
+public:
+    using SavingManager::SavingManager;
+    void PrepareImportFiles(PresetData&, std::vector<FileToImport>& files, bool flag) override
+    {
+        hookFlags.push_back(flag);
+        for (FileToImport& file : files)
+            file.relativePath = "Moved" / file.relativePath.filename();
+    }
+    std::vector<bool> hookFlags;
+};
+
+// The manager's hook places the extra files, below the user presets folder.
+TEST(IPresetManagerPresetsTest, ImportPlacesExtraFilesThroughTheHook)
+{
+    Brenvik::testing::TempFolder folder;
+    ImportingManager manager(folder / "user");
+    PresetData preset = UserPreset("Bank", "Pad");
+    std::ostringstream entry;
+    WritePresetDataToStream(entry, preset);
+    std::vector<FileToImport> files{{"Samples/a.wav", {'R', 'I'}}};
+    WriteArchiveToStream(entry, files);
+    ZipFile zip;
+    std::istringstream content(entry.str());
+    zip.AddFile("Morv V/User/Bank/Pad", content);
+    {
+        std::ofstream out(folder / "bank.zip", std::ios::binary);
+        ZipFile::Write(out, zip);
+    }
+
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(manager.Import(folder / "bank.zip", presets, failed));
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0].id.name, "Pad");
+    EXPECT_EQ(manager.hookFlags, std::vector<bool>{false});
+    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "user/Moved/a.wav"), "RI");
+    EXPECT_FALSE(std::filesystem::exists(folder / "user/Samples"));
+}
+
+// The open preset goes out with its live values, unsaved edits included.
+TEST(IPresetManagerPresetsTest, ExportTakesTheOpenPresetsLiveValues)
+{
+    Brenvik::testing::TempFolder folder;
+    ImportingManager manager(folder / "user");
+    manager.SetCurrentPresetId(UserPreset("Bank", "Pad").id, 0);
+    manager.live->parameters.at(1).value = 0.5f;
+    const ExportResult result =
+        manager.Export(folder / "out.zip", {UserPreset("Bank", "Pad"), UserPreset("Bank", "Other")});
+    ASSERT_TRUE(result.success) << result.message;
+
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(manager.Import(folder / "out.zip", presets, failed));
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0].id.name, "Other");
+    EXPECT_EQ(presets[0].paramValues.count("Filter_Freq"), 0u);
+    EXPECT_EQ(presets[1].paramValues.at("Filter_Freq"), 0.5f);
 }
 
 TEST(IPresetManagerPresetsTest, SoundDesignSavesAreFactoryPresetsAndKeepTheArtist)

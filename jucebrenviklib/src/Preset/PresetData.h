@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -108,6 +109,16 @@ struct PresetDataId
     friend bool operator==(const PresetDataId& a, const PresetDataId& b);
 };
 
+struct FileToImport;
+struct FileToExport;
+
+// The outcome of an export: on failure, the text to show.
+struct ExportResult
+{
+    bool success = false;
+    std::string message;
+};
+
 // The preset: parameter values and texts, the id and, for a multi preset, the
 // ids of its children and of their parts.
 struct PresetData
@@ -125,6 +136,36 @@ struct PresetData
     PresetDataId id;
     std::vector<PresetDataId> children;
     std::vector<std::vector<PresetDataId>> childrenParts;
+
+    // Bank names of imported presets are cut to this many bytes.
+    static constexpr size_t kMaxImportedBankNameBytes = 24;
+    // Sees (and may change) each imported preset and its extra files.
+    using ImportHook = std::function<void(PresetData& preset, std::vector<FileToImport>& files)>;
+    // Where an import puts what it carries. The bank image goes to
+    // bankImageFolder / bankImageFileName (the pack images folder when
+    // empty); extra files go below filesRoot, and none are written when it
+    // is empty.
+    struct ImportFolders
+    {
+        std::string bankImageFolder;
+        std::string bankImageFileName = "__Bank_Image";
+        std::filesystem::path filesRoot;
+    };
+    // Appends the presets of an exchange archive to presets, in entry name
+    // order, writing their extra files; presets whose files could not all be
+    // written go to failedIds instead. False when the archive cannot be read
+    // or an entry failed (the other entries are still imported).
+    static bool Import(const std::string& archivePath, std::vector<PresetData>& presets,
+                       std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
+                       const ImportFolders& folders);
+    // Lists the extra files of an exported preset.
+    using ExportHook = std::function<void(PresetData& preset, std::vector<FileToExport>& files)>;
+    // Writes presets (made user presets in place, player singles converted)
+    // and the first preset's bank image from bankImageFolder (the pack
+    // images folder when empty) into an exchange archive, through a
+    // temporary file: a failed export leaves what was at archivePath.
+    static ExportResult Export(const std::string& archivePath, std::vector<PresetData>& presets,
+                               const ExportHook& onPreset, const std::string& bankImageFolder = {});
 
     // Brings a preset just read to the form the current instruments expect:
     // type updates of the id and the children's ids, then one update pass
