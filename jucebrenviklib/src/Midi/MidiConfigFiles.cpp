@@ -340,6 +340,24 @@ void MidiConfigManager::SetMidiConfigFiles(const std::string& factoryFile, const
     mControllersFile = controllersFile;
 }
 
+namespace
+{
+// Reads a configuration file's root and the configurations it holds; null when
+// the file cannot be opened or parsed, which is logged.
+const XmlNode* ReadConfigFile(const std::string& file, XmlDocument& document, std::string& text,
+                              std::vector<MidiAssignmentConfig>& configs, const ParamIdLookup& lookup)
+{
+    const XmlNode* root = LoadXmlRoot(file, document, text);
+    if (root == nullptr)
+    {
+        BRENVIK_LOG("midi", kLogError, " Error on opening XML file : filename_plug_prefmidi = ", file);
+        return nullptr;
+    }
+    MidiConfigManager::GetMidiConfigsFromXmlDocument(configs, root->first_node(), lookup);
+    return root;
+}
+} // namespace
+
 bool MidiConfigManager::LoadAllMIDIConfigs(bool withFactory)
 {
     std::error_code ignored;
@@ -376,15 +394,10 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& file, bool controller
                    {
                        XmlDocument document;
                        std::string text;
-                       const XmlNode* root = LoadXmlRoot(file, document, text);
-                       if (root == nullptr)
-                       {
-                           BRENVIK_LOG("midi", kLogError,
-                                       " Error on opening XML file : filename_plug_prefmidi = ", file);
-                           return false;
-                       }
                        std::vector<MidiAssignmentConfig> configs;
-                       GetMidiConfigsFromXmlDocument(configs, root->first_node(), lookup);
+                       const XmlNode* root = ReadConfigFile(file, document, text, configs, lookup);
+                       if (root == nullptr)
+                           return false;
                        for (const XmlNode* include = root->first_node("include"); include != nullptr;
                             include = include->next_sibling("include"))
                        {
@@ -562,15 +575,10 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& file, std::s
                    {
                        XmlDocument document;
                        std::string text;
-                       const XmlNode* root = LoadXmlRoot(file, document, text);
-                       if (root == nullptr)
-                       {
-                           BRENVIK_LOG("midi", kLogError,
-                                       " Error on opening XML file : filename_plug_prefmidi = ", file);
-                           return false;
-                       }
                        std::vector<MidiAssignmentConfig> configs;
-                       GetMidiConfigsFromXmlDocument(configs, root->first_node(), ParamIdLookup{});
+                       const XmlNode* root = ReadConfigFile(file, document, text, configs, ParamIdLookup{});
+                       if (root == nullptr)
+                           return false;
                        for (MidiAssignmentConfig& config : configs)
                        {
                            // Imports are user configurations: the name is checked against
