@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 #include "basictools/log/CLog.h"
 
@@ -266,6 +267,7 @@ MidiConfigManager::MidiConfigManager()
 {
     listeners.max_load_factor(1.0f);
     ResetTakeoverStates();
+    PublishAssignments();
 }
 
 int32_t MidiConfigManager::FindMidiConfigIndex(const MidiConfigId& id, const std::vector<MidiAssignmentConfig>& list)
@@ -367,6 +369,36 @@ MidiAssignmentInfo MidiConfigManager::GetAssignment(int32_t cc, int32_t channel,
     return info;
 }
 
+MidiAssignmentInfo MidiConfigManager::GetPublishedAssignment(int32_t cc, int32_t channel) const
+{
+    if (cc < 0 || cc >= MidiAssignmentConfig::kNbControllersPerChannel || channel < 0 ||
+        channel >= MidiAssignmentConfig::kNbChannels)
+        return {};
+    mPublishedReaders.fetch_add(1);
+    const AssignmentTable* table = mPublished.load();
+    const MidiAssignmentInfo info =
+        table != nullptr
+            ? (*table)[static_cast<size_t>(cc + channel * MidiAssignmentConfig::kNbControllersPerChannel)]
+            : MidiAssignmentInfo{};
+    mPublishedReaders.fetch_sub(1);
+    return info;
+}
+
+void MidiConfigManager::PublishAssignments()
+{
+    auto next = std::make_unique<AssignmentTable>();
+    for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+        for (int32_t cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
+            (*next)[static_cast<size_t>(cc + channel * MidiAssignmentConfig::kNbControllersPerChannel)] =
+                GetAssignment(cc, channel, true);
+    mPublished.store(next.get());
+    // A read that began before the store may still hold the old table; once
+    // the count is seen at zero, later reads find the new one.
+    while (mPublishedReaders.load() != 0)
+        std::this_thread::yield();
+    mPublishedTable = std::move(next);
+}
+
 int32_t MidiConfigManager::GetControllerIndex(int32_t cc, int32_t channel)
 {
     // A negative number would alias another channel's controller.
@@ -402,6 +434,7 @@ void MidiConfigManager::SetConfigModified(bool fallback)
     if (fallback)
     {
         mFallbackConfig.SetModified(true);
+        PublishAssignments();
         return;
     }
     if (!mCurrentConfig.IsModified() && mCurrentConfig.IsFactory())
@@ -419,6 +452,7 @@ void MidiConfigManager::SetConfigModified(bool fallback)
         mCurrentConfig.SetFactory(false);
     }
     mCurrentConfig.SetModified(true);
+    PublishAssignments();
 }
 
 void MidiConfigManager::SetAssignmentIsRelative(bool relative, int32_t cc, int32_t channel, bool fallback)
@@ -476,6 +510,7 @@ void MidiConfigManager::SetRpnAssignmentNonExclusive(bool value, int32_t number,
 
 void MidiConfigManager::NotifyMidiConfigChanged()
 {
+    PublishAssignments();
     ForEachListener([](IListener& l) { l.OnMidiConfigChanged(); });
 }
 
@@ -574,6 +609,7 @@ void MidiConfigManager::SetCurrentMidiConfigName(const MidiConfigId& id)
         mCurrentConfig = mConfigs[static_cast<size_t>(index)];
     else if (!mConfigs.empty())
         mCurrentConfig = mConfigs.front();
+    PublishAssignments();
 }
 
 void MidiConfigManager::SetCurrentFallbackMidiConfigName(const char* name, size_t length)
@@ -599,6 +635,7 @@ void MidiConfigManager::SetCurrentFallbackMidiConfigName(const char* name, size_
         mFallbackName = wanted;
         mFallbackConfig = mControllerConfigs[static_cast<size_t>(index)];
     }
+    PublishAssignments();
     if (changed)
         ForEachListener([](IListener& l) { l.OnFallbackConfigLoaded(); });
 }
@@ -689,6 +726,7 @@ void MidiConfigManager::SetTakeoverForController(int32_t mode, int32_t cc)
         if (found != entries.end())
             found->second.takeover = mode;
     }
+    PublishAssignments();
 }
 
 bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool)

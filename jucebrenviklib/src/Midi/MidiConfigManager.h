@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -163,8 +165,8 @@ struct MidiConfigId
 
 // The MIDI-learn configurations: the current one, the connected controller's
 // ("fallback") one, and the pick-up state of incoming controllers. Message
-// thread, except GetAssignment and ApplyTakeover with table 1, which the
-// engine host calls on the audio thread; those allocate nothing.
+// thread, except GetPublishedAssignment and ApplyTakeover with table 1, which
+// the engine host calls on the audio thread; those allocate nothing.
 class MidiConfigManager
 {
 public:
@@ -260,17 +262,29 @@ public:
     bool GetKnobModeOption() const { return mKnobModeOption; }
 
     MidiAssignmentConfig& GetCurrentMidiConfig(bool fallback) { return fallback ? mFallbackConfig : mCurrentConfig; }
-    void SetCurrentOverridesFallback(bool overrides) { mCurrentOverridesFallback = overrides; }
+    void SetCurrentOverridesFallback(bool overrides)
+    {
+        mCurrentOverridesFallback = overrides;
+        PublishAssignments();
+    }
     // 0 none, 1 hook, 2 scale; anything else is kept to that range.
     void SetGlobalTakeover(int32_t mode)
     {
         mGlobalTakeover = mode < kTakeoverNone || mode > kTakeoverScale ? kTakeoverNone : mode;
+        PublishAssignments();
     }
     int32_t GetGlobalTakeover() const { return mGlobalTakeover; }
 
     // The assignment answering the controller, from the current and (with
     // useFallback) the fallback configuration.
     MidiAssignmentInfo GetAssignment(int32_t cc, int32_t channel, bool useFallback) const;
+    // GetAssignment(cc, channel, true) as of the last change, for the audio
+    // thread: never waits, allocates nothing; unset out of range.
+    MidiAssignmentInfo GetPublishedAssignment(int32_t cc, int32_t channel) const;
+    // Rebuilds the audio thread's table after the assignments changed; waits
+    // only for a read in progress. Edits made through GetCurrentMidiConfig
+    // reach it with SetConfigModified.
+    void PublishAssignments();
     // value: the parameter's current value in, the value to set out;
     // incoming: the controller value scaled into the assignment's range.
     // True when the parameter is to be set.
@@ -361,6 +375,13 @@ private:
     bool mKnobModeOption = false;
     std::array<std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>, kTakeoverTableCount>
         mTakeover{};
+    // The audio thread reads the published table while the message thread
+    // edits the configurations' maps; a replaced table is freed once no read
+    // holds it.
+    using AssignmentTable = std::array<MidiAssignmentInfo, MidiAssignmentConfig::kNbAssignableControllers>;
+    std::unique_ptr<AssignmentTable> mPublishedTable;
+    std::atomic<const AssignmentTable*> mPublished{nullptr};
+    mutable std::atomic<int32_t> mPublishedReaders{0};
 
 public:
     // A listener inserts itself and erases itself in its destructor.

@@ -1,6 +1,11 @@
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +199,100 @@ TEST(MidiConfigManager, AssignmentChangesReachEveryListener)
     using Changes = std::vector<std::array<int32_t, 4>>;
     EXPECT_EQ(leaving.changes, (Changes{{7, 1, 2, 1}}));
     EXPECT_EQ(staying.changes, (Changes{{7, 1, 2, 1}, {-1, 1, 2, 1}}));
+}
+
+void ExpectPublishedMatchesLookups(const MidiConfigManager& manager, const char* step)
+{
+    for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+        for (int32_t cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
+        {
+            const MidiAssignmentInfo expected = manager.GetAssignment(cc, channel, true);
+            const MidiAssignmentInfo published = manager.GetPublishedAssignment(cc, channel);
+            ASSERT_EQ(published.found, expected.found) << step << " cc " << cc << " channel " << channel;
+            ASSERT_EQ(published.paramId, expected.paramId) << step << " cc " << cc << " channel " << channel;
+            ASSERT_EQ(published.takeover, expected.takeover) << step << " cc " << cc;
+            ASSERT_EQ(published.relative, expected.relative) << step << " cc " << cc;
+            ASSERT_FLOAT_EQ(published.min, expected.min) << step << " cc " << cc;
+            ASSERT_FLOAT_EQ(published.max, expected.max) << step << " cc " << cc;
+        }
+}
+
+// The audio thread reads a published copy; every edit path must refresh it.
+TEST(MidiConfigManager, PublishedAssignmentsFollowEveryEdit)
+{
+    MidiConfigManager manager;
+    MidiAssignmentConfig user = MakeConfig("Mine", false, 3, 30);
+    manager.AddMidiConfig({"Mine", false}, user, false);
+    MidiAssignmentConfig controller = MakeConfig("Pads", true, 4, 40);
+    manager.AddMidiConfig({"Pads", true}, controller, true);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"select",
+         [&] {
+             manager.SetCurrentMidiConfigName({"Mine", false});
+         }},
+        {"learn", [&] { manager.SetMIDICCAssigned(7, 20, 2, false, true); }},
+        {"range", [&] { manager.SetAssignmentRange(20, 2, false, 0.25f, 0.5f); }},
+        {"relative", [&] { manager.SetAssignmentIsRelative(true, 20, 2, false); }},
+        {"takeover", [&] { manager.SetTakeoverForController(kTakeoverHook, 3); }},
+        {"global takeover", [&] { manager.SetGlobalTakeover(kTakeoverScale); }},
+        {"fallback", [&] { manager.SetCurrentFallbackMidiConfigName("Pads", 4); }},
+        {"current overrides", [&] { manager.SetCurrentOverridesFallback(true); }},
+        {"unlearn", [&] { manager.SetMIDICCAssigned(7, -1, 0, false, true); }},
+        {"state",
+         [&]
+         {
+             MidiConfigManager other;
+             MidiAssignmentConfig saved = MakeConfig("Saved", false, 9, 90);
+             other.AddMidiConfig({"Saved", false}, saved, false);
+             other.SetCurrentMidiConfigName({"Saved", false});
+             ASSERT_TRUE(manager.SetCurrentMIDIConfigFromXml(other.GetCurrentMIDIConfigXml()));
+         }},
+        {"delete",
+         [&] {
+             manager.DeleteMidiConfig({"Saved", false});
+         }},
+    };
+    ExpectPublishedMatchesLookups(manager, "fresh");
+    for (const auto& [name, step] : steps)
+    {
+        step();
+        ExpectPublishedMatchesLookups(manager, name);
+    }
+    EXPECT_EQ(manager.GetPublishedAssignment(4, 0).paramId, 40);
+    for (const auto& [cc, channel] :
+         std::vector<std::pair<int32_t, int32_t>>{{-1, 0}, {130, 0}, {0, -1}, {0, 16}})
+        EXPECT_FALSE(manager.GetPublishedAssignment(cc, channel).found) << cc << " " << channel;
+}
+
+// Learning replaces the table while the audio thread reads it; a freed table
+// read here fails under the address sanitizer.
+TEST(MidiConfigManager, PublishedAssignmentsStayReadableWhileLearning)
+{
+    MidiConfigManager manager;
+    MidiAssignmentConfig user = MakeConfig("Mine", false, 3, 30);
+    manager.AddMidiConfig({"Mine", false}, user, false);
+    manager.SetCurrentMidiConfigName({"Mine", false});
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> unexpected{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                const MidiAssignmentInfo info = manager.GetPublishedAssignment(20, 0);
+                if (info.found && info.paramId != 7)
+                    unexpected.fetch_add(1);
+            }
+        });
+    for (int32_t round = 0; round < 300; ++round)
+    {
+        manager.SetMIDICCAssigned(7, 20, 0, false, true);
+        manager.SetMIDICCAssigned(7, -1, 0, false, true);
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(unexpected.load(), 0);
 }
 
 } // namespace

@@ -342,7 +342,7 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
                 channel = static_cast<int32_t>(index / kControllersPerChannel);
                 cc = static_cast<int32_t>(index % kControllersPerChannel);
                 if (midiConfig != nullptr)
-                    assignment = midiConfig->GetAssignment(cc, channel, true);
+                    assignment = midiConfig->GetPublishedAssignment(cc, channel);
                 if (midiConfig == nullptr || !assignment.found || assignment.paramId == -1 ||
                     mOwner->IsPresetLoading())
                     return true;
