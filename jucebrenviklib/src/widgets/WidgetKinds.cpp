@@ -28,8 +28,10 @@
 #include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
+#include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
@@ -81,11 +83,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
                       [](const XmlNode*, const std::string& name, SShared&, UIBuilder&) -> SmartComponent*
                       { return LoggerOutputView::Create(name); });
     registry.Register("loopablemultisegment", &CreateWidgetFromXml<&LoopableMultipointEnvelopEditor::Create>);
+    registry.Register("modulation-curve", &CreateWidgetFromXml<&ModulationCurve::Create>, kOwnChildren);
     registry.Register("modulation_drag_source_display", &CreateNamedWidget<ModulationDragSourceDisplay>);
     registry.Register("msegloopablemultisegment",
                       &CreateWidgetFromXml<&MsegLoopableMultipointEnvelopEditor::Create>);
     registry.Register("msegmultisegment", &CreateWidgetFromXml<&MsegMultiPointEnvelopEditor::Create>);
     registry.Register("multisegment", &CreateWidgetFromXml<&BasicMultiPointEnvelopEditor::Create>);
+    registry.Register("notecurveeditor", &CreateWidgetFromXml<&NoteCurveEditor::Create>);
     registry.Register("param-label", &CreateWidgetFromXml<&ParamLabel::Create>);
     registry.Register("rangeselector", &CreateWidgetFromXml<&RangeSelector::CreateFromXML>);
     registry.Register("resizablecornercomponent", &CreateWidgetFromXml<&ResizableCornerComponent::Create>);
