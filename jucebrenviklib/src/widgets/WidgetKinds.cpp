@@ -6,6 +6,7 @@
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/ComboboxCustom.h"
+#include "jucebrenviklib/src/widgets/CopyBlockComponent.h"
 #include "jucebrenviklib/src/widgets/CopyIcon.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CpuMeter.h"
@@ -55,6 +56,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("codebox", &CreateWidgetFromXml<&CodeBox::CreateCodeBox>);
     registry.Register("combobox", &CreateWidgetFromXml<&Combobox::Create>);
     registry.Register("combobox-custom", &CreateWidgetFromXml<&ComboboxCustom::Create>);
+    registry.Register("copyblockcomp", &CreateWidgetFromXml<&CopyBlockComponent::Create>);
     registry.Register("copyicon", &CreateWidgetFromXml<&CopyIcon::Create>);
     registry.Register("cpumeter", &CreateWidgetFromXml<&CpuMeter::Create>);
     registry.Register("cursor", &CreateWidgetFromXml<&Cursor::Create>);
