@@ -31,6 +31,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"combobox-custom", 0},
     {"combobox-popup", 0},
     {"confirmationbutton", 0},
+    {"copyblockcomp", 0},
     {"copyicon", 0},
     {"cpumeter", 0},
     {"cursor", 0},

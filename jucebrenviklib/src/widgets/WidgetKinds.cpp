@@ -6,6 +6,7 @@
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/ComboboxCustom.h"
+#include "jucebrenviklib/src/widgets/CopyBlockComponent.h"
 #include "jucebrenviklib/src/widgets/CopyIcon.h"
 #include "jucebrenviklib/src/widgets/CornerComponents.h"
 #include "jucebrenviklib/src/widgets/CpuMeter.h"
@@ -28,8 +29,10 @@
 #include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
+#include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
@@ -53,6 +56,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("codebox", &CreateWidgetFromXml<&CodeBox::CreateCodeBox>);
     registry.Register("combobox", &CreateWidgetFromXml<&Combobox::Create>);
     registry.Register("combobox-custom", &CreateWidgetFromXml<&ComboboxCustom::Create>);
+    registry.Register("copyblockcomp", &CreateWidgetFromXml<&CopyBlockComponent::Create>);
     registry.Register("copyicon", &CreateWidgetFromXml<&CopyIcon::Create>);
     registry.Register("cpumeter", &CreateWidgetFromXml<&CpuMeter::Create>);
     registry.Register("cursor", &CreateWidgetFromXml<&Cursor::Create>);
@@ -81,11 +85,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
                       [](const XmlNode*, const std::string& name, SShared&, UIBuilder&) -> SmartComponent*
                       { return LoggerOutputView::Create(name); });
     registry.Register("loopablemultisegment", &CreateWidgetFromXml<&LoopableMultipointEnvelopEditor::Create>);
+    registry.Register("modulation-curve", &CreateWidgetFromXml<&ModulationCurve::Create>, kOwnChildren);
     registry.Register("modulation_drag_source_display", &CreateNamedWidget<ModulationDragSourceDisplay>);
     registry.Register("msegloopablemultisegment",
                       &CreateWidgetFromXml<&MsegLoopableMultipointEnvelopEditor::Create>);
     registry.Register("msegmultisegment", &CreateWidgetFromXml<&MsegMultiPointEnvelopEditor::Create>);
     registry.Register("multisegment", &CreateWidgetFromXml<&BasicMultiPointEnvelopEditor::Create>);
+    registry.Register("notecurveeditor", &CreateWidgetFromXml<&NoteCurveEditor::Create>);
     registry.Register("param-label", &CreateWidgetFromXml<&ParamLabel::Create>);
     registry.Register("rangeselector", &CreateWidgetFromXml<&RangeSelector::CreateFromXML>);
     registry.Register("resizablecornercomponent", &CreateWidgetFromXml<&ResizableCornerComponent::Create>);
