@@ -169,6 +169,8 @@ struct MidiHelperRig : SetUpRig
     void Assign(int32_t cc, int32_t channel, MidiCCAssignment entry)
     {
         owner.midi.GetCurrentMidiConfig(false).GetCCAssignments()[cc + channel * 130] = entry;
+        // The audio side reads the published assignments.
+        owner.midi.PublishAssignments();
     }
     Processor::ParamChange Send(int32_t cc, int32_t channel, double value)
     {

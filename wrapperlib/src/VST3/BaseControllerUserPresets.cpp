@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -149,8 +150,14 @@ Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, c
                                                              char* message, Steinberg::int32 messageSize)
 {
     std::string text;
-    const std::optional<std::string> done =
-        bank != nullptr && name != nullptr ? SaveCurrentSoundAsUserPreset(bank, name, text) : std::nullopt;
+    // The host's thread: the preset manager and the mappings belong to the
+    // message thread, which also handles the controller's posts.
+    const std::optional<std::string> done = MessageThread::RunForHostCall(
+        [&]
+        {
+            return bank != nullptr && name != nullptr ? SaveCurrentSoundAsUserPreset(bank, name, text)
+                                                      : std::nullopt;
+        });
     return Answer(done, text, message, messageSize);
 }
 
@@ -158,8 +165,8 @@ Steinberg::tresult PLUGIN_API BaseController::loadUserPreset(const char* bank, c
                                                              char* message, Steinberg::int32 messageSize)
 {
     std::string text;
-    const std::optional<std::string> done =
-        bank != nullptr && name != nullptr ? LoadUserPreset(bank, name, text) : std::nullopt;
+    const std::optional<std::string> done = MessageThread::RunForHostCall(
+        [&] { return bank != nullptr && name != nullptr ? LoadUserPreset(bank, name, text) : std::nullopt; });
     return Answer(done, text, message, messageSize);
 }
 
