@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 #include "basictools/log/CLog.h"
@@ -92,8 +93,12 @@ void IncrementUpdateCounter(PresetBrowserModel& model)
     uint64_t timestamp = 0;
     if (model.GetStatus(kUpdateCounterStatus, value, timestamp) == 0)
     {
-        const int64_t count = value.empty() ? -1 : LeadingNumber(value.c_str());
-        model.SetStatus(kUpdateCounterStatus, std::to_string(count < 0 ? 0 : count + 1));
+        // A value that is no count (empty, not a number, at the end of the
+        // range) starts counting again.
+        const bool number = !value.empty() && value[0] >= '0' && value[0] <= '9';
+        const int64_t count = number ? LeadingNumber(value.c_str()) : -1;
+        const bool counts = count >= 0 && count < std::numeric_limits<int64_t>::max();
+        model.SetStatus(kUpdateCounterStatus, std::to_string(counts ? count + 1 : 0));
     }
     if (Database* database = model.GetDatabase())
         database->Checkpoint(0);

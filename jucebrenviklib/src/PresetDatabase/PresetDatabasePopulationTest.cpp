@@ -209,5 +209,27 @@ TEST(PresetDatabasePopulationTest, AFailingStepStillEndsThePopulation)
     EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0\n");
 }
 
+TEST(PresetDatabasePopulationTest, TheUpdateCounterCountsOnFromANumberAndRestartsFromAnythingElse)
+{
+    struct Case
+    {
+        const char* stored; // null: no row
+        const char* after;
+    };
+    const Case cases[] = {
+        {nullptr, "0"}, {"41", "42"}, {"x", "0"}, {"", "0"}, {"-5", "0"}, {"9223372036854775807", "0"},
+    };
+    for (const Case& c : cases)
+    {
+        PopulationRig rig;
+        if (c.stored != nullptr)
+            rig.model->SetStatus(kUpdateCounterStatus, c.stored);
+        IncrementUpdateCounter(*rig.model);
+        EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'UpdateCounter'"),
+                  std::string(c.after) + "\n")
+            << (c.stored != nullptr ? c.stored : "no row");
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
