@@ -9,6 +9,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
+#include "jucebrenviklib/src/Preset/fixtures/UserPresetFixture.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 
@@ -63,12 +64,7 @@ private:
 
 PresetData ImportedPreset(const std::string& bank, const std::string& name, bool factory = false)
 {
-    PresetData preset;
-    preset.id.name = name;
-    preset.id.pack = bank;
-    preset.id.instrumentId = 51;
-    preset.id.soundDesigner = "Ann";
-    preset.id.type = "Lead";
+    PresetData preset = fixtures::UserPreset(bank, name);
     preset.id.isFactory = factory;
     return preset;
 }
