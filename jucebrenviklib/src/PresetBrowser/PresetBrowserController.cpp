@@ -103,6 +103,7 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     }
     PopulationSettings settings;
     settings.presetsRoot = std::filesystem::path(mDatabasePath).parent_path().string();
+    settings.factoryRoot = mFactoryPresetsRoot;
     settings.productInstrumentKey = kProductInstrumentKey;
     settings.productFolder = GetInstrumentName(kProductInstrumentKey, true);
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();

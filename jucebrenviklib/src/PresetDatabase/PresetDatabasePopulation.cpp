@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -141,6 +142,18 @@ DatabasePopulation::DatabasePopulation(PresetBrowserModel& model, PopulationSett
     // linked home folder would make every file look new.
     if (!mSettings.presetsRoot.empty())
         mSettings.presetsRoot = GetCanonicalPath(mSettings.presetsRoot, true);
+    if (!mSettings.factoryRoot.empty())
+        mSettings.factoryRoot = GetCanonicalPath(mSettings.factoryRoot, true);
+    if (mSettings.factoryRoot == mSettings.presetsRoot)
+        mSettings.factoryRoot.clear();
+}
+
+std::vector<std::string> DatabasePopulation::Roots() const
+{
+    std::vector<std::string> roots{mSettings.presetsRoot};
+    if (!mSettings.factoryRoot.empty())
+        roots.push_back(mSettings.factoryRoot);
+    return roots;
 }
 
 DatabasePopulation::~DatabasePopulation()
@@ -233,9 +246,18 @@ void DatabasePopulation::RegisterVariations()
 
 void DatabasePopulation::RemoveVanishedPresets()
 {
-    // Only rows of files below the presets root: a file elsewhere may lie on
-    // a drive that is not there at the moment.
-    const fs::path root(mSettings.presetsRoot);
+    // Only rows of files below the presets roots: a file elsewhere may lie
+    // on a drive that is not there at the moment.
+    const std::vector<std::string> roots = Roots();
+    const auto belowARoot = [&roots](const std::string& path)
+    {
+        return std::any_of(roots.begin(), roots.end(),
+                           [&path](const std::string& root)
+                           {
+                               const fs::path relative = fs::path(path).lexically_relative(root);
+                               return !relative.empty() && *relative.begin() != "..";
+                           });
+    };
     PathAndKey presets;
     mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &presets);
     ScopedTransaction transaction(*mModel.GetDatabase());
@@ -243,9 +265,8 @@ void DatabasePopulation::RemoveVanishedPresets()
     {
         if (mAbort)
             break;
-        const fs::path relative = fs::path(path).lexically_relative(root);
         std::error_code error;
-        if (relative.empty() || *relative.begin() == ".." || fs::exists(path, error) || error)
+        if (!belowARoot(path) || fs::exists(path, error) || error)
             continue;
         mModel.DeletePreset(key, false);
         mChanged = true;
@@ -273,30 +294,49 @@ void DatabasePopulation::Populate()
             found->second.first = "0";
     }
 
-    const fs::path product = fs::path(mSettings.presetsRoot) / mSettings.productFolder;
-    std::error_code error;
-    if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
-        ProcessPresetsFiles(mModel, product.string(), known, {}, false, &mAbort))
+    const std::vector<std::string> roots = Roots();
+    for (const std::string& root : roots)
     {
-        IncrementUpdateCounter(mModel);
-        mChanged = true;
+        const fs::path product = fs::path(root) / mSettings.productFolder;
+        std::error_code error;
+        if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
+            ProcessPresetsFiles(mModel, product.string(), known, {}, false, &mAbort))
+        {
+            IncrementUpdateCounter(mModel);
+            mChanged = true;
+        }
     }
-    ScanFolders(known);
+    for (const std::string& root : roots)
+        ScanFolders(known, root);
     MarkRenamedInstruments();
 
     if (!mSettings.productFolder.empty())
-        ImportFeaturedPresets(mModel, (product / kFeaturedPresetsFileName).string(), mSettings.presetsRoot,
-                              mSettings.productInstrumentKey);
+    {
+        // The installed list of featured presets, else one beside the
+        // database.
+        std::string featuredRoot = mSettings.presetsRoot;
+        std::error_code error;
+        if (!mSettings.factoryRoot.empty() &&
+            fs::exists(fs::path(mSettings.factoryRoot) / mSettings.productFolder / kFeaturedPresetsFileName,
+                       error))
+            featuredRoot = mSettings.factoryRoot;
+        ImportFeaturedPresets(
+            mModel, (fs::path(featuredRoot) / mSettings.productFolder / kFeaturedPresetsFileName).string(),
+            featuredRoot, mSettings.productInstrumentKey);
+    }
     if (!mSettings.descriptionsFile.empty())
         ImportDescriptions(mModel, mSettings.descriptionsFile);
     SyncBuiltInTags(mModel, mSettings.presetsRoot);
     mModel.GetDatabase()->execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
 }
 
-void DatabasePopulation::ScanFolders(KnownPresetFiles& known)
+void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string& root)
 {
     bool any = false;
-    for (const fs::directory_entry& entry : fs::directory_iterator(mSettings.presetsRoot))
+    std::error_code missing;
+    if (root != mSettings.presetsRoot && !fs::is_directory(root, missing))
+        return;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root))
     {
         if (mAbort)
             break;

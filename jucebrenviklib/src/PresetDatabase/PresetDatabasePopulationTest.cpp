@@ -231,5 +231,34 @@ TEST(PresetDatabasePopulationTest, TheUpdateCounterCountsOnFromANumberAndRestart
     }
 }
 
+TEST(PresetDatabasePopulationTest, TheInstalledPresetsRootIsWalkedBesideTheDatabasesFolder)
+{
+    PopulationRig rig;
+    rig.Write(std::string(kProductFolder) + "/User/Mine/u1", "u1");
+    const std::string installed =
+        rig.Write("../installed/" + std::string(kProductFolder) + "/Factory/Bank/f1", "f1");
+    rig.Write("../installed/Other Instrument/Factory/Bank/f2", "f2");
+    PresetDataId elsewhere;
+    elsewhere.name = "away";
+    elsewhere.pack = "Bank";
+    elsewhere.instrumentId = 51;
+    rig.model->AddOrUpdatePreset(elsewhere, rig.root + "/../unmounted/away", 0);
+    PopulationSettings settings = rig.Settings();
+    settings.factoryRoot = rig.root + "/../installed";
+
+    DatabasePopulation(*rig.model, settings).Run();
+    EXPECT_EQ(rig.Names(), "away\nf1\nf2\nu1\n");
+
+    // A vanished installed preset goes; a file outside both roots stays.
+    std::filesystem::remove(installed);
+    DatabasePopulation(*rig.model, settings).Run();
+    EXPECT_EQ(rig.Names(), "away\nf2\nu1\n");
+
+    // The same folder twice is walked once.
+    settings.factoryRoot = rig.root;
+    DatabasePopulation(*rig.model, settings).Run();
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name = 'u1'"), "1\n");
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
