@@ -17,6 +17,7 @@ namespace Brenvik::JuceBrenvikLib
 class IUndoSystem;
 class IUndoSystemGetter;
 class PresetBrowserController;
+class PresetBrowserModel;
 class IPresetManagerMessageListener;
 namespace DeclarativeUI
 {
@@ -229,6 +230,15 @@ public:
     // PresetData::Export with CollectExportFiles as the hook; the open
     // preset is exported with its live values.
     ExportResult Export(const std::string& archivePath, std::vector<PresetData> presets);
+    // Saves imported presets as user presets into the bank of the first:
+    // a bank that would mix them with presets already there is renamed to
+    // a free numbered name, and so is a preset whose name is taken, so that
+    // nothing is overwritten. The bank image gets the bank's name. presets
+    // then hold the names they were saved under.
+    void AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepInstrumentVersion);
+    // Where an imported bank image waits and is named (empty: the shared
+    // pack images folder).
+    void SetPackImagesFolder(std::string folder) { packImagesFolder = std::move(folder); }
 
     // ---- Saving presets (message thread) ----
     // Writes a copy of the preset (its slot as a single preset of this
@@ -256,6 +266,11 @@ public:
     // The browser's filters and result list are computed afresh.
     virtual void RefreshPresetBrowser(bool /*viewFlag*/) {}
     virtual void NotifyPresetSavedToBrowser(const PresetData& /*preset*/) {}
+    // The browser's preset database; null without one.
+    virtual PresetBrowserModel* GetPresetDatabase() { return nullptr; }
+    // The browser's filter lists and result list, computed afresh once
+    // after many presets were added.
+    virtual void UpdatePresetBrowserLists() {}
     // The file of the playlist's current preset entry; empty when none.
     virtual std::string GetPlaylistPresetPath() { return {}; }
 
@@ -315,6 +330,8 @@ public:
 protected:
     // The file name under which an imported bank image waits.
     std::string bankImageFileName = "__Bank_Image";
+    std::string packImagesFolder;
+    std::string GetImportImagesFolder() const;
     // Not a root of saves: a relative folder would follow the host's working
     // directory. Saves go to the user's presets folder.
     std::string defaultFolder = "./";

@@ -13,6 +13,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
+#include "jucebrenviklib/src/Preset/fixtures/UserPresetFixture.h"
 #include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -104,17 +105,7 @@ public:
     int loads = 0;
 };
 
-PresetData UserPreset(const std::string& bank, const std::string& name)
-{
-    PresetData preset;
-    preset.id.name = name;
-    preset.id.pack = bank;
-    preset.id.instrumentId = 51;
-    preset.id.soundDesigner = "Ann";
-    preset.id.type = "Lead";
-    preset.id.artist = "Someone";
-    return preset;
-}
+using fixtures::UserPreset;
 
 TEST(IPresetManagerPresetsTest, PresetPathsJoinWithoutDoubledSeparators)
 {

@@ -10,6 +10,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Preset/PresetDescription.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "ziptool/src/ZipFile.h"
@@ -38,17 +39,6 @@ std::string TrimSpaces(const std::string& text)
     while (end > begin && std::isspace(text[end - 1], locale))
         --end;
     return text.substr(begin, end - begin);
-}
-
-// At most maximum bytes, never ending inside a UTF-8 sequence.
-std::string CutAtCodePoint(const std::string& text, size_t maximum)
-{
-    if (text.size() <= maximum)
-        return text;
-    size_t cut = maximum;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
 }
 
 // No element of relative below root may be a symbolic link: a link planted

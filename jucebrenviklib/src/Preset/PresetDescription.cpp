@@ -27,6 +27,17 @@ nlohmann::json GetPresetDescriptionJson(const PresetDataId& id, bool modified)
     return description;
 }
 
+// At most maximum bytes, never ending inside a UTF-8 sequence.
+std::string CutAtCodePoint(const std::string& text, size_t maximum)
+{
+    if (text.size() <= maximum)
+        return text;
+    size_t cut = maximum;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
 std::string StripNumberSuffix(const std::string& text)
 {
     const size_t underscore = text.rfind('_');

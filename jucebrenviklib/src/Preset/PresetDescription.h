@@ -18,4 +18,7 @@ nlohmann::json GetPresetDescriptionJson(const PresetDataId& id, bool modified);
 // other name unchanged.
 std::string StripNumberSuffix(const std::string& text);
 
+// At most maximum bytes, never ending inside a UTF-8 sequence.
+std::string CutAtCodePoint(const std::string& text, size_t maximum);
+
 } // namespace Brenvik::JuceBrenvikLib

@@ -103,6 +103,7 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     }
     PopulationSettings settings;
     settings.presetsRoot = std::filesystem::path(mDatabasePath).parent_path().string();
+    settings.factoryRoot = mFactoryPresetsRoot;
     settings.productInstrumentKey = kProductInstrumentKey;
     settings.productFolder = GetInstrumentName(kProductInstrumentKey, true);
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
@@ -145,46 +146,65 @@ void PresetBrowserController::WaitForPopulation()
 
 void PresetBrowserController::FollowPopulation()
 {
-    if (mModel == nullptr)
-        return;
-    if (mPopulation != nullptr)
+    // The message thread's timer calls this: nothing may escape into the
+    // host's event loop, and the next tick tries again.
+    const auto follow = [this]
     {
-        std::string error;
-        if (!mPopulation->HasEnded(&error))
+        if (mModel == nullptr)
+            return;
+        if (mPopulation != nullptr)
         {
-            // What is already in shows while the rest comes.
-            if (mPopulation->TakeChanged())
+            std::string error;
+            if (!mPopulation->HasEnded(&error))
+            {
+                // What is already in shows while the rest comes.
+                if (mPopulation->TakeChanged())
+                    OnDatabaseUpdated();
+                return;
+            }
+            if (!error.empty())
+                BRENVIK_LOG("database", kLogError,
+                            "Exception caught in PresetBrowserController::timerCallback: ", error);
+            const bool changed = mPopulation->TakeChanged();
+            mPopulation.reset();
+            uint64_t timestamp = 0;
+            mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
+            mLastUpdateStatus = "0";
+            if (mTimer != nullptr)
+                mTimer->startTimer(kInstancesPollMs);
+            if (changed)
                 OnDatabaseUpdated();
             return;
         }
-        if (!error.empty())
-            BRENVIK_LOG("database", kLogError,
-                        "Exception caught in PresetBrowserController::timerCallback: ", error);
-        const bool changed = mPopulation->TakeChanged();
-        mPopulation.reset();
+        // Another instance's population shows in the status rows.
+        std::string status;
+        std::string counter;
         uint64_t timestamp = 0;
-        mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
-        mLastUpdateStatus = "0";
-        if (mTimer != nullptr)
+        if (mModel->GetStatus(kDatabaseUpdateStatus, status, timestamp) != 0 ||
+            mModel->GetStatus(kUpdateCounterStatus, counter, timestamp) != 0)
+            return;
+        const bool changed = counter != mLastUpdateCounter || (mLastUpdateStatus == "1" && status == "0");
+        mLastUpdateCounter = counter;
+        mLastUpdateStatus = status;
+        if (mTimer != nullptr && mTimer->getTimerInterval() != kInstancesPollMs)
             mTimer->startTimer(kInstancesPollMs);
         if (changed)
             OnDatabaseUpdated();
-        return;
+    };
+    try
+    {
+        follow();
     }
-    // Another instance's population shows in the status rows.
-    std::string status;
-    std::string counter;
-    uint64_t timestamp = 0;
-    if (mModel->GetStatus(kDatabaseUpdateStatus, status, timestamp) != 0 ||
-        mModel->GetStatus(kUpdateCounterStatus, counter, timestamp) != 0)
-        return;
-    const bool changed = counter != mLastUpdateCounter || (mLastUpdateStatus == "1" && status == "0");
-    mLastUpdateCounter = counter;
-    mLastUpdateStatus = status;
-    if (mTimer != nullptr && mTimer->getTimerInterval() != kInstancesPollMs)
-        mTimer->startTimer(kInstancesPollMs);
-    if (changed)
-        OnDatabaseUpdated();
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("database", kLogError,
+                    "Exception caught in PresetBrowserController::timerCallback: ", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("database", kLogError,
+                    "Unknown Exception caught in PresetBrowserController::timerCallback");
+    }
 }
 
 const std::vector<PresetListEntry>& PresetBrowserController::GetRows() const

@@ -153,6 +153,12 @@ public:
         mPlaylistController = std::move(controller);
     }
 
+    // ---- The installed presets beside the user's ----
+    // The machine-wide presets root, walked by the population together with
+    // the database's own folder; empty: the database's folder only.
+    void SetFactoryPresetsRoot(std::string root) { mFactoryPresetsRoot = std::move(root); }
+    const std::string& GetFactoryPresetsRoot() const { return mFactoryPresetsRoot; }
+
 private:
     class PopulationTimer;
     void OpenDatabase();
@@ -187,6 +193,7 @@ private:
     bool mFiltering = false;
     SqlFragment mLastWhere;
     float mBrowseAccumulator = 0.0f;
+    std::string mFactoryPresetsRoot;
     std::mt19937 mRandom{std::random_device{}()};
 };
 

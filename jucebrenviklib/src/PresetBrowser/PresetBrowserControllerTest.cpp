@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
@@ -104,6 +105,51 @@ TEST(PresetBrowserControllerTest, AnotherInstancesChangesAreNoticed)
     second->FollowPopulation();
     second->FollowPopulation();
     EXPECT_EQ(second->updates, 1);
+}
+
+// Its reaction to a change fails as the case says.
+class FailingController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    void OnDatabaseUpdated() override
+    {
+        ++updates;
+        if (standard)
+            throw std::runtime_error("list gone");
+        throw 7;
+    }
+    bool standard = true;
+    int updates = 0;
+};
+
+TEST(PresetBrowserControllerTest, AFailureInTheTimersWorkIsLoggedAndTheNextTickTriesAgain)
+{
+    struct Case
+    {
+        bool standard;
+        const char* line;
+    };
+    const Case cases[] = {
+        {true, "Exception caught in PresetBrowserController::timerCallback: list gone"},
+        {false, "Unknown Exception caught in PresetBrowserController::timerCallback"},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerRig rig;
+        auto controller = std::make_unique<FailingController>(
+            rig.path, nullptr, std::vector<std::string>{"Morv V"}, SystemSqliteLibrary());
+        controller->standard = c.standard;
+        controller->Initialize(false, true, false);
+        LogCapture log({"database"});
+        for (const char* counter : {"5", "6"})
+        {
+            controller->GetModel()->SetStatus(kUpdateCounterStatus, counter);
+            EXPECT_NO_THROW(controller->FollowPopulation()) << c.line;
+        }
+        EXPECT_EQ(controller->updates, 2) << c.line;
+        EXPECT_EQ(log.Matching(c.line).size(), 2u) << c.line;
+    }
 }
 
 TEST(PresetBrowserControllerTest, TheResultListIsFilteredAndBrowsed)

@@ -1,7 +1,9 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 #include "basictools/log/CLog.h"
@@ -92,8 +94,12 @@ void IncrementUpdateCounter(PresetBrowserModel& model)
     uint64_t timestamp = 0;
     if (model.GetStatus(kUpdateCounterStatus, value, timestamp) == 0)
     {
-        const int64_t count = value.empty() ? -1 : LeadingNumber(value.c_str());
-        model.SetStatus(kUpdateCounterStatus, std::to_string(count < 0 ? 0 : count + 1));
+        // A value that is no count (empty, not a number, at the end of the
+        // range) starts counting again.
+        const bool number = !value.empty() && value[0] >= '0' && value[0] <= '9';
+        const int64_t count = number ? LeadingNumber(value.c_str()) : -1;
+        const bool counts = count >= 0 && count < std::numeric_limits<int64_t>::max();
+        model.SetStatus(kUpdateCounterStatus, std::to_string(counts ? count + 1 : 0));
     }
     if (Database* database = model.GetDatabase())
         database->Checkpoint(0);
@@ -136,6 +142,18 @@ DatabasePopulation::DatabasePopulation(PresetBrowserModel& model, PopulationSett
     // linked home folder would make every file look new.
     if (!mSettings.presetsRoot.empty())
         mSettings.presetsRoot = GetCanonicalPath(mSettings.presetsRoot, true);
+    if (!mSettings.factoryRoot.empty())
+        mSettings.factoryRoot = GetCanonicalPath(mSettings.factoryRoot, true);
+    if (mSettings.factoryRoot == mSettings.presetsRoot)
+        mSettings.factoryRoot.clear();
+}
+
+std::vector<std::string> DatabasePopulation::Roots() const
+{
+    std::vector<std::string> roots{mSettings.presetsRoot};
+    if (!mSettings.factoryRoot.empty())
+        roots.push_back(mSettings.factoryRoot);
+    return roots;
 }
 
 DatabasePopulation::~DatabasePopulation()
@@ -228,9 +246,18 @@ void DatabasePopulation::RegisterVariations()
 
 void DatabasePopulation::RemoveVanishedPresets()
 {
-    // Only rows of files below the presets root: a file elsewhere may lie on
-    // a drive that is not there at the moment.
-    const fs::path root(mSettings.presetsRoot);
+    // Only rows of files below the presets roots: a file elsewhere may lie
+    // on a drive that is not there at the moment.
+    const std::vector<std::string> roots = Roots();
+    const auto belowARoot = [&roots](const std::string& path)
+    {
+        return std::any_of(roots.begin(), roots.end(),
+                           [&path](const std::string& root)
+                           {
+                               const fs::path relative = fs::path(path).lexically_relative(root);
+                               return !relative.empty() && *relative.begin() != "..";
+                           });
+    };
     PathAndKey presets;
     mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &presets);
     ScopedTransaction transaction(*mModel.GetDatabase());
@@ -238,9 +265,8 @@ void DatabasePopulation::RemoveVanishedPresets()
     {
         if (mAbort)
             break;
-        const fs::path relative = fs::path(path).lexically_relative(root);
         std::error_code error;
-        if (relative.empty() || *relative.begin() == ".." || fs::exists(path, error) || error)
+        if (!belowARoot(path) || fs::exists(path, error) || error)
             continue;
         mModel.DeletePreset(key, false);
         mChanged = true;
@@ -268,30 +294,49 @@ void DatabasePopulation::Populate()
             found->second.first = "0";
     }
 
-    const fs::path product = fs::path(mSettings.presetsRoot) / mSettings.productFolder;
-    std::error_code error;
-    if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
-        ProcessPresetsFiles(mModel, product.string(), known, {}, false, &mAbort))
+    const std::vector<std::string> roots = Roots();
+    for (const std::string& root : roots)
     {
-        IncrementUpdateCounter(mModel);
-        mChanged = true;
+        const fs::path product = fs::path(root) / mSettings.productFolder;
+        std::error_code error;
+        if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
+            ProcessPresetsFiles(mModel, product.string(), known, {}, false, &mAbort))
+        {
+            IncrementUpdateCounter(mModel);
+            mChanged = true;
+        }
     }
-    ScanFolders(known);
+    for (const std::string& root : roots)
+        ScanFolders(known, root);
     MarkRenamedInstruments();
 
     if (!mSettings.productFolder.empty())
-        ImportFeaturedPresets(mModel, (product / kFeaturedPresetsFileName).string(), mSettings.presetsRoot,
-                              mSettings.productInstrumentKey);
+    {
+        // The installed list of featured presets, else one beside the
+        // database.
+        std::string featuredRoot = mSettings.presetsRoot;
+        std::error_code error;
+        if (!mSettings.factoryRoot.empty() &&
+            fs::exists(fs::path(mSettings.factoryRoot) / mSettings.productFolder / kFeaturedPresetsFileName,
+                       error))
+            featuredRoot = mSettings.factoryRoot;
+        ImportFeaturedPresets(
+            mModel, (fs::path(featuredRoot) / mSettings.productFolder / kFeaturedPresetsFileName).string(),
+            featuredRoot, mSettings.productInstrumentKey);
+    }
     if (!mSettings.descriptionsFile.empty())
         ImportDescriptions(mModel, mSettings.descriptionsFile);
     SyncBuiltInTags(mModel, mSettings.presetsRoot);
     mModel.GetDatabase()->execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
 }
 
-void DatabasePopulation::ScanFolders(KnownPresetFiles& known)
+void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string& root)
 {
     bool any = false;
-    for (const fs::directory_entry& entry : fs::directory_iterator(mSettings.presetsRoot))
+    std::error_code missing;
+    if (root != mSettings.presetsRoot && !fs::is_directory(root, missing))
+        return;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root))
     {
         if (mAbort)
             break;

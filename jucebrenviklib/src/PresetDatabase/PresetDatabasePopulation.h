@@ -54,6 +54,9 @@ struct PopulationSettings
 {
     // The folder of the database file, holding one folder per instrument.
     std::string presetsRoot;
+    // The machine-wide presets root of the installed presets, walked after
+    // presetsRoot in the same way; empty (or presetsRoot again): none.
+    std::string factoryRoot;
     int32_t productInstrumentKey = 51;
     // The product's preset folder name, processed first.
     std::string productFolder;
@@ -100,7 +103,9 @@ public:
 private:
     void Populate();
     void RemoveVanishedPresets();
-    void ScanFolders(KnownPresetFiles& known);
+    void ScanFolders(KnownPresetFiles& known, const std::string& root);
+    // presetsRoot, then factoryRoot when there is one.
+    std::vector<std::string> Roots() const;
     void MarkRenamedInstruments();
     void RegisterVariations();
 

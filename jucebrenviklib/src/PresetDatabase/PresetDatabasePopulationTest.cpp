@@ -209,5 +209,56 @@ TEST(PresetDatabasePopulationTest, AFailingStepStillEndsThePopulation)
     EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0\n");
 }
 
+TEST(PresetDatabasePopulationTest, TheUpdateCounterCountsOnFromANumberAndRestartsFromAnythingElse)
+{
+    struct Case
+    {
+        const char* stored; // null: no row
+        const char* after;
+    };
+    const Case cases[] = {
+        {nullptr, "0"}, {"41", "42"}, {"x", "0"}, {"", "0"}, {"-5", "0"}, {"9223372036854775807", "0"},
+    };
+    for (const Case& c : cases)
+    {
+        PopulationRig rig;
+        if (c.stored != nullptr)
+            rig.model->SetStatus(kUpdateCounterStatus, c.stored);
+        IncrementUpdateCounter(*rig.model);
+        EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'UpdateCounter'"),
+                  std::string(c.after) + "\n")
+            << (c.stored != nullptr ? c.stored : "no row");
+    }
+}
+
+TEST(PresetDatabasePopulationTest, TheInstalledPresetsRootIsWalkedBesideTheDatabasesFolder)
+{
+    PopulationRig rig;
+    rig.Write(std::string(kProductFolder) + "/User/Mine/u1", "u1");
+    const std::string installed =
+        rig.Write("../installed/" + std::string(kProductFolder) + "/Factory/Bank/f1", "f1");
+    rig.Write("../installed/Other Instrument/Factory/Bank/f2", "f2");
+    PresetDataId elsewhere;
+    elsewhere.name = "away";
+    elsewhere.pack = "Bank";
+    elsewhere.instrumentId = 51;
+    rig.model->AddOrUpdatePreset(elsewhere, rig.root + "/../unmounted/away", 0);
+    PopulationSettings settings = rig.Settings();
+    settings.factoryRoot = rig.root + "/../installed";
+
+    DatabasePopulation(*rig.model, settings).Run();
+    EXPECT_EQ(rig.Names(), "away\nf1\nf2\nu1\n");
+
+    // A vanished installed preset goes; a file outside both roots stays.
+    std::filesystem::remove(installed);
+    DatabasePopulation(*rig.model, settings).Run();
+    EXPECT_EQ(rig.Names(), "away\nf2\nu1\n");
+
+    // The same folder twice is walked once.
+    settings.factoryRoot = rig.root;
+    DatabasePopulation(*rig.model, settings).Run();
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name = 'u1'"), "1\n");
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "basictools/files/fixtures/TempFolder.h"
@@ -47,6 +48,18 @@ TEST(PresetDatabaseSchemaTest, ANewFileGetsEveryTableAndIndex)
     model.reset();
     EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|7\n50\n0,1\n");
     EXPECT_EQ(RunSqliteShell(file.path, "PRAGMA journal_mode"), "wal\n");
+    // Files of this format store the creation texts as written.
+    EXPECT_EQ(RunSqliteShell(file.path, "SELECT sql FROM sqlite_master WHERE name = 'Status'"),
+              "CREATE TABLE `Status` (`name` TEXT NOT NULL, `value` TEXT NOT NULL, `timestamp` TEXT NOT "
+              "NULL, PRIMARY KEY(name))\n");
+    const std::string presetTable =
+        RunSqliteShell(file.path, "SELECT sql FROM sqlite_master WHERE name = 'Preset_Id'");
+    EXPECT_EQ(presetTable.rfind("CREATE TABLE `Preset_Id` ( `key_id` INTEGER, `name`\tTEXT NOT NULL, ", 0),
+              0u);
+    EXPECT_EQ(std::count(presetTable.begin(), presetTable.end(), '\t'), 9);
+    EXPECT_NE(
+        presetTable.find("`instrument_variation_part2_key_id`\tINTEGER DEFAULT 1, `instrument_version` "),
+        std::string::npos);
 
     // Column defaults and the bank constraint.
     RunSqliteShell(file.path, "INSERT INTO Preset_Id (name, instrument_key, sound_designer, pack, file_path, "
@@ -75,6 +88,7 @@ TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesKept)
         {49, "0", "50"}, // emptied and created anew
         {51, "1", "51"}, // a later program's file is left as it is
         {0, "1", "50"},  // tables of a file without version are kept
+        {-3, "0", "50"}, // a negative version is an old one
     };
     for (const Case& c : cases)
     {

@@ -117,7 +117,10 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     const std::string orderBy = BuildOrderByClause(
         options.favoritesFirst, options.featuredOrder, options.sortColumn, options.sortDescending,
         options.secondarySortColumn, options.secondaryDescending, searching);
-    const SqlFragment head = BuildSearchQueryHead(input.searchText);
+    // Every list join meets at most one row, and the tag join one per
+    // preset for the one tag: only a filter's own joins can repeat a row.
+    // Leaving DISTINCT out spares comparing every wide row.
+    const SqlFragment head = BuildSearchQueryHead(input.searchText, !filters.joins.empty());
     const std::string joins = ListJoins(input.productInstrumentKey);
 
     PresetListQuery query;

@@ -102,7 +102,7 @@ TEST(PresetListQueryTest, TheStatementHasItsPartsInOrder)
     ListRig rig;
     PresetListQuery query = BuildPresetListQuery(rig.input, {});
     const std::string& text = query.statement.text;
-    EXPECT_EQ(text.rfind("SELECT DISTINCT(pi.key_id), pi.name AS pName", 0), 0u);
+    EXPECT_EQ(text.rfind("SELECT pi.key_id, pi.name AS pName", 0), 0u);
     EXPECT_NE(text.find(" WHERE (pi.hide_in_browser = 0) AND (pi.instrument_key=?) ORDER BY "),
               std::string::npos);
     EXPECT_EQ(query.where.text, " WHERE (pi.hide_in_browser = 0) AND (pi.instrument_key=?)");
@@ -115,6 +115,8 @@ TEST(PresetListQueryTest, TheStatementHasItsPartsInOrder)
                              {std::string("Warm"), std::string("Dark"), std::string("Soft")}};
     three.characteristicCount = 3;
     query = BuildPresetListQuery(rig.input, three);
+    // A filter's joins may repeat rows.
+    EXPECT_EQ(query.statement.text.rfind("SELECT DISTINCT(pi.key_id), pi.name AS pName", 0), 0u);
     EXPECT_NE(query.statement.text.find(" GROUP BY pi.key_id HAVING COUNT(DISTINCT c0.name) = 3 "),
               std::string::npos);
     EXPECT_EQ(RunPresetListQuery(*rig.model, query).size(), 2u);
@@ -160,6 +162,52 @@ TEST(PresetListQueryTest, ShufflingKeepsTheRowsAndTheLeadingFavourites)
     std::vector<PresetListEntry> one(1);
     ShufflePresetRows(one, false, random);
     EXPECT_EQ(one.size(), 1u);
+}
+
+TEST(PresetListQueryTest, TheListWithoutDistinctRowsIsTheListWithThem)
+{
+    ListRig rig;
+    // Rows that several joins meet: two featured places, two tags.
+    Database& database = *rig.model->GetDatabase();
+    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT 3, 51, key_id "
+                     "FROM Preset_Id WHERE name IN ('Alpha', 'Gamma'); INSERT INTO Featured (featured_idx, "
+                     "instrument_key, preset_key) SELECT 7, 51, key_id FROM Preset_Id WHERE name = 'Alpha'");
+    database.execute("INSERT INTO Tags_V2 (name, display_name) VALUES ('t1', 'T1'), ('t2', 'T2'); INSERT "
+                     "INTO Preset_Tags_V2 SELECT pi.key_id, t.key_id, '0' FROM Preset_Id pi, Tags_V2 t");
+    const auto rows = [&](const std::string& sql, const SqlValues& values)
+    {
+        std::vector<PresetListEntry> entries;
+        EXPECT_EQ(database.execute(sql, values, PresetListRowCallback, &entries), 0) << sql;
+        std::string text;
+        for (const PresetListEntry& entry : entries)
+            text += entry.id.name + "/" + entry.id.pack + "/" + std::to_string(entry.featured) + " ";
+        return text;
+    };
+    struct Case
+    {
+        int32_t mode;
+        bool featuredOrder;
+        const char* search;
+    };
+    const Case cases[] = {
+        {kListAllPresets, false, ""}, {kListAllPresets, true, ""},  {kListFavourites, false, ""},
+        {kListTag, false, ""},        {kListUserPresets, true, ""}, {kListAllPresets, false, "a"},
+    };
+    for (const Case& c : cases)
+    {
+        rig.input.options.listMode = c.mode;
+        rig.input.options.featuredOrder = c.featuredOrder;
+        rig.input.selectedTag = "t2";
+        rig.input.searchText = c.search;
+        const PresetListQuery query = BuildPresetListQuery(rig.input, {});
+        const std::string plain = "SELECT pi.key_id,";
+        ASSERT_EQ(query.statement.text.rfind(plain, 0), 0u);
+        const std::string distinct =
+            "SELECT DISTINCT(pi.key_id)," + query.statement.text.substr(plain.size());
+        const std::string listed = rows(query.statement.text, query.statement.values);
+        EXPECT_FALSE(listed.empty()) << c.mode;
+        EXPECT_EQ(listed, rows(distinct, query.statement.values)) << c.mode << " " << c.search;
+    }
 }
 
 } // namespace

@@ -35,9 +35,9 @@ const char* const kPresetQueryColumns =
     "pi.instrument_version_part1, pi.instrument_version_part2, pi.halvec_factory, a.name AS artistName";
 const char* const kPresetQueryFrom = " FROM Preset_Id pi ";
 
-std::string PresetQueryHead()
+std::string PresetQueryHead(bool distinct)
 {
-    return std::string("SELECT DISTINCT(pi.key_id),") + kPresetQueryColumns;
+    return std::string(distinct ? "SELECT DISTINCT(pi.key_id)," : "SELECT pi.key_id,") + kPresetQueryColumns;
 }
 
 int64_t LeadingNumber(const char* text)
@@ -133,10 +133,10 @@ SqlFragment BuildSearchFoundColumn(const std::string& searchText)
             {pattern, pattern}};
 }
 
-SqlFragment BuildSearchQueryHead(const std::string& searchText)
+SqlFragment BuildSearchQueryHead(const std::string& searchText, bool distinct)
 {
     SqlFragment search = BuildSearchFoundColumn(searchText);
-    search.text = PresetQueryHead() + search.text + kPresetQueryFrom;
+    search.text = PresetQueryHead(distinct) + search.text + kPresetQueryFrom;
     return search;
 }
 

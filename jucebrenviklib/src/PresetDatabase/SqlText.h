@@ -77,12 +77,13 @@ std::string BuildOrderByClause(bool favouritesFirst, bool featuredMode, int32_t 
 // match; empty for an empty text. "%" and "_" keep their LIKE meaning.
 SqlFragment BuildSearchFoundColumn(const std::string& searchText);
 // "SELECT DISTINCT(pi.key_id)," the preset list columns, the search column
-// and " FROM Preset_Id pi ".
-SqlFragment BuildSearchQueryHead(const std::string& searchText);
+// and " FROM Preset_Id pi "; without distinct "SELECT pi.key_id," instead,
+// for joins that cannot repeat a row.
+SqlFragment BuildSearchQueryHead(const std::string& searchText, bool distinct = true);
 
 extern const char* const kPresetQueryColumns;
 extern const char* const kPresetQueryFrom;
-std::string PresetQueryHead();
+std::string PresetQueryHead(bool distinct = true);
 
 // Rows of the preset identity query into a std::vector<PresetDataId>.
 int PresetDataIdRowCallback(void* context, int columnCount, char** values, char** names);

@@ -205,7 +205,9 @@ TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
                 controller->mPresetManager->GetBrowserController();
             ASSERT_NE(browser, nullptr) << test.database;
             EXPECT_EQ(browser->GetInstrumentNames(), test.names) << test.database;
-            EXPECT_EQ(browser->GetDatabasePath(), rig.Folder() / "presets/db.db3");
+            // In the user's data folder; the presets root is walked beside it.
+            EXPECT_EQ(browser->GetDatabasePath(), rig.Folder() / "data/Brenvik/preset/db.db3");
+            EXPECT_EQ(browser->GetFactoryPresetsRoot(), rig.Folder() / "presets");
             EXPECT_FALSE(browser->DatabaseExisted());
             EXPECT_TRUE(browser->IsStarted());
         }

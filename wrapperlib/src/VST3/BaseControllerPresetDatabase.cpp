@@ -65,8 +65,21 @@ void BaseController::ConfigurePresetDatabase()
         return;
     }
 
+    // The machine-wide presets root is read-only for users: the database
+    // lives in the user's data folder, and the root is walked beside it.
     const std::string presetsRoot = mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : "";
-    std::string databasePath = (std::filesystem::path(presetsRoot) / kDatabaseFileName).string();
+    std::string databaseFolder = PresetManager::GetDefaultUserPresetsFolder();
+    std::error_code folderError;
+    if (!databaseFolder.empty())
+        std::filesystem::create_directories(databaseFolder, folderError);
+    if (databaseFolder.empty() || folderError)
+    {
+        BRENVIK_LOG("init", kLogError, "No user folder for the preset database",
+                    folderError ? " (" + folderError.message() + ")" : std::string(),
+                    ", the presets root is used");
+        databaseFolder = presetsRoot;
+    }
+    std::string databasePath = (std::filesystem::path(databaseFolder) / kDatabaseFileName).string();
     const bool store = IsUrlAudioPlayerEnabled();
     std::vector<std::string> names;
 
@@ -130,6 +143,7 @@ void BaseController::CreateBrowserController(const std::string& databasePath, co
     // the plain browser until the store exists.
     auto controller =
         std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath, mPresetManager.get(), names);
+    controller->SetFactoryPresetsRoot(mPresetManager->GetPresetsRootFolder());
     mPresetManager->SetBrowserController(std::move(controller));
     mPresetManager->GetBrowserController()->Start(1, !Resources::IsWrapperTestRun() && !Resources::IsUiLibraryTestRun(),
                                                   0);

@@ -333,6 +333,17 @@ void PresetManager::AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataI
         mBrowserController->AddOrUpdatePreset(id, path);
 }
 
+JuceBrenvikLib::PresetBrowserModel* PresetManager::GetPresetDatabase()
+{
+    return mBrowserController != nullptr ? mBrowserController->GetModel() : nullptr;
+}
+
+void PresetManager::UpdatePresetBrowserLists()
+{
+    if (mBrowserController != nullptr)
+        mBrowserController->UpdateSmartFilledControllers(true);
+}
+
 void PresetManager::RefreshPresetBrowser(bool viewFlag)
 {
     if (mBrowserController == nullptr)

@@ -106,6 +106,8 @@ public:
     std::string FindPresetFilePath(const JuceBrenvikLib::PresetDataId& id) override;
     void AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id, const std::string& path) override;
     void RefreshPresetBrowser(bool viewFlag) override;
+    JuceBrenvikLib::PresetBrowserModel* GetPresetDatabase() override;
+    void UpdatePresetBrowserLists() override;
     void NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset) override;
     // Installs a new browser controller, deleting the one it replaces.
     void SetBrowserController(std::unique_ptr<JuceBrenvikLib::PresetBrowserController> controller)

@@ -1,0 +1,123 @@
+// Time and memory of importing an exchange archive of 200 presets into the
+// preset database, in a Release build:
+// build/release/wrapperlib/bench/preset_import_bench
+// Run one benchmark a process for the peak memory figure: it is the
+// process's peak so far.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+
+namespace
+{
+
+using namespace Brenvik;
+using namespace Brenvik::JuceBrenvikLib;
+
+constexpr int32_t kParameters = 300;
+
+// A manager whose saves reach a real preset database in its user folder.
+class ImportBenchManager : public IPresetManager
+{
+public:
+    ImportBenchManager(const std::string& folder, const std::string& library) : mFolder(folder)
+    {
+        model = std::make_unique<PresetBrowserModel>(folder + "/db.db3", library);
+        SetPackImagesFolder(folder + "/images");
+        std::filesystem::create_directories(folder + "/images");
+    }
+    std::string GetUserPresetsFolder() const override { return mFolder; }
+    bool HasPresetBrowser() const override { return true; }
+    PresetBrowserModel* GetPresetDatabase() override { return model.get(); }
+    void AddOrUpdatePresetInBrowser(const PresetDataId& id, const std::string& path) override
+    {
+        model->AddOrUpdatePreset(id, path, 0);
+    }
+    std::unique_ptr<PresetBrowserModel> model;
+
+private:
+    std::string mFolder;
+};
+
+// An archive of count presets of one bank, with extraBytes of carried file
+// beside the first.
+struct Archive
+{
+    testing::TempFolder folder;
+    std::string path = folder / "bank.zip";
+
+    Archive(int64_t count, int64_t extraBytes)
+    {
+        std::vector<PresetData> presets(static_cast<size_t>(count));
+        for (int64_t i = 0; i < count; ++i)
+        {
+            PresetData& preset = presets[static_cast<size_t>(i)];
+            preset.id.name = "Preset " + std::to_string(i);
+            preset.id.pack = "Imported";
+            preset.id.instrumentId = 51;
+            preset.id.soundDesigner = "Ann";
+            preset.id.type = "Keys";
+            for (int32_t p = 0; p < kParameters; ++p)
+                preset.paramValues["Param " + std::to_string(p)] = 0.5f;
+        }
+        const std::string extra = folder / "extra.bin";
+        std::ofstream(extra, std::ios::binary) << std::string(static_cast<size_t>(extraBytes), 'x');
+        const auto carry = [&](PresetData& preset, std::vector<FileToExport>& files)
+        {
+            if (extraBytes > 0 && preset.id.name == "Preset 0")
+                files.push_back({extra, "Samples/extra.bin", {}});
+        };
+        if (!PresetData::Export(path, presets, carry, folder / "none").success)
+            throw std::runtime_error("the archive could not be written");
+    }
+};
+
+double PeakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Reading the archive, then saving every preset into a free bank with its
+// database row. Args: presets, carried bytes.
+void BM_ImportArchive(benchmark::State& state)
+{
+    const Archive archive(state.range(0), state.range(1));
+    const std::string library = testing::SystemSqliteLibrary();
+    size_t saved = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto folder = std::make_unique<testing::TempFolder>();
+        ImportBenchManager manager(folder->Path(), library);
+        state.ResumeTiming();
+        std::vector<PresetData> presets;
+        std::vector<PresetDataId> failed;
+        manager.Import(archive.path, presets, failed);
+        manager.AddPresetsToDataBase(presets, true);
+        saved = presets.size();
+        state.PauseTiming();
+        manager.model.reset();
+        folder.reset();
+        state.ResumeTiming();
+    }
+    state.counters["presets"] = static_cast<double>(saved);
+    state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+}
+BENCHMARK(BM_ImportArchive)
+    ->Args({200, 0})
+    ->Args({200, 10 << 20})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
