@@ -89,14 +89,10 @@ public:
         (void)toSlot;
         return false;
     }
-    // Deletes a user bank: its presets, description and image files and the
-    // database rows nothing refers to any more. False when it could not;
-    // nothing is deleted until the preset database layer does it.
-    virtual bool DeleteBank(const std::string& bankName)
-    {
-        (void)bankName;
-        return false;
-    }
+    // Deletes a bank: this product's presets in it, its description and
+    // image files, its folders once empty and its row once no preset uses
+    // it. True when the bank existed; "Factory" is never deleted.
+    virtual bool DeleteBank(const std::string& bankName);
 
     // The editor's browser shortcuts. They press and fill the browser's
     // views, which this controller does not hold yet: until it does they do
@@ -153,6 +149,71 @@ public:
         mPlaylistController = std::move(controller);
     }
 
+    // ---- Lookups ----
+    // Whether a visible preset of the id's name, instrument and bank exists;
+    // with compareBankKind the bank must also be of the id's kind.
+    virtual bool PresetExists(const PresetDataId& id, bool compareBankKind);
+    virtual bool HasPresetNamed(const std::string& name);
+    virtual bool HasPackNamed(const std::string& bankName);
+    virtual uint64_t GetPresetCount();
+    // The presets of the registered instruments.
+    virtual uint64_t GetInstrumentPresetCount();
+    virtual std::string GetDefaultPresetName() { return "Default"; }
+    // The product's own default preset in its factory folder.
+    virtual std::string GetDefaultPresetPath();
+    // Empty when no row has the key.
+    std::string GetPresetFilePathByKey(int64_t key);
+    // Narrows the result list to a variation of the instrument; an empty or
+    // unknown name shows every variation.
+    void SelectVariation(const std::string& name);
+    const std::string& GetSelectedVariation() const { return mVariationName; }
+    bool IsVariationSelected() const { return mVariationSelected; }
+    // The user presets root: the folder that holds the database file.
+    std::string GetPresetsRoot() const;
+    // root / instrument folder / "Factory" or "User" / bank / name.
+    std::string GetPresetDestinationPath(const PresetDataId& id) const;
+
+    // ---- Adding, copying and deleting ----
+    // The result rows the view has selected.
+    void SetSelectedRows(std::vector<int32_t> rows) { mSelectedRows = std::move(rows); }
+    const std::vector<int32_t>& GetSelectedRows() const { return mSelectedRows; }
+    // Deletes the preset's rows and its file. Refuses (false, logged, nothing
+    // changed) a file outside the presets root; false when a step failed.
+    virtual bool DeletePreset(int64_t key, const std::string& path);
+    // Deletes the selected presets, then selects the row that took the
+    // place of the current one.
+    void DeleteSelectedPresets();
+    // Writes a copy of each preset file into the bank, skipping unreadable
+    // files and presets the bank already has.
+    void CopyPresetsToBank(const std::string& bankName, const std::vector<std::string>& paths);
+    void SetTimeLastOpen(const std::string& path);
+    // Whether path, links resolved, lies inside folder.
+    static bool IsInsideFolder(const std::string& path, const std::string& folder);
+
+    // ---- Favourites ----
+    // Marks or unmarks the preset of key in its file (a factory preset in
+    // its side file), in its row with updateDatabase and in the result list
+    // (at index when valid, else by key). True when the file was written.
+    virtual bool SetFavorite(int64_t key, bool favourite, bool notifyViews, int32_t index,
+                             bool updateDatabase);
+    // The preset the preset manager holds.
+    void SetCurrentPresetFavorite(bool favourite);
+    // Makes a browsed row current, then inverts its mark; the new mark.
+    bool ToggleCurrentPresetFavorite();
+    // The browser's favourites button: favourites lead the list.
+    void SetFavoritesToggle(bool on) { mFavoritesToggle = on; }
+
+    // ---- User banks ----
+    // Renames a user bank: its folders, its picture and its presets' paths.
+    // False when refused: a factory bank, an unknown old or taken new name,
+    // a name that cannot be a folder name, or a new folder already there.
+    virtual bool RenameBank(const std::string& oldName, const std::string& newName);
+    // Creates the user bank's folder and row; the refusal text to show, empty
+    // when the bank exists afterwards.
+    std::string CreateUserBank(const std::string& bankName);
+    // Where bank pictures are kept; empty: the shared pack images folder.
+    void SetPackImagesFolder(std::string folder) { mPackImagesFolder = std::move(folder); }
+
 private:
     class PopulationTimer;
     void OpenDatabase();
@@ -188,6 +249,23 @@ private:
     SqlFragment mLastWhere;
     float mBrowseAccumulator = 0.0f;
     std::mt19937 mRandom{std::random_device{}()};
+
+    // Lookups, edits, favourites and banks.
+    // The last row's first column; empty without a database or a row.
+    std::string QueryText(const std::string& sql, const SqlValues& values);
+    std::string PackImagePath(const std::string& bankName) const;
+    std::vector<std::string> GetBankNames(int32_t bankKind);
+    void RefreshAfterBankChange();
+    std::string mVariationName;
+    int32_t mVariationKey = 0;
+    bool mVariationSelected = false;
+    std::vector<int32_t> mSelectedRows;
+    bool mFavoritesToggle = false;
+    std::string mPackImagesFolder;
 };
+
+// Removes a file or an empty folder; a missing path is no error, a failure
+// is logged.
+void RemoveFileIfExists(const std::string& path);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,94 @@
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "jucebrenviklib/src/PresetBrowser/fixtures/ControllerEditRig.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using Brenvik::testing::ControllerEditRig;
+
+std::string FavoriteColumn(const ControllerEditRig& rig, const std::string& name)
+{
+    return rig.Query("SELECT favorite FROM Preset_Id WHERE name = '" + name + "'");
+}
+
+TEST(PresetBrowserControllerFavouritesTest, TheMarkSurvivesARestartAndARebuild)
+{
+    ControllerEditRig rig;
+    const std::string user = rig.Write("Mine", "Lead");
+    const std::string factory = rig.Write("Factory", "Pad", true);
+    PresetBrowserController& controller = rig.Start();
+    const std::string factoryBytes = ControllerEditRig::Bytes(factory);
+
+    EXPECT_FALSE(controller.SetFavorite(0, true, false, -1, true));
+    EXPECT_FALSE(controller.SetFavorite(9999, true, false, -1, true));
+    for (const std::string& path : {user, factory})
+        EXPECT_TRUE(controller.SetFavorite(rig.KeyOf(path), true, false, -1, true)) << path;
+
+    PresetData read;
+    ASSERT_TRUE(PresetData::ReadPresetFile(user, read, 0));
+    EXPECT_TRUE(read.id.isFavorite);
+    // The shipped file stays as it was; the mark lives in the side file.
+    EXPECT_EQ(ControllerEditRig::Bytes(factory), factoryBytes);
+    EXPECT_TRUE(std::filesystem::exists(PresetData::GetFactoryModifiedFilePath(factory)));
+    for (const PresetListEntry& row : controller.GetRows())
+        EXPECT_TRUE(row.id.isFavorite) << row.id.name;
+
+    for (const bool rebuild : {false, true})
+    {
+        rig.Start(rebuild);
+        EXPECT_EQ(FavoriteColumn(rig, "Lead"), "1\n") << rebuild;
+        EXPECT_EQ(FavoriteColumn(rig, "Pad"), "1\n") << rebuild;
+    }
+    rig.controller->SetFavorite(rig.KeyOf(factory), false, false, -1, true);
+    rig.Start(true);
+    EXPECT_EQ(FavoriteColumn(rig, "Pad"), "0\n");
+}
+
+TEST(PresetBrowserControllerFavouritesTest, TheFavouritesViewDropsAnUnlikedPreset)
+{
+    ControllerEditRig rig;
+    const std::string a = rig.Write("B", "A", false, true);
+    const std::string b = rig.Write("B", "B", false, true);
+    PresetBrowserController& controller = rig.Start();
+    controller.GetListOptions().listMode = kListFavourites;
+    controller.FilterPresetList();
+    ASSERT_EQ(controller.GetRows().size(), 2u);
+
+    // Without the database the list entry alone follows, found by key.
+    EXPECT_TRUE(controller.SetFavorite(rig.KeyOf(b), false, false, -1, false));
+    ASSERT_EQ(controller.GetRows().size(), 2u);
+    EXPECT_FALSE(controller.GetRows()[1].id.isFavorite);
+    EXPECT_EQ(FavoriteColumn(rig, "B"), "1\n");
+
+    EXPECT_TRUE(controller.SetFavorite(rig.KeyOf(a), false, false, 0, true));
+    ASSERT_EQ(controller.GetRows().size(), 1u);
+    EXPECT_EQ(controller.GetRows()[0].id.name, "B");
+}
+
+TEST(PresetBrowserControllerFavouritesTest, TogglingTakesTheBrowsedPresetFirst)
+{
+    ControllerEditRig rig;
+    rig.Write("B", "A");
+    rig.Write("B", "B");
+    PresetBrowserController& controller = rig.Start();
+    EXPECT_FALSE(controller.ToggleCurrentPresetFavorite());
+    EXPECT_EQ(FavoriteColumn(rig, "A") + FavoriteColumn(rig, "B"), "0\n0\n");
+
+    controller.GetModel()->browseIndex = 1;
+    EXPECT_TRUE(controller.ToggleCurrentPresetFavorite());
+    EXPECT_EQ(controller.GetModel()->currentPresetPath, rig.root + "/Morv V/User/B/B");
+    EXPECT_EQ(controller.GetModel()->browseIndex, -1);
+    EXPECT_EQ(FavoriteColumn(rig, "B"), "1\n");
+    EXPECT_FALSE(controller.ToggleCurrentPresetFavorite());
+    EXPECT_EQ(FavoriteColumn(rig, "B"), "0\n");
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
