@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowsing.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetInfoData.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 
@@ -202,6 +203,31 @@ public:
     bool ToggleCurrentPresetFavorite();
     // The browser's favourites button: favourites lead the list.
     void SetFavoritesToggle(bool on) { mFavoritesToggle = on; }
+
+    // ---- Preset information and save checks ----
+    // What the bank field shows while several presets are edited together.
+    static constexpr const char* kMultipleSelection = "Multiple Selection";
+    // Whether an edit of the information panel may be applied to the presets
+    // previous describes; when not, message says why.
+    bool ValidatePresetDestination(const PresetInfoData& edited, const PresetInfoData& previous,
+                                   std::string& message);
+    // Brings the file and row of the preset of key in line with the edits:
+    // a new name or bank writes the file at its new place before the old one
+    // goes. False (logged, nothing changed) for a key that is no number, an
+    // unreadable file, a file outside the presets root, a name that is no
+    // file name or a destination already taken.
+    virtual bool UpdatePresetInfo(const PresetInfoData& edited, const std::string& key,
+                                  bool applyCharacteristics);
+    // Save and delete permissions of the toolbar.
+    virtual bool CanSavePreset() { return CanModifyCurrentPreset(); }
+    virtual bool IsSingleSelection() { return mSelectedRows.size() < 2; }
+    virtual bool CanSaveNewPreset();
+    virtual bool CanModifyCurrentPreset();
+    // Row selections made by the controller tell the view's listeners.
+    virtual bool NotifiesSelection() { return true; }
+    // The file chooser's patterns, "*.ext" of each extension given.
+    static std::string MakePresetFilePatterns(const std::string& presetExtension,
+                                              const std::string& bankExtension);
 
     // ---- User banks ----
     // Renames a user bank: its folders, its picture and its presets' paths.
