@@ -225,6 +225,12 @@ public:
     virtual bool CanModifyCurrentPreset();
     // Row selections made by the controller tell the view's listeners.
     virtual bool NotifiesSelection() { return true; }
+    // The state the keyboard controller's preset browsing is in; in states
+    // 5, 7 and 8 its announcements tell the number of presets.
+    void SetHardwareBrowserState(int32_t state) { mHardwareBrowserState = state; }
+    // What to announce for a browsing step: "Browsing <category>, " (with
+    // the count) before the item only when that changed since the last one.
+    std::string GetBrowsingDescription(const std::string& itemText, const std::string& categoryText);
     // The file chooser's patterns, "*.ext" of each extension given.
     static std::string MakePresetFilePatterns(const std::string& presetExtension,
                                               const std::string& bankExtension);
@@ -288,6 +294,8 @@ private:
     std::vector<int32_t> mSelectedRows;
     bool mFavoritesToggle = false;
     std::string mPackImagesFolder;
+    int32_t mHardwareBrowserState = 0;
+    std::string mLastBrowsingPrefix;
 };
 
 // Removes a file or an empty folder; a missing path is no error, a failure

@@ -16,7 +16,9 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         return false;
     const std::string path = GetPresetFilePathByKey(key);
     PresetData preset;
-    if (path.empty() || !PresetData::ReadPresetFile(path, preset, 0))
+    // Both the file and a factory preset's side file are written beside the
+    // preset: only below the presets root.
+    if (!IsInsideFolder(path, GetPresetsRoot()) || !PresetData::ReadPresetFile(path, preset, 0))
     {
         BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
         return false;
@@ -24,8 +26,7 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
     preset.id.isFavorite = favourite;
     if (mPresetManager != nullptr)
         mPresetManager->AddUsageEvent("Preset", favourite ? "Liked" : "Unliked", 1);
-    // A factory file stays as shipped: its mark goes to the side file. A
-    // user file is rewritten only where it is ours.
+    // A factory file stays as shipped: its mark goes to the side file.
     bool written = false;
     if (preset.id.isFactory)
     {
@@ -39,7 +40,7 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         }
     }
     else
-        written = IsInsideFolder(path, GetPresetsRoot()) && PresetData::WritePresetFile(path, preset);
+        written = PresetData::WritePresetFile(path, preset);
     if (!written)
     {
         BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);

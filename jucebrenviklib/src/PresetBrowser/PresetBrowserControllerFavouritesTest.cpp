@@ -51,6 +51,26 @@ TEST(PresetBrowserControllerFavouritesTest, TheMarkSurvivesARestartAndARebuild)
     EXPECT_EQ(FavoriteColumn(rig, "Pad"), "0\n");
 }
 
+TEST(PresetBrowserControllerFavouritesTest, AFileOutsideTheRootIsNotWritten)
+{
+    ControllerEditRig rig;
+    const std::string user = rig.Write("Mine", "Lead");
+    const std::string factory = rig.Write("Factory", "Pad", true);
+    PresetBrowserController& controller = rig.Start();
+    for (const std::string& path : {user, factory})
+    {
+        const std::string outside = rig.folder / ("Outside " + std::filesystem::path(path).filename().string());
+        std::filesystem::copy_file(path, outside);
+        const int64_t key = rig.KeyOf(path);
+        rig.Query("UPDATE Preset_Id SET file_path = '" + outside + "' WHERE key_id = " + std::to_string(key));
+        const std::string bytes = ControllerEditRig::Bytes(outside);
+        EXPECT_FALSE(controller.SetFavorite(key, true, false, -1, true)) << path;
+        EXPECT_EQ(ControllerEditRig::Bytes(outside), bytes) << path;
+        EXPECT_EQ(rig.Query("SELECT favorite FROM Preset_Id WHERE key_id = " + std::to_string(key)), "0\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(rig.folder / "FactoryEdit"));
+}
+
 TEST(PresetBrowserControllerFavouritesTest, TheFavouritesViewDropsAnUnlikedPreset)
 {
     ControllerEditRig rig;

@@ -35,6 +35,18 @@ std::string PresetBrowserController::MakePresetFilePatterns(const std::string& p
     return !preset.empty() && !bank.empty() ? preset + ";" + bank : preset + bank;
 }
 
+std::string PresetBrowserController::GetBrowsingDescription(const std::string& itemText,
+                                                            const std::string& categoryText)
+{
+    std::string prefix = "Browsing " + categoryText + ", ";
+    if (mHardwareBrowserState == 5 || mHardwareBrowserState == 7 || mHardwareBrowserState == 8)
+        prefix += std::to_string(GetRows().size()) + "presets, ";
+    if (prefix == mLastBrowsingPrefix)
+        return itemText;
+    mLastBrowsingPrefix = prefix;
+    return prefix + itemText;
+}
+
 bool PresetBrowserController::CanModifyCurrentPreset()
 {
     if (mPresetManager == nullptr)

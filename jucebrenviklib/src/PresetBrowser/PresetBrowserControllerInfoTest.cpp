@@ -163,6 +163,33 @@ TEST(PresetBrowserControllerInfoTest, SeveralPresetsKeepTheirOwnComments)
     EXPECT_EQ(rig.Query("SELECT comment FROM Preset_Id WHERE name = 'A'"), "\n");
 }
 
+TEST(PresetBrowserControllerInfoTest, BrowsingRepeatsItsPrefixOnlyWhenItChanged)
+{
+    ControllerEditRig rig;
+    rig.Write("Mine", "A");
+    rig.Write("Mine", "B");
+    PresetBrowserController& controller = rig.Start();
+    struct Step
+    {
+        int32_t state;
+        const char* category;
+        const char* item;
+        const char* said;
+    };
+    const Step steps[] = {
+        {0, "Banks", "Mine", "Browsing Banks, Mine"},
+        {0, "Banks", "Other", "Other"},
+        {5, "Banks", "Other", "Browsing Banks, 2presets, Other"},
+        {7, "Banks", "A", "A"},
+        {1, "Types", "Keys", "Browsing Types, Keys"},
+    };
+    for (const Step& step : steps)
+    {
+        controller.SetHardwareBrowserState(step.state);
+        EXPECT_EQ(controller.GetBrowsingDescription(step.item, step.category), step.said) << step.item;
+    }
+}
+
 TEST(PresetBrowserControllerInfoTest, FilePatternsFollowTheExtensions)
 {
     struct Case
