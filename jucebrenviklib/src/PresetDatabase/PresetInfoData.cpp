@@ -76,6 +76,16 @@ int ReadCharacteristicRow(void* context, int columnCount, char** values, char** 
     return 0;
 }
 
+// head + one bound value per key + tail; nothing without keys.
+void RunOverPresetKeys(PresetBrowserModel& model, const std::vector<int64_t>& keys, const std::string& head,
+                       const std::string& tail, RowCallback callback, void* context)
+{
+    if (keys.empty() || model.GetDatabase() == nullptr)
+        return;
+    model.GetDatabase()->execute(head + SqlPlaceholders(keys.size()) + tail, SqlValues(keys.begin(), keys.end()),
+                                 callback, context);
+}
+
 } // namespace
 
 void MergeInfoField(PresetInfoData& info, int32_t code, const std::string& value)
@@ -102,10 +112,8 @@ void FillInfoFromKeys(PresetInfoData& info, const std::vector<int64_t>& keys, Pr
     info.mixedMask &= ~uint64_t{0x1FFF};
     info.factory = false;
     info.hidden = false;
-    if (keys.empty() || model.GetDatabase() == nullptr)
-        return;
-    SqlValues values(keys.begin(), keys.end());
-    model.GetDatabase()->execute(
+    RunOverPresetKeys(
+        model, keys,
         "SELECT pi.key_id AS pID, pi.comment, pi.name AS pName, pack AS pack_id, i.key_id AS iName, sd.name "
         "AS "
         "sdName, COALESCE(a.name, '') AS artist, pi.type_v2 AS type_id, t.name AS typeName, p.name AS "
@@ -116,9 +124,8 @@ void FillInfoFromKeys(PresetInfoData& info, const std::vector<int64_t>& keys, Pr
         "ON st.key_id = pi.subtype_v2 INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN "
         "Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT JOIN Artists a ON a.key_id = pi.artist "
         "INNER "
-        "JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id IN (" +
-            SqlPlaceholders(keys.size()) + ")",
-        values, ReadInfoRow, &info);
+        "JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id IN (",
+        ")", ReadInfoRow, &info);
 }
 
 PresetInfoData InitInfoFromKey(int64_t key, PresetBrowserModel& model)
@@ -132,16 +139,13 @@ std::map<std::string, std::vector<std::string>> GetPresetCharacteristics(const s
                                                                          PresetBrowserModel& model)
 {
     std::map<std::string, std::vector<std::string>> characteristics;
-    if (keys.empty() || model.GetDatabase() == nullptr)
-        return characteristics;
-    SqlValues values(keys.begin(), keys.end());
-    model.GetDatabase()->execute(
+    RunOverPresetKeys(
+        model, keys,
         "SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON "
         "ct.key_id = c.type_key INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id "
         "WHERE "
-        "pc.preset_key IN (" +
-            SqlPlaceholders(keys.size()) + ") ORDER BY c.name ASC",
-        values, ReadCharacteristicRow, &characteristics);
+        "pc.preset_key IN (",
+        ") ORDER BY c.name ASC", ReadCharacteristicRow, &characteristics);
     return characteristics;
 }
 
