@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetInfoData.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
+#include "jucebrenviklib/src/PresetBrowser/SubMenuSet.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 
 namespace Brenvik::WrapperLib
@@ -243,6 +245,16 @@ public:
     // Creates the user bank's folder and row; the refusal text to show, empty
     // when the bank exists afterwards.
     std::string CreateUserBank(const std::string& bankName);
+    // Creates the bank when needed and copies the presets into it; the
+    // refusal text to show, empty when copied.
+    std::string CopyPresetsToNewBank(const std::string& bankName, const std::vector<std::string>& paths);
+    // Context menus the controller adds to the browser's own: none here.
+    virtual SubMenuSet GetContextSubMenus() { return {}; }
+    // The "Copy To Bank" menu of the presets at paths: the user banks, then
+    // "+ New Bank", which hands the paths to askForNewBank (the view asks for
+    // the name and calls CopyPresetsToNewBank).
+    virtual SubMenuSet GetBanksSubMenu(const std::vector<std::string>& paths,
+                                       std::function<void(const std::vector<std::string>&)> askForNewBank);
     // Where bank pictures are kept; empty: the shared pack images folder.
     void SetPackImagesFolder(std::string folder) { mPackImagesFolder = std::move(folder); }
 

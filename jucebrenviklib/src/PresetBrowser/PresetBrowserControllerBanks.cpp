@@ -202,4 +202,34 @@ std::string PresetBrowserController::CreateUserBank(const std::string& bankName)
     return {};
 }
 
+std::string PresetBrowserController::CopyPresetsToNewBank(const std::string& bankName,
+                                                          const std::vector<std::string>& paths)
+{
+    const std::string refusal = CreateUserBank(bankName);
+    if (refusal.empty())
+        CopyPresetsToBank(bankName, paths);
+    return refusal;
+}
+
+SubMenuSet PresetBrowserController::GetBanksSubMenu(
+    const std::vector<std::string>& paths, std::function<void(const std::vector<std::string>&)> askForNewBank)
+{
+    std::vector<std::string> banks;
+    if (mModel != nullptr && mModel->GetDatabase() != nullptr)
+        mModel->GetDatabase()->execute("SELECT name FROM Packs WHERE factory = 0", FirstColumnListRowCallback,
+                                       &banks);
+    juce::PopupMenu menu;
+    for (const std::string& bank : banks)
+        menu.addItem(juce::String::fromUTF8(bank.c_str()), [this, bank, paths] { CopyPresetsToBank(bank, paths); });
+    menu.addItem("+ New Bank",
+                 [askForNewBank = std::move(askForNewBank), paths]
+                 {
+                     if (askForNewBank)
+                         askForNewBank(paths);
+                 });
+    SubMenuSet set;
+    set.subMenus.emplace("Copy To Bank", std::move(menu));
+    return set;
+}
+
 } // namespace Brenvik::JuceBrenvikLib

@@ -151,6 +151,41 @@ TEST(PresetBrowserControllerBanksTest, ANewBankIsCheckedAndCreated)
     controller.CopyPresetsToBank("Fresh", {source});
     EXPECT_TRUE(fs::exists(rig.root + "/Morv V/User/Fresh/Lead"));
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "2\n");
+
+    // An existing folder is taken as it is.
+    EXPECT_EQ(controller.CopyPresetsToNewBank("Fresh", {source}), "");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "2\n");
+    EXPECT_NE(controller.CopyPresetsToNewBank("Bad.", {source}), "");
+    EXPECT_FALSE(fs::exists(rig.root + "/Morv V/User/Bad."));
+}
+
+TEST(PresetBrowserControllerBanksTest, TheCopyMenuListsTheUserBanksThenANewOne)
+{
+    BankRig rig;
+    const std::string source = rig.Write("Mine", "Lead");
+    rig.Write("Zeta", "Pad");
+    rig.Write("Factory", "Bass", true);
+    PresetBrowserController& controller = rig.StartWithImages();
+    std::vector<std::string> asked;
+    SubMenuSet set = controller.GetBanksSubMenu({source}, [&asked](const std::vector<std::string>& paths)
+                                                { asked = paths; });
+    ASSERT_EQ(set.subMenus.size(), 1u);
+    ASSERT_EQ(set.subMenus.count("Copy To Bank"), 1u);
+    std::vector<juce::String> texts;
+    std::map<juce::String, std::function<void()>> actions;
+    for (juce::PopupMenu::MenuItemIterator item(set.subMenus.at("Copy To Bank")); item.next();)
+    {
+        texts.push_back(item.getItem().text);
+        actions[item.getItem().text] = item.getItem().action;
+    }
+    const std::vector<juce::String> banks = {juce::String("Mine"), juce::String("Zeta"), juce::String("+ New Bank")};
+    EXPECT_EQ(texts, banks);
+    EXPECT_TRUE(controller.GetContextSubMenus().subMenus.empty());
+
+    actions.at("Zeta")();
+    EXPECT_TRUE(fs::exists(rig.root + "/Morv V/User/Zeta/Lead"));
+    actions.at("+ New Bank")();
+    EXPECT_EQ(asked, (std::vector<std::string>{source}));
 }
 
 } // namespace
