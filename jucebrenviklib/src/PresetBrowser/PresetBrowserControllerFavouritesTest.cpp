@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "jucebrenviklib/src/PresetBrowser/fixtures/ControllerEditRig.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -90,6 +91,26 @@ TEST(PresetBrowserControllerFavouritesTest, TheFavouritesViewDropsAnUnlikedPrese
     EXPECT_TRUE(controller.SetFavorite(rig.KeyOf(a), false, false, 0, true));
     ASSERT_EQ(controller.GetRows().size(), 1u);
     EXPECT_EQ(controller.GetRows()[0].id.name, "B");
+}
+
+TEST(PresetBrowserControllerFavouritesTest, TheLoadedPresetIsLikedThroughThePresetManager)
+{
+    ControllerEditRig rig;
+    const std::string lead = rig.Write("Mine", "Lead");
+    WrapperLib::PresetManager manager(nullptr);
+    PresetBrowserController controller(rig.database, &manager, {"Morv V"}, Brenvik::testing::SystemSqliteLibrary());
+    controller.SetDatabaseExisted(false);
+    controller.Initialize(true, false, false);
+    ASSERT_TRUE(PresetData::ReadPresetFile(lead, manager.GetCurrentPreset(), 0));
+
+    controller.SetCurrentPresetFavorite(true);
+    EXPECT_TRUE(manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_EQ(rig.Query("SELECT favorite FROM Preset_Id"), "1\n");
+    ASSERT_EQ(manager.GetUsageEvents().size(), 1u);
+    EXPECT_EQ(manager.GetUsageEvents()[0].mName, "Liked");
+    controller.SetCurrentPresetFavorite(false);
+    EXPECT_FALSE(manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_EQ(manager.GetUsageEvents().back().mName, "Unliked");
 }
 
 TEST(PresetBrowserControllerFavouritesTest, TogglingTakesTheBrowsedPresetFirst)

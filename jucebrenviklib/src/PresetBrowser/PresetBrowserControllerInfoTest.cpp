@@ -6,6 +6,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/ControllerEditRig.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -188,6 +189,35 @@ TEST(PresetBrowserControllerInfoTest, BrowsingRepeatsItsPrefixOnlyWhenItChanged)
         controller.SetHardwareBrowserState(step.state);
         EXPECT_EQ(controller.GetBrowsingDescription(step.item, step.category), step.said) << step.item;
     }
+}
+
+TEST(PresetBrowserControllerInfoTest, SavePermissionsFollowTheCurrentPreset)
+{
+    ControllerEditRig rig;
+    WrapperLib::PresetManager manager(nullptr);
+    PresetBrowserController controller(rig.database, &manager, {"Morv V"}, Brenvik::testing::SystemSqliteLibrary());
+    ASSERT_FALSE(manager.IsSoundDesignMode());
+    struct Case
+    {
+        bool factory;
+        int32_t playlist;
+        bool modify;
+        bool saveNew;
+    };
+    const Case cases[] = {{false, 0, true, true}, {true, 0, false, true}, {true, 1, true, false}, {false, 2, true, false}};
+    for (const Case& c : cases)
+    {
+        manager.GetCurrentPreset().id.isFactory = c.factory;
+        manager.GetCurrentPreset().id.playlistPreset = c.playlist;
+        EXPECT_EQ(controller.CanModifyCurrentPreset(), c.modify) << c.factory << c.playlist;
+        EXPECT_EQ(controller.CanSavePreset(), c.modify) << c.factory << c.playlist;
+        EXPECT_EQ(controller.CanSaveNewPreset(), c.saveNew) << c.factory << c.playlist;
+    }
+    PresetBrowserController alone(rig.database, nullptr, {"Morv V"}, Brenvik::testing::SystemSqliteLibrary());
+    EXPECT_FALSE(alone.CanModifyCurrentPreset());
+    EXPECT_TRUE(alone.IsSingleSelection());
+    alone.SetSelectedRows({1, 2});
+    EXPECT_FALSE(alone.IsSingleSelection());
 }
 
 TEST(PresetBrowserControllerInfoTest, FilePatternsFollowTheExtensions)
