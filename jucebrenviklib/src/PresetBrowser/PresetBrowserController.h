@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetBrowser/SubMenuSet.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowsing.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetInfoData.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
-#include "jucebrenviklib/src/PresetBrowser/SubMenuSet.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 
 namespace Brenvik::WrapperLib

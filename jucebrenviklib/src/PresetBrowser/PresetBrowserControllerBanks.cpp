@@ -211,8 +211,9 @@ std::string PresetBrowserController::CopyPresetsToNewBank(const std::string& ban
     return refusal;
 }
 
-SubMenuSet PresetBrowserController::GetBanksSubMenu(
-    const std::vector<std::string>& paths, std::function<void(const std::vector<std::string>&)> askForNewBank)
+SubMenuSet
+PresetBrowserController::GetBanksSubMenu(const std::vector<std::string>& paths,
+                                         std::function<void(const std::vector<std::string>&)> askForNewBank)
 {
     std::vector<std::string> banks;
     if (mModel != nullptr && mModel->GetDatabase() != nullptr)
@@ -220,7 +221,8 @@ SubMenuSet PresetBrowserController::GetBanksSubMenu(
                                        &banks);
     juce::PopupMenu menu;
     for (const std::string& bank : banks)
-        menu.addItem(juce::String::fromUTF8(bank.c_str()), [this, bank, paths] { CopyPresetsToBank(bank, paths); });
+        menu.addItem(juce::String::fromUTF8(bank.c_str()),
+                     [this, bank, paths] { CopyPresetsToBank(bank, paths); });
     menu.addItem("+ New Bank",
                  [askForNewBank = std::move(askForNewBank), paths]
                  {

@@ -178,7 +178,8 @@ TEST(PresetBrowserControllerBanksTest, TheCopyMenuListsTheUserBanksThenANewOne)
         texts.push_back(item.getItem().text);
         actions[item.getItem().text] = item.getItem().action;
     }
-    const std::vector<juce::String> banks = {juce::String("Mine"), juce::String("Zeta"), juce::String("+ New Bank")};
+    const std::vector<juce::String> banks = {juce::String("Mine"), juce::String("Zeta"),
+                                             juce::String("+ New Bank")};
     EXPECT_EQ(texts, banks);
     EXPECT_TRUE(controller.GetContextSubMenus().subMenus.empty());
 

@@ -60,7 +60,8 @@ TEST(PresetBrowserControllerFavouritesTest, AFileOutsideTheRootIsNotWritten)
     PresetBrowserController& controller = rig.Start();
     for (const std::string& path : {user, factory})
     {
-        const std::string outside = rig.folder / ("Outside " + std::filesystem::path(path).filename().string());
+        const std::string outside =
+            rig.folder / ("Outside " + std::filesystem::path(path).filename().string());
         std::filesystem::copy_file(path, outside);
         const int64_t key = rig.KeyOf(path);
         rig.Query("UPDATE Preset_Id SET file_path = '" + outside + "' WHERE key_id = " + std::to_string(key));
@@ -98,7 +99,8 @@ TEST(PresetBrowserControllerFavouritesTest, TheLoadedPresetIsLikedThroughThePres
     ControllerEditRig rig;
     const std::string lead = rig.Write("Mine", "Lead");
     WrapperLib::PresetManager manager(nullptr);
-    PresetBrowserController controller(rig.database, &manager, {"Morv V"}, Brenvik::testing::SystemSqliteLibrary());
+    PresetBrowserController controller(rig.database, &manager, {"Morv V"},
+                                       Brenvik::testing::SystemSqliteLibrary());
     controller.SetDatabaseExisted(false);
     controller.Initialize(true, false, false);
     ASSERT_TRUE(PresetData::ReadPresetFile(lead, manager.GetCurrentPreset(), 0));

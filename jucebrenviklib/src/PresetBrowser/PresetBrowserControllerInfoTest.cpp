@@ -195,7 +195,8 @@ TEST(PresetBrowserControllerInfoTest, SavePermissionsFollowTheCurrentPreset)
 {
     ControllerEditRig rig;
     WrapperLib::PresetManager manager(nullptr);
-    PresetBrowserController controller(rig.database, &manager, {"Morv V"}, Brenvik::testing::SystemSqliteLibrary());
+    PresetBrowserController controller(rig.database, &manager, {"Morv V"},
+                                       Brenvik::testing::SystemSqliteLibrary());
     ASSERT_FALSE(manager.IsSoundDesignMode());
     struct Case
     {
@@ -204,7 +205,8 @@ TEST(PresetBrowserControllerInfoTest, SavePermissionsFollowTheCurrentPreset)
         bool modify;
         bool saveNew;
     };
-    const Case cases[] = {{false, 0, true, true}, {true, 0, false, true}, {true, 1, true, false}, {false, 2, true, false}};
+    const Case cases[] = {
+        {false, 0, true, true}, {true, 0, false, true}, {true, 1, true, false}, {false, 2, true, false}};
     for (const Case& c : cases)
     {
         manager.GetCurrentPreset().id.isFactory = c.factory;

@@ -82,8 +82,8 @@ void RunOverPresetKeys(PresetBrowserModel& model, const std::vector<int64_t>& ke
 {
     if (keys.empty() || model.GetDatabase() == nullptr)
         return;
-    model.GetDatabase()->execute(head + SqlPlaceholders(keys.size()) + tail, SqlValues(keys.begin(), keys.end()),
-                                 callback, context);
+    model.GetDatabase()->execute(head + SqlPlaceholders(keys.size()) + tail,
+                                 SqlValues(keys.begin(), keys.end()), callback, context);
 }
 
 } // namespace
