@@ -244,6 +244,8 @@ void PresetBrowserController::FilterPresetList(const PresetFilterConditions& fil
     input.selectedTag = mSelectedTag;
     input.instrumentKeys = mInstrumentKeys;
     input.productInstrumentKey = kProductInstrumentKey;
+    input.variationFilterOn = mVariationSelected;
+    input.variationKey = mVariationKey;
     const PresetListQuery query = BuildPresetListQuery(input, filters);
     mModel->rows = RunPresetListQuery(*mModel, query);
     mModel->browseIndex = -1;

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetBrowser/SubMenuSet.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowsing.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetInfoData.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 
@@ -89,14 +92,10 @@ public:
         (void)toSlot;
         return false;
     }
-    // Deletes a user bank: its presets, description and image files and the
-    // database rows nothing refers to any more. False when it could not;
-    // nothing is deleted until the preset database layer does it.
-    virtual bool DeleteBank(const std::string& bankName)
-    {
-        (void)bankName;
-        return false;
-    }
+    // Deletes a bank: this product's presets in it, its description and
+    // image files, its folders once empty and its row once no preset uses
+    // it. True when the bank existed; "Factory" is never deleted.
+    virtual bool DeleteBank(const std::string& bankName);
 
     // The editor's browser shortcuts. They press and fill the browser's
     // views, which this controller does not hold yet: until it does they do
@@ -159,6 +158,112 @@ public:
     void SetFactoryPresetsRoot(std::string root) { mFactoryPresetsRoot = std::move(root); }
     const std::string& GetFactoryPresetsRoot() const { return mFactoryPresetsRoot; }
 
+    // ---- Lookups ----
+    // Whether a visible preset of the id's name, instrument and bank exists;
+    // with compareBankKind the bank must also be of the id's kind.
+    virtual bool PresetExists(const PresetDataId& id, bool compareBankKind);
+    virtual bool HasPresetNamed(const std::string& name);
+    virtual bool HasPackNamed(const std::string& bankName);
+    virtual uint64_t GetPresetCount();
+    // The presets of the registered instruments.
+    virtual uint64_t GetInstrumentPresetCount();
+    virtual std::string GetDefaultPresetName() { return "Default"; }
+    // The product's own default preset in its factory folder.
+    virtual std::string GetDefaultPresetPath();
+    // Empty when no row has the key.
+    std::string GetPresetFilePathByKey(int64_t key);
+    // Narrows the result list to a variation of the instrument; an empty or
+    // unknown name shows every variation.
+    void SelectVariation(const std::string& name);
+    const std::string& GetSelectedVariation() const { return mVariationName; }
+    bool IsVariationSelected() const { return mVariationSelected; }
+    // The user presets root: the folder that holds the database file.
+    std::string GetPresetsRoot() const;
+    // root / instrument folder / "Factory" or "User" / bank / name.
+    std::string GetPresetDestinationPath(const PresetDataId& id) const;
+
+    // ---- Adding, copying and deleting ----
+    // The result rows the view has selected.
+    void SetSelectedRows(std::vector<int32_t> rows) { mSelectedRows = std::move(rows); }
+    const std::vector<int32_t>& GetSelectedRows() const { return mSelectedRows; }
+    // Deletes the preset's rows and its file. Refuses (false, logged, nothing
+    // changed) a file outside the presets root; false when a step failed.
+    virtual bool DeletePreset(int64_t key, const std::string& path);
+    // Deletes the selected presets, then selects the row that took the
+    // place of the current one.
+    void DeleteSelectedPresets();
+    // Writes a copy of each preset file into the bank, skipping unreadable
+    // files and presets the bank already has.
+    void CopyPresetsToBank(const std::string& bankName, const std::vector<std::string>& paths);
+    void SetTimeLastOpen(const std::string& path);
+    // Whether path, links resolved, lies inside folder.
+    static bool IsInsideFolder(const std::string& path, const std::string& folder);
+
+    // ---- Favourites ----
+    // Marks or unmarks the preset of key in its file (a factory preset in
+    // its side file), in its row with updateDatabase and in the result list
+    // (at index when valid, else by key). True when the file was written.
+    virtual bool SetFavorite(int64_t key, bool favourite, bool notifyViews, int32_t index,
+                             bool updateDatabase);
+    // The preset the preset manager holds.
+    void SetCurrentPresetFavorite(bool favourite);
+    // Makes a browsed row current, then inverts its mark; the new mark.
+    bool ToggleCurrentPresetFavorite();
+    // The browser's favourites button: favourites lead the list.
+    void SetFavoritesToggle(bool on) { mFavoritesToggle = on; }
+
+    // ---- Preset information and save checks ----
+    // What the bank field shows while several presets are edited together.
+    static constexpr const char* kMultipleSelection = "Multiple Selection";
+    // Whether an edit of the information panel may be applied to the presets
+    // previous describes; when not, message says why.
+    bool ValidatePresetDestination(const PresetInfoData& edited, const PresetInfoData& previous,
+                                   std::string& message);
+    // Brings the file and row of the preset of key in line with the edits:
+    // a new name or bank writes the file at its new place before the old one
+    // goes. False (logged, nothing changed) for a key that is no number, an
+    // unreadable file, a file outside the presets root, a name that is no
+    // file name or a destination already taken.
+    virtual bool UpdatePresetInfo(const PresetInfoData& edited, const std::string& key,
+                                  bool applyCharacteristics);
+    // Save and delete permissions of the toolbar.
+    virtual bool CanSavePreset() { return CanModifyCurrentPreset(); }
+    virtual bool IsSingleSelection() { return mSelectedRows.size() < 2; }
+    virtual bool CanSaveNewPreset();
+    virtual bool CanModifyCurrentPreset();
+    // Row selections made by the controller tell the view's listeners.
+    virtual bool NotifiesSelection() { return true; }
+    // The state the keyboard controller's preset browsing is in; in states
+    // 5, 7 and 8 its announcements tell the number of presets.
+    void SetHardwareBrowserState(int32_t state) { mHardwareBrowserState = state; }
+    // What to announce for a browsing step: "Browsing <category>, " (with
+    // the count) before the item only when that changed since the last one.
+    std::string GetBrowsingDescription(const std::string& itemText, const std::string& categoryText);
+    // The file chooser's patterns, "*.ext" of each extension given.
+    static std::string MakePresetFilePatterns(const std::string& presetExtension,
+                                              const std::string& bankExtension);
+
+    // ---- User banks ----
+    // Renames a user bank: its folders, its picture and its presets' paths.
+    // False when refused: a factory bank, an unknown old or taken new name,
+    // a name that cannot be a folder name, or a new folder already there.
+    virtual bool RenameBank(const std::string& oldName, const std::string& newName);
+    // Creates the user bank's folder and row; the refusal text to show, empty
+    // when the bank exists afterwards.
+    std::string CreateUserBank(const std::string& bankName);
+    // Creates the bank when needed and copies the presets into it; the
+    // refusal text to show, empty when copied.
+    std::string CopyPresetsToNewBank(const std::string& bankName, const std::vector<std::string>& paths);
+    // Context menus the controller adds to the browser's own: none here.
+    virtual SubMenuSet GetContextSubMenus() { return {}; }
+    // The "Copy To Bank" menu of the presets at paths: the user banks, then
+    // "+ New Bank", which hands the paths to askForNewBank (the view asks for
+    // the name and calls CopyPresetsToNewBank).
+    virtual SubMenuSet GetBanksSubMenu(const std::vector<std::string>& paths,
+                                       std::function<void(const std::vector<std::string>&)> askForNewBank);
+    // Where bank pictures are kept; empty: the shared pack images folder.
+    void SetPackImagesFolder(std::string folder) { mPackImagesFolder = std::move(folder); }
+
 private:
     class PopulationTimer;
     void OpenDatabase();
@@ -195,6 +300,25 @@ private:
     float mBrowseAccumulator = 0.0f;
     std::string mFactoryPresetsRoot;
     std::mt19937 mRandom{std::random_device{}()};
+
+    // Lookups, edits, favourites and banks.
+    // The last row's first column; empty without a database or a row.
+    std::string QueryText(const std::string& sql, const SqlValues& values);
+    std::string PackImagePath(const std::string& bankName) const;
+    std::vector<std::string> GetBankNames(int32_t bankKind);
+    void RefreshAfterBankChange();
+    std::string mVariationName;
+    int32_t mVariationKey = 0;
+    bool mVariationSelected = false;
+    std::vector<int32_t> mSelectedRows;
+    bool mFavoritesToggle = false;
+    std::string mPackImagesFolder;
+    int32_t mHardwareBrowserState = 0;
+    std::string mLastBrowsingPrefix;
 };
+
+// Removes a file or an empty folder; a missing path is no error, a failure
+// is logged.
+void RemoveFileIfExists(const std::string& path);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/Preset/PresetFile.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/basics/PresetNameRules.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+uint64_t EditSecondsNow()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+} // namespace
+
+void RemoveFileIfExists(const std::string& path)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return;
+    // remove() takes a file, a link or an empty folder, never a folder's
+    // content.
+    std::filesystem::remove(path, error);
+    if (error)
+        BRENVIK_LOG("preset", kLogError, "Failed to remove: \"", path, "\" with error : ", error.message());
+}
+
+bool PresetBrowserController::IsInsideFolder(const std::string& path, const std::string& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return false;
+    auto rootPart = root.begin();
+    auto targetPart = target.begin();
+    for (; rootPart != root.end(); ++rootPart, ++targetPart)
+    {
+        if (rootPart->empty())
+            continue;
+        if (targetPart == target.end() || *rootPart != *targetPart)
+            return false;
+    }
+    // The folder itself is not inside it.
+    return targetPart != target.end() && !targetPart->empty();
+}
+
+bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
+{
+    if (mModel == nullptr)
+        return false;
+    try
+    {
+        // A path the database holds may come from anywhere: only files
+        // below the presets root are ours to remove.
+        if (!path.empty() && !IsInsideFolder(path, GetPresetsRoot()))
+            throw std::runtime_error("the file lies outside the presets folder: " + path);
+        if (!path.empty() && std::filesystem::is_directory(std::filesystem::symlink_status(path)))
+            throw std::runtime_error("not a preset file: " + path);
+        if (key > 0)
+            mModel->DeletePreset(key, !IsPopulating());
+        if (!path.empty())
+            std::filesystem::remove(path);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Failed to remove preset ", key, " with error : ", error.what());
+        return false;
+    }
+    return true;
+}
+
+void PresetBrowserController::DeleteSelectedPresets()
+{
+    if (mModel == nullptr || mSelectedRows.empty())
+        return;
+    const std::vector<std::string> paths = mModel->GetPresetPathsFromIndexes(mSelectedRows);
+    if (paths.empty())
+        return;
+    int32_t current = mModel->currentPresetIndex;
+    for (const std::string& path : paths)
+        DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
+    mSelectedRows.clear();
+    FilterPresetList(true, true);
+    const int32_t count = static_cast<int32_t>(mModel->rows.size());
+    if (current == count)
+        --current;
+    if (current >= 0 && current < count)
+    {
+        const PresetListEntry& entry = mModel->rows[static_cast<size_t>(current)];
+        mModel->SetCurrentPresetId(entry.id, entry.filePath, current);
+        mSelectedRows = {current};
+    }
+}
+
+void PresetBrowserController::CopyPresetsToBank(const std::string& bankName,
+                                                const std::vector<std::string>& paths)
+{
+    if (mModel == nullptr)
+        return;
+    const std::vector<std::string> userBanks = GetBankNames(1);
+    const bool userBank = std::find(userBanks.begin(), userBanks.end(), bankName) != userBanks.end();
+    for (const std::string& path : paths)
+    {
+        PresetData preset;
+        if (!PresetData::ReadPresetFile(path, preset, 0))
+        {
+            BRENVIK_LOG("preset", kLogError, "Cannot copy the unreadable preset ", path, " to bank ",
+                        bankName);
+            continue;
+        }
+        preset.id.pack = bankName;
+        preset.id.isFactory = !userBank;
+        if (!HasSafePresetPath(preset.id) || GetInstrumentName(preset.id.instrumentId, true).empty())
+        {
+            BRENVIK_LOG("preset", kLogError, "Cannot copy ", path, ": its name or bank is no file name");
+            continue;
+        }
+        if (PresetExists(preset.id, true))
+            continue;
+        const std::string destination = GetPresetDestinationPath(preset.id);
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), error);
+        if (error || !PresetData::WritePresetFile(destination, preset))
+        {
+            BRENVIK_LOG("preset", kLogError, "Cannot write the copy ", destination, " ", error.message());
+            continue;
+        }
+        mModel->AddOrUpdatePreset(preset.id, destination, EditSecondsNow());
+    }
+    RefreshAfterBankChange();
+}
+
+void PresetBrowserController::SetTimeLastOpen(const std::string& path)
+{
+    if (mModel == nullptr || mModel->GetDatabase() == nullptr)
+        return;
+    const int64_t key = mModel->GetPresetKeyIdFromPath(GetCanonicalPath(path, true));
+    if (key > 0)
+        mModel->GetDatabase()->execute("UPDATE Preset_Id SET time_last_open = ? WHERE key_id = ?",
+                                       {std::to_string(EditSecondsNow()), key});
+}
+
+} // namespace Brenvik::JuceBrenvikLib
