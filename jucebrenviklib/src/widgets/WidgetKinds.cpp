@@ -31,6 +31,7 @@
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/widgets/MsegPresetBrowser.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
@@ -90,6 +91,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("modulation_drag_source_display", &CreateNamedWidget<ModulationDragSourceDisplay>);
     registry.Register("msegloopablemultisegment",
                       &CreateWidgetFromXml<&MsegLoopableMultipointEnvelopEditor::Create>);
+    registry.Register("msegpresetbrowser", &CreateWidgetFromXml<&MsegPresetBrowser::Create>);
     registry.Register("msegmultisegment", &CreateWidgetFromXml<&MsegMultiPointEnvelopEditor::Create>);
     registry.Register("multisegment", &CreateWidgetFromXml<&BasicMultiPointEnvelopEditor::Create>);
     registry.Register("param-label", &CreateWidgetFromXml<&ParamLabel::Create>);
