@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <utility>
 
 #include "basictools/CException.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/RenderContext.h"
+#include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -46,6 +48,17 @@ std::vector<int32_t> EnvelopeShapeScreen::ParseShapeOrder(std::string_view text,
     std::vector<int32_t> order;
     for (const std::string& piece : pieces)
         order.push_back(static_cast<int32_t>(std::atoi(piece.c_str())));
+    return order;
+}
+
+std::vector<int32_t> EnvelopeShapeScreen::ReadShapeOrder(const XmlNode* node, DeclarativeUI::SShared& shared,
+                                                         size_t shapeCount, const std::string& tooMany)
+{
+    const WidgetAttributeReader read(node, shared);
+    if (read.Find("shape-order") != nullptr)
+        return ParseShapeOrder(read.Text("shape-order", ""), shapeCount, tooMany);
+    std::vector<int32_t> order(shapeCount);
+    std::iota(order.begin(), order.end(), 0);
     return order;
 }
 

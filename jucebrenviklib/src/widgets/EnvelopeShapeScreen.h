@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 
@@ -68,6 +69,10 @@ protected:
                         const std::vector<uint32_t>& ids, const std::vector<std::string>& names,
                         std::vector<int32_t> shapeOrder, float topAlpha);
 
+    // The "shape-order" of node, else 0 to shapeCount - 1; throws as
+    // ParseShapeOrder.
+    static std::vector<int32_t> ReadShapeOrder(const XmlNode* node, DeclarativeUI::SShared& shared,
+                                               size_t shapeCount, const std::string& tooMany);
     // Sets the baseline and span for shape at the current height.
     virtual void PlaceVertically(int32_t shape);
     void SetPlacement(float baseline, float span)

@@ -2,12 +2,10 @@
 
 #include <cmath>
 #include <memory>
-#include <numeric>
 #include <utility>
 
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -24,13 +22,10 @@ GrainShapeScreen* GrainShapeScreen::Create(const XmlNode* node, const std::strin
                                            DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    const WidgetAttributeReader read(node, shared);
-    std::vector<int32_t> order(kShapeCount);
-    std::iota(order.begin(), order.end(), 0);
-    if (read.Find("shape-order") != nullptr)
-        order = ParseShapeOrder(read.Text("shape-order", ""), kShapeCount,
-                                "[GrainShapeScreen] grainshapescreen should declare at most ");
-    return new GrainShapeScreen(name, shared.mGenerator, parameters.ids, parameters.names, std::move(order));
+    return new GrainShapeScreen(
+        name, shared.mGenerator, parameters.ids, parameters.names,
+        ReadShapeOrder(node, shared, kShapeCount,
+                       "[GrainShapeScreen] grainshapescreen should declare at most "));
 }
 
 void GrainShapeScreen::PlaceVertically(int32_t shape)

@@ -2,12 +2,10 @@
 
 #include <cmath>
 #include <memory>
-#include <numeric>
 #include <utility>
 
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -25,14 +23,10 @@ TranceGateShapeScreen* TranceGateShapeScreen::Create(const XmlNode* node, const 
                                                      DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    const WidgetAttributeReader read(node, shared);
-    std::vector<int32_t> order(kShapeCount);
-    std::iota(order.begin(), order.end(), 0);
-    if (read.Find("shape-order") != nullptr)
-        order = ParseShapeOrder(read.Text("shape-order", ""), kShapeCount,
-                                "[TranceGateShapeScreen] TranceGateShapeScreen should declare at most ");
-    return new TranceGateShapeScreen(name, shared.mGenerator, parameters.ids, parameters.names,
-                                     std::move(order));
+    return new TranceGateShapeScreen(
+        name, shared.mGenerator, parameters.ids, parameters.names,
+        ReadShapeOrder(node, shared, kShapeCount,
+                       "[TranceGateShapeScreen] TranceGateShapeScreen should declare at most "));
 }
 
 float TranceGateShapeScreen::Value(int32_t shape, float p, float t, float x, float usableWidth)
