@@ -517,7 +517,9 @@ void LfoShapeScreen::mouseDown(const juce::MouseEvent& e)
     if (!isEnabled() && !GetReactToMouseWhenDisabled())
         return;
     mDragReference = e.getPosition();
-    e.source.enableUnboundedMouseMovement(true, false);
+    // A preview without edit parameters keeps the cursor: a drag changes nothing.
+    if (mRoleIds[kShapeEdit] >= 0 || mRoleIds[kSymmetryEdit] >= 0)
+        e.source.enableUnboundedMouseMovement(true, false);
 }
 
 void LfoShapeScreen::mouseDrag(const juce::MouseEvent& e)
@@ -562,7 +564,8 @@ void LfoShapeScreen::mouseUp(const juce::MouseEvent& e)
         return;
     mDragHorizontal = false;
     mDragVertical = false;
-    EndUnboundedMouseDrag(e, {}, false);
+    if (mRoleIds[kShapeEdit] >= 0 || mRoleIds[kSymmetryEdit] >= 0)
+        EndUnboundedMouseDrag(e, {}, false);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

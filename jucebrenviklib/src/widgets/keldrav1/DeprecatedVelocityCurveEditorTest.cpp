@@ -1,10 +1,13 @@
 #include "jucebrenviklib/src/widgets/keldrav1/DeprecatedVelocityCurveEditor.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "basictools/CException.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
