@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
+#include "jucebrenviklib/src/widgets/GrainShapeScreen.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
 #include "jucebrenviklib/src/widgets/HighlightOverlay.h"
@@ -25,16 +26,19 @@
 #include "jucebrenviklib/src/widgets/Keyboard.h"
 #include "jucebrenviklib/src/widgets/KeyboardSelector.h"
 #include "jucebrenviklib/src/widgets/Led.h"
+#include "jucebrenviklib/src/widgets/LfoShapeScreen.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/widgets/MsegPresetBrowser.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
+#include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
@@ -43,6 +47,7 @@
 #include "jucebrenviklib/src/widgets/TextLayout.h"
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
+#include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -69,6 +74,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("envelopeeditor", &CreateWidgetFromXml<&EnvelopeEditor::Create>, kOwnChildren);
     registry.Register("envelopemixer", &CreateWidgetFromXml<&EnvelopeMixer::Create>);
     registry.Register("glanimatedimage", &CreateNamedWidget<GLAnimatedImage>);
+    registry.Register("grainshapescreen", &CreateWidgetFromXml<&GrainShapeScreen::Create>);
     registry.Register("highlight_overlay", &CreateWidgetFromXml<&HighlightOverlay::Create>);
     registry.Register("highlightcontainer", &CreateWidgetFromXml<&HighlightContainer::Create>);
     registry.Register("highlightmenu", &CreateWidgetFromXml<&HighlightMenu::Create>);
@@ -77,6 +83,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("keyboard", &CreateWidgetFromXml<&Keyboard::CreateFromXML>);
     registry.Register("keyboardselector", &CreateWidgetFromXml<&KeyboardSelector::Create>);
     registry.Register("led", &CreateWidgetFromXml<&Led::Create>);
+    registry.Register("lfoscreen", &CreateWidgetFromXml<&LfoShapeScreen::Create>);
     registry.Register("liveclock", &CreateWidgetFromXml<&LiveClock::Create>);
     registry.Register("localpresetcombobrowser", &CreateWidgetFromXml<&LocalPresetComboboxBrowser::Create>);
     registry.Register("localpresetcombobrowser_controlled",
@@ -89,11 +96,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("modulation_drag_source_display", &CreateNamedWidget<ModulationDragSourceDisplay>);
     registry.Register("msegloopablemultisegment",
                       &CreateWidgetFromXml<&MsegLoopableMultipointEnvelopEditor::Create>);
+    registry.Register("msegpresetbrowser", &CreateWidgetFromXml<&MsegPresetBrowser::Create>);
     registry.Register("msegmultisegment", &CreateWidgetFromXml<&MsegMultiPointEnvelopEditor::Create>);
     registry.Register("multisegment", &CreateWidgetFromXml<&BasicMultiPointEnvelopEditor::Create>);
     registry.Register("notecurveeditor", &CreateWidgetFromXml<&NoteCurveEditor::Create>);
     registry.Register("param-label", &CreateWidgetFromXml<&ParamLabel::Create>);
     registry.Register("rangeselector", &CreateWidgetFromXml<&RangeSelector::CreateFromXML>);
+    registry.Register("rhythmic-pattern-editor", &CreateWidgetFromXml<&RhythmicPatternEditor::Create>);
     registry.Register("resizablecornercomponent", &CreateWidgetFromXml<&ResizableCornerComponent::Create>);
     registry.Register("scalecornercomponent",
                       [](const XmlNode* element, const std::string& name, SShared& shared,
@@ -109,6 +118,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("velocitycurveeditor", &CreateWidgetFromXml<&VelocityCurveEditor::Create>);
     registry.Register("trance-gate-sequencer-editor",
                       &CreateWidgetFromXml<&TranceGateSequencerEditor::Create>);
+    registry.Register("trancegateshapescreen", &CreateWidgetFromXml<&TranceGateShapeScreen::Create>);
     registry.Register("knob", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
     registry.Register("fader", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
 }
