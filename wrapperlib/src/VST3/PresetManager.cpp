@@ -141,6 +141,13 @@ void PresetManager::SetPresetLoading(bool loading, int32_t child)
     mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(loading ? 1.0f : 0.0f));
 }
 
+void PresetManager::SetSoundDesignMode(bool on)
+{
+    mSoundDesignFlags.soundDesignMode = on;
+    if (!JuceBrenvikLib::WriteSoundDesignModeMarker(on))
+        BRENVIK_LOG("preset", kLogWarning, "The sound design mode marker could not be written");
+}
+
 bool PresetManager::IsControllerBusy() const
 {
     return mController != nullptr &&

@@ -160,7 +160,9 @@ public:
     void SetPresetLoading(bool loading, int32_t child) override;
 
     bool IsSoundDesignMode() override { return mSoundDesignFlags.soundDesignMode; }
-    void SetSoundDesignMode(bool on) override { mSoundDesignFlags.soundDesignMode = on; }
+    // The marker keeps the mode for the next start; a marker that cannot be
+    // written is logged, the mode still changes.
+    void SetSoundDesignMode(bool on) override;
     bool IsDesignerModeA() override { return mSoundDesignFlags.markerPresent; }
     bool IsDesignerModeB() override { return mSoundDesignFlags.validatorMode; }
     // While the controller initialises or applies a preset or a stored state.
