@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,11 +48,11 @@ void SetPatch(Brenvik::vst3host::Vst3Host& host)
         host.SetParameter(TitleOf(name), value);
 }
 
-// A4 held from 0.1 s to 1.6 s.
-juce::AudioBuffer<float> RenderA4(Brenvik::vst3host::Vst3Host& host)
+// A4 held from start (0.1 s unless told) to 1.6 s.
+juce::AudioBuffer<float> RenderA4(Brenvik::vst3host::Vst3Host& host, double start = 0.1)
 {
     juce::MidiMessageSequence midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0.1);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), start);
     midi.addEvent(juce::MidiMessage::noteOff(1, 69), 1.6);
     Brenvik::vst3host::RenderSettings settings;
     settings.sampleRate = kRate;
@@ -526,6 +527,85 @@ TEST(MorvVst3HostTest, UserPresetSavedInOneInstanceLoadsInAnother)
         EXPECT_NEAR(host.GetParameter(TitleOf(name)), expected, 1e-6f) << name;
     }
     ExpectSameSound(RenderA4(host), saved);
+}
+
+// A user preset's values reach the engine with the load itself, complete
+// when the host's call returns, not as one host edit each whose echoes came
+// back while the next notes played: the host hears no edit and one
+// values-changed restart, and a note at the very first sample after a load
+// that changes the voice count plays the loaded sound.
+TEST(MorvVst3HostTest, UserPresetLoadPlaysFromTheFirstSampleWithoutHostEdits)
+{
+    Brenvik::Morv::testing::TestHome home;
+    juce::AudioBuffer<float> saved;
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        SetPatch(host);
+        host.SetParameter(TitleOf("Filter_Freq"), 0.4f);
+        host.SetParameter(TitleOf("Polyphony"), 0.0f);
+        host.SaveUserPreset("My Sounds", "Mono Saw");
+        saved = RenderA4(host, 0.0);
+    }
+    {
+        Brenvik::vst3host::Vst3Host counting(kBundle, {}, Brenvik::vst3host::EditEcho::Ignore);
+        counting.LoadUserPreset("My Sounds", "Mono Saw");
+        const Brenvik::vst3host::HostCallCounts calls = counting.HostCalls();
+        EXPECT_EQ(calls.performEdits, 0);
+        EXPECT_EQ(calls.restarts, (std::vector<int32_t>{kParamValuesChangedFlag}));
+    }
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    host.LoadUserPreset("My Sounds", "Mono Saw");
+    EXPECT_NEAR(host.GetParameter(TitleOf("Filter_Freq")), 0.4f, 1e-6f);
+    EXPECT_NEAR(host.GetParameter(TitleOf("Polyphony")), 0.0f, 1e-6f);
+    ExpectSameSound(RenderA4(host, 0.0), saved);
+}
+
+// A user preset file that does not read (damaged, cut short, empty) is
+// refused with the reason; the instance's state, what the host was told and
+// the file stay as they were.
+TEST(MorvVst3HostTest, UserPresetThatDoesNotReadLeavesTheSoundAndTheFile)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kBundle, {}, Brenvik::vst3host::EditEcho::Ignore);
+    host.SetParameter(TitleOf("Filter_Freq"), 0.4f);
+    const std::string good = host.SaveUserPreset("My Sounds", "Good");
+    const std::string archive = Brenvik::testing::ReadWhole(good);
+    ASSERT_GT(archive.size(), 100u);
+    host.SetParameter(TitleOf("Filter_Freq"), 0.6f);
+    const std::vector<uint8_t> state = host.SaveState();
+    const Brenvik::vst3host::HostCallCounts calls = host.HostCalls();
+
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } unreadable[] = {
+        {"Damaged", "22 serialization::archive 10 0 0 no preset here"},
+        {"Cut", archive.substr(0, archive.size() / 2)},
+        {"Empty", ""},
+    };
+    const std::filesystem::path bank = std::filesystem::path(good).parent_path();
+    for (const auto& file : unreadable)
+    {
+        const std::filesystem::path path = bank / file.name;
+        std::ofstream(path, std::ios::binary) << file.bytes;
+        std::string reason;
+        try
+        {
+            host.LoadUserPreset("My Sounds", file.name);
+        }
+        catch (const std::exception& error)
+        {
+            reason = error.what();
+        }
+        EXPECT_NE(reason.find("Cannot read the user preset " + path.string()), std::string::npos)
+            << file.name << ": " << reason;
+        EXPECT_EQ(Brenvik::testing::ReadWhole(path.string()), file.bytes) << file.name;
+        EXPECT_EQ(host.SaveState(), state) << file.name;
+    }
+    EXPECT_EQ(Brenvik::testing::ReadWhole(good), archive);
+    EXPECT_EQ(host.HostCalls().restarts, calls.restarts);
+    EXPECT_EQ(host.HostCalls().performEdits, calls.performEdits);
 }
 
 // The same through the command line a user runs; names that could not be

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "basictools/CSingleton.h"
+#include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/Resources.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
 
@@ -38,6 +39,17 @@ SoundDesignModeFlags GetSoundDesignMode(const std::string& folder)
 SoundDesignModeFlags GetSoundDesignMode()
 {
     return GetSoundDesignMode(CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Brenvik/");
+}
+
+bool WriteSoundDesignModeMarker(const std::string& folder, bool on)
+{
+    return WriteFileAtomically(JoinPresetPath(folder, "sounddesignmode.txt"), on ? "1" : "0");
+}
+
+bool WriteSoundDesignModeMarker(bool on)
+{
+    return WriteSoundDesignModeMarker(
+        CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Brenvik/", on);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

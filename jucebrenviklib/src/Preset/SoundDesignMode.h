@@ -21,5 +21,10 @@ struct SoundDesignModeFlags
 SoundDesignModeFlags GetSoundDesignMode(const std::string& folder);
 // The flags from the program-data folder + "/Brenvik/".
 SoundDesignModeFlags GetSoundDesignMode();
+// Writes "1" or "0" into folder's "sounddesignmode.txt" (through a
+// temporary file); false when it cannot be written.
+bool WriteSoundDesignModeMarker(const std::string& folder, bool on);
+// The same in the program-data folder + "/Brenvik/".
+bool WriteSoundDesignModeMarker(bool on);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -45,6 +45,22 @@ TEST(SoundDesignModeTest, TheMarkerFilesSetTheModes)
     }
 }
 
+// The mode written is the mode read at the next start; a folder that does
+// not exist is refused.
+TEST(SoundDesignModeTest, TheWrittenMarkerIsReadBack)
+{
+    Brenvik::testing::TempFolder folder;
+    for (const bool on : {true, false, true})
+    {
+        ASSERT_TRUE(WriteSoundDesignModeMarker(folder.Path(), on)) << on;
+        const SoundDesignModeFlags flags = GetSoundDesignMode(folder.Path());
+        EXPECT_TRUE(flags.markerPresent) << on;
+        EXPECT_EQ(flags.soundDesignMode, on);
+    }
+    EXPECT_FALSE(WriteSoundDesignModeMarker(folder / "missing", true));
+    EXPECT_FALSE(GetSoundDesignMode(folder / "missing").markerPresent);
+}
+
 TEST(SoundDesignModeTest, DescriptionsNameUserPresetsAndOnlyThePathOfFactoryOnes)
 {
     PresetDataId id;

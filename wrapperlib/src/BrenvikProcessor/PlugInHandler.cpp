@@ -313,11 +313,21 @@ bool PlugInHandler::UpdateAsyncLoadState()
         const auto elapsed = std::chrono::steady_clock::now() - mLoadStart;
         const int64_t milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
         BRENVIK_RT_LOG_AT("timing", kLogNotice, mName, ": async load duration: ", milliseconds, " ms.");
-        if (mStatistics != nullptr)
-            mStatistics->RecordDuration(mName + ": async load duration", "ms", milliseconds);
+        // The statistics build texts: they take the figure on the message
+        // thread.
+        mFinishedLoadMilliseconds.store(milliseconds, std::memory_order_release);
+        if (mLoadFinishedFlag != nullptr)
+            mLoadFinishedFlag->store(true, std::memory_order_release);
     }
     mLoading = loading;
     return loading;
+}
+
+void PlugInHandler::ReportFinishedLoad()
+{
+    const int64_t milliseconds = mFinishedLoadMilliseconds.exchange(-1, std::memory_order_acq_rel);
+    if (milliseconds >= 0 && mStatistics != nullptr)
+        mStatistics->RecordDuration(mName + ": async load duration", "ms", milliseconds);
 }
 
 const PlugInHandler::ParamInfoMap& PlugInHandler::GetParamInfos(int32_t /*bindingKind*/) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -102,9 +103,16 @@ public:
     // rebufferizer: the silent warm-up block of a newly bound engine.
     bool ProcessWarmUp(ProcessDataWithBuffers& data);
 
-    // Whether the engine is still loading asynchronously; logs and reports
-    // the duration of each load when it ends. Once per block.
+    // Whether the engine is still loading asynchronously; logs the duration
+    // of each load when it ends and keeps it for ReportFinishedLoad. Once
+    // per block, on the audio thread: nothing here allocates.
     bool UpdateAsyncLoadState();
+    // Message thread: hands the duration of a finished load to the
+    // statistics, once.
+    void ReportFinishedLoad();
+    // Raised, never lowered, by the audio thread when a load finished; the
+    // owner lowers it once it had the loads reported.
+    void SetLoadFinishedFlag(std::atomic<bool>* flag) { mLoadFinishedFlag = flag; }
 
     // The processor value of a plug-in value, with the step count the
     // processor declared for the descriptor's parameter.
@@ -152,6 +160,9 @@ protected:
     std::unordered_set<uint32_t> mReportedParamIds;
     std::chrono::steady_clock::time_point mLoadStart;
     bool mLoading = false;
+    // The last finished load's whole milliseconds, -1 when reported.
+    std::atomic<int64_t> mFinishedLoadMilliseconds{-1};
+    std::atomic<bool>* mLoadFinishedFlag = nullptr;
     IStatisticsSink* mStatistics = nullptr;
 
 private:

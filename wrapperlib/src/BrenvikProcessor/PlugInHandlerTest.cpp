@@ -9,6 +9,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/AllocationCounter.h"
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/LoadedEngine.h"
@@ -414,13 +415,22 @@ TEST(PlugInHandlerTest, AsynchronousLoadsAreTimedFromVersion7)
     EXPECT_TRUE(engine.handler->UpdateAsyncLoadState());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(engine.handler->UpdateAsyncLoadState());
-    EXPECT_FALSE(engine.handler->UpdateAsyncLoadState());
+    // The call that sees the load end runs on the audio thread.
+    ::Brenvik::testing::StartCountingAllocations();
+    const bool stillLoading = engine.handler->UpdateAsyncLoadState();
+    EXPECT_EQ(::Brenvik::testing::StopCountingAllocations(), 0);
+    EXPECT_FALSE(stillLoading);
     const auto longest =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
     EXPECT_FALSE(engine.handler->UpdateAsyncLoadState());
     const auto lines = capture.Matching("Fake Engine: async load duration: ");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(" ms."), std::string::npos);
+    // The audio thread only keeps the figure; the message thread reports
+    // it, once.
+    EXPECT_TRUE(statistics.records.empty());
+    engine.handler->ReportFinishedLoad();
+    engine.handler->ReportFinishedLoad();
     ASSERT_EQ(statistics.records.size(), 1u);
     EXPECT_EQ(statistics.records[0].rfind("Fake Engine: async load duration|ms|", 0), 0u);
     const int recorded = std::stoi(statistics.records[0].substr(statistics.records[0].rfind('|') + 1));

@@ -155,6 +155,7 @@ bool PlugInsManager::CreateEngineInSlot(SlotEngine& record, int32_t processorId,
         record.handler =
             CreatePlugInHandler(productName, instrumentIndex, pair, mPreProcessorHandler, mStatistics);
     }
+    record.handler->SetLoadFinishedFlag(&mLoadFinished);
     if (!record.handler->Initialize(initOption))
     {
         BRENVIK_LOG("internal", kLogError, "could not init the engine ", productName);

@@ -137,6 +137,9 @@ public:
     // Message thread: every engine left in an incoming holder goes back to
     // the cache or is destroyed.
     void RetireIncomingEngines();
+    // Message thread: once a slot's engine finished an asynchronous load,
+    // its duration goes to the statistics (under each slot's lock).
+    void ReportFinishedLoads();
     // Message thread: takes the active lock within timeout; false when the
     // audio thread kept it that long (the hold request is withdrawn).
     bool TryLockActiveSlotFor(size_t slot, std::chrono::milliseconds timeout);
@@ -193,6 +196,8 @@ private:
     const ProcessorDescriptors* mDescriptors;
     IPlugInsOwner* mOwner = nullptr;
     IStatisticsSink* mStatistics = nullptr;
+    // Raised by an engine's handler on the audio thread when a load ends.
+    std::atomic<bool> mLoadFinished{false};
     float mSampleRate = 44100.0f;
     // Engines are prepared once the host gives its rate: preparing them at
     // the default first doubles the cost of every new instance.

@@ -66,6 +66,26 @@ void PlugInsManager::RetireIncomingEngines()
     }
 }
 
+void PlugInsManager::ReportFinishedLoads()
+{
+    if (!mLoadFinished.exchange(false, std::memory_order_acq_rel))
+        return;
+    for (size_t slot = 0; slot < mActiveSlots.size(); ++slot)
+    {
+        // The holders change hands on the audio thread only under the lock.
+        const bool ownLock = mActiveLocks[slot].load(std::memory_order_acquire) == 2;
+        if (!ownLock)
+            LockActiveSlot(slot);
+        for (SlotEngine* record : {&mActiveSlots[slot], &mTransitionSlots[slot], &mExchangeSlots[slot]})
+        {
+            if (record->handler != nullptr)
+                record->handler->ReportFinishedLoad();
+        }
+        if (!ownLock)
+            UnlockActiveSlot(slot);
+    }
+}
+
 bool PlugInsManager::TryLockActiveSlotFor(size_t slot, std::chrono::milliseconds timeout)
 {
     if (slot >= mActiveSlots.size())

@@ -81,6 +81,7 @@ public:
     bool CreateSlotParameterPacket(uint32_t slot, const ParamDescriptor& descriptor,
                                    Processor::ParamChange& packet, float value);
 
+    PlugInsManager& GetManager() { return mManager; }
     void SetCpuParamId(uint32_t id) { mCpuParamId = id; }
     void SetStatistics(IStatisticsSink* statistics) { mStatistics = statistics; }
 

@@ -7,6 +7,7 @@
 #include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
+#include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataWithBuffers.h"
@@ -187,6 +188,9 @@ void ProcessDataManager::timerCallback()
         if (!setUp)
             BRENVIK_LOG_AT("message", kLogError, "you need to call setup first");
         BRENVIK_LOG_AT("message", kLogDebug, "run ProcessDataManager::timerCallback");
+        // Engines that finished loading on the audio thread report it here.
+        if (mMixer != nullptr)
+            mMixer->GetManager().ReportFinishedLoads();
         IEngineHostController* host = mEngineHost;
         if (host == nullptr)
             return;

@@ -612,6 +612,55 @@ public:
         BaseController& mController;
     };
     bool IsApplyingState() const { return mStateApplyDepth > 0; }
+    // Held while a preset's values are applied: they reach the engine
+    // directly, not as one host edit each (whose echoes would come back
+    // while the next notes play), and the host hears one values-changed
+    // restart when the outermost scope ends. Message thread.
+    class PresetApplyScope
+    {
+    public:
+        explicit PresetApplyScope(BaseController& controller) : mController(controller)
+        {
+            ++mController.mPresetApplyDepth;
+        }
+        ~PresetApplyScope()
+        {
+            if (--mController.mPresetApplyDepth != 0)
+                return;
+            if (mController.mStateRestartDeferred)
+                mController.mStateRestartPending = true;
+            else
+                mController.AnnounceRestoredValues();
+        }
+        PresetApplyScope(const PresetApplyScope&) = delete;
+        PresetApplyScope& operator=(const PresetApplyScope&) = delete;
+
+    private:
+        BaseController& mController;
+    };
+    bool IsApplyingPreset() const { return mPresetApplyDepth > 0; }
+    // Held by a host call while its work runs on the message thread: the
+    // host takes the values-changed restart on the thread it called from,
+    // when the scope ends.
+    class HostThreadRestartScope
+    {
+    public:
+        explicit HostThreadRestartScope(BaseController& controller) : mController(controller)
+        {
+            mController.mStateRestartDeferred = true;
+        }
+        ~HostThreadRestartScope()
+        {
+            mController.mStateRestartDeferred = false;
+            if (mController.mStateRestartPending.exchange(false))
+                mController.AnnounceRestoredValues();
+        }
+        HostThreadRestartScope(const HostThreadRestartScope&) = delete;
+        HostThreadRestartScope& operator=(const HostThreadRestartScope&) = delete;
+
+    private:
+        BaseController& mController;
+    };
     // While a state is applied: whether the engine derives the value of id
     // itself from others the state holds, so that the state's value is
     // left out. None in the base.
@@ -1005,6 +1054,7 @@ protected:
     // Nesting depth of the application of a whole state (a host state, a
     // default preset): its values go to the engine directly, not as edits.
     int32_t mStateApplyDepth = 0;
+    int32_t mPresetApplyDepth = 0;
     // While setState runs: the values-changed restart waits for the host's
     // own thread, where setState returns.
     std::atomic<bool> mStateRestartDeferred{false};

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,56 @@ class Behaviour : public IParamAction
 public:
     void OnParamChanged(uint32_t, const ParamValue&, ParamSource) override {}
 };
+
+// A player's preset, loaded by the user, puts its parts' instruments on the
+// slots; a part's load changes that part's slot only, and a single preset
+// of the product leaves the slots as they are.
+TEST_F(BaseControllerSlotReloadTest, APlayerPresetLoadPutsItsPartsInstrumentsOnTheSlots)
+{
+    constexpr int32_t kInstrument = 60;
+    WriteInstrument(kInstrument, SlotInstrumentContents());
+    fixture::TestController& controller = *mController;
+    PresetManager& presets = *controller.mPresetManager;
+    ::Brenvik::testing::LogCapture capture({"preset"}, kLogInfo);
+    const auto preset = [](int32_t instrument, std::vector<int32_t> parts)
+    {
+        JuceBrenvikLib::PresetData data;
+        data.id.name = "Pair";
+        data.id.pack = "User";
+        data.id.instrumentId = instrument;
+        for (const int32_t part : parts)
+        {
+            JuceBrenvikLib::PresetDataId child;
+            child.instrumentId = part;
+            data.children.push_back(child);
+        }
+        return data;
+    };
+    const struct
+    {
+        const char* what;
+        JuceBrenvikLib::PresetData preset;
+        int32_t slot;
+        std::array<int32_t, 2> instruments;
+    } loads[] = {
+        {"a player preset with one part", preset(1, {kInstrument}), 0, {kInstrument, 0}},
+        {"a single preset", preset(51, {}), 0, {kInstrument, 0}},
+        {"part 2 of a player preset", preset(60, {0, kInstrument}), 2, {kInstrument, kInstrument}},
+        {"part 1 of a preset without parts", preset(50, {}), 1, {0, kInstrument}},
+    };
+    for (const auto& load : loads)
+    {
+        JuceBrenvikLib::PresetData data = load.preset;
+        PresetManager::LoadOptions options;
+        options.mSlot = load.slot;
+        presets.LoadPreset(data, options, load.slot);
+        EXPECT_EQ(controller.mSlots[1].mInstrumentId, load.instruments[0]) << load.what;
+        EXPECT_EQ(controller.mSlots[2].mInstrumentId, load.instruments[1]) << load.what;
+    }
+    EXPECT_EQ(capture.Matching("Cannot get instrument on slot 2 - only 1 slots availables").size(), 1u);
+    EXPECT_EQ(capture.Matching("Cannot get instrument on slot 1 - only 0 slots availables").size(), 1u);
+    EXPECT_EQ(CSingleton<Resources>::GetInstance()->GetResourcesFolder(), mBefore);
+}
 
 TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
 {

@@ -345,10 +345,11 @@ void BaseController::SendToHost(uint32_t id, const ParamDescriptor& descriptor, 
                                                static_cast<uint32_t>(mParamIdAutomation));
         PushParamDataToProcessor(id, stored);
     }
-    else if (IsApplyingState())
+    else if (IsApplyingState() || IsApplyingPreset())
     {
         // A restored state is the host's own data: no host echoes edits
-        // made inside setState, so the engine takes the values here.
+        // made inside setState, so the engine takes the values here. A
+        // preset's values go the same way; the host rereads them all.
         if (!IsSingleMappedSource(descriptor))
             PushToSlotEngine(0, id, stored);
     }

@@ -411,18 +411,7 @@ Steinberg::tresult PLUGIN_API BaseController::setState(IBStream* stream)
         return Steinberg::kResultOk;
     }
     Steinberg::tresult result = Steinberg::kResultFalse;
-    // The host takes restarts on the thread it called from.
-    struct DeferredRestart
-    {
-        BaseController& controller;
-        explicit DeferredRestart(BaseController& c) : controller(c) { controller.mStateRestartDeferred = true; }
-        ~DeferredRestart()
-        {
-            controller.mStateRestartDeferred = false;
-            if (controller.mStateRestartPending.exchange(false))
-                controller.AnnounceRestoredValues();
-        }
-    } deferredRestart(*this);
+    const HostThreadRestartScope deferredRestart(*this);
     try
     {
         MessageThread::RunForHostCall([&] {

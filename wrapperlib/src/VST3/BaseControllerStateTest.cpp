@@ -1,11 +1,17 @@
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <public.sdk/source/common/memorystream.h>
 
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
@@ -44,9 +50,9 @@ std::string StateContents()
 // An initialised controller over the fake engine.
 struct StateProduct
 {
-    StateProduct()
+    explicit StateProduct(const std::string& contents = StateContents())
     {
-        rig.Write("Morv V.xml", StateContents());
+        rig.Write("Morv V.xml", contents);
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
         rig.Write("controllers/controllers.prefmidi.xml",
                   R"(<rootnode><defaultcontroller name="Generic MIDI Controller"/>)"
@@ -496,6 +502,124 @@ TEST(BaseControllerStateTest, PresetLoadIsOneUndoableChange)
             // Undo files do not outlive the step that wrote them.
             EXPECT_FALSE(std::filesystem::exists(product.Presets().GetUndoFolder()));
             EXPECT_EQ(undo.GetNumberOfTransactions(), 1);
+        });
+}
+
+// A preset load is framed by "PresetLoading" on every way out: 1 while its
+// values are applied, 0 afterwards; a load that fails on the way leaves no
+// undo step, no snapshot and recording on.
+TEST(BaseControllerStateTest, PresetLoadIsFramedByPresetLoadingOnEveryExit)
+{
+    std::string contents = StateContents();
+    const std::string internal = "<internal>\n";
+    contents.insert(
+        contents.find(internal) + internal.size(),
+        R"(    <param name="PresetLoading" transmittedtoprocessor="0"><item from="0" nb="2"/></param>)"
+        "\n");
+    StateProduct product(contents);
+    MessageThread::CallSync(
+        [&]
+        {
+            BaseController& controller = *product.controller;
+            UndoSystem& undo = controller.GetUndoSystem();
+            const std::optional<uint32_t> loadingId =
+                controller.GetInternalParamId(InternalParamIds::kPresetLoading, 0);
+            ASSERT_TRUE(loadingId);
+            struct Listener : JuceBrenvikLib::IPresetManager::IListener
+            {
+                BaseController& controller;
+                uint32_t id;
+                bool fail = false;
+                float seen = -1.0f;
+                Listener(BaseController& c, uint32_t i) : controller(c), id(i) {}
+                void OnPresetListChanged() override {}
+                void OnPresetLoaded() override
+                {
+                    seen = controller.GetParamFloatValue(id);
+                    if (fail)
+                        throw std::runtime_error("listener failed");
+                }
+            } listener(controller, *loadingId);
+            product.Presets().AddListener(&listener);
+            const int32_t steps = undo.GetNumberOfTransactions();
+
+            PresetData brass = Loaded("Brass", 0.9f, 0.1f);
+            EXPECT_EQ(product.Presets().LoadPreset(brass, {}, 0), 1);
+            EXPECT_FLOAT_EQ(listener.seen, 1.0f);
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*loadingId), 0.0f);
+            EXPECT_FALSE(controller.IsPresetLoading());
+            EXPECT_EQ(undo.GetNumberOfTransactions(), steps + 1);
+
+            listener.fail = true;
+            PresetData lead = Loaded("Lead", 0.4f, 0.4f);
+            EXPECT_THROW(product.Presets().LoadPreset(lead, {}, 0), std::runtime_error);
+            EXPECT_FLOAT_EQ(listener.seen, 1.0f);
+            EXPECT_FLOAT_EQ(controller.GetParamFloatValue(*loadingId), 0.0f);
+            EXPECT_FALSE(controller.IsPresetLoading());
+            EXPECT_FALSE(controller.HasPresetUndoSnapshot());
+            EXPECT_TRUE(undo.IsEnabled());
+            EXPECT_EQ(undo.GetNumberOfTransactions(), steps + 1);
+            product.Presets().RemoveListener(&listener);
+        });
+}
+
+// A load request reads the file on the loader's worker and applies it on
+// the message thread as one undo step; a file that is missing or does not
+// read changes nothing.
+TEST(BaseControllerStateTest, PresetRequestsAreReadOffTheMessageThreadAndAppliedThere)
+{
+    StateProduct product;
+    const std::string brass = product.rig.Resources() + "/Brass";
+    ASSERT_TRUE(PresetData::WritePresetFile(brass, Loaded("Brass", 0.9f, 0.1f)));
+    const std::string damaged = product.rig.Write("Damaged.preset", "22 serialization::archive 10 0 0 no");
+    struct Listener : JuceBrenvikLib::IPresetManager::IListener
+    {
+        std::mutex mutex;
+        std::condition_variable told;
+        int loads = 0;
+        bool onMessageThread = false;
+        void OnPresetListChanged() override {}
+        void OnPresetLoaded() override
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++loads;
+            onMessageThread = MessageThread::IsMessageThread();
+            told.notify_all();
+        }
+    } listener;
+    int32_t steps = 0;
+    MessageThread::CallSync(
+        [&]
+        {
+            product.Set("Osc1Level", 0.3f);
+            product.Presets().AddListener(&listener);
+            steps = product.controller->GetUndoSystem().GetNumberOfTransactions();
+            for (const std::string& path : {product.rig.Resources() + "/Missing.preset", damaged})
+            {
+                PresetToLoadInfo request;
+                request.mName = path;
+                request.mAsynchronous = false;
+                product.Presets().LoadRequest(request);
+            }
+            PresetToLoadInfo request;
+            request.mName = brass;
+            product.Presets().LoadRequest(request);
+        });
+    {
+        std::unique_lock<std::mutex> lock(listener.mutex);
+        ASSERT_TRUE(
+            listener.told.wait_for(lock, std::chrono::seconds(20), [&] { return listener.loads > 0; }));
+        EXPECT_TRUE(listener.onMessageThread);
+    }
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_EQ(listener.loads, 1);
+            EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.9f);
+            EXPECT_FLOAT_EQ(product.Value("Volume"), 0.1f);
+            EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, "Brass");
+            EXPECT_EQ(product.controller->GetUndoSystem().GetNumberOfTransactions(), steps + 1);
+            product.Presets().RemoveListener(&listener);
         });
 }
 

@@ -74,6 +74,21 @@ PresetManager* ManagerOf(const std::unique_ptr<PresetManager>& manager, std::str
     return manager.get();
 }
 
+// A host call's work on the message thread; a thread that stopped (or work
+// that throws) becomes the reason instead of leaving into the host.
+template <typename Work> std::optional<std::string> OnMessageThread(std::string& message, Work work)
+{
+    try
+    {
+        return MessageThread::RunForHostCall(work);
+    }
+    catch (const std::exception& error)
+    {
+        message = error.what();
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::optional<std::string> BaseController::SaveCurrentSoundAsUserPreset(const std::string& bank,
@@ -134,12 +149,18 @@ std::optional<std::string> BaseController::LoadUserPreset(const std::string& ban
         message = "Cannot read the user preset " + path;
         return std::nullopt;
     }
-    const bool loaded = Attempt(message,
-                                [&]
-                                {
-                                    message = "The preset could not be applied: " + path;
-                                    return presets.LoadPreset(preset, PresetManager::LoadOptions{}, 0) != 0;
-                                });
+    const bool loaded =
+        Attempt(message,
+                [&]
+                {
+                    if (!JuceBrenvikLib::IsPresetVersionSupported(presets, preset, kUserPresetInstrument))
+                    {
+                        message = "The preset was saved by a newer version: " + path;
+                        return false;
+                    }
+                    message = "The preset could not be applied: " + path;
+                    return presets.LoadPreset(preset, PresetManager::LoadOptions{}, 0) != 0;
+                });
     if (!loaded)
         return std::nullopt;
     message = path;
@@ -150,14 +171,17 @@ Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, c
                                                              char* message, Steinberg::int32 messageSize)
 {
     std::string text;
-    // The host's thread: the preset manager and the mappings belong to the
-    // message thread, which also handles the controller's posts.
-    const std::optional<std::string> done = MessageThread::RunForHostCall(
-        [&]
-        {
-            return bank != nullptr && name != nullptr ? SaveCurrentSoundAsUserPreset(bank, name, text)
-                                                      : std::nullopt;
-        });
+    // The work is the message thread's: a value set from the host's thread
+    // would only be posted there, and land after the call returned.
+    const HostThreadRestartScope restart(*this);
+    const std::optional<std::string> done =
+        OnMessageThread(text,
+                        [&]
+                        {
+                            return bank != nullptr && name != nullptr
+                                       ? SaveCurrentSoundAsUserPreset(bank, name, text)
+                                       : std::nullopt;
+                        });
     return Answer(done, text, message, messageSize);
 }
 
@@ -165,7 +189,11 @@ Steinberg::tresult PLUGIN_API BaseController::loadUserPreset(const char* bank, c
                                                              char* message, Steinberg::int32 messageSize)
 {
     std::string text;
-    const std::optional<std::string> done = MessageThread::RunForHostCall(
+    // Applied on the message thread and complete when the host's call
+    // returns: the next block plays the preset from its first sample.
+    const HostThreadRestartScope restart(*this);
+    const std::optional<std::string> done = OnMessageThread(
+        text,
         [&] { return bank != nullptr && name != nullptr ? LoadUserPreset(bank, name, text) : std::nullopt; });
     return Answer(done, text, message, messageSize);
 }

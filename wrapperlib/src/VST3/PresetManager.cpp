@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
+#include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -124,11 +126,26 @@ bool PresetManager::IsPresetLoading() const
     return mController != nullptr && mController->IsPresetLoading();
 }
 
-void PresetManager::SetPresetLoading(bool loading, int32_t /*child*/)
+void PresetManager::SetPresetLoading(bool loading, int32_t child)
 {
-    BRENVIK_LOG("audio_engine", kLogInfo, "[Controller] set param PresetLoading to ", loading);
-    if (mController != nullptr)
-        mController->ExchangePresetLoading(loading);
+    if (mController == nullptr)
+        return;
+    mController->ExchangePresetLoading(loading);
+    // A restored state frames itself.
+    if (child != 0 || mController->IsStateRestoring())
+        return;
+    const std::optional<uint32_t> id = mController->GetInternalParamId(InternalParamIds::kPresetLoading, 0);
+    if (!id || mController->GetParameter(*id) == nullptr)
+        return;
+    BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
+    mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(loading ? 1.0f : 0.0f));
+}
+
+void PresetManager::SetSoundDesignMode(bool on)
+{
+    mSoundDesignFlags.soundDesignMode = on;
+    if (!JuceBrenvikLib::WriteSoundDesignModeMarker(on))
+        BRENVIK_LOG("preset", kLogWarning, "The sound design mode marker could not be written");
 }
 
 bool PresetManager::IsControllerBusy() const
@@ -213,25 +230,148 @@ bool PresetManager::UpdateMappingsAfterLoad(uint32_t part)
 
 PresetManager::~PresetManager()
 {
+    if (mLoader != nullptr)
+        mLoader->Stop();
+    mAlive.reset();
     ClearPresetUndoFolder();
+}
+
+void PresetManager::LoadRequest(const PresetToLoadInfo& request)
+{
+    // The ring has one producer, the message thread.
+    if (!MessageThread::IsMessageThread() && MessageThread::IsRunning())
+    {
+        std::weak_ptr<PresetManager*> alive = mAlive;
+        MessageThread::Post(
+            [alive, request]
+            {
+                if (const std::shared_ptr<PresetManager*> manager = alive.lock())
+                    (*manager)->LoadRequest(request);
+            });
+        return;
+    }
+    if (mLoader == nullptr)
+    {
+        AsyncPresetLoader::Steps steps;
+        steps.read = [](const PresetToLoadInfo& info, JuceBrenvikLib::PresetData& preset)
+        {
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(info.mName, error))
+                return AsyncPresetLoader::kNotFound;
+            return JuceBrenvikLib::PresetData::ReadPresetFile(info.mName, preset,
+                                                              JuceBrenvikLib::PresetData::kReadForManager)
+                       ? AsyncPresetLoader::kLoaded
+                       : AsyncPresetLoader::kUnreadable;
+        };
+        steps.apply = [this, alive = std::weak_ptr<PresetManager*>(mAlive)](
+                          const PresetToLoadInfo& info, JuceBrenvikLib::PresetData& preset)
+        {
+            if (!info.mAsynchronous || MessageThread::IsMessageThread())
+                return ApplyLoadedPreset(info, preset);
+            // Applied on the message thread, unless a newer request for the
+            // slot came in meanwhile.
+            auto read = std::make_shared<JuceBrenvikLib::PresetData>(std::move(preset));
+            return MessageThread::Post(
+                [alive, info, read]
+                {
+                    const std::shared_ptr<PresetManager*> manager = alive.lock();
+                    if (manager == nullptr || (*manager)->mLoader == nullptr ||
+                        (*manager)->mLoader->IsSuperseded(info.mSlot))
+                        return;
+                    (*manager)->ApplyLoadedPreset(info, *read);
+                });
+        };
+        steps.result = [](const PresetToLoadInfo& info, int32_t code)
+        {
+            if (code == AsyncPresetLoader::kNotFound)
+                BRENVIK_LOG("preset", kLogError, "The preset can't be found: ", info.mName);
+            else if (code == AsyncPresetLoader::kUnreadable)
+                BRENVIK_LOG("preset", kLogError, "Error could not read preset file ", info.mName);
+        };
+        mLoader = std::make_unique<AsyncPresetLoader>(std::move(steps));
+    }
+    mLoader->Load(request);
+}
+
+bool PresetManager::ApplyLoadedPreset(const PresetToLoadInfo& request, JuceBrenvikLib::PresetData& preset)
+{
+    LoadOptions options;
+    options.mText = request.mName;
+    options.mSlot = static_cast<int32_t>(request.mSlot);
+    try
+    {
+        if (!JuceBrenvikLib::IsPresetVersionSupported(
+                *this, preset, static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId)))
+        {
+            BRENVIK_LOG("preset", kLogError, "The preset ", preset.id.name,
+                        " was saved by a newer version of its instrument: not loaded");
+            return false;
+        }
+        return LoadPreset(preset, options, options.mSlot) != 0;
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "The preset ", preset.id.name,
+                    " could not be applied: ", error.what());
+        return false;
+    }
+}
+
+void PresetManager::PutPresetInstrumentsOnSlots(const JuceBrenvikLib::PresetData& preset, int32_t slot)
+{
+    if (mController == nullptr || !JuceBrenvikLib::IsMultiSlotInstrument(preset.id.instrumentId) ||
+        slot < 0 || slot >= static_cast<int32_t>(InternalParamIds::kSlotCount))
+        return;
+    const auto instrumentOf = [&](uint32_t part) -> int32_t
+    {
+        if (part <= preset.children.size())
+            return preset.children[part - 1].instrumentId;
+        BRENVIK_LOG("preset", kLogInfo, "Cannot get instrument on slot ", part, " - only ",
+                    preset.children.size(), " slots availables");
+        return 0;
+    };
+    // A part's load changes that part; the whole preset, both. A slot that
+    // holds the instrument already keeps it.
+    for (uint32_t part = 1; part < InternalParamIds::kSlotCount; ++part)
+    {
+        if (slot != 0 && static_cast<uint32_t>(slot) != part)
+            continue;
+        const int32_t instrument = instrumentOf(part);
+        if (mController->GetSlotInstrumentId(part) != instrument)
+            mController->ReloadParams(part, instrument);
+    }
 }
 
 int32_t PresetManager::LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason)
 {
     if (mController == nullptr)
         return LoadPresetData(preset, options);
+    // Taken before the frame: a snapshot is refused while a load runs.
     mController->StorePresetStateForUndo(reason);
-    int32_t result = 0;
-    try
+    // The frame closes on every way out, and a failed load leaves no half
+    // snapshot behind.
+    struct Frame
     {
+        PresetManager& manager;
+        int32_t slot;
+        bool done = false;
+        ~Frame()
+        {
+            if (done)
+                return;
+            manager.SetPresetLoading(false, slot);
+            manager.mController->DropPresetUndoSnapshot();
+        }
+    } frame{*this, options.mSlot};
+    SetPresetLoading(true, options.mSlot);
+    PutPresetInstrumentsOnSlots(preset, options.mSlot);
+    int32_t result = 0;
+    {
+        const BaseController::PresetApplyScope applying(*mController);
         result = LoadPresetData(preset, options);
     }
-    catch (...)
-    {
-        // A failed load leaves no half snapshot behind.
-        mController->DropPresetUndoSnapshot();
-        throw;
-    }
+    SetPresetLoading(false, options.mSlot);
+    frame.done = true;
     mController->PushPresetUndoableChange();
     return result;
 }

@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/Preset/SoundDesignMode.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/VST3/AsyncPresetLoader.h"
 #include "wrapperlib/src/VST3/PresetUndoableChange.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -161,7 +162,9 @@ public:
     void SetPresetLoading(bool loading, int32_t child) override;
 
     bool IsSoundDesignMode() override { return mSoundDesignFlags.soundDesignMode; }
-    void SetSoundDesignMode(bool on) override { mSoundDesignFlags.soundDesignMode = on; }
+    // The marker keeps the mode for the next start; a marker that cannot be
+    // written is logged, the mode still changes.
+    void SetSoundDesignMode(bool on) override;
     bool IsDesignerModeA() override { return mSoundDesignFlags.markerPresent; }
     bool IsDesignerModeB() override { return mSoundDesignFlags.validatorMode; }
     // While the controller initialises or applies a preset or a stored state.
@@ -215,6 +218,17 @@ public:
     // A user's preset load: LoadPresetData recorded as one undoable change.
     // reason: 0 for a whole preset, N for part N of a multi preset.
     int32_t LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason);
+    // A request to load a preset file (its path in mName): read on the
+    // loader's worker, then applied on the message thread by LoadPreset,
+    // one undo step; a synchronous request runs at once. Message thread;
+    // requests from other threads hop there first.
+    void LoadRequest(const PresetToLoadInfo& request);
+    // Null until the first request.
+    AsyncPresetLoader* GetPresetLoader() const { return mLoader.get(); }
+    // A preset of a multi-slot player puts its parts' instruments on slots
+    // 1 and 2 (for a part's load, on that part's slot only); a part the
+    // preset lacks empties its slot.
+    void PutPresetInstrumentsOnSlots(const JuceBrenvikLib::PresetData& preset, int32_t slot);
 
     // IPresetUndoManager. The undo files go to a folder of this manager's
     // own beside the product's temporary files.
@@ -282,6 +296,12 @@ private:
     bool mUndoLoad = false;
     bool mLocalPresetLoading = false;
     int32_t mUndoFileCounter = 0;
+    // Read by the steps the loader posts: they run only while it lives.
+    std::shared_ptr<PresetManager*> mAlive = std::make_shared<PresetManager*>(this);
+    // Declared last: stopped before anything its worker uses goes.
+    std::unique_ptr<AsyncPresetLoader> mLoader;
+    // The read preset applied on the message thread.
+    bool ApplyLoadedPreset(const PresetToLoadInfo& request, JuceBrenvikLib::PresetData& preset);
 };
 
 } // namespace Brenvik::WrapperLib

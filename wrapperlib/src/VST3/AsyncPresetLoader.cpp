@@ -1,0 +1,167 @@
+#include "wrapperlib/src/VST3/AsyncPresetLoader.h"
+
+#include <exception>
+#include <utility>
+
+#include "basictools/log/CLog.h"
+#include "basictools/perf/ThreadName.h"
+
+namespace Brenvik::WrapperLib
+{
+
+AsyncPresetLoader::AsyncPresetLoader(Steps steps) : mSteps(std::move(steps))
+{
+    mThread = std::thread([this] { Execute(); });
+}
+
+AsyncPresetLoader::~AsyncPresetLoader()
+{
+    Stop();
+}
+
+void AsyncPresetLoader::Wake()
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mWork.store(true, std::memory_order_release);
+    mWake.notify_all();
+}
+
+bool AsyncPresetLoader::Load(const PresetToLoadInfo& request)
+{
+    if (request.mAsynchronous)
+    {
+        const size_t write = mWrite.load(std::memory_order_relaxed);
+        const bool full = Next(write) == mRead.load(std::memory_order_acquire);
+        if (!full)
+        {
+            mCells[write] = request;
+            mWrite.store(Next(write), std::memory_order_release);
+        }
+        Wake();
+        return !full;
+    }
+    // What is pending is older than this request: it goes first.
+    if (mThread.joinable() && !mStop.load(std::memory_order_acquire))
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mCancel.store(true, std::memory_order_release);
+        mWork.store(true, std::memory_order_release);
+        mWake.notify_all();
+        mFlushed.wait(
+            lock, [this]
+            { return !mCancel.load(std::memory_order_acquire) || mStop.load(std::memory_order_acquire); });
+    }
+    return Run(request) == kLoaded;
+}
+
+void AsyncPresetLoader::Stop()
+{
+    if (!mThread.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mStop.store(true, std::memory_order_release);
+        mWork.store(true, std::memory_order_release);
+        mWake.notify_all();
+        mFlushed.notify_all();
+    }
+    mThread.join();
+}
+
+bool AsyncPresetLoader::IsSuperseded(uint32_t slot) const
+{
+    const size_t write = mWrite.load(std::memory_order_acquire);
+    for (size_t k = mRead.load(std::memory_order_acquire); k != write; k = Next(k))
+    {
+        if (mCells[k].mSlot == 0 || mCells[k].mSlot == slot)
+            return true;
+    }
+    return false;
+}
+
+int32_t AsyncPresetLoader::Run(const PresetToLoadInfo& request)
+{
+    JuceBrenvikLib::PresetData preset;
+    int32_t code = kUnreadable;
+    try
+    {
+        code = mSteps.read ? mSteps.read(request, preset) : kUnreadable;
+        // Checked again after the read, which is the long part.
+        if (code == kLoaded && request.mAsynchronous && (ShouldStop() || IsSuperseded(request.mSlot)))
+            code = kAbandoned;
+        if (code == kLoaded && !(mSteps.apply && mSteps.apply(request, preset)))
+            code = kUnreadable;
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Preset load of ", request.mName, " failed: ", error.what());
+        code = kUnreadable;
+    }
+    if (mSteps.result)
+    {
+        try
+        {
+            mSteps.result(request, code);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("preset", kLogError, "Preset load result of ", request.mName,
+                        " failed: ", error.what());
+        }
+    }
+    return code;
+}
+
+void AsyncPresetLoader::Execute()
+{
+    static constexpr char kName[] = "AsyncPresetLoader";
+    SetCurrentThreadName(kName, sizeof(kName) - 1);
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (!mStop.load(std::memory_order_acquire))
+    {
+        if (!mWork.exchange(false, std::memory_order_acq_rel))
+        {
+            mWake.wait(lock, [this] { return mWork.load(std::memory_order_acquire); });
+            continue;
+        }
+        lock.unlock();
+        while (!ShouldStop() &&
+               mRead.load(std::memory_order_acquire) != mWrite.load(std::memory_order_acquire))
+        {
+            // The latest request of each slot; one for the whole instrument
+            // empties the parts' cells.
+            std::array<std::optional<PresetToLoadInfo>, kSlotCount> latest;
+            const size_t write = mWrite.load(std::memory_order_acquire);
+            for (size_t k = mRead.load(std::memory_order_relaxed); k != write; k = Next(k))
+            {
+                const PresetToLoadInfo& request = mCells[k];
+                if (request.mSlot >= kSlotCount)
+                    continue;
+                if (request.mSlot == 0)
+                    latest = {};
+                latest[request.mSlot] = request;
+            }
+            mRead.store(write, std::memory_order_release);
+            for (const std::optional<PresetToLoadInfo>& request : latest)
+            {
+                if (ShouldStop())
+                    break;
+                if (!request)
+                    continue;
+                mLoading.store(true, std::memory_order_release);
+                Run(*request);
+                mLoading.store(false, std::memory_order_release);
+            }
+        }
+        lock.lock();
+        if (mCancel.load(std::memory_order_acquire))
+        {
+            // A synchronous request waits: what is pending is dropped.
+            mRead.store(mWrite.load(std::memory_order_acquire), std::memory_order_release);
+            mCancel.store(false, std::memory_order_release);
+            mFlushed.notify_all();
+        }
+    }
+}
+
+} // namespace Brenvik::WrapperLib
