@@ -87,6 +87,7 @@ void PresetBrowserController::OpenDatabase()
 void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites)
 {
     OpenDatabase();
+    SetupFilterLists();
     if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr || mPopulation != nullptr)
         return;
     const PopulationStart start = DecidePopulation(*mModel, asynchronous, migrateFavorites);
@@ -218,13 +219,7 @@ void PresetBrowserController::FilterPresetList(const PresetFilterConditions& fil
         return;
     mFiltering = true;
     const CTiming timing("timing", kLogNotice, "Time to filterPresetList");
-    PresetListQueryInput input;
-    input.searchText = mSearchText;
-    input.options = mListOptions;
-    input.selectedTag = mSelectedTag;
-    input.instrumentKeys = mInstrumentKeys;
-    input.productInstrumentKey = kProductInstrumentKey;
-    const PresetListQuery query = BuildPresetListQuery(input, filters);
+    const PresetListQuery query = BuildPresetListQuery(MakeListQueryInput(), filters);
     mModel->rows = RunPresetListQuery(*mModel, query);
     mModel->browseIndex = -1;
     if (mShuffle)

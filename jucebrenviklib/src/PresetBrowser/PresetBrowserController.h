@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetBrowser/FilterControllers.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowsing.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
+
+namespace juce
+{
+class Component;
+}
 
 namespace Brenvik::WrapperLib
 {
@@ -19,8 +25,6 @@ class PresetManager;
 
 namespace Brenvik::JuceBrenvikLib
 {
-
-class SmartFilledController;
 
 // The preset browser's controller over the preset database: where the
 // database lives, which instruments it shows, the model over the file and
@@ -49,7 +53,8 @@ public:
     void FollowPopulation();
     // Called on the message thread whenever the database changed under the
     // browser: by this instance's population or another instance's.
-    virtual void OnDatabaseUpdated() {}
+    // Once the browser has shown, the filter lists and the result list follow.
+    virtual void OnDatabaseUpdated();
 
     // Null until Initialize, and when the file cannot be used.
     PresetBrowserModel* GetModel() const { return mModel.get(); }
@@ -113,12 +118,13 @@ public:
     // The preset's rows from its id and file, at once: the next scan would
     // find the file too, but the list shows the save now.
     virtual void AddOrUpdatePreset(const PresetDataId& id, const std::string& path);
-    // The filter lists and the filtered result list, computed afresh; the
-    // filter lists are not held here yet, so only the list is.
-    virtual void UpdateSmartFilledControllers(bool /*flag*/) {}
-    // A filter list's selection changed.
-    virtual void OnFiltersChanged(SmartFilledController* /*changed*/) {}
-    virtual void FilterPresetList(bool /*flag*/, bool /*viewFlag*/) { FilterPresetList(); }
+    // The filter lists' items under the other lists' selections, then with
+    // refilter the result list.
+    virtual void UpdateSmartFilledControllers(bool refilter);
+    // A filter list's selection changed: the result list follows.
+    virtual void OnFiltersChanged(SmartFilledController* changed);
+    // With refilter the rows under the filter lists' selections.
+    virtual void FilterPresetList(bool refilter, bool revealCurrent);
     // The file the database keeps for the id (hidden presets excluded);
     // empty without a database.
     virtual std::string FindPresetFilePath(const PresetDataId& id);
@@ -152,6 +158,44 @@ public:
     {
         mPlaylistController = std::move(controller);
     }
+
+    // ---- Filter lists ----
+    PacksController& GetBanksList() { return mBanksList; }
+    FilterTypesController& GetTypesList() { return mTypesList; }
+    FilterSubtypesController& GetSubtypesList() { return mSubtypesList; }
+    FilterCharacteristicsController& GetCharacteristicsList() { return mCharacteristicsList; }
+    FilterVariationsController& GetVariationsList() { return mVariationsList; }
+    SmartFilledController& GetArtistsList() { return mArtistsList; }
+    FilterDesignersController& GetDesignersList() { return mDesignersList; }
+    PacksController& GetSoundBanksList() { return mSoundBanksList; }
+    // The eight lists in the order they refresh their items: types,
+    // subtypes, characteristics, instruments, designers, artists, banks,
+    // sound banks.
+    std::vector<SmartFilledController*> GetFilterLists();
+    // Gives each list its table; Initialize does it once the database is open.
+    void SetupFilterLists();
+    // The selections of the lists as the conditions of the result list.
+    // without (and with the types or subtypes list, both of them) leaves
+    // that list's own selection out, for the names it can still offer.
+    PresetFilterConditions BuildFilterConditions(const SmartFilledController* without = nullptr);
+    // Each list's available items under the last full query.
+    virtual void RefreshFilterLists();
+    // Clears the search text and the lists' selections (the sound banks'
+    // too with soundBanks), then with refilter the result list.
+    virtual void ClearFilters(bool refilter, bool soundBanks = false);
+    // Attaches the browser view's filter views, found by name under view.
+    // Throws std::runtime_error for a null view or a missing bank or type
+    // list.
+    virtual void setBrowserComponent(juce::Component* view);
+    virtual void ResetBrowserComponent() { mBrowserView = nullptr; }
+    juce::Component* GetBrowserComponent() const { return mBrowserView; }
+    // The view shows or goes; closing detaches the lists' views and keeps
+    // their items and selections.
+    virtual void SetBrowserOpen(bool open);
+    bool IsBrowserOpen() const { return mBrowserOpen; }
+    // Once: the filter lists show the database as it is.
+    void CompleteInitialization();
+    // ---- End of filter lists ----
 
 private:
     class PopulationTimer;
@@ -188,6 +232,30 @@ private:
     SqlFragment mLastWhere;
     float mBrowseAccumulator = 0.0f;
     std::mt19937 mRandom{std::random_device{}()};
+
+    // ---- Filter lists ----
+    PresetListQueryInput MakeListQueryInput() const;
+    // Each list with its table alias and whether a refresh drops selected
+    // names that are gone.
+    struct FilterListSlot
+    {
+        SmartFilledController* list;
+        const char* alias;
+        bool prune;
+    };
+    std::vector<FilterListSlot> GetFilterListSlots();
+    PacksController mBanksList;
+    FilterTypesController mTypesList;
+    FilterSubtypesController mSubtypesList;
+    FilterCharacteristicsController mCharacteristicsList;
+    FilterVariationsController mVariationsList;
+    SmartFilledController mArtistsList;
+    FilterDesignersController mDesignersList;
+    PacksController mSoundBanksList;
+    juce::Component* mBrowserView = nullptr;
+    bool mBrowserOpen = false;
+    bool mInitializationDone = false;
+    bool mListsSetUp = false;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
