@@ -94,69 +94,7 @@ TEST_F(FilterControllersTest, DesignersWithFewPresetsAreNotListed)
     EXPECT_EQ(unranked, (TableNames{"b", "a"}));
 }
 
-// A small catalogue on the browser's own lists: types with subtypes,
-// characteristics in two categories and instrument variations.
-class FilterListsByTableTest : public testing::FilterListFixture<>
-{
-protected:
-    FilterListsByTableTest()
-    {
-        Sql("INSERT INTO Packs (key_id, name, factory) VALUES (1, 'User', 0);"
-            "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann');"
-            "INSERT OR REPLACE INTO Instruments (key_id, name, display_name, version, category_id) VALUES "
-            "(60, 'Halvec', 'Halvec', '1', 0), (1, 'Old', 'Old', '1', 0);"
-            "INSERT OR REPLACE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
-            "VALUES (1, 'Morv', 'Morv V', 0, 51), (2, 'Halvec', 'Multi', 0, 60), (3, 'Old', 'Old Synth', 0, "
-            "1);"
-            "INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Bass'), (2, 'Keys'), (3, 'Pluck'), (4, "
-            "'Organ'), "
-            "(5, 'Electric Piano'), (6, 'Piano');"
-            "INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (11, 'Sub Bass', 1), (12, 'Soft Bass', "
-            "1), "
-            "(21, 'Bells', 2);"
-            "INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles'), (2, 'Genres');"
-            "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Warm', 1), (2, 'Dark', 1), "
-            "(3, 'Lo''Fi', 2);");
-        // name, type, subtype, characteristic keys.
-        AddPreset(1, "sub", 1, 11, {1, 2});
-        AddPreset(2, "soft", 1, 12, {1});
-        AddPreset(3, "bells", 2, 21, {3});
-        AddPreset(4, "keys", 2, 0, {});
-        AddPreset(5, "pluck", 3, 0, {});
-        AddPreset(6, "organ", 4, 0, {});
-        AddPreset(7, "epiano", 5, 0, {});
-        AddPreset(8, "piano", 6, 0, {});
-        // Another instrument's: the instruments list reads them, the result
-        // list does not.
-        Sql("INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, type_v2, file_path, "
-            "time_last_save, instrument_variation_key_id, instrument_key_part1, instrument_key_part2) VALUES "
-            "(20, 'layered', 60, 1, 1, 2, '/p20', '0', 2, 51, 51), (21, 'old', 1, 1, 1, 2, '/p21', '0', 3, "
-            "0, 0);");
-        browser->UpdateSmartFilledControllers(false);
-    }
-    void AddPreset(int key, const std::string& name, int type, int subtype,
-                   const std::vector<int>& traits) const
-    {
-        std::string sql =
-            "INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, type_v2, "
-            "subtype_v2, file_path, time_last_save) VALUES (" +
-            std::to_string(key) + ", '" + name + "', 51, 1, 1, " + std::to_string(type) + ", " +
-            std::to_string(subtype) + ", '/" + name + "', '0');";
-        for (int trait : traits)
-            sql += "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (" +
-                   std::to_string(key) + ", " + std::to_string(trait) + ");";
-        Sql(sql);
-    }
-    TableNames Listed()
-    {
-        browser->FilterPresetList(true, true);
-        TableNames names;
-        for (const PresetListEntry& row : browser->GetRows())
-            names.push_back(row.id.name);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+using FilterListsByTableTest = testing::FilterCatalogueFixture;
 
 TEST_F(FilterListsByTableTest, TypesFollowTheDisplayOrder)
 {

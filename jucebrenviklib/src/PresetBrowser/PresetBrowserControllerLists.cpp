@@ -185,19 +185,19 @@ void PresetBrowserController::setBrowserComponent(juce::Component* view)
     if (view == nullptr)
         throw std::runtime_error("Failed to load preset browser");
     const auto find = [view](const std::string& name) { return FindFilterView(*view, name); };
-    const auto attachPair = [&find](SmartFilledController& list, const std::string& kind, bool required)
-    {
-        FilterListView* listView = find("List " + kind + " Filter");
-        FilterListView* gridView = find("Grid " + kind + " Filter");
-        if (required && listView == nullptr && gridView == nullptr)
+    // Nothing is attached unless the bank and type lists are there.
+    for (const std::string kind : {"Packs", "Types"})
+        if (find("List " + kind + " Filter") == nullptr && find("Grid " + kind + " Filter") == nullptr)
             throw std::runtime_error("SmartFilledComponent named \"List " + kind + " Filter\" or \"Grid " +
                                      kind + " Filter\" not found");
-        list.AddComponent(listView);
-        list.AddComponent(gridView);
+    const auto attachPair = [&find](SmartFilledController& list, const std::string& kind)
+    {
+        list.AddComponent(find("List " + kind + " Filter"));
+        list.AddComponent(find("Grid " + kind + " Filter"));
     };
-    attachPair(mBanksList, "Packs", true);
-    attachPair(mTypesList, "Types", true);
-    attachPair(mDesignersList, "Designers", false);
+    attachPair(mBanksList, "Packs");
+    attachPair(mTypesList, "Types");
+    attachPair(mDesignersList, "Designers");
     mSubtypesList.AddComponent(find("List Subtypes Filter"));
     mArtistsList.AddComponent(find("List Artists Filter"));
     mSoundBanksList.AddComponent(find("Browser Sound Banks Filter"));
