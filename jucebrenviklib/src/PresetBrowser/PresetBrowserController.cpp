@@ -242,6 +242,7 @@ bool PresetBrowserController::SelectPresetByPath(const std::string& path)
             return true;
         }
     }
+    ClearCurrentPreset();
     return false;
 }
 

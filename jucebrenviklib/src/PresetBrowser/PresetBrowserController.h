@@ -197,6 +197,44 @@ public:
     void CompleteInitialization();
     // ---- End of filter lists ----
 
+    // ---- Selection and loading ----
+    // What the preset manager is asked to load.
+    struct PresetLoadRequest
+    {
+        std::string path;
+        int32_t part = 0;
+        int32_t instrumentKey = kProductInstrumentKey;
+        int32_t flags = 0;
+        bool flag = false;
+        int32_t origin = 0;
+    };
+    // No current preset: nothing listed is marked.
+    void ClearCurrentPreset();
+    // Makes row index current and loads it; false for a row that is not
+    // there or has no file, and when the load could not be handed over.
+    virtual bool LoadPresetAtIndex(int32_t index);
+    // Loads the file at path; a relative path lies in the user presets
+    // folder. Only files inside the presets root or the user folder load.
+    virtual bool LoadPresetFromPath(int32_t origin, int32_t part, const std::string& path, int32_t flags);
+    // The preset manager loaded a preset: the row of its file becomes
+    // current (none when it is not listed or not a plain preset).
+    virtual void NotifyPresetLoaded(bool skipLookup);
+    // Whether a file may be loaded: it lies inside the presets root or the
+    // user presets folder.
+    virtual bool IsPathAllowed(const std::string& path) const;
+    virtual void OnBeforePresetLoad(const std::string& /*path*/) {}
+    std::string GetCurrentPresetName() const;
+    std::string GetLoadedPresetName() const { return GetCurrentPresetName(); }
+    // The browsed row's id, else the current row's; a default id when
+    // neither is listed.
+    PresetDataId GetBrowsedPresetId() const;
+    // Loads the browsed row (or the current one when none is browsed).
+    void LoadBrowsedPreset();
+    void BrowseAndLoad(const BrowseDelta& step);
+    void SelectFirstPreset();
+    void BrowseToFirstPresetIfNone();
+    // ---- End of selection and loading ----
+
 private:
     class PopulationTimer;
     void OpenDatabase();
@@ -256,6 +294,12 @@ private:
     bool mBrowserOpen = false;
     bool mInitializationDone = false;
     bool mListsSetUp = false;
+
+    // ---- Selection and loading ----
+    // Hands the request to the preset manager; false without one or when
+    // it refused.
+    virtual bool SubmitPresetLoad(const PresetLoadRequest& request);
+    bool mSelectingFirst = false;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
