@@ -10,32 +10,6 @@
 // manager, and following the load that finished.
 namespace Brenvik::JuceBrenvikLib
 {
-namespace
-{
-
-// path lies in folder (or is it), compared by whole components.
-bool IsInsideFolder(const std::filesystem::path& path, const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    std::error_code error;
-    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
-    if (error || root.empty())
-        return false;
-    auto p = path.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++p)
-    {
-        // A trailing separator leaves an empty last component.
-        if (r->empty() && std::next(r) == root.end())
-            break;
-        if (p == path.end() || *p != *r)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void PresetBrowserController::ClearCurrentPreset()
 {
     if (mModel == nullptr)
@@ -81,13 +55,10 @@ bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
 
 bool PresetBrowserController::IsPathAllowed(const std::string& path) const
 {
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
-    if (error)
-        return false;
-    const std::string root = std::filesystem::path(mDatabasePath).parent_path().string();
-    return IsInsideFolder(file, root) ||
-           (mPresetManager != nullptr && IsInsideFolder(file, mPresetManager->GetUserPresetsFolder()));
+    return !ResolvePresetLoadPath(path, std::filesystem::path(mDatabasePath).parent_path().string(),
+                                  mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder()
+                                                            : std::string())
+                .empty();
 }
 
 bool PresetBrowserController::LoadPresetFromPath(int32_t origin, int32_t part, const std::string& path,
@@ -96,15 +67,19 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t origin, int32_t part, c
     if (part == 0 && path.empty())
         return false;
     const CTiming timing("timing", kLogNotice, "LoadPresetFromPath");
-    std::string file = path;
-    std::error_code error;
     // A path that names nothing is one relative to the user presets folder.
-    if (!file.empty() && !std::filesystem::exists(file, error) && mPresetManager != nullptr)
-        file = (std::filesystem::path(mPresetManager->GetUserPresetsFolder()) / path).string();
-    if (!file.empty() && !IsPathAllowed(file))
+    std::string file;
+    if (!path.empty())
     {
-        BRENVIK_LOG("preset", kLogWarning, "Preset outside the preset folders not loaded: ", file);
-        return false;
+        file = ResolvePresetLoadPath(path, std::filesystem::path(mDatabasePath).parent_path().string(),
+                                     mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder()
+                                                               : std::string());
+        if (file.empty())
+        {
+            BRENVIK_LOG("preset", kLogWarning,
+                        "Preset not found inside the preset folders, not loaded: ", path);
+            return false;
+        }
     }
     PresetLoadRequest request;
     request.path = file;

@@ -236,7 +236,8 @@ TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
     };
     const Case cases[] = {
         {"", false, ""},
-        {"Bank 0/p2.preset", true, rig.root + "/Morv V/User/Bank 0/p2.preset"},
+        {"Bank 0/p2.preset", true,
+         std::filesystem::canonical(rig.root + "/Morv V/User/Bank 0/p2.preset").string()},
         {rig.Row(0), true, rig.Row(0)},
         // Files outside the preset folders, named or reached by "..".
         {rig.folder / "elsewhere/x.preset", false, ""},
