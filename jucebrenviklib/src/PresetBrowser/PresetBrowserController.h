@@ -235,6 +235,68 @@ public:
     void BrowseToFirstPresetIfNone();
     // ---- End of selection and loading ----
 
+    // ---- Banks, favourites and filter options ----
+    // One node of the hardware browsing tree; a parent owns its children.
+    struct BrowsingNode
+    {
+        std::string name;
+        SmartFilledController* list = nullptr;
+        std::string secondText;
+        BrowsingNode* parent = nullptr;
+        std::vector<std::unique_ptr<BrowsingNode>> children;
+        int32_t kind = 0;
+        juce::Component* itemView = nullptr;
+        int32_t highlighted = 0;
+        // The children are the list's items rather than child nodes.
+        bool controllerBacked = false;
+        bool resetHighlight = true;
+        bool marked = false;
+        int32_t autoEnter = 0;
+    };
+    enum BrowsingKind : int32_t
+    {
+        kInstrumentsNode = 0,
+        kTypesNode = 1,
+        kSubtypesNode = 2,
+        kSoundBanksNode = 3,
+        kCharacteristicsNode = 4,
+        kItemsNode = 5,
+        kFavouritesNode = 6,
+        kLikedSoundsNode = 7,
+        kTagNode = 8,
+        kPlaylistsNode = 9,
+        kPlaylistNode = 10,
+        kArtistsNode = 11,
+    };
+    const BrowsingNode& GetBrowsingRoot() const { return mBrowsingRoot; }
+    // The enabled filter lists, the favourites and tags, in the order the
+    // hardware display offers them.
+    virtual void BuildBrowsingTree();
+    // Rebuilds "My Favorites": "Liked Sounds" and the tags shown in menus.
+    void UpdateTagsList();
+    BrowsingNode& AddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind,
+                                  SmartFilledController* list, juce::Component* itemView);
+    BrowsingNode& FindOrAddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind);
+    int32_t CountNodeItems(const BrowsingNode& node) const;
+    // Bank names in creation order: kind 0 factory, 1 user, other both.
+    virtual std::vector<std::string> GetBankNames(int32_t kind);
+    // Whether a user bank has that name.
+    bool HasBank(const std::string& name);
+    // The characteristics used by the product's presets by type, completed
+    // by the built-in ones; the built-in ones alone in sound-designer mode.
+    virtual void GetCharacteristicNamesByType(std::map<std::string, std::vector<std::string>>& names);
+    virtual void GetCharacteristicNames(std::vector<std::string>& names);
+    // The hardware's quick types: 1 to 8 one type, 9 "Multi"; the pressed
+    // one again clears the filter. Loads the first preset of the list.
+    virtual bool SelectQuickTypeFilter(int32_t current, int32_t pressed);
+    int32_t GetQuickType() const { return mQuickType; }
+    // The hardware's previous and next buttons: the list's previous or next
+    // preset is loaded.
+    virtual void SelectPrevious(bool stepPresets);
+    virtual void SelectNext(bool stepPresets);
+    virtual void RefreshPresetList() { FilterPresetList(true, true); }
+    // ---- End of banks, favourites and filter options ----
+
 private:
     class PopulationTimer;
     void OpenDatabase();
@@ -300,6 +362,12 @@ private:
     // it refused.
     virtual bool SubmitPresetLoad(const PresetLoadRequest& request);
     bool mSelectingFirst = false;
+
+    // ---- Banks, favourites and filter options ----
+    void StepPreset(int32_t step, bool stepPresets);
+    BrowsingNode mBrowsingRoot{"Root", nullptr, {}, nullptr, {}, kItemsNode};
+    bool mHardwareBrowsing = false;
+    int32_t mQuickType = 0;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
