@@ -4,6 +4,7 @@
 
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/PresetTaxonomies.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -17,13 +18,6 @@ namespace
 {
 
 constexpr const char* kVintageFactory = "Vintage Factory";
-
-int NameListRowCallback(void* context, int columnCount, char** values, char** /*names*/)
-{
-    if (columnCount >= 1 && values[0] != nullptr)
-        static_cast<std::vector<std::string>*>(context)->emplace_back(values[0]);
-    return 0;
-}
 
 int NameByTypeRowCallback(void* context, int columnCount, char** values, char** /*names*/)
 {
@@ -58,30 +52,11 @@ juce::Component* FindByName(juce::Component* root, const juce::String& name)
 
 std::vector<std::string> PresetBrowserController::GetBankNames(int32_t kind)
 {
-    std::vector<std::string> names;
-    Database* database = mModel != nullptr ? mModel->GetDatabase() : nullptr;
-    if (database == nullptr)
-        return names;
-    SqlConditions conditions;
-    if (kind == 1)
-    {
-        conditions.Add(" p.factory = 0");
-    }
-    else
-    {
-        if (kind == 0)
-            conditions.Add(" p.factory = 1");
-        // Single presets of instrument 26 alone do not make a bank; a bank
-        // without presets does.
-        conditions.Add(" (pi.instrument_key IS NULL OR NOT(pi.instrument_key = 26 AND pi.mode = 0))");
-    }
-    if (IsEffectInstrument(kProductInstrumentKey))
-        conditions.Add(" pi.instrument_key IN (" + EffectIds() + ")");
-    database->execute(
-        "SELECT DISTINCT(p.name) FROM Packs p LEFT OUTER JOIN Preset_Id pi ON pi.pack = p.key_id " +
-            conditions.text + " ORDER BY p.key_id",
-        conditions.values, NameListRowCallback, &names);
-    return names;
+    if (mModel == nullptr)
+        return {};
+    PresetQueryState state;
+    state.instrumentKeys = mInstrumentKeys;
+    return PresetQueries(*mModel, state).GetBankNames(kind, IsEffectInstrument(kProductInstrumentKey));
 }
 
 bool PresetBrowserController::HasBank(const std::string& name)
