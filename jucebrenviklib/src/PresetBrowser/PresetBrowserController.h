@@ -195,6 +195,11 @@ public:
     bool IsBrowserOpen() const { return mBrowserOpen; }
     // Once: the filter lists show the database as it is.
     void CompleteInitialization();
+    // All presets (0), favourites (1), the selected tag's (2) or the user's
+    // (3); the list follows unless the mode stays.
+    virtual void SetPresetListMode(int32_t mode, bool clearFilters);
+    // The search bar's text; the view refilters afterwards.
+    virtual void OnSearchTextChanged(const std::string& text);
     // ---- End of filter lists ----
 
     // ---- Selection and loading ----

@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/PresetBrowser/FilterListView.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/basics/InstrumentVariations.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 // The browser controller's eight filter lists: their set-up, the conditions
 // they put on the result list, the names they offer and the views they
@@ -246,6 +247,29 @@ void PresetBrowserController::CompleteInitialization()
     // A running population refreshes the lists when it has changed things.
     if (!IsPopulating())
         UpdateSmartFilledControllers(true);
+}
+
+void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
+{
+    const int32_t old = mListOptions.listMode;
+    if (mode == old)
+        return;
+    mListOptions.listMode = mode;
+    if (mode == kListFavourites || mode == kListTag)
+        ClearFilters(false);
+    if (mode == kListAllPresets && old != kListUserPresets && clearFilters)
+        ClearFilters(true);
+    else
+        FilterPresetList(true, true);
+    if (mModel != nullptr)
+        SelectPresetByPath(mModel->currentPresetPath);
+}
+
+void PresetBrowserController::OnSearchTextChanged(const std::string& text)
+{
+    mSearchText = text;
+    if (!text.empty() && mPresetManager != nullptr)
+        mPresetManager->AddUsageEvent("Filter", "Search", 1);
 }
 
 void PresetBrowserController::OnDatabaseUpdated()

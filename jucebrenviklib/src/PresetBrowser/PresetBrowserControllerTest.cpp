@@ -258,6 +258,43 @@ TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
     }
 }
 
+TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    controller.GetTypesList().SelectItem("Keys", false, true, false);
+    EXPECT_EQ(controller.GetRows().size(), 3u);
+    // Unselecting is no use of the filter.
+    controller.GetTypesList().SelectItem("Keys", false, true, false);
+    controller.OnSearchTextChanged("p1");
+    controller.OnSearchTextChanged("");
+    std::vector<std::string> events;
+    for (const auto& event : rig.manager.GetUsageEvents())
+        events.push_back(event.mCategory + "/" + event.mName + "/" + std::to_string(event.mCount));
+    EXPECT_EQ(events, (std::vector<std::string>{"Filter/Types/1", "Filter/Search/1"}));
+}
+
+TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    rig.Query("UPDATE Preset_Id SET favorite = 1 WHERE name = 'p1';");
+    controller.GetTypesList().SetSelectedItems({"Keys"}, false);
+    controller.SelectPresetByPath(rig.Row(1));
+    // Favourites: the filters go, the favourite stays current.
+    controller.SetPresetListMode(kListFavourites, false);
+    ASSERT_EQ(controller.GetRows().size(), 1u);
+    EXPECT_EQ(controller.GetRows()[0].id.name, "p1");
+    EXPECT_TRUE(controller.GetTypesList().GetSelection().empty());
+    EXPECT_EQ(controller.GetModel()->currentPresetIndex, 0);
+    // The same mode again does not refilter.
+    rig.Query("UPDATE Preset_Id SET favorite = 1;");
+    controller.SetPresetListMode(kListFavourites, false);
+    EXPECT_EQ(controller.GetRows().size(), 1u);
+    controller.SetPresetListMode(kListAllPresets, true);
+    EXPECT_EQ(controller.GetRows().size(), 3u);
+}
+
 TEST(PresetBrowserControllerTest, TheLoadedPresetBecomesTheCurrentRow)
 {
     LoadingRig rig;

@@ -7,6 +7,7 @@
 
 #include "jucebrenviklib/src/PresetBrowser/FilterListView.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -304,6 +305,8 @@ void SmartFilledController::SelectItem(const std::string& name, bool keepOthers,
             OnSelectionReplaced();
         }
         selection.insert(name);
+        if (browserController != nullptr && browserController->GetPresetManager() != nullptr)
+            browserController->GetPresetManager()->AddUsageEvent("Filter", description.displayName, 1);
     }
     else
     {
