@@ -94,5 +94,162 @@ TEST_F(FilterControllersTest, DesignersWithFewPresetsAreNotListed)
     EXPECT_EQ(unranked, (TableNames{"b", "a"}));
 }
 
+using FilterListsByTableTest = testing::FilterCatalogueFixture;
+
+TEST_F(FilterListsByTableTest, TypesFollowTheDisplayOrder)
+{
+    // Pluck has no place in the order; the pianos keep theirs whatever the
+    // database's.
+    EXPECT_EQ(browser->GetTypesList().GetItems(),
+              (TableNames{"Bass", "Keys", "Piano", "Electric Piano", "Organ"}));
+}
+
+TEST_F(FilterListsByTableTest, ASelectedSubtypeStandsInForItsType)
+{
+    struct Case
+    {
+        TableNames types;
+        TableNames subtypes;
+        std::string condition;
+        SqlValues keys;
+        TableNames listed;
+    };
+    const Case cases[] = {
+        {{"Bass", "Keys"},
+         {"Sub Bass"},
+         "(type_v2=? OR subtype_v2=?)",
+         {int64_t{2}, int64_t{11}},
+         {"bells", "keys", "sub"}},
+        {{}, {"Sub Bass"}, "(subtype_v2=?)", {int64_t{11}}, {"sub"}},
+        {{"Bass"}, {}, "(type_v2=?)", {int64_t{1}}, {"soft", "sub"}},
+        {{"Bass", "Keys"},
+         {"Sub Bass", "Bells"},
+         "(subtype_v2=? OR subtype_v2=?)",
+         {int64_t{11}, int64_t{21}},
+         {"bells", "sub"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.condition);
+        browser->GetTypesList().SetSelectedItems(c.types, false);
+        browser->GetSubtypesList().SetSelectedItems(c.subtypes, false);
+        SqlFragment condition;
+        std::string joins;
+        browser->GetTypesList().GetCondition(" OR ", condition, joins);
+        EXPECT_EQ(condition.text, c.condition);
+        EXPECT_EQ(condition.values, c.keys);
+        EXPECT_EQ(Listed(), c.listed);
+    }
+}
+
+TEST_F(FilterListsByTableTest, SubtypesAreBrowsedWithinTheSelectedType)
+{
+    FilterTypesController& types = browser->GetTypesList();
+    FilterSubtypesController& subtypes = browser->GetSubtypesList();
+    SimpleFilledComponent& view = View("subtypes");
+    subtypes.AddComponent(&view);
+    subtypes.UpdateComponents();
+    EXPECT_EQ(subtypes.GetSubtypesOfType("Bass"), (TableNames{"Soft Bass", "Sub Bass"}));
+    EXPECT_TRUE(subtypes.GetSubtypesOfType("Pluck").empty());
+    // Without a type the whole list, and the view shows nothing to choose.
+    EXPECT_EQ(subtypes.GetVisibleItems(), (TableNames{"Bells", "Soft Bass", "Sub Bass"}));
+    EXPECT_TRUE(Shown(view).empty());
+
+    types.SelectItem("Bass", false, false, false);
+    EXPECT_EQ(Shown(view), (TableNames{"Soft Bass", "Sub Bass"}));
+    EXPECT_EQ(subtypes.GetVisibleItemIndexes(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(subtypes.GetVisibleItems(), (TableNames{"Soft Bass", "Sub Bass"}));
+    EXPECT_EQ(subtypes.GetItemAt(7), "Sub Bass");
+    EXPECT_EQ(subtypes.GetItemAt(-2), "Soft Bass");
+    EXPECT_EQ(subtypes.GetNextVisibleIndex(0, 1, true), 1);
+
+    // Another type in single choice: the subtype choice goes, the first
+    // subtype is highlighted.
+    subtypes.SelectItem("Sub Bass", false, false, false);
+    types.SelectItem("Keys", false, false, false);
+    EXPECT_TRUE(subtypes.GetSelection().empty());
+    EXPECT_EQ(subtypes.GetHighlightedIndex(), 0);
+    EXPECT_EQ(Shown(view), (TableNames{"Bells"}));
+
+    // A subtype chosen without its type still shows its type's list.
+    types.ClearSelection(false);
+    subtypes.SetSelectedItems({"Sub Bass"}, false);
+    EXPECT_EQ(Shown(view), (TableNames{"Soft Bass", "Sub Bass"}));
+}
+
+TEST_F(FilterListsByTableTest, PresetsCarryEverySelectedCharacteristic)
+{
+    FilterCharacteristicsController& traits = browser->GetCharacteristicsList();
+    EXPECT_EQ(traits.GetNamesByCategory(),
+              (std::map<std::string, TableNames>{{"Genres", {"Lo'Fi"}}, {"Styles", {"Dark", "Warm"}}}));
+
+    SqlFragment condition;
+    std::string joins = "J";
+    traits.GetCondition(" AND ", condition, joins);
+    EXPECT_TRUE(condition.text.empty());
+    EXPECT_EQ(joins, "J");
+
+    traits.SetSelectedItems({"Warm", "Dark"}, false);
+    traits.GetCondition(" AND ", condition, joins);
+    EXPECT_EQ(condition.text, "c0.name IN ( ?, ? )");
+    EXPECT_EQ(condition.values, (SqlValues{std::string("Dark"), std::string("Warm")}));
+    EXPECT_EQ(joins.rfind("J JOIN Preset_Characteristics pc0 ON pi.key_id = pc0.preset_key", 0), 0u);
+    EXPECT_EQ(Listed(), (TableNames{"sub"}));
+    traits.SetSelectedItems({"Lo'Fi"}, false);
+    EXPECT_EQ(Listed(), (TableNames{"bells"}));
+    traits.ClearSelection(false);
+    Listed();
+
+    // Category views and the browsed category.
+    SimpleFilledComponent& styles = View("styles");
+    traits.AddCategoryComponent("Styles", &styles);
+    EXPECT_EQ(Shown(styles), (TableNames{"Dark", "Warm"}));
+    traits.currentCategory = "Genres";
+    EXPECT_EQ(traits.GetVisibleItems(), (TableNames{"Lo'Fi"}));
+    EXPECT_EQ(traits.GetItemAt(0), "Lo'Fi");
+    EXPECT_EQ(traits.IndexOfItem("Warm"), 0);
+    traits.currentCategory = "Styles";
+    EXPECT_EQ(traits.IndexOfItem("Warm"), 1);
+    EXPECT_EQ(traits.IndexOfItem("Nowhere"), 0);
+}
+
+TEST_F(FilterListsByTableTest, InstrumentsLeaveOutSupersededOnesAndMultiLayers)
+{
+    // The browser lists only its own instrument's presets.
+    FilterVariationsController& instruments = browser->GetVariationsList();
+    EXPECT_EQ(instruments.GetItems(), (TableNames{"Morv V"}));
+    instruments.RefreshItems(instruments.BuildQuery(" INNER JOIN Variations v ON v.key_id = "
+                                                    "pi.instrument_variation_key_id ",
+                                                    {" WHERE (pi.hide_in_browser = 0)", {}}, "v", "", {}),
+                             true);
+    EXPECT_EQ(instruments.GetItems(), (TableNames{"Morv V", "Multi"}));
+
+    struct Case
+    {
+        TableNames selected;
+        std::string condition;
+        SqlValues values;
+    };
+    const Case cases[] = {
+        {{"Multi"},
+         "(v.name=? AND pi.instrument_key_part1 != 0 AND pi.instrument_key_part2 != 0)",
+         {std::string("Halvec")}},
+        {{"Multi", "Morv V"},
+         "(instrument_variation_key_id=? OR instrument_variation_key_id=?)",
+         {int64_t{1}, int64_t{2}}},
+        {{"Morv V"}, "(instrument_variation_key_id=?)", {int64_t{1}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.condition);
+        instruments.SetSelectedItems(c.selected, false);
+        SqlFragment condition;
+        std::string joins;
+        instruments.GetCondition(" OR ", condition, joins);
+        EXPECT_EQ(condition.text, c.condition);
+        EXPECT_EQ(condition.values, c.values);
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

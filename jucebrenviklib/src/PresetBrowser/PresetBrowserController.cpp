@@ -87,6 +87,7 @@ void PresetBrowserController::OpenDatabase()
 void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites)
 {
     OpenDatabase();
+    SetupFilterLists();
     if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr || mPopulation != nullptr)
         return;
     const PopulationStart start = DecidePopulation(*mModel, asynchronous, migrateFavorites);
@@ -238,15 +239,7 @@ void PresetBrowserController::FilterPresetList(const PresetFilterConditions& fil
         return;
     mFiltering = true;
     const CTiming timing("timing", kLogNotice, "Time to filterPresetList");
-    PresetListQueryInput input;
-    input.searchText = mSearchText;
-    input.options = mListOptions;
-    input.selectedTag = mSelectedTag;
-    input.instrumentKeys = mInstrumentKeys;
-    input.productInstrumentKey = kProductInstrumentKey;
-    input.variationFilterOn = mVariationSelected;
-    input.variationKey = mVariationKey;
-    const PresetListQuery query = BuildPresetListQuery(input, filters);
+    const PresetListQuery query = BuildPresetListQuery(MakeListQueryInput(), filters);
     mModel->rows = RunPresetListQuery(*mModel, query);
     mModel->browseIndex = -1;
     if (mShuffle)
@@ -269,6 +262,7 @@ bool PresetBrowserController::SelectPresetByPath(const std::string& path)
             return true;
         }
     }
+    ClearCurrentPreset();
     return false;
 }
 

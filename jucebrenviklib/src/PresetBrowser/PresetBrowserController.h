@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetBrowser/FilterControllers.h"
 #include "jucebrenviklib/src/PresetBrowser/SubMenuSet.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowsing.h"
@@ -15,6 +16,11 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 
+namespace juce
+{
+class Component;
+}
+
 namespace Brenvik::WrapperLib
 {
 class PresetManager;
@@ -22,8 +28,6 @@ class PresetManager;
 
 namespace Brenvik::JuceBrenvikLib
 {
-
-class SmartFilledController;
 
 // The preset browser's controller over the preset database: where the
 // database lives, which instruments it shows, the model over the file and
@@ -52,7 +56,8 @@ public:
     void FollowPopulation();
     // Called on the message thread whenever the database changed under the
     // browser: by this instance's population or another instance's.
-    virtual void OnDatabaseUpdated() {}
+    // Once the browser has shown, the filter lists and the result list follow.
+    virtual void OnDatabaseUpdated();
 
     // Null until Initialize, and when the file cannot be used.
     PresetBrowserModel* GetModel() const { return mModel.get(); }
@@ -112,12 +117,13 @@ public:
     // The preset's rows from its id and file, at once: the next scan would
     // find the file too, but the list shows the save now.
     virtual void AddOrUpdatePreset(const PresetDataId& id, const std::string& path);
-    // The filter lists and the filtered result list, computed afresh; the
-    // filter lists are not held here yet, so only the list is.
-    virtual void UpdateSmartFilledControllers(bool /*flag*/) {}
-    // A filter list's selection changed.
-    virtual void OnFiltersChanged(SmartFilledController* /*changed*/) {}
-    virtual void FilterPresetList(bool /*flag*/, bool /*viewFlag*/) { FilterPresetList(); }
+    // The filter lists' items under the other lists' selections, then with
+    // refilter the result list.
+    virtual void UpdateSmartFilledControllers(bool refilter);
+    // A filter list's selection changed: the result list follows.
+    virtual void OnFiltersChanged(SmartFilledController* changed);
+    // With refilter the rows under the filter lists' selections.
+    virtual void FilterPresetList(bool refilter, bool revealCurrent);
     // The file the database keeps for the id (hidden presets excluded);
     // empty without a database.
     virtual std::string FindPresetFilePath(const PresetDataId& id);
@@ -263,6 +269,148 @@ public:
                                        std::function<void(const std::vector<std::string>&)> askForNewBank);
     // Where bank pictures are kept; empty: the shared pack images folder.
     void SetPackImagesFolder(std::string folder) { mPackImagesFolder = std::move(folder); }
+    // ---- Filter lists ----
+    PacksController& GetBanksList() { return mBanksList; }
+    FilterTypesController& GetTypesList() { return mTypesList; }
+    FilterSubtypesController& GetSubtypesList() { return mSubtypesList; }
+    FilterCharacteristicsController& GetCharacteristicsList() { return mCharacteristicsList; }
+    FilterVariationsController& GetVariationsList() { return mVariationsList; }
+    SmartFilledController& GetArtistsList() { return mArtistsList; }
+    FilterDesignersController& GetDesignersList() { return mDesignersList; }
+    PacksController& GetSoundBanksList() { return mSoundBanksList; }
+    // The eight lists in the order they refresh their items: types,
+    // subtypes, characteristics, instruments, designers, artists, banks,
+    // sound banks.
+    std::vector<SmartFilledController*> GetFilterLists();
+    // Gives each list its table; Initialize does it once the database is open.
+    void SetupFilterLists();
+    // The selections of the lists as the conditions of the result list.
+    // without (and with the types or subtypes list, both of them) leaves
+    // that list's own selection out, for the names it can still offer.
+    PresetFilterConditions BuildFilterConditions(const SmartFilledController* without = nullptr);
+    // Each list's available items under the last full query.
+    virtual void RefreshFilterLists();
+    // Clears the search text and the lists' selections (the sound banks'
+    // too with soundBanks), then with refilter the result list.
+    virtual void ClearFilters(bool refilter, bool soundBanks = false);
+    // Attaches the browser view's filter views, found by name under view.
+    // Throws std::runtime_error for a null view or a missing bank or type
+    // list.
+    virtual void setBrowserComponent(juce::Component* view);
+    virtual void ResetBrowserComponent() { mBrowserView = nullptr; }
+    juce::Component* GetBrowserComponent() const { return mBrowserView; }
+    // The view shows or goes; closing detaches the lists' views and keeps
+    // their items and selections.
+    virtual void SetBrowserOpen(bool open);
+    bool IsBrowserOpen() const { return mBrowserOpen; }
+    // Once: the filter lists show the database as it is.
+    void CompleteInitialization();
+    // All presets (0), favourites (1), the selected tag's (2) or the user's
+    // (3); the list follows unless the mode stays.
+    virtual void SetPresetListMode(int32_t mode, bool clearFilters);
+    // The search bar's text; the view refilters afterwards.
+    virtual void OnSearchTextChanged(const std::string& text);
+    // ---- End of filter lists ----
+
+    // ---- Selection and loading ----
+    // What the preset manager is asked to load.
+    struct PresetLoadRequest
+    {
+        std::string path;
+        int32_t part = 0;
+        int32_t instrumentKey = kProductInstrumentKey;
+        int32_t flags = 0;
+        bool flag = false;
+        int32_t origin = 0;
+    };
+    // No current preset: nothing listed is marked.
+    void ClearCurrentPreset();
+    // Makes row index current and loads it; false for a row that is not
+    // there or has no file, and when the load could not be handed over.
+    virtual bool LoadPresetAtIndex(int32_t index);
+    // Loads the file at path; a relative path lies in the user presets
+    // folder. Only files inside the presets root or the user folder load.
+    virtual bool LoadPresetFromPath(int32_t origin, int32_t part, const std::string& path, int32_t flags);
+    // The preset manager loaded a preset: the row of its file becomes
+    // current (none when it is not listed or not a plain preset).
+    virtual void NotifyPresetLoaded(bool skipLookup);
+    // Whether a file may be loaded: it lies inside the presets root or the
+    // user presets folder.
+    virtual bool IsPathAllowed(const std::string& path) const;
+    virtual void OnBeforePresetLoad(const std::string& /*path*/) {}
+    std::string GetCurrentPresetName() const;
+    std::string GetLoadedPresetName() const { return GetCurrentPresetName(); }
+    // The browsed row's id, else the current row's; a default id when
+    // neither is listed.
+    PresetDataId GetBrowsedPresetId() const;
+    // Loads the browsed row (or the current one when none is browsed).
+    void LoadBrowsedPreset();
+    void BrowseAndLoad(const BrowseDelta& step);
+    void SelectFirstPreset();
+    void BrowseToFirstPresetIfNone();
+    // ---- End of selection and loading ----
+
+    // ---- Banks, favourites and filter options ----
+    // One node of the hardware browsing tree; a parent owns its children.
+    struct BrowsingNode
+    {
+        std::string name;
+        SmartFilledController* list = nullptr;
+        std::string secondText;
+        BrowsingNode* parent = nullptr;
+        std::vector<std::unique_ptr<BrowsingNode>> children;
+        int32_t kind = 0;
+        juce::Component* itemView = nullptr;
+        int32_t highlighted = 0;
+        // The children are the list's items rather than child nodes.
+        bool controllerBacked = false;
+        bool resetHighlight = true;
+        bool marked = false;
+        int32_t autoEnter = 0;
+    };
+    enum BrowsingKind : int32_t
+    {
+        kInstrumentsNode = 0,
+        kTypesNode = 1,
+        kSubtypesNode = 2,
+        kSoundBanksNode = 3,
+        kCharacteristicsNode = 4,
+        kItemsNode = 5,
+        kFavouritesNode = 6,
+        kLikedSoundsNode = 7,
+        kTagNode = 8,
+        kPlaylistsNode = 9,
+        kPlaylistNode = 10,
+        kArtistsNode = 11,
+    };
+    const BrowsingNode& GetBrowsingRoot() const { return mBrowsingRoot; }
+    // The enabled filter lists, the favourites and tags, in the order the
+    // hardware display offers them.
+    virtual void BuildBrowsingTree();
+    // Rebuilds "My Favorites": "Liked Sounds" and the tags shown in menus.
+    void UpdateTagsList();
+    BrowsingNode& AddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind,
+                                  SmartFilledController* list, juce::Component* itemView);
+    BrowsingNode& FindOrAddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind);
+    int32_t CountNodeItems(const BrowsingNode& node) const;
+    // Bank names in creation order: kind 0 factory, 1 user, other both.
+    virtual std::vector<std::string> GetBankNames(int32_t kind);
+    // Whether a user bank has that name.
+    bool HasBank(const std::string& name);
+    // The characteristics used by the product's presets by type, completed
+    // by the built-in ones; the built-in ones alone in sound-designer mode.
+    virtual void GetCharacteristicNamesByType(std::map<std::string, std::vector<std::string>>& names);
+    virtual void GetCharacteristicNames(std::vector<std::string>& names);
+    // The hardware's quick types: 1 to 8 one type, 9 "Multi"; the pressed
+    // one again clears the filter. Loads the first preset of the list.
+    virtual bool SelectQuickTypeFilter(int32_t current, int32_t pressed);
+    int32_t GetQuickType() const { return mQuickType; }
+    // The hardware's previous and next buttons: the list's previous or next
+    // preset is loaded.
+    virtual void SelectPrevious(bool stepPresets);
+    virtual void SelectNext(bool stepPresets);
+    virtual void RefreshPresetList() { FilterPresetList(true, true); }
+    // ---- End of banks, favourites and filter options ----
 
 private:
     class PopulationTimer;
@@ -305,7 +453,6 @@ private:
     // The last row's first column; empty without a database or a row.
     std::string QueryText(const std::string& sql, const SqlValues& values);
     std::string PackImagePath(const std::string& bankName) const;
-    std::vector<std::string> GetBankNames(int32_t bankKind);
     void RefreshAfterBankChange();
     std::string mVariationName;
     int32_t mVariationKey = 0;
@@ -315,6 +462,41 @@ private:
     std::string mPackImagesFolder;
     int32_t mHardwareBrowserState = 0;
     std::string mLastBrowsingPrefix;
+    // ---- Filter lists ----
+    PresetListQueryInput MakeListQueryInput() const;
+    // Each list with its table alias and whether a refresh drops selected
+    // names that are gone.
+    struct FilterListSlot
+    {
+        SmartFilledController* list;
+        const char* alias;
+        bool prune;
+    };
+    std::vector<FilterListSlot> GetFilterListSlots();
+    PacksController mBanksList;
+    FilterTypesController mTypesList;
+    FilterSubtypesController mSubtypesList;
+    FilterCharacteristicsController mCharacteristicsList;
+    FilterVariationsController mVariationsList;
+    SmartFilledController mArtistsList;
+    FilterDesignersController mDesignersList;
+    PacksController mSoundBanksList;
+    juce::Component* mBrowserView = nullptr;
+    bool mBrowserOpen = false;
+    bool mInitializationDone = false;
+    bool mListsSetUp = false;
+
+    // ---- Selection and loading ----
+    // Hands the request to the preset manager; false without one or when
+    // it refused.
+    virtual bool SubmitPresetLoad(const PresetLoadRequest& request);
+    bool mSelectingFirst = false;
+
+    // ---- Banks, favourites and filter options ----
+    void StepPreset(int32_t step, bool stepPresets);
+    BrowsingNode mBrowsingRoot{"Root", nullptr, {}, nullptr, {}, kItemsNode};
+    bool mHardwareBrowsing = false;
+    int32_t mQuickType = 0;
 };
 
 // Removes a file or an empty folder; a missing path is no error, a failure

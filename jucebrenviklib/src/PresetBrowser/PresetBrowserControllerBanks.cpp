@@ -24,16 +24,6 @@ bool ContainsBank(const std::vector<std::string>& banks, const std::string& name
 
 } // namespace
 
-std::vector<std::string> PresetBrowserController::GetBankNames(int32_t bankKind)
-{
-    if (mModel == nullptr)
-        return {};
-    PresetQueryState state;
-    state.instrumentKeys = mInstrumentKeys;
-    PresetQueries queries(*mModel, state);
-    return queries.GetBankNames(bankKind, false);
-}
-
 std::string PresetBrowserController::PackImagePath(const std::string& bankName) const
 {
     std::string folder = mPackImagesFolder;

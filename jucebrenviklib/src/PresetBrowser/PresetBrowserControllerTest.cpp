@@ -4,11 +4,14 @@
 #include <juce_events/juce_events.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -172,12 +175,15 @@ TEST(PresetBrowserControllerTest, TheResultListIsFilteredAndBrowsed)
     EXPECT_FALSE(controller->GetLastWhere().text.empty());
 
     EXPECT_TRUE(controller->SelectPresetByPath(controller->GetRows()[1].filePath));
-    EXPECT_FALSE(controller->SelectPresetByPath("/nowhere.preset"));
     // From the current row (p2): forward, then a long way back round.
     EXPECT_EQ(controller->BrowsePreset({1, 0.0f}).name, "p1");
     EXPECT_EQ(controller->BrowsePreset({-6, 0.0f}).name, "p3");
     EXPECT_EQ(controller->BrowsePreset({0, 0.3f}).name, "p3");
     EXPECT_EQ(controller->BrowsePreset({0, 0.3f}).name, "p2");
+    // A path that is not listed leaves no current preset.
+    EXPECT_FALSE(controller->SelectPresetByPath("/nowhere.preset"));
+    EXPECT_EQ(controller->GetModel()->currentPresetIndex, -1);
+    EXPECT_TRUE(controller->GetModel()->currentPresetPath.empty());
 }
 
 TEST(PresetBrowserControllerTest, ASavedPresetIsListedAtOnce)
@@ -217,6 +223,162 @@ TEST(PresetBrowserControllerTest, DestructionDuringAPopulationReturns)
         controller->Initialize(true, true, false);
     }
     EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0\n");
+}
+
+// Keeps the loads the preset manager is asked for.
+class LoadingController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    std::vector<PresetLoadRequest> loads;
+
+private:
+    bool SubmitPresetLoad(const PresetLoadRequest& request) override
+    {
+        loads.push_back(request);
+        return true;
+    }
+};
+
+struct LoadingRig : ControllerRig
+{
+    LoadingRig() : ControllerRig(3)
+    {
+        manager.SetUserPresetsFolder(root + "/Morv V/User");
+        controller = std::make_unique<LoadingController>(path, &manager, std::vector<std::string>{"Morv V"},
+                                                         SystemSqliteLibrary());
+        controller->Initialize(true, false, false);
+        controller->FilterPresetList(true, true);
+    }
+    std::string Row(size_t index) const { return controller->GetRows().at(index).filePath; }
+    WrapperLib::PresetManager manager{nullptr};
+    std::unique_ptr<LoadingController> controller;
+};
+
+TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    ASSERT_EQ(controller.GetRows().size(), 3u);
+    for (const int32_t outside : {-1, 3})
+        EXPECT_FALSE(controller.LoadPresetAtIndex(outside)) << outside;
+    EXPECT_TRUE(controller.loads.empty());
+
+    EXPECT_TRUE(controller.LoadPresetAtIndex(1));
+    ASSERT_EQ(controller.loads.size(), 1u);
+    const auto& request = controller.loads.back();
+    EXPECT_EQ(std::tie(request.path, request.part, request.instrumentKey, request.flags, request.flag,
+                       request.origin),
+              std::make_tuple(rig.Row(1), 0, 51, 1, false, 1));
+    EXPECT_EQ(controller.GetModel()->currentPresetIndex, 1);
+
+    std::filesystem::create_directories(rig.folder / "elsewhere");
+    std::ofstream(rig.folder / "elsewhere/x.preset") << "x";
+    struct Case
+    {
+        std::string path;
+        bool loads;
+        std::string requested;
+    };
+    const Case cases[] = {
+        {"", false, ""},
+        {"Bank 0/p2.preset", true,
+         std::filesystem::canonical(rig.root + "/Morv V/User/Bank 0/p2.preset").string()},
+        {rig.Row(0), true, rig.Row(0)},
+        // Files outside the preset folders, named or reached by "..".
+        {rig.folder / "elsewhere/x.preset", false, ""},
+        {"../../../elsewhere/x.preset", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        controller.loads.clear();
+        EXPECT_EQ(controller.LoadPresetFromPath(2, 0, c.path, 3), c.loads);
+        ASSERT_EQ(controller.loads.size(), c.loads ? 1u : 0u);
+        if (c.loads)
+        {
+            EXPECT_EQ(controller.loads[0].path, c.requested);
+            EXPECT_EQ(controller.loads[0].flags, 1);
+            EXPECT_EQ(controller.loads[0].origin, 2);
+        }
+    }
+}
+
+TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    controller.GetTypesList().SelectItem("Keys", false, true, false);
+    EXPECT_EQ(controller.GetRows().size(), 3u);
+    // Unselecting is no use of the filter.
+    controller.GetTypesList().SelectItem("Keys", false, true, false);
+    controller.OnSearchTextChanged("p1");
+    controller.OnSearchTextChanged("");
+    std::vector<std::string> events;
+    for (const auto& event : rig.manager.GetUsageEvents())
+        events.push_back(event.mCategory + "/" + event.mName + "/" + std::to_string(event.mCount));
+    EXPECT_EQ(events, (std::vector<std::string>{"Filter/Types/1", "Filter/Search/1"}));
+}
+
+TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    rig.Query("UPDATE Preset_Id SET favorite = 1 WHERE name = 'p1';");
+    controller.GetTypesList().SetSelectedItems({"Keys"}, false);
+    controller.SelectPresetByPath(rig.Row(1));
+    // Favourites: the filters go, the favourite stays current.
+    controller.SetPresetListMode(kListFavourites, false);
+    ASSERT_EQ(controller.GetRows().size(), 1u);
+    EXPECT_EQ(controller.GetRows()[0].id.name, "p1");
+    EXPECT_TRUE(controller.GetTypesList().GetSelection().empty());
+    EXPECT_EQ(controller.GetModel()->currentPresetIndex, 0);
+    // The same mode again does not refilter.
+    rig.Query("UPDATE Preset_Id SET favorite = 1;");
+    controller.SetPresetListMode(kListFavourites, false);
+    EXPECT_EQ(controller.GetRows().size(), 1u);
+    controller.SetPresetListMode(kListAllPresets, true);
+    EXPECT_EQ(controller.GetRows().size(), 3u);
+}
+
+TEST(PresetBrowserControllerTest, TheLoadedPresetBecomesTheCurrentRow)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    PresetData loaded;
+    loaded.id = controller.GetRows()[2].id;
+    struct Case
+    {
+        std::string path;
+        int32_t playlistPreset;
+        int32_t current;
+    };
+    const Case cases[] = {
+        {rig.Row(2), 0, 2},
+        // A playlist's preset and a file not listed are no row.
+        {rig.Row(2), 1, -1},
+        {rig.root + "/Morv V/User/Bank 0/other.preset", 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        controller.SelectPresetByPath(rig.Row(0));
+        loaded.id.playlistPreset = c.playlistPreset;
+        rig.manager.SetCurrentPreset(loaded, c.path, 0);
+        controller.NotifyPresetLoaded(false);
+        EXPECT_EQ(controller.GetModel()->currentPresetIndex, c.current);
+    }
+    EXPECT_EQ(controller.GetCurrentPresetName(), loaded.id.name);
+
+    // The first row, then the browsed one, then the current one again.
+    controller.loads.clear();
+    controller.SelectFirstPreset();
+    controller.BrowseAndLoad({1, 0.0f});
+    controller.LoadBrowsedPreset();
+    ASSERT_EQ(controller.loads.size(), 3u);
+    EXPECT_EQ(controller.loads[0].path, rig.Row(0));
+    EXPECT_EQ(controller.loads[1].path, rig.Row(1));
+    EXPECT_EQ(controller.loads[2].path, rig.Row(1));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/FilterListView.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponentStyle.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -28,7 +29,8 @@ class MessagePopup;
 // hides the surplus. Controller-bound views derive from it. Element
 // "simplefilledcomponent". Message thread only.
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent,
-                              public DeclarativeUI::ISmartComponentListener
+                              public DeclarativeUI::ISmartComponentListener,
+                              public FilterListView
 {
 public:
     static constexpr const char* kDefaultAccessibilityTitleEnd = ", use arrow keys to navigate through.";
@@ -87,20 +89,20 @@ public:
     virtual void OnItemFocusLost(DeclarativeUI::SmartComponent* item);
     virtual void FocusFirstOrLastItem(bool first);
     virtual void GrabKeyboardFocus();
-    virtual void SetItems(const std::vector<std::string>& names, bool rememberStates, bool clearStates);
+    void SetItems(const std::vector<std::string>& names, bool rememberStates, bool clearStates) override;
     virtual void EnsureItemCount(size_t count);
     // Throws std::out_of_range past the buttons.
-    virtual void UpdateItem(size_t index);
-    virtual void SetHighlightedIndex(size_t index);
-    virtual void ScrollToIndex(size_t index);
-    virtual void UpdateLayout();
+    void UpdateItem(size_t index) override;
+    void SetHighlightedIndex(size_t index) override;
+    void ScrollToIndex(size_t index) override;
+    void UpdateLayout() override;
     virtual std::string GetAddItemLabel() const { return " + "; }
     virtual void SelectItem(int32_t state, const std::string& name, bool extend, bool notify);
     virtual void SelectItems(const std::vector<std::string>& names, bool extend, bool notify);
     virtual void ClearSelection(bool refilter);
     virtual juce::Colour GetItemBackgroundColour(size_t index, bool selected) const;
     // The image file of an item under the image folder; empty when none.
-    virtual std::string GetImagePath(const std::string& name, bool hover, bool useDefault);
+    std::string GetImagePath(const std::string& name, bool hover, bool useDefault) override;
     virtual void LayoutItem(size_t /*index*/) {}
     virtual void ConfigureItem(EditableButton* /*item*/, const std::string& /*name*/, bool /*selected*/,
                                bool /*available*/)
@@ -109,9 +111,11 @@ public:
 
     void SetSelectedItems(const std::vector<std::string>& names, bool notify);
     std::set<std::string> GetVisibleItemNames() const;
-    void ClearHighlight();
+    void ClearHighlight() override;
     void MoveFocus(bool forward);
-    void UpdateTitleColour();
+    void UpdateTitleColour() override;
+    size_t GetItemButtonCount() const override { return mItems.size(); }
+    juce::Component& GetListComponent() override { return *this; }
 
     size_t GetCount() const { return mCount; }
     const std::vector<std::unique_ptr<EditableButton>>& GetItemButtons() const { return mItems; }
@@ -119,7 +123,7 @@ public:
     int32_t GetFirstVisible() const { return mFirstVisible; }
     bool IsShowingAll() const { return mShowAll; }
     size_t GetFocusedIndex() const { return static_cast<size_t>(mFocusedIndex); }
-    void SetOnlySelectedItems(bool only) { mOnlySelectedItems = only; }
+    void SetOnlySelectedItems(bool only) override { mOnlySelectedItems = only; }
     void SetMaxEditLength(int32_t length) { mMaxEditLength = length; }
     void SetAllowedCharacters(const std::string& characters) { mAllowedCharacters = characters; }
     void SetConsumeTab(bool consume) { mConsumeTab = consume; }

@@ -1,10 +1,13 @@
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledController.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <algorithm>
 #include <cctype>
 
+#include "jucebrenviklib/src/PresetBrowser/FilterListView.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -76,7 +79,7 @@ void SmartFilledController::LoadDescriptions()
                       {SqlValue(description.displayName)}, DescriptionRowCallback, &descriptions);
 }
 
-void SmartFilledController::AddComponent(SimpleFilledComponent* view)
+void SmartFilledController::AddComponent(FilterListView* view)
 {
     if (view == nullptr || std::find(components.begin(), components.end(), view) != components.end())
         return;
@@ -139,7 +142,7 @@ void SmartFilledController::SortItems(std::vector<std::string>& list)
 
 std::string SmartFilledController::GetItemImagePath(const std::string& name)
 {
-    for (SimpleFilledComponent* view : components)
+    for (FilterListView* view : components)
     {
         if (view == nullptr)
             continue;
@@ -157,7 +160,7 @@ void SmartFilledController::ClearSelection(bool notify)
 
 void SmartFilledController::UpdateComponents()
 {
-    for (SimpleFilledComponent* view : components)
+    for (FilterListView* view : components)
         if (view != nullptr)
             view->SetItems(items, false, true);
     if (homeComponent != nullptr)
@@ -173,7 +176,7 @@ void SmartFilledController::NotifySelectionChanged()
 void SmartFilledController::SetHighlightedIndex(int32_t index)
 {
     highlightedIndex = index;
-    for (SimpleFilledComponent* view : components)
+    for (FilterListView* view : components)
     {
         if (view == nullptr)
             continue;
@@ -192,10 +195,10 @@ void SmartFilledController::SelectHighlightedItem()
         return;
     SelectItem(items[static_cast<size_t>(highlightedIndex)], false, false, true);
     const auto index = static_cast<size_t>(highlightedIndex);
-    for (SimpleFilledComponent* view : components)
-        if (view != nullptr && index < view->GetItemButtons().size())
+    for (FilterListView* view : components)
+        if (view != nullptr && index < view->GetItemButtonCount())
             view->UpdateItem(index);
-    if (homeComponent != nullptr && index < homeComponent->GetItemButtons().size())
+    if (homeComponent != nullptr && index < homeComponent->GetItemButtonCount())
         homeComponent->UpdateItem(index);
 }
 
@@ -257,15 +260,15 @@ void SmartFilledController::GetCondition(const std::string& separator, SqlFragme
 void SmartFilledController::SetDisplayMode(bool expand)
 {
     expanded = expand;
-    std::vector<SimpleFilledComponent*> views = components;
+    std::vector<FilterListView*> views = components;
     views.push_back(homeComponent);
-    for (SimpleFilledComponent* view : views)
+    for (FilterListView* view : views)
     {
-        if (view == nullptr || !view->isEnabled())
+        if (view == nullptr || !view->GetListComponent().isEnabled())
             continue;
-        view->setVisible(expanded || !selection.empty());
+        view->GetListComponent().setVisible(expanded || !selection.empty());
         view->SetOnlySelectedItems(!expanded && !selection.empty());
-        for (size_t i = 0; i < view->GetItemButtons().size(); ++i)
+        for (size_t i = 0; i < view->GetItemButtonCount(); ++i)
             view->UpdateItem(i);
         view->UpdateLayout();
     }
@@ -302,6 +305,8 @@ void SmartFilledController::SelectItem(const std::string& name, bool keepOthers,
             OnSelectionReplaced();
         }
         selection.insert(name);
+        if (browserController != nullptr && browserController->GetPresetManager() != nullptr)
+            browserController->GetPresetManager()->AddUsageEvent("Filter", description.displayName, 1);
     }
     else
     {

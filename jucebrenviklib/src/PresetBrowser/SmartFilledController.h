@@ -18,7 +18,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class PresetBrowserController;
-class SimpleFilledComponent;
+class FilterListView;
 
 // How a list reads its lookup table. Table, column and alias are the
 // program's own identifiers; the fixed condition's value is bound.
@@ -56,7 +56,7 @@ public:
 
     virtual void Setup(const FilterListDescription& setup, PresetBrowserController* browser);
     // A view that holds per-item child views tells before it destroys one.
-    virtual void RemoveComponent(SimpleFilledComponent* /*view*/) {}
+    virtual void RemoveComponent(FilterListView* /*view*/) {}
     virtual void DetachComponents();
     // The item names under the other filters: joins links Preset_Id pi to
     // this list's table under alias, where is empty or starts with
@@ -85,8 +85,8 @@ public:
     // joins is the caller's join text, which some lists add to.
     virtual void GetCondition(const std::string& separator, SqlFragment& condition, std::string& joins);
 
-    void AddComponent(SimpleFilledComponent* view);
-    void SetHomeComponent(SimpleFilledComponent* view) { homeComponent = view; }
+    void AddComponent(FilterListView* view);
+    void SetHomeComponent(FilterListView* view) { homeComponent = view; }
     void SetDisplayMode(bool expand);
     void SetAllItem(bool show, bool hidden);
     // A click on name; keepOthers extends a single-choice selection.
@@ -105,10 +105,11 @@ public:
     const std::set<std::string>& GetSelection() const { return selection; }
     const std::set<std::string>& GetAvailable() const { return availableItems; }
     const std::map<std::string, std::string>& GetDescriptions() const { return descriptions; }
-    const std::vector<SimpleFilledComponent*>& GetComponents() const { return components; }
+    const std::vector<FilterListView*>& GetComponents() const { return components; }
     const std::string& GetDisplayName() const { return description.displayName; }
     int32_t GetHighlightedIndex() const { return highlightedIndex; }
     bool IsExpanded() const { return expanded; }
+    bool HasAllItem() const { return hasAllItem; }
 
     bool enabled = true;
     bool updateAvailability = true;
@@ -124,8 +125,8 @@ protected:
     void LoadDescriptions();
 
     PresetBrowserController* browserController = nullptr;
-    std::vector<SimpleFilledComponent*> components;
-    SimpleFilledComponent* homeComponent = nullptr;
+    std::vector<FilterListView*> components;
+    FilterListView* homeComponent = nullptr;
     FilterListDescription description;
     bool expanded = true;
     bool hasAllItem = false;

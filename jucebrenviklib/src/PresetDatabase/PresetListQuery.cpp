@@ -106,7 +106,12 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     where.Add(filters.variations);
     where.Add(filters.artists);
     where.Add(filters.designers);
-    if (searching)
+    if (searching && input.searchInWhere)
+    {
+        const SqlFragment column = BuildSearchFoundColumn(input.searchText);
+        where.Add("(LOWER(pi.name) LIKE ? OR LOWER(pi.comment) LIKE ?)", column.values);
+    }
+    else if (searching)
         where.Add(" search_found ");
     // A preset is listed only when it carries every selected characteristic:
     // counted one by one, not by the rows the other joins multiply.
@@ -130,6 +135,8 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     AppendValues(query.statement.values, head.values);
     AppendValues(query.statement.values, where.values);
     query.where = {where.text, where.values};
+    query.prefix = instruments.prefix;
+    query.joins = joins + extraJoins;
 
     // The instruments among the results, whatever instrument, artist and
     // designer are selected.

@@ -70,6 +70,9 @@ struct PresetListQueryInput
     int32_t variationKey = 0;
     // Only the first row is wanted: no grouping, no filter-list update.
     bool limitOne = false;
+    // The search text as a condition of its own rather than on the search
+    // column, for statements that do not select that column.
+    bool searchInWhere = false;
 };
 
 struct PresetListQuery
@@ -81,6 +84,10 @@ struct PresetListQuery
     SqlFragment where;
     // The (instrument, part-1, part-2) triples among the results.
     SqlFragment instruments;
+    // The WITH clause in front of the statement and the joins after
+    // "FROM Preset_Id pi", which statements under where need.
+    SqlFragment prefix;
+    std::string joins;
 };
 
 PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input,

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace juce
+{
+class Component;
+}
+
+// What a filter list asks of a view that shows its items; the list view
+// widgets implement it, and the list never owns one.
+namespace Brenvik::JuceBrenvikLib
+{
+
+class FilterListView
+{
+public:
+    virtual ~FilterListView() = default;
+
+    virtual void SetItems(const std::vector<std::string>& names, bool rememberStates, bool clearStates) = 0;
+    virtual void UpdateItem(size_t index) = 0;
+    virtual void SetHighlightedIndex(size_t index) = 0;
+    virtual void ClearHighlight() = 0;
+    virtual void ScrollToIndex(size_t index) = 0;
+    virtual void UpdateLayout() = 0;
+    virtual void UpdateTitleColour() = 0;
+    virtual void SetOnlySelectedItems(bool only) = 0;
+    // The image file of an item; empty when none.
+    virtual std::string GetImagePath(const std::string& name, bool hover, bool useDefault) = 0;
+    virtual size_t GetItemButtonCount() const = 0;
+    virtual juce::Component& GetListComponent() = 0;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

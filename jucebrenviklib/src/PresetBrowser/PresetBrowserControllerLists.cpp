@@ -1,0 +1,283 @@
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <set>
+#include <stdexcept>
+
+#include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/PresetBrowser/FilterListView.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/basics/InstrumentVariations.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+// The browser controller's eight filter lists: their set-up, the conditions
+// they put on the result list, the names they offer and the views they
+// drive while the browser is shown.
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+int NameSetRowCallback(void* context, int columnCount, char** values, char** /*names*/)
+{
+    if (columnCount >= 1 && values[0] != nullptr)
+        static_cast<std::set<std::string>*>(context)->insert(values[0]);
+    return 0;
+}
+
+FilterListView* FindFilterView(juce::Component& root, const std::string& name)
+{
+    if (auto* view = dynamic_cast<FilterListView*>(&root);
+        view != nullptr && root.getName() == juce::String(name))
+        return view;
+    for (juce::Component* child : root.getChildren())
+        if (FilterListView* found = FindFilterView(*child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<SmartFilledController*> PresetBrowserController::GetFilterLists()
+{
+    std::vector<SmartFilledController*> lists;
+    for (const FilterListSlot& slot : GetFilterListSlots())
+        lists.push_back(slot.list);
+    return lists;
+}
+
+std::vector<PresetBrowserController::FilterListSlot> PresetBrowserController::GetFilterListSlots()
+{
+    return {{&mTypesList, "t", true},      {&mSubtypesList, "st", true},  {&mCharacteristicsList, "c", false},
+            {&mVariationsList, "v", true}, {&mDesignersList, "sd", true}, {&mArtistsList, "a", true},
+            {&mBanksList, "p", false},     {&mSoundBanksList, "p", false}};
+}
+
+void PresetBrowserController::SetupFilterLists()
+{
+    if (mListsSetUp || mModel == nullptr || mModel->GetDatabase() == nullptr)
+        return;
+    mListsSetUp = true;
+    FilterListDescription banks("Packs", "pack", "Banks", "p");
+    banks.sortItems = false;
+    mBanksList.Setup(banks, this);
+    mTypesList.Setup({"Types_V2", "type_v2", "Types", "t"}, this);
+    mSubtypesList.Setup({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, this);
+    mVariationsList.Setup({"Variations", "instrument_variation_key_id", "Instruments", "v"}, this);
+    mArtistsList.Setup({"Artists", "artist", "Artists", "a"}, this);
+    FilterListDescription characteristics("Characteristics", "", "Styles", "c");
+    characteristics.multipleSelection = true;
+    mCharacteristicsList.Setup(characteristics, this);
+    FilterListDescription designers("Sound_Designers", "sound_designer", "Sound Designers", "sd");
+    designers.sortItems = false;
+    mDesignersList.Setup(designers, this);
+    mSoundBanksList.Setup(banks, this);
+    // Only a product that comes in variations offers them as instruments.
+    const VariationInfo* variations = FindInstrumentVariations(kProductInstrumentKey);
+    mVariationsList.enabled = variations != nullptr && variations->listAsInstruments;
+}
+
+PresetListQueryInput PresetBrowserController::MakeListQueryInput() const
+{
+    PresetListQueryInput input;
+    input.searchText = mSearchText;
+    input.options = mListOptions;
+    input.selectedTag = mSelectedTag;
+    input.instrumentKeys = mInstrumentKeys;
+    input.productInstrumentKey = kProductInstrumentKey;
+    input.variationFilterOn = mVariationSelected;
+    input.variationKey = mVariationKey;
+    return input;
+}
+
+PresetFilterConditions PresetBrowserController::BuildFilterConditions(const SmartFilledController* without)
+{
+    PresetFilterConditions filters;
+    if (without != &mCharacteristicsList && mCharacteristicsList.enabled)
+    {
+        mCharacteristicsList.GetCondition(" AND ", filters.characteristics, filters.joins);
+        if (!filters.characteristics.text.empty())
+            filters.characteristicCount = mCharacteristicsList.GetSelection().size();
+    }
+    if (without != &mBanksList)
+        mBanksList.GetCondition(" OR ", filters.banks, filters.joins);
+    // The types' condition carries the subtypes' as well.
+    if (without != &mTypesList && without != &mSubtypesList)
+        mTypesList.GetCondition(" OR ", filters.types, filters.joins);
+    if (without != &mVariationsList)
+        mVariationsList.GetCondition(" OR ", filters.variations, filters.joins);
+    if (without != &mArtistsList)
+        mArtistsList.GetCondition(" OR ", filters.artists, filters.joins);
+    if (without != &mDesignersList)
+        mDesignersList.GetCondition(" OR ", filters.designers, filters.joins);
+    return filters;
+}
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
+{
+    if (mModel == nullptr)
+        return;
+    {
+        const CTiming timing("timing", kLogNotice,
+                             refilter ? "UpdateSmartFilledControllers + Refilter"
+                                      : "UpdateSmartFilledControllers");
+        PresetListQueryInput input = MakeListQueryInput();
+        input.searchInWhere = true;
+        for (const FilterListSlot& slot : GetFilterListSlots())
+        {
+            const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions(slot.list));
+            slot.list->RefreshItems(
+                slot.list->BuildQuery(query.joins, query.where, slot.alias, "", query.prefix), slot.prune);
+        }
+    }
+    if (refilter)
+        FilterPresetList(true, true);
+}
+
+void PresetBrowserController::RefreshFilterLists()
+{
+    Database* database = mModel != nullptr ? mModel->GetDatabase() : nullptr;
+    if (database == nullptr)
+        return;
+    PresetListQueryInput input = MakeListQueryInput();
+    input.searchInWhere = true;
+    const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions());
+    for (const FilterListSlot& slot : GetFilterListSlots())
+    {
+        if (!slot.list->enabled || !slot.list->updateAvailability)
+            continue;
+        const CTiming timing("timing", kLogDebug, "Update " + slot.list->GetDisplayName() + ".");
+        const SqlFragment statement =
+            slot.list->BuildQuery(query.joins, query.where, slot.alias, "", query.prefix);
+        std::set<std::string> names;
+        database->execute(statement.text, statement.values, NameSetRowCallback, &names);
+        slot.list->SetAvailableItems(names);
+    }
+}
+
+void PresetBrowserController::OnFiltersChanged(SmartFilledController* /*changed*/)
+{
+    FilterPresetList(true, true);
+}
+
+void PresetBrowserController::FilterPresetList(bool refilter, bool /*revealCurrent*/)
+{
+    // The browser view that would show the rows is not held yet.
+    if (!refilter || mFiltering)
+        return;
+    FilterPresetList(BuildFilterConditions());
+    mFiltering = true;
+    RefreshFilterLists();
+    mFiltering = false;
+}
+
+void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
+{
+    mSearchText.clear();
+    for (SmartFilledController* list : GetFilterLists())
+        if (list != &mSoundBanksList || soundBanks)
+            list->ClearSelection(false);
+    if (refilter)
+        FilterPresetList(true, true);
+    if (mModel != nullptr)
+        SelectPresetByPath(mModel->currentPresetPath);
+}
+
+void PresetBrowserController::setBrowserComponent(juce::Component* view)
+{
+    if (view == nullptr)
+        throw std::runtime_error("Failed to load preset browser");
+    const auto find = [view](const std::string& name) { return FindFilterView(*view, name); };
+    // Nothing is attached unless the bank and type lists are there.
+    for (const std::string kind : {"Packs", "Types"})
+        if (find("List " + kind + " Filter") == nullptr && find("Grid " + kind + " Filter") == nullptr)
+            throw std::runtime_error("SmartFilledComponent named \"List " + kind + " Filter\" or \"Grid " +
+                                     kind + " Filter\" not found");
+    const auto attachPair = [&find](SmartFilledController& list, const std::string& kind)
+    {
+        list.AddComponent(find("List " + kind + " Filter"));
+        list.AddComponent(find("Grid " + kind + " Filter"));
+    };
+    attachPair(mBanksList, "Packs");
+    attachPair(mTypesList, "Types");
+    attachPair(mDesignersList, "Designers");
+    mSubtypesList.AddComponent(find("List Subtypes Filter"));
+    mArtistsList.AddComponent(find("List Artists Filter"));
+    mSoundBanksList.AddComponent(find("Browser Sound Banks Filter"));
+    const std::pair<SmartFilledController*, const char*> homes[] = {
+        {&mBanksList, "Home Banks Filter"},
+        {&mTypesList, "Home Types Filter"},
+        {&mDesignersList, "Home Designers Filter"},
+        {&mVariationsList, "Home Instruments Filter"}};
+    for (const auto& [list, name] : homes)
+        if (FilterListView* home = find(name))
+            list->SetHomeComponent(home);
+    for (const char* category : {"Styles", "Genres", "Characteristics"})
+        for (const char* layout : {"List", "Grid"})
+            if (FilterListView* categoryView =
+                    find(std::string(layout) + " Characteristics " + category + " Filter"))
+                mCharacteristicsList.AddCategoryComponent(category, categoryView);
+    // The instruments list shows only where the product has variations.
+    if (FilterListView* home = find("Home Instruments Filter"))
+        if (juce::Component* parent = home->GetListComponent().getParentComponent())
+            parent->setVisible(mVariationsList.enabled);
+    mBrowserView = view;
+    // A view shows what its list shows from the start.
+    for (SmartFilledController* list : GetFilterLists())
+        list->UpdateComponents();
+}
+
+void PresetBrowserController::SetBrowserOpen(bool open)
+{
+    mBrowserOpen = open;
+    if (open)
+    {
+        CompleteInitialization();
+        return;
+    }
+    // Items, selections and rows stay for the next opening.
+    mBrowserView = nullptr;
+    for (SmartFilledController* list : GetFilterLists())
+        list->DetachComponents();
+}
+
+void PresetBrowserController::CompleteInitialization()
+{
+    if (mInitializationDone)
+        return;
+    mInitializationDone = true;
+    // A running population refreshes the lists when it has changed things.
+    if (!IsPopulating())
+        UpdateSmartFilledControllers(true);
+}
+
+void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
+{
+    const int32_t old = mListOptions.listMode;
+    if (mode == old)
+        return;
+    mListOptions.listMode = mode;
+    if (mode == kListFavourites || mode == kListTag)
+        ClearFilters(false);
+    if (mode == kListAllPresets && old != kListUserPresets && clearFilters)
+        ClearFilters(true);
+    else
+        FilterPresetList(true, true);
+    if (mModel != nullptr)
+        SelectPresetByPath(mModel->currentPresetPath);
+}
+
+void PresetBrowserController::OnSearchTextChanged(const std::string& text)
+{
+    mSearchText = text;
+    if (!text.empty() && mPresetManager != nullptr)
+        mPresetManager->AddUsageEvent("Filter", "Search", 1);
+}
+
+void PresetBrowserController::OnDatabaseUpdated()
+{
+    if (mInitializationDone)
+        UpdateSmartFilledControllers(true);
+}
+
+} // namespace Brenvik::JuceBrenvikLib

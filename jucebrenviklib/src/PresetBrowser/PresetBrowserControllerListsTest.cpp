@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/FilterListFixture.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using Names = std::vector<std::string>;
+
+// The browser's view: its filter lists by the names the controller looks
+// for, the instruments list in a panel of its own.
+class BrowserListsTest : public testing::FilterCatalogueFixture
+{
+protected:
+    BrowserListsTest() { view.addChildComponent(instrumentsPanel); }
+    void BuildBrowserView(const std::string& without = {})
+    {
+        for (auto& list : lists)
+            view.removeChildComponent(list.get());
+        lists.clear();
+        for (const char* name : {"List Packs Filter", "Grid Types Filter", "List Subtypes Filter",
+                                 "List Characteristics Styles Filter", "Grid Characteristics Genres Filter",
+                                 "Home Banks Filter", "Home Instruments Filter"})
+        {
+            if (name == without)
+                continue;
+            lists.push_back(std::make_unique<SimpleFilledComponent>(name));
+            lists.back()->setName(name);
+            lists.back()->setBounds(0, 0, 300, 20);
+            (name == std::string("Home Instruments Filter") ? instrumentsPanel : view)
+                .addChildComponent(*lists.back());
+        }
+        instrumentsPanel.setVisible(true);
+    }
+    SimpleFilledComponent& Named(const std::string& name)
+    {
+        for (auto& list : lists)
+            if (list->getName() == juce::String(name))
+                return *list;
+        throw std::out_of_range(name);
+    }
+
+    juce::Component view;
+    juce::Component instrumentsPanel;
+    std::vector<std::unique_ptr<SimpleFilledComponent>> lists;
+};
+
+TEST_F(BrowserListsTest, TheListsAreSetUpWithTheirTables)
+{
+    const Names expected{"Types",           "Subtypes", "Styles", "Instruments",
+                         "Sound Designers", "Artists",  "Banks",  "Banks"};
+    Names names;
+    for (SmartFilledController* list : browser->GetFilterLists())
+        names.push_back(list->GetDisplayName());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(browser->GetArtistsList().GetItems(), Names{});
+    EXPECT_EQ(browser->GetBanksList().GetItems(), Names{"User"});
+    // This product has no variations to offer as instruments.
+    EXPECT_FALSE(browser->GetVariationsList().enabled);
+}
+
+TEST_F(BrowserListsTest, TheBrowserViewAttachesItsListsByName)
+{
+    EXPECT_THROW(browser->setBrowserComponent(nullptr), std::runtime_error);
+    for (const std::string missing : {"List Packs Filter", "Grid Types Filter"})
+    {
+        SCOPED_TRACE(missing);
+        BuildBrowserView(missing);
+        try
+        {
+            browser->setBrowserComponent(&view);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const std::runtime_error& error)
+        {
+            const std::string kind = missing == "List Packs Filter" ? "Packs" : "Types";
+            EXPECT_EQ(std::string(error.what()), "SmartFilledComponent named \"List " + kind +
+                                                     " Filter\" or \"Grid " + kind + " Filter\" not found");
+        }
+        EXPECT_TRUE(browser->GetBanksList().GetComponents().empty());
+        EXPECT_EQ(browser->GetBrowserComponent(), nullptr);
+    }
+
+    BuildBrowserView();
+    browser->setBrowserComponent(&view);
+    EXPECT_EQ(browser->GetBrowserComponent(), &view);
+    EXPECT_EQ(browser->GetBanksList().GetComponents(),
+              std::vector<FilterListView*>{&Named("List Packs Filter")});
+    EXPECT_EQ(browser->GetTypesList().GetComponents(),
+              std::vector<FilterListView*>{&Named("Grid Types Filter")});
+    EXPECT_EQ(Shown(Named("Grid Types Filter")), (Names{"Bass", "Keys", "Piano", "Electric Piano", "Organ"}));
+    EXPECT_EQ(Shown(Named("List Characteristics Styles Filter")), (Names{"Dark", "Warm"}));
+    EXPECT_EQ(Shown(Named("Grid Characteristics Genres Filter")), (Names{"Lo'Fi"}));
+    // Nothing to choose among subtypes before a type is chosen.
+    EXPECT_TRUE(Shown(Named("List Subtypes Filter")).empty());
+    // A single user bank is still a choice on the home page.
+    EXPECT_EQ(Shown(Named("Home Banks Filter")), (Names{"User"}));
+    EXPECT_FALSE(instrumentsPanel.isVisible());
+}
+
+TEST_F(BrowserListsTest, AFilterClickRefiltersAndNarrowsTheOtherLists)
+{
+    BuildBrowserView();
+    browser->setBrowserComponent(&view);
+    browser->SetBrowserOpen(true);
+    EXPECT_EQ(browser->GetRows().size(), 8u);
+
+    browser->GetTypesList().SelectItem("Bass", false, true, true);
+    Names listed;
+    for (const PresetListEntry& row : browser->GetRows())
+        listed.push_back(row.id.name);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (Names{"soft", "sub"}));
+    EXPECT_EQ(browser->GetCharacteristicsList().GetAvailable(), (std::set<std::string>{"Dark", "Warm"}));
+    EXPECT_EQ(Shown(Named("List Subtypes Filter")), (Names{"Soft Bass", "Sub Bass"}));
+
+    // With a search text as well.
+    browser->SetSearchText("SO");
+    browser->FilterPresetList(true, true);
+    ASSERT_EQ(browser->GetRows().size(), 1u);
+    EXPECT_EQ(browser->GetRows()[0].id.name, "soft");
+    EXPECT_EQ(browser->GetCharacteristicsList().GetAvailable(), (std::set<std::string>{"Warm"}));
+
+    // Closing keeps the choice for the next opening; the views are let go.
+    browser->SetBrowserOpen(false);
+    EXPECT_EQ(browser->GetBrowserComponent(), nullptr);
+    for (SmartFilledController* list : browser->GetFilterLists())
+        EXPECT_TRUE(list->GetComponents().empty()) << list->GetDisplayName();
+    EXPECT_EQ(browser->GetTypesList().GetSelection(), (std::set<std::string>{"Bass"}));
+
+    browser->ClearFilters(true);
+    EXPECT_TRUE(browser->GetTypesList().GetSelection().empty());
+    EXPECT_EQ(browser->GetRows().size(), 8u);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

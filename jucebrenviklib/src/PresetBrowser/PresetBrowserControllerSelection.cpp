@@ -1,0 +1,181 @@
+#include <filesystem>
+#include <stdexcept>
+
+#include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+// Which preset is current, loading a row or a file through the preset
+// manager, and following the load that finished.
+namespace Brenvik::JuceBrenvikLib
+{
+void PresetBrowserController::ClearCurrentPreset()
+{
+    if (mModel == nullptr)
+        return;
+    mModel->currentPresetId = PresetDataId();
+    mModel->currentPresetPath.clear();
+    mModel->currentPresetIndex = -1;
+}
+
+bool PresetBrowserController::SubmitPresetLoad(const PresetLoadRequest& request)
+{
+    if (mPresetManager == nullptr)
+        return false;
+    try
+    {
+        mPresetManager->LoadPresetFromPath(request.path);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Error during preset loading ! ", error.what());
+    }
+    return false;
+}
+
+bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
+{
+    if (mModel == nullptr || index < 0 || static_cast<size_t>(index) >= mModel->rows.size())
+        return false;
+    const PresetListEntry& row = mModel->rows[static_cast<size_t>(index)];
+    if (row.filePath.empty())
+        return false;
+    mModel->SetCurrentPresetId(row.id, row.filePath, index);
+    if (mPresetManager != nullptr)
+        mPresetManager->StorePresetStateForUndo(false);
+    OnBeforePresetLoad(mModel->currentPresetPath);
+    PresetLoadRequest request;
+    request.path = mModel->currentPresetPath;
+    request.flags = 1;
+    request.origin = 1;
+    return SubmitPresetLoad(request);
+}
+
+bool PresetBrowserController::IsPathAllowed(const std::string& path) const
+{
+    return !ResolvePresetLoadPath(path, std::filesystem::path(mDatabasePath).parent_path().string(),
+                                  mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder()
+                                                            : std::string())
+                .empty();
+}
+
+bool PresetBrowserController::LoadPresetFromPath(int32_t origin, int32_t part, const std::string& path,
+                                                 int32_t flags)
+{
+    if (part == 0 && path.empty())
+        return false;
+    const CTiming timing("timing", kLogNotice, "LoadPresetFromPath");
+    // A path that names nothing is one relative to the user presets folder.
+    std::string file;
+    if (!path.empty())
+    {
+        file = ResolvePresetLoadPath(path, std::filesystem::path(mDatabasePath).parent_path().string(),
+                                     mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder()
+                                                               : std::string());
+        if (file.empty())
+        {
+            BRENVIK_LOG("preset", kLogWarning,
+                        "Preset not found inside the preset folders, not loaded: ", path);
+            return false;
+        }
+    }
+    PresetLoadRequest request;
+    request.path = file;
+    request.part = part;
+    request.flags = flags & ~2;
+    request.origin = origin;
+    OnBeforePresetLoad(file);
+    return SubmitPresetLoad(request);
+}
+
+void PresetBrowserController::NotifyPresetLoaded(bool skipLookup)
+{
+    const CTiming timing("timing", kLogDebug, "NotifyPresetLoaded");
+    if (skipLookup || mPresetManager == nullptr || mModel == nullptr)
+        return;
+    const PresetDataId& loaded = mPresetManager->GetCurrentPreset().id;
+    // A playlist's preset is not a row of the list.
+    if (loaded.playlistPreset != 0)
+    {
+        ClearCurrentPreset();
+        return;
+    }
+    std::error_code error;
+    std::string path =
+        std::filesystem::weakly_canonical(mPresetManager->GetCurrentPresetPath(), error).string();
+    if (error)
+        path = mPresetManager->GetCurrentPresetPath();
+    const std::vector<PresetListEntry>& rows = mModel->rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (rows[i].filePath == path)
+        {
+            mModel->SetCurrentPresetId(loaded, path, static_cast<int32_t>(i));
+            return;
+        }
+    }
+    ClearCurrentPreset();
+}
+
+std::string PresetBrowserController::GetCurrentPresetName() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetCurrentPreset().id.name : std::string();
+}
+
+PresetDataId PresetBrowserController::GetBrowsedPresetId() const
+{
+    if (mModel == nullptr)
+        return {};
+    int32_t index = mModel->browseIndex;
+    if (index < 0)
+        index = std::max(0, mModel->FindCurrentPresetIndex());
+    if (static_cast<size_t>(index) >= mModel->rows.size())
+        return {};
+    return mModel->rows[static_cast<size_t>(index)].id;
+}
+
+void PresetBrowserController::LoadBrowsedPreset()
+{
+    if (mModel == nullptr)
+        return;
+    const int32_t browsed = mModel->browseIndex;
+    mModel->browseIndex = -1;
+    if (browsed == -1)
+    {
+        if (mModel->currentPresetIndex != -1)
+            LoadPresetAtIndex(mModel->currentPresetIndex);
+        return;
+    }
+    if (browsed >= 0 && static_cast<size_t>(browsed) < mModel->rows.size())
+        LoadPresetAtIndex(browsed);
+}
+
+void PresetBrowserController::BrowseAndLoad(const BrowseDelta& step)
+{
+    mBrowseAccumulator = 0.0f;
+    BrowsePreset(step);
+    LoadBrowsedPreset();
+}
+
+void PresetBrowserController::SelectFirstPreset()
+{
+    if (mModel == nullptr || mModel->rows.empty())
+        return;
+    mSelectingFirst = true;
+    mModel->browseIndex = 0;
+    LoadBrowsedPreset();
+    mSelectingFirst = false;
+}
+
+void PresetBrowserController::BrowseToFirstPresetIfNone()
+{
+    if (mModel == nullptr || mModel->currentPresetIndex >= 0)
+        return;
+    if (!mModel->rows.empty())
+        mModel->browseIndex = 0;
+    BrowsePreset({0, 0.0f});
+}
+
+} // namespace Brenvik::JuceBrenvikLib
