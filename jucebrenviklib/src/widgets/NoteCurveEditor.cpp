@@ -216,8 +216,9 @@ void NoteCurveEditor::ConsumeGuiData(bool repair)
     if (curve == nullptr)
         return;
     const auto [bytes, size] = curve->GetData();
-    CurveBlock block;
-    std::memset(&block, 0, sizeof(block));
+    // Bytes the data lacks read as zero.
+    CurveBlock block{};
+    block.count = 0;
     if (bytes != nullptr)
         std::memcpy(&block, bytes, std::min<size_t>(size, kCurveBytes));
     if (block.count < 2)
