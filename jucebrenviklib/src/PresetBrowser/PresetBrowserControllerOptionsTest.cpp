@@ -184,7 +184,9 @@ TEST_F(BrowserOptionsTest, QuickTypesFilterAndLoadTheFirstPreset)
         EXPECT_EQ(controller->GetRows().size(), c.rows);
         EXPECT_EQ(controller->loads.size(), c.rows > 0 ? 1u : 0u);
         if (c.rows > 0)
+        {
             EXPECT_EQ(controller->loads[0], controller->GetRows()[0].filePath);
+        }
     }
     EXPECT_EQ(controller->GetQuickType(), 5);
     controller->SelectQuickTypeFilter(5, 9);

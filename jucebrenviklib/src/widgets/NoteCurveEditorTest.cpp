@@ -140,12 +140,18 @@ TEST_F(NoteCurveEditorTest, NoteTableFollowsTheCurveBetweenTheFirstAndLastAnchor
         const auto px = static_cast<int32_t>(2 * k);
         SCOPED_TRACE(k);
         if (px < anchorX(0))
+        {
             EXPECT_EQ(table[k], 1.0f);
+        }
         else if (px < anchorX(1))
+        {
             // Rising straight from the bottom point to the top point.
             EXPECT_TRUE(table[k] >= anchorTable(0) - 1e-5f && table[k] <= anchorTable(1) + 1e-5f);
+        }
         else if (px < anchorX(2))
+        {
             EXPECT_TRUE(table[k] <= anchorTable(1) + 1e-5f && table[k] >= anchorTable(2) - 1e-5f);
+        }
     }
     // The first note at or past the last anchor reads the top, later ones 0.
     size_t last = 0;
@@ -230,8 +236,10 @@ TEST_F(NoteCurveEditorTest, ParameterCountDependsOnSendingToTheEngine)
         const std::string error = Build(c.attributes, c.params);
         EXPECT_EQ(editor != nullptr, c.built);
         if (!c.built)
+        {
             EXPECT_NE(error.find("Note curve editor - Wrong number of parameters"), std::string::npos)
                 << error;
+        }
     }
     ASSERT_EQ(Build("send-to-processor=\"0\"", 129), "");
     editor->SendValuesFrom(0);
