@@ -213,6 +213,8 @@ public:
     // A user's preset load: LoadPresetData recorded as one undoable change.
     // reason: 0 for a whole preset, N for part N of a multi preset.
     int32_t LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason);
+    // A preset chosen in a menu: its file, read and loaded as a user's load.
+    bool LoadChosenPreset(const JuceBrenvikLib::PresetDataId& id, int32_t child) override;
 
     // IPresetUndoManager. The undo files go to a folder of this manager's
     // own beside the product's temporary files.
