@@ -18,6 +18,7 @@
 #include "jucebrenviklib/src/Preset/SoundDesignMode.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/VST3/PresetUndoableChange.h"
+#include "wrapperlib/src/VST3/UsageStatistics.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -239,7 +240,10 @@ public:
 
     // The usage statistics document; objects merge recursively.
     void MergeUsageData(const nlohmann::json& data);
-    const nlohmann::json& GetUsageData() const { return mUsageData; }
+    const nlohmann::json& GetUsageData() const { return mStatistics.GetDocument(); }
+    UsageStatistics& GetStatistics() { return mStatistics; }
+    // Termination: the current preset's time and the session record.
+    void FinishUsageStatistics();
 
     // One usage-statistics event.
     struct UsageEvent
@@ -248,9 +252,11 @@ public:
         std::string mName;
         int32_t mCount = 0;
     };
+    // count is the record's revision.
     void AddStatisticsEvent(const std::string& category, const std::string& name, int32_t count)
     {
         mUsageEvents.push_back({category, name, count});
+        mStatistics.AddEvent(category, name, count);
     }
     void AddUsageEvent(const std::string& category, const std::string& action, int32_t count) override
     {
@@ -277,7 +283,7 @@ private:
     std::string mUserPresetsFolder;
     int32_t mLastChangedSlot = -1;
     int32_t mCategorySelection = 0;
-    nlohmann::json mUsageData = nlohmann::json::object();
+    UsageStatistics mStatistics;
     std::vector<UsageEvent> mUsageEvents;
     bool mUndoLoad = false;
     bool mLocalPresetLoading = false;
