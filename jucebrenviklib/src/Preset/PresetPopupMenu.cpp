@@ -23,34 +23,11 @@ constexpr int32_t kAllPackKinds = 2;
 // The instrument whose presets are all multi presets.
 constexpr int32_t kMultiOnlyInstrument = 26;
 
-bool IsMultiSlotProduct(int32_t instrumentId)
-{
-    return instrumentId == 1 || instrumentId == 50 || instrumentId == 60;
-}
-
-int32_t ChildCountOf(int32_t instrumentId)
-{
-    switch (instrumentId)
-    {
-    case 1:
-    case 7:
-    case 50:
-    case 60:
-        return 2;
-    case 13:
-        return 12;
-    case 26:
-        return 10;
-    default:
-        return 0;
-    }
-}
-
 // The shown name of child position i; the slot products number their
 // parts from 1, so their position 0 is part 1.
 std::string ChildDisplayName(int32_t child, int32_t instrumentId)
 {
-    const auto key = static_cast<uint32_t>(IsMultiSlotProduct(instrumentId) ? child + 1 : child);
+    const auto key = static_cast<uint32_t>(IsMultiSlotInstrument(instrumentId) ? child + 1 : child);
     return GetPresetChildKeyAndName(key, instrumentId).second;
 }
 
@@ -100,7 +77,7 @@ int32_t PresetPopupMenu::BuildPopupMenu(int32_t layout)
     // The instrument of the child being edited when the preset is a player's.
     const PresetData& current = mPresetManager->GetCurrentPreset();
     const int32_t child = mPresetManager->currentChild;
-    const PresetDataId& identity = IsMultiSlotProduct(current.id.instrumentId) && child >= 1 &&
+    const PresetDataId& identity = IsMultiSlotInstrument(current.id.instrumentId) && child >= 1 &&
                                            static_cast<size_t>(child) <= current.children.size()
                                        ? current.children[static_cast<size_t>(child - 1)]
                                        : current.id;
@@ -319,7 +296,7 @@ void PresetPopupMenu::FillPresetItems(const std::string& pack, int32_t packKind,
     records.erase(std::remove_if(records.begin(), records.end(),
                                  [](const PresetDataId& record) { return record.playlistPreset != 0; }),
                   records.end());
-    const int32_t childCount = ChildCountOf(mInstrumentId);
+    const auto childCount = static_cast<int32_t>(IPresetManager::GetPartCount(mInstrumentId));
     const size_t perRecord = static_cast<size_t>(std::max(1, childCount));
     if (mEntries.empty())
         mEntries.reserve(records.size() * perRecord);
