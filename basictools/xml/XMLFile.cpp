@@ -77,6 +77,20 @@ bool LoadXmlFile(const std::string& path, XmlDocument& document, std::string& te
     return true;
 }
 
+bool LoadXmlDocument(const std::string& path, std::unique_ptr<XmlDocumentHolder>& holder, bool fullFlags)
+{
+    auto fresh = std::make_unique<XmlDocumentHolder>();
+    fresh->text = ReadFileContent(path);
+    if (fresh->text.empty())
+        return false;
+    ParseXmlText(fresh->document, fresh->text, fullFlags, path);
+    fresh->root = fresh->document.first_node();
+    if (fresh->root != nullptr && fresh->root->type() == rapidxml::node_declaration)
+        fresh->root = fresh->root->next_sibling();
+    holder = std::move(fresh);
+    return true;
+}
+
 XmlNode* LoadXmlRoot(const std::string& path, XmlDocument& document, std::string& text, bool fullFlags)
 {
     if (!LoadXmlFile(path, document, text, fullFlags))

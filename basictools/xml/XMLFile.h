@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,22 @@ std::string ReadFileContent(const std::string& path);
 // missing file; malformed or too deeply nested XML throws the CException of
 // ParseXmlText.
 bool LoadXmlFile(const std::string& path, XmlDocument& document, std::string& text, bool fullFlags = false);
+
+// One file's text and the document parsed in place from it: the nodes point
+// into the text, so both live and go together.
+struct XmlDocumentHolder
+{
+    std::string text;
+    XmlDocument document;
+    // The first top-level node, or the one after an XML declaration.
+    XmlNode* root = nullptr;
+};
+
+// Reads and parses the file into a new holder that then replaces holder.
+// False, holder kept, for an empty or missing file; malformed XML throws the
+// CException of ParseXmlText and keeps holder too.
+bool LoadXmlDocument(const std::string& path, std::unique_ptr<XmlDocumentHolder>& holder,
+                     bool fullFlags = false);
 
 // LoadXmlFile, then the top-level element "rootnode", or null.
 XmlNode* LoadXmlRoot(const std::string& path, XmlDocument& document, std::string& text,

@@ -29,6 +29,37 @@ TEST(XMLFileTest, ReadFileContent)
     EXPECT_EQ(ReadFileContent(folder.Path()), "");
 }
 
+// A holder is replaced only by a document that parsed; its root skips the
+// declaration the full parse keeps.
+TEST(XMLFileTest, DocumentHoldersAreReplacedOnlyByParsedFiles)
+{
+    TempFolder folder;
+    std::unique_ptr<XmlDocumentHolder> holder;
+    const std::string declared =
+        folder.Write("declared.xml", "<?xml version=\"1.0\"?><first a=\"1\"/><second/>");
+    for (const bool full : {false, true})
+    {
+        ASSERT_TRUE(LoadXmlDocument(declared, holder, full)) << full;
+        ASSERT_NE(holder->root, nullptr) << full;
+        EXPECT_EQ(NameOf(holder->root), "first") << full;
+    }
+    const XmlDocumentHolder* kept = holder.get();
+    EXPECT_FALSE(LoadXmlDocument(folder.Write("empty.xml", ""), holder));
+    EXPECT_FALSE(LoadXmlDocument(folder / "missing.xml", holder));
+    const std::string broken = folder.Write("broken.xml", "<a><b></a>");
+    try
+    {
+        LoadXmlDocument(broken, holder);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const CException& error)
+    {
+        EXPECT_THAT(error.what(), HasSubstr("Failed to parse file: " + broken + "\nwith message: \""));
+    }
+    EXPECT_EQ(holder.get(), kept);
+    EXPECT_EQ(NameOf(holder->root), "first");
+}
+
 TEST(XMLFileTest, LoadAndRoot)
 {
     TempFolder folder;

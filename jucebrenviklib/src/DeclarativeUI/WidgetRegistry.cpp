@@ -46,6 +46,7 @@ const WidgetRegistry& GetToolkitWidgetKinds()
         RegisterGraphicsWidgetKinds(kinds);
         RegisterMidiWidgetKinds(kinds);
         RegisterPresetBrowserWidgetKinds(kinds);
+        RegisterPresetWidgetKinds(kinds);
         return kinds;
     }();
     return registry;

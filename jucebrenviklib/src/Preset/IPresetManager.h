@@ -256,6 +256,10 @@ public:
     // The preset the database keeps a file of for the id, read; none without
     // a browser or a readable file.
     std::optional<PresetData> ReadPresetData(const PresetDataId& id);
+    // Loads the preset the user chose in a menu or stepped to (child: the
+    // chosen child of a multi preset). The base reads the file the browser
+    // keeps for it and makes it current; false when there is none to read.
+    virtual bool LoadChosenPreset(const PresetDataId& id, int32_t child);
 
     // What the preset layer asks of the preset browser; neutral without one.
     virtual bool HasPresetBrowser() const { return false; }

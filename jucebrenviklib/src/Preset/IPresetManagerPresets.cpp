@@ -306,6 +306,15 @@ std::optional<PresetData> IPresetManager::ReadPresetData(const PresetDataId& id)
     return preset;
 }
 
+bool IPresetManager::LoadChosenPreset(const PresetDataId& id, int32_t /*child*/)
+{
+    std::optional<PresetData> preset = ReadPresetData(id);
+    if (!preset)
+        return false;
+    SetCurrentPreset(*preset, FindPresetFilePath(id), 0);
+    return true;
+}
+
 std::string IPresetManager::GetParameterDisplayText(uint32_t parameterId, int32_t options) const
 {
     return mPresetParamWrapper != nullptr ? mPresetParamWrapper->GetParameterDisplayText(parameterId, options)

@@ -281,4 +281,55 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     return mModel->rows[static_cast<size_t>(position)].id;
 }
 
+PresetQueryState PresetBrowserController::QueryState() const
+{
+    PresetQueryState state;
+    state.instrumentKeys = mInstrumentKeys;
+    state.productInstrumentKey = kProductInstrumentKey;
+    state.favouritesFirst = mListOptions.favoritesFirst;
+    state.sortKind = mListOptions.sortColumn;
+    state.sortDescending = mListOptions.sortDescending;
+    state.secondarySortKind = mListOptions.secondarySortColumn;
+    state.secondaryDescending = mListOptions.secondaryDescending;
+    return state;
+}
+
+std::vector<std::string> PresetBrowserController::GetPackNames(int32_t packKind, int32_t mode,
+                                                               int32_t instrumentId)
+{
+    if (mModel == nullptr)
+        return {};
+    const PresetQueryState state = QueryState();
+    return PresetQueries(*mModel, state).GetBankNamesForProducts(packKind, mode, instrumentId);
+}
+
+std::vector<std::string> PresetBrowserController::GetTypeNames(int32_t mode, const std::string& pack,
+                                                               int32_t packKind, int32_t instrumentId)
+{
+    if (mModel == nullptr)
+        return {};
+    const PresetQueryState state = QueryState();
+    return PresetQueries(*mModel, state).GetTypeNames(mode, pack, packKind, instrumentId);
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetPresets(int32_t mode, int32_t instrumentId)
+{
+    if (mModel == nullptr)
+        return {};
+    const PresetQueryState state = QueryState();
+    return PresetQueries(*mModel, state).GetPresets(mode, instrumentId);
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
+    int32_t mode, const std::string& pack, int32_t packKind, const std::string& type, int32_t instrumentId,
+    const std::string& subtype, const std::vector<std::string>& characteristics, bool multiInstrument)
+{
+    if (mModel == nullptr)
+        return {};
+    const PresetQueryState state = QueryState();
+    return PresetQueries(*mModel, state)
+        .GetPresetsByTypesAndPacks(mode, pack, packKind, type, instrumentId, subtype, characteristics,
+                                   multiInstrument);
+}
+
 } // namespace Brenvik::JuceBrenvikLib

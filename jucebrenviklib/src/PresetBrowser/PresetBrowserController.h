@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetInfoData.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 
 namespace juce
@@ -112,6 +113,29 @@ public:
     virtual void SelectBrowserEntry(int32_t index) { (void)index; }
     // Selects result row (0 or 1) when the result list accepts it.
     virtual void SelectResultIfValid(int32_t row) { (void)row; }
+
+    // What the preset menus ask, by explicit criteria (mode 0 single, 1
+    // multi, 2 both; pack kind 0 factory, 1 user, 2 both; instrument 105 for
+    // any). Empty without a database. Message thread.
+    std::vector<std::string> GetPackNames(int32_t packKind, int32_t mode, int32_t instrumentId);
+    std::vector<std::string> GetTypeNames(int32_t mode, const std::string& pack, int32_t packKind,
+                                          int32_t instrumentId);
+    std::vector<PresetDataId> GetPresets(int32_t mode, int32_t instrumentId);
+    std::vector<PresetDataId> GetPresetsByTypesAndPacks(int32_t mode, const std::string& pack,
+                                                        int32_t packKind, const std::string& type,
+                                                        int32_t instrumentId, const std::string& subtype,
+                                                        const std::vector<std::string>& characteristics,
+                                                        bool multiInstrument);
+    // Whether the result list is narrowed: a bank or type chosen, a search.
+    virtual bool HasActiveFilters() const
+    {
+        return !mSelectedBanks.empty() || !mSelectedTypes.empty() || !mSearchText.empty();
+    }
+    // The banks and types chosen in the browser, and how it browses (0 the
+    // filter lists; 1 and 2 other views narrow the list too).
+    std::vector<std::string> mSelectedBanks;
+    std::vector<std::string> mSelectedTypes;
+    int32_t mBrowsingMode = 0;
 
     // What a save asks of the database and the result list. Message thread.
     // The preset's rows from its id and file, at once: the next scan would
@@ -416,6 +440,7 @@ private:
     class PopulationTimer;
     void OpenDatabase();
     void StartPopulationTimer(int32_t intervalMs);
+    PresetQueryState QueryState() const;
 
     std::string mDatabasePath;
     std::string mSqliteLibrary;

@@ -18,6 +18,8 @@
 #include "basictools/xml/XMLParse.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
@@ -32,6 +34,7 @@
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 #include "wrapperlib/src/GUI/fixtures/ProductWidgetStandIns.h"
 #include "wrapperlib/src/Params/ContentLoader.h"
 #include "wrapperlib/src/Params/fixtures/ContentXmlFixture.h"
@@ -116,10 +119,10 @@ protected:
 
     // Builds the editor into root, sized as the view files are written for;
     // the builder's last error tells whether it failed.
-    std::unique_ptr<BindingRecorder> Build(SmartComponent& root)
+    std::unique_ptr<BindingRecorder> Build(SmartComponent& root, PresetManager* presets = nullptr)
     {
         root.setBounds(0, 0, 1200, 934);
-        auto builder = std::make_unique<BindingRecorder>(nullptr, nullptr, &root, 0, mController.get(),
+        auto builder = std::make_unique<BindingRecorder>(presets, nullptr, &root, 0, mController.get(),
                                                          InstrumentParamDescArray::GetInstance(), nullptr);
         builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);
         builder->BuildUI(kProductViewFile, {}, {}, true);
@@ -521,6 +524,80 @@ TEST_F(ProductViewTest, ResolutionsAreTheItemsOfTheSizeParameter)
     ASSERT_NE(size, nullptr);
     ASSERT_NE(size->mItemList, nullptr);
     EXPECT_EQ(names, size->mItemList->mNames);
+}
+
+// The header's preset field: the preset played, its changed mark, a click
+// that opens the preset menu without blocking, and the arrows of its bank.
+TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            rig.manager.GetCurrentPreset().id = rig.Find("Alpha");
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* loader =
+                dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(builder->FindComponent("Preset Loader"));
+            ASSERT_NE(loader, nullptr);
+            EXPECT_TRUE(loader->IsBoundToCurrentPreset());
+            EXPECT_EQ(loader->GetText(), "Alpha");
+
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::ComponentPeer* peer = root.getPeer();
+            ASSERT_NE(peer, nullptr);
+            juce::int64 time = 1;
+            const auto click = [&](const char* name)
+            {
+                const SmartComponent* target = builder->FindComponent(name);
+                EXPECT_NE(target, nullptr) << name;
+                const juce::Point<float> at =
+                    root.getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
+                for (const juce::ModifierKeys mods :
+                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, time++);
+            };
+
+            // The click returns with the menu open: packs, then user banks.
+            click("Preset Loader");
+            const std::vector<std::string> rows =
+                JuceBrenvikLib::PresetMenuTesting::MenuRows(loader->mPopupMenu.GetMenu());
+            ASSERT_EQ(rows.size(), 6u);
+            EXPECT_EQ(rows[0].substr(0, 11), "All Packs>{");
+            EXPECT_EQ(rows[2].substr(0, 8), "Bright> ");
+            EXPECT_EQ(rows[5].substr(0, 6), "Mine>{");
+            EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+            EXPECT_EQ(loader->GetText(), "Alpha");
+
+            // Beta of Bright, as the menu answers: loaded onto the parameters.
+            loader->ChoiceMade(loader->mPopupMenu.ApplyMenuResult(14));
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+            EXPECT_EQ(loader->GetText(), "Beta");
+            const std::optional<uint32_t> resonance =
+                ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Filter_Res");
+            ASSERT_TRUE(resonance);
+            EXPECT_FLOAT_EQ(mController->GetParamInterface(MakeParamId(0, *resonance)).GetValue().GetFloat(),
+                            0.75f);
+
+            // An edit marks it; the next preset of the bank drops the mark.
+            rig.manager.NotifyPresetModified(0);
+            EXPECT_EQ(loader->GetText(), "Beta*");
+            const juce::Image header =
+                root.createComponentSnapshot(builder->FindComponent("Header")->getBounds(), true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(header, "preset-field"));
+            click("Next Preset");
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Alpha");
+            EXPECT_EQ(loader->GetText(), "Alpha");
+            click("Previous Preset");
+            EXPECT_EQ(loader->GetText(), "Beta");
+            root.removeFromDesktop();
+        });
 }
 
 } // namespace

@@ -59,7 +59,10 @@ void BaseController::TerminateSteps()
     mTerminating.store(true, std::memory_order_release);
 
     if (mPresetManager != nullptr)
+    {
         mPresetManager->mTerminating.store(true, std::memory_order_release);
+        mPresetManager->FinishUsageStatistics();
+    }
 
     for (ControllerSlot& slot : mSlots)
     {

@@ -67,17 +67,6 @@ bool IsLoaded(BaseController& controller, uint32_t id)
            !controller.IsDerivedByEngine(id);
 }
 
-void MergeObjects(nlohmann::json& target, const nlohmann::json& source)
-{
-    for (auto entry = source.begin(); entry != source.end(); ++entry)
-    {
-        if (entry->is_object() && target.contains(entry.key()) && target[entry.key()].is_object())
-            MergeObjects(target[entry.key()], *entry);
-        else
-            target[entry.key()] = *entry;
-    }
-}
-
 } // namespace
 
 JuceBrenvikLib::PresetData PresetManager::CollectPresetData(int32_t selection) const
@@ -195,6 +184,8 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         data.SetData(bytes.data(), bytes.size());
         apply(name, std::move(data));
     }
+    // The preset that was current until now is charged its time.
+    mStatistics.AddPresetUsage(currentPreset.id);
     if (&preset != &currentPreset)
     {
         currentPreset.id = preset.id;
@@ -521,11 +512,14 @@ void PresetManager::SetListParameterFromText(const std::string& text)
 
 void PresetManager::MergeUsageData(const nlohmann::json& data)
 {
-    if (!data.is_object())
-        return;
-    if (!mUsageData.is_object())
-        mUsageData = nlohmann::json::object();
-    MergeObjects(mUsageData, data);
+    if (data.is_object())
+        mStatistics.Merge(data);
+}
+
+void PresetManager::FinishUsageStatistics()
+{
+    mStatistics.AddPresetUsage(currentPreset.id);
+    mStatistics.WriteSession();
 }
 
 void PresetManager::SetHardwareFilterDisplayItem(int32_t item)

@@ -19,6 +19,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/VST3/AsyncPresetLoader.h"
 #include "wrapperlib/src/VST3/PresetUndoableChange.h"
+#include "wrapperlib/src/VST3/UsageStatistics.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -229,6 +230,8 @@ public:
     // 1 and 2 (for a part's load, on that part's slot only); a part the
     // preset lacks empties its slot.
     void PutPresetInstrumentsOnSlots(const JuceBrenvikLib::PresetData& preset, int32_t slot);
+    // A preset chosen in a menu: its file, read and loaded as a user's load.
+    bool LoadChosenPreset(const JuceBrenvikLib::PresetDataId& id, int32_t child) override;
 
     // IPresetUndoManager. The undo files go to a folder of this manager's
     // own beside the product's temporary files.
@@ -253,7 +256,10 @@ public:
 
     // The usage statistics document; objects merge recursively.
     void MergeUsageData(const nlohmann::json& data);
-    const nlohmann::json& GetUsageData() const { return mUsageData; }
+    const nlohmann::json& GetUsageData() const { return mStatistics.GetDocument(); }
+    UsageStatistics& GetStatistics() { return mStatistics; }
+    // Termination: the current preset's time and the session record.
+    void FinishUsageStatistics();
 
     // One usage-statistics event.
     struct UsageEvent
@@ -262,9 +268,11 @@ public:
         std::string mName;
         int32_t mCount = 0;
     };
+    // count is the record's revision.
     void AddStatisticsEvent(const std::string& category, const std::string& name, int32_t count)
     {
         mUsageEvents.push_back({category, name, count});
+        mStatistics.AddEvent(category, name, count);
     }
     void AddUsageEvent(const std::string& category, const std::string& action, int32_t count) override
     {
@@ -291,7 +299,7 @@ private:
     std::string mUserPresetsFolder;
     int32_t mLastChangedSlot = -1;
     int32_t mCategorySelection = 0;
-    nlohmann::json mUsageData = nlohmann::json::object();
+    UsageStatistics mStatistics;
     std::vector<UsageEvent> mUsageEvents;
     bool mUndoLoad = false;
     bool mLocalPresetLoading = false;
