@@ -15,16 +15,18 @@ const char* const kListTagJoins =
     " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags "
     "ON tags.key_id = pt.tag_key ";
 
+// A preset saved without type or designer has key 0 there, which no row
+// answers: those joins keep it listed.
 std::string ListJoins(int32_t productInstrumentKey)
 {
-    return "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = "
+    return "LEFT JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = "
            "pi.subtype_v2 INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Packs p ON "
            "p.key_id = "
            "pi.pack INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN "
            "Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 "
            "ON "
            "v2.key_id = pi.instrument_variation_part2_key_id LEFT JOIN Artists a ON a.key_id = pi.artist "
-           "INNER "
+           "LEFT "
            "JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT OUTER JOIN Featured f ON "
            "f.preset_key = "
            "pi.key_id AND f.instrument_key = " +

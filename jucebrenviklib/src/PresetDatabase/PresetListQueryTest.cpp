@@ -97,6 +97,19 @@ TEST(PresetListQueryTest, TheListFollowsModesFiltersAndSearch)
     EXPECT_EQ(rig.List(Characteristics({"Warm"})), "Alpha ");
 }
 
+TEST(PresetListQueryTest, PresetsWithoutTypeOrDesignerAreListed)
+{
+    ListRig rig;
+    PresetDataId bare;
+    bare.name = "Bare";
+    bare.pack = "Mine";
+    bare.instrumentId = 51;
+    rig.model->AddOrUpdatePreset(bare, rig.root + "/Morv V/Mine/Bare.preset", 1);
+    EXPECT_EQ(rig.List(), "Alpha Bare Beta Delta Gamma ");
+    rig.input.options.listMode = kListUserPresets;
+    EXPECT_EQ(rig.List(), "Bare Delta Gamma ");
+}
+
 TEST(PresetListQueryTest, TheStatementHasItsPartsInOrder)
 {
     ListRig rig;

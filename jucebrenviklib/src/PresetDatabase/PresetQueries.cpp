@@ -22,10 +22,12 @@ const char* const kPresetColumns =
     "pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, "
     "COALESCE(a.name, '') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2";
 const char* const kPresetSource = " FROM Preset_Id pi ";
-// The variation joins serve the instrument sort order.
+// The variation joins serve the instrument sort order. A preset saved
+// without type, subtype or designer has key 0 there, which no row answers:
+// those joins keep it.
 const char* const kLookupJoins =
-    "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 "
-    "INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = "
+    "INNER JOIN Instruments i ON i.key_id = pi.instrument_key LEFT JOIN Types_V2 t ON t.key_id = pi.type_v2 "
+    "LEFT JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 LEFT JOIN Sound_Designers sd ON sd.key_id = "
     "pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist "
     "LEFT OUTER JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN "
     "Variations v2 ON v2.key_id = pi.instrument_variation_part2_key_id ";

@@ -136,6 +136,23 @@ TEST(PresetQueriesTest, PresetsOfAnInstrumentFollowProductsAndSortOrder)
     EXPECT_EQ(lines.size(), 1u);
 }
 
+// A sound saved from a preset without subtype, or with its fields emptied,
+// stays in the menus.
+TEST(PresetQueriesTest, PresetsWithoutTypeSubtypeOrDesignerAreListed)
+{
+    QueriesRig rig;
+    rig.Add("A", "Factory", "Keys");
+    PresetDataId bare;
+    bare.name = "Bare";
+    bare.pack = "Factory";
+    bare.isFactory = true;
+    bare.instrumentId = kProduct;
+    rig.model->AddOrUpdatePreset(bare, rig.root + "/Factory/Bare.preset", 1, {0, {}});
+    PresetQueries queries(*rig.model, rig.state);
+    EXPECT_EQ(Names(queries.GetPresets(2, kProduct)),
+              (std::vector<std::string>{"A/Factory", "Bare/Factory"}));
+}
+
 TEST(PresetQueriesTest, BanksAreListedByKind)
 {
     QueriesRig rig;
