@@ -119,9 +119,9 @@ void FillInfoFromKeys(PresetInfoData& info, const std::vector<int64_t>& keys, Pr
         "sdName, COALESCE(a.name, '') AS artist, pi.type_v2 AS type_id, t.name AS typeName, p.name AS "
         "pkName, "
         "pi.favorite AS pFav, pi.file_path AS pPath, pi.subtype_v2 AS subtype_id, st.name AS subtype_name, "
-        "p.factory FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 "
+        "p.factory FROM Preset_Id pi LEFT JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT JOIN Subtypes_V2 "
         "st "
-        "ON st.key_id = pi.subtype_v2 INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN "
+        "ON st.key_id = pi.subtype_v2 INNER JOIN Instruments i ON i.key_id = pi.instrument_key LEFT JOIN "
         "Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT JOIN Artists a ON a.key_id = pi.artist "
         "INNER "
         "JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id IN (",

@@ -65,6 +65,14 @@ TEST(PresetInfoDataTest, TheInformationOfSeveralPresetsIsMerged)
     const int64_t a = add("A", "O'Brien", false, "", "");
     const int64_t b = add("B", "O'Brien", true, "two", "Bo");
 
+    // A preset saved without subtype or designer still has its information.
+    PresetDataId bare;
+    bare.name = "Bare";
+    bare.pack = "Mine";
+    bare.instrumentId = 51;
+    const int64_t c = model.AddOrUpdatePreset(bare, "/p/Bare", 1);
+    EXPECT_EQ(InitInfoFromKey(c, model).name, "Bare");
+
     PresetInfoData one = InitInfoFromKey(a, model);
     EXPECT_EQ(one.keys, (std::vector<std::string>{std::to_string(a)}));
     EXPECT_EQ(one.name, "A");
