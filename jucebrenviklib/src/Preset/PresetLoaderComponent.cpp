@@ -17,31 +17,9 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// How often the changed mark follows edits that set the flag without
-// telling the manager's listeners (the host's and the controller's).
-constexpr int kModifiedPollMs = 250;
 constexpr const char* kCurrentPresetAttribute = "current-preset";
 
 } // namespace
-
-class PresetLoaderComponent::ModifiedPoll : public juce::Timer
-{
-public:
-    explicit ModifiedPoll(PresetLoaderComponent& owner) : mOwner(owner) {}
-    void timerCallback() override
-    {
-        DeclarativeUI::GuardCallback("PresetLoaderComponent::ModifiedPoll",
-                                     [&]
-                                     {
-                                         IPresetManager* manager = mOwner.mPresetManager;
-                                         if (manager != nullptr && manager->IsCurrentPresetModified())
-                                             mOwner.RefreshModifiedMarker();
-                                     });
-    }
-
-private:
-    PresetLoaderComponent& mOwner;
-};
 
 PresetLoaderComponent* PresetLoaderComponent::Create(const XmlNode* node, const std::string& name,
                                                      DeclarativeUI::SShared& shared,
@@ -77,7 +55,6 @@ PresetLoaderComponent::PresetLoaderComponent(const std::string& name, IPresetMan
 
 PresetLoaderComponent::~PresetLoaderComponent()
 {
-    mModifiedPoll.reset();
     if (mBoundToCurrentPreset && mPresetManager != nullptr)
         mPresetManager->RemoveListener(this);
 }
@@ -88,8 +65,6 @@ void PresetLoaderComponent::BindToCurrentPreset()
     if (mPresetManager == nullptr)
         return;
     mPresetManager->AddListener(this);
-    mModifiedPoll = std::make_unique<ModifiedPoll>(*this);
-    mModifiedPoll->startTimer(kModifiedPollMs);
     OnPresetLoaded();
 }
 

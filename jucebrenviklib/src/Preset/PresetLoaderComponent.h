@@ -74,8 +74,6 @@ private:
     bool mBoundToCurrentPreset = false;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mOpenPopupSignal;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mNameHoveredSignal;
-    class ModifiedPoll;
-    std::unique_ptr<ModifiedPoll> mModifiedPoll;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -404,8 +404,10 @@ void BaseController::PushToSlotEngine(uint32_t slot, uint32_t id, const ParamVal
 
 void BaseController::MarkCurrentPresetModified()
 {
-    if (mPresetManager != nullptr)
-        mPresetManager->SetCurrentPresetModified(true);
+    // The first edit tells the listeners (the header's changed mark); later
+    // ones find the flag set.
+    if (mPresetManager != nullptr && !mPresetManager->IsCurrentPresetModified())
+        mPresetManager->NotifyPresetModified(0);
 }
 
 void BaseController::RequestSlotReset(int32_t slot, ParamSource source,
