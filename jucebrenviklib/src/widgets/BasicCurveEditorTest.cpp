@@ -142,6 +142,18 @@ TEST_F(CurveEditorsTest, TheLineStopsAGapShortOfEveryPoint)
     EXPECT_FLOAT_EQ(line.getRight(), 90.0f);
 }
 
+TEST_F(CurveEditorsTest, BrowsableVelocityEditorNeedsTheOlderEditorAsItsChild)
+{
+    // This product builds the newer velocity editor: the browsable frame
+    // refuses it rather than browse curves it cannot load.
+    const std::string children =
+        "<velocitycurveeditor title=\"curve Editor\" x=\"0\" y=\"0\" w=\"200\" h=\"100\">" +
+        VelocityParams(8) +
+        "</velocitycurveeditor><button title=\"curve List Button\" x=\"210\" y=\"0\" w=\"40\" h=\"20\"/>";
+    const std::string error = Build("browsablevelocityeditor", "browser-hover-color=\"#3060a0\"", children);
+    EXPECT_NE(error.find("needs a velocity curve editor named 'curve Editor'"), std::string::npos) << error;
+}
+
 TEST_F(CurveEditorsTest, VelocityCurveComesFromAndGoesToItsParameters)
 {
     ASSERT_EQ(Build("velocitycurveeditor", "", VelocityParams(8)), "");

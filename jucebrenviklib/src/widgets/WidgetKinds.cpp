@@ -48,6 +48,7 @@
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
+#include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -116,6 +117,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("text-box", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
     registry.Register("timeruler", &CreateWidgetFromXml<&TimeRuler::Create>);
     registry.Register("velocitycurveeditor", &CreateWidgetFromXml<&VelocityCurveEditor::Create>);
+    registry.Register("browsablevelocityeditor", &CreateWidgetFromXml<&BrowsableVelocityEditor::Create>);
     registry.Register("trance-gate-sequencer-editor",
                       &CreateWidgetFromXml<&TranceGateSequencerEditor::Create>);
     registry.Register("trancegateshapescreen", &CreateWidgetFromXml<&TranceGateShapeScreen::Create>);
