@@ -1068,6 +1068,183 @@ void FunctionEditor::DrawBackground(juce::Graphics& g)
         g.drawRect(juce::Rectangle<float>(m, m + static_cast<float>(i) * h / static_cast<float>(gridStepsY),
                                           w, 2.0f),
                    1.0f);
+    PaintCurve(g);
+}
+
+void FunctionEditor::RebuildCurveIfDirty()
+{
+    if (!curveDirty)
+        return;
+    const auto W = static_cast<float>(getWidth());
+    const auto H = static_cast<float>(getHeight());
+    const float sx = points.width > 0.0f ? W / points.width : 1.0f;
+    const float sy = points.height > 0.0f ? H / points.height : 1.0f;
+    const float m = margin * sx;
+    const float period = W - 2.0f * m;
+    const float T = GetMaxCurvature();
+    vertexCache.clear();
+    const auto write = [this, H](float x, float y)
+    {
+        vertexCache.push_back(x);
+        vertexCache.push_back(H - y);
+    };
+    const auto centre = [&](size_t i)
+    {
+        const juce::Rectangle<int> b = points[i].point->getBounds();
+        return juce::Point<float>(
+            (static_cast<float>(b.getX()) + static_cast<float>(b.getWidth()) / 2.0f) * sx,
+            (static_cast<float>(b.getY()) + static_cast<float>(b.getWidth()) / 2.0f) * sy);
+    };
+    const auto clampY = [m, H](float y) { return std::clamp(y, m, std::max(m, H - m)); };
+    const size_t n = points.size();
+    if (n < 2)
+    {
+        const float y = n == 0 ? H / 2.0f : centre(0).y;
+        write(m, y);
+        write(W - m, y);
+    }
+    else
+    {
+        const juce::Point<float> first = centre(0);
+        if (edgeContinuity)
+        {
+            const juce::Point<float> last = centre(n - 1);
+            const float lastX = last.x + 2.0f * m - W;
+            const float t = std::clamp(points[n - 1].Tension(), -T, T);
+            write(m, clampY(points.GetCurveValue(lastX, last.y, first.x, first.y, m, t)));
+            for (float x = m + 1.0f; x < first.x; x += 1.0f)
+                write(x, points.GetCurveValue(lastX, last.y, first.x, first.y, x, t));
+        }
+        write(first.x, first.y);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const juce::Point<float> a = centre(i);
+            juce::Point<float> b = centre((i + 1) % n);
+            if (a.x < 0.0f || b.x < 0.0f)
+                break;
+            const bool lastPoint = i == n - 1;
+            float xEnd = b.x;
+            if (lastPoint)
+            {
+                // Without edge continuity the function ends at its last point.
+                if (!edgeContinuity || std::ceil(a.x) >= std::floor(W - m - 1.0f))
+                    break;
+                xEnd = W - m;
+                b.x += period;
+            }
+            const float t = std::clamp(points[i].Tension(), -T, T);
+            if (a.x == xEnd)
+            {
+                write(xEnd, b.y);
+            }
+            else if (points.sCurveTension || std::abs(t) >= 0.0001f)
+            {
+                for (float x = a.x + 1.0f; x <= xEnd; x += 1.0f)
+                    write(x, clampY(points.GetCurveValue(a.x, a.y, b.x, b.y, x, t)));
+                if (!lastPoint)
+                    write(b.x, b.y);
+            }
+            else
+            {
+                write(a.x, a.y);
+                write(xEnd, points.GetCurveValue(a.x, a.y, b.x, b.y, xEnd, t));
+            }
+        }
+    }
+    vertexCount = static_cast<int32_t>(vertexCache.size() / 2);
+    vertexCache.insert(vertexCache.end(), 128, 0.0f);
+    curveDirty = false;
+}
+
+std::pair<juce::Rectangle<float>, bool> FunctionEditor::GetFeedbackRect(int32_t channel) const
+{
+    const size_t c = channel == 1 ? 0 : 1;
+    const int32_t k = feedbackSegment[c];
+    const auto n = static_cast<int32_t>(points.size());
+    if (k <= 0 || k > n)
+        return {{}, false};
+    const float W = points.width;
+    const float m = points.margin;
+    const FunctionPoint& start = points[static_cast<size_t>(k - 1)];
+    juce::Point<float> end = points[static_cast<size_t>(k % n)].pixel;
+    if (k == n)
+        end.x += W - 2.0f * m;
+    const float phase = std::isfinite(feedbackPhase[c]) ? std::clamp(feedbackPhase[c], 0.0f, 1.0f) : 0.0f;
+    const juce::Point<float> a = start.pixel;
+    float x = a.x + (end.x - a.x) * phase;
+    float y = end.y;
+    if (a.x != end.x && x != end.x)
+        y = x == a.x ? a.y
+                     : points.GetCurveValue(a.x, a.y, end.x, end.y, x,
+                                            std::clamp(start.Tension(), -maxTension, maxTension));
+    if (x < m)
+        x = x - 2.0f * m + W;
+    else if (x > std::ceil(W - m))
+        x = x + 2.0f * m - W;
+    const auto s = static_cast<float>(pointSize);
+    return {{x - s / 4.0f, y - s / 4.0f, s / 2.0f, s / 2.0f}, true};
+}
+
+float FunctionEditor::FeedbackBandWidth() const
+{
+    const auto w = static_cast<float>(getWidth());
+    return feedbackWidth < 0.0f ? std::max(0.1f * w, 1.0f) : std::max(feedbackWidth, 1.0f);
+}
+
+void FunctionEditor::PaintCurve(juce::Graphics& g)
+{
+    RebuildCurveIfDirty();
+    if (vertexCount == 0)
+        return;
+    const auto H = static_cast<float>(getHeight());
+    juce::Path curve;
+    for (int32_t v = 0; v < vertexCount; ++v)
+    {
+        const juce::Point<float> p(vertexCache[static_cast<size_t>(2 * v)],
+                                   H - vertexCache[static_cast<size_t>(2 * v + 1)]);
+        if (v == 0)
+            curve.startNewSubPath(p);
+        else
+            curve.lineTo(p);
+    }
+    // The fill runs down to the base line: the bottom, or the centre line.
+    const float base = bipolar ? H / 2.0f : H - margin;
+    juce::Path fill(curve);
+    fill.lineTo(vertexCache[static_cast<size_t>(2 * (vertexCount - 1))], base);
+    fill.lineTo(vertexCache[0], base);
+    fill.closeSubPath();
+    g.setColour(curveColour.withMultipliedAlpha(0.25f));
+    g.fillPath(fill);
+    g.setColour(curveColour);
+    g.strokePath(curve,
+                 juce::PathStrokeType(2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    for (const int32_t channel : {1, 0})
+    {
+        if (channel == 0 && !stereoFeedback)
+            break;
+        const auto [marker, valid] = GetFeedbackRect(channel);
+        if (!valid)
+            continue;
+        if (feedbackType == 3)
+        {
+            const float r = static_cast<float>(feedbackPointSize) * 0.5f;
+            g.setColour(curveColour);
+            g.fillEllipse(marker.getCentreX() - r, marker.getCentreY() - r, 2.0f * r, 2.0f * r);
+            continue;
+        }
+        const float band = feedbackType == 2 ? 2.0f : FeedbackBandWidth();
+        const float x = std::floor(marker.getCentreX());
+        g.saveState();
+        g.reduceClipRegion(fill);
+        if (feedbackType == 0)
+            g.setGradientFill(juce::ColourGradient(feedbackColour.withAlpha(0.0f), x - band, 0.0f,
+                                                   feedbackColour.withMultipliedAlpha(0.6f), x, 0.0f, false));
+        else
+            g.setColour(feedbackColour.withMultipliedAlpha(0.6f));
+        g.fillRect(juce::Rectangle<float>(feedbackType == 2 ? x - 1.0f : x - band, 0.0f, band, H));
+        g.restoreState();
+    }
 }
 
 void FunctionEditor::PaintBorderHighlight(juce::Graphics& g)

@@ -144,6 +144,19 @@ public:
     void DrawBackground(juce::Graphics& g) override;
     void PaintBorderHighlight(juce::Graphics& g) override;
 
+    // ---- Rendering ----
+    // Rebuilds the curve's vertices when the curve changed: pairs (x, y)
+    // with y upwards, one per pixel column of a bent segment, then 128 zero
+    // floats for the batched upload.
+    void RebuildCurveIfDirty();
+    const std::vector<float>& GetVertexCache() const { return vertexCache; }
+    int32_t GetVertexCount() const { return vertexCount; }
+    // The playhead marker of channel 1 (first) or 0 (second); false when the
+    // engine plays no segment.
+    std::pair<juce::Rectangle<float>, bool> GetFeedbackRect(int32_t channel) const;
+    // The band width of the scanner: feedback-width, or a tenth of the width.
+    float FeedbackBandWidth() const;
+
     // ---- Read access ----
     const FunctionPoints& GetPoints() const { return points; }
     FunctionPoints& GetPoints() { return points; }
@@ -214,8 +227,12 @@ protected:
     int32_t grabbedPin = -1;
     std::unique_ptr<boost::signals2::signal<void()>> functionResetSignal;
     std::string presetFolderPath;
+    std::vector<float> vertexCache;
+    int32_t vertexCount = 0;
 
 private:
+    // The software picture of the curve, its fill and the playing position.
+    void PaintCurve(juce::Graphics& g);
     juce::Point<float> PointCentre(size_t index) const;
     void RunPointMenu(int32_t index, bool selected);
 };

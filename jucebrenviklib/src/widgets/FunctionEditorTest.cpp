@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/EnvelopeWidgetsTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -383,6 +384,112 @@ TEST_F(FunctionEditorFixture, DraggingAHandleBendsTheSegmentAndWritesIt)
     EXPECT_FLOAT_EQ(editor->GetPoints()[0].tensionNorm, (1000.0f + 25.0f) / 2000.0f);
     EXPECT_EQ(editor->writes, 1);
     EXPECT_EQ(editor->GetPointPixelY(2), editor->GetPointPixelY(0));
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+TEST_F(FunctionEditorFixture, TheCurveIsSampledPerPixelOnlyWhereItBends)
+{
+    Build("edge-continuity=\"false\"");
+    editor->Clear(false);
+    editor->RebuildCurveIfDirty();
+    // No point: a flat line across the middle, in upward y.
+    ASSERT_EQ(editor->GetVertexCount(), 2);
+    const std::vector<float> flat(editor->GetVertexCache().begin(), editor->GetVertexCache().begin() + 4);
+    EXPECT_EQ(flat, (std::vector<float>{20.0f, 120.0f, 420.0f, 120.0f}));
+    EXPECT_EQ(editor->GetVertexCache().size(), 4u + 128u);
+    editor->RebuildCurveIfDirty();
+    EXPECT_FALSE(editor->IsCurveDirty());
+
+    // One point at the top: a line along the top of the drawable area.
+    editor->AddPointAt(200, 0);
+    editor->RebuildCurveIfDirty();
+    ASSERT_EQ(editor->GetVertexCount(), 2);
+    EXPECT_EQ(editor->GetVertexCache()[1], 220.0f);
+
+    // A straight segment costs two vertices, a bent one one per column.
+    editor->Clear(true);
+    editor->RebuildCurveIfDirty();
+    const int32_t straight = editor->GetVertexCount();
+    EXPECT_EQ(straight, 3);
+    editor->GetPoints()[0].handle->SetCurvature(5.0f);
+    editor->CurvatureChanged(0);
+    editor->RefreshSegment(0);
+    editor->RebuildCurveIfDirty();
+    EXPECT_EQ(editor->GetVertexCount(), 1 + 400 + 1);
+}
+
+TEST_F(FunctionEditorFixture, ThePlayheadFollowsTheSegmentAndWrapsIntoTheDrawableArea)
+{
+    model.params[7] = EnvelopeParam("Phase", 0.0f);
+    std::vector<std::string> steps;
+    for (int i = 0; i < 32; ++i)
+        steps.push_back(std::to_string(i));
+    model.params[8] = EnvelopeParam("Next", 0.0f, steps);
+    Build("", Params("") + R"(<multiple_params param="Phase" title="feedback-phase"/>)"
+                           R"(<multiple_params param="Next" title="feedback-next-segment-index"/>)");
+    editor->Clear(false);
+    editor->AddPointAt(120, 220);
+    editor->AddPointAt(320, 20);
+    struct Case
+    {
+        float phase;
+        float segment;
+        bool valid;
+        float centreX;
+    };
+    // The next-segment parameter has 32 steps.
+    const float two = 2.0f / 31.0f;
+    const std::vector<Case> cases{
+        {0.5f, 0.0f, false, 0.0f},
+        {0.5f, 1.0f / 31.0f, true, 220.0f},
+        {0.0f, two, true, 320.0f},
+        // From the last point toward the first one period on (x 520): at
+        // 420 it is still on the right edge, at 470 it wraps back by 400.
+        {0.5f, two, true, 420.0f},
+        {0.75f, two, true, 70.0f},
+    };
+    for (const Case& c : cases)
+    {
+        model.ChangeFromHost(7, c.phase);
+        model.ChangeFromHost(8, c.segment);
+        const auto [rect, valid] = editor->GetFeedbackRect(1);
+        EXPECT_EQ(valid, c.valid) << c.phase << " " << c.segment;
+        if (valid)
+            EXPECT_NEAR(rect.getCentreX(), c.centreX, 0.5f) << c.phase << " " << c.segment;
+    }
+    EXPECT_FLOAT_EQ(editor->FeedbackBandWidth(), 44.0f);
+}
+
+TEST_F(FunctionEditorFixture, TheSnapshotShowsGridCurveFillAndPoints)
+{
+    Build("grid-color=\"ff606060\" curve-color=\"ffff8020\"");
+    model.ChangeFromHost(kGridX, 3.5f / 15.0f);
+    editor->Clear(false);
+    editor->AddPointAt(20, 220);
+    editor->AddPointAt(170, 40);
+    editor->AddPointAt(320, 160);
+    editor->GetPoints()[1].handle->SetCurvature(4.0f);
+    editor->CurvatureChanged(1);
+    editor->RefreshSegment(1);
+    const juce::Image image = EnvelopeTesting::Paint(*editor);
+    testing::WriteSnapshotPng(image, juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                         .getChildFile("function-editor.png")
+                                         .getFullPathName()
+                                         .toStdString());
+    // A grid column line at x = 120, the curve's colour on the segment to
+    // the top point, fill under it, nothing above it.
+    EXPECT_GT(image.getPixelAt(121, 200).getAlpha(), 0);
+    const juce::Colour onCurve = image.getPixelAt(95, 130);
+    EXPECT_GT(onCurve.getRed(), 200) << onCurve.toDisplayString(true);
+    EXPECT_GT(image.getPixelAt(95, 200).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(60, 60).getAlpha(), 0);
 }
 
 } // namespace
