@@ -482,14 +482,18 @@ void FunctionEditor::SizePins()
 
 // ---- Layout ----
 
-void FunctionEditor::UpdateAfterChildrenLoading()
+void FunctionEditor::ApplyScreenSize()
 {
-    const float s = static_cast<float>(pointSize);
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    ScreenProperty::SetScreenSize(w, h, s / 2.0f);
-    points.SetScreenSize(w, h, s / 2.0f);
-    points.snapThreshold = {(w - s) / 64.0f, (h - s) / 24.0f};
+    ScreenProperty::SetScreenSize(w, h, static_cast<float>(pointSize) / 2.0f);
+    // The model's snap thresholds follow its drawable area.
+    points.SetScreenSize(w, h, static_cast<float>(pointSize) / 2.0f);
+}
+
+void FunctionEditor::UpdateAfterChildrenLoading()
+{
+    ApplyScreenSize();
     drawCursor = juce::MouseCursor(juce::MouseCursor::CopyingCursor);
     SizePins();
     for (LooperPin* pin : {startPin.get(), endPin.get()})
@@ -507,12 +511,7 @@ void FunctionEditor::UpdateAfterChildrenLoading()
 
 void FunctionEditor::UpdateChildrenBounds()
 {
-    const float s = static_cast<float>(pointSize);
-    const auto w = static_cast<float>(getWidth());
-    const auto h = static_cast<float>(getHeight());
-    ScreenProperty::SetScreenSize(w, h, s / 2.0f);
-    points.SetScreenSize(w, h, s / 2.0f);
-    points.snapThreshold = {(w - s) / 64.0f, (h - s) / 24.0f};
+    ApplyScreenSize();
     points.uiScale = 1.0f;
     for (FunctionPoint& record : points)
     {

@@ -193,6 +193,8 @@ protected:
     void RecolourPoints();
     void PlacePins();
     void SizePins();
+    // The editor's and the model's size and margin from the component.
+    void ApplyScreenSize();
     void ShowAdded(DraggablePoint* point, BendableSegment* handle);
     void MarkCurveDirty();
 
