@@ -494,3 +494,43 @@ TEST_F(FunctionEditorFixture, TheSnapshotShowsGridCurveFillAndPoints)
 
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+TEST_F(FunctionEditorFixture, DraggingAPointMovesTheSelectionWithItAndShiftInvertsSnapping)
+{
+    Build();
+    model.ChangeFromHost(kGridX, 3.5f / 15.0f);
+    editor->Clear(false);
+    editor->AddPointAt(120, 120);
+    editor->AddPointAt(320, 120);
+    DraggablePoint& first = *editor->GetPoints()[0].point;
+    DraggablePoint& second = *editor->GetPoints()[1].point;
+    const auto cmd = juce::ModifierKeys::commandModifier;
+    editor->PointPressed(first, 0, {}, EnvelopeTesting::MouseAt(first, 1, 1, cmd));
+    editor->PointPressed(second, 1, {}, EnvelopeTesting::MouseAt(second, 1, 1, cmd));
+    ASSERT_EQ(editor->GetSelectedPoints().size(), 2u);
+    editor->writes = 0;
+
+    // Snapping is off; Shift turns it on for this drag: 125 snaps to the
+    // column at 120 (threshold 6.25 pixels), and the other selected point moves by the same offset.
+    first.mouseDown(EnvelopeTesting::MouseAt(first, 20, 20, {}, {20, 20}));
+    const juce::MouseEvent drag =
+        EnvelopeTesting::MouseAt(first, 25, 20, juce::ModifierKeys::shiftModifier, {20, 20});
+    first.mouseDrag(drag);
+    EXPECT_TRUE(editor->GetPoints().snapActive);
+    EXPECT_NEAR(editor->GetPoints()[0].pixel.x, 120.0f, 0.5f);
+    EXPECT_NEAR(editor->GetPoints()[1].pixel.x, 320.0f, 0.5f);
+    first.mouseDrag(EnvelopeTesting::MouseAt(first, 27, 20, {}, {20, 20}));
+    EXPECT_FALSE(editor->GetPoints().snapActive);
+    EXPECT_NEAR(editor->GetPoints()[0].pixel.x, 127.0f, 0.5f);
+    EXPECT_NEAR(editor->GetPoints()[1].pixel.x, 327.0f, 0.5f);
+    EXPECT_GE(editor->writes, 2);
+    EXPECT_TRUE(editor->IsCurveDirty());
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
