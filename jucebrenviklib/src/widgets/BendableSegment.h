@@ -52,6 +52,9 @@ public:
 
     float GetCurvature() const { return mCurvature; }
     void SetCurvature(float curvature) { mCurvature = curvature; }
+    // Where a drag of this handle counts from; an editor that drags a
+    // selection sets it for every selected handle.
+    void SetPreviousDragY(float y) { mPreviousDragY = y; }
     int32_t GetIndex() const { return mIndex; }
     void SetIndex(int32_t index) { mIndex = index; }
     juce::Colour GetColour() const { return mColour; }

@@ -1,0 +1,536 @@
+#include "jucebrenviklib/src/widgets/FunctionEditor.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/EnvelopeWidgetsTestSupport.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using EnvelopeTesting::EnvelopeParam;
+using EnvelopeTesting::EnvelopeTestModel;
+using XmlFixtures::ErrorOf;
+using XmlFixtures::Fragment;
+
+// Counts the model writes that the editing operations ask for.
+class RecordingFunctionEditor : public FunctionEditor
+{
+public:
+    using FunctionEditor::FunctionEditor;
+    void WritePointsToModel() override
+    {
+        if (!updatingFromModel)
+            ++writes;
+    }
+    int writes = 0;
+};
+
+// Parameters 1..8: grid x (15 items), snap, sustain, loop start, tension
+// mode, bipolar, phase, next segment.
+class FunctionEditorFixture : public ::testing::Test
+{
+protected:
+    static constexpr uint32_t kGridX = 1;
+    static constexpr uint32_t kSnap = 2;
+    static constexpr uint32_t kSustain = 3;
+    static constexpr uint32_t kLoopStart = 4;
+    static constexpr uint32_t kTensionMode = 5;
+    static constexpr uint32_t kBipolar = 6;
+
+    FunctionEditorFixture()
+    {
+        std::vector<std::string> grid;
+        for (const char* count :
+             {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "16", "24", "32"})
+            grid.emplace_back(count);
+        model.params[kGridX] = EnvelopeParam("Grid", 0.0f, grid);
+        model.params[kSnap] = EnvelopeParam("Snap", 0.0f);
+        model.params[kSustain] = EnvelopeParam("Sustain", 0.0f);
+        model.params[kLoopStart] = EnvelopeParam("LoopStart", 0.0f);
+        model.params[kTensionMode] = EnvelopeParam("TensionMode", 0.0f);
+        model.params[kBipolar] = EnvelopeParam("Bipolar", 0.0f);
+        shared.mGenerator = &model;
+        shared.mResolveParameterId = [this](const std::string&, const std::string& name, bool&) -> uint32_t
+        {
+            for (const auto& [id, param] : model.params)
+                if (param.name == name)
+                    return id;
+            return IViewControlled::kNoParamId;
+        };
+    }
+
+    static std::string Params(const std::string& roles)
+    {
+        return roles.empty() ? std::string(R"(<multiple_params param="Grid" title="horizontal-grid"/>)"
+                                           R"(<multiple_params param="Snap" title="snap-to-grid"/>)"
+                                           R"(<multiple_params param="Sustain" title="sustain-point"/>)"
+                                           R"(<multiple_params param="LoopStart" title="loopstart-point"/>)"
+                                           R"(<multiple_params param="TensionMode" title="tension-mode"/>)"
+                                           R"(<multiple_params param="Bipolar" title="bipolar"/>)")
+                             : roles;
+    }
+
+    // A 440 x 240 editor with 40-pixel points: the drawable area is
+    // [20, 420] x [20, 220].
+    RecordingFunctionEditor& Build(const std::string& attributes = "", const std::string& params = "")
+    {
+        xml = std::make_unique<Fragment>("<paramdata-functioneditor " + attributes + ">" + Params(params) +
+                                         "</paramdata-functioneditor>");
+        editor =
+            std::make_unique<RecordingFunctionEditor>(xml->Node(), "fn", shared, std::vector<std::string>{});
+        editor->setBounds(0, 0, 440, 240);
+        editor->UpdateAfterChildrenLoading();
+        editor->UpdateChildrenBounds();
+        return *editor;
+    }
+
+    std::string BuildError(const std::string& attributes, const std::string& params = "")
+    {
+        return ErrorOf([&] { Build(attributes, params); });
+    }
+
+    std::vector<juce::Point<float>> Values() const
+    {
+        std::vector<juce::Point<float>> values;
+        for (const FunctionPoint& record : editor->GetPoints())
+            values.push_back(record.value);
+        return values;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    EnvelopeTestModel model;
+    DeclarativeUI::SShared shared;
+    std::unique_ptr<Fragment> xml;
+    std::unique_ptr<RecordingFunctionEditor> editor;
+};
+
+TEST_F(FunctionEditorFixture, AttributesAndRolesAreReadOrRefusedWithTheirMessage)
+{
+    struct Case
+    {
+        std::string attributes;
+        std::string params;
+        std::string error;
+    };
+    const std::string stereoFirst = R"(<multiple_params param="Snap" title="feedback-phase-additional"/>)";
+    const std::vector<Case> cases{
+        {"feedback-type=\"Point\"", "", "[FunctionEditor] Unknown feedback type Point"},
+        {"stereo-feedback=\"true\"", "", "Mandatory param feedback-phase-additional not found "},
+        {"stereo-feedback=\"true\"", stereoFirst,
+         "Mandatory param feedback-next-segment-index-additional not found "},
+        {"point-size=\"3000000000\"", "", "attribute point-size too big"},
+        {"", R"(<multiple_params param="Snap" title="no-such-role"/>)", "no-such-role"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = BuildError(c.attributes, c.params);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.attributes << " gave: " << error;
+    }
+
+    Build("feedback-type=\"point\" feedback-point-size=\"12\"");
+    EXPECT_EQ(editor->feedbackType, 3);
+    EXPECT_EQ(editor->feedbackPointSize, 12);
+    Build("feedback-type=\"vertical-bar\" feedback-point-size=\"12\"");
+    EXPECT_EQ(editor->feedbackType, 2);
+    EXPECT_EQ(editor->feedbackPointSize, 35);
+    Build("reset-value=\"0.5\" point-color=\"ff102030\"");
+    EXPECT_TRUE(editor->IsBipolar());
+    EXPECT_EQ(editor->selectedFillColour, juce::Colour(0xff102030u));
+    EXPECT_EQ(editor->GetStartPin().getName(), "fnStartPin");
+    EXPECT_EQ(editor->GetPointsContainer().getName(), "fnPtsContainer");
+}
+
+TEST_F(FunctionEditorFixture, RoleParametersSetTheGridSnapAndTensionMode)
+{
+    Build();
+    struct Case
+    {
+        uint32_t id;
+        float value;
+        int gridX;
+        bool snap;
+        bool sCurve;
+    };
+    // The grid choices come from the parameter's items; 1.0 picks the last.
+    const std::vector<Case> cases{
+        {kGridX, 0.0f, 1, false, false},        {kGridX, 12.5f / 15.0f, 16, false, false},
+        {kGridX, 1.0f, 32, false, false},       {kSnap, 0.5f, 32, true, false},
+        {kSnap, 0.49f, 32, false, false},       {kTensionMode, 0.5f, 32, false, false},
+        {kTensionMode, 0.51f, 32, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        model.ChangeFromHost(c.id, c.value);
+        EXPECT_EQ(editor->GetGridStepsX(), c.gridX) << c.id << " " << c.value;
+        EXPECT_EQ(editor->GetPoints().gridCountX, static_cast<uint32_t>(c.gridX));
+        EXPECT_EQ(editor->GetPoints().snapActive, c.snap) << c.id << " " << c.value;
+        EXPECT_EQ(editor->GetPoints().sCurveTension, c.sCurve) << c.id << " " << c.value;
+    }
+    // Without the role the default table stays.
+    Build("", R"(<multiple_params param="Snap" title="snap-to-grid"/>)");
+    EXPECT_EQ(editor->GetGridChoicesX(),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 24, 32}));
+}
+
+TEST_F(FunctionEditorFixture, SlotsAndTheResetSignalAreOfferedByName)
+{
+    Build();
+    EXPECT_TRUE(editor->RegisterSignalImpl("FunctionReset"));
+    SignalInfo info;
+    EXPECT_TRUE(editor->GetSignal("FunctionReset", info));
+    for (const char* slot :
+         {"DoubleCurve", "Clear", "Shift", "SetFunctionMode", "MirrorVertical", "MirrorHorizontal",
+          "SetCurveColor", "SetPointColor", "SetLoopColor", "SetPinColor"})
+        EXPECT_TRUE(editor->RegisterSlotImpl(slot)) << slot;
+    Build("edge-continuity=\"false\"");
+    EXPECT_FALSE(editor->RegisterSlotImpl("Shift"));
+
+    struct Case
+    {
+        const char* text;
+        uint32_t argb;
+    };
+    for (const Case& c : std::vector<Case>{{"80ff0000", 0x80ff0000u},
+                                           {"ff00ff00", 0xff00ff00u},
+                                           {"00ff00", 0x0000ff00u},
+                                           {"zz", 0x00ffffffu},
+                                           {"", 0x00ffffffu}})
+        EXPECT_EQ(FunctionEditor::ParseSlotColour(c.text).getARGB(), c.argb) << c.text;
+}
+
+TEST_F(FunctionEditorFixture, ModesNeedTheirRolesAndLoopPointsWriteTheirIndex)
+{
+    Build("", R"(<multiple_params param="Sustain" title="sustain-point"/>)");
+    EXPECT_EQ(
+        ErrorOf([&] { editor->SetFunctionMode(2); })
+            .rfind("[FunctionEditor] Must declare parameters sustain-point and loopstart-point to use the "
+                   "loopable envelope mode",
+                   0),
+        0u);
+    EXPECT_EQ(editor->GetFunctionMode(), 0);
+    editor->SetFunctionMode(1);
+    Build("", R"(<multiple_params param="Snap" title="snap-to-grid"/>)");
+    EXPECT_EQ(ErrorOf([&] { editor->SetFunctionMode(1); })
+                  .rfind("[FunctionEditor] Must declare parameter sustain-point to use the envelope mode", 0),
+              0u);
+
+    Build("points-limit=\"5\"");
+    editor->SetFunctionMode(2);
+    EXPECT_TRUE(editor->GetStartPin().isVisible());
+    editor->SetSustainPoint(2);
+    EXPECT_FLOAT_EQ(model.params[kSustain].value, 0.5f);
+    editor->SetSustainPoint(5);
+    EXPECT_EQ(editor->GetSustainIndex(), 2);
+    // A loop start after the loop end swaps them.
+    editor->SetLoopStartPoint(3);
+    EXPECT_EQ(editor->GetSustainIndex(), 3);
+    EXPECT_EQ(editor->GetLoopStartIndex(), 2);
+    EXPECT_FLOAT_EQ(model.params[kSustain].value, 0.75f);
+    EXPECT_FLOAT_EQ(model.params[kLoopStart].value, 0.5f);
+
+    Build("points-limit=\"1\"");
+    editor->SetSustainPoint(0);
+    EXPECT_FLOAT_EQ(model.params[kSustain].value, 0.0f);
+}
+
+TEST_F(FunctionEditorFixture, ResetPutsTheDefaultPointsOnTheResetLevel)
+{
+    struct Case
+    {
+        std::string attributes;
+        float bipolarParam;
+        std::vector<juce::Point<float>> values;
+    };
+    const std::vector<Case> cases{
+        {"", 0.0f, {{0.5f, 0.0f}}},
+        {"reset-value=\"0.25\"", 0.0f, {{0.5f, 0.25f}}},
+        {"", 1.0f, {{0.5f, 0.5f}}},
+        {"edge-continuity=\"false\"", 0.0f, {{0.0f, 0.0f}, {1.0f, 0.0f}}},
+        {"edge-continuity=\"false\" midi-curve=\"true\"", 0.0f, {{0.0f, 0.0f}, {1.0f, 1.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        model.params[kBipolar].value = c.bipolarParam;
+        Build(c.attributes);
+        editor->writes = 0;
+        editor->Clear(true);
+        const auto values = Values();
+        ASSERT_EQ(values.size(), c.values.size()) << c.attributes;
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            EXPECT_NEAR(values[i].x, c.values[i].x, 1e-3f) << c.attributes << " point " << i;
+            EXPECT_NEAR(values[i].y, c.values[i].y, 1e-3f) << c.attributes << " point " << i;
+        }
+        EXPECT_GE(editor->writes, 1);
+        EXPECT_EQ(editor->GetPointsContainer().getNumChildComponents(), static_cast<int>(2 * values.size()));
+    }
+}
+
+TEST_F(FunctionEditorFixture, AddingAndDeletingKeepTheLoopPointsOnTheirPoints)
+{
+    Build("edge-continuity=\"false\" points-limit=\"4\"");
+    editor->Clear(true);
+    editor->SetFunctionMode(2);
+    editor->AddPointAt(220, 120);
+    ASSERT_EQ(editor->GetPoints().size(), 3u);
+    editor->SetSustainPoint(1);
+    EXPECT_EQ(editor->GetLoopStartIndex(), 0);
+    // A point before the sustain point moves it up with its point.
+    editor->AddPointAt(120, 60);
+    EXPECT_EQ(editor->GetSustainIndex(), 2);
+    EXPECT_NE(editor->GetPressedPoint(), nullptr);
+    EXPECT_NEAR(Values()[1].x, 0.25f, 1e-3f);
+    // Full: nothing added, no pressed point.
+    editor->AddPointAt(320, 60);
+    EXPECT_EQ(editor->GetPoints().size(), 4u);
+    EXPECT_EQ(editor->GetPressedPoint(), nullptr);
+
+    // Neither end of a non-periodic function can go.
+    editor->DeletePoint(0);
+    editor->DeletePoint(3);
+    EXPECT_EQ(editor->GetPoints().size(), 4u);
+    // The loop end right after the loop start moves on to the next point.
+    editor->SetLoopStartPoint(1);
+    ASSERT_EQ(editor->GetSustainIndex(), 2);
+    editor->DeletePoint(2);
+    EXPECT_EQ(editor->GetPoints().size(), 3u);
+    EXPECT_EQ(editor->GetSustainIndex(), 2);
+    EXPECT_EQ(editor->GetLoopStartIndex(), 1);
+    EXPECT_EQ(editor->GetPointsContainer().getNumChildComponents(), 6);
+    for (size_t i = 0; i < editor->GetPoints().size(); ++i)
+        EXPECT_EQ(editor->GetPoints()[i].point->GetIndex(), static_cast<int32_t>(i));
+}
+
+TEST_F(FunctionEditorFixture, DeletingTheOnlyPeriodicPointResetsAndSelectionEndsEmpty)
+{
+    Build("reset-value=\"0.25\"");
+    editor->Clear(true);
+    editor->DeletePoint(0);
+    ASSERT_EQ(editor->GetPoints().size(), 1u);
+    EXPECT_NEAR(Values()[0].y, 0.25f, 1e-3f);
+
+    Build("edge-continuity=\"false\"");
+    editor->Clear(true);
+    editor->AddPointAt(120, 120);
+    editor->AddPointAt(320, 120);
+    const auto press = [&](size_t i)
+    {
+        DraggablePoint& point = *editor->GetPoints()[i].point;
+        editor->PointPressed(point, static_cast<int32_t>(i), {},
+                             EnvelopeTesting::MouseAt(point, 1, 1, juce::ModifierKeys::commandModifier));
+    };
+    press(0);
+    press(1);
+    press(2);
+    EXPECT_EQ(editor->GetSelectedPoints().size(), 3u);
+    editor->DeleteSelectedPoints();
+    // The first point is refused; the others go; the selection ends empty.
+    EXPECT_EQ(editor->GetPoints().size(), 2u);
+    EXPECT_TRUE(editor->GetSelectedPoints().empty());
+}
+
+TEST_F(FunctionEditorFixture, DoubleAndShiftMoveEveryPointAndTheLoopIndexesFollow)
+{
+    Build("points-limit=\"8\"");
+    editor->Clear(true);
+    editor->AddPointAt(120, 60);
+    editor->AddPointAt(320, 160);
+    editor->AddPointAt(370, 100);
+    ASSERT_EQ(editor->GetPoints().size(), 4u);
+    editor->DoubleCurve();
+    EXPECT_EQ(editor->GetPoints().size(), 8u);
+    EXPECT_EQ(editor->GetPointsContainer().getNumChildComponents(), 16);
+    editor->DoubleCurve();
+    EXPECT_EQ(editor->GetPoints().size(), 8u);
+
+    Build();
+    editor->Clear(false);
+    editor->AddPointAt(120, 120);
+    editor->AddPointAt(420, 60);
+    model.ChangeFromHost(kGridX, 3.5f / 15.0f);
+    ASSERT_EQ(editor->GetGridStepsX(), 4);
+    editor->SetSustainPoint(1);
+    editor->Shift(1);
+    const auto values = Values();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_NEAR(values[0].x, 0.25f, 1e-3f);
+    EXPECT_NEAR(values[1].x, 0.5f, 1e-3f);
+    // The point that was at 1.0 is first and still the sustain point.
+    EXPECT_EQ(editor->GetSustainIndex(), 0);
+    EXPECT_LT(values[0].y, values[1].y + 1.0f);
+    EXPECT_NEAR(values[0].y, 0.8f, 1e-3f);
+}
+
+TEST_F(FunctionEditorFixture, DraggingAHandleBendsTheSegmentAndWritesIt)
+{
+    Build("max-tension=\"10\"");
+    editor->Clear(true);
+    editor->AddPointAt(320, 60);
+    BendableSegment& handle = *editor->GetPoints()[0].handle;
+    editor->writes = 0;
+    handle.SetCurvature(25.0f);
+    editor->CurvatureChanged(0);
+    editor->RefreshSegment(0);
+    EXPECT_FLOAT_EQ(handle.GetCurvature(), 10.0f);
+    EXPECT_FLOAT_EQ(editor->GetPoints()[0].tensionNorm, (1000.0f + 25.0f) / 2000.0f);
+    EXPECT_EQ(editor->writes, 1);
+    EXPECT_EQ(editor->GetPointPixelY(2), editor->GetPointPixelY(0));
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+TEST_F(FunctionEditorFixture, TheCurveIsSampledPerPixelOnlyWhereItBends)
+{
+    Build("edge-continuity=\"false\"");
+    editor->Clear(false);
+    editor->RebuildCurveIfDirty();
+    // No point: a flat line across the middle, in upward y.
+    ASSERT_EQ(editor->GetVertexCount(), 2);
+    const std::vector<float> flat(editor->GetVertexCache().begin(), editor->GetVertexCache().begin() + 4);
+    EXPECT_EQ(flat, (std::vector<float>{20.0f, 120.0f, 420.0f, 120.0f}));
+    EXPECT_EQ(editor->GetVertexCache().size(), 4u + 128u);
+    editor->RebuildCurveIfDirty();
+    EXPECT_FALSE(editor->IsCurveDirty());
+
+    // One point at the top: a line along the top of the drawable area.
+    editor->AddPointAt(200, 0);
+    editor->RebuildCurveIfDirty();
+    ASSERT_EQ(editor->GetVertexCount(), 2);
+    EXPECT_EQ(editor->GetVertexCache()[1], 220.0f);
+
+    // A straight segment costs two vertices, a bent one one per column.
+    editor->Clear(true);
+    editor->RebuildCurveIfDirty();
+    const int32_t straight = editor->GetVertexCount();
+    EXPECT_EQ(straight, 3);
+    editor->GetPoints()[0].handle->SetCurvature(5.0f);
+    editor->CurvatureChanged(0);
+    editor->RefreshSegment(0);
+    editor->RebuildCurveIfDirty();
+    EXPECT_EQ(editor->GetVertexCount(), 1 + 400 + 1);
+}
+
+TEST_F(FunctionEditorFixture, ThePlayheadFollowsTheSegmentAndWrapsIntoTheDrawableArea)
+{
+    model.params[7] = EnvelopeParam("Phase", 0.0f);
+    std::vector<std::string> steps;
+    for (int i = 0; i < 32; ++i)
+        steps.push_back(std::to_string(i));
+    model.params[8] = EnvelopeParam("Next", 0.0f, steps);
+    Build("", Params("") + R"(<multiple_params param="Phase" title="feedback-phase"/>)"
+                           R"(<multiple_params param="Next" title="feedback-next-segment-index"/>)");
+    editor->Clear(false);
+    editor->AddPointAt(120, 220);
+    editor->AddPointAt(320, 20);
+    struct Case
+    {
+        float phase;
+        float segment;
+        bool valid;
+        float centreX;
+    };
+    // The next-segment parameter has 32 steps.
+    const float two = 2.0f / 31.0f;
+    const std::vector<Case> cases{
+        {0.5f, 0.0f, false, 0.0f},
+        {0.5f, 1.0f / 31.0f, true, 220.0f},
+        {0.0f, two, true, 320.0f},
+        // From the last point toward the first one period on (x 520): at
+        // 420 it is still on the right edge, at 470 it wraps back by 400.
+        {0.5f, two, true, 420.0f},
+        {0.75f, two, true, 70.0f},
+    };
+    for (const Case& c : cases)
+    {
+        model.ChangeFromHost(7, c.phase);
+        model.ChangeFromHost(8, c.segment);
+        const auto [rect, valid] = editor->GetFeedbackRect(1);
+        EXPECT_EQ(valid, c.valid) << c.phase << " " << c.segment;
+        if (valid)
+            EXPECT_NEAR(rect.getCentreX(), c.centreX, 0.5f) << c.phase << " " << c.segment;
+    }
+    EXPECT_FLOAT_EQ(editor->FeedbackBandWidth(), 44.0f);
+}
+
+TEST_F(FunctionEditorFixture, TheSnapshotShowsGridCurveFillAndPoints)
+{
+    Build("grid-color=\"ff606060\" curve-color=\"ffff8020\"");
+    model.ChangeFromHost(kGridX, 3.5f / 15.0f);
+    editor->Clear(false);
+    editor->AddPointAt(20, 220);
+    editor->AddPointAt(170, 40);
+    editor->AddPointAt(320, 160);
+    editor->GetPoints()[1].handle->SetCurvature(4.0f);
+    editor->CurvatureChanged(1);
+    editor->RefreshSegment(1);
+    const juce::Image image = EnvelopeTesting::Paint(*editor);
+    testing::WriteSnapshotPng(image, juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                         .getChildFile("function-editor.png")
+                                         .getFullPathName()
+                                         .toStdString());
+    // A grid column line at x = 120, the curve's colour on the segment to
+    // the top point, fill under it, nothing above it.
+    EXPECT_GT(image.getPixelAt(121, 200).getAlpha(), 0);
+    const juce::Colour onCurve = image.getPixelAt(95, 130);
+    EXPECT_GT(onCurve.getRed(), 200) << onCurve.toDisplayString(true);
+    EXPECT_GT(image.getPixelAt(95, 200).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(60, 60).getAlpha(), 0);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+TEST_F(FunctionEditorFixture, DraggingAPointMovesTheSelectionWithItAndShiftInvertsSnapping)
+{
+    Build();
+    model.ChangeFromHost(kGridX, 3.5f / 15.0f);
+    editor->Clear(false);
+    editor->AddPointAt(120, 120);
+    editor->AddPointAt(320, 120);
+    DraggablePoint& first = *editor->GetPoints()[0].point;
+    DraggablePoint& second = *editor->GetPoints()[1].point;
+    const auto cmd = juce::ModifierKeys::commandModifier;
+    editor->PointPressed(first, 0, {}, EnvelopeTesting::MouseAt(first, 1, 1, cmd));
+    editor->PointPressed(second, 1, {}, EnvelopeTesting::MouseAt(second, 1, 1, cmd));
+    ASSERT_EQ(editor->GetSelectedPoints().size(), 2u);
+    editor->writes = 0;
+
+    // Snapping is off; Shift turns it on for this drag: 125 snaps to the
+    // column at 120 (threshold 6.25 pixels), and the other selected point moves by the same offset.
+    first.mouseDown(EnvelopeTesting::MouseAt(first, 20, 20, {}, {20, 20}));
+    const juce::MouseEvent drag =
+        EnvelopeTesting::MouseAt(first, 25, 20, juce::ModifierKeys::shiftModifier, {20, 20});
+    first.mouseDrag(drag);
+    EXPECT_TRUE(editor->GetPoints().snapActive);
+    EXPECT_NEAR(editor->GetPoints()[0].pixel.x, 120.0f, 0.5f);
+    EXPECT_NEAR(editor->GetPoints()[1].pixel.x, 320.0f, 0.5f);
+    first.mouseDrag(EnvelopeTesting::MouseAt(first, 27, 20, {}, {20, 20}));
+    EXPECT_FALSE(editor->GetPoints().snapActive);
+    EXPECT_NEAR(editor->GetPoints()[0].pixel.x, 127.0f, 0.5f);
+    EXPECT_NEAR(editor->GetPoints()[1].pixel.x, 327.0f, 0.5f);
+    EXPECT_GE(editor->writes, 2);
+    EXPECT_TRUE(editor->IsCurveDirty());
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
