@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -436,6 +437,54 @@ public:
     virtual void RefreshPresetList() { FilterPresetList(true, true); }
     // ---- End of banks, favourites and filter options ----
 
+    // ---- Hardware browsing ----
+    // What the hardware display shows: the item, the title, a mark beside
+    // the item, and whether the item is the current preset.
+    struct BrowsingInfo
+    {
+        std::string firstText;
+        std::string secondText;
+        std::string thirdText;
+        bool current = false;
+    };
+    // The connected hardware's browsing switches: 0 a leaf browses the
+    // presets, 1 a subtype selects its type, 2 stepping back before the first
+    // subtype marks the level, 3 entering loads the first preset, 5 stepping
+    // back before the first subtype does nothing, 6 the view's option.
+    std::array<bool, 7> browsingOptions{};
+    // An encoder move: the highlight moves in the current node (or the list
+    // when the node is a leaf).
+    BrowsingInfo BrowseStep(const BrowseDelta& step, bool clamp);
+    // The encoder's push: enters the highlighted item.
+    BrowsingInfo BrowseEnter(bool notify);
+    // Leaves hardware browsing; the browsed preset's id.
+    PresetDataId StopBrowsing(bool update);
+    void StartBrowsing();
+    // Browses the root's first category of that kind; logged when the tree
+    // has none.
+    void SetCurrentFilterCategory(int32_t category, bool resetFilters);
+    void MoveInBrowsingNode(int32_t step, int32_t mode, bool clamp);
+    void EnterBrowsingNode(int32_t action, bool notify);
+    // One level up; with resetListMode all presets are listed again, the
+    // current preset reselected and the filters cleared.
+    void BrowseBack(bool resetListMode);
+    // The current node's highlight shown in its list.
+    void RefreshBrowsingDisplay();
+    virtual BrowsingInfo GetBrowsingInfo();
+    // The current node's highlighted item becomes its list's only selection.
+    void ApplyHighlightedItem();
+    void BrowseSoundBanks() { SetCurrentFilterCategory(kSoundBanksNode, false); }
+    void ResetHardwareBrowsing();
+    // Null outside hardware browsing.
+    const BrowsingNode* GetCurrentBrowsingNode() const { return mCurrentBrowsingNode; }
+    bool IsHardwareBrowsing() const { return mHardwareBrowsing; }
+    // What the hardware output is told; nothing without one.
+    virtual void SendBrowsingInfoToHardware(const BrowsingInfo& /*info*/) {}
+    virtual void SendPresetInfoToHardware(const PresetDataId& /*id*/) {}
+    virtual void OnBrowsingNodeEntered(int32_t /*action*/) {}
+    virtual void OnBrowseStep() {}
+    // ---- End of hardware browsing ----
+
 private:
     class PopulationTimer;
     void OpenDatabase();
@@ -521,6 +570,10 @@ private:
     void StepPreset(int32_t step, bool stepPresets);
     BrowsingNode mBrowsingRoot{"Root", nullptr, {}, nullptr, {}, kItemsNode};
     bool mHardwareBrowsing = false;
+    BrowsingNode* mCurrentBrowsingNode = nullptr;
+    // The highlighted item of node: its list's item for a node backed by
+    // its list, else the child's name; empty out of range.
+    static std::string GetHighlightedName(const BrowsingNode& node);
     int32_t mQuickType = 0;
 };
 

@@ -201,12 +201,29 @@ bool PresetBrowserController::SelectQuickTypeFilter(int32_t current, int32_t pre
 
 void PresetBrowserController::StepPreset(int32_t step, bool stepPresets)
 {
-    // Walking the browsing tree by these buttons waits for hardware browsing.
-    if (mHardwareBrowsing && !stepPresets)
+    if (!mHardwareBrowsing || stepPresets)
+    {
+        mBrowseAccumulator = 0.0f;
+        BrowsePreset({step, 0.0f});
+        LoadBrowsedPreset();
         return;
-    mBrowseAccumulator = 0.0f;
-    BrowsePreset({step, 0.0f});
-    LoadBrowsedPreset();
+    }
+    // While browsing the tree the buttons step to the neighbouring item of
+    // the level above and enter it.
+    BrowsingNode* node = mCurrentBrowsingNode;
+    if (node == nullptr || node->parent == nullptr)
+        return;
+    node->highlighted = -1;
+    RefreshBrowsingDisplay();
+    BrowsingNode* parent = node->parent;
+    if (parent->parent != nullptr && parent->parent->list != nullptr)
+    {
+        mCurrentBrowsingNode = parent->parent;
+        ApplyHighlightedItem();
+    }
+    mCurrentBrowsingNode = parent;
+    MoveInBrowsingNode(step, 0, true);
+    EnterBrowsingNode(2, true);
 }
 
 void PresetBrowserController::SelectPrevious(bool stepPresets)

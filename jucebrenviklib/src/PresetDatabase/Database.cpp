@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ constexpr int kRange = 25;
 constexpr int kRow = 100;
 constexpr int kDone = 101;
 constexpr int kNullType = 5;
+constexpr int kIntegerType = 1;
 
 using Statement = void*;
 using Destructor = void (*)(void*);
@@ -78,6 +80,7 @@ struct Database::Api
     const unsigned char* (*columnText)(Statement, int) = nullptr;
     const char* (*columnName)(Statement, int) = nullptr;
     int (*columnType)(Statement, int) = nullptr;
+    long long (*columnInt64)(Statement, int) = nullptr;
 };
 
 namespace
@@ -161,6 +164,7 @@ void Database::Load(const std::string& libraryPath)
     bound &= Bind(mSharedSQLite, "sqlite3_column_text", api.columnText);
     bound &= Bind(mSharedSQLite, "sqlite3_column_name", api.columnName);
     bound &= Bind(mSharedSQLite, "sqlite3_column_type", api.columnType);
+    bound &= Bind(mSharedSQLite, "sqlite3_column_int64", api.columnInt64);
     if (!bound)
     {
         BRENVIK_LOG(kDatabaseLogCategory, kLogError, "Failed to load sqlite functions");
@@ -233,7 +237,8 @@ Database::Connection Database::ChooseConnection()
 }
 
 int32_t Database::RunOnce(Connection connection, const std::string& sql, const std::vector<SqlValues>* rows,
-                          RowCallback callback, void* context, std::string& message)
+                          RowCallback callback, StatementRowReader reader, void* context,
+                          std::string& message)
 {
     if (connection == nullptr)
     {
@@ -297,6 +302,12 @@ int32_t Database::RunOnce(Connection connection, const std::string& sql, const s
                     result = stepped;
                     break;
                 }
+                if (reader != nullptr)
+                {
+                    const StatementRow::Access access{api.columnType, api.columnInt64, api.columnText};
+                    reader(context, StatementRow(access, statement, api.columnCount(statement)));
+                    continue;
+                }
                 if (callback == nullptr)
                     continue;
                 const int count = api.columnCount(statement);
@@ -330,7 +341,7 @@ int32_t Database::RunOnce(Connection connection, const std::string& sql, const s
 }
 
 int32_t Database::Run(const std::string& sql, const std::vector<SqlValues>* rows, RowCallback callback,
-                      void* context)
+                      void* context, StatementRowReader reader)
 {
     if (!mLoaded)
         return kNotLoaded;
@@ -347,7 +358,7 @@ int32_t Database::Run(const std::string& sql, const std::vector<SqlValues>* rows
         message.clear();
         try
         {
-            result = RunOnce(ChooseConnection(), sql, rows, callback, context, message);
+            result = RunOnce(ChooseConnection(), sql, rows, callback, reader, context, message);
         }
         catch (const std::exception& error)
         {
@@ -374,6 +385,54 @@ int32_t Database::execute(const std::string& sql, const SqlValues& values, RowCa
 {
     const std::vector<SqlValues> rows{values};
     return Run(sql, &rows, callback, context);
+}
+
+int32_t Database::executeRows(const std::string& sql, const SqlValues& values, StatementRowReader reader,
+                              void* context)
+{
+    const std::vector<SqlValues> rows{values};
+    return Run(sql, &rows, nullptr, context, reader);
+}
+
+bool StatementRow::IsNull(int column) const
+{
+    return column < 0 || column >= mCount || mAccess.type(mStatement, column) == kNullType;
+}
+
+int64_t StatementRow::Number(int column) const
+{
+    if (column < 0 || column >= mCount)
+        return 0;
+    const int type = mAccess.type(mStatement, column);
+    if (type == kIntegerType)
+        return mAccess.integer(mStatement, column);
+    if (type == kNullType)
+        return 0;
+    return std::strtoll(Text(column), nullptr, 10);
+}
+
+const char* StatementRow::Text(int column) const
+{
+    if (IsNull(column))
+        return nullptr;
+    return reinterpret_cast<const char*>(mAccess.text(mStatement, column));
+}
+
+std::string StatementRow::String(int column) const
+{
+    const char* text = Text(column);
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+bool StatementRow::IsOne(int column) const
+{
+    if (column < 0 || column >= mCount)
+        return false;
+    const int type = mAccess.type(mStatement, column);
+    if (type == kIntegerType)
+        return mAccess.integer(mStatement, column) == 1;
+    const char* text = Text(column);
+    return text != nullptr && std::strcmp(text, "1") == 0;
 }
 
 int32_t Database::executeEach(const std::string& sql, const std::vector<SqlValues>& rows)

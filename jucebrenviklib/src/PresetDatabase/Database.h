@@ -34,6 +34,41 @@ using SqlValues = std::vector<SqlValue>;
 // NULL), column names; non-zero stops the statement.
 using RowCallback = int (*)(void* context, int columnCount, char** values, char** names);
 
+// One row of a running statement, read by column index: numbers are not
+// turned into text on the way. Valid only inside the reader it is given to.
+class StatementRow
+{
+public:
+    int Count() const { return mCount; }
+    bool IsNull(int column) const;
+    // An integer as stored, any other value as the leading number of its
+    // text (0 for NULL).
+    int64_t Number(int column) const;
+    // Null for SQL NULL.
+    const char* Text(int column) const;
+    // Empty for SQL NULL.
+    std::string String(int column) const;
+    // The value's text is exactly "1".
+    bool IsOne(int column) const;
+
+private:
+    friend class Database;
+    struct Access
+    {
+        int (*type)(void*, int);
+        long long (*integer)(void*, int);
+        const unsigned char* (*text)(void*, int);
+    };
+    StatementRow(const Access& access, void* statement, int count)
+        : mAccess(access), mStatement(statement), mCount(count)
+    {
+    }
+    const Access& mAccess;
+    void* mStatement;
+    int mCount;
+};
+using StatementRowReader = void (*)(void* context, const StatementRow& row);
+
 // The preset database file. SQLite is loaded at run time and never linked;
 // every connection to the file lives here. The message thread and any
 // thread without its own connection share the default one; a background
@@ -67,6 +102,9 @@ public:
     // the values ever becomes SQL text.
     int32_t execute(const std::string& sql, const SqlValues& values, RowCallback callback = nullptr,
                     void* context = nullptr);
+    // The same, each row handed to reader as it is stepped.
+    int32_t executeRows(const std::string& sql, const SqlValues& values, StatementRowReader reader,
+                        void* context);
     // Runs one statement once per row of values, prepared once.
     int32_t executeEach(const std::string& sql, const std::vector<SqlValues>& rows);
 
@@ -110,9 +148,9 @@ private:
     Connection ChooseConnection();
     bool Begin(const char* statement);
     int32_t RunOnce(Connection connection, const std::string& sql, const std::vector<SqlValues>* rows,
-                    RowCallback callback, void* context, std::string& message);
+                    RowCallback callback, StatementRowReader reader, void* context, std::string& message);
     int32_t Run(const std::string& sql, const std::vector<SqlValues>* rows, RowCallback callback,
-                void* context);
+                void* context, StatementRowReader reader = nullptr);
 
     // The bound entry points, null while unbound.
     struct Api* mApi;

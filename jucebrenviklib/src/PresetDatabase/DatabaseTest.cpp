@@ -52,6 +52,63 @@ TEST(DatabaseTest, OpensTheFileInWriteAheadModeAndBindsEveryValue)
               "wal\n42\n" + name + "|-7|0.5|1\n");
 }
 
+// A column as the text callback sees it: present or NULL, and its text.
+using TextColumn = std::pair<bool, std::string>;
+
+int CollectTextColumns(void* context, int columnCount, char** values, char**)
+{
+    auto& columns = *static_cast<std::vector<TextColumn>*>(context);
+    for (int i = 0; i < columnCount; ++i)
+        columns.emplace_back(values[i] != nullptr, values[i] != nullptr ? values[i] : "");
+    return 0;
+}
+
+struct IndexedColumn
+{
+    bool null;
+    int64_t number;
+    std::string text;
+    bool one;
+};
+
+void CollectIndexedColumns(void* context, const StatementRow& row)
+{
+    auto& columns = *static_cast<std::vector<IndexedColumn>*>(context);
+    for (int i = 0; i < row.Count(); ++i)
+        columns.push_back({row.IsNull(i), row.Number(i), row.String(i), row.IsOne(i)});
+    // Out of range reads as NULL.
+    columns.push_back({row.IsNull(row.Count()), row.Number(-1), row.String(row.Count()), row.IsOne(-1)});
+}
+
+TEST(DatabaseTest, RowsReadByIndexAgreeWithTheirText)
+{
+    DatabaseFile file;
+    auto database = file.Open();
+    // Every storage class, and texts that only start like numbers.
+    const std::string values =
+        "NULL, 1, -7, 9007199254740993, 1.0, 2.5, -3.9, '1', '12abc', ' 1', '', 'x', '01', X'31'";
+    const std::string sql = "SELECT " + values;
+    std::vector<TextColumn> texts;
+    ASSERT_EQ(database->execute(sql, {}, CollectTextColumns, &texts), 0);
+    std::vector<IndexedColumn> indexed;
+    ASSERT_EQ(database->executeRows(sql, {}, CollectIndexedColumns, &indexed), 0);
+    ASSERT_EQ(indexed.size(), texts.size() + 1);
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto& [present, text] = texts[i];
+        EXPECT_EQ(indexed[i].null, !present);
+        EXPECT_EQ(indexed[i].text, text);
+        EXPECT_EQ(indexed[i].number, present ? std::strtoll(text.c_str(), nullptr, 10) : 0);
+        EXPECT_EQ(indexed[i].one, present && text == "1");
+    }
+    const IndexedColumn& outside = indexed.back();
+    EXPECT_TRUE(outside.null);
+    EXPECT_EQ(outside.number, 0);
+    EXPECT_EQ(outside.text, "");
+    EXPECT_FALSE(outside.one);
+}
+
 TEST(DatabaseTest, ALibraryWithoutTheFunctionsLeavesTheDatabaseInert)
 {
     TempFolder folder;

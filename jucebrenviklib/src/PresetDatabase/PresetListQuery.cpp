@@ -167,7 +167,7 @@ std::vector<PresetListEntry> RunPresetListQuery(PresetBrowserModel& model, const
     BRENVIK_LOG("database", kLogDebug, "[Filter Query] ", query.statement.text);
     if (Database* database = model.GetDatabase())
     {
-        if (database->execute(query.statement.text, query.statement.values, PresetListRowCallback, &rows) !=
+        if (database->executeRows(query.statement.text, query.statement.values, ReadPresetListRow, &rows) !=
             0)
             rows.clear();
     }

@@ -201,4 +201,35 @@ int PresetListRowCallback(void* context, int columnCount, char** values, char**)
     return 0;
 }
 
+void ReadPresetListRow(void* context, const StatementRow& row)
+{
+    const int columnCount = row.Count();
+    if (context == nullptr || columnCount < 26 || columnCount > 29)
+        return;
+    PresetListEntry& entry = static_cast<std::vector<PresetListEntry>*>(context)->emplace_back();
+    PresetDataId& id = entry.id;
+    id.name = row.String(1);
+    id.type = row.String(2);
+    id.pack = row.String(3);
+    entry.key = static_cast<int32_t>(row.Number(4));
+    entry.filePath = row.String(5);
+    id.soundDesigner = row.String(6);
+    id.subtype = row.String(8);
+    id.instrumentId = static_cast<int32_t>(row.Number(11));
+    id.isFavorite = row.IsOne(12);
+    id.isFactory = row.IsOne(13);
+    id.mode = static_cast<int32_t>(row.Number(14));
+    entry.featured = !row.IsNull(15);
+    id.variationIndex = static_cast<int32_t>(row.Number(17));
+    id.instrumentPart1 = static_cast<int32_t>(row.Number(18));
+    id.instrumentPart2 = static_cast<int32_t>(row.Number(19));
+    id.variationIndexPart1 = static_cast<int32_t>(row.Number(20));
+    id.variationIndexPart2 = static_cast<int32_t>(row.Number(21));
+    id.instrumentVersion = row.String(22);
+    id.instrumentVersionPart1 = row.String(23);
+    id.instrumentVersionPart2 = row.String(24);
+    entry.presetPlayerFactory = row.IsOne(25);
+    id.artist = columnCount > 26 ? row.String(26) : std::string();
+}
+
 } // namespace Brenvik::JuceBrenvikLib

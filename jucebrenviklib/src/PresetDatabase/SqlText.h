@@ -91,6 +91,8 @@ void FillPresetDataIdFromRow(PresetDataId& id, int columnCount, char** values);
 // Rows of the filtered list (26 to 29 columns) into a
 // std::vector<PresetListEntry>; rows of other widths are skipped.
 int PresetListRowCallback(void* context, int columnCount, char** values, char** names);
+// The same rows read by column index, for Database::executeRows.
+void ReadPresetListRow(void* context, const StatementRow& row);
 
 // The leading decimal digits with an optional sign, 0 when there are none.
 int64_t LeadingNumber(const char* text);
