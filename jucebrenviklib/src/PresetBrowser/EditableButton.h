@@ -64,6 +64,7 @@ public:
     void SetRespectTextDisplay(bool respect) { mRespectTextDisplay = respect; }
     bool GetRespectTextDisplay() const { return mRespectTextDisplay; }
     void SetShowChildButtonsOnHover(bool show) { mShowChildButtonsOnHover = show; }
+    bool GetShowChildButtonsOnHover() const { return mShowChildButtonsOnHover; }
     void SetToggleStateAfterReturn(bool on) { mToggleStateAfterReturn = on; }
     // -1: half the vertical margin.
     void SetLeftIconX(int32_t x) { mLeftIconX = x; }

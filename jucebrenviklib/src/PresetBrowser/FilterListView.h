@@ -14,6 +14,9 @@ class Component;
 namespace Brenvik::JuceBrenvikLib
 {
 
+class SearchFilters;
+class SmartFilledController;
+
 class FilterListView
 {
 public:
@@ -31,6 +34,11 @@ public:
     virtual std::string GetImagePath(const std::string& name, bool hover, bool useDefault) = 0;
     virtual size_t GetItemButtonCount() const = 0;
     virtual juce::Component& GetListComponent() = 0;
+    // A view that keeps its items and selection in the list takes it here;
+    // the others keep their own.
+    virtual void AttachController(SmartFilledController* /*controller*/) {}
+    // The active-filters strip takes the browser's active filters here.
+    virtual void AttachSearchFilters(SearchFilters* /*filters*/) {}
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,5 +1,10 @@
 #pragma once
 
+namespace juce
+{
+class Component;
+}
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -16,6 +21,13 @@ public:
     virtual PresetBrowserController* GetController() const = 0;
     // Shows the banks and presets again.
     virtual void Refresh() = 0;
+    // A filter item's information, with where the item sits in its row;
+    // a browser without an information panel ignores it.
+    virtual void ShowItemInfo(juce::Component& /*item*/, bool /*startsRow*/, bool /*endsRow*/, float /*size*/)
+    {
+    }
+    // The filter panels go back to their closed state.
+    virtual void ResetFilterPanels() {}
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -9,6 +9,7 @@
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetBrowser/FilterControllers.h"
+#include "jucebrenviklib/src/PresetBrowser/SearchFilters.h"
 #include "jucebrenviklib/src/PresetBrowser/SubMenuSet.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowsing.h"
@@ -303,6 +304,8 @@ public:
     SmartFilledController& GetArtistsList() { return mArtistsList; }
     FilterDesignersController& GetDesignersList() { return mDesignersList; }
     PacksController& GetSoundBanksList() { return mSoundBanksList; }
+    // The active filters shown on the browser's "Active Filters" strip.
+    SearchFilters& GetSearchFilters() { return mSearchFilters; }
     // The eight lists in the order they refresh their items: types,
     // subtypes, characteristics, instruments, designers, artists, banks,
     // sound banks.
@@ -322,7 +325,11 @@ public:
     // Throws std::runtime_error for a null view or a missing bank or type
     // list.
     virtual void setBrowserComponent(juce::Component* view);
-    virtual void ResetBrowserComponent() { mBrowserView = nullptr; }
+    virtual void ResetBrowserComponent()
+    {
+        mBrowserView = nullptr;
+        mSearchFilters.SetStrip(nullptr);
+    }
     juce::Component* GetBrowserComponent() const { return mBrowserView; }
     // The view shows or goes; closing detaches the lists' views and keeps
     // their items and selections.
@@ -555,6 +562,7 @@ private:
     SmartFilledController mArtistsList;
     FilterDesignersController mDesignersList;
     PacksController mSoundBanksList;
+    SearchFilters mSearchFilters{*this};
     juce::Component* mBrowserView = nullptr;
     bool mBrowserOpen = false;
     bool mInitializationDone = false;

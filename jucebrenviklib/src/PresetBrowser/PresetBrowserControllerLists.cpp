@@ -169,6 +169,7 @@ void PresetBrowserController::FilterPresetList(bool refilter, bool /*revealCurre
     mFiltering = true;
     RefreshFilterLists();
     mFiltering = false;
+    mSearchFilters.UpdateFromControllers();
 }
 
 void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
@@ -222,6 +223,11 @@ void PresetBrowserController::setBrowserComponent(juce::Component* view)
         if (juce::Component* parent = home->GetListComponent().getParentComponent())
             parent->setVisible(mVariationsList.enabled);
     mBrowserView = view;
+    FilterListView* strip = find("Active Filters");
+    mSearchFilters.SetStrip(strip);
+    if (strip != nullptr)
+        strip->AttachSearchFilters(&mSearchFilters);
+    mSearchFilters.UpdateFromControllers();
     // A view shows what its list shows from the start.
     for (SmartFilledController* list : GetFilterLists())
         list->UpdateComponents();
@@ -237,6 +243,7 @@ void PresetBrowserController::SetBrowserOpen(bool open)
     }
     // Items, selections and rows stay for the next opening.
     mBrowserView = nullptr;
+    mSearchFilters.SetStrip(nullptr);
     for (SmartFilledController* list : GetFilterLists())
         list->DetachComponents();
 }

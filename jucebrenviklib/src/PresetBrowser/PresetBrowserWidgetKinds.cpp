@@ -1,6 +1,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -8,8 +10,14 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
 {
+    registry.Register("activefilterscomponent", &CreateWidgetFromXml<&ActiveFiltersComponent::Create>);
     registry.Register("editablebutton", &CreateWidgetFromXml<&EditableButton::Create>);
     registry.Register("simplefilledcomponent", &CreateWidgetFromXml<&SimpleFilledComponent::Create>);
+    registry.Register("smartfilledcomponent", &CreateWidgetFromXml<&SmartFilledComponent::Create>);
+    registry.Register("editablesmartfilledcomponent",
+                      &CreateWidgetFromXml<&EditableSmartFilledComponent::Create>);
+    registry.Register("smartfilledicon", &CreateWidgetFromXml<&SmartFilledIcon::Create>);
+    registry.Register("smartfilledwithimage", &CreateWidgetFromXml<&SmartFilledWithImage::Create>);
     registry.Register("smartsearchbar", &CreateWidgetFromXml<&SmartSearchBar::Create>);
 }
 

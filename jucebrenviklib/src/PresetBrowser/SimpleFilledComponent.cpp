@@ -119,6 +119,18 @@ bool SimpleFilledComponent::IsAddItemName(const std::string& name) const
     return name == GetAddItemLabel() || (!mStyle.lastElementName.empty() && name == mStyle.lastElementName);
 }
 
+juce::Component* SimpleFilledComponent::FindDescendantNamed(juce::Component& root, const juce::String& name)
+{
+    for (juce::Component* child : root.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (juce::Component* found = FindDescendantNamed(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 // ---- Selection ----
 
 std::vector<std::string> SimpleFilledComponent::GetSelectedItems() const

@@ -159,6 +159,8 @@ protected:
     // The highlight's alpha byte from highlightAlpha.
     juce::uint8 HighlightAlphaByte() const;
     bool IsAddItemName(const std::string& name) const;
+    // The first component named name below root, depth first; null if none.
+    static juce::Component* FindDescendantNamed(juce::Component& root, const juce::String& name);
 
     MessagePopup* mMessagePopup = nullptr;
     juce::Component* mTextInputPopup = nullptr;

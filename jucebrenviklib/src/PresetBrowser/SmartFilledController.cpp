@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "jucebrenviklib/src/PresetBrowser/FilterListView.h"
+#include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -84,7 +85,15 @@ void SmartFilledController::AddComponent(FilterListView* view)
     if (view == nullptr || std::find(components.begin(), components.end(), view) != components.end())
         return;
     components.push_back(view);
+    view->AttachController(this);
     view->SetItems(items, false, true);
+}
+
+void SmartFilledController::SetHomeComponent(FilterListView* view)
+{
+    homeComponent = view;
+    if (view != nullptr)
+        view->AttachController(this);
 }
 
 void SmartFilledController::DetachComponents()
@@ -295,7 +304,7 @@ void SmartFilledController::SetAllItem(bool show, bool hidden)
 }
 
 void SmartFilledController::SelectItem(const std::string& name, bool keepOthers, bool notify,
-                                       bool /*refreshFilters*/)
+                                       bool refreshFilters)
 {
     if (selection.count(name) == 0)
     {
@@ -315,6 +324,8 @@ void SmartFilledController::SelectItem(const std::string& name, bool keepOthers,
     UpdateComponents();
     if (notify)
         NotifySelectionChanged();
+    if (refreshFilters && browserController != nullptr)
+        browserController->GetSearchFilters().UpdateFromControllers();
 }
 
 void SmartFilledController::SetSelectedItems(const std::vector<std::string>& names, bool notify)
@@ -327,6 +338,22 @@ void SmartFilledController::SetSelectedItems(const std::vector<std::string>& nam
     UpdateComponents();
     if (notify)
         NotifySelectionChanged();
+}
+
+void SmartFilledController::AddItem(const std::string& name)
+{
+    availableItems.insert(name);
+    selection.insert(name);
+    if (std::find(items.begin(), items.end(), name) == items.end())
+        items.push_back(name);
+    RebuildAvailableItems();
+}
+
+void SmartFilledController::ShowItemInfo(juce::Component& item, bool startsRow, bool endsRow, float size)
+{
+    juce::Component* view = browserController != nullptr ? browserController->GetBrowserComponent() : nullptr;
+    if (auto* browser = dynamic_cast<IPresetBrowser*>(view))
+        browser->ShowItemInfo(item, startsRow, endsRow, size);
 }
 
 void SmartFilledController::SetAvailableItems(const std::set<std::string>& names)

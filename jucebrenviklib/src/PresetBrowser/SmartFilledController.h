@@ -14,6 +14,11 @@
 // selection, the names still available, an optional "All" item and the item
 // descriptions. It draws nothing; the attached views are handed the items
 // whenever they change. Message thread only.
+namespace juce
+{
+class Component;
+}
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -86,12 +91,18 @@ public:
     virtual void GetCondition(const std::string& separator, SqlFragment& condition, std::string& joins);
 
     void AddComponent(FilterListView* view);
-    void SetHomeComponent(FilterListView* view) { homeComponent = view; }
+    void SetHomeComponent(FilterListView* view);
     void SetDisplayMode(bool expand);
     void SetAllItem(bool show, bool hidden);
     // A click on name; keepOthers extends a single-choice selection.
     void SelectItem(const std::string& name, bool keepOthers, bool notify, bool refreshFilters);
     void SetSelectedItems(const std::vector<std::string>& names, bool notify);
+    // A name typed into a view's add item: listed, available and selected,
+    // and every view shows it.
+    void AddItem(const std::string& name);
+    // Hands a clicked item to the browser view's item information, with
+    // where it sits in its row; nothing without a browser view.
+    virtual void ShowItemInfo(juce::Component& item, bool startsRow, bool endsRow, float size);
     void SetAvailableItems(const std::set<std::string>& names);
     bool IsItemVisible(const std::string& name, bool allowEmpty) const;
     void RebuildAvailableItems();
@@ -108,6 +119,7 @@ public:
     const std::vector<FilterListView*>& GetComponents() const { return components; }
     const std::string& GetDisplayName() const { return description.displayName; }
     int32_t GetHighlightedIndex() const { return highlightedIndex; }
+    PresetBrowserController* GetBrowserController() const { return browserController; }
     bool IsExpanded() const { return expanded; }
     bool HasAllItem() const { return hasAllItem; }
 

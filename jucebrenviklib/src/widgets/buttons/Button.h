@@ -147,6 +147,8 @@ public:
     // Applies the border colours of state on.
     void UpdateBorderColour(bool on);
     bool IsMonostable() const { return !mToggleable; }
+    // Off: a click no longer switches the state (a push button).
+    void SetToggleable(bool toggleable) { mToggleable = toggleable; }
     bool IsTriggerOnMouseDown() const { return mClickOnMouseDown; }
     bool IsRightClickOnly() const { return mRightClickOnly; }
     bool IsLeftClickOnly() const { return mLeftClickOnly; }

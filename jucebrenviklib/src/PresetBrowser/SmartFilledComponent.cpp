@@ -1,0 +1,424 @@
+#include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "basictools/stlutils/utils.h"
+#include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartFilledController.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/graphics/AColour.h"
+#include "jucebrenviklib/src/graphics/TextDrawable.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+// A plain decimal integer: leading white space, an optional sign, digits.
+int32_t PlainEditWidth(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0; ++i)
+        value = std::min<int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+bool IconFileExists(const std::string& path)
+{
+    return !path.empty() && juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile();
+}
+
+} // namespace
+
+// ---- SmartFilledComponent ----
+
+SmartFilledComponent::SmartFilledComponent(const std::string& name, const SmartFilledComponentStyle& style)
+    : SimpleFilledComponent(name, style)
+{
+}
+
+SmartFilledComponent* SmartFilledComponent::Create(const XmlNode* node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared)
+{
+    return new SmartFilledComponent(name, SmartFilledComponentStyle(node, shared));
+}
+
+void SmartFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    SimpleFilledComponent::InitAfterAllGUILoaded(shared);
+    const juce::Component::SafePointer<SmartFilledComponent> self(this);
+    if (!mStyle.defaultSelected.empty())
+    {
+        // The default is one name even when it holds a comma.
+        if (mController != nullptr)
+            mController->SetSelectedItems({mStyle.defaultSelected}, true);
+        if (self != nullptr && mSelectedNamesSignal != nullptr)
+        {
+            const std::vector<std::string> selected = GetSelectedItems();
+            (*mSelectedNamesSignal)(stlutils::join(selected.begin(), selected.end(), ","));
+        }
+    }
+    if (self == nullptr)
+        return;
+    UpdateChildrenBounds();
+    if (mIsEmptySignal != nullptr)
+        (*mIsEmptySignal)(mCount == static_cast<size_t>(mPermanentItemCount) ? 1 : 0);
+}
+
+std::vector<std::string> SmartFilledComponent::GetSelectedItems() const
+{
+    if (mController == nullptr)
+        return SimpleFilledComponent::GetSelectedItems();
+    const std::set<std::string>& selection = mController->GetSelection();
+    return {selection.begin(), selection.end()};
+}
+
+std::vector<std::string> SmartFilledComponent::GetItemNames() const
+{
+    if (mController == nullptr)
+        return SimpleFilledComponent::GetItemNames();
+    return mController->GetItems();
+}
+
+bool SmartFilledComponent::IsItemAvailable(const std::string& name) const
+{
+    return mController == nullptr || mController->GetAvailable().count(name) != 0;
+}
+
+bool SmartFilledComponent::IsItemSelected(const std::string& name) const
+{
+    if (mController == nullptr)
+        return SimpleFilledComponent::IsItemSelected(name);
+    return mController->GetSelection().count(name) != 0;
+}
+
+void SmartFilledComponent::AddItem(const std::string& name)
+{
+    if (mController == nullptr)
+    {
+        SimpleFilledComponent::AddItem(name);
+        return;
+    }
+    mController->AddItem(name);
+}
+
+void SmartFilledComponent::OnItemClicked(DeclarativeUI::SmartComponent* item, const juce::MouseEvent& e)
+{
+    if (mStyle.previewPanel)
+    {
+        // A preview list shows the item's information and keeps its selection.
+        if (mController != nullptr)
+            ShowItemInfo(item);
+        return;
+    }
+    const juce::Component::SafePointer<SmartFilledComponent> self(this);
+    SimpleFilledComponent::OnItemClicked(item, e);
+    if (self == nullptr || !mFocusResultsOnClick || mController == nullptr)
+        return;
+    PresetBrowserController* browser = mController->GetBrowserController();
+    juce::Component* view = browser != nullptr ? browser->GetBrowserComponent() : nullptr;
+    if (view == nullptr)
+        return;
+    if (juce::Component* body = FindDescendantNamed(*view, "PRL Body"))
+        body->grabKeyboardFocus();
+}
+
+SmartFilledComponent::ItemRowPlace SmartFilledComponent::ShowItemInfo(DeclarativeUI::SmartComponent* item)
+{
+    ItemRowPlace place;
+    place.size = mStyle.elementResize ? 100.0f : 10.0f * mScale;
+    const auto* clicked = dynamic_cast<const EditableButton*>(item);
+    const std::string shown = clicked != nullptr ? clicked->GetDisplayedText() : std::string();
+    for (size_t i = 0; clicked != nullptr && i < mItems.size(); ++i)
+        if (mItems[i]->GetFullText() == shown)
+        {
+            place.index = static_cast<int32_t>(i);
+            break;
+        }
+    const int32_t n = mElemByRow;
+    if (n != 0)
+    {
+        const int32_t index = place.index;
+        if (mFirstVisible == -1 || mShowAll)
+        {
+            place.startsRow = index == 0 || index % n == 0;
+            place.endsRow = (index + 1) % n == 0;
+        }
+        else
+        {
+            place.startsRow = index == mFirstVisible;
+            place.endsRow = index + 1 == mFirstVisible + n;
+        }
+    }
+    if (mController != nullptr && item != nullptr)
+        mController->ShowItemInfo(*item, place.startsRow, place.endsRow, place.size);
+    return place;
+}
+
+void SmartFilledComponent::SelectItem(int32_t state, const std::string& name, bool extend, bool notify)
+{
+    if (name.empty() || name == GetAddItemLabel())
+        return;
+    const juce::Component::SafePointer<SmartFilledComponent> self(this);
+    if (mController != nullptr)
+        mController->SelectItem(name, extend, true, true);
+    if (self != nullptr)
+        SimpleFilledComponent::SelectItem(state, name, false, notify);
+}
+
+void SmartFilledComponent::SelectItems(const std::vector<std::string>& names, bool extend, bool notify)
+{
+    // The list starts over unless the names extend it; an empty name is
+    // never put into its selection.
+    if (mController != nullptr && !extend)
+        mController->ClearSelection(false);
+    const juce::Component::SafePointer<SmartFilledComponent> self(this);
+    for (const std::string& name : names)
+        if (self != nullptr)
+            SelectItem(1, name, extend, notify);
+}
+
+void SmartFilledComponent::ClearSelection(bool refilter)
+{
+    if (mController == nullptr)
+    {
+        SimpleFilledComponent::ClearSelection(refilter);
+        return;
+    }
+    mController->ClearSelection(refilter);
+}
+
+juce::Colour SmartFilledComponent::GetItemBackgroundColour(size_t index, bool selected) const
+{
+    if (mController == nullptr || mController->GetHighlightedIndex() < 0 ||
+        index != static_cast<size_t>(mController->GetHighlightedIndex()))
+        return SimpleFilledComponent::GetItemBackgroundColour(index, selected);
+    if (mStyle.itemHoverColour.getARGB() == kButtonUnsetArgb)
+        return juce::Colour(0x66FFFFFFu);
+    return mStyle.itemHoverColour;
+}
+
+// ---- EditableSmartFilledComponent ----
+
+EditableSmartFilledComponent::EditableSmartFilledComponent(const std::string& name,
+                                                           const SmartFilledComponentStyle& style,
+                                                           int32_t editWidth, juce::Colour editTextColour)
+    : SmartFilledComponent(name, style)
+{
+    mCommandClickEnabled = false;
+    mEditWidth = editWidth;
+    mEditTextColour = editTextColour;
+}
+
+EditableSmartFilledComponent* EditableSmartFilledComponent::Create(const XmlNode* node,
+                                                                   const std::string& name,
+                                                                   DeclarativeUI::SShared& shared)
+{
+    // The width is the element's own plain number, never an expression.
+    const XmlAttribute* width = XMLUtils::GetAttribute("edit-width", node, nullptr);
+    const int32_t editWidth = width != nullptr ? PlainEditWidth(ValueOf(width)) : 100;
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const XmlAttribute* colour = XMLUtils::GetAttribute("edit-text-color", node, style);
+    const juce::Colour editTextColour =
+        colour != nullptr ? AColour::GetColourFromAttribute(colour, shared) : juce::Colour(0xFFFFFFFFu);
+    return new EditableSmartFilledComponent(name, SmartFilledComponentStyle(node, shared), editWidth,
+                                            editTextColour);
+}
+
+void EditableSmartFilledComponent::onSmartComponentStateChanged(DeclarativeUI::SmartComponent* c)
+{
+    DeclarativeUI::GuardCallback("EditableSmartFilledComponent::onSmartComponentStateChanged",
+                                 [&] { OnItemToggled(c); });
+}
+
+void EditableSmartFilledComponent::OnItemToggled(DeclarativeUI::SmartComponent* component)
+{
+    auto* item = dynamic_cast<EditableButton*>(component);
+    if (item == nullptr || mUpdatingItem || mCount == 0 || item != mItems[mCount - 1].get())
+        return;
+    if (item->GetToggleState())
+    {
+        item->SetWidth(mEditWidth);
+        item->SetTextColour(mEditTextColour);
+        UpdateLayout();
+        return;
+    }
+    const std::string text = item->GetFullText();
+    const std::string label = GetAddItemLabel();
+    if (text == label)
+        item->SetWidth(item->getHeight());
+    else if (text.empty())
+    {
+        item->SetText(label);
+        item->SetWidth(item->getHeight());
+    }
+    else
+    {
+        const juce::Component::SafePointer<EditableSmartFilledComponent> self(this);
+        AddItem(text);
+        if (self == nullptr)
+            return;
+        if (mRememberStates)
+            mNameStates.push_back({text, 1});
+    }
+    UpdateLayout();
+}
+
+// ---- SmartFilledIcon ----
+
+SmartFilledIcon* SmartFilledIcon::Create(const XmlNode* node, const std::string& name,
+                                         DeclarativeUI::SShared& shared)
+{
+    return new SmartFilledIcon(name, SmartFilledComponentStyle(node, shared));
+}
+
+void SmartFilledIcon::LayoutItem(size_t index)
+{
+    EditableButton& item = ButtonAt(index);
+    if (!IconFileExists(item.GetImagePath()))
+        return;
+    const juce::Image& image = item.GetImage("bg-image");
+    int width = 0;
+    if (image.isValid() && image.getHeight() > 0)
+    {
+        const double exact = static_cast<double>(image.getWidth()) * item.getHeight() / image.getHeight();
+        width = std::max(0, static_cast<int>(std::nearbyint(exact)));
+    }
+    item.setBounds(item.getX(), item.getY(), width, item.getHeight());
+}
+
+void SmartFilledIcon::ConfigureItem(EditableButton* item, const std::string& name, bool, bool)
+{
+    if (item == nullptr || name == item->GetImagePath())
+        return;
+    if (!IconFileExists(name))
+    {
+        item->SetImagePath("bg-image", "NO_IMAGE", false);
+        return;
+    }
+    item->SetImagePath("bg-image", name, false);
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i].get() == item)
+            LayoutItem(i);
+}
+
+// ---- SmartFilledWithImage ----
+
+SmartFilledWithImage::SmartFilledWithImage(const std::string& name, const SmartFilledComponentStyle& style,
+                                           int32_t horizontalPadding, int32_t topPadding, int32_t corner)
+    : SmartFilledComponent(name, style), mImageHorizontalPadding(horizontalPadding),
+      mImageTopPadding(topPadding), mImageCorner(corner)
+{
+    mKeyboardNavigation = false;
+    mCurrentHelp = kTabAccessibilityTitleEnd;
+    mFocusResultsOnClick = true;
+}
+
+SmartFilledWithImage::~SmartFilledWithImage() = default;
+
+SmartFilledWithImage* SmartFilledWithImage::Create(const XmlNode* node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared)
+{
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNodeFromMap(
+        XMLUtils::GetAttribute("predefined-style", node, nullptr), shared.mPredefinedStyles);
+    const auto number = [&](std::string_view key, int32_t fallback)
+    {
+        const XmlAttribute* attribute = XMLUtils::GetAttribute(key, node, style);
+        if (attribute == nullptr)
+            return fallback;
+        const double value = XMLUtils::EvaluateWithConstants(shared, ValueOf(attribute));
+        return XMLUtils::detail::CheckedConvert<int32_t>(value, INT32_MAX, key, {});
+    };
+    return new SmartFilledWithImage(name, SmartFilledComponentStyle(node, shared),
+                                    number("image-horizontal-padding", 15), number("image-top-padding", 15),
+                                    number("image-corner", 0));
+}
+
+DeclarativeUI::SmartComponent* SmartFilledWithImage::GetItemImage(const EditableButton* item) const
+{
+    const auto found = mImages.find(item);
+    return found != mImages.end() ? found->second.get() : nullptr;
+}
+
+void SmartFilledWithImage::PlaceImage(const EditableButton& item, DeclarativeUI::SmartComponent& image) const
+{
+    const float inset = static_cast<float>(mImageHorizontalPadding) * mScale;
+    const int side = static_cast<int>(static_cast<float>(item.getWidth()) - 2.0f * inset);
+    image.setBounds(
+        static_cast<int>(static_cast<float>(item.getX()) + inset),
+        static_cast<int>(static_cast<float>(item.getY()) + static_cast<float>(mImageTopPadding) * mScale),
+        std::max(side, 0), std::max(side, 0));
+}
+
+void SmartFilledWithImage::PlaceLabel(EditableButton& item) const
+{
+    // The label takes the band below the image.
+    const float inset = static_cast<float>(mImageHorizontalPadding) * mScale;
+    const float side = std::max(static_cast<float>(item.getWidth()) - 2.0f * inset, 0.0f);
+    const float top = static_cast<float>(mImageTopPadding) * mScale + side;
+    const float height = static_cast<float>(item.getHeight());
+    item.SetTextY(std::min(top, height));
+    item.SetTextHeight(std::max(height - top, 0.0f));
+}
+
+void SmartFilledWithImage::ConfigureItem(EditableButton* item, const std::string& name, bool, bool available)
+{
+    if (item == nullptr)
+        return;
+    item->GetTextPart().SetLayoutMode(TextDrawable::kMultiLine);
+    PlaceLabel(*item);
+    const juce::String imageName = getName() + " image " + juce::String(name);
+    auto found = mImages.find(item);
+    // A tile reused for another item drops its former image.
+    if (found != mImages.end() && found->second->getName() != imageName)
+    {
+        mImages.erase(found);
+        found = mImages.end();
+    }
+    const std::string path = mController != nullptr ? mController->GetItemImagePath(name) : std::string();
+    if (path.empty())
+        return;
+    if (found == mImages.end())
+    {
+        auto image = std::make_unique<DeclarativeUI::SmartComponent>(imageName.toStdString());
+        image->setInterceptsMouseClicks(false, false);
+        image->setLookAndFeel(&getLookAndFeel());
+        image->setEnabled(item->isEnabled());
+        if (mImageCorner > 0)
+        {
+            image->SetCornerSize(static_cast<float>(mImageCorner) * mScale);
+            image->SetBackgroundImageLayout(0.0f, 0.0f, true);
+        }
+        PlaceImage(*item, *image);
+        addAndMakeVisible(*image);
+        found = mImages.emplace(item, std::move(image)).first;
+    }
+    found->second->SetImagePath("bg-image", path, false);
+    found->second->setVisible(available);
+    found->second->repaint();
+}
+
+void SmartFilledWithImage::LayoutItem(size_t index)
+{
+    EditableButton& item = ButtonAt(index);
+    if (DeclarativeUI::SmartComponent* image = GetItemImage(&item))
+        PlaceImage(item, *image);
+    PlaceLabel(item);
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,236 @@
+#include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/FilterListFixture.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using SmartNames = std::vector<std::string>;
+
+// Controller-bound views built from view XML over the catalogue's lists.
+class SmartFilledViewTest : public testing::FilterCatalogueFixture
+{
+protected:
+    template <typename View = SmartFilledComponent>
+    View& BuildView(const std::string& element, const std::string& attributes, int width = 300)
+    {
+        const std::string title = "smart" + std::to_string(++mBuilt);
+        EXPECT_EQ(Build("<" + element + " title=\"" + title + "\" x=\"0\" y=\"0\" w=\"" +
+                        std::to_string(width) + "\" h=\"40\" " + attributes + "/>"),
+                  "");
+        auto* view = Find<View>(title);
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+    static EditableButton* ItemNamed(const SimpleFilledComponent& view, const std::string& name)
+    {
+        for (size_t i = 0; i < view.GetCount(); ++i)
+            if (view.GetItemButtons()[i]->GetFullText() == name)
+                return view.GetItemButtons()[i].get();
+        return nullptr;
+    }
+    int mBuilt = 0;
+};
+
+TEST_F(SmartFilledViewTest, ViewsOfOneListShareItsItemsAndSelection)
+{
+    auto& list = BuildView("smartfilledcomponent", R"(item-h="20")");
+    auto& grid = BuildView("smartfilledcomponent", R"(item-h="20" elem-by-row="3")");
+    FilterTypesController& types = browser->GetTypesList();
+    types.AddComponent(&list);
+    types.AddComponent(&grid);
+    EXPECT_EQ(list.GetController(), &types);
+    EXPECT_EQ(Shown(grid), types.GetItems());
+
+    ASSERT_NE(ItemNamed(list, "Keys"), nullptr);
+    Click(*ItemNamed(list, "Keys"));
+    EXPECT_EQ(types.GetSelection(), (std::set<std::string>{"Keys"}));
+    EXPECT_EQ(grid.GetSelectedItems(), SmartNames{"Keys"});
+    EXPECT_TRUE(ItemNamed(grid, "Keys")->GetToggleState());
+    EXPECT_EQ(Listed(), (SmartNames{"bells", "keys"}));
+
+    // Names that are no item change nothing, in the view or in the list.
+    for (const std::string name : {" + ", ""})
+    {
+        list.SelectItem(1, name, false, true);
+        EXPECT_EQ(types.GetSelection(), (std::set<std::string>{"Keys"})) << '"' << name << '"';
+    }
+    // A new selection starts over unless it extends the old one.
+    list.SelectItems({"Bass"}, false, true);
+    EXPECT_EQ(types.GetSelection(), (std::set<std::string>{"Bass"}));
+    grid.ClearSelection(true);
+    EXPECT_TRUE(types.GetSelection().empty());
+    EXPECT_FALSE(ItemNamed(list, "Bass")->GetToggleState());
+    EXPECT_EQ(Listed().size(), 8u);
+}
+
+TEST_F(SmartFilledViewTest, AnAddedNameIsListedSelectedAndShownByEveryView)
+{
+    auto& list = BuildView("smartfilledcomponent", R"(item-h="20")");
+    auto& home = BuildView("smartfilledcomponent", R"(item-h="20")");
+    FilterDesignersController& designers = browser->GetDesignersList();
+    designers.AddComponent(&list);
+    designers.SetHomeComponent(&home);
+    list.AddItem("X");
+    EXPECT_NE(std::find(designers.GetItems().begin(), designers.GetItems().end(), "X"),
+              designers.GetItems().end());
+    EXPECT_EQ(designers.GetSelection().count("X"), 1u);
+    EXPECT_EQ(designers.GetAvailable().count("X"), 1u);
+    for (const SimpleFilledComponent* view : {&list, &home})
+    {
+        ASSERT_NE(ItemNamed(*view, "X"), nullptr);
+        EXPECT_TRUE(ItemNamed(*view, "X")->GetToggleState());
+    }
+}
+
+TEST_F(SmartFilledViewTest, TheHighlightedItemTakesTheHoverColourOrAPaleWhite)
+{
+    const struct
+    {
+        const char* attributes;
+        juce::uint32 expected;
+    } cases[] = {
+        {R"(item-h="20" item-hover-color="ff112233")", 0xFF112233u},
+        {R"(item-h="20")", 0x66FFFFFFu},
+    };
+    for (const auto& c : cases)
+    {
+        auto& view = BuildView("smartfilledcomponent", c.attributes);
+        EXPECT_NE(view.GetItemBackgroundColour(1, false).getARGB(), c.expected);
+        browser->GetTypesList().AddComponent(&view);
+        browser->GetTypesList().SetHighlightedIndex(1);
+        EXPECT_EQ(view.GetItemBackgroundColour(1, false).getARGB(), c.expected) << c.attributes;
+        EXPECT_NE(view.GetItemBackgroundColour(0, false).getARGB(), c.expected) << c.attributes;
+    }
+}
+
+TEST_F(SmartFilledViewTest, ItemInformationKnowsWhereTheItemSitsInItsRow)
+{
+    auto& view = BuildView("smartfilledcomponent", R"(item-h="20" elem-by-row="4" preview-panel="1")", 400);
+    FilterTypesController& types = browser->GetTypesList();
+    types.AddComponent(&view);
+    ASSERT_GE(view.GetCount(), 5u);
+    const struct
+    {
+        size_t item;
+        bool startsRow;
+        bool endsRow;
+    } cases[] = {{0, true, false}, {2, false, false}, {3, false, true}, {4, true, false}};
+    for (const auto& c : cases)
+    {
+        const auto place = view.ShowItemInfo(view.GetItemButtons()[c.item].get());
+        EXPECT_EQ(place.index, static_cast<int32_t>(c.item));
+        EXPECT_EQ(place.startsRow, c.startsRow) << c.item;
+        EXPECT_EQ(place.endsRow, c.endsRow) << c.item;
+    }
+    // A shortened label is no item's name: it starts no row and ends one.
+    auto& shortened =
+        BuildView("smartfilledcomponent", R"(item-h="20" elem-by-row="4" nb-char-before-ellipsize="8")", 400);
+    types.AddComponent(&shortened);
+    EditableButton* longName = ItemNamed(shortened, "Electric Piano");
+    ASSERT_NE(longName, nullptr);
+    ASSERT_NE(longName->GetDisplayedText(), longName->GetFullText());
+    const auto place = shortened.ShowItemInfo(longName);
+    EXPECT_EQ(place.index, -1);
+    EXPECT_FALSE(place.startsRow);
+    EXPECT_TRUE(place.endsRow);
+
+    // A preview list's click shows the information and keeps the selection.
+    Click(*ItemNamed(view, "Keys"));
+    EXPECT_TRUE(types.GetSelection().empty());
+}
+
+TEST_F(SmartFilledViewTest, TheAddItemWidensWhileTypedIntoAndAddsTheName)
+{
+    const struct
+    {
+        const char* attributes;
+        int editWidth;
+    } cases[] = {{R"(item-h="20" last-element="1" last-element-name=" + ")", 100},
+                 {R"(item-h="20" last-element="1" last-element-name=" + " edit-width=" 140px")", 140}};
+    for (const auto& c : cases)
+    {
+        auto& view = BuildView<EditableSmartFilledComponent>("editablesmartfilledcomponent", c.attributes);
+        browser->GetDesignersList().AddComponent(&view);
+        ASSERT_GE(view.GetCount(), 1u);
+        EditableButton& add = *view.GetItemButtons()[view.GetCount() - 1];
+        ASSERT_EQ(add.GetFullText(), " + ");
+        const int resting = add.getWidth();
+        ASSERT_LT(resting, c.editWidth);
+        add.SetToggleState(true);
+        EXPECT_EQ(add.getWidth(), c.editWidth) << c.attributes;
+        // Left unchanged it shrinks back to the layout's smallest item.
+        add.SetToggleState(false);
+        EXPECT_EQ(add.getWidth(), resting) << c.attributes;
+        EXPECT_EQ(add.GetFullText(), " + ");
+    }
+    auto& view = BuildView<EditableSmartFilledComponent>("editablesmartfilledcomponent", cases[0].attributes);
+    FilterDesignersController& designers = browser->GetDesignersList();
+    designers.AddComponent(&view);
+    EditableButton& add = *view.GetItemButtons()[view.GetCount() - 1];
+    add.SetToggleState(true);
+    add.SetText("Zed");
+    add.SetToggleState(false);
+    EXPECT_EQ(designers.GetSelection().count("Zed"), 1u);
+    ASSERT_NE(ItemNamed(view, "Zed"), nullptr);
+    // The add item is back with its label after the new name.
+    EXPECT_EQ(view.GetItemButtons()[view.GetCount() - 1]->GetFullText(), " + ");
+}
+
+TEST_F(SmartFilledViewTest, AnIconItemTakesItsImagesAspectRatio)
+{
+    WritePicture("wide.png", 200, 100,
+                 [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::red); });
+    const std::string path = folder.Path() + "/wide.png";
+    auto& view = BuildView<SmartFilledIcon>("smartfilledicon", R"(item-h="30")");
+    ButtonTesting::ButtonSlot<void(const std::string&)>(view, "FillWithNames")(path + "," + folder.Path() +
+                                                                               "/missing.png");
+    ASSERT_EQ(view.GetCount(), 2u);
+    EditableButton& icon = *view.GetItemButtons()[0];
+    EXPECT_EQ(icon.GetImagePath(), path);
+    EXPECT_EQ(icon.getWidth(), 60);
+    EXPECT_EQ(icon.getHeight(), 30);
+    EXPECT_EQ(view.GetItemButtons()[1]->GetImagePath().find("missing"), std::string::npos);
+}
+
+TEST_F(SmartFilledViewTest, ATileShowsItsItemsImageInsideItsPaddings)
+{
+    std::filesystem::create_directories(std::filesystem::path(folder.Path()) / "types");
+    for (const char* name : {"types/Bass.png", "types/Keys.png"})
+        WritePicture(name, 40, 40,
+                     [](juce::Image& image) { image.clear(image.getBounds(), juce::Colours::teal); });
+    auto& tiles = BuildView<SmartFilledWithImage>(
+        "smartfilledwithimage",
+        R"(item-h="130" elem-by-row="3" image-path="types/" text-color="ffffffff" item-bg-color="ff30343c" padding="6")",
+        330);
+    EXPECT_EQ(tiles.GetItemButtons().size(), 0u);
+    FilterTypesController& types = browser->GetTypesList();
+    types.AddComponent(&tiles);
+    EditableButton* bass = ItemNamed(tiles, "Bass");
+    ASSERT_NE(bass, nullptr);
+    DeclarativeUI::SmartComponent* image = tiles.GetItemImage(bass);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getName(), tiles.getName() + " image Bass");
+    EXPECT_EQ(image->getBounds(), juce::Rectangle<int>(bass->getX() + 15, bass->getY() + 15,
+                                                       bass->getWidth() - 30, bass->getWidth() - 30));
+    // A click on the image is a click on the tile.
+    EXPECT_NE(tiles.getComponentAt(image->getBounds().getCentre()), image);
+    // The label lies below the image.
+    EXPECT_GE(bass->GetTextPart().GetBounds().getY(), static_cast<float>(image->getBottom()));
+    // Without an image file the tile shows none.
+    EXPECT_EQ(tiles.GetItemImage(ItemNamed(tiles, "Organ")), nullptr);
+
+    juce::Image snapshot = tiles.createComponentSnapshot(tiles.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE(testing::MatchesApprovedPicture(snapshot, "tiles"));
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
