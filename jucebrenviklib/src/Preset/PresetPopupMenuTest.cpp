@@ -127,11 +127,15 @@ TEST(PresetPopupMenuTest, AChosenIdBecomesTheSelectionAndOthersAreRefused)
         EXPECT_EQ(chooser.mSelectedPreset.name, c.name) << c.result;
         EXPECT_EQ(chooser.mSelectedChildIndex, c.child) << c.result;
         if (c.result == count + 1)
+        {
             EXPECT_EQ(
                 log.Matching("could not find the preset from index " + std::to_string(count + 1)).size(), 1u);
+        }
         if (c.expected > 0)
+        {
             EXPECT_EQ(log.Matching("presetselected on popupmenu : Name [ " + c.name + " ] - Pack [ ").size(),
                       1u);
+        }
     }
 }
 

@@ -462,7 +462,9 @@ TEST_F(FunctionEditorFixture, ThePlayheadFollowsTheSegmentAndWrapsIntoTheDrawabl
         const auto [rect, valid] = editor->GetFeedbackRect(1);
         EXPECT_EQ(valid, c.valid) << c.phase << " " << c.segment;
         if (valid)
+        {
             EXPECT_NEAR(rect.getCentreX(), c.centreX, 0.5f) << c.phase << " " << c.segment;
+        }
     }
     EXPECT_FLOAT_EQ(editor->FeedbackBandWidth(), 44.0f);
 }

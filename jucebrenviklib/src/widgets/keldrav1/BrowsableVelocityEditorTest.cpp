@@ -293,7 +293,9 @@ TEST_F(BrowsableVelocityEditorTest, LoadsCurveFilesOrRefusesThemWithoutTouchingT
             << c.name;
         const std::vector<std::string>& lines = log.Lines();
         if (c.log == nullptr)
+        {
             EXPECT_TRUE(lines.empty()) << c.name << ": " << (lines.empty() ? "" : lines[0]);
+        }
         else
         {
             ASSERT_EQ(lines.size(), 1u) << c.name;
