@@ -325,7 +325,7 @@ bool PlugInHandler::UpdateAsyncLoadState()
 
 void PlugInHandler::ReportFinishedLoad()
 {
-    const int64_t milliseconds = mFinishedLoadMilliseconds.exchange(-1, std::memory_order_acq_rel);
+    const int64_t milliseconds = TakeFinishedLoadMilliseconds();
     if (milliseconds >= 0 && mStatistics != nullptr)
         mStatistics->RecordDuration(mName + ": async load duration", "ms", milliseconds);
 }

@@ -110,6 +110,11 @@ public:
     // Message thread: hands the duration of a finished load to the
     // statistics, once.
     void ReportFinishedLoad();
+    // The duration of a finished load not taken yet, else -1; once.
+    int64_t TakeFinishedLoadMilliseconds()
+    {
+        return mFinishedLoadMilliseconds.exchange(-1, std::memory_order_acq_rel);
+    }
     // Raised, never lowered, by the audio thread when a load finished; the
     // owner lowers it once it had the loads reported.
     void SetLoadFinishedFlag(std::atomic<bool>* flag) { mLoadFinishedFlag = flag; }

@@ -1,5 +1,7 @@
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 
@@ -70,6 +72,10 @@ void PlugInsManager::ReportFinishedLoads()
 {
     if (!mLoadFinished.exchange(false, std::memory_order_acq_rel))
         return;
+    // The figures are taken under the lock and recorded after it, so the
+    // audio thread never waits for the statistics' texts.
+    std::vector<std::pair<std::string, int64_t>> finished;
+    finished.reserve(mActiveSlots.size() * 3);
     for (size_t slot = 0; slot < mActiveSlots.size(); ++slot)
     {
         // The holders change hands on the audio thread only under the lock.
@@ -78,12 +84,19 @@ void PlugInsManager::ReportFinishedLoads()
             LockActiveSlot(slot);
         for (SlotEngine* record : {&mActiveSlots[slot], &mTransitionSlots[slot], &mExchangeSlots[slot]})
         {
-            if (record->handler != nullptr)
-                record->handler->ReportFinishedLoad();
+            if (record->handler == nullptr)
+                continue;
+            const int64_t milliseconds = record->handler->TakeFinishedLoadMilliseconds();
+            if (milliseconds >= 0)
+                finished.emplace_back(record->handler->GetName(), milliseconds);
         }
         if (!ownLock)
             UnlockActiveSlot(slot);
     }
+    if (mStatistics == nullptr)
+        return;
+    for (const auto& [name, milliseconds] : finished)
+        mStatistics->RecordDuration(name + ": async load duration", "ms", milliseconds);
 }
 
 bool PlugInsManager::TryLockActiveSlotFor(size_t slot, std::chrono::milliseconds timeout)
