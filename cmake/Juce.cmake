@@ -106,12 +106,26 @@ morv_add_juce_library(morv_juce_host
   EXTENDS morv_juce
   DEFINITIONS JUCE_PLUGINHOST_VST3=1)
 
+# In the sanitizer build JUCE keeps -O1 where the tests spend their time in
+# it (strings and containers, the software renderer, audio buffers); the
+# other modules compile in less than half the time without optimising.
+if(MORV_SANITIZE)
+  foreach(module juce_events juce_data_structures juce_audio_formats juce_gui_basics
+                 juce_gui_extra juce_opengl juce_audio_processors)
+    get_target_property(sources ${module} INTERFACE_JUCE_MODULE_SOURCES)
+    set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS -O0)
+  endforeach()
+endif()
+
 # morv_precompile_juce_gui(<target>)
 # The editor's sources all include JUCE's GUI modules, whose headers take a
-# third of each unit's compile time: parse them once per target.
+# third of each unit's compile time, and most reach the signals of the
+# declarative UI and the JSON reader: parse them once per target.
+set(MORV_GUI_PCH_HEADERS
+  <juce_gui_basics/juce_gui_basics.h> <juce_gui_extra/juce_gui_extra.h>
+  <boost/signals2/signal.hpp> <nlohmann/json.hpp>)
 function(morv_precompile_juce_gui target)
   if(MORV_PCH)
-    target_precompile_headers(${target} PRIVATE
-      <juce_gui_basics/juce_gui_basics.h> <juce_gui_extra/juce_gui_extra.h>)
+    target_precompile_headers(${target} PRIVATE ${MORV_GUI_PCH_HEADERS})
   endif()
 endfunction()

@@ -46,7 +46,7 @@ function(morv_add_test_pch_hosts)
   add_library(morv_test_juce_pch STATIC "${source}")
   target_link_libraries(morv_test_juce_pch PRIVATE GTest::gtest GTest::gmock morv_juce)
   target_precompile_headers(morv_test_juce_pch PRIVATE ${MORV_TEST_PCH_HEADERS}
-    <juce_gui_basics/juce_gui_basics.h> <juce_gui_extra/juce_gui_extra.h>)
+    ${MORV_GUI_PCH_HEADERS})
   foreach(host IN ITEMS morv_test_pch morv_test_juce_pch)
     _morv_test_program_options(${host})
     target_compile_options(${host} PRIVATE -fPIE)

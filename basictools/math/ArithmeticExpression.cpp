@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
 
 namespace Brenvik {
 namespace {
@@ -15,11 +16,6 @@ constexpr size_t kMaxNesting = 128;
 bool IsReserved(char c)
 {
     return ArithmeticExpression::ReservedCharacters.find(c) != std::string_view::npos;
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 double Truth(bool condition)
@@ -341,7 +337,7 @@ private:
                 ++mPos;
                 return -Unary();
             }
-            if (IsDigit(c) || c == '.')
+            if (IsAsciiDigit(c) || c == '.')
                 return Number();
             if (mText.substr(mPos, 6) == "count(")
                 return Count();
@@ -355,13 +351,13 @@ private:
     {
         const size_t start = mPos;
         double value = 0.0;
-        while (IsDigit(Peek()))
+        while (IsAsciiDigit(Peek()))
             value = value * 10.0 + (mText[mPos++] - '0');
         if (Peek() == '.')
         {
             ++mPos;
             double scale = 0.1;
-            while (IsDigit(Peek()))
+            while (IsAsciiDigit(Peek()))
             {
                 value += (mText[mPos++] - '0') * scale;
                 scale *= 0.1;

@@ -189,11 +189,6 @@ int32_t ParseLeadingInt32(std::string_view text, std::string_view what)
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 int LowerCase(char c)
 {
     return std::tolower(static_cast<unsigned char>(c));
@@ -203,7 +198,7 @@ int LowerCase(char c)
 bool ReadDigitRun(std::string_view text, size_t start, int64_t& number)
 {
     size_t end = start;
-    while (end < text.size() && IsDigit(text[end]))
+    while (end < text.size() && IsAsciiDigit(text[end]))
         ++end;
     const auto [ptr, error] = std::from_chars(text.data() + start, text.data() + end, number);
     (void)ptr;
@@ -227,7 +222,7 @@ bool NaturalLess(std::string_view a, std::string_view b)
     if (i == common)
         return a.size() < b.size();
 
-    if (IsDigit(a[i]) && IsDigit(b[i]))
+    if (IsAsciiDigit(a[i]) && IsAsciiDigit(b[i]))
     {
         int64_t numberA = 0;
         int64_t numberB = 0;

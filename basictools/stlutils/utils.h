@@ -60,6 +60,12 @@ std::string TrimCharacters(std::string_view text, std::string_view characters);
 std::string ToLowerAscii(std::string_view text);
 std::string ToUpperAscii(std::string_view text);
 
+// '0' to '9' only, whatever the process locale is.
+constexpr bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // True when the whole text reads as one float, without surrounding blanks.
 bool IsNumber(std::string_view text);
 
