@@ -138,6 +138,20 @@ public:
     void OnPinReleased(int32_t kind) override;
     void OnPinDragged(int32_t kind, juce::Point<int> topLeft) override;
 
+    // ---- Mouse and keys on the surface ----
+    // A right click opens the editor's menu; a click on empty space clears
+    // the selection or adds a point that follows the mouse; a Cmd-drag
+    // selects with a rubber band; Delete or Backspace deletes the selection.
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    // The menu's items: 1 reset, 2 duplicate, 3 horizontal flip, 4 vertical
+    // flip, 5 delete the selection, 6 on the copy targets.
+    void RunEditorMenuItem(int32_t item);
+    // The rubber band in editor pixels; empty when none.
+    juce::Rectangle<int> GetRubberBand() const { return rubberBand; }
+
     // ---- Component ----
     void UpdateAfterChildrenLoading() override;
     void UpdateChildrenBounds() override;
@@ -231,12 +245,18 @@ protected:
     std::string presetFolderPath;
     std::vector<float> vertexCache;
     int32_t vertexCount = 0;
+    juce::Rectangle<int> rubberBand;
+    // Set by a click that only cleared the selection, until the release.
+    bool drawSuppressed = false;
 
 private:
     // The software picture of the curve, its fill and the playing position.
     void PaintCurve(juce::Graphics& g);
     juce::Point<float> PointCentre(size_t index) const;
     void RunPointMenu(int32_t index, bool selected);
+    void RunEditorMenu();
+    bool IgnoresMouse() const;
+    void SelectInRubberBand();
 };
 
 } // namespace Brenvik::JuceBrenvikLib

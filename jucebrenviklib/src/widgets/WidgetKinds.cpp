@@ -27,6 +27,7 @@
 #include "jucebrenviklib/src/widgets/KeyboardSelector.h"
 #include "jucebrenviklib/src/widgets/Led.h"
 #include "jucebrenviklib/src/widgets/LfoShapeScreen.h"
+#include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
 #include "jucebrenviklib/src/widgets/LiveClock.h"
 #include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
@@ -85,6 +86,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("keyboardselector", &CreateWidgetFromXml<&KeyboardSelector::Create>);
     registry.Register("led", &CreateWidgetFromXml<&Led::Create>);
     registry.Register("lfoscreen", &CreateWidgetFromXml<&LfoShapeScreen::Create>);
+    registry.Register("paramlist-functioneditor", &CreateWidgetFromXml<&ParamListFunctionEditor::Create>);
     registry.Register("liveclock", &CreateWidgetFromXml<&LiveClock::Create>);
     registry.Register("localpresetcombobrowser", &CreateWidgetFromXml<&LocalPresetComboboxBrowser::Create>);
     registry.Register("localpresetcombobrowser_controlled",
