@@ -523,14 +523,15 @@ TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
     OpenedEditor opened;
     Brenvik::vst3host::Vst3Host& host = opened.host;
     ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
-    for (const auto& [title, value] : std::vector<std::pair<std::string, float>>{{"Function 1 On", 1.0f},
-                                                                               {"Function 1 Loop", 1.0f},
-                                                                               // About 2.5 Hz.
-                                                                               {"Function 1 Rate", 0.02f},
-                                                                               {"Function 1 to Cutoff", 1.0f},
-                                                                               {"Filter Cutoff", 0.25f},
-                                                                               {"Env 1 Sustain", 1.0f},
-                                                                               {"Env 2 Sustain", 1.0f}})
+    for (const auto& [title, value] :
+         std::vector<std::pair<std::string, float>>{{"Function 1 On", 1.0f},
+                                                    {"Function 1 Loop", 1.0f},
+                                                    // About 2.5 Hz.
+                                                    {"Function 1 Rate", 0.02f},
+                                                    {"Function 1 to Cutoff", 1.0f},
+                                                    {"Filter Cutoff", 0.25f},
+                                                    {"Env 1 Sustain", 1.0f},
+                                                    {"Env 2 Sustain", 1.0f}})
         host.SetParameter(title, value);
     juce::MidiMessageSequence midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 45, static_cast<juce::uint8>(100)), 0.0);
@@ -551,8 +552,10 @@ TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
 
     const std::vector<double> drawn = WindowLevels(host.Render(midi, settings));
     ASSERT_EQ(drawn.size(), flat.size());
-    const auto spread = [](const std::vector<double>& levels)
-    { return *std::max_element(levels.begin(), levels.end()) - *std::min_element(levels.begin(), levels.end()); };
+    const auto spread = [](const std::vector<double>& levels) {
+        return *std::max_element(levels.begin(), levels.end()) -
+               *std::min_element(levels.begin(), levels.end());
+    };
     double largest = 0.0;
     for (size_t w = 0; w < flat.size(); ++w)
         largest = std::max(largest, std::abs(drawn[w] - flat[w]));

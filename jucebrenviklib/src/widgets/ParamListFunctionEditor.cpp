@@ -145,8 +145,9 @@ void ParamListFunctionEditor::ReadPointsFromModel()
         if (i + 1 < n)
         {
             const float norm = read(kFirstTensionRole + i, 0.5f);
-            tension = std::isfinite(norm) ? std::clamp((2.0f * norm - 1.0f) * kTensionRange, -maxTension, maxTension)
-                                          : 0.0f;
+            tension = std::isfinite(norm)
+                          ? std::clamp((2.0f * norm - 1.0f) * kTensionRange, -maxTension, maxTension)
+                          : 0.0f;
         }
         const auto [point, handle] = points.AddPoint(this, this, false, x, y, tension);
         ShowAdded(point, handle);

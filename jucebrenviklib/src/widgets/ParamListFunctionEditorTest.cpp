@@ -118,8 +118,8 @@ protected:
     testing::RecordingUndoPresetManager undo;
 };
 
-void ExpectPoints(const std::vector<ListEditorPoint>& actual,
-                  const std::vector<ListEditorPoint>& expected, const std::string& what)
+void ExpectPoints(const std::vector<ListEditorPoint>& actual, const std::vector<ListEditorPoint>& expected,
+                  const std::string& what)
 {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (size_t k = 0; k < actual.size(); ++k)
@@ -148,8 +148,13 @@ TEST_F(ParamListFunctionEditorTest, ShowsThePointsAsTheGeneratorPlaysThem)
          {{0.0f, 0.1f, 500.0f}, {0.25f, 1.0f, -1000.0f}, {0.5f, 0.5f, 0.0f}, {1.0f, 0.0f, 0.0f}}},
         {"a point behind its neighbour, NaN and out of range",
          {{0.0f, nan, nan}, {0.6f, 1.5f, 0.5f}, {0.4f, -1.0f, 0.5f}, {nan, 0.5f, 0.5f}, {0.0f, 0.2f, 0.5f}},
-         {{0.0f, 0.0f, 0.0f}, {0.6f, 1.0f, 0.0f}, {0.6f, 0.0f, 0.0f}, {0.6f, 0.5f, 0.0f}, {1.0f, 0.2f, 0.0f}}},
-        {"one point in the model is two on the editor", {{0.0f, 0.7f, 0.5f}},
+         {{0.0f, 0.0f, 0.0f},
+          {0.6f, 1.0f, 0.0f},
+          {0.6f, 0.0f, 0.0f},
+          {0.6f, 0.5f, 0.0f},
+          {1.0f, 0.2f, 0.0f}}},
+        {"one point in the model is two on the editor",
+         {{0.0f, 0.7f, 0.5f}},
          {{0.0f, 0.7f, 0.0f}, {1.0f, 0.0f, 0.0f}}},
     };
     for (const Case& c : cases)
@@ -177,7 +182,8 @@ TEST_F(ParamListFunctionEditorTest, ADrawnPointReachesTheParametersInOneUndoStep
     built->mouseUp(MouseAt(*built, 170, 70, {}, down));
     EXPECT_EQ(undo.undo.calls, (std::vector<std::string>{"begin fn : Edit Function", "end"}));
     ExpectPoints(ShownPoints(*built),
-                 {{0.0f, 0.0f, 0.0f}, {0.375f, 0.75f, 0.0f}, {0.5f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}, "drawn");
+                 {{0.0f, 0.0f, 0.0f}, {0.375f, 0.75f, 0.0f}, {0.5f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+                 "drawn");
     EXPECT_NEAR(Value(kLast), 3.0f / 15.0f, 1e-6f);
     EXPECT_NEAR(Value(kX + 1), 0.375f, 1e-6f);
     EXPECT_NEAR(Value(kY + 1), 0.75f, 1e-6f);
@@ -246,7 +252,8 @@ TEST_F(ParamListFunctionEditorTest, FlipsAndDuplicateRewriteTheFunction)
     const FunctionPoints& shown = built->GetPoints();
     const float before = shown.GetCurveValue(0.0f, 0.25f, 0.5f, 1.0f, 0.2f, shown[0].Tension());
     built->RunEditorMenuItem(4);
-    ExpectPoints(ShownPoints(*built), {{0.0f, 0.75f, 600.0f}, {0.5f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}}, "flipped");
+    ExpectPoints(ShownPoints(*built), {{0.0f, 0.75f, 600.0f}, {0.5f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}},
+                 "flipped");
     EXPECT_NEAR(shown.GetCurveValue(0.0f, 0.75f, 0.5f, 0.0f, 0.2f, shown[0].Tension()), 1.0f - before, 1e-5f);
     EXPECT_NEAR(Value(kY), 0.75f, 1e-6f);
     EXPECT_NEAR(Value(kTension), 0.8f, 1e-6f);
