@@ -146,6 +146,10 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     bool keyPressed(const juce::KeyPress& key) override;
+    // The draw modes: the grid column under the mouse becomes a flat step
+    // (1), a rising (2) or a falling ramp (3) at the mouse's level; a drag
+    // draws every column it passes.
+    void DrawStepsAt(const juce::MouseEvent& e);
     // The menu's items: 1 reset, 2 duplicate, 3 horizontal flip, 4 vertical
     // flip, 5 delete the selection, 6 on the copy targets.
     void RunEditorMenuItem(int32_t item);
@@ -248,6 +252,8 @@ protected:
     juce::Rectangle<int> rubberBand;
     // Set by a click that only cleared the selection, until the release.
     bool drawSuppressed = false;
+    // The column the gesture drew last; -1 when none.
+    int32_t lastDrawnColumn = -1;
 
 private:
     // The software picture of the curve, its fill and the playing position.
@@ -257,6 +263,11 @@ private:
     void RunEditorMenu();
     bool IgnoresMouse() const;
     void SelectInRubberBand();
+    void DrawColumn(int32_t column, int32_t columns, float level);
+    void RelevelColumn(int32_t column, int32_t columns, float level);
+    void SetPointValue(size_t index, float value);
+    // The function's straight-line value at x, wrapping round the period.
+    float LinearValueAt(float x) const;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
