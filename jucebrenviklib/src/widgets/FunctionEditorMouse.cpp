@@ -158,8 +158,8 @@ void FunctionEditor::DrawStepsAt(const juce::MouseEvent& e)
         return;
     const int32_t columns = std::max<int32_t>(gridStepsX, 1);
     const float across = std::clamp((e.position.x - m) / w, 0.0f, 1.0f);
-    const int32_t c = std::clamp(static_cast<int32_t>(std::floor(across * static_cast<float>(columns))), 0,
-                                 columns - 1);
+    const int32_t c =
+        std::clamp(static_cast<int32_t>(std::floor(across * static_cast<float>(columns))), 0, columns - 1);
     const float level = std::clamp(1.0f - (e.position.y - m) / h, 0.0f, 1.0f);
     const bool fits = pointsLimit >= points.size() + 4;
     if ((lastDrawnColumn >= 0 && c == lastDrawnColumn) || !fits)
@@ -194,7 +194,8 @@ float FunctionEditor::LinearValueAt(float x) const
     for (int32_t k = 0; k < n && points[static_cast<size_t>(k)].value.x <= x; ++k)
         a = k;
     const int32_t b = a + 1;
-    juce::Point<float> left = a >= 0 ? points[static_cast<size_t>(a)].value : points.back().value - juce::Point<float>(1.0f, 0.0f);
+    juce::Point<float> left =
+        a >= 0 ? points[static_cast<size_t>(a)].value : points.back().value - juce::Point<float>(1.0f, 0.0f);
     juce::Point<float> right =
         b < n ? points[static_cast<size_t>(b)].value : points.front().value + juce::Point<float>(1.0f, 0.0f);
     if (!edgeContinuity)
@@ -251,11 +252,13 @@ void FunctionEditor::DrawColumn(int32_t column, int32_t columns, float level)
     {
         const float before = LinearValueAt(xs);
         const float after = LinearValueAt(xe);
-        for (const Wanted& entry : {Wanted{xs, before, true}, Wanted{xe, after, false}, Wanted{xs, start, true},
-                                    Wanted{xe, end, false}})
+        for (const Wanted& entry : {Wanted{xs, before, true}, Wanted{xe, after, false},
+                                    Wanted{xs, start, true}, Wanted{xe, end, false}})
         {
-            const bool repeated = std::any_of(wanted.begin(), wanted.end(), [&](const Wanted& earlier)
-                                              { return same(earlier.x, entry.x) && same(earlier.value, entry.value); });
+            const bool repeated =
+                std::any_of(wanted.begin(), wanted.end(),
+                            [&](const Wanted& earlier)
+                            { return same(earlier.x, entry.x) && same(earlier.value, entry.value); });
             if (!repeated)
                 wanted.push_back(entry);
         }

@@ -555,7 +555,8 @@ TEST_F(FunctionEditorFixture, DrawModesStepTheColumnsTheMousePasses)
     const juce::Point<float> column3(20.0f + 3.5f * 25.0f, 120.0f);
     editor->mouseDown(EnvelopeTesting::MouseAt(*editor, column3.x, column3.y, {}, column3));
     editor->mouseUp(EnvelopeTesting::MouseAt(*editor, column3.x, column3.y, {}, column3));
-    const std::vector<juce::Point<float>> step{{0.1875f, 0.0f}, {0.1875f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.0f}};
+    const std::vector<juce::Point<float>> step{
+        {0.1875f, 0.0f}, {0.1875f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.0f}};
     ASSERT_EQ(Values(), step);
 
     // From column 8 to column 12 in one move, at a quarter height.
