@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/basics/WidgetRoleLists.h"
 #include "wrapperlib/src/VST3/IUndoSystem.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
