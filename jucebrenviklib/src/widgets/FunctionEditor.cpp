@@ -228,13 +228,18 @@ void FunctionEditor::ParamChanged(uint32_t paramId)
     UpdateViewFromModel(paramId);
 }
 
-void FunctionEditor::UpdateViewFromModel(uint32_t paramId)
+size_t FunctionEditor::RoleOf(uint32_t paramId) const
 {
     const auto& ids = GetParamIds();
     const auto found = std::find(ids.begin(), ids.end(), paramId);
-    if (paramId == kNoParamId || found == ids.end())
+    return paramId == kNoParamId || found == ids.end() ? ids.size() : static_cast<size_t>(found - ids.begin());
+}
+
+void FunctionEditor::UpdateViewFromModel(uint32_t paramId)
+{
+    const size_t role = RoleOf(paramId);
+    if (role >= GetParamIds().size())
         return;
-    const auto role = static_cast<size_t>(found - ids.begin());
     const IParameterController* controller = RoleController(role);
     if (controller == nullptr)
         return;

@@ -205,6 +205,8 @@ public:
 
 protected:
     IParameterController* RoleController(size_t role) const;
+    // The role of a parameter id; the role count when it has none.
+    size_t RoleOf(uint32_t paramId) const;
     bool IsRoleBound(size_t role) const { return RoleController(role) != nullptr; }
     // The index a loop parameter holds: index / (points-limit - 1).
     float IndexValue(int32_t index) const;

@@ -179,6 +179,9 @@ void ParamListFunctionEditor::WritePointsToModel()
 {
     if (updatingFromModel || points.empty())
         return;
+    // A change told back in the middle of the writes must not rebuild the
+    // points being written.
+    writingModel = true;
     const size_t n = std::min<size_t>(points.size(), capacity);
     for (size_t i = 0; i < n; ++i)
     {
@@ -193,17 +196,16 @@ void ParamListFunctionEditor::WritePointsToModel()
         const auto steps = static_cast<float>(items > 1 ? items - 1 : static_cast<int32_t>(kMaxPoints) - 1);
         Write(kLastPointRole, std::clamp(static_cast<float>(n - 1) / steps, 0.0f, 1.0f));
     }
+    writingModel = false;
     if (!gestureOpen)
         EndGesture();
 }
 
 void ParamListFunctionEditor::UpdateViewFromModel(uint32_t paramId)
 {
-    const auto& ids = GetParamIds();
-    const auto found = std::find(ids.begin(), ids.end(), paramId);
-    if (paramId == kNoParamId || found == ids.end())
+    const size_t role = RoleOf(paramId);
+    if (role >= GetParamIds().size())
         return;
-    const auto role = static_cast<size_t>(found - ids.begin());
     if (role < kBaseRoles)
     {
         FunctionEditor::UpdateViewFromModel(paramId);
@@ -213,7 +215,7 @@ void ParamListFunctionEditor::UpdateViewFromModel(uint32_t paramId)
     // and never under the mouse.
     if (ModelMatchesPoints())
         return;
-    if (gestureOpen)
+    if (gestureOpen || writingModel)
         rebuildPending = true;
     else
         ReadPointsFromModel();

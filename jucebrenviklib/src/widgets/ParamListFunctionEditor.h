@@ -58,6 +58,7 @@ private:
     bool gestureOpen = false;
     bool transactionOpened = false;
     bool rebuildPending = false;
+    bool writingModel = false;
     std::unique_ptr<GestureListener> gestureListener;
 };
 

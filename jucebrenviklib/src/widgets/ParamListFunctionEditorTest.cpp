@@ -29,6 +29,36 @@ struct ListEditorPoint
     float tension;
 };
 
+// Tells the editor of each write at once, as a plug-in's parameter may.
+class EchoingController final : public EnvelopeTesting::EnvelopeTestController
+{
+public:
+    using EnvelopeTestController::EnvelopeTestController;
+    void SetValue(bool notify, float value) override
+    {
+        EnvelopeTestController::SetValue(notify, value);
+        if (binding != nullptr)
+            binding->ParamChanged(GetInterfaceParamId());
+    }
+};
+
+class EchoingBuilder final : public EnvelopeTestBuilder
+{
+public:
+    EchoingBuilder(DeclarativeUI::SmartComponent& root, EnvelopeTesting::EnvelopeTestModel& model)
+        : EnvelopeTestBuilder(root, model), echoModel(model)
+    {
+    }
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void*,
+                                                                    IViewControlled* binding) override
+    {
+        return std::make_unique<EchoingController>(echoModel, id, binding);
+    }
+
+private:
+    EnvelopeTesting::EnvelopeTestModel& echoModel;
+};
+
 // A generator's parameters as the product names them: 1 the last active
 // point (16 items), 2 + k point k's x, 18 + k its level, 34 + k segment k's
 // tension, 49 the tension mode. The editor is 440 x 240 with 40-pixel
@@ -61,9 +91,12 @@ protected:
     ~ParamListFunctionEditorTest() override { root.ClearRecordedChildren(); }
 
     // The view element as the product writes it, its roles from loops.
-    ParamListFunctionEditor* Build(const std::string& title = "fn")
+    ParamListFunctionEditor* Build(const std::string& title = "fn", bool echo = false)
     {
-        builder = std::make_unique<EnvelopeTestBuilder>(root, model);
+        if (echo)
+            builder = std::make_unique<EchoingBuilder>(root, model);
+        else
+            builder = std::make_unique<EnvelopeTestBuilder>(root, model);
         const std::string main = folder.Write(
             title + ".xml",
             "<rootnode syntax_version=\"2\"><components><paramlist-functioneditor title=\"" + title +
@@ -263,6 +296,20 @@ TEST_F(ParamListFunctionEditorTest, FlipsAndDuplicateRewriteTheFunction)
     EXPECT_EQ(built->GetPoints().size(), 6u);
     EXPECT_NEAR(Value(kLast), 5.0f / 15.0f, 1e-6f);
     EXPECT_NEAR(Value(kX + 5), 1.0f, 1e-6f);
+}
+
+// A parameter that tells of each write at once rebuilds nothing halfway:
+// the flip writes every level.
+TEST_F(ParamListFunctionEditorTest, WritesToldBackAtOnceDoNotRebuildHalfway)
+{
+    SetPoints({{0.0f, 0.25f, 0.5f}, {0.5f, 1.0f, 0.5f}, {1.0f, 0.0f, 0.5f}});
+    ParamListFunctionEditor* built = Build("fn", true);
+    ASSERT_NE(built, nullptr);
+    built->RunEditorMenuItem(4);
+    EXPECT_NEAR(Value(kY), 0.75f, 1e-6f);
+    EXPECT_NEAR(Value(kY + 1), 0.0f, 1e-6f);
+    EXPECT_NEAR(Value(kY + 2), 1.0f, 1e-6f);
+    ExpectPoints(ShownPoints(*built), {{0.0f, 0.75f, 0.0f}, {0.5f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}}, "flipped");
 }
 
 // Cmd-drag selects with a rubber band; Delete removes the selected inner
