@@ -232,7 +232,8 @@ size_t FunctionEditor::RoleOf(uint32_t paramId) const
 {
     const auto& ids = GetParamIds();
     const auto found = std::find(ids.begin(), ids.end(), paramId);
-    return paramId == kNoParamId || found == ids.end() ? ids.size() : static_cast<size_t>(found - ids.begin());
+    return paramId == kNoParamId || found == ids.end() ? ids.size()
+                                                       : static_cast<size_t>(found - ids.begin());
 }
 
 void FunctionEditor::UpdateViewFromModel(uint32_t paramId)

@@ -309,7 +309,8 @@ TEST_F(ParamListFunctionEditorTest, WritesToldBackAtOnceDoNotRebuildHalfway)
     EXPECT_NEAR(Value(kY), 0.75f, 1e-6f);
     EXPECT_NEAR(Value(kY + 1), 0.0f, 1e-6f);
     EXPECT_NEAR(Value(kY + 2), 1.0f, 1e-6f);
-    ExpectPoints(ShownPoints(*built), {{0.0f, 0.75f, 0.0f}, {0.5f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}}, "flipped");
+    ExpectPoints(ShownPoints(*built), {{0.0f, 0.75f, 0.0f}, {0.5f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}},
+                 "flipped");
 }
 
 // Cmd-drag selects with a rubber band; Delete removes the selected inner
