@@ -515,7 +515,8 @@ std::vector<double> WindowLevels(const juce::AudioBuffer<float>& audio)
 // A musician draws a shape in the first function's editor: a click at the
 // top of the well adds a point there, which the engine's generator plays;
 // routed to the cutoff and looping, the drawn shape moves the level of a
-// held note where the flat start-up shape left it steady.
+// held note where the flat start-up shape left it steady. The editor's menu
+// flips it, and a saved project keeps it.
 TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
 {
     if (!Xdotool({"--version"}))
@@ -562,15 +563,30 @@ TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
     EXPECT_LT(spread(flat), 3.0) << "the flat shape should hold the level";
     EXPECT_GT(spread(drawn), 6.0) << "the drawn shape should move the level";
     EXPECT_GT(largest, 6.0);
+
+    // The right-click menu opens inside the editor; its fourth item flips
+    // the shape upside down.
+    const juce::Rectangle<int> menu =
+        OpenMenu(host, {500, 400, 700, 534},
+                 [&] {
+                     return Xdotool({"mousemove", "--window", opened.window, "800", "790", "click", "3"});
+                 });
+    ASSERT_FALSE(menu.isEmpty());
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "/tmp/MorvEditor-function-menu.png");
+    const float top = host.GetParameter("Function 1 Point 3 Level");
+    ASSERT_TRUE(Xdotool({"key", "--delay", "60", "Down", "Down", "Down", "Down", "Return"}));
+    EXPECT_NEAR(WaitForChange(host, "Function 1 Point 3 Level", top), 0.0f, 0.02f);
+    EXPECT_NEAR(host.GetParameter("Function 1 Point 1 Level"), 1.0f, 0.02f);
     host.CloseEditor();
 
-    // A saved project brings the shape back, and with it the moving level
+    // A saved project brings the shape back, and with it a moving level
     // (a restored instance does not play sample for sample the same).
     const std::vector<uint8_t> state = host.SaveState();
     Brenvik::vst3host::Vst3Host restored{kEditorBundle};
     restored.LoadState(state);
     EXPECT_NEAR(restored.GetParameter("Function 1 Points"), 3.0f / 15.0f, 1e-6f);
-    EXPECT_NEAR(restored.GetParameter("Function 1 Point 3 Level"), 1.0f, 0.02f);
+    EXPECT_NEAR(restored.GetParameter("Function 1 Point 3 Level"), 0.0f, 0.02f);
+    EXPECT_NEAR(restored.GetParameter("Function 1 Point 1 Level"), 1.0f, 0.02f);
     EXPECT_GT(spread(WindowLevels(restored.Render(midi, settings))), 6.0);
 }
 
