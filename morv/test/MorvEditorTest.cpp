@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -499,6 +500,94 @@ TEST(MorvEditorTest, CornerDragShowsTheEditorLiveAndSnapsToASize)
     const juce::Rectangle<int> released = WaitForEditorWidth(host, 840);
     EXPECT_EQ(released, juce::Rectangle<int>(0, 0, 840, 654));
     host.CloseEditor();
+}
+
+// Levels in dB of the left channel over windows of 50 ms from 0.1 s on.
+std::vector<double> WindowLevels(const juce::AudioBuffer<float>& audio)
+{
+    constexpr int kWindow = 2400;
+    std::vector<double> levels;
+    for (int start = 4800; start + kWindow <= audio.getNumSamples(); start += kWindow)
+        levels.push_back(juce::Decibels::gainToDecibels(audio.getRMSLevel(0, start, kWindow), -120.0f));
+    return levels;
+}
+
+// A musician draws a shape in the first function's editor: a click at the
+// top of the well adds a point there, which the engine's generator plays;
+// routed to the cutoff and looping, the drawn shape moves the level of a
+// held note where the flat start-up shape left it steady. The editor's menu
+// flips it, and a saved project keeps it.
+TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    OpenedEditor opened;
+    Brenvik::vst3host::Vst3Host& host = opened.host;
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+    for (const auto& [title, value] :
+         std::vector<std::pair<std::string, float>>{{"Function 1 On", 1.0f},
+                                                    {"Function 1 Loop", 1.0f},
+                                                    // About 2.5 Hz.
+                                                    {"Function 1 Rate", 0.02f},
+                                                    {"Function 1 to Cutoff", 1.0f},
+                                                    {"Filter Cutoff", 0.25f},
+                                                    {"Env 1 Sustain", 1.0f},
+                                                    {"Env 2 Sustain", 1.0f}})
+        host.SetParameter(title, value);
+    juce::MidiMessageSequence midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 45, static_cast<juce::uint8>(100)), 0.0);
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.seconds = 1.2;
+    const std::vector<double> flat = WindowLevels(host.Render(midi, settings));
+
+    // The start-up shape: three points, all at the bottom. The function's
+    // well is the Functions panel's third column: a click at its top centre.
+    const float points = host.GetParameter("Function 1 Points");
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", opened.window, "753", "751", "click", "1"}));
+    EXPECT_NEAR(WaitForChange(host, "Function 1 Points", points), 3.0f / 15.0f, 1e-6f);
+    // After the two points at the start.
+    EXPECT_NEAR(host.GetParameter("Function 1 Point 3 Time"), 0.5f, 0.02f);
+    EXPECT_NEAR(host.GetParameter("Function 1 Point 3 Level"), 1.0f, 0.02f);
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit), "/tmp/MorvEditor-function.png");
+
+    const std::vector<double> drawn = WindowLevels(host.Render(midi, settings));
+    ASSERT_EQ(drawn.size(), flat.size());
+    const auto spread = [](const std::vector<double>& levels) {
+        return *std::max_element(levels.begin(), levels.end()) -
+               *std::min_element(levels.begin(), levels.end());
+    };
+    double largest = 0.0;
+    for (size_t w = 0; w < flat.size(); ++w)
+        largest = std::max(largest, std::abs(drawn[w] - flat[w]));
+    EXPECT_LT(spread(flat), 3.0) << "the flat shape should hold the level";
+    EXPECT_GT(spread(drawn), 6.0) << "the drawn shape should move the level";
+    EXPECT_GT(largest, 6.0);
+
+    // The right-click menu opens inside the editor; its fourth item flips
+    // the shape upside down.
+    const juce::Rectangle<int> menu =
+        OpenMenu(host, {500, 400, 700, 534},
+                 [&] {
+                     return Xdotool({"mousemove", "--window", opened.window, "800", "790", "click", "3"});
+                 });
+    ASSERT_FALSE(menu.isEmpty());
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "/tmp/MorvEditor-function-menu.png");
+    const float top = host.GetParameter("Function 1 Point 3 Level");
+    ASSERT_TRUE(Xdotool({"key", "--delay", "60", "Down", "Down", "Down", "Down", "Return"}));
+    EXPECT_NEAR(WaitForChange(host, "Function 1 Point 3 Level", top), 0.0f, 0.02f);
+    EXPECT_NEAR(host.GetParameter("Function 1 Point 1 Level"), 1.0f, 0.02f);
+    host.CloseEditor();
+
+    // A saved project brings the shape back, and with it a moving level
+    // (a restored instance does not play sample for sample the same).
+    const std::vector<uint8_t> state = host.SaveState();
+    Brenvik::vst3host::Vst3Host restored{kEditorBundle};
+    restored.LoadState(state);
+    EXPECT_NEAR(restored.GetParameter("Function 1 Points"), 3.0f / 15.0f, 1e-6f);
+    EXPECT_NEAR(restored.GetParameter("Function 1 Point 3 Level"), 0.0f, 0.02f);
+    EXPECT_NEAR(restored.GetParameter("Function 1 Point 1 Level"), 1.0f, 0.02f);
+    EXPECT_GT(spread(WindowLevels(restored.Render(midi, settings))), 6.0);
 }
 
 // The test host's interactive mode: the editor open while the audio renders

@@ -136,6 +136,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"param-eq", 0},
     {"param-label", 0},
     {"paramdata-functioneditor", 0},
+    {"paramlist-functioneditor", 0},
     {"paramtext", 0},
     {"partialselector", 0},
     {"pianoroll", 0},

@@ -53,6 +53,21 @@ const std::vector<std::string>& ParamDataFunctionEditorRoles()
     return roles;
 }
 
+const std::vector<std::string>& ParamListFunctionEditorRoles()
+{
+    static const std::vector<std::string> roles = []
+    {
+        std::vector<std::string> list{"last-point-index"};
+        for (const char* prefix : {"point-x-", "point-y-"})
+            for (int k = 0; k < 16; ++k)
+                list.push_back(prefix + std::to_string(k));
+        for (int k = 0; k < 15; ++k)
+            list.push_back("tension-" + std::to_string(k));
+        return list;
+    }();
+    return roles;
+}
+
 const std::vector<std::string>& FreePianoRollRoles()
 {
     static const std::vector<std::string> roles{"IsRunning",   "CurentPosition", "Data",

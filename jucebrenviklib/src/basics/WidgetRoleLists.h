@@ -15,6 +15,10 @@ const std::vector<std::string>& ChordSelectorRoles();
 const std::vector<std::string>& FunctionEditorRoles();
 // The function editor's roles followed by "function-data".
 const std::vector<std::string>& ParamDataFunctionEditorRoles();
+// The extra roles of the function editor whose shape lives in a parameter
+// per coordinate: "last-point-index", "point-x-0" to "point-x-15",
+// "point-y-0" to "point-y-15", "tension-0" to "tension-14".
+const std::vector<std::string>& ParamListFunctionEditorRoles();
 // The position role is spelled with a single r, as stored descriptions do.
 const std::vector<std::string>& FreePianoRollRoles();
 const std::vector<std::string>& FreeVelocityRollRoles();

@@ -228,13 +228,19 @@ void FunctionEditor::ParamChanged(uint32_t paramId)
     UpdateViewFromModel(paramId);
 }
 
-void FunctionEditor::UpdateViewFromModel(uint32_t paramId)
+size_t FunctionEditor::RoleOf(uint32_t paramId) const
 {
     const auto& ids = GetParamIds();
     const auto found = std::find(ids.begin(), ids.end(), paramId);
-    if (paramId == kNoParamId || found == ids.end())
+    return paramId == kNoParamId || found == ids.end() ? ids.size()
+                                                       : static_cast<size_t>(found - ids.begin());
+}
+
+void FunctionEditor::UpdateViewFromModel(uint32_t paramId)
+{
+    const size_t role = RoleOf(paramId);
+    if (role >= GetParamIds().size())
         return;
-    const auto role = static_cast<size_t>(found - ids.begin());
     const IParameterController* controller = RoleController(role);
     if (controller == nullptr)
         return;
@@ -741,7 +747,8 @@ void FunctionEditor::MirrorVertical()
         record.value.y = 1.0f - record.value.y;
         record.pixel = points.ToPixel(record.value);
         points.PlacePoint(record);
-        points.SetTension(record, -record.Tension());
+        // A segment's bend is a shape between its two levels, so the same
+        // tension draws the mirrored curve.
     }
     for (size_t i = 0; i < points.size(); ++i)
         points.PlaceSegmentHandle(static_cast<int32_t>(i));
@@ -763,8 +770,9 @@ void FunctionEditor::PointDragged(DraggablePoint& point, int32_t index, juce::Po
 {
     if (e.mods.isPopupMenu() || menuShowing)
         return;
+    // Shift inverts snapping; without a snap parameter it is off.
     const IParameterController* snap = RoleController(kSnapToGrid);
-    points.snapActive = snap != nullptr && ((snap->GetValue() >= 0.5f) != e.mods.isShiftDown());
+    points.snapActive = (snap != nullptr && snap->GetValue() >= 0.5f) != e.mods.isShiftDown();
     points.MovePoint(index, static_cast<float>(centre.x), static_cast<float>(centre.y), false);
     if (!propagatingDrag)
     {
@@ -1068,6 +1076,13 @@ void FunctionEditor::DrawBackground(juce::Graphics& g)
                                           w, 2.0f),
                    1.0f);
     PaintCurve(g);
+    if (!rubberBand.isEmpty())
+    {
+        g.setColour(pointColour.withMultipliedAlpha(0.15f));
+        g.fillRect(rubberBand);
+        g.setColour(pointColour.withMultipliedAlpha(0.6f));
+        g.drawRect(rubberBand, 1);
+    }
 }
 
 void FunctionEditor::RebuildCurveIfDirty()

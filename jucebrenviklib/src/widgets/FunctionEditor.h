@@ -138,6 +138,24 @@ public:
     void OnPinReleased(int32_t kind) override;
     void OnPinDragged(int32_t kind, juce::Point<int> topLeft) override;
 
+    // ---- Mouse and keys on the surface ----
+    // A right click opens the editor's menu; a click on empty space clears
+    // the selection or adds a point that follows the mouse; a Cmd-drag
+    // selects with a rubber band; Delete or Backspace deletes the selection.
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    // The draw modes: the grid column under the mouse becomes a flat step
+    // (1), a rising (2) or a falling ramp (3) at the mouse's level; a drag
+    // draws every column it passes.
+    void DrawStepsAt(const juce::MouseEvent& e);
+    // The menu's items: 1 reset, 2 duplicate, 3 horizontal flip, 4 vertical
+    // flip, 5 delete the selection, 6 on the copy targets.
+    void RunEditorMenuItem(int32_t item);
+    // The rubber band in editor pixels; empty when none.
+    juce::Rectangle<int> GetRubberBand() const { return rubberBand; }
+
     // ---- Component ----
     void UpdateAfterChildrenLoading() override;
     void UpdateChildrenBounds() override;
@@ -187,6 +205,8 @@ public:
 
 protected:
     IParameterController* RoleController(size_t role) const;
+    // The role of a parameter id; the role count when it has none.
+    size_t RoleOf(uint32_t paramId) const;
     bool IsRoleBound(size_t role) const { return RoleController(role) != nullptr; }
     // The index a loop parameter holds: index / (points-limit - 1).
     float IndexValue(int32_t index) const;
@@ -231,12 +251,25 @@ protected:
     std::string presetFolderPath;
     std::vector<float> vertexCache;
     int32_t vertexCount = 0;
+    juce::Rectangle<int> rubberBand;
+    // Set by a click that only cleared the selection, until the release.
+    bool drawSuppressed = false;
+    // The column the gesture drew last; -1 when none.
+    int32_t lastDrawnColumn = -1;
 
 private:
     // The software picture of the curve, its fill and the playing position.
     void PaintCurve(juce::Graphics& g);
     juce::Point<float> PointCentre(size_t index) const;
     void RunPointMenu(int32_t index, bool selected);
+    void RunEditorMenu();
+    bool IgnoresMouse() const;
+    void SelectInRubberBand();
+    void DrawColumn(int32_t column, int32_t columns, float level);
+    void RelevelColumn(int32_t column, int32_t columns, float level);
+    void SetPointValue(size_t index, float value);
+    // The function's straight-line value at x, wrapping round the period.
+    float LinearValueAt(float x) const;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/widgets/FunctionEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -532,6 +533,52 @@ TEST_F(FunctionEditorFixture, DraggingAPointMovesTheSelectionWithItAndShiftInver
     EXPECT_NEAR(editor->GetPoints()[1].pixel.x, 327.0f, 0.5f);
     EXPECT_GE(editor->writes, 2);
     EXPECT_TRUE(editor->IsCurveDirty());
+}
+
+// The draw modes: a click draws the column under the mouse as a step, a
+// fast drag every column it passed.
+TEST_F(FunctionEditorFixture, DrawModesStepTheColumnsTheMousePasses)
+{
+    // 16 columns; draw mode 1 of Off, Flat, Rise, Fall.
+    model.params[9] = EnvelopeParam("DrawMode", 1.0f / 3.0f, {"Off", "Flat", "Rise", "Fall"});
+    model.params[kGridX].value = 12.5f / 15.0f;
+    Build("", Params("") + R"(<multiple_params param="DrawMode" title="draw-mode"/>)");
+    editor->ParamChanged(9);
+    editor->ParamChanged(kGridX);
+    ASSERT_EQ(editor->GetDrawMode(), 1);
+    ASSERT_EQ(editor->GetGridStepsX(), 16);
+    editor->Clear(false);
+    editor->AddPointAt(220, 220);
+    ASSERT_EQ(editor->GetPoints().size(), 1u);
+
+    // Column 3 at half height, over a single point at 0.
+    const juce::Point<float> column3(20.0f + 3.5f * 25.0f, 120.0f);
+    editor->mouseDown(EnvelopeTesting::MouseAt(*editor, column3.x, column3.y, {}, column3));
+    editor->mouseUp(EnvelopeTesting::MouseAt(*editor, column3.x, column3.y, {}, column3));
+    const std::vector<juce::Point<float>> step{
+        {0.1875f, 0.0f}, {0.1875f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.0f}};
+    ASSERT_EQ(Values(), step);
+
+    // From column 8 to column 12 in one move, at a quarter height.
+    const juce::Point<float> column8(20.0f + 8.5f * 25.0f, 170.0f);
+    editor->mouseDown(EnvelopeTesting::MouseAt(*editor, column8.x, column8.y, {}, column8));
+    editor->mouseDrag(EnvelopeTesting::MouseAt(*editor, 20.0f + 12.5f * 25.0f, 170.0f, {}, column8));
+    editor->mouseUp(EnvelopeTesting::MouseAt(*editor, 20.0f + 12.5f * 25.0f, 170.0f, {}, column8));
+    const std::vector<juce::Point<float>> values = Values();
+    const auto levelAt = [&values](float x)
+    {
+        for (size_t k = 1; k < values.size(); ++k)
+            if (values[k - 1].x <= x && x < values[k].x)
+                return values[k - 1].y + (values[k].y - values[k - 1].y) * (x - values[k - 1].x) /
+                                             (values[k].x - values[k - 1].x);
+        return -1.0f;
+    };
+    for (int column = 8; column <= 12; ++column)
+        EXPECT_NEAR(levelAt((static_cast<float>(column) + 0.5f) / 16.0f), 0.25f, 1e-5f) << column;
+    EXPECT_NEAR(levelAt(3.5f / 16.0f), 0.5f, 1e-5f);
+    EXPECT_NEAR(levelAt(6.0f / 16.0f), 0.0f, 1e-5f);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end(),
+                               [](juce::Point<float> a, juce::Point<float> b) { return a.x < b.x; }));
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
+#include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
@@ -85,6 +86,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("keyboardselector", &CreateWidgetFromXml<&KeyboardSelector::Create>);
     registry.Register("led", &CreateWidgetFromXml<&Led::Create>);
     registry.Register("lfoscreen", &CreateWidgetFromXml<&LfoShapeScreen::Create>);
+    registry.Register("paramlist-functioneditor", &CreateWidgetFromXml<&ParamListFunctionEditor::Create>);
     registry.Register("liveclock", &CreateWidgetFromXml<&LiveClock::Create>);
     registry.Register("localpresetcombobrowser", &CreateWidgetFromXml<&LocalPresetComboboxBrowser::Create>);
     registry.Register("localpresetcombobrowser_controlled",
