@@ -1,0 +1,163 @@
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+const std::string kBrowserStyle =
+    R"(title-color="ffffffff" header-color="ff808080" bar-color="ff404040" font="Inter"
+    fontsize-title="14" fontsize="12" scrollbar-width="6" row-height="24" bg-hover-color="ff202020"
+    bg-active-color="ff3060a0" text-hover-color="ffeeeeee" text-active-color="ffffffff"
+    text-color-grey="ff909090" padding-x="0.02")";
+
+// The browser panel with its list, header, search bar and the bank and type
+// lists the controller needs, over a real preset database.
+class PresetBrowserTest : public ::testing::Test
+{
+protected:
+    PresetBrowserTest() { root.setBounds(0, 0, 1000, 600); }
+    ~PresetBrowserTest() override { BrenvikImageManager::DestroyInstance(); }
+
+    std::string Build(const std::string& extra = "", bool withList = true)
+    {
+        const std::string list =
+            withList ? "<presetbrowserresultlist title=\"PRL Body\" x=\"200\" y=\"80\" w=\"800\" h=\"480\" " +
+                           kBrowserStyle + "/>"
+                     : "";
+        builder.SetLastError({});
+        builder.BuildUI(folder.Write("main.xml",
+                                     R"(<rootnode syntax_version="2"><components>
+            <presetbrowser title="Preset Browser" x="0" y="0" w="1000" h="600">
+              <smartsearchbar title="searchbar" x="200" y="0" w="400" h="24"/>
+              <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="200" item-h="20"/>
+              <smartfilledcomponent title="Grid Types Filter" x="0" y="220" w="200" h="200" item-h="20"/>
+              <presetbrowserresultlistheader title="PRL Header" x="200" y="40" w="800" h="30" )" +
+                                         kBrowserStyle + R"(>
+                <button title="PRL Header Favorites Button" x="0" y="4" w="20" h="20" toggle="1"/>
+                <button title="PRL Header Featured Button" x="0" y="4" w="20" h="20" toggle="1"/>
+              </presetbrowserresultlistheader>)" +
+                                         list + extra + R"(</presetbrowser></components></rootnode>)"));
+        return builder.GetLastError();
+    }
+    PresetBrowser& Browser()
+    {
+        return *dynamic_cast<PresetBrowser*>(builder.FindComponent("Preset Browser"));
+    }
+    PresetBrowserResultList& List() { return *Browser().GetResultList(); }
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < List().SRows::GetRowCount(); ++row)
+            names.push_back(List().GetCellText(row, 0));
+        return names;
+    }
+    void ClickRow(int row, int64_t ms, juce::ModifierKeys mods = {})
+    {
+        const float x = static_cast<float>(List().GetColumns()[0].textX + 20);
+        const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(List().GetRowHeight());
+        List().mouseDown(SliderTesting::SliderTestEvent(
+            List(), x, y, mods.withFlags(juce::ModifierKeys::leftButtonModifier), ms, {x, y}));
+        List().mouseUp(SliderTesting::SliderTestEvent(List(), x, y, mods, ms, {x, y}));
+    }
+    // The file name of the preset the browser last loaded.
+    std::string Current() const
+    {
+        return std::filesystem::path(rig.browser->GetModel()->currentPresetPath).filename().string();
+    }
+    void Slot(const std::string& name)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot(name, info)) << name;
+        boost::any_cast<std::function<void()>>(info.object)();
+    }
+
+    PresetMenuTesting::PresetMenuRig rig;
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent root{"root"};
+    DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
+};
+
+TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
+{
+    ASSERT_EQ(Build(), "");
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), &Browser());
+    ASSERT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+    EXPECT_EQ(List().GetCellText(1, 1), "Pad > Choir");
+    EXPECT_EQ(List().GetCellText(1, 2), "Ann");
+    EXPECT_EQ(Browser().GetResultHeader()->GetCountText(), "4 presets");
+
+    // The rig's manager has no plug-in to apply sounds to: the browser's
+    // current preset tells what was asked for.
+    ClickRow(1, 1000);
+    EXPECT_EQ(Current(), "Beta");
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{1});
+    // A double click loads nothing more; a click on another row does.
+    rig.browser->GetModel()->currentPresetPath.clear();
+    ClickRow(1, 1200);
+    EXPECT_EQ(Current(), "");
+    ClickRow(2, 3000);
+    EXPECT_EQ(Current(), "Delta");
+}
+
+TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsTheCurrentPreset)
+{
+    ASSERT_EQ(Build(), "");
+    ClickRow(3, 1000);
+    ASSERT_EQ(Current(), "Gamma");
+    auto* search = dynamic_cast<SmartSearchBar*>(builder.FindComponent("searchbar"));
+    ASSERT_NE(search, nullptr);
+    search->SetText("a");
+    Slot("UpdateSearchBar");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+    search->SetText("mm");
+    Slot("UpdateSearchBar");
+    ASSERT_EQ(Shown(), std::vector<std::string>{"Gamma"});
+    // The loaded preset stays selected across the refilter.
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{0});
+    search->SetText("");
+    Slot("UpdateSearchBar");
+    ASSERT_EQ(Shown().size(), 4u);
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{3});
+
+    // A heart click marks Delta liked in the database; the favourites
+    // button then lists it alone.
+    const float heart = static_cast<float>(List().GetHeartCentre());
+    const float y = 2.5f * static_cast<float>(List().GetRowHeight());
+    List().mouseDown(SliderTesting::SliderTestEvent(List(), heart, y, juce::ModifierKeys::leftButtonModifier,
+                                                    5000, {heart, y}));
+    List().mouseUp(SliderTesting::SliderTestEvent(List(), heart, y, {}, 5000, {heart, y}));
+    Button& favourites = *Browser().GetResultHeader()->GetFavoritesButton();
+    favourites.mouseDown(SliderTesting::SliderTestEvent(
+        favourites, 5, 5, juce::ModifierKeys::leftButtonModifier, 6000, {5, 5}));
+    favourites.mouseUp(SliderTesting::SliderTestEvent(favourites, 5, 5, {}, 6000, {5, 5}));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
+    EXPECT_TRUE(List().GetRow(0)->mFavourite);
+}
+
+TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndTheBrowserLetsGoOfTheController)
+{
+    EXPECT_NE(Build("", false).find("Failed to load mandatory component PRL Body"), std::string::npos);
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), nullptr);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
