@@ -151,12 +151,21 @@ TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsThe
     EXPECT_TRUE(List().GetRow(0)->mFavourite);
 }
 
-TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndTheBrowserLetsGoOfTheController)
+TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoOfTheController)
 {
     EXPECT_NE(Build("", false).find("Failed to load mandatory component PRL Body"), std::string::npos);
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), nullptr);
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    // A closed editor leaves nothing bound, and the next one binds again.
+    ASSERT_EQ(Build(), "");
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), &Browser());
     root.ClearRecordedChildren();
     builder.GetShared().mComponents.clear();
     EXPECT_EQ(rig.browser->GetBrowserComponent(), nullptr);
+    rig.browser->FilterPresetList(true, true);
+    ASSERT_EQ(Build(), "");
+    EXPECT_EQ(Shown().size(), 4u);
 }
 
 } // namespace

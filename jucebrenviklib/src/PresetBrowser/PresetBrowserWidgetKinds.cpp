@@ -1,8 +1,10 @@
+#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultList.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
@@ -16,17 +18,53 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-// The result list reads the builder's preset manager.
+using WrapperLib::PresetManager;
+
+// The browser and its list need the browser controller of the builder's
+// preset manager. An editor built without one (no presets folder yet) keeps
+// a plain, logged stand-in instead of failing as a whole.
+// The stand-in answers the browser's slots, so that the view's connections
+// hold, and does nothing.
+template <typename Make>
+SmartComponent* WithBrowserController(const std::string& name, UIBuilder& builder, Make&& make)
+{
+    PresetManager* manager = builder.GetPresetManager();
+    if (manager != nullptr && manager->GetBrowserController() != nullptr)
+        return make(manager);
+    BRENVIK_LOG("gui", kLogError, name, ": The preset Browser Controller hasn't been created yet");
+    auto standIn = std::make_unique<SmartComponent>(name);
+    for (const PresetBrowserEndpoint& slot : PresetBrowserSlots)
+    {
+        if (slot.type == e_void_void)
+            standIn->RegisterSlot(slot.name, slot.type, std::function<void()>([] {}));
+        else if (slot.type == e_void_int)
+            standIn->RegisterSlot(slot.name, slot.type, std::function<void(int)>([](int) {}));
+        else if (slot.type == e_void_string)
+            standIn->RegisterSlot(slot.name, slot.type,
+                                  std::function<void(const std::string&)>([](const std::string&) {}));
+        else
+            standIn->RegisterSlot(
+                slot.name, slot.type,
+                std::function<void(const std::string&, int)>([](const std::string&, int) {}));
+    }
+    return standIn.release();
+}
+
 SmartComponent* CreateResultListWidget(const XmlNode* element, const std::string& name, SShared& shared,
                                        UIBuilder& builder)
 {
-    return CreatePresetBrowserResultList(element, name, shared, builder.GetPresetManager(), nullptr);
+    return WithBrowserController(
+        name, builder,
+        [&](PresetManager* manager)
+        { return CreatePresetBrowserResultList(element, name, shared, manager, nullptr); });
 }
 
 SmartComponent* CreateBrowserWidget(const XmlNode* element, const std::string& name, SShared& shared,
                                     UIBuilder& builder)
 {
-    return PresetBrowser::Create(element, name, shared, builder.GetPresetManager());
+    return WithBrowserController(name, builder,
+                                 [&](PresetManager* manager)
+                                 { return PresetBrowser::Create(element, name, shared, manager); });
 }
 
 } // namespace

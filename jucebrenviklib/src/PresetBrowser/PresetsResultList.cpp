@@ -359,6 +359,13 @@ void PresetsResultList::HandleRowClick(int kind, int row, int x, const juce::Mod
 
 bool PresetsResultList::keyPressed(const juce::KeyPress& key)
 {
+    bool handled = false;
+    DeclarativeUI::GuardCallback("PresetsResultList::keyPressed", [&] { handled = HandleKey(key); });
+    return handled;
+}
+
+bool PresetsResultList::HandleKey(const juce::KeyPress& key)
+{
     const juce::ModifierKeys mods = key.getModifiers();
     if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isAnyModifierKeyDown())
     {

@@ -117,6 +117,7 @@ public:
     using ResultList::RemoveListener;
 
 protected:
+    bool HandleKey(const juce::KeyPress& key);
     void NotifyLiked(const std::unordered_map<int, SBrowserRow>& rows);
     IPresetManager* GetPresetManager() const;
 
