@@ -135,6 +135,55 @@ void PresetBrowser::RegisterEndpoints()
                  if (b.mResultList != nullptr)
                      b.mResultList->ShowAndFocus();
              });
+    const auto mode = [](int32_t listMode)
+    {
+        return [listMode](PresetBrowser& b)
+        {
+            b.CloseFilterPanels();
+            b.mController->SetPresetListMode(listMode, true);
+        };
+    };
+    voidSlot("SwitchToFilterModePreset", [](PresetBrowser&) {});
+    voidSlot("SetHomeMode", mode(kListAllPresets));
+    voidSlot("SetExploreMode", mode(kListAllPresets));
+    voidSlot("SetLikedMode", mode(kListFavourites));
+    voidSlot("SetTagsMode", mode(kListTag));
+    intSlot("ToggleUserMode",
+            [](PresetBrowser& b, int value)
+            {
+                b.CloseFilterPanels();
+                b.mController->SetPresetListMode(value != 0 ? kListUserPresets : kListAllPresets, true);
+                if (SmartComponent* button = b.GetChild("User Filter Button", true))
+                    button->SetAccessibilityTexts(
+                        value != 0
+                            ? "User Filter: On. Currently filters only the user's presets. Press Enter to "
+                              "filter all presets."
+                            : "User Filter: Off. Currently filters all presets. Press Enter to filter only "
+                              "the user's presets.",
+                        {}, {}, true);
+            });
+    const auto textSlot = [&](const char* name, std::function<void(PresetBrowser&, const std::string&)> run)
+    {
+        RegisterSlot(name, e_void_string,
+                     std::function<void(const std::string&)>(
+                         [body, name, run](const std::string& text)
+                         { body(name, [&](PresetBrowser& b) { run(b, text); }); }));
+    };
+    textSlot("SelectPackInBrowser",
+             [](PresetBrowser& b, const std::string& bank) { b.SelectPackInBrowser(bank); });
+    textSlot("SelectVariation",
+             [](PresetBrowser& b, const std::string& name) { b.mController->SelectVariation(name); });
+    textSlot("SetCurrentTag",
+             [](PresetBrowser& b, const std::string& tag)
+             {
+                 SmartComponent* title = b.GetChild("Browse Panel Title Current Tag", true);
+                 if (title == nullptr)
+                     return;
+                 title->SetText(tag == "Liked" ? tag + " Presets" : tag);
+                 title->repaint();
+                 if (b.mController->GetListOptions().listMode == kListTag)
+                     b.Filter(true);
+             });
     intSlot("FocusSearchBar",
             [](PresetBrowser& b, int value)
             {
@@ -277,6 +326,25 @@ void PresetBrowser::ClearSearchField()
     if (mSearchBar != nullptr)
         mSearchBar->SetText("");
     ShowBanksPanel(false);
+}
+
+void PresetBrowser::SelectPackInBrowser(const std::string& bank)
+{
+    mController->SetPresetListMode(kListAllPresets, false);
+    mController->ClearFilters(false);
+    CloseFilterPanels();
+    if (!bank.empty())
+        mController->GetBanksList().SelectItem(bank, false, true, true);
+    else
+        Filter(true);
+    ShowBanksPanel(false);
+    if (!bank.empty())
+        Emit<void(const std::string&)>("SetBankName", bank);
+    if (mResultList != nullptr)
+    {
+        mResultList->UpdateAccessibleTitle(bank, true);
+        mResultList->ShowAndFocus();
+    }
 }
 
 void PresetBrowser::CloseFilterPanels()

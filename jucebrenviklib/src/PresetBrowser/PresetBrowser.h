@@ -48,6 +48,8 @@ public:
     void ClearSearchField();
     void CloseFilterPanels();
     void ShowBanksPanel(bool show);
+    // Shows the presets of one bank (all for an empty name).
+    void SelectPackInBrowser(const std::string& bank);
     // The search bar's text becomes the controller's, and the list follows.
     void UpdateSearch();
 

@@ -21,6 +21,8 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
+using DeclarativeUI::SmartComponent;
+
 const std::string kBrowserStyle =
     R"(title-color="ffffffff" header-color="ff808080" bar-color="ff404040" font="Inter"
     fontsize-title="14" fontsize="12" scrollbar-width="6" row-height="24" bg-hover-color="ff202020"
@@ -149,6 +151,44 @@ TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsThe
     favourites.mouseUp(SliderTesting::SliderTestEvent(favourites, 5, 5, {}, 6000, {5, 5}));
     EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
     EXPECT_TRUE(List().GetRow(0)->mFavourite);
+}
+
+TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
+{
+    ASSERT_EQ(Build(R"(<label title="Browse Panel Title Current Tag" x="0" y="560" w="200" h="20"/>)"), "");
+    const auto textSlot = [&](const std::string& name, const std::string& text)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot(name, info)) << name;
+        boost::any_cast<std::function<void(const std::string&)>>(info.object)(text);
+    };
+    textSlot("SelectPackInBrowser", "Dark");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
+    std::string bank;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("SetBankName", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+        ->connect([&bank](const std::string& text) { bank = text; });
+    textSlot("SelectPackInBrowser", "Bright");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(bank, "Bright");
+    textSlot("SelectPackInBrowser", "");
+    ASSERT_EQ(Shown().size(), 4u);
+
+    rig.browser->SetFavorite(rig.browser->GetRows()[3].key, true, false, 3, true);
+    Slot("SetLikedMode");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Gamma"});
+    Slot("SetExploreMode");
+    EXPECT_EQ(Shown().size(), 4u);
+
+    SmartComponent* title = builder.FindComponent("Browse Panel Title Current Tag");
+    ASSERT_NE(title, nullptr);
+    for (const auto& [tag, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"Liked", "Liked Presets"}, {"liked", "liked"}, {"Blue", "Blue"}})
+    {
+        textSlot("SetCurrentTag", tag);
+        EXPECT_EQ(title->GetText(), shown);
+    }
 }
 
 TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoOfTheController)
