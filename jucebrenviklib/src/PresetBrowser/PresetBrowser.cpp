@@ -234,6 +234,18 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         mResultHeader->ResetColumns(-1);
 }
 
+void PresetBrowser::ShowingChanged(bool showing)
+{
+    SmartComponent::ShowingChanged(showing);
+    if (showing && mBound)
+        DeclarativeUI::GuardCallback("PresetBrowser::ShowingChanged",
+                                     [this]
+                                     {
+                                         mController->UpdateSmartFilledControllers(true);
+                                         UpdateResultListToCurrentPreset();
+                                     });
+}
+
 // ---- Rows ----
 
 std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const

@@ -60,6 +60,8 @@ public:
     // Builder hooks
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    // Opened, the browser shows what the database holds now.
+    void ShowingChanged(bool showing) override;
 
     // Header
     void OnOptionChosen(int column, int option, bool refilter) override;
