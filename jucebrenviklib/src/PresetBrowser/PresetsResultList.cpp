@@ -4,7 +4,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "basictools/CSingleton.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
@@ -12,7 +11,6 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
-#include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/FontFileNames.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -52,20 +50,6 @@ std::vector<SResultListColumn> ColumnsFor(PresetsResultList::ColumnsToDisplay co
         result[index].justification = layout[index].justification;
     }
     return result;
-}
-
-juce::Font IconFont(float height)
-{
-    juce::Font font;
-    try
-    {
-        font = CSingleton<AFont>::GetInstance()->GetFont(std::string(FontFileNames::BrandFontFile));
-    }
-    catch (const std::exception&)
-    {
-        // Without the icon font the glyphs fall back to the default typeface.
-    }
-    return font.withHeight(std::max(1.0f, height));
 }
 
 // The type or subtype key cut out of a "Type > Subtype" text.
@@ -434,7 +418,8 @@ void PresetsResultList::DrawBackground(juce::Graphics& g)
         return;
     const auto [first, last] = GetVisibleRows();
     const int current = mSelection.size() == 1 ? mSelection.front() : GetCurrentPresetRow();
-    const juce::Font icons = IconFont(GetFontHeight() * 1.3f);
+    const juce::Font icons =
+        ResultListFont(std::string(FontFileNames::BrandFontFile), GetFontHeight() * 1.3f);
     g.setFont(icons);
     const int heart = GetHeartCentre();
     for (int r = first; r < last; ++r)

@@ -54,7 +54,21 @@ ResultList::ResultList(const std::string& name, const SResultListInfos& infos, I
 
 ResultList::~ResultList() = default;
 
-juce::Colour ResultList::ParseColourSlot(const std::string& text)
+juce::Font ResultListFont(const std::string& name, float height)
+{
+    juce::Font font;
+    try
+    {
+        font = CSingleton<AFont>::GetInstance()->GetFont(name);
+    }
+    catch (const std::exception&)
+    {
+        // An unknown font name draws in the toolkit's default typeface.
+    }
+    return font.withHeight(std::max(1.0f, height));
+}
+
+juce::Colour ParseResultListColour(const std::string& text)
 {
     try
     {
@@ -81,7 +95,7 @@ bool ResultList::RegisterSlotImpl(const std::string& name)
                      {
                          if (self == nullptr)
                              return;
-                         self.getComponent()->*member = ParseColourSlot(text);
+                         self.getComponent()->*member = ParseResultListColour(text);
                          self->repaint();
                      }));
     return true;
@@ -449,20 +463,6 @@ void ResultList::focusGained(FocusChangeType cause)
 
 // ---- Drawing ----
 
-juce::Font ResultList::ListFont() const
-{
-    juce::Font font;
-    try
-    {
-        font = CSingleton<AFont>::GetInstance()->GetFont(mFontName);
-    }
-    catch (const std::exception&)
-    {
-        // An unknown font name draws in the toolkit's default typeface.
-    }
-    return font.withHeight(std::max(1.0f, GetFontHeight()));
-}
-
 void ResultList::DrawBackground(juce::Graphics& g)
 {
     g.fillAll(GetBackgroundFillColour());
@@ -512,9 +512,8 @@ void ResultList::DrawRows(juce::Graphics& g)
             primary = ScaledAlpha(primary, 0.5f);
             secondary = ScaledAlpha(secondary, 0.5f);
         }
-        g.setFont(row == 0 && !mFirstRowFont.empty()
-                      ? CSingleton<AFont>::GetInstance()->GetFont(mFirstRowFont).withHeight(font.getHeight())
-                      : font);
+        g.setFont(row == 0 && !mFirstRowFont.empty() ? ResultListFont(mFirstRowFont, font.getHeight())
+                                                     : font);
         const int y = row * h - mScrollY;
         for (size_t column = 0; column < mColumns.size(); ++column)
         {

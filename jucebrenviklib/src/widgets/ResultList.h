@@ -39,6 +39,12 @@ struct SResultListColumn
 
 // Column geometry over the width less twice the padding fraction.
 void LayoutResultListColumns(std::vector<SResultListColumn>& columns, int width, float paddingX);
+// The registered font of that name at height; the default typeface when the
+// name is unknown.
+juce::Font ResultListFont(const std::string& name, float height);
+// A colour slot's text, hexadecimal ARGB; transparent white when it does not
+// parse.
+juce::Colour ParseResultListColour(const std::string& text);
 
 // Rows of equal height with text columns, drawn without a component per
 // row: selection, hover, keyboard navigation, clicks and double clicks, and
@@ -131,8 +137,7 @@ protected:
     void RepaintRow(int row);
     // Row backgrounds, separators and column texts of the rows in view.
     void DrawRows(juce::Graphics& g);
-    juce::Font ListFont() const;
-    static juce::Colour ParseColourSlot(const std::string& text);
+    juce::Font ListFont() const { return ResultListFont(mFontName, GetFontHeight()); }
 
     std::set<IListener*> mResultListeners;
     ISRows& mRowsSource;

@@ -1,30 +1,9 @@
 #include "jucebrenviklib/src/widgets/ResultListHeader.h"
 
-#include "basictools/CSingleton.h"
-#include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
-
-namespace
-{
-
-juce::Font NamedFont(const std::string& name, float height)
-{
-    juce::Font font;
-    try
-    {
-        font = CSingleton<AFont>::GetInstance()->GetFont(name);
-    }
-    catch (const std::exception&)
-    {
-        // An unknown font name draws in the toolkit's default typeface.
-    }
-    return font.withHeight(std::max(1.0f, height));
-}
-
-} // namespace
 
 ResultListHeader::ResultListHeader(const std::string& name, const SResultListInfos& infos)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mDisplayTitle(infos.displayTitle),
@@ -62,16 +41,7 @@ bool ResultListHeader::RegisterSlotImpl(const std::string& name)
                      {
                          if (self == nullptr)
                              return;
-                         juce::Colour colour = juce::Colours::transparentWhite;
-                         try
-                         {
-                             colour = juce::Colour(
-                                 static_cast<juce::uint32>(std::stoul(text, nullptr, 16) & 0xFFFFFFFFul));
-                         }
-                         catch (const std::exception&)
-                         {
-                         }
-                         self.getComponent()->*member = colour;
+                         self.getComponent()->*member = ParseResultListColour(text);
                          self->repaint();
                      }));
     return true;
@@ -254,7 +224,7 @@ void ResultListHeader::DrawBackground(juce::Graphics& g)
     const int t = mDisplayTitle && !mTitle.empty() ? 2 * q : 0;
     if (t > 0)
     {
-        g.setFont(NamedFont(
+        g.setFont(ResultListFont(
             mTitleFontName,
             mTitleFontSize * static_cast<float>(w) /
                 std::max(1.0f,
@@ -265,7 +235,7 @@ void ResultListHeader::DrawBackground(juce::Graphics& g)
     const float scale =
         static_cast<float>(w) /
         static_cast<float>(GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : std::max(1, w));
-    g.setFont(NamedFont(mFontName, mFontSize * scale));
+    g.setFont(ResultListFont(mFontName, mFontSize * scale));
     const juce::Colour text = GetTextColour();
     for (size_t index = 0; index < mColumns.size(); ++index)
     {
