@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
@@ -189,6 +190,64 @@ TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
         textSlot("SetCurrentTag", tag);
         EXPECT_EQ(title->GetText(), shown);
     }
+}
+
+TEST_F(PresetBrowserTest, DeleteAsksFirstAndRemovesOnlyUserPresets)
+{
+    std::string popup =
+        R"(<message-popup title="MessagePopup" x="0" y="0" w="360" h="160" bg-color="0xFF30343C">
+      <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>
+      <smartcomponent title="MessagePopup Message" x="10" y="44" w="340" h="60"/>)";
+    for (int b : {1, 2})
+        popup += "<smartcomponent title=\"MessagePopup Buttons " + std::to_string(b) + "\" x=\"" +
+                 std::to_string(20 + 120 * b) + "\" y=\"120\" w=\"100\" h=\"28\"/>";
+    ASSERT_EQ(Build(popup + "</message-popup>"), "");
+    auto* messages = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(messages, nullptr);
+    const std::string gamma = rig.browser->GetRows()[3].filePath;
+    ASSERT_TRUE(std::filesystem::exists(gamma));
+
+    // A factory preset: Delete asks nothing.
+    ClickRow(0, 1000);
+    EXPECT_TRUE(List().keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_FALSE(messages->isVisible());
+
+    ClickRow(3, 3000);
+    EXPECT_TRUE(List().keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    ASSERT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->GetTitleLabelText(), "Delete Preset");
+    SmartComponent* ok = builder.FindComponent("MessagePopup Buttons 1");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetText(), "Ok");
+    ok->mouseDown(
+        SliderTesting::SliderTestEvent(*ok, 5, 5, juce::ModifierKeys::leftButtonModifier, 5000, {5, 5}));
+    ok->mouseUp(SliderTesting::SliderTestEvent(*ok, 5, 5, {}, 5000, {5, 5}));
+    EXPECT_FALSE(std::filesystem::exists(gamma));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+}
+
+TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShowsTheBank)
+{
+    ASSERT_EQ(Build(), "");
+    PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
+    header.SetSortOrder(0, false);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Gamma", "Delta", "Beta", "Alpha"}));
+    header.SetSortOrder(0, true);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+
+    Button& featured = *header.GetFeaturedButton();
+    featured.SetToggleState(true);
+    Browser().OnFeaturedToggled(true, true);
+    EXPECT_TRUE(rig.browser->GetListOptions().featuredOrder);
+    header.SetSortOrder(1, true);
+    EXPECT_FALSE(rig.browser->GetListOptions().featuredOrder);
+    EXPECT_FALSE(featured.GetToggleState());
+
+    EXPECT_EQ(List().GetCellText(0, 2), "Ann");
+    header.ChooseOption(2, 1);
+    EXPECT_EQ(header.GetColumns()[2].label, "BANK");
+    Browser().RefreshResultList(false);
+    EXPECT_EQ(List().GetCellText(0, 2), "Bright");
 }
 
 TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoOfTheController)
