@@ -9,11 +9,14 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetInfoViewer.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 
@@ -248,6 +251,85 @@ TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShows
     EXPECT_EQ(header.GetColumns()[2].label, "BANK");
     Browser().RefreshResultList(false);
     EXPECT_EQ(List().GetCellText(0, 2), "Bright");
+}
+
+// The information panel beside the list, with the shared message popup.
+std::string ViewerXml()
+{
+    std::string xml = R"(<preset-viewer title="Preset Viewer" x="0" y="420" w="200" h="180">
+      <textbox title="Preset Name Editor" x="0" y="0" w="200" h="20" editable="1"/>
+      <textbox title="Preset Sound Designer Editor" x="0" y="30" w="200" h="20" editable="1"/>
+      <textbox title="Preset Comments Editor" x="0" y="60" w="200" h="20" editable="1"/>
+      <browsercombobox title="Preset Type Selector" x="0" y="90" w="200" h="20"/>
+      <browsercombobox title="Preset Pack Selector" x="0" y="120" w="200" h="20"/>
+    </preset-viewer>
+    <message-popup title="MessagePopup" x="0" y="0" w="360" h="160">
+      <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>
+      <smartcomponent title="MessagePopup Message" x="10" y="44" w="340" h="60"/>)";
+    for (int b : {1, 2})
+        xml += "<smartcomponent title=\"MessagePopup Buttons " + std::to_string(b) + "\" x=\"" +
+               std::to_string(20 + 120 * b) + "\" y=\"120\" w=\"100\" h=\"28\"/>";
+    return xml + "</message-popup>";
+}
+
+TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPresets)
+{
+    ASSERT_EQ(Build(ViewerXml()), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    const auto text = [&](const char* name) { return builder.FindComponent(name)->GetText(); };
+    auto& name = *dynamic_cast<TextBox*>(builder.FindComponent("Preset Name Editor"));
+    auto& pack = dynamic_cast<BrowserCombobox*>(builder.FindComponent("Preset Pack Selector"))->GetTextBox();
+
+    ClickRow(3, 1000);
+    viewer.UpdateInfo();
+    EXPECT_EQ(name.GetText(), "Gamma");
+    EXPECT_EQ(pack.GetText(), "Mine");
+    EXPECT_EQ(
+        dynamic_cast<BrowserCombobox*>(builder.FindComponent("Preset Type Selector"))->GetTextBox().GetText(),
+        "Piano");
+    EXPECT_EQ(text("Preset Sound Designer Editor"), "Ann");
+
+    // A new name renames the file and the row.
+    const std::string old = rig.browser->GetRows()[3].filePath;
+    name.SetText("Gamma Two");
+    ASSERT_TRUE(viewer.SaveChanges());
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma Two"}));
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_TRUE(std::filesystem::exists(rig.browser->GetRows()[3].filePath));
+
+    // A refused bank name tells why and shows the stored values again.
+    ClickRow(3, 3000);
+    viewer.UpdateInfo();
+    pack.SetText("Factory");
+    EXPECT_FALSE(viewer.SaveChanges());
+    auto* messages = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->GetTitleLabelText(), "Operation canceled");
+    EXPECT_EQ(pack.GetText(), "Mine");
+
+    // Two presets: one panel for both, the name cannot be shared.
+    ClickRow(0, 5000);
+    ClickRow(1, 7000, juce::ModifierKeys::shiftModifier);
+    viewer.UpdateInfo();
+    EXPECT_EQ(viewer.GetShown().keys.size(), 2u);
+    EXPECT_EQ(name.GetText(), "Multiple Selection (2)");
+    EXPECT_FALSE(name.IsEditable());
+    EXPECT_EQ(pack.GetText(), "Bright");
+
+    // Factory presets stay; a user preset goes after the confirmation.
+    viewer.DeletePreset();
+    EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
+              "You are not allowed to delete the selected presets");
+    ClickRow(3, 9000);
+    viewer.DeletePreset();
+    EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
+              "Are you sure you want to delete 1 preset?");
+    SmartComponent& ok = *builder.FindComponent("MessagePopup Buttons 1");
+    ok.mouseDown(
+        SliderTesting::SliderTestEvent(ok, 5, 5, juce::ModifierKeys::leftButtonModifier, 11000, {5, 5}));
+    ok.mouseUp(SliderTesting::SliderTestEvent(ok, 5, 5, {}, 11000, {5, 5}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
 }
 
 TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoOfTheController)

@@ -5,6 +5,7 @@
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserSignalNames.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetInfoViewer.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultList.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
@@ -67,6 +68,12 @@ SmartComponent* CreateBrowserWidget(const XmlNode* element, const std::string& n
                                  { return PresetBrowser::Create(element, name, shared, manager); });
 }
 
+SmartComponent* CreateViewerWidget(const XmlNode*, const std::string& name, SShared&, UIBuilder& builder)
+{
+    return WithBrowserController(
+        name, builder, [&](PresetManager* manager) { return new PresetInfoViewer(name, *manager); });
+}
+
 } // namespace
 
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
@@ -80,6 +87,7 @@ void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
     registry.Register("smartfilledicon", &CreateWidgetFromXml<&SmartFilledIcon::Create>);
     registry.Register("smartfilledwithimage", &CreateWidgetFromXml<&SmartFilledWithImage::Create>);
     registry.Register("presetbrowser", &CreateBrowserWidget);
+    registry.Register("preset-viewer", &CreateViewerWidget);
     registry.Register("presetbrowserresultlist", &CreateResultListWidget);
     registry.Register("presetbrowserresultlistheader",
                       &CreateWidgetFromXml<&CreatePresetBrowserResultListHeader>);
