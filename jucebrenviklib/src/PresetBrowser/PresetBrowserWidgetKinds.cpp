@@ -1,3 +1,6 @@
+#include <memory>
+#include <vector>
+
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
@@ -24,8 +27,57 @@ using WrapperLib::PresetManager;
 // The browser and its list need the browser controller of the builder's
 // preset manager. An editor built without one (no presets folder yet) keeps
 // a plain, logged stand-in instead of failing as a whole.
-// The stand-in answers the browser's slots, so that the view's connections
+// Where the browser controller is missing: answers the signals and slots of
+// the browser and of its information panel, so that the view's connections
 // hold, and does nothing.
+class BrowserStandIn : public SmartComponent
+{
+public:
+    explicit BrowserStandIn(const std::string& name) : SmartComponent(name)
+    {
+        for (const PresetBrowserEndpoint& signal : PresetBrowserSignals)
+        {
+            if (signal.type == e_void_void)
+                RegisterSignal(signal.name, signal.type, mVoid.emplace_back(std::make_unique<Void>()).get());
+            else if (signal.type == e_void_int)
+                RegisterSignal(signal.name, signal.type, mInt.emplace_back(std::make_unique<Int>()).get());
+            else if (signal.type == e_void_string)
+                RegisterSignal(signal.name, signal.type, mText.emplace_back(std::make_unique<Text>()).get());
+            else
+                RegisterSignal(signal.name, signal.type,
+                               mTextInt.emplace_back(std::make_unique<TextInt>()).get());
+        }
+        std::vector<PresetBrowserEndpoint> slots(PresetBrowserSlots.begin(), PresetBrowserSlots.end());
+        slots.insert(slots.end(), {{"UpdateInfo", e_void_void},
+                                   {"SaveChanges", e_void_void},
+                                   {"delete-preset", e_void_void},
+                                   {"ToggleEdit", e_void_int}});
+        for (const PresetBrowserEndpoint& slot : slots)
+        {
+            if (slot.type == e_void_void)
+                RegisterSlot(slot.name, slot.type, std::function<void()>([] {}));
+            else if (slot.type == e_void_int)
+                RegisterSlot(slot.name, slot.type, std::function<void(int)>([](int) {}));
+            else if (slot.type == e_void_string)
+                RegisterSlot(slot.name, slot.type,
+                             std::function<void(const std::string&)>([](const std::string&) {}));
+            else
+                RegisterSlot(slot.name, slot.type,
+                             std::function<void(const std::string&, int)>([](const std::string&, int) {}));
+        }
+    }
+
+private:
+    using Void = boost::signals2::signal<void()>;
+    using Int = boost::signals2::signal<void(int)>;
+    using Text = boost::signals2::signal<void(const std::string&)>;
+    using TextInt = boost::signals2::signal<void(const std::string&, int)>;
+    std::vector<std::unique_ptr<Void>> mVoid;
+    std::vector<std::unique_ptr<Int>> mInt;
+    std::vector<std::unique_ptr<Text>> mText;
+    std::vector<std::unique_ptr<TextInt>> mTextInt;
+};
+
 template <typename Make>
 SmartComponent* WithBrowserController(const std::string& name, UIBuilder& builder, Make&& make)
 {
@@ -33,22 +85,7 @@ SmartComponent* WithBrowserController(const std::string& name, UIBuilder& builde
     if (manager != nullptr && manager->GetBrowserController() != nullptr)
         return make(manager);
     BRENVIK_LOG("gui", kLogError, name, ": The preset Browser Controller hasn't been created yet");
-    auto standIn = std::make_unique<SmartComponent>(name);
-    for (const PresetBrowserEndpoint& slot : PresetBrowserSlots)
-    {
-        if (slot.type == e_void_void)
-            standIn->RegisterSlot(slot.name, slot.type, std::function<void()>([] {}));
-        else if (slot.type == e_void_int)
-            standIn->RegisterSlot(slot.name, slot.type, std::function<void(int)>([](int) {}));
-        else if (slot.type == e_void_string)
-            standIn->RegisterSlot(slot.name, slot.type,
-                                  std::function<void(const std::string&)>([](const std::string&) {}));
-        else
-            standIn->RegisterSlot(
-                slot.name, slot.type,
-                std::function<void(const std::string&, int)>([](const std::string&, int) {}));
-    }
-    return standIn.release();
+    return new BrowserStandIn(name);
 }
 
 SmartComponent* CreateResultListWidget(const XmlNode* element, const std::string& name, SShared& shared,

@@ -97,7 +97,15 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
         auto* found = dynamic_cast<BrowserCombobox*>(GetChild(name, true));
         if (found == nullptr)
             throw std::runtime_error("Mandatory component " + name + " not found");
-        found->GetTextBox().SetInputRestriction(length, allowed);
+        TextBox& box = found->GetTextBox();
+        box.SetInputRestriction(length, allowed);
+        // The selector's box looks like the panel's other boxes.
+        juce::TextEditor& model = mNameBox->GetEditor();
+        for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::textColourId,
+                             juce::TextEditor::outlineColourId, juce::TextEditor::focusedOutlineColourId})
+            box.GetEditor().setColour(id, model.findColour(id));
+        box.SetFont(model.getFont(), true);
+        box.SetTextColour(mNameBox->GetTextColour());
         return found;
     };
     const std::string allowed = kAllowedCharacters;
