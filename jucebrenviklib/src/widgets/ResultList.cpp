@@ -88,16 +88,7 @@ bool ResultList::RegisterSlotImpl(const std::string& name)
                                                                       : nullptr;
     if (member == nullptr)
         return SmartComponent::RegisterSlotImpl(name);
-    const juce::Component::SafePointer<ResultList> self(this);
-    RegisterSlot(name, e_void_string,
-                 std::function<void(const std::string&)>(
-                     [self, member](const std::string& text)
-                     {
-                         if (self == nullptr)
-                             return;
-                         self.getComponent()->*member = ParseResultListColour(text);
-                         self->repaint();
-                     }));
+    RegisterResultListColourSlot(*this, name, member);
     return true;
 }
 

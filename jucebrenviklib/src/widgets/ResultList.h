@@ -46,6 +46,23 @@ juce::Font ResultListFont(const std::string& name, float height);
 // parse.
 juce::Colour ParseResultListColour(const std::string& text);
 
+// Registers on owner the colour slot name, which sets owner.*member from its
+// text and repaints.
+template <typename Owner>
+void RegisterResultListColourSlot(Owner& owner, const std::string& name, juce::Colour Owner::*member)
+{
+    const juce::Component::SafePointer<Owner> self(&owner);
+    owner.RegisterSlot(name, e_void_string,
+                       std::function<void(const std::string&)>(
+                           [self, member](const std::string& text)
+                           {
+                               if (self == nullptr)
+                                   return;
+                               self.getComponent()->*member = ParseResultListColour(text);
+                               self->repaint();
+                           }));
+}
+
 // Rows of equal height with text columns, drawn without a component per
 // row: selection, hover, keyboard navigation, clicks and double clicks, and
 // its own vertical scrolling. Derived lists give the rows. Message thread.

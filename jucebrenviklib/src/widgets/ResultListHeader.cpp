@@ -34,16 +34,7 @@ bool ResultListHeader::RegisterSlotImpl(const std::string& name)
                                                  : nullptr;
     if (member == nullptr)
         return SmartComponent::RegisterSlotImpl(name);
-    const juce::Component::SafePointer<ResultListHeader> self(this);
-    RegisterSlot(name, e_void_string,
-                 std::function<void(const std::string&)>(
-                     [self, member](const std::string& text)
-                     {
-                         if (self == nullptr)
-                             return;
-                         self.getComponent()->*member = ParseResultListColour(text);
-                         self->repaint();
-                     }));
+    RegisterResultListColourSlot(*this, name, member);
     return true;
 }
 
