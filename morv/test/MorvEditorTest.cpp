@@ -472,6 +472,41 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
     host.CloseEditor();
 }
 
+// The header's Browse button opens the preset browser over the panels and
+// its Close button gives them back.
+TEST(MorvEditorTest, TheBrowseButtonOpensAndClosesThePresetBrowser)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    OpenedEditor opened;
+    Brenvik::vst3host::Vst3Host& host = opened.host;
+    const std::string& window = opened.window;
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+    const juce::Image closed = host.WaitForEditorFrame(kEditorPaintLimit);
+    const juce::Rectangle<int> panels(12, 64, 1176, 774);
+    const auto waitForShare = [&](auto holds)
+    {
+        juce::Image frame;
+        Brenvik::testing::WaitFor(
+            [&]
+            {
+                frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
+                return holds(SameShare(frame, closed, panels));
+            },
+            kEditorPaintLimit);
+        return frame;
+    };
+
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "850", "26", "click", "1"}));
+    const juce::Image open = waitForShare([](double same) { return same < 0.9; });
+    WritePng(open, "/tmp/MorvEditor-browser.png");
+    EXPECT_LT(SameShare(open, closed, panels), 0.9);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "1141", "80", "click", "1"}));
+    const juce::Image back = waitForShare([](double same) { return same > 0.99; });
+    EXPECT_GT(SameShare(back, closed, panels), 0.99);
+    host.CloseEditor();
+}
+
 // Dragging the corner shows the editor live at every size it passes, and
 // the release settles on the nearest size of the menu.
 TEST(MorvEditorTest, CornerDragShowsTheEditorLiveAndSnapsToASize)

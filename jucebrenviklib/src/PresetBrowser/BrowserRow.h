@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "jucebrenviklib/src/widgets/ISRows.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -38,14 +40,16 @@ struct SBrowserRow
 };
 
 // The rows of a result list, replaced whole when the browser fills it.
-template <typename Row> class SRows
+template <typename Row> class SRows : public ISRows
 {
 public:
     // Takes the rows over; the previous ones are dropped.
     void SetRows(std::vector<Row>&& rows) { mRows = std::move(rows); }
-    int GetRowCount() const { return static_cast<int>(mRows.size()); }
+    int GetRowCount() const override { return static_cast<int>(mRows.size()); }
+    std::string GetCellText(int row, int column) const override { return GetText(row, column); }
     bool IsValidRow(int row) const { return row >= 0 && row < GetRowCount(); }
     const Row* GetRow(int row) const { return IsValidRow(row) ? &mRows[static_cast<size_t>(row)] : nullptr; }
+    Row* GetMutableRow(int row) { return IsValidRow(row) ? &mRows[static_cast<size_t>(row)] : nullptr; }
 
     // The text of a cell; empty outside the rows.
     std::string GetText(int row, int column) const
@@ -71,7 +75,7 @@ public:
                 mRows[static_cast<size_t>(row)].mFavourite = favourite;
     }
 
-private:
+protected:
     std::vector<Row> mRows;
 };
 

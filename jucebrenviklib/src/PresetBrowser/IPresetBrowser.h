@@ -21,6 +21,8 @@ public:
     virtual PresetBrowserController* GetController() const = 0;
     // Shows the banks and presets again.
     virtual void Refresh() = 0;
+    // The controller filtered its presets again.
+    virtual void RefreshResultList(bool /*selectCurrent*/) {}
     // A filter item's information, with where the item sits in its row;
     // a browser without an information panel ignores it.
     virtual void ShowItemInfo(juce::Component& /*item*/, bool /*startsRow*/, bool /*endsRow*/, float /*size*/)

@@ -6,6 +6,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/PresetBrowser/FilterListView.h"
+#include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/basics/InstrumentVariations.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -160,9 +161,8 @@ void PresetBrowserController::OnFiltersChanged(SmartFilledController* /*changed*
     FilterPresetList(true, true);
 }
 
-void PresetBrowserController::FilterPresetList(bool refilter, bool /*revealCurrent*/)
+void PresetBrowserController::FilterPresetList(bool refilter, bool revealCurrent)
 {
-    // The browser view that would show the rows is not held yet.
     if (!refilter || mFiltering)
         return;
     FilterPresetList(BuildFilterConditions());
@@ -170,6 +170,8 @@ void PresetBrowserController::FilterPresetList(bool refilter, bool /*revealCurre
     RefreshFilterLists();
     mFiltering = false;
     mSearchFilters.UpdateFromControllers();
+    if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        browser->RefreshResultList(revealCurrent);
 }
 
 void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)

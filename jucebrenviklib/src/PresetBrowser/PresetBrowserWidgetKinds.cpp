@@ -1,12 +1,117 @@
+#include <memory>
+#include <vector>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserSignalNames.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetInfoViewer.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetsResultList.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
+
+namespace
+{
+
+using WrapperLib::PresetManager;
+
+// The browser and its list need the browser controller of the builder's
+// preset manager. An editor built without one (no presets folder yet) keeps
+// a plain, logged stand-in instead of failing as a whole.
+// Where the browser controller is missing: answers the signals and slots of
+// the browser and of its information panel, so that the view's connections
+// hold, and does nothing.
+class BrowserStandIn : public SmartComponent
+{
+public:
+    explicit BrowserStandIn(const std::string& name) : SmartComponent(name)
+    {
+        for (const PresetBrowserEndpoint& signal : PresetBrowserSignals)
+        {
+            if (signal.type == e_void_void)
+                RegisterSignal(signal.name, signal.type, mVoid.emplace_back(std::make_unique<Void>()).get());
+            else if (signal.type == e_void_int)
+                RegisterSignal(signal.name, signal.type, mInt.emplace_back(std::make_unique<Int>()).get());
+            else if (signal.type == e_void_string)
+                RegisterSignal(signal.name, signal.type, mText.emplace_back(std::make_unique<Text>()).get());
+            else
+                RegisterSignal(signal.name, signal.type,
+                               mTextInt.emplace_back(std::make_unique<TextInt>()).get());
+        }
+        std::vector<PresetBrowserEndpoint> slots(PresetBrowserSlots.begin(), PresetBrowserSlots.end());
+        slots.insert(slots.end(), {{"UpdateInfo", e_void_void},
+                                   {"SaveChanges", e_void_void},
+                                   {"delete-preset", e_void_void},
+                                   {"ToggleEdit", e_void_int}});
+        for (const PresetBrowserEndpoint& slot : slots)
+        {
+            if (slot.type == e_void_void)
+                RegisterSlot(slot.name, slot.type, std::function<void()>([] {}));
+            else if (slot.type == e_void_int)
+                RegisterSlot(slot.name, slot.type, std::function<void(int)>([](int) {}));
+            else if (slot.type == e_void_string)
+                RegisterSlot(slot.name, slot.type,
+                             std::function<void(const std::string&)>([](const std::string&) {}));
+            else
+                RegisterSlot(slot.name, slot.type,
+                             std::function<void(const std::string&, int)>([](const std::string&, int) {}));
+        }
+    }
+
+private:
+    using Void = boost::signals2::signal<void()>;
+    using Int = boost::signals2::signal<void(int)>;
+    using Text = boost::signals2::signal<void(const std::string&)>;
+    using TextInt = boost::signals2::signal<void(const std::string&, int)>;
+    std::vector<std::unique_ptr<Void>> mVoid;
+    std::vector<std::unique_ptr<Int>> mInt;
+    std::vector<std::unique_ptr<Text>> mText;
+    std::vector<std::unique_ptr<TextInt>> mTextInt;
+};
+
+template <typename Make>
+SmartComponent* WithBrowserController(const std::string& name, UIBuilder& builder, Make&& make)
+{
+    PresetManager* manager = builder.GetPresetManager();
+    if (manager != nullptr && manager->GetBrowserController() != nullptr)
+        return make(manager);
+    BRENVIK_LOG("gui", kLogError, name, ": The preset Browser Controller hasn't been created yet");
+    return new BrowserStandIn(name);
+}
+
+SmartComponent* CreateResultListWidget(const XmlNode* element, const std::string& name, SShared& shared,
+                                       UIBuilder& builder)
+{
+    return WithBrowserController(
+        name, builder,
+        [&](PresetManager* manager)
+        { return CreatePresetBrowserResultList(element, name, shared, manager, nullptr); });
+}
+
+SmartComponent* CreateBrowserWidget(const XmlNode* element, const std::string& name, SShared& shared,
+                                    UIBuilder& builder)
+{
+    return WithBrowserController(name, builder,
+                                 [&](PresetManager* manager)
+                                 { return PresetBrowser::Create(element, name, shared, manager); });
+}
+
+SmartComponent* CreateViewerWidget(const XmlNode*, const std::string& name, SShared&, UIBuilder& builder)
+{
+    return WithBrowserController(
+        name, builder, [&](PresetManager* manager) { return new PresetInfoViewer(name, *manager); });
+}
+
+} // namespace
 
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
 {
@@ -18,6 +123,11 @@ void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
                       &CreateWidgetFromXml<&EditableSmartFilledComponent::Create>);
     registry.Register("smartfilledicon", &CreateWidgetFromXml<&SmartFilledIcon::Create>);
     registry.Register("smartfilledwithimage", &CreateWidgetFromXml<&SmartFilledWithImage::Create>);
+    registry.Register("presetbrowser", &CreateBrowserWidget);
+    registry.Register("preset-viewer", &CreateViewerWidget);
+    registry.Register("presetbrowserresultlist", &CreateResultListWidget);
+    registry.Register("presetbrowserresultlistheader",
+                      &CreateWidgetFromXml<&CreatePresetBrowserResultListHeader>);
     registry.Register("smartsearchbar", &CreateWidgetFromXml<&SmartSearchBar::Create>);
 }
 

@@ -20,6 +20,10 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
@@ -596,6 +600,92 @@ TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
             EXPECT_EQ(loader->GetText(), "Alpha");
             click("Previous Preset");
             EXPECT_EQ(loader->GetText(), "Beta");
+            root.removeFromDesktop();
+        });
+}
+
+// The preset browser over the panels: opened from the header, filtered by
+// a type, and a click on a preset plays it; its heart marks it liked.
+TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClickedPreset)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            SmartComponent* panel = builder->FindComponent("Preset Browser Panel");
+            auto* browser =
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder->FindComponent("Preset Browser"));
+            ASSERT_NE(panel, nullptr);
+            ASSERT_NE(browser, nullptr);
+            JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
+            EXPECT_FALSE(panel->isVisible());
+
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::ComponentPeer* peer = root.getPeer();
+            ASSERT_NE(peer, nullptr);
+            juce::int64 time = 1;
+            const auto clickAt = [&](const juce::Component& target, juce::Point<int> point)
+            {
+                const juce::Point<float> at = root.getLocalPoint(&target, point).toFloat();
+                for (const juce::ModifierKeys mods :
+                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, time += 500);
+            };
+            const auto click = [&](const juce::Component& target)
+            { clickAt(target, target.getLocalBounds().getCentre()); };
+            const auto shown = [&]
+            {
+                std::vector<std::string> names;
+                for (int row = 0; row < list.SRows::GetRowCount(); ++row)
+                    names.push_back(list.GetCellText(row, 0));
+                return names;
+            };
+            const auto rowPoint = [&](int row, int x)
+            { return juce::Point<int>(x, row * list.GetRowHeight() + list.GetRowHeight() / 2); };
+
+            click(*builder->FindComponent("Browse Button"));
+            ASSERT_TRUE(panel->isVisible());
+            ASSERT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+
+            // The Pad type leaves Beta alone; a click on it plays it.
+            auto* types = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent*>(
+                builder->FindComponent("Grid Types Filter"));
+            ASSERT_NE(types, nullptr);
+            const JuceBrenvikLib::EditableButton* pad = nullptr;
+            for (const auto& item : types->GetItemButtons())
+                if (item->isVisible() && item->GetText() == "Pad")
+                    pad = item.get();
+            ASSERT_NE(pad, nullptr);
+            click(*pad);
+            ASSERT_EQ(shown(), std::vector<std::string>{"Beta"});
+            clickAt(list, rowPoint(0, list.GetColumns()[0].textX + 30));
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+            const std::optional<uint32_t> resonance =
+                ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Filter_Res");
+            ASSERT_TRUE(resonance);
+            EXPECT_FLOAT_EQ(mController->GetParamInterface(MakeParamId(0, *resonance)).GetValue().GetFloat(),
+                            0.75f);
+            EXPECT_EQ(list.GetSelection(), std::vector<int>{0});
+
+            // The heart likes it, in the database too.
+            clickAt(list, rowPoint(0, list.GetHeartCentre()));
+            EXPECT_TRUE(list.GetRow(0)->mFavourite);
+            const JuceBrenvikLib::PresetDataId beta = rig.Find("Beta");
+            rig.browser->FilterPresetList(true, true);
+            EXPECT_TRUE(list.GetRow(0)->mFavourite) << beta.name;
+
+            const juce::Image picture = root.createComponentSnapshot(panel->getBounds(), true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-browser"));
+            click(*builder->FindComponent("Browser Close"));
+            EXPECT_FALSE(panel->isVisible());
             root.removeFromDesktop();
         });
 }

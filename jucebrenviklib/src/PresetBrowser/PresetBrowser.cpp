@@ -1,0 +1,482 @@
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
+
+#include <stdexcept>
+
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserSignalNames.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+PresetBrowser::PresetBrowser(const std::string& name, IPresetManager& manager)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(manager),
+      mController(&manager.GetPresetBrowserController())
+{
+    RegisterEndpoints();
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    if (mResultList != nullptr)
+        mResultList->RemoveListener(static_cast<PresetsResultList::IListener*>(this));
+    if (mResultHeader != nullptr)
+        mResultHeader->RemoveListener(static_cast<PresetsResultListHeader::IListener*>(this));
+    if (mClearSearchButton != nullptr)
+        mClearSearchButton->RemoveListener(static_cast<ISmartComponentListener*>(this));
+    if (mBound && mController->GetBrowserComponent() == this)
+        mController->SetBrowserOpen(false);
+}
+
+PresetBrowser* PresetBrowser::Create(const XmlNode*, const std::string& name, DeclarativeUI::SShared&,
+                                     IPresetManager* manager)
+{
+    if (manager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return new PresetBrowser(name, *manager);
+}
+
+template <typename Sig, typename... Args> void PresetBrowser::Emit(const std::string& name, Args&&... args)
+{
+    SignalInfo info;
+    if (GetSignal(name, info))
+        (*boost::any_cast<boost::signals2::signal<Sig>*>(info.object))(std::forward<Args>(args)...);
+}
+
+void PresetBrowser::RegisterEndpoints()
+{
+    for (const PresetBrowserEndpoint& signal : PresetBrowserSignals)
+    {
+        const std::string name(signal.name);
+        if (signal.type == e_void_void)
+            RegisterSignal(
+                name, signal.type,
+                mVoidSignals.emplace_back(std::make_unique<boost::signals2::signal<void()>>()).get());
+        else if (signal.type == e_void_int)
+            RegisterSignal(
+                name, signal.type,
+                mIntSignals.emplace_back(std::make_unique<boost::signals2::signal<void(int)>>()).get());
+        else if (signal.type == e_void_string)
+            RegisterSignal(
+                name, signal.type,
+                mTextSignals
+                    .emplace_back(std::make_unique<boost::signals2::signal<void(const std::string&)>>())
+                    .get());
+        else
+            RegisterSignal(
+                name, signal.type,
+                mTextIntSignals
+                    .emplace_back(std::make_unique<boost::signals2::signal<void(const std::string&, int)>>())
+                    .get());
+    }
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    const auto body = [self](const char* where, const std::function<void(PresetBrowser&)>& run)
+    {
+        DeclarativeUI::GuardCallback(where,
+                                     [&]
+                                     {
+                                         if (self != nullptr)
+                                             run(*self);
+                                     });
+    };
+    const auto voidSlot = [&](const char* name, std::function<void(PresetBrowser&)> run)
+    { RegisterSlot(name, e_void_void, std::function<void()>([body, name, run] { body(name, run); })); };
+    const auto intSlot = [&](const char* name, std::function<void(PresetBrowser&, int)> run)
+    {
+        RegisterSlot(name, e_void_int,
+                     std::function<void(int)>([body, name, run](int value)
+                                              { body(name, [&](PresetBrowser& b) { run(b, value); }); }));
+    };
+    RegisterSlot("SetSelectedPreset", e_void_string_int,
+                 std::function<void(const std::string&, int)>(
+                     [body](const std::string&, int index) {
+                         body("SetSelectedPreset",
+                              [&](PresetBrowser& b) { b.mController->LoadPresetAtIndex(index); });
+                     }));
+    voidSlot("ClearAllFilters",
+             [](PresetBrowser& b)
+             {
+                 b.mController->ClearFilters(true);
+                 b.ClearSearchField();
+                 if (b.mResultList != nullptr)
+                     b.mResultList->SetScrollY(0);
+             });
+    voidSlot("UpdateSearchBar", [](PresetBrowser& b) { b.UpdateSearch(); });
+    voidSlot("UpdateResultListToCurrentPreset",
+             [](PresetBrowser& b)
+             {
+                 if (b.mEmittingSelection)
+                     return;
+                 b.UpdateResultListToCurrentPreset();
+                 b.Emit<void(const std::string&, int)>("NewPresetToDisplay", std::string(), 0);
+             });
+    voidSlot("ScrollToCurrentPresetOnResultList",
+             [](PresetBrowser& b)
+             {
+                 if (b.mController->GetModel() != nullptr)
+                     b.SetSelectedRow(b.mController->GetModel()->currentPresetIndex,
+                                      b.mController->NotifiesSelection());
+             });
+    intSlot("SetRandomPresetMode",
+            [](PresetBrowser& b, int value)
+            {
+                b.mController->SetShuffle(value > 0);
+                b.Filter(true);
+            });
+    voidSlot("SelectFirstPreset", [](PresetBrowser& b) { b.mController->LoadPresetAtIndex(0); });
+    voidSlot("FocusResultList",
+             [](PresetBrowser& b)
+             {
+                 b.Filter(true);
+                 if (b.mResultList != nullptr)
+                     b.mResultList->ShowAndFocus();
+             });
+    const auto mode = [](int32_t listMode)
+    {
+        return [listMode](PresetBrowser& b)
+        {
+            b.CloseFilterPanels();
+            b.mController->SetPresetListMode(listMode, true);
+        };
+    };
+    voidSlot("SwitchToFilterModePreset", [](PresetBrowser&) {});
+    voidSlot("SetHomeMode", mode(kListAllPresets));
+    voidSlot("SetExploreMode", mode(kListAllPresets));
+    voidSlot("SetLikedMode", mode(kListFavourites));
+    voidSlot("SetTagsMode", mode(kListTag));
+    intSlot("ToggleUserMode",
+            [](PresetBrowser& b, int value)
+            {
+                b.CloseFilterPanels();
+                b.mController->SetPresetListMode(value != 0 ? kListUserPresets : kListAllPresets, true);
+                if (SmartComponent* button = b.GetChild("User Filter Button", true))
+                    button->SetAccessibilityTexts(
+                        value != 0
+                            ? "User Filter: On. Currently filters only the user's presets. Press Enter to "
+                              "filter all presets."
+                            : "User Filter: Off. Currently filters all presets. Press Enter to filter only "
+                              "the user's presets.",
+                        {}, {}, true);
+            });
+    const auto textSlot = [&](const char* name, std::function<void(PresetBrowser&, const std::string&)> run)
+    {
+        RegisterSlot(name, e_void_string,
+                     std::function<void(const std::string&)>(
+                         [body, name, run](const std::string& text)
+                         { body(name, [&](PresetBrowser& b) { run(b, text); }); }));
+    };
+    textSlot("SelectPackInBrowser",
+             [](PresetBrowser& b, const std::string& bank) { b.SelectPackInBrowser(bank); });
+    textSlot("SelectVariation",
+             [](PresetBrowser& b, const std::string& name) { b.mController->SelectVariation(name); });
+    textSlot("SetCurrentTag",
+             [](PresetBrowser& b, const std::string& tag)
+             {
+                 SmartComponent* title = b.GetChild("Browse Panel Title Current Tag", true);
+                 if (title == nullptr)
+                     return;
+                 title->SetText(tag == "Liked" ? tag + " Presets" : tag);
+                 title->repaint();
+                 if (b.mController->GetListOptions().listMode == kListTag)
+                     b.Filter(true);
+             });
+    intSlot("FocusSearchBar",
+            [](PresetBrowser& b, int value)
+            {
+                b.CloseFilterPanels();
+                if (b.mSearchBar != nullptr && b.mSearchBar->isShowing())
+                {
+                    if (value != 0)
+                        b.mSearchBar->StartEditing();
+                    else
+                        b.mSearchBar->grabKeyboardFocus();
+                }
+            });
+}
+
+void PresetBrowser::Filter(bool refilter)
+{
+    mController->FilterPresetList(refilter, true);
+}
+
+// ---- Building ----
+
+void PresetBrowser::UpdateAfterChildrenLoading()
+{
+    if (mController->GetBrowserComponent() != nullptr && mController->GetBrowserComponent() != this)
+        return;
+    mClearSearchButton = dynamic_cast<Button*>(GetChild("clear_searchbar_button", true));
+    if (mClearSearchButton != nullptr)
+        mClearSearchButton->AddListener(static_cast<ISmartComponentListener*>(this));
+    mResultList = dynamic_cast<PresetBrowserResultList*>(GetChild("PRL Body", true));
+    if (mResultList == nullptr)
+        throw std::runtime_error("Failed to load mandatory component PRL Body");
+    mResultList->AddListener(static_cast<PresetsResultList::IListener*>(this));
+    mResultHeader = dynamic_cast<PresetBrowserResultListHeader*>(GetChild("PRL Header", true));
+    if (mResultHeader != nullptr)
+        mResultHeader->AddListener(static_cast<PresetsResultListHeader::IListener*>(this));
+    mSearchBar = dynamic_cast<SmartSearchBar*>(GetChild("searchbar", true));
+    mController->setBrowserComponent(this);
+    mController->SetBrowserOpen(true);
+    mBound = true;
+    mController->FilterPresetList(true, true);
+    UpdateResultListToCurrentPreset();
+}
+
+void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    SmartComponent::InitAfterAllGUILoaded(shared);
+    if (mResultHeader != nullptr)
+        mResultHeader->ResetColumns(-1);
+}
+
+void PresetBrowser::ShowingChanged(bool showing)
+{
+    SmartComponent::ShowingChanged(showing);
+    if (showing && mBound)
+        DeclarativeUI::GuardCallback("PresetBrowser::ShowingChanged",
+                                     [this]
+                                     {
+                                         mController->UpdateSmartFilledControllers(true);
+                                         UpdateResultListToCurrentPreset();
+                                     });
+}
+
+// ---- Rows ----
+
+std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
+{
+    const std::vector<PresetListEntry>& entries = mController->GetRows();
+    const int third = mResultHeader != nullptr && mResultHeader->GetColumns().size() > 2
+                          ? static_cast<int>(mResultHeader->GetColumns()[2].selectedOption)
+                          : 0;
+    std::vector<SBrowserRow> rows;
+    rows.reserve(entries.size());
+    for (const PresetListEntry& entry : entries)
+    {
+        const PresetDataId& id = entry.id;
+        const std::string type = id.subtype.empty() ? id.type : id.type + " > " + id.subtype;
+        const bool multi = id.mode == 1 && (id.instrumentId == 1 || id.instrumentId == 60) &&
+                           id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
+        rows.emplace_back(id.name, type, third == 1 ? id.pack : id.soundDesigner, multi, id.isFavorite, false,
+                          entry.featured, true);
+    }
+    return rows;
+}
+
+void PresetBrowser::RefreshResultList(bool selectCurrent)
+{
+    if (mResultList == nullptr)
+        return;
+    mResultList->SetRows(BuildResultRows());
+    mResultList->OnRowsChanged();
+    if (selectCurrent)
+        UpdateResultListToCurrentPreset();
+}
+
+void PresetBrowser::UpdateResultListToCurrentPreset()
+{
+    PresetBrowserModel* model = mController->GetModel();
+    if (model == nullptr || mResultList == nullptr)
+        return;
+    const std::string& path = mPresetManager.GetCurrentPresetPath().empty()
+                                  ? model->currentPresetPath
+                                  : mPresetManager.GetCurrentPresetPath();
+    const std::vector<PresetListEntry>& rows = mController->GetRows();
+    int row = -1;
+    const int current = model->currentPresetIndex;
+    if (current >= 0 && static_cast<size_t>(current) < rows.size() &&
+        rows[static_cast<size_t>(current)].filePath == path)
+        row = current;
+    else
+        for (size_t index = 0; index < rows.size() && !path.empty(); ++index)
+            if (rows[index].filePath == path)
+            {
+                row = static_cast<int>(index);
+                break;
+            }
+    if (mResultHeader != nullptr)
+        mResultHeader->SetPresetCounts(0, static_cast<int>(rows.size()));
+    SetSelectedRow(row, false);
+    if (row != -1)
+        model->SetCurrentPresetId(rows[static_cast<size_t>(row)].id, path, row);
+}
+
+void PresetBrowser::SetSelectedRow(int row, bool notify)
+{
+    if (mResultList == nullptr)
+        return;
+    const std::vector<int> selection = row < 0 ? std::vector<int>() : std::vector<int>{row};
+    if (notify)
+        mResultList->SetSelection(selection, true);
+    else
+    {
+        // The list shows the row without telling the browser back.
+        mResultList->RemoveListener(static_cast<PresetsResultList::IListener*>(this));
+        mResultList->SetSelection(selection, true);
+        mResultList->AddListener(static_cast<PresetsResultList::IListener*>(this));
+    }
+    if (mResultHeader != nullptr)
+        mResultHeader->SetPresetCounts(static_cast<int>(selection.size()),
+                                       static_cast<int>(mController->GetRows().size()));
+}
+
+void PresetBrowser::UpdateSearch()
+{
+    mController->SetSearchText(mSearchBar != nullptr ? mSearchBar->GetText() : std::string());
+    Filter(true);
+    if (mResultList != nullptr)
+        mResultList->SetHighlightedRow(-1);
+}
+
+void PresetBrowser::ClearSearchField()
+{
+    if (mSearchBar != nullptr)
+        mSearchBar->SetText("");
+    ShowBanksPanel(false);
+}
+
+void PresetBrowser::SelectPackInBrowser(const std::string& bank)
+{
+    mController->SetPresetListMode(kListAllPresets, false);
+    mController->ClearFilters(false);
+    CloseFilterPanels();
+    if (!bank.empty())
+        mController->GetBanksList().SelectItem(bank, false, true, true);
+    else
+        Filter(true);
+    ShowBanksPanel(false);
+    if (!bank.empty())
+        Emit<void(const std::string&)>("SetBankName", bank);
+    if (mResultList != nullptr)
+    {
+        mResultList->UpdateAccessibleTitle(bank, true);
+        mResultList->ShowAndFocus();
+    }
+}
+
+void PresetBrowser::CloseFilterPanels()
+{
+    ShowBanksPanel(false);
+    Emit<void()>("CloseFilterPanels");
+    Emit<void(int)>("ShowHideResultButton", 0);
+}
+
+void PresetBrowser::ShowBanksPanel(bool show)
+{
+    Emit<void(int)>("ShowHideBanksPanel", show ? 1 : 0);
+    Emit<void(int)>("ShowHideSearchAndFiltersPanel", show ? 0 : 1);
+}
+
+// ---- Header ----
+
+void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)
+{
+    if (column != 2)
+        return;
+    const int code = option == 1 ? static_cast<int>(PresetSortKind::kBank)
+                                 : static_cast<int>(PresetSortKind::kSoundDesigner);
+    PresetListOptions& options = mController->GetListOptions();
+    if (options.sortColumn == static_cast<int>(PresetSortKind::kSoundDesigner) ||
+        options.sortColumn == static_cast<int>(PresetSortKind::kBank) ||
+        options.sortColumn == static_cast<int>(PresetSortKind::kInstrument))
+        options.sortColumn = code;
+    mController->FilterPresetList(refilter, true);
+}
+
+void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
+{
+    PresetListOptions& options = mController->GetListOptions();
+    options.sortColumn = column == 0   ? static_cast<int>(PresetSortKind::kName)
+                         : column == 1 ? static_cast<int>(PresetSortKind::kType)
+                         : option == 1 ? static_cast<int>(PresetSortKind::kBank)
+                                       : static_cast<int>(PresetSortKind::kSoundDesigner);
+    options.sortDescending = !ascending;
+    if (options.featuredOrder && mResultHeader != nullptr && mResultHeader->GetFeaturedButton() != nullptr)
+    {
+        mResultHeader->GetFeaturedButton()->SetToggleState(false);
+        options.featuredOrder = false;
+    }
+    if (mResultHeader != nullptr && mResultHeader->GetRandomButton() != nullptr)
+        mResultHeader->GetRandomButton()->SetToggleState(false);
+    mController->SetShuffle(false);
+    Filter(true);
+}
+
+void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
+{
+    mController->SetFavoritesToggle(on);
+    mController->GetListOptions().listMode = on ? kListFavourites : kListAllPresets;
+    mController->FilterPresetList(refilter, true);
+    if (on && mResultList != nullptr)
+        mResultList->SetScrollY(0);
+}
+
+void PresetBrowser::OnFeaturedToggled(bool on, bool refilter)
+{
+    mController->GetListOptions().featuredOrder = on;
+    mController->FilterPresetList(refilter, true);
+    if (on && mResultList != nullptr)
+        mResultList->SetScrollY(0);
+}
+
+// ---- List ----
+
+void PresetBrowser::OnRowClicked(int row, int kind)
+{
+    // A click loads; a double click has nothing more to do.
+    if (kind != 1)
+        return;
+    mController->LoadPresetAtIndex(row);
+}
+
+void PresetBrowser::OnSelectionChanged(const std::vector<int>& selection)
+{
+    mController->SetSelectedRows(std::vector<int32_t>(selection.begin(), selection.end()));
+    if (mResultHeader != nullptr)
+        mResultHeader->SetPresetCounts(static_cast<int>(selection.size()),
+                                       static_cast<int>(mController->GetRows().size()));
+    Emit<void(const std::string&, int)>("NewPresetToDisplay", std::string(), 0);
+    mEmittingSelection = true;
+    Emit<void()>("ResultListSelectionChanged");
+    mEmittingSelection = false;
+}
+
+void PresetBrowser::OnLikedChanged(const std::unordered_map<int, SBrowserRow>& rows)
+{
+    const std::vector<PresetListEntry>& entries = mController->GetRows();
+    std::vector<std::pair<int, bool>> changes(rows.size());
+    size_t at = 0;
+    for (const auto& [row, value] : rows)
+        changes[at++] = {row, value.mFavourite};
+    std::sort(changes.begin(), changes.end());
+    const int current = mController->GetModel() != nullptr ? mController->GetModel()->currentPresetIndex : -1;
+    for (const auto& [row, favourite] : changes)
+        if (row >= 0 && static_cast<size_t>(row) < entries.size())
+            mController->SetFavorite(entries[static_cast<size_t>(row)].key, favourite, row == current, row,
+                                     true);
+    if (mController->GetListOptions().listMode == kListFavourites)
+        Filter(true);
+    else if (mResultList != nullptr)
+        mResultList->repaint();
+}
+
+void PresetBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    DeclarativeUI::GuardCallback("PresetBrowser::onSmartComponentClicked",
+                                 [&]
+                                 {
+                                     if (component == mClearSearchButton && mResultList != nullptr)
+                                     {
+                                         ClearSearchField();
+                                         UpdateSearch();
+                                         mResultList->ShowAndFocus();
+                                     }
+                                 });
+}
+
+} // namespace Brenvik::JuceBrenvikLib

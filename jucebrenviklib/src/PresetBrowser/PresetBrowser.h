@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetsResultList.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class IPresetManager;
+class SmartSearchBar;
+
+// The preset browser of the editor: binds the result list, its header, the
+// search bar and the filter lists of its view to the preset manager's
+// browser controller, fills the list whenever the controller filters, and
+// loads the preset the user picks. The rest of the editor reaches it
+// through named signals and slots. Element "presetbrowser". Message thread.
+class PresetBrowser : public DeclarativeUI::SmartComponent,
+                      public DeclarativeUI::ISmartComponentListener,
+                      public PresetsResultListHeader::IListener,
+                      public PresetsResultList::IListener,
+                      public IPresetBrowser
+{
+public:
+    // Throws std::runtime_error while the manager has no browser controller.
+    PresetBrowser(const std::string& name, IPresetManager& manager);
+    ~PresetBrowser() override;
+
+    static PresetBrowser* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
+                                 IPresetManager* manager);
+
+    PresetBrowserResultList* GetResultList() const { return mResultList; }
+    PresetBrowserResultListHeader* GetResultHeader() const { return mResultHeader; }
+
+    void SetSelectedRow(int row, bool notify);
+    void RefreshResultList(bool selectCurrent) override;
+    void UpdateResultListToCurrentPreset();
+    void ClearSearchField();
+    void CloseFilterPanels();
+    void ShowBanksPanel(bool show);
+    // Shows the presets of one bank (all for an empty name).
+    void SelectPackInBrowser(const std::string& bank);
+    // The search bar's text becomes the controller's, and the list follows.
+    void UpdateSearch();
+
+    // IPresetBrowser
+    PresetBrowserController* GetController() const override { return mController; }
+    void Refresh() override { RefreshResultList(false); }
+
+    // Builder hooks
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    // Opened, the browser shows what the database holds now.
+    void ShowingChanged(bool showing) override;
+
+    // Header
+    void OnOptionChosen(int column, int option, bool refilter) override;
+    void OnSortChanged(int column, int option, bool ascending) override;
+    void OnFavoritesToggled(bool on, bool refilter) override;
+    void OnFeaturedToggled(bool on, bool refilter) override;
+    // List
+    void OnRowClicked(int row, int kind) override;
+    void OnSelectionChanged(const std::vector<int>& selection) override;
+    void OnLikedChanged(const std::unordered_map<int, SBrowserRow>& rows) override;
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+
+private:
+    void RegisterEndpoints();
+    std::vector<SBrowserRow> BuildResultRows() const;
+    void Filter(bool refilter);
+    template <typename Sig, typename... Args> void Emit(const std::string& name, Args&&... args);
+
+    IPresetManager& mPresetManager;
+    PresetBrowserController* mController = nullptr;
+    PresetBrowserResultList* mResultList = nullptr;
+    PresetBrowserResultListHeader* mResultHeader = nullptr;
+    SmartSearchBar* mSearchBar = nullptr;
+    DeclarativeUI::SmartComponent* mClearSearchButton = nullptr;
+    bool mEmittingSelection = false;
+    bool mBound = false;
+    std::vector<std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;
+    std::vector<std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
+    std::vector<std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mTextSignals;
+    std::vector<std::unique_ptr<boost::signals2::signal<void(const std::string&, int)>>> mTextIntSignals;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,353 @@
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetInfoViewer.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using DeclarativeUI::SmartComponent;
+
+const std::string kBrowserStyle =
+    R"(title-color="ffffffff" header-color="ff808080" bar-color="ff404040" font="Inter"
+    fontsize-title="14" fontsize="12" scrollbar-width="6" row-height="24" bg-hover-color="ff202020"
+    bg-active-color="ff3060a0" text-hover-color="ffeeeeee" text-active-color="ffffffff"
+    text-color-grey="ff909090" padding-x="0.02")";
+
+// The browser panel with its list, header, search bar and the bank and type
+// lists the controller needs, over a real preset database.
+class PresetBrowserTest : public ::testing::Test
+{
+protected:
+    PresetBrowserTest() { root.setBounds(0, 0, 1000, 600); }
+    ~PresetBrowserTest() override { BrenvikImageManager::DestroyInstance(); }
+
+    std::string Build(const std::string& extra = "", bool withList = true)
+    {
+        const std::string list =
+            withList ? "<presetbrowserresultlist title=\"PRL Body\" x=\"200\" y=\"80\" w=\"800\" h=\"480\" " +
+                           kBrowserStyle + "/>"
+                     : "";
+        builder.SetLastError({});
+        builder.BuildUI(folder.Write("main.xml",
+                                     R"(<rootnode syntax_version="2"><components>
+            <presetbrowser title="Preset Browser" x="0" y="0" w="1000" h="600">
+              <smartsearchbar title="searchbar" x="200" y="0" w="400" h="24"/>
+              <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="200" item-h="20"/>
+              <smartfilledcomponent title="Grid Types Filter" x="0" y="220" w="200" h="200" item-h="20"/>
+              <presetbrowserresultlistheader title="PRL Header" x="200" y="40" w="800" h="30" )" +
+                                         kBrowserStyle + R"(>
+                <button title="PRL Header Favorites Button" x="0" y="4" w="20" h="20" toggle="1"/>
+                <button title="PRL Header Featured Button" x="0" y="4" w="20" h="20" toggle="1"/>
+              </presetbrowserresultlistheader>)" +
+                                         list + extra + R"(</presetbrowser></components></rootnode>)"));
+        return builder.GetLastError();
+    }
+    PresetBrowser& Browser()
+    {
+        return *dynamic_cast<PresetBrowser*>(builder.FindComponent("Preset Browser"));
+    }
+    PresetBrowserResultList& List() { return *Browser().GetResultList(); }
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < List().SRows::GetRowCount(); ++row)
+            names.push_back(List().GetCellText(row, 0));
+        return names;
+    }
+    void ClickRow(int row, int64_t ms, juce::ModifierKeys mods = {})
+    {
+        const float x = static_cast<float>(List().GetColumns()[0].textX + 20);
+        const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(List().GetRowHeight());
+        List().mouseDown(SliderTesting::SliderTestEvent(
+            List(), x, y, mods.withFlags(juce::ModifierKeys::leftButtonModifier), ms, {x, y}));
+        List().mouseUp(SliderTesting::SliderTestEvent(List(), x, y, mods, ms, {x, y}));
+    }
+    // The file name of the preset the browser last loaded.
+    std::string Current() const
+    {
+        return std::filesystem::path(rig.browser->GetModel()->currentPresetPath).filename().string();
+    }
+    void Slot(const std::string& name)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot(name, info)) << name;
+        boost::any_cast<std::function<void()>>(info.object)();
+    }
+
+    PresetMenuTesting::PresetMenuRig rig;
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent root{"root"};
+    DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
+};
+
+TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
+{
+    ASSERT_EQ(Build(), "");
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), &Browser());
+    ASSERT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+    EXPECT_EQ(List().GetCellText(1, 1), "Pad > Choir");
+    EXPECT_EQ(List().GetCellText(1, 2), "Ann");
+    EXPECT_EQ(Browser().GetResultHeader()->GetCountText(), "4 presets");
+
+    // The rig's manager has no plug-in to apply sounds to: the browser's
+    // current preset tells what was asked for.
+    ClickRow(1, 1000);
+    EXPECT_EQ(Current(), "Beta");
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{1});
+    // A double click loads nothing more; a click on another row does.
+    rig.browser->GetModel()->currentPresetPath.clear();
+    ClickRow(1, 1200);
+    EXPECT_EQ(Current(), "");
+    ClickRow(2, 3000);
+    EXPECT_EQ(Current(), "Delta");
+}
+
+TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsTheCurrentPreset)
+{
+    ASSERT_EQ(Build(), "");
+    ClickRow(3, 1000);
+    ASSERT_EQ(Current(), "Gamma");
+    auto* search = dynamic_cast<SmartSearchBar*>(builder.FindComponent("searchbar"));
+    ASSERT_NE(search, nullptr);
+    search->SetText("a");
+    Slot("UpdateSearchBar");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+    search->SetText("mm");
+    Slot("UpdateSearchBar");
+    ASSERT_EQ(Shown(), std::vector<std::string>{"Gamma"});
+    // The loaded preset stays selected across the refilter.
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{0});
+    search->SetText("");
+    Slot("UpdateSearchBar");
+    ASSERT_EQ(Shown().size(), 4u);
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{3});
+
+    // A heart click marks Delta liked in the database; the favourites
+    // button then lists it alone.
+    const float heart = static_cast<float>(List().GetHeartCentre());
+    const float y = 2.5f * static_cast<float>(List().GetRowHeight());
+    List().mouseDown(SliderTesting::SliderTestEvent(List(), heart, y, juce::ModifierKeys::leftButtonModifier,
+                                                    5000, {heart, y}));
+    List().mouseUp(SliderTesting::SliderTestEvent(List(), heart, y, {}, 5000, {heart, y}));
+    Button& favourites = *Browser().GetResultHeader()->GetFavoritesButton();
+    favourites.mouseDown(SliderTesting::SliderTestEvent(
+        favourites, 5, 5, juce::ModifierKeys::leftButtonModifier, 6000, {5, 5}));
+    favourites.mouseUp(SliderTesting::SliderTestEvent(favourites, 5, 5, {}, 6000, {5, 5}));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
+    EXPECT_TRUE(List().GetRow(0)->mFavourite);
+}
+
+TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
+{
+    ASSERT_EQ(Build(R"(<label title="Browse Panel Title Current Tag" x="0" y="560" w="200" h="20"/>)"), "");
+    const auto textSlot = [&](const std::string& name, const std::string& text)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot(name, info)) << name;
+        boost::any_cast<std::function<void(const std::string&)>>(info.object)(text);
+    };
+    textSlot("SelectPackInBrowser", "Dark");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
+    std::string bank;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("SetBankName", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+        ->connect([&bank](const std::string& text) { bank = text; });
+    textSlot("SelectPackInBrowser", "Bright");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(bank, "Bright");
+    textSlot("SelectPackInBrowser", "");
+    ASSERT_EQ(Shown().size(), 4u);
+
+    rig.browser->SetFavorite(rig.browser->GetRows()[3].key, true, false, 3, true);
+    Slot("SetLikedMode");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Gamma"});
+    Slot("SetExploreMode");
+    EXPECT_EQ(Shown().size(), 4u);
+
+    SmartComponent* title = builder.FindComponent("Browse Panel Title Current Tag");
+    ASSERT_NE(title, nullptr);
+    for (const auto& [tag, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"Liked", "Liked Presets"}, {"liked", "liked"}, {"Blue", "Blue"}})
+    {
+        textSlot("SetCurrentTag", tag);
+        EXPECT_EQ(title->GetText(), shown);
+    }
+}
+
+TEST_F(PresetBrowserTest, DeleteAsksFirstAndRemovesOnlyUserPresets)
+{
+    std::string popup =
+        R"(<message-popup title="MessagePopup" x="0" y="0" w="360" h="160" bg-color="0xFF30343C">
+      <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>
+      <smartcomponent title="MessagePopup Message" x="10" y="44" w="340" h="60"/>)";
+    for (int b : {1, 2})
+        popup += "<smartcomponent title=\"MessagePopup Buttons " + std::to_string(b) + "\" x=\"" +
+                 std::to_string(20 + 120 * b) + "\" y=\"120\" w=\"100\" h=\"28\"/>";
+    ASSERT_EQ(Build(popup + "</message-popup>"), "");
+    auto* messages = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(messages, nullptr);
+    const std::string gamma = rig.browser->GetRows()[3].filePath;
+    ASSERT_TRUE(std::filesystem::exists(gamma));
+
+    // A factory preset: Delete asks nothing.
+    ClickRow(0, 1000);
+    EXPECT_TRUE(List().keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_FALSE(messages->isVisible());
+
+    ClickRow(3, 3000);
+    EXPECT_TRUE(List().keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    ASSERT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->GetTitleLabelText(), "Delete Preset");
+    SmartComponent* ok = builder.FindComponent("MessagePopup Buttons 1");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetText(), "Ok");
+    ok->mouseDown(
+        SliderTesting::SliderTestEvent(*ok, 5, 5, juce::ModifierKeys::leftButtonModifier, 5000, {5, 5}));
+    ok->mouseUp(SliderTesting::SliderTestEvent(*ok, 5, 5, {}, 5000, {5, 5}));
+    EXPECT_FALSE(std::filesystem::exists(gamma));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+}
+
+TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShowsTheBank)
+{
+    ASSERT_EQ(Build(), "");
+    PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
+    header.SetSortOrder(0, false);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Gamma", "Delta", "Beta", "Alpha"}));
+    header.SetSortOrder(0, true);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+
+    Button& featured = *header.GetFeaturedButton();
+    featured.SetToggleState(true);
+    Browser().OnFeaturedToggled(true, true);
+    EXPECT_TRUE(rig.browser->GetListOptions().featuredOrder);
+    header.SetSortOrder(1, true);
+    EXPECT_FALSE(rig.browser->GetListOptions().featuredOrder);
+    EXPECT_FALSE(featured.GetToggleState());
+
+    EXPECT_EQ(List().GetCellText(0, 2), "Ann");
+    header.ChooseOption(2, 1);
+    EXPECT_EQ(header.GetColumns()[2].label, "BANK");
+    Browser().RefreshResultList(false);
+    EXPECT_EQ(List().GetCellText(0, 2), "Bright");
+}
+
+// The information panel beside the list, with the shared message popup.
+std::string ViewerXml()
+{
+    std::string xml = R"(<preset-viewer title="Preset Viewer" x="0" y="420" w="200" h="180">
+      <textbox title="Preset Name Editor" x="0" y="0" w="200" h="20" editable="1"/>
+      <textbox title="Preset Sound Designer Editor" x="0" y="30" w="200" h="20" editable="1"/>
+      <textbox title="Preset Comments Editor" x="0" y="60" w="200" h="20" editable="1"/>
+      <browsercombobox title="Preset Type Selector" x="0" y="90" w="200" h="20"/>
+      <browsercombobox title="Preset Pack Selector" x="0" y="120" w="200" h="20"/>
+    </preset-viewer>
+    <message-popup title="MessagePopup" x="0" y="0" w="360" h="160">
+      <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>
+      <smartcomponent title="MessagePopup Message" x="10" y="44" w="340" h="60"/>)";
+    for (int b : {1, 2})
+        xml += "<smartcomponent title=\"MessagePopup Buttons " + std::to_string(b) + "\" x=\"" +
+               std::to_string(20 + 120 * b) + "\" y=\"120\" w=\"100\" h=\"28\"/>";
+    return xml + "</message-popup>";
+}
+
+TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPresets)
+{
+    ASSERT_EQ(Build(ViewerXml()), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    const auto text = [&](const char* name) { return builder.FindComponent(name)->GetText(); };
+    auto& name = *dynamic_cast<TextBox*>(builder.FindComponent("Preset Name Editor"));
+    auto& pack = dynamic_cast<BrowserCombobox*>(builder.FindComponent("Preset Pack Selector"))->GetTextBox();
+
+    ClickRow(3, 1000);
+    viewer.UpdateInfo();
+    EXPECT_EQ(name.GetText(), "Gamma");
+    EXPECT_EQ(pack.GetText(), "Mine");
+    EXPECT_EQ(
+        dynamic_cast<BrowserCombobox*>(builder.FindComponent("Preset Type Selector"))->GetTextBox().GetText(),
+        "Piano");
+    EXPECT_EQ(text("Preset Sound Designer Editor"), "Ann");
+
+    // A new name renames the file and the row.
+    const std::string old = rig.browser->GetRows()[3].filePath;
+    name.SetText("Gamma Two");
+    ASSERT_TRUE(viewer.SaveChanges());
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma Two"}));
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_TRUE(std::filesystem::exists(rig.browser->GetRows()[3].filePath));
+
+    // A refused bank name tells why and shows the stored values again.
+    ClickRow(3, 3000);
+    viewer.UpdateInfo();
+    pack.SetText("Factory");
+    EXPECT_FALSE(viewer.SaveChanges());
+    auto* messages = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->GetTitleLabelText(), "Operation canceled");
+    EXPECT_EQ(pack.GetText(), "Mine");
+
+    // Two presets: one panel for both, the name cannot be shared.
+    ClickRow(0, 5000);
+    ClickRow(1, 7000, juce::ModifierKeys::shiftModifier);
+    viewer.UpdateInfo();
+    EXPECT_EQ(viewer.GetShown().keys.size(), 2u);
+    EXPECT_EQ(name.GetText(), "Multiple Selection (2)");
+    EXPECT_FALSE(name.IsEditable());
+    EXPECT_EQ(pack.GetText(), "Bright");
+
+    // Factory presets stay; a user preset goes after the confirmation.
+    viewer.DeletePreset();
+    EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
+              "You are not allowed to delete the selected presets");
+    ClickRow(3, 9000);
+    viewer.DeletePreset();
+    EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
+              "Are you sure you want to delete 1 preset?");
+    SmartComponent& ok = *builder.FindComponent("MessagePopup Buttons 1");
+    ok.mouseDown(
+        SliderTesting::SliderTestEvent(ok, 5, 5, juce::ModifierKeys::leftButtonModifier, 11000, {5, 5}));
+    ok.mouseUp(SliderTesting::SliderTestEvent(ok, 5, 5, {}, 11000, {5, 5}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+}
+
+TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoOfTheController)
+{
+    EXPECT_NE(Build("", false).find("Failed to load mandatory component PRL Body"), std::string::npos);
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), nullptr);
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    // A closed editor leaves nothing bound, and the next one binds again.
+    ASSERT_EQ(Build(), "");
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), &Browser());
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    EXPECT_EQ(rig.browser->GetBrowserComponent(), nullptr);
+    rig.browser->FilterPresetList(true, true);
+    ASSERT_EQ(Build(), "");
+    EXPECT_EQ(Shown().size(), 4u);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

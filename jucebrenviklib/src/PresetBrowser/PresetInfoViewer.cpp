@@ -1,0 +1,311 @@
+#include "jucebrenviklib/src/PresetBrowser/PresetInfoViewer.h"
+
+#include <stdexcept>
+
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// What the type selector shows for a record: its subtype, else its type.
+std::string TypeText(const PresetInfoData& info)
+{
+    return info.subtypeName.empty() ? info.typeName : info.subtypeName;
+}
+
+} // namespace
+
+PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager& manager)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(manager),
+      mController(&manager.GetPresetBrowserController())
+{
+    EnsureSignal(mSaveSignal, "Save", e_void_void);
+    EnsureSignal(mSaveAsSignal, "SaveAs", e_void_void);
+    EnsureSignal(mDisableEditSignal, "DisableEdit", e_void_void);
+    const juce::Component::SafePointer<PresetInfoViewer> self(this);
+    const auto guarded = [self](const char* where, std::function<void(PresetInfoViewer&)> body)
+    {
+        return [self, where, body]
+        {
+            DeclarativeUI::GuardCallback(where,
+                                         [&]
+                                         {
+                                             if (self != nullptr)
+                                                 body(*self);
+                                         });
+        };
+    };
+    RegisterSlot("UpdateInfo", e_void_void,
+                 std::function<void()>(guarded("UpdateInfo", [](PresetInfoViewer& v) { v.UpdateInfo(); })));
+    RegisterSlot("SaveChanges", e_void_void,
+                 std::function<void()>(guarded("SaveChanges", [](PresetInfoViewer& v) { v.SaveChanges(); })));
+    RegisterSlot(
+        "delete-preset", e_void_void,
+        std::function<void()>(guarded("delete-preset", [](PresetInfoViewer& v) { v.DeletePreset(); })));
+    RegisterSlot("ToggleEdit", e_void_int,
+                 std::function<void(int)>(
+                     [self](int on)
+                     {
+                         DeclarativeUI::GuardCallback("ToggleEdit",
+                                                      [&]
+                                                      {
+                                                          if (self != nullptr)
+                                                              self->EnableEditing(on != 0);
+                                                      });
+                     }));
+}
+
+PresetInfoViewer::~PresetInfoViewer()
+{
+    for (SmartComponent* box :
+         {static_cast<SmartComponent*>(mNameBox), static_cast<SmartComponent*>(mDesignerBox),
+          static_cast<SmartComponent*>(mCommentsBox)})
+        if (box != nullptr)
+            box->RemoveListener(static_cast<ISmartComponentListener*>(this));
+}
+
+void PresetInfoViewer::UpdateAfterChildrenLoading()
+{
+    const auto box = [this](const std::string& name, int32_t length, const std::string& allowed)
+    {
+        auto* found = dynamic_cast<TextBox*>(GetChild(name, true));
+        if (found == nullptr)
+            throw std::runtime_error("Mandatory component " + name + " not found");
+        found->SetInputRestriction(length, allowed);
+        found->AddListener(static_cast<ISmartComponentListener*>(this));
+        return found;
+    };
+    const auto selector = [this](const std::string& name, int32_t length, const std::string& allowed)
+    {
+        auto* found = dynamic_cast<BrowserCombobox*>(GetChild(name, true));
+        if (found == nullptr)
+            throw std::runtime_error("Mandatory component " + name + " not found");
+        TextBox& box = found->GetTextBox();
+        box.SetInputRestriction(length, allowed);
+        // The selector's box looks like the panel's other boxes.
+        juce::TextEditor& model = mNameBox->GetEditor();
+        for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::textColourId,
+                             juce::TextEditor::outlineColourId, juce::TextEditor::focusedOutlineColourId})
+            box.GetEditor().setColour(id, model.findColour(id));
+        box.SetFont(model.getFont(), true);
+        box.SetTextColour(mNameBox->GetTextColour());
+        return found;
+    };
+    const std::string allowed = kAllowedCharacters;
+    const std::string extended = allowed + kExtraCharacters;
+    mCommentsBox = box("Preset Comments Editor", 250, extended);
+    mNameBox = box("Preset Name Editor", 32, allowed);
+    mDesignerBox = box("Preset Sound Designer Editor", 21, allowed);
+    mTypeSelector = selector("Preset Type Selector", 20, extended);
+    mPackSelector = selector("Preset Pack Selector", 24, allowed);
+}
+
+void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    SmartComponent::InitAfterAllGUILoaded(shared);
+    const auto found = shared.mComponents.find("MessagePopup");
+    mMessagePopup = found != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(found->second) : nullptr;
+    UpdateInfo();
+}
+
+void PresetInfoViewer::UpdateInfo()
+{
+    PresetBrowserModel* model = mController->GetModel();
+    if (model == nullptr)
+        return;
+    std::vector<int64_t> keys;
+    const std::vector<PresetListEntry>& rows = mController->GetRows();
+    const std::vector<int32_t>& selection = mController->GetSelectedRows();
+    if (selection.size() >= 2)
+    {
+        for (int32_t row : selection)
+            if (row >= 0 && static_cast<size_t>(row) < rows.size())
+                keys.push_back(rows[static_cast<size_t>(row)].key);
+    }
+    else if (selection.size() == 1 && selection.front() >= 0 &&
+             static_cast<size_t>(selection.front()) < rows.size())
+        keys.push_back(rows[static_cast<size_t>(selection.front())].key);
+    else if (!model->currentPresetPath.empty())
+    {
+        const int64_t key = model->GetPresetKeyIdFromPath(model->currentPresetPath);
+        if (key > 0)
+            keys.push_back(key);
+    }
+    mShown = PresetInfoData();
+    if (!keys.empty())
+        FillInfoFromKeys(mShown, keys, *model);
+    ShowInfo();
+    EnableEditing(!keys.empty() &&
+                  (keys.size() < 2 || !mShown.factory || mPresetManager.IsSoundDesignMode()));
+}
+
+void PresetInfoViewer::ShowInfo()
+{
+    if (mNameBox == nullptr)
+        return;
+    const bool multiple = mShown.keys.size() >= 2;
+    const auto shown = [this, multiple](int32_t field, const std::string& value)
+    {
+        return multiple && mShown.IsMixed(field) ? std::string(PresetBrowserController::kMultipleSelection)
+                                                 : value;
+    };
+    mNameBox->SetText(multiple ? std::string(PresetBrowserController::kMultipleSelection) + " (" +
+                                     std::to_string(mShown.keys.size()) + ")"
+                               : mShown.name);
+    mDesignerBox->SetText(shown(PresetInfoData::kDesigner, mShown.designer));
+    mCommentsBox->SetText(shown(PresetInfoData::kComment, mShown.comment));
+    mTypeSelector->GetTextBox().SetText(shown(PresetInfoData::kTypeName, TypeText(mShown)));
+    mPackSelector->GetTextBox().SetText(shown(PresetInfoData::kPackName, mShown.packName));
+}
+
+void PresetInfoViewer::EnableEditing(bool on)
+{
+    mEditing = on;
+    if (mNameBox == nullptr)
+        return;
+    // Several presets never share one name.
+    mNameBox->SetEditable(on && mShown.keys.size() < 2);
+    for (TextBox* box :
+         {mDesignerBox, mCommentsBox, &mTypeSelector->GetTextBox(), &mPackSelector->GetTextBox()})
+        box->SetEditable(on);
+    if (!on && mDisableEditSignal != nullptr)
+        (*mDisableEditSignal)();
+}
+
+void PresetInfoViewer::onSmartComponentEditFinished(DeclarativeUI::SmartComponent*, bool accepted)
+{
+    if (accepted)
+        DeclarativeUI::GuardCallback("PresetInfoViewer::onSmartComponentEditFinished",
+                                     [this] { SaveChanges(); });
+}
+
+void PresetInfoViewer::OpenPopup(int32_t type, const std::string& title, const std::string& message,
+                                 bool askFirst, std::function<void()> onOk)
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(type);
+    mMessagePopup->SetType(type);
+    mMessagePopup->SetTitleLabelText(title);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->SetButton(
+        0, "Ok",
+        [onOk]
+        {
+            if (onOk)
+                onOk();
+            return true;
+        },
+        true, true);
+    if (askFirst)
+        mMessagePopup->SetButton(
+            1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->Show();
+}
+
+bool PresetInfoViewer::SaveChanges()
+{
+    PresetBrowserModel* model = mController->GetModel();
+    if (model == nullptr || mShown.keys.empty() || !mEditing)
+        return false;
+    const bool multiple = mShown.keys.size() >= 2;
+    const auto unmixed = [](const std::string& text)
+    { return text == PresetBrowserController::kMultipleSelection ? std::string() : text; };
+    PresetInfoData edited;
+    std::string name = Trimmed(mNameBox->GetText());
+    if (!name.empty() && name.back() == '*')
+        name.pop_back();
+    edited.name = multiple ? std::string() : name;
+    edited.comment = unmixed(mCommentsBox->GetText());
+    edited.designer = unmixed(Trimmed(mDesignerBox->GetText()));
+    edited.packName = unmixed(Trimmed(mPackSelector->GetTextBox().GetText()));
+    const std::string type = unmixed(Trimmed(mTypeSelector->GetTextBox().GetText()));
+    if (type == TypeText(mShown))
+    {
+        edited.typeName = mShown.typeName;
+        edited.subtypeName = mShown.subtypeName;
+    }
+    else
+        edited.typeName = type;
+    if (!edited.typeName.empty())
+    {
+        model->GetOrCreateTypeV2KeyId(edited.typeName);
+        edited.typeKey = model->GetTypeV2KeyId(edited.typeName);
+        if (!edited.subtypeName.empty())
+            edited.subtypeKey = model->GetSubtypeV2KeyId(edited.subtypeName, edited.typeName);
+    }
+    if (!edited.packName.empty())
+    {
+        const int32_t pack = model->GetOrCreatePackKeyId(edited.packName, mPresetManager.IsSoundDesignMode());
+        if (pack > 0)
+            edited.packKey = std::to_string(pack);
+    }
+    edited.favorite = mShown.favorite;
+    // A field left empty over presets that differ keeps each one's value.
+    for (const auto& [code, value] :
+         {std::pair<int32_t, const std::string*>{PresetInfoData::kName, &edited.name},
+          {PresetInfoData::kComment, &edited.comment},
+          {PresetInfoData::kTypeName, &edited.typeName},
+          {PresetInfoData::kTypeKey, &edited.typeKey},
+          {PresetInfoData::kSubtypeName, &edited.subtypeName},
+          {PresetInfoData::kSubtypeKey, &edited.subtypeKey},
+          {PresetInfoData::kPackName, &edited.packName},
+          {PresetInfoData::kPackKey, &edited.packKey},
+          {PresetInfoData::kDesigner, &edited.designer}})
+        if (value->empty() && (mShown.IsMixed(code) || (multiple && code == PresetInfoData::kName)))
+            edited.mixedMask |= uint64_t{1} << static_cast<uint32_t>(code);
+    std::string message;
+    if (!mController->ValidatePresetDestination(edited, mShown, message))
+    {
+        OpenPopup(6, "Operation canceled", message, false, {});
+        ShowInfo();
+        return false;
+    }
+    for (const std::string& key : mShown.keys)
+        mController->UpdatePresetInfo(edited, key, false);
+    mController->UpdateSmartFilledControllers(false);
+    mController->FilterPresetList(true, !multiple);
+    UpdateInfo();
+    return true;
+}
+
+void PresetInfoViewer::DeletePreset()
+{
+    const size_t count = mController->GetSelectedRows().size();
+    const bool allowed = count < 2 || !mShown.factory || mPresetManager.IsSoundDesignMode();
+    bool factory = false;
+    for (int32_t row : mController->GetSelectedRows())
+        if (row >= 0 && static_cast<size_t>(row) < mController->GetRows().size())
+            factory = factory || mController->GetRows()[static_cast<size_t>(row)].id.isFactory;
+    if (!allowed || (factory && !mPresetManager.IsSoundDesignMode()))
+    {
+        OpenPopup(1, "Delete Preset", "You are not allowed to delete the selected presets", false, {});
+        return;
+    }
+    if (count == 0)
+        return;
+    PresetBrowserController* controller = mController;
+    OpenPopup(1, count > 1 ? "Delete Presets" : "Delete Preset",
+              "Are you sure you want to delete " + std::to_string(count) + " preset" +
+                  (count >= 2 ? "s" : "") + "?",
+              true, [controller] { controller->DeleteSelectedPresets(); });
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <boost/signals2/signal.hpp>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetInfoData.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class BrowserCombobox;
+class IPresetManager;
+class MessagePopup;
+class PresetBrowserController;
+class TextBox;
+
+// The information of the presets selected in the browser, or of the current
+// preset: name, bank, type, designer and comment, edited in the boxes of
+// its view, saved into the preset files and the database through the
+// browser controller, and the deletion of the selection after a
+// confirmation. Element "preset-viewer". Message thread only.
+class PresetInfoViewer : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+{
+public:
+    static constexpr const char* kAllowedCharacters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+    static constexpr const char* kExtraCharacters = "+,;:!?=<>#/\\\"";
+
+    // Throws std::runtime_error while the manager has no browser controller.
+    PresetInfoViewer(const std::string& name, IPresetManager& manager);
+    ~PresetInfoViewer() override;
+
+    const PresetInfoData& GetShown() const { return mShown; }
+    // Shows the selected presets, or the current one.
+    void UpdateInfo();
+    // Applies the boxes' texts to every described preset; false, with the
+    // reason in the message popup, when the controller refuses them.
+    bool SaveChanges();
+    // Asks, then deletes the selected presets.
+    void DeletePreset();
+    void EnableEditing(bool on);
+
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    void onSmartComponentEditFinished(DeclarativeUI::SmartComponent* component, bool accepted) override;
+
+private:
+    void ShowInfo();
+    void OpenPopup(int32_t type, const std::string& title, const std::string& message, bool askFirst,
+                   std::function<void()> onOk);
+
+    IPresetManager& mPresetManager;
+    PresetBrowserController* mController;
+    PresetInfoData mShown;
+    bool mEditing = false;
+    TextBox* mNameBox = nullptr;
+    TextBox* mDesignerBox = nullptr;
+    TextBox* mCommentsBox = nullptr;
+    BrowserCombobox* mTypeSelector = nullptr;
+    BrowserCombobox* mPackSelector = nullptr;
+    MessagePopup* mMessagePopup = nullptr;
+    std::unique_ptr<boost::signals2::signal<void()>> mSaveSignal;
+    std::unique_ptr<boost::signals2::signal<void()>> mSaveAsSignal;
+    std::unique_ptr<boost::signals2::signal<void()>> mDisableEditSignal;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,355 @@
+#include "jucebrenviklib/src/PresetBrowser/PresetsResultList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
+#include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+constexpr const char* kListStyle =
+    R"(title-color="ffffffff" header-color="ff808080" bar-color="ff404040" font="Inter"
+    fontsize-title="14" fontsize="12" scrollbar-width="6" row-height="24" bg-hover-color="ff202020"
+    bg-active-color="ff3060a0" text-hover-color="ffeeeeee" text-active-color="ffffffff"
+    text-color-grey="ff909090")";
+
+// Likes and selections as the browser hears of them.
+struct ListWatcher : PresetsResultList::IListener
+{
+    void OnLikedChanged(const std::unordered_map<int, SBrowserRow>& rows) override { liked.push_back(rows); }
+    void OnSelectionChanged(const std::vector<int>& selection) override { selections.push_back(selection); }
+    void OnRowClicked(int row, int kind) override { clicks.emplace_back(row, kind); }
+    std::vector<std::unordered_map<int, SBrowserRow>> liked;
+    std::vector<std::vector<int>> selections;
+    std::vector<std::pair<int, int>> clicks;
+};
+
+struct HeaderWatcher : PresetsResultListHeader::IListener
+{
+    void OnOptionChosen(int column, int option, bool flag) override
+    {
+        options.push_back(std::to_string(column) + "," + std::to_string(option) + "," + (flag ? "1" : "0"));
+    }
+    void OnFavoritesToggled(bool state, bool flag) override
+    {
+        toggles.push_back(std::string("fav ") + (state ? "1" : "0") + (flag ? "1" : "0"));
+    }
+    void OnFeaturedToggled(bool state, bool flag) override
+    {
+        toggles.push_back(std::string("feat ") + (state ? "1" : "0") + (flag ? "1" : "0"));
+    }
+    std::vector<std::string> options;
+    std::vector<std::string> toggles;
+};
+
+// The result list and header elements over a real preset database.
+class PresetsResultListTest : public ::testing::Test
+{
+protected:
+    PresetsResultListTest() { root.setBounds(0, 0, 1000, 600); }
+    ~PresetsResultListTest() override { BrenvikImageManager::DestroyInstance(); }
+
+    std::string Build(const std::string& components, const std::string& styles = "")
+    {
+        root.ClearRecordedChildren();
+        builder.GetShared().mComponents.clear();
+        // Each build reads a file of its own name.
+        builder.SetLastError({});
+        builder.BuildUI(folder.Write("main" + std::to_string(++mBuilds) + ".xml",
+                                     "<rootnode syntax_version=\"2\"><predefined-styles>" + styles +
+                                         "</predefined-styles><components>" + components +
+                                         "</components></rootnode>"));
+        return builder.GetLastError();
+    }
+    std::string BuildList(const std::string& attributes = "")
+    {
+        return Build("<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"30\" w=\"1000\" h=\"240\" " +
+                     std::string(kListStyle) + " " + attributes + "/>");
+    }
+    PresetBrowserResultList* List()
+    {
+        return dynamic_cast<PresetBrowserResultList*>(builder.FindComponent("PRL Body"));
+    }
+    // The rows of the browser's filtered presets, as the panel makes them.
+    void FillFromBrowser(PresetsResultList& list)
+    {
+        std::vector<SBrowserRow> rows;
+        for (const PresetListEntry& entry : rig.browser->GetRows())
+            rows.emplace_back(entry.id.name, entry.id.type, entry.id.pack, false, entry.id.isFavorite, false,
+                              entry.featured, true);
+        list.SetRows(std::move(rows));
+        list.OnRowsChanged();
+    }
+    static juce::MouseEvent At(juce::Component& target, float x, float y, juce::ModifierKeys mods, int64_t ms)
+    {
+        return SliderTesting::SliderTestEvent(target, x, y, mods, ms, {x, y});
+    }
+    static void Click(juce::Component& target, float x, float y, int64_t ms, juce::ModifierKeys mods = {})
+    {
+        target.mouseDown(At(target, x, y, mods.withFlags(juce::ModifierKeys::leftButtonModifier), ms));
+        target.mouseUp(At(target, x, y, mods, ms));
+    }
+
+    int mBuilds = 0;
+    PresetMenuTesting::PresetMenuRig rig;
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent root{"root"};
+    DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
+};
+
+TEST_F(PresetsResultListTest, StyleAttributesAreRequiredOrDefaultedAsTheElementAndItsStyleSay)
+{
+    // The full style builds; each required attribute left out fails.
+    for (const char* left : {"", "title-color", "font", "row-height", "text-color-grey"})
+    {
+        std::string style = kListStyle;
+        if (*left != '\0')
+        {
+            const size_t at = style.find(std::string(" ") + left + "=");
+            const size_t at2 = at == std::string::npos ? style.find(std::string(left) + "=") : at;
+            ASSERT_NE(at2, std::string::npos) << left;
+            style.erase(at2, style.find('"', style.find('"', at2) + 1) + 1 - at2);
+        }
+        const std::string error =
+            Build("<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"0\" w=\"500\" h=\"100\" " + style +
+                  "/>");
+        if (*left == '\0')
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find(std::string("PRL Body: Attribute (") + left + ") required not defined"),
+                      std::string::npos)
+                << error;
+    }
+    // padding-x and font-title default; display-title counts only on the element.
+    ASSERT_EQ(Build("<presetbrowserresultlist title=\"PRL Body\" predefined-style=\"L\" x=\"0\" y=\"0\" "
+                    "w=\"500\" h=\"100\"/>",
+                    "<predefined-style title=\"L\" display-title=\"0\" display-only-two-columns=\"1\" " +
+                        std::string(kListStyle) + "/>"),
+              "");
+    const XmlFixtures::Fragment style("<s " + std::string(kListStyle) + " display-title=\"0\"/>");
+    const XmlFixtures::Fragment element(R"(<presetbrowserresultlist predefined-style="L"/>)");
+    DeclarativeUI::SShared& shared = builder.GetShared();
+    shared.mPredefinedStyles["L"] = style.Node("s");
+    const SResultListInfos infos = ResultListStyle::InitFromXML(element.Node(), "PRL Body", shared);
+    EXPECT_EQ(infos.paddingX, 0.0f);
+    EXPECT_EQ(infos.titleFont, "Inter");
+    EXPECT_EQ(infos.rowHeight, 24.0f);
+    EXPECT_TRUE(infos.displayTitle);
+    const XmlFixtures::Fragment own(R"(<presetbrowserresultlist predefined-style="L" display-title="false"
+        padding-x="0.05" font-title="Title"/>)");
+    const SResultListInfos overridden = ResultListStyle::InitFromXML(own.Node(), "PRL Body", shared);
+    EXPECT_FALSE(overridden.displayTitle);
+    EXPECT_EQ(overridden.paddingX, 0.05f);
+    EXPECT_EQ(overridden.titleFont, "Title");
+    const XmlFixtures::Fragment bad(R"(<presetbrowserresultlist predefined-style="L" display-title="yes"/>)");
+    EXPECT_NE(XmlFixtures::ErrorOf([&] { ResultListStyle::InitFromXML(bad.Node(), "PRL Body", shared); }),
+              "");
+    shared.mPredefinedStyles.erase("L");
+    EXPECT_EQ(List()->GetColumnsToDisplay(), PresetsResultList::TwoColumns);
+    ASSERT_EQ(BuildList(R"(display-only-preset-name="1" display-only-two-columns="1")"), "");
+    EXPECT_EQ(List()->GetColumnsToDisplay(), PresetsResultList::OnlyPresetName);
+    EXPECT_EQ(List()->GetCurrentPresetRow(), -1);
+}
+
+TEST_F(PresetsResultListTest, ClicksSelectHeartsLikeAndCtrlLFollowsTheFirstSelectedRow)
+{
+    ASSERT_EQ(BuildList(), "");
+    PresetBrowserResultList& list = *List();
+    ASSERT_EQ(list.getHeight(), 240);
+    FillFromBrowser(list);
+    ASSERT_EQ(list.SRows::GetRowCount(), 4);
+    EXPECT_EQ(list.getNumChildComponents(), 0);
+    ListWatcher watcher;
+    list.AddListener(&watcher);
+    const int h = list.GetRowHeight();
+    ASSERT_EQ(h, 24);
+    const float heart = static_cast<float>(list.GetHeartCentre());
+    const float name = static_cast<float>(list.GetColumns()[0].textX + 10);
+
+    Click(list, name, 1.5f * h, 1000);
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{1});
+    ASSERT_FALSE(watcher.clicks.empty());
+    EXPECT_EQ(watcher.clicks.back(), std::make_pair(1, 1));
+
+    // A heart outside the selection: that row alone, the selection stays.
+    Click(list, heart, 2.5f * h, 3000);
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{1});
+    ASSERT_EQ(watcher.liked.size(), 1u);
+    ASSERT_EQ(watcher.liked.back().size(), 1u);
+    EXPECT_TRUE(watcher.liked.back().at(2).mFavourite);
+
+    // Shift extends; a heart inside the selection sets all of it.
+    Click(list, name, 3.5f * h, 5000, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ(list.GetSelection(), (std::vector<int>{1, 2, 3}));
+    Click(list, heart, 1.5f * h, 7000);
+    ASSERT_EQ(watcher.liked.back().size(), 3u);
+    for (int row : {1, 2, 3})
+        EXPECT_TRUE(list.GetRow(row)->mFavourite) << row;
+
+    // Ctrl+L: the opposite of the first selected row, for every selected row.
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress('l', juce::ModifierKeys::commandModifier, 'l')));
+    ASSERT_EQ(watcher.liked.back().size(), 3u);
+    for (int row : {1, 2, 3})
+        EXPECT_FALSE(list.GetRow(row)->mFavourite) << row;
+    list.RemoveListener(&watcher);
+}
+
+TEST_F(PresetsResultListTest, DoubleClickActivatesAndAnEmptyRowIsInert)
+{
+    ASSERT_EQ(BuildList(), "");
+    PresetBrowserResultList& list = *List();
+    ListWatcher watcher;
+    list.AddListener(&watcher);
+    // The new list's one row is empty: clicks do nothing.
+    Click(list, 300.0f, 5.0f, 1000);
+    EXPECT_TRUE(list.GetSelection().empty());
+    FillFromBrowser(list);
+    Click(list, 300.0f, 5.0f, 3000);
+    Click(list, 300.0f, 5.0f, 3399);
+    ASSERT_GE(watcher.clicks.size(), 2u);
+    EXPECT_EQ(watcher.clicks.back(), std::make_pair(0, 0));
+    Click(list, 300.0f, 5.0f, 5000);
+    Click(list, 300.0f, 5.0f, 5400);
+    EXPECT_EQ(watcher.clicks.back(), std::make_pair(0, 1));
+    list.RemoveListener(&watcher);
+}
+
+TEST_F(PresetsResultListTest, CountTextsAccessibleTitlesAndDeleteRules)
+{
+    ASSERT_EQ(BuildList(), "");
+    PresetBrowserResultList& list = *List();
+    std::string count;
+    SignalInfo info;
+    ASSERT_TRUE(list.GetSignal("NbPresetsChanged", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+        ->connect([&count](const std::string& text) { count = text; });
+    for (const auto& [rows, text, title] :
+         std::vector<std::tuple<int, std::string, std::string>>{{0, "0 preset", "0 presets found"},
+                                                                {1, "1 preset", "1 presets found"},
+                                                                {2, "2 presets", "2 presets found"}})
+    {
+        list.SetRows(std::vector<SBrowserRow>(static_cast<size_t>(rows),
+                                              SBrowserRow("a", "b", "c", false, false, false, false, true)));
+        list.OnRowsChanged();
+        EXPECT_EQ(count, text);
+        list.UpdateAccessibleTitle({}, true);
+        EXPECT_EQ(list.getTitle().toStdString(), title);
+    }
+    list.UpdateAccessibleTitle("Blue", true);
+    EXPECT_EQ(list.getTitle().toStdString(), "Blue presets, 2 presets found");
+    EXPECT_EQ(PresetsResultList::DeleteTitle(3), "Delete Presets");
+    EXPECT_EQ(PresetsResultList::DeleteMessage(3), "Are you sure you want to delete 3 presets?");
+    EXPECT_EQ(PresetsResultList::DeleteMessage(1), "Are you sure you want to delete 1 preset?");
+
+    FillFromBrowser(list);
+    std::vector<int> factory, user;
+    for (int row = 0; row < list.SRows::GetRowCount(); ++row)
+        (list.GetPresetDataId(row).isFactory ? factory : user).push_back(row);
+    ASSERT_FALSE(factory.empty());
+    ASSERT_FALSE(user.empty());
+    EXPECT_TRUE(list.CanDeleteRows(user));
+    std::vector<int> mixed = user;
+    mixed.push_back(factory.front());
+    EXPECT_FALSE(list.CanDeleteRows(mixed));
+}
+
+TEST_F(PresetsResultListTest, TenThousandRowsDrawOnlyTheRowsInViewAndArrowsScrollToTheSelection)
+{
+    ASSERT_EQ(BuildList(), "");
+    PresetBrowserResultList& list = *List();
+    std::vector<SBrowserRow> rows;
+    for (int i = 0; i < 10000; ++i)
+        rows.emplace_back("Preset " + std::to_string(i), "Bass", "Ann", false, i % 3 == 0, false, i % 5 == 0,
+                          true);
+    list.SetRows(std::move(rows));
+    list.OnRowsChanged();
+    EXPECT_EQ(list.getNumChildComponents(), 0);
+    const auto [first, last] = list.GetVisibleRows();
+    EXPECT_EQ(first, 0);
+    EXPECT_LE(last - first, 240 / 24 + 2);
+    // Up from nothing selects row 0, up again wraps to the last row, which
+    // the list scrolls into view.
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{0});
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{9999});
+    const auto [top, bottom] = list.GetVisibleRows();
+    EXPECT_GT(bottom, 9999);
+    EXPECT_GT(top, 9980);
+    juce::Image image(juce::Image::ARGB, 1000, 240, true);
+    juce::Graphics g(image);
+    list.DrawBackground(g);
+}
+
+// The header element with its buttons.
+std::string HeaderXml(const std::string& children, const std::string& attributes = "")
+{
+    return "<presetbrowserresultlistheader title=\"PRL Header\" x=\"0\" y=\"0\" w=\"1000\" h=\"30\" "
+           "padding-x=\"0.05\" " +
+           std::string(kListStyle) + " " + attributes + ">" + children + "</presetbrowserresultlistheader>";
+}
+
+const std::string kHeaderButtons =
+    R"(<button title="PRL Header Favorites Button" x="0" y="4" w="20" h="20" toggle="1"/>
+       <button title="PRL Header Featured Button" x="0" y="4" w="20" h="20" toggle="1"/>)";
+
+TEST_F(PresetsResultListTest, HeaderFindsItsButtonsAndLaysOutColumnsAndCounts)
+{
+    EXPECT_EQ(Build(HeaderXml(R"(<button title="PRL Header Favorites Button" x="0" y="4" w="20" h="20"/>)"))
+                      .find("PRL component is missing : PRL Header Featured Button") != std::string::npos,
+              true);
+    ASSERT_EQ(Build(HeaderXml(kHeaderButtons)), "");
+    auto* header = dynamic_cast<PresetBrowserResultListHeader*>(builder.FindComponent("PRL Header"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetRandomButton(), nullptr);
+    ASSERT_EQ(header->GetColumns().size(), 3u);
+    header->UpdateChildrenBounds();
+    const SResultListColumn& name = header->GetColumns()[0];
+    EXPECT_EQ(name.x, 50);
+    EXPECT_EQ(name.x + name.width, 374);
+    EXPECT_EQ(name.textX, 110);
+    EXPECT_EQ(header->GetColumns()[2].options, (std::vector<std::string>{"DESIGNER", "BANK"}));
+    // The Featured button centres 40 pixels left of the name column's end.
+    EXPECT_EQ(header->GetFeaturedButton()->getX() + 10, 374 - 40);
+    EXPECT_EQ(header->GetFavoritesButton()->getX() + 10, 50 + 30);
+
+    const struct
+    {
+        int selected, total;
+        const char* text;
+    } counts[] = {
+        {0, 1, "1 preset"}, {0, 2, "2 presets"}, {3, 10, "10 presets ( 3 selected )"}, {1, 5, "5 presets"}};
+    for (const auto& c : counts)
+    {
+        header->SetPresetCounts(c.selected, c.total);
+        EXPECT_EQ(header->GetCountText(), c.text);
+    }
+
+    HeaderWatcher watcher;
+    header->AddListener(&watcher);
+    header->SetColumns(true);
+    header->ResetColumns(1);
+    EXPECT_EQ(watcher.options, std::vector<std::string>{"2,1,0"});
+    Button& favourites = *header->GetFavoritesButton();
+    favourites.mouseDown(At(favourites, 5, 5, juce::ModifierKeys::leftButtonModifier, 1));
+    favourites.mouseUp(At(favourites, 5, 5, {}, 1));
+    ASSERT_EQ(watcher.toggles.size(), 1u);
+    EXPECT_EQ(watcher.toggles[0].substr(0, 4), "fav ");
+    EXPECT_EQ(watcher.toggles[0].back(), '1');
+    header->RemoveListener(&watcher);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

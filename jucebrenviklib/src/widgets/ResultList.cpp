@@ -1,0 +1,532 @@
+#include "jucebrenviklib/src/widgets/ResultList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "basictools/CSingleton.h"
+#include "jucebrenviklib/src/graphics/AFont.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+juce::Colour ScaledAlpha(juce::Colour colour, float factor)
+{
+    const int alpha = std::min(255, static_cast<int>(std::lround(colour.getAlpha() * factor)));
+    return colour.withAlpha(static_cast<juce::uint8>(alpha));
+}
+
+} // namespace
+
+void LayoutResultListColumns(std::vector<SResultListColumn>& columns, int width, float paddingX)
+{
+    const int padding = static_cast<int>(static_cast<float>(width) * paddingX);
+    const int usable = width - 2 * padding;
+    int x = padding;
+    for (SResultListColumn& column : columns)
+    {
+        column.width = static_cast<int>(column.widthRatio * static_cast<float>(usable));
+        const int inset = static_cast<int>(column.insetRatio * static_cast<float>(usable));
+        column.x = x;
+        column.textX = x + inset;
+        column.textWidth = column.width - inset;
+        x += column.width;
+    }
+}
+
+ResultList::ResultList(const std::string& name, const SResultListInfos& infos, ISRows& rows,
+                       const std::string& firstRowFont)
+    : SmartComponent(name), mRowsSource(rows), mTextHoverColour(infos.textHoverColour),
+      mTextActiveColour(infos.textActiveColour), mTextGreyColour(infos.textGreyColour),
+      mBgHoverColour(infos.bgHoverColour), mBgActiveColour(infos.bgActiveColour), mFontName(infos.font),
+      mFirstRowFont(firstRowFont), mFontSize(infos.fontSize), mRowHeight(infos.rowHeight),
+      mPaddingX(infos.paddingX), mNonClickableIcon(infos.nonClickableIcon)
+{
+    setWantsKeyboardFocus(true);
+    EnsureSignal(mListChangedSignal, "ListChanged", e_void_void);
+    EnsureSignal(mListDoubleClickedSignal, "ListDoubleClicked", e_void_void);
+    for (const char* slot : {"SetTextHoverColor", "SetTextActiveColor", "SetBgActiveColor"})
+        RegisterSlotImpl(slot);
+}
+
+ResultList::~ResultList() = default;
+
+juce::Font ResultListFont(const std::string& name, float height)
+{
+    juce::Font font;
+    try
+    {
+        font = CSingleton<AFont>::GetInstance()->GetFont(name);
+    }
+    catch (const std::exception&)
+    {
+        // An unknown font name draws in the toolkit's default typeface.
+    }
+    return font.withHeight(std::max(1.0f, height));
+}
+
+juce::Colour ParseResultListColour(const std::string& text)
+{
+    try
+    {
+        return juce::Colour(static_cast<juce::uint32>(std::stoul(text, nullptr, 16) & 0xFFFFFFFFul));
+    }
+    catch (const std::exception&)
+    {
+        return juce::Colours::transparentWhite;
+    }
+}
+
+bool ResultList::RegisterSlotImpl(const std::string& name)
+{
+    juce::Colour ResultList::*member = name == "SetTextHoverColor"    ? &ResultList::mTextHoverColour
+                                       : name == "SetTextActiveColor" ? &ResultList::mTextActiveColour
+                                       : name == "SetBgActiveColor"   ? &ResultList::mBgActiveColour
+                                                                      : nullptr;
+    if (member == nullptr)
+        return SmartComponent::RegisterSlotImpl(name);
+    RegisterResultListColourSlot(*this, name, member);
+    return true;
+}
+
+// ---- Geometry ----
+
+int ResultList::GetRowHeight() const
+{
+    const int designWidth = GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : getWidth();
+    if (designWidth <= 0)
+        return static_cast<int>(mRowHeight);
+    return static_cast<int>(mRowHeight * static_cast<float>(getWidth()) / static_cast<float>(designWidth));
+}
+
+int ResultList::GetPadding() const
+{
+    return static_cast<int>(static_cast<float>(getWidth()) * mPaddingX);
+}
+
+float ResultList::GetFontHeight() const
+{
+    const int designWidth = GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : getWidth();
+    return designWidth > 0 ? mFontSize * static_cast<float>(getWidth()) / static_cast<float>(designWidth)
+                           : mFontSize;
+}
+
+int ResultList::RowAt(float y) const
+{
+    const int h = GetRowHeight();
+    if (h <= 0)
+        return -1;
+    const int position = static_cast<int>(y) + mScrollY;
+    return position < 0 ? -1 : position / h;
+}
+
+void ResultList::SetScrollY(int y)
+{
+    const int content = GetRowHeight() * (mRowsSource.GetRowCount() + mExtraRows);
+    const int limited = std::clamp(y, 0, std::max(0, content - getHeight()));
+    if (limited == mScrollY)
+        return;
+    mScrollY = limited;
+    repaint();
+}
+
+void ResultList::AutoScroll(int row)
+{
+    const int h = GetRowHeight();
+    if (h <= 0 || getHeight() <= 0)
+        return;
+    const int y = row >= 0 && row < mRowsSource.GetRowCount() + mExtraRows ? row * h : 0;
+    // A border of up to three rows, less when the view is short.
+    const int border = std::min(3 * h, std::max(0, (getHeight() - h) / 2));
+    if (y < mScrollY + border)
+        SetScrollY(y - border);
+    else if (y + h > mScrollY + getHeight() - border)
+        SetScrollY(y + h - getHeight() + border);
+}
+
+std::pair<int, int> ResultList::GetVisibleRows() const
+{
+    const int h = GetRowHeight();
+    const int count = mRowsSource.GetRowCount();
+    if (h <= 0)
+        return {0, 0};
+    const int first = std::clamp(mScrollY / h - 1, 0, count);
+    const int last = std::clamp((mScrollY + getHeight() - 1) / h + 2, 0, count);
+    return {first, std::max(first, last)};
+}
+
+int ResultList::GetColumnTextWidth(int column) const
+{
+    return column >= 0 && static_cast<size_t>(column) < mColumns.size()
+               ? mColumns[static_cast<size_t>(column)].textWidth
+               : 0;
+}
+
+void ResultList::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
+    SetScrollY(mScrollY);
+}
+
+// ---- Selection ----
+
+bool ResultList::IsRowSelected(int row) const
+{
+    return std::find(mSelection.begin(), mSelection.end(), row) != mSelection.end();
+}
+
+void ResultList::SetSelection(const std::vector<int>& rows, bool scrollTo)
+{
+    if (scrollTo && rows.size() <= 1 && !(rows.size() == 1 && mSelection == rows))
+        AutoScroll(rows.empty() ? 0 : rows.front());
+    mSelection = rows;
+    if (!rows.empty())
+        mHighlightedRow = -1;
+    NotifySelectionChanged(mSelection);
+    repaint();
+}
+
+void ResultList::AddToSelection(int row)
+{
+    if (row < 0 || row >= mRowsSource.GetRowCount() || IsRowSelected(row))
+        return;
+    mSelection.push_back(row);
+    UpdateAccessibleTitle({}, true);
+    repaint();
+}
+
+void ResultList::RemoveFromSelection(int row)
+{
+    if (row < 0 || row >= mRowsSource.GetRowCount())
+        return;
+    mSelection.erase(std::remove(mSelection.begin(), mSelection.end(), row), mSelection.end());
+    UpdateAccessibleTitle({}, true);
+    NotifySelectionChanged(mSelection);
+    repaint();
+}
+
+void ResultList::ToggleRowSelection(int row)
+{
+    if (IsRowSelected(row))
+        RemoveFromSelection(row);
+    else
+        AddToSelection(row);
+}
+
+void ResultList::SelectRangeTo(int row)
+{
+    if (mSelection.empty())
+        return;
+    const int anchor = mSelection.back();
+    mSelection.clear();
+    for (int r = std::min(anchor, row); r <= std::max(anchor, row); ++r)
+        mSelection.push_back(r);
+    repaint();
+}
+
+void ResultList::SelectOnly(int row)
+{
+    mSelection.clear();
+    mHighlightedRow = -1;
+    NotifySelectionChanged(mSelection);
+    repaint();
+    ToggleRowSelection(row);
+    NotifySelectionChanged(mSelection);
+}
+
+void ResultList::SelectFirstRow()
+{
+    if (mRowsSource.GetRowCount() > 0)
+    {
+        SetSelection({0}, true);
+        HandleRowClick(1, 0, 0, {});
+    }
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void ResultList::SetHighlightedRow(int row)
+{
+    mHighlightedRow = row;
+    if (row >= 0)
+        AutoScroll(row);
+    repaint();
+}
+
+// ---- Notifications ----
+
+void ResultList::NotifyRowClicked(int row, int kind)
+{
+    const std::set<IListener*> listeners = mResultListeners;
+    for (IListener* listener : listeners)
+        if (mResultListeners.count(listener) != 0)
+            listener->OnRowClicked(row, kind);
+}
+
+void ResultList::NotifyDeleteRequested(const std::vector<int>& rows)
+{
+    const std::set<IListener*> listeners = mResultListeners;
+    for (IListener* listener : listeners)
+        if (mResultListeners.count(listener) != 0)
+            listener->OnDeleteRequested(rows);
+}
+
+void ResultList::NotifySelectionChanged(const std::vector<int>& selection)
+{
+    const std::set<IListener*> listeners = mResultListeners;
+    const std::vector<int> copy = selection;
+    for (IListener* listener : listeners)
+        if (mResultListeners.count(listener) != 0)
+            listener->OnSelectionChanged(copy);
+}
+
+void ResultList::NotifyRowHovered(int row)
+{
+    const std::set<IListener*> listeners = mResultListeners;
+    for (IListener* listener : listeners)
+        if (mResultListeners.count(listener) != 0)
+            listener->OnRowHovered(row);
+}
+
+void ResultList::UpdateAccessibleTitle(const std::string& /*prefix*/, bool /*force*/)
+{
+    if (mSelection.empty())
+        return;
+    const int row = mSelection.back();
+    std::string title = mRowsSource.GetCellText(row, 0);
+    for (size_t column = 1; column < mColumns.size(); ++column)
+        title += ", " + mRowsSource.GetCellText(row, static_cast<int>(column));
+    if (juce::String(title) != getTitle())
+        SetAccessibilityTexts(title, {}, {}, false);
+}
+
+// ---- Mouse and keys ----
+
+void ResultList::RepaintRow(int row)
+{
+    const int h = GetRowHeight();
+    if (row >= 0)
+        repaint(0, row * h - mScrollY, getWidth(), h);
+}
+
+void ResultList::mouseMove(const juce::MouseEvent& e)
+{
+    const int count = mRowsSource.GetRowCount();
+    int raw = RowAt(e.position.y);
+    if (raw >= count + mExtraRows)
+        raw = -1;
+    const int hovered = std::clamp(raw, 0, count);
+    if (hovered == mHoveredRow)
+        return;
+    RepaintRow(mHoveredRow);
+    mHoveredRow = hovered;
+    RepaintRow(mHoveredRow);
+    NotifyRowHovered(raw == count ? -1 : raw);
+}
+
+void ResultList::mouseExit(const juce::MouseEvent&)
+{
+    if (mHoveredRow == -1)
+        return;
+    RepaintRow(mHoveredRow);
+    mHoveredRow = -1;
+    NotifyRowHovered(-1);
+}
+
+void ResultList::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    const float delta = std::abs(wheel.deltaY) > std::abs(wheel.deltaX) ? wheel.deltaY : wheel.deltaX;
+    SetScrollY(mScrollY -
+               static_cast<int>(std::lround(delta * 3.0f * static_cast<float>(GetRowHeight()) * 4.0f)));
+}
+
+void ResultList::mouseUp(const juce::MouseEvent& e)
+{
+    if (mDragging)
+    {
+        mDragging = false;
+        return;
+    }
+    const int count = mRowsSource.GetRowCount();
+    const int row = std::clamp(RowAt(e.position.y), 0, count);
+    const int64_t time = e.eventTime.toMilliseconds();
+    const int64_t elapsed = time - mLastClickTime;
+    mLastClickTime = time;
+    if (elapsed <= 399 && row == mLastClickedRow)
+    {
+        HandleRowClick(0, row, static_cast<int>(e.position.x), e.mods);
+        return;
+    }
+    if (row >= count)
+        return;
+    const bool popup = e.mods.isPopupMenu();
+    mLastClickedRow = popup ? -1 : row;
+    if (!mClicksKeepSelection)
+    {
+        if (mMultipleSelection && e.mods.isCommandDown())
+        {
+            ToggleRowSelection(row);
+            NotifySelectionChanged(mSelection);
+        }
+        else if (mMultipleSelection && e.mods.isShiftDown() && !mSelection.empty())
+        {
+            SelectRangeTo(row);
+            NotifySelectionChanged(mSelection);
+        }
+        else if (IsRowClickable(row))
+        {
+            if (mRowsSource.GetCellText(row, 0).empty())
+                return;
+            SelectOnly(row);
+            if (isShowing())
+                grabKeyboardFocus();
+        }
+    }
+    HandleRowClick(popup ? 2 : 1, row, static_cast<int>(e.position.x), e.mods);
+}
+
+void ResultList::HandleRowClick(int kind, int row, int /*x*/, const juce::ModifierKeys& mods)
+{
+    if (mRowsSource.GetCellText(row, 0).empty())
+        return;
+    if (kind == 0)
+    {
+        if (IsRowClickable(row))
+        {
+            NotifyRowClicked(row, 0);
+            (*mListDoubleClickedSignal)();
+        }
+        return;
+    }
+    if (kind == 2 && !mPopupClicksAct)
+        return;
+    if (mMultipleSelection && (mods.isCommandDown() || (mods.isShiftDown() && !mSelection.empty())))
+        return;
+    if (IsRowClickable(row))
+        NotifyRowClicked(row, kind);
+}
+
+bool ResultList::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::tabKey && !hasKeyboardFocus(false))
+    {
+        grabKeyboardFocus();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::deleteKey)
+    {
+        if (!mDeleteKeyEnabled)
+            return false;
+        NotifyDeleteRequested(mSelection);
+        return true;
+    }
+    const bool up = key.getKeyCode() == juce::KeyPress::upKey;
+    const int count = mRowsSource.GetRowCount();
+    if ((up || key.getKeyCode() == juce::KeyPress::downKey) && count > 0)
+    {
+        int target = 0;
+        if (!mSelection.empty())
+        {
+            target = mSelection.back() + (up ? -1 : 1);
+            if (target < 0)
+                target = count - 1;
+            else if (target >= count)
+                target = 0;
+            AutoScroll(target);
+        }
+        SelectOnly(target);
+        HandleRowClick(1, target, 0, {});
+        repaint();
+        return true;
+    }
+    return SmartComponent::keyPressed(key);
+}
+
+void ResultList::focusGained(FocusChangeType cause)
+{
+    UpdateAccessibleTitle({}, false);
+    SmartComponent::focusGained(cause);
+}
+
+// ---- Drawing ----
+
+void ResultList::DrawBackground(juce::Graphics& g)
+{
+    g.fillAll(GetBackgroundFillColour());
+    DrawRows(g);
+}
+
+void ResultList::DrawRows(juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = GetRowHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    const int p = GetPadding();
+    const auto [first, last] = GetVisibleRows();
+    const juce::Rectangle<int> clip = g.getClipBounds();
+    const auto rowBounds = [&](int row) { return juce::Rectangle<int>(0, row * h - mScrollY, w, h); };
+    const auto active = [&](int row) { return row == mHoveredRow || row == mHighlightedRow; };
+    for (int row = first; row < last; ++row)
+    {
+        if (!rowBounds(row).intersects(clip))
+            continue;
+        if (IsRowSelected(row))
+            g.setColour(mBgActiveColour);
+        else if (active(row))
+            g.setColour(mBgHoverColour);
+        else
+            continue;
+        g.fillRect(rowBounds(row));
+    }
+    const juce::Colour text = GetTextColour();
+    g.setColour(ScaledAlpha(text, 0.1f));
+    for (int row = first; row < last; ++row)
+        g.fillRect(p, (row + 1) * h - 1 - mScrollY, w - 2 * p, 1);
+    const juce::Font font = ListFont();
+    for (int row = first; row < last; ++row)
+    {
+        if (!rowBounds(row).intersects(clip))
+            continue;
+        juce::Colour primary = text;
+        juce::Colour secondary = mTextGreyColour;
+        if (IsRowSelected(row))
+            primary = secondary = mTextActiveColour;
+        else if (active(row))
+            primary = secondary = mTextHoverColour;
+        if (!IsRowClickable(row))
+        {
+            primary = ScaledAlpha(primary, 0.5f);
+            secondary = ScaledAlpha(secondary, 0.5f);
+        }
+        g.setFont(row == 0 && !mFirstRowFont.empty() ? ResultListFont(mFirstRowFont, font.getHeight())
+                                                     : font);
+        const int y = row * h - mScrollY;
+        for (size_t column = 0; column < mColumns.size(); ++column)
+        {
+            const SResultListColumn& layout = mColumns[column];
+            g.setColour(column == 0 ? primary : secondary);
+            const int width = GetColumnTextWidth(static_cast<int>(column));
+            if (width > 0)
+                g.drawText(mRowsSource.GetCellText(row, static_cast<int>(column)), layout.textX, y, width, h,
+                           juce::Justification(layout.justification), true);
+        }
+    }
+    // The scroll bar shows only when the rows do not fit.
+    const int content = h * (mRowsSource.GetRowCount() + mExtraRows);
+    if (content > getHeight() && getHeight() > 0)
+    {
+        const float view = static_cast<float>(getHeight());
+        const float thumb = std::max(12.0f, view * view / static_cast<float>(content));
+        const float top = (view - thumb) * static_cast<float>(mScrollY) /
+                          static_cast<float>(std::max(1, content - getHeight()));
+        g.setColour(ScaledAlpha(mTextGreyColour, 0.6f));
+        g.fillRoundedRectangle(static_cast<float>(w) - 5.0f, top, 3.0f, thumb, 1.5f);
+    }
+}
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/graphics/ResultListStyle.h"
+#include "jucebrenviklib/src/widgets/ISRows.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class Button;
+
+// One column of a result list and of its header; the header alone uses the
+// widgets, the options and the sort flag.
+struct SResultListColumn
+{
+    Button* sortButton = nullptr;
+    Button* selectionButton = nullptr;
+    DeclarativeUI::SmartComponent* headerComponent = nullptr;
+    bool sortFlag = true;
+    int64_t selectedOption = 0;
+    std::string label;
+    std::vector<std::string> options;
+    float widthRatio = 0.5f;
+    float insetRatio = 0.0f;
+    int justification = juce::Justification::centredLeft;
+    int width = 0;
+    int x = 0;
+    int textX = 0;
+    int textWidth = 0;
+};
+
+// Column geometry over the width less twice the padding fraction.
+void LayoutResultListColumns(std::vector<SResultListColumn>& columns, int width, float paddingX);
+// The registered font of that name at height; the default typeface when the
+// name is unknown.
+juce::Font ResultListFont(const std::string& name, float height);
+// A colour slot's text, hexadecimal ARGB; transparent white when it does not
+// parse.
+juce::Colour ParseResultListColour(const std::string& text);
+
+// Registers on owner the colour slot name, which sets owner.*member from its
+// text and repaints.
+template <typename Owner>
+void RegisterResultListColourSlot(Owner& owner, const std::string& name, juce::Colour Owner::*member)
+{
+    const juce::Component::SafePointer<Owner> self(&owner);
+    owner.RegisterSlot(name, e_void_string,
+                       std::function<void(const std::string&)>(
+                           [self, member](const std::string& text)
+                           {
+                               if (self == nullptr)
+                                   return;
+                               self.getComponent()->*member = ParseResultListColour(text);
+                               self->repaint();
+                           }));
+}
+
+// Rows of equal height with text columns, drawn without a component per
+// row: selection, hover, keyboard navigation, clicks and double clicks, and
+// its own vertical scrolling. Derived lists give the rows. Message thread.
+class ResultList : public DeclarativeUI::SmartComponent
+{
+public:
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        // kind: 0 double click, 1 click, 2 popup-menu click.
+        virtual void OnRowClicked(int /*row*/, int /*kind*/) {}
+        virtual void OnDeleteRequested(const std::vector<int>& /*rows*/) {}
+        virtual void OnListNotification(int, int, bool) {}
+        virtual void OnSelectionChanged(const std::vector<int>& /*selection*/) {}
+        // -1 when no row is hovered.
+        virtual void OnRowHovered(int /*row*/) {}
+    };
+
+    ResultList(const std::string& name, const SResultListInfos& infos, ISRows& rows,
+               const std::string& firstRowFont);
+    ~ResultList() override;
+
+    void AddListener(IListener* listener) { mResultListeners.insert(listener); }
+    void RemoveListener(IListener* listener) { mResultListeners.erase(listener); }
+    const std::set<IListener*>& GetResultListeners() const { return mResultListeners; }
+    using SmartComponent::AddListener;
+    using SmartComponent::RemoveListener;
+
+    // ---- Geometry ----
+    int GetRowHeight() const;
+    int GetPadding() const;
+    float GetFontHeight() const;
+    // The row under y of the list, scrolling included; may be out of range.
+    int RowAt(float y) const;
+    int GetScrollY() const { return mScrollY; }
+    void SetScrollY(int y);
+    // Scrolls so that row lies at least border rows inside the view.
+    void AutoScroll(int row);
+    // Rows from first to last (exclusive) meet the view.
+    std::pair<int, int> GetVisibleRows() const;
+    const std::vector<SResultListColumn>& GetColumns() const { return mColumns; }
+    virtual int GetColumnTextWidth(int column) const;
+
+    // ---- Selection ----
+    const std::vector<int>& GetSelection() const { return mSelection; }
+    virtual void SetSelection(const std::vector<int>& rows, bool scrollTo);
+    bool IsRowSelected(int row) const;
+    void AddToSelection(int row);
+    void RemoveFromSelection(int row);
+    void ToggleRowSelection(int row);
+    void SelectRangeTo(int row);
+    void SelectFirstRow();
+    void SetHighlightedRow(int row);
+    int GetHighlightedRow() const { return mHighlightedRow; }
+    int GetHoveredRow() const { return mHoveredRow; }
+
+    void SetMultipleSelection(bool on) { mMultipleSelection = on; }
+    void SetClicksKeepSelection(bool on) { mClicksKeepSelection = on; }
+    void SetDeleteKeyEnabled(bool on) { mDeleteKeyEnabled = on; }
+    bool IsDeleteKeyEnabled() const { return mDeleteKeyEnabled; }
+    void SetPopupClicksAct(bool on) { mPopupClicksAct = on; }
+    void SetDragEnabled(bool on) { mDragEnabled = on; }
+
+    // ---- Hooks for the derived lists ----
+    virtual void HandleRowClick(int kind, int row, int x, const juce::ModifierKeys& mods);
+    virtual bool IsRowClickable(int /*row*/) const { return true; }
+    virtual void UpdateAccessibleTitle(const std::string& prefix, bool force);
+    virtual void NotifySelectionChanged(const std::vector<int>& selection);
+
+    // ---- Toolkit and builder hooks ----
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(FocusChangeType cause) override;
+    void UpdateAfterChildrenLoading() override { mReady = true; }
+    void DrawBackground(juce::Graphics& g) override;
+    void UpdateChildrenBounds() override;
+
+protected:
+    bool RegisterSlotImpl(const std::string& name) override;
+    void NotifyRowClicked(int row, int kind);
+    void NotifyDeleteRequested(const std::vector<int>& rows);
+    void NotifyRowHovered(int row);
+    // The plain click's selection: the row alone, highlight cleared.
+    void SelectOnly(int row);
+    void RepaintRow(int row);
+    // Row backgrounds, separators and column texts of the rows in view.
+    void DrawRows(juce::Graphics& g);
+    juce::Font ListFont() const { return ResultListFont(mFontName, GetFontHeight()); }
+
+    std::set<IListener*> mResultListeners;
+    ISRows& mRowsSource;
+    bool mReady = false;
+    int64_t mLastClickTime = 0;
+    int mLastClickedRow = -1;
+    juce::Colour mTextHoverColour;
+    juce::Colour mTextActiveColour;
+    juce::Colour mTextGreyColour;
+    juce::Colour mBgHoverColour;
+    juce::Colour mBgActiveColour;
+    std::string mFontName;
+    std::string mFirstRowFont;
+    float mFontSize = 0.0f;
+    float mRowHeight = 0.0f;
+    float mPaddingX = 0.0f;
+    std::string mNonClickableIcon;
+    bool mMultipleSelection = true;
+    bool mClicksKeepSelection = false;
+    bool mDeleteKeyEnabled = true;
+    bool mPopupClicksAct = false;
+    bool mDragEnabled = false;
+    bool mDragging = false;
+    std::vector<int> mSelection;
+    std::vector<int> mDraggedRows;
+    int mHoveredRow = -1;
+    int mHighlightedRow = -1;
+    int mExtraRows = 1;
+    int mScrollY = 0;
+    std::vector<SResultListColumn> mColumns;
+
+    using VoidSignal = boost::signals2::signal<void()>;
+    std::unique_ptr<VoidSignal> mListChangedSignal;
+    std::unique_ptr<VoidSignal> mListDoubleClickedSignal;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
