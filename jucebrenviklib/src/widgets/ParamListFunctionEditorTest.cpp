@@ -160,7 +160,9 @@ void ExpectPoints(const std::vector<ListEditorPoint>& actual, const std::vector<
         EXPECT_NEAR(actual[k].x, expected[k].x, 1e-5f) << what << " point " << k;
         EXPECT_NEAR(actual[k].y, expected[k].y, 1e-5f) << what << " point " << k;
         if (k + 1 < actual.size())
+        {
             EXPECT_NEAR(actual[k].tension, expected[k].tension, 1e-2f) << what << " segment " << k;
+        }
     }
 }
 
