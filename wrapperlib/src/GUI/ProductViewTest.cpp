@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
@@ -526,9 +527,10 @@ TEST_F(ProductViewTest, ResolutionsAreTheItemsOfTheSizeParameter)
     EXPECT_EQ(names, size->mItemList->mNames);
 }
 
-// The header's preset field: the preset played, its changed mark, a click
-// that opens the preset menu without blocking, and the arrows of its bank.
-TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
+// The header's preset bar: the preset played, its changed mark, a click
+// that opens the preset menu without blocking, and the arrows that step
+// through the browser's list.
+TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
 {
     MessageThread::CallSync(
         [&]
@@ -540,8 +542,8 @@ TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
             SmartComponent root("View Component");
             const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
             ASSERT_EQ(builder->GetLastError(), "");
-            auto* loader =
-                dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(builder->FindComponent("Preset Loader"));
+            auto* loader = dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(
+                builder->FindComponent("Toolbar_Preset_Preset"));
             ASSERT_NE(loader, nullptr);
             EXPECT_TRUE(loader->IsBoundToCurrentPreset());
             EXPECT_EQ(loader->GetText(), "Alpha");
@@ -565,7 +567,7 @@ TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
             };
 
             // The click returns with the menu open: packs, then user banks.
-            click("Preset Loader");
+            click("Toolbar_Preset_Preset");
             const std::vector<std::string> rows =
                 JuceBrenvikLib::PresetMenuTesting::MenuRows(loader->mPopupMenu.GetMenu());
             ASSERT_EQ(rows.size(), 6u);
@@ -591,11 +593,29 @@ TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
             const juce::Image header =
                 root.createComponentSnapshot(builder->FindComponent("Header")->getBounds(), true, 1.0f);
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(header, "preset-field"));
-            click("Next Preset");
-            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Alpha");
-            EXPECT_EQ(loader->GetText(), "Alpha");
-            click("Previous Preset");
+            // The arrows step through the browser's list: the name moves at
+            // once, the load follows the toolbar's delay.
+            auto* toolbar =
+                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            const std::vector<JuceBrenvikLib::PresetListEntry>& listed = rig.browser->GetRows();
+            ASSERT_EQ(listed.size(), 4u);
+            size_t beta = 0;
+            while (beta < listed.size() && listed[beta].id.name != "Beta")
+                ++beta;
+            ASSERT_LT(beta, listed.size());
+            const std::string after = listed[(beta + 1) % listed.size()].id.name;
+            click("Toolbar_Preset_Next");
+            EXPECT_EQ(loader->GetText(), after);
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+            EXPECT_TRUE(toolbar->IsLoadPending());
+            toolbar->LoadNavigationTarget();
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, after);
+            EXPECT_EQ(loader->GetText(), after);
+            click("Toolbar_Preset_Previous");
             EXPECT_EQ(loader->GetText(), "Beta");
+            toolbar->LoadNavigationTarget();
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
             root.removeFromDesktop();
         });
 }
