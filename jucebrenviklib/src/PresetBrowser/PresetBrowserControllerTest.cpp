@@ -10,6 +10,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -379,6 +380,41 @@ TEST(PresetBrowserControllerTest, TheLoadedPresetBecomesTheCurrentRow)
     EXPECT_EQ(controller.loads[0].path, rig.Row(0));
     EXPECT_EQ(controller.loads[1].path, rig.Row(1));
     EXPECT_EQ(controller.loads[2].path, rig.Row(1));
+}
+
+// The extension points a derived controller may fill answer neutrally here:
+// none of them changes what the browser shows or holds.
+TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
+{
+    PresetMenuTesting::PresetMenuRig rig;
+    PresetBrowserController& browser = *rig.browser;
+    browser.SetSearchText("a");
+    browser.FilterPresetList();
+    browser.SetSelectedRows({1});
+    const auto state = [&]
+    {
+        std::vector<std::string> names;
+        for (const PresetListEntry& row : browser.GetRows())
+            names.push_back(row.id.name);
+        return std::make_tuple(names, browser.GetSearchText(), browser.mSelectedBanks, browser.mSelectedTypes,
+                               browser.GetSelectedRows(), rig.manager.GetCurrentPreset().id.name,
+                               browser.GetToolbar(), browser.IsHardwareBrowsing());
+    };
+    const auto before = state();
+    browser.OpenSearch();
+    browser.ShowAllPresets();
+    browser.SelectBrowserEntry(3);
+    browser.SelectResultIfValid(1);
+    EXPECT_FALSE(browser.SelectProcessorSlot(0, 1));
+    browser.NotifyPresetSaved(PresetData());
+    browser.OnBeforePresetLoad("/x");
+    browser.SendBrowsingInfoToHardware({});
+    browser.SendPresetInfoToHardware({});
+    browser.OnBrowsingNodeEntered(2);
+    browser.OnBrowseStep();
+    EXPECT_EQ(browser.GetContextSubMenus().menu.getNumItems(), 0);
+    EXPECT_TRUE(browser.NotifiesSelection());
+    EXPECT_EQ(state(), before);
 }
 
 } // namespace
