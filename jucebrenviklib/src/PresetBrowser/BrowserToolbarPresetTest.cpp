@@ -49,7 +49,7 @@ struct PlainParamWrapper : IPresetParamWrapper
 
 // Loads as the plug-in would, without one: the file becomes the manager's
 // current preset, and the list hears of it.
-class LoadingController : public PresetBrowserController
+class ToolbarLoadingController : public PresetBrowserController
 {
 public:
     using PresetBrowserController::PresetBrowserController;
@@ -83,9 +83,9 @@ protected:
     {
         root.setBounds(0, 0, 400, 100);
         rig.manager.SetPresetParamWrapper(std::make_unique<PlainParamWrapper>());
-        auto controller = std::make_unique<LoadingController>(rig.root + "/db.db3", &rig.manager,
-                                                              std::vector<std::string>{"Morv V"},
-                                                              Brenvik::testing::SystemSqliteLibrary());
+        auto controller = std::make_unique<ToolbarLoadingController>(rig.root + "/db.db3", &rig.manager,
+                                                                     std::vector<std::string>{"Morv V"},
+                                                                     Brenvik::testing::SystemSqliteLibrary());
         controller->Initialize(true, false, false);
         controller->FilterPresetList();
         loading = controller.get();
@@ -138,7 +138,7 @@ protected:
     }
 
     PresetMenuTesting::PresetMenuRig rig;
-    LoadingController* loading = nullptr;
+    ToolbarLoadingController* loading = nullptr;
     DeclarativeUI::testing::ViewFolder folder;
     SmartComponent root{"root"};
     DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};

@@ -17,7 +17,9 @@
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/dialogs/TextInputPopup.h"
+#include "jucebrenviklib/src/graphics/BaseLookAndFeel.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/graphics/FontFileNames.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -38,7 +40,9 @@ std::unique_ptr<juce::Drawable> BankMenuIcon(const char* glyph)
 {
     auto icon = std::make_unique<juce::DrawableText>();
     icon->setText(juce::String::fromUTF8(glyph));
-    icon->setFont(juce::Font("Brenvik", 14.0f, juce::Font::plain), true);
+    icon->setFont(
+        BaseLookAndFeel::GetIconFontFromFile(std::string(FontFileNames::BrandFontFile)).withHeight(14.0f),
+        true);
     icon->setColour(juce::Colours::white);
     icon->setJustification(juce::Justification::centred);
     icon->setBoundingBox(juce::Parallelogram<float>(juce::Rectangle<float>(0.0f, 0.0f, 16.0f, 16.0f)));
@@ -308,21 +312,27 @@ void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankNa
 
 // ---- The two bank lists ----
 
-namespace
-{
-
-template <typename View> void FindBankPopups(View& view, DeclarativeUI::SShared& shared)
+void ISmartFilledBank::FindPopups(DeclarativeUI::SShared& shared)
 {
     const auto find = [&](const char* name) -> DeclarativeUI::SmartComponent*
     {
         const auto found = shared.mComponents.find(name);
         return found != shared.mComponents.end() ? found->second : nullptr;
     };
-    view.SetPopups(dynamic_cast<MessagePopup*>(find("MessagePopup")),
-                   dynamic_cast<TextInputPopup*>(find("TextInputPopup")));
+    SetPopups(dynamic_cast<MessagePopup*>(find("MessagePopup")),
+              dynamic_cast<TextInputPopup*>(find("TextInputPopup")));
 }
 
-} // namespace
+void ISmartFilledBank::RefreshList(SmartFilledController* list)
+{
+    if (list != nullptr)
+        list->UpdateComponents();
+}
+
+PresetBrowserController* ISmartFilledBank::BrowserOf(SmartFilledController* list)
+{
+    return list != nullptr ? list->GetBrowserController() : nullptr;
+}
 
 SmartFilledBankImage::~SmartFilledBankImage() = default;
 
@@ -334,35 +344,11 @@ SmartFilledBankImage* SmartFilledBankImage::Create(const XmlNode* node, const st
                                     image[2]);
 }
 
-void SmartFilledBankImage::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
-{
-    SmartFilledWithImage::InitAfterAllGUILoaded(shared);
-    FindBankPopups(*this, shared);
-}
-
-void SmartFilledBankImage::OnItemClicked(DeclarativeUI::SmartComponent* item, const juce::MouseEvent& e)
-{
-    if (!HandleBankClick(item, e))
-        SmartFilledWithImage::OnItemClicked(item, e);
-}
-
 void SmartFilledBankImage::ShowBankImage(const std::string& path)
 {
     BrenvikImageManager::GetInstance()->ReloadImage(path);
-    OnBankImageRemoved();
+    RefreshList(mController);
     repaint();
-}
-
-void SmartFilledBankImage::OnBankImageRemoved()
-{
-    if (mController != nullptr)
-        mController->UpdateComponents();
-}
-
-PresetBrowserController* SmartFilledBankImage::GetBankController() const
-{
-    return mController != nullptr ? mController->GetBrowserController()
-                                  : ISmartFilledBank::GetBankController();
 }
 
 SmartFilledBankList::~SmartFilledBankList() = default;
@@ -371,35 +357,6 @@ SmartFilledBankList* SmartFilledBankList::Create(const XmlNode* node, const std:
                                                  DeclarativeUI::SShared& shared)
 {
     return new SmartFilledBankList(name, SmartFilledComponentStyle(node, shared));
-}
-
-void SmartFilledBankList::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
-{
-    SmartFilledComponent::InitAfterAllGUILoaded(shared);
-    FindBankPopups(*this, shared);
-}
-
-void SmartFilledBankList::OnItemClicked(DeclarativeUI::SmartComponent* item, const juce::MouseEvent& e)
-{
-    if (!HandleBankClick(item, e))
-        SmartFilledComponent::OnItemClicked(item, e);
-}
-
-void SmartFilledBankList::ShowBankImage(const std::string& /*path*/)
-{
-    OnBankImageRemoved();
-}
-
-void SmartFilledBankList::OnBankImageRemoved()
-{
-    if (mController != nullptr)
-        mController->UpdateComponents();
-}
-
-PresetBrowserController* SmartFilledBankList::GetBankController() const
-{
-    return mController != nullptr ? mController->GetBrowserController()
-                                  : ISmartFilledBank::GetBankController();
 }
 
 void ISmartFilledBank::AskDeleteBank(const std::string& bankName, IMessagePopup& popup)

@@ -23,6 +23,7 @@ namespace Brenvik::JuceBrenvikLib
 class IMessagePopup;
 class IPresetBrowser;
 class PresetBrowserController;
+class SmartFilledController;
 class TextInputPopup;
 
 // The part of a user bank's tile in the preset browser that replaces the
@@ -98,6 +99,11 @@ protected:
     virtual void OnBankImageRemoved();
     // The browser controller the bank commands go to; null when none.
     virtual PresetBrowserController* GetBankController() const;
+    // The view's "MessagePopup" and "TextInputPopup", once the view is built.
+    void FindPopups(DeclarativeUI::SShared& shared);
+    // The list's views show its items again; nothing without a list.
+    static void RefreshList(SmartFilledController* list);
+    static PresetBrowserController* BrowserOf(SmartFilledController* list);
 
     // The images the tile has shown, by bank name.
     std::unordered_map<std::string, std::string> mBankImages;
@@ -112,39 +118,55 @@ private:
     std::shared_ptr<ISmartFilledBank*> mAlive;
 };
 
-// The bank list as picture tiles (element "smartfilledbankimage") and as
-// plain text items ("smartfilledbanklist"), with the bank menu on a right
-// or control click.
-class SmartFilledBankImage : public SmartFilledWithImage, public ISmartFilledBank
+// The bank menu over one of the filter list views: a right or control
+// click on an item offers it, any other click is the list's own.
+template <typename Base> class SmartFilledBankView : public Base, public ISmartFilledBank
 {
 public:
-    using SmartFilledWithImage::SmartFilledWithImage;
+    using Base::Base;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override
+    {
+        Base::InitAfterAllGUILoaded(shared);
+        FindPopups(shared);
+    }
+    void OnItemClicked(DeclarativeUI::SmartComponent* item, const juce::MouseEvent& e) override
+    {
+        if (!HandleBankClick(item, e))
+            Base::OnItemClicked(item, e);
+    }
+
+protected:
+    void ShowBankImage(const std::string& /*path*/) override { RefreshList(this->mController); }
+    void OnBankImageRemoved() override { RefreshList(this->mController); }
+    PresetBrowserController* GetBankController() const override
+    {
+        return this->mController != nullptr ? BrowserOf(this->mController)
+                                            : ISmartFilledBank::GetBankController();
+    }
+};
+
+// The banks as picture tiles (element "smartfilledbankimage").
+class SmartFilledBankImage : public SmartFilledBankView<SmartFilledWithImage>
+{
+public:
+    using SmartFilledBankView::SmartFilledBankView;
     ~SmartFilledBankImage() override;
     static SmartFilledBankImage* Create(const XmlNode* node, const std::string& name,
                                         DeclarativeUI::SShared& shared);
-    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
-    void OnItemClicked(DeclarativeUI::SmartComponent* item, const juce::MouseEvent& e) override;
 
 protected:
+    // The new file is read again before the tiles are laid out.
     void ShowBankImage(const std::string& path) override;
-    void OnBankImageRemoved() override;
-    PresetBrowserController* GetBankController() const override;
 };
 
-class SmartFilledBankList : public SmartFilledComponent, public ISmartFilledBank
+// The banks as a text list (element "smartfilledbanklist").
+class SmartFilledBankList : public SmartFilledBankView<SmartFilledComponent>
 {
 public:
-    using SmartFilledComponent::SmartFilledComponent;
+    using SmartFilledBankView::SmartFilledBankView;
     ~SmartFilledBankList() override;
     static SmartFilledBankList* Create(const XmlNode* node, const std::string& name,
                                        DeclarativeUI::SShared& shared);
-    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
-    void OnItemClicked(DeclarativeUI::SmartComponent* item, const juce::MouseEvent& e) override;
-
-protected:
-    void ShowBankImage(const std::string& path) override;
-    void OnBankImageRemoved() override;
-    PresetBrowserController* GetBankController() const override;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -10,10 +10,14 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledBank.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/FilterListFixture.h"
 #include "jucebrenviklib/src/dialogs/IMessagePopup.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -181,6 +185,8 @@ protected:
         browser.controller = rig.browser;
         tile.SetBrowser(&browser);
     }
+    // The image manager keeps the pictures it read past the toolkit otherwise.
+    ~BankMenuTest() override { BrenvikImageManager::DestroyInstance(); }
     std::vector<std::string> Rows(const std::string& bank)
     {
         return PresetMenuTesting::MenuRows(tile.BuildBankMenu(bank));
@@ -283,6 +289,43 @@ TEST_F(BankMenuTest, RenamingIsCheckedAndExportGoesThroughTheToolbar)
     EXPECT_GT(std::filesystem::file_size(out), 0u);
     rig.browser->ReleaseToolbar(&toolbar);
     EXPECT_EQ(rig.browser->GetToolbar(), nullptr);
+}
+
+// The two bank views built from view XML over the browser's bank list.
+class BankViewTest : public testing::FilterCatalogueFixture
+{
+protected:
+    // Menus open real windows; a bare X server refuses JUCE's atoms.
+    BankViewTest() { WrapperLib::InstallX11ErrorHandler(); }
+    ~BankViewTest() override { juce::PopupMenu::dismissAllActiveMenus(); }
+};
+
+TEST_F(BankViewTest, ARightClickOffersTheBankMenuAndALeftClickSelects)
+{
+    for (const std::string element : {"smartfilledbanklist", "smartfilledbankimage"})
+    {
+        const std::string title = element + " view";
+        ASSERT_EQ(Build("<" + element + " title=\"" + title +
+                        "\" x=\"0\" y=\"0\" w=\"300\" h=\"40\" "
+                        "item-h=\"20\"/>"),
+                  "");
+        auto* view = Find<SmartFilledComponent>(title);
+        ASSERT_NE(dynamic_cast<ISmartFilledBank*>(view), nullptr) << element;
+        PacksController& banks = browser->GetBanksList();
+        banks.AddComponent(view);
+        EditableButton* user = nullptr;
+        for (const auto& item : view->GetItemButtons())
+            if (item->GetFullText() == "User")
+                user = item.get();
+        ASSERT_NE(user, nullptr) << element;
+        view->OnItemClicked(user, Event(*user, juce::ModifierKeys::rightButtonModifier));
+        EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << element;
+        EXPECT_TRUE(banks.GetSelection().empty()) << element;
+        Click(*user);
+        EXPECT_EQ(banks.GetSelection(), (std::set<std::string>{"User"})) << element;
+        banks.ClearSelection(false);
+        banks.DetachComponents();
+    }
 }
 
 } // namespace

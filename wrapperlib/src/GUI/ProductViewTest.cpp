@@ -616,6 +616,23 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             EXPECT_EQ(loader->GetText(), "Beta");
             toolbar->LoadNavigationTarget();
             EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+
+            // The heart marks the preset; the menu button opens its menu.
+            click("Toolbar_Preset_Favorite");
+            EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+            click("Toolbar_Settings_Button");
+            EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+            // The bar's save request reaches its own save: a user preset is
+            // written over.
+            rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+            ASSERT_TRUE(rig.manager.LoadChosenPreset(rig.Find("Gamma"), 0));
+            int saved = 0;
+            JuceBrenvikLib::SignalInfo info;
+            ASSERT_TRUE(toolbar->GetSignal("SaveDone", info));
+            boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++saved; });
+            ASSERT_TRUE(toolbar->GetSignal("Save", info));
+            (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))(1);
+            EXPECT_EQ(saved, 1);
             root.removeFromDesktop();
         });
 }
