@@ -123,6 +123,30 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     RegisterSlot("Save", e_void_void,
                  std::function<void()>(slot("BrowserToolbarPreset::Save",
                                             [](BrowserToolbarPreset& bar) { bar.SaveCurrentPreset(); })));
+    RegisterSlot("ConvertSingleToMulti", e_void_void,
+                 std::function<void()>(
+                     slot("BrowserToolbarPreset::ConvertSingleToMulti",
+                          [](BrowserToolbarPreset& bar)
+                          {
+                              if (bar.mPresetManager != nullptr)
+                                  bar.mPresetManager->ConvertCurrentEditedPresetFromSingleToMulti(true);
+                          })));
+    RegisterSlot("ConvertSingleToMultiWithoutDuplicatingChild", e_void_void,
+                 std::function<void()>(
+                     slot("BrowserToolbarPreset::ConvertSingleToMulti",
+                          [](BrowserToolbarPreset& bar)
+                          {
+                              if (bar.mPresetManager != nullptr)
+                                  bar.mPresetManager->ConvertCurrentEditedPresetFromSingleToMulti(false);
+                          })));
+    RegisterSlot(
+        "ConvertMultiToSingle", e_void_void,
+        std::function<void()>(slot("BrowserToolbarPreset::ConvertMultiToSingle",
+                                   [](BrowserToolbarPreset& bar)
+                                   {
+                                       if (bar.mPresetManager != nullptr)
+                                           bar.mPresetManager->ConvertCurrentEditedPresetFromMultiToSingle();
+                                   })));
     RegisterSlot("OpenSettingsMenu", e_void_void,
                  std::function<void()>(slot("BrowserToolbarPreset::OpenSettingsMenu",
                                             [](BrowserToolbarPreset& bar) { bar.OpenSettingsMenu(); })));
@@ -773,6 +797,8 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
     if (mAudioSettingsEnabled)
         menu.addItem("Audio Midi Settings",
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAudioSettings"); }));
+    menu.addSeparator();
+    menu.addItem("About", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAbout"); }));
     return menu;
 }
 

@@ -259,8 +259,8 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
         {true,
          0,
          {"Save Preset=", "Import...=", "Export>{Export Preset...=;Export Bank>{Mine=;};}", "-",
-          "Resize Window>{Zoom Out=;Zoom In=;}"}},
-        {false, 1, {"Resize Window>{Zoom Out (Cmd -)=;Zoom In (Cmd +)=;}"}},
+          "Resize Window>{Zoom Out=;Zoom In=;}", "-", "About="}},
+        {false, 1, {"Resize Window>{Zoom Out (Cmd -)=;Zoom In (Cmd +)=;}", "-", "About="}},
     };
     for (const Case& c : cases)
     {

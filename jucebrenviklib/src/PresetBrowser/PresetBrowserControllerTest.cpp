@@ -10,7 +10,6 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
-#include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -386,9 +385,11 @@ TEST(PresetBrowserControllerTest, TheLoadedPresetBecomesTheCurrentRow)
 // none of them changes what the browser shows or holds.
 TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
 {
-    PresetMenuTesting::PresetMenuRig rig;
-    PresetBrowserController& browser = *rig.browser;
-    browser.SetSearchText("a");
+    ControllerRig rig(4);
+    const auto controller = rig.Make();
+    PresetBrowserController& browser = *controller;
+    browser.Initialize(true, false, false);
+    browser.SetSearchText("p");
     browser.FilterPresetList();
     browser.SetSelectedRows({1});
     const auto state = [&]
@@ -397,10 +398,10 @@ TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
         for (const PresetListEntry& row : browser.GetRows())
             names.push_back(row.id.name);
         return std::make_tuple(names, browser.GetSearchText(), browser.mSelectedBanks, browser.mSelectedTypes,
-                               browser.GetSelectedRows(), rig.manager.GetCurrentPreset().id.name,
-                               browser.GetToolbar(), browser.IsHardwareBrowsing());
+                               browser.GetSelectedRows(), browser.GetToolbar(), browser.IsHardwareBrowsing());
     };
     const auto before = state();
+    ASSERT_EQ(std::get<0>(before).size(), 4u);
     browser.OpenSearch();
     browser.ShowAllPresets();
     browser.SelectBrowserEntry(3);

@@ -633,6 +633,13 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             ASSERT_TRUE(toolbar->GetSignal("Save", info));
             (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))(1);
             EXPECT_EQ(saved, 1);
+            // "About" of the menu opens the editor's about box.
+            SmartComponent* about = builder->FindComponent("AboutPanel");
+            ASSERT_NE(about, nullptr);
+            EXPECT_FALSE(about->isVisible());
+            ASSERT_TRUE(toolbar->GetSignal("OpenAbout", info));
+            (*boost::any_cast<boost::signals2::signal<void()>*>(info.object))();
+            EXPECT_TRUE(about->isVisible());
             root.removeFromDesktop();
         });
 }
