@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class PresetManager;
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+class BrowserToolbarPreset;
 
 // The preset browser's controller over the preset database: where the
 // database lives, which instruments it shows, the model over the file and
@@ -492,6 +495,28 @@ public:
     virtual void OnBrowseStep() {}
     // ---- End of hardware browsing ----
 
+    // ---- The editor's preset toolbar ----
+    // Throws std::runtime_error for a null toolbar.
+    void SetToolbar(BrowserToolbarPreset* toolbar)
+    {
+        if (toolbar == nullptr)
+            throw std::runtime_error("Failed to load toolbar browser");
+        mToolbar = toolbar;
+    }
+    // Forgets toolbar when it is the one held: a closed editor's toolbar is
+    // never called.
+    void ReleaseToolbar(const BrowserToolbarPreset* toolbar)
+    {
+        if (mToolbar == toolbar)
+            mToolbar = nullptr;
+    }
+    // Null while no editor shows one.
+    BrowserToolbarPreset* GetToolbar() const { return mToolbar; }
+    // The bank's picture in the pack images folder; empty when there is no
+    // such folder.
+    std::string GetBankImagePath(const std::string& bankName) const { return PackImagePath(bankName); }
+    // ---- End of the editor's preset toolbar ----
+
 private:
     class PopulationTimer;
     void OpenDatabase();
@@ -583,6 +608,8 @@ private:
     // its list, else the child's name; empty out of range.
     static std::string GetHighlightedName(const BrowsingNode& node);
     int32_t mQuickType = 0;
+
+    BrowserToolbarPreset* mToolbar = nullptr;
 };
 
 // Removes a file or an empty folder; a missing path is no error, a failure

@@ -381,5 +381,42 @@ TEST(PresetBrowserControllerTest, TheLoadedPresetBecomesTheCurrentRow)
     EXPECT_EQ(controller.loads[2].path, rig.Row(1));
 }
 
+// The extension points a derived controller may fill answer neutrally here:
+// none of them changes what the browser shows or holds.
+TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
+{
+    ControllerRig rig(4);
+    const auto controller = rig.Make();
+    PresetBrowserController& browser = *controller;
+    browser.Initialize(true, false, false);
+    browser.SetSearchText("p");
+    browser.FilterPresetList();
+    browser.SetSelectedRows({1});
+    const auto state = [&]
+    {
+        std::vector<std::string> names;
+        for (const PresetListEntry& row : browser.GetRows())
+            names.push_back(row.id.name);
+        return std::make_tuple(names, browser.GetSearchText(), browser.mSelectedBanks, browser.mSelectedTypes,
+                               browser.GetSelectedRows(), browser.GetToolbar(), browser.IsHardwareBrowsing());
+    };
+    const auto before = state();
+    ASSERT_EQ(std::get<0>(before).size(), 4u);
+    browser.OpenSearch();
+    browser.ShowAllPresets();
+    browser.SelectBrowserEntry(3);
+    browser.SelectResultIfValid(1);
+    EXPECT_FALSE(browser.SelectProcessorSlot(0, 1));
+    browser.NotifyPresetSaved(PresetData());
+    browser.OnBeforePresetLoad("/x");
+    browser.SendBrowsingInfoToHardware({});
+    browser.SendPresetInfoToHardware({});
+    browser.OnBrowsingNodeEntered(2);
+    browser.OnBrowseStep();
+    EXPECT_EQ(browser.GetContextSubMenus().menu.getNumItems(), 0);
+    EXPECT_TRUE(browser.NotifiesSelection());
+    EXPECT_EQ(state(), before);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

@@ -5,6 +5,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/PresetBrowser/ActiveFiltersComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserSignalNames.h"
@@ -12,6 +13,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultList.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartFilledBank.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -109,12 +111,18 @@ SmartComponent* CreateViewerWidget(const XmlNode*, const std::string& name, SSha
 {
     return WithBrowserController(
         name, builder, [&](PresetManager* manager) { return new PresetInfoViewer(name, *manager); });
+// The toolbar takes the builder's preset manager and the builder itself.
+SmartComponent* CreateBrowserToolbar(const XmlNode* element, const std::string& name, SShared& shared,
+                                     UIBuilder& builder)
+{
+    return BrowserToolbarPreset::Create(element, name, shared, builder.GetPresetManager(), &builder);
 }
 
 } // namespace
 
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
 {
+    registry.Register("browser_toolbar_preset", &CreateBrowserToolbar);
     registry.Register("activefilterscomponent", &CreateWidgetFromXml<&ActiveFiltersComponent::Create>);
     registry.Register("editablebutton", &CreateWidgetFromXml<&EditableButton::Create>);
     registry.Register("simplefilledcomponent", &CreateWidgetFromXml<&SimpleFilledComponent::Create>);
@@ -128,6 +136,8 @@ void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
     registry.Register("presetbrowserresultlist", &CreateResultListWidget);
     registry.Register("presetbrowserresultlistheader",
                       &CreateWidgetFromXml<&CreatePresetBrowserResultListHeader>);
+    registry.Register("smartfilledbankimage", &CreateWidgetFromXml<&SmartFilledBankImage::Create>);
+    registry.Register("smartfilledbanklist", &CreateWidgetFromXml<&SmartFilledBankList::Create>);
     registry.Register("smartsearchbar", &CreateWidgetFromXml<&SmartSearchBar::Create>);
 }
 

@@ -331,8 +331,8 @@ SmartFilledWithImage::SmartFilledWithImage(const std::string& name, const SmartF
 
 SmartFilledWithImage::~SmartFilledWithImage() = default;
 
-SmartFilledWithImage* SmartFilledWithImage::Create(const XmlNode* node, const std::string& name,
-                                                   DeclarativeUI::SShared& shared)
+std::array<int32_t, 3> SmartFilledWithImage::ReadImageAttributes(const XmlNode* node,
+                                                                 DeclarativeUI::SShared& shared)
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNodeFromMap(
         XMLUtils::GetAttribute("predefined-style", node, nullptr), shared.mPredefinedStyles);
@@ -344,9 +344,16 @@ SmartFilledWithImage* SmartFilledWithImage::Create(const XmlNode* node, const st
         const double value = XMLUtils::EvaluateWithConstants(shared, ValueOf(attribute));
         return XMLUtils::detail::CheckedConvert<int32_t>(value, INT32_MAX, key, {});
     };
-    return new SmartFilledWithImage(name, SmartFilledComponentStyle(node, shared),
-                                    number("image-horizontal-padding", 15), number("image-top-padding", 15),
-                                    number("image-corner", 0));
+    return {number("image-horizontal-padding", 15), number("image-top-padding", 15),
+            number("image-corner", 0)};
+}
+
+SmartFilledWithImage* SmartFilledWithImage::Create(const XmlNode* node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared)
+{
+    const std::array<int32_t, 3> image = ReadImageAttributes(node, shared);
+    return new SmartFilledWithImage(name, SmartFilledComponentStyle(node, shared), image[0], image[1],
+                                    image[2]);
 }
 
 DeclarativeUI::SmartComponent* SmartFilledWithImage::GetItemImage(const EditableButton* item) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,6 +103,8 @@ public:
     // "image-corner" besides the style.
     static SmartFilledWithImage* Create(const XmlNode* node, const std::string& name,
                                         DeclarativeUI::SShared& shared);
+    // Those three attributes, in that order.
+    static std::array<int32_t, 3> ReadImageAttributes(const XmlNode* node, DeclarativeUI::SShared& shared);
 
     void LayoutItem(size_t index) override;
     void ConfigureItem(EditableButton* item, const std::string& name, bool selected, bool available) override;

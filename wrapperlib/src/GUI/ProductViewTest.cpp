@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
@@ -530,9 +531,10 @@ TEST_F(ProductViewTest, ResolutionsAreTheItemsOfTheSizeParameter)
     EXPECT_EQ(names, size->mItemList->mNames);
 }
 
-// The header's preset field: the preset played, its changed mark, a click
-// that opens the preset menu without blocking, and the arrows of its bank.
-TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
+// The header's preset bar: the preset played, its changed mark, a click
+// that opens the preset menu without blocking, and the arrows that step
+// through the browser's list.
+TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
 {
     MessageThread::CallSync(
         [&]
@@ -544,8 +546,8 @@ TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
             SmartComponent root("View Component");
             const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
             ASSERT_EQ(builder->GetLastError(), "");
-            auto* loader =
-                dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(builder->FindComponent("Preset Loader"));
+            auto* loader = dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(
+                builder->FindComponent("Toolbar_Preset_Preset"));
             ASSERT_NE(loader, nullptr);
             EXPECT_TRUE(loader->IsBoundToCurrentPreset());
             EXPECT_EQ(loader->GetText(), "Alpha");
@@ -569,7 +571,7 @@ TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
             };
 
             // The click returns with the menu open: packs, then user banks.
-            click("Preset Loader");
+            click("Toolbar_Preset_Preset");
             const std::vector<std::string> rows =
                 JuceBrenvikLib::PresetMenuTesting::MenuRows(loader->mPopupMenu.GetMenu());
             ASSERT_EQ(rows.size(), 6u);
@@ -595,11 +597,53 @@ TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
             const juce::Image header =
                 root.createComponentSnapshot(builder->FindComponent("Header")->getBounds(), true, 1.0f);
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(header, "preset-field"));
-            click("Next Preset");
-            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Alpha");
-            EXPECT_EQ(loader->GetText(), "Alpha");
-            click("Previous Preset");
+            // The arrows step through the browser's list: the name moves at
+            // once, the load follows the toolbar's delay.
+            auto* toolbar =
+                dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(builder->FindComponent("Preset Toolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            const std::vector<JuceBrenvikLib::PresetListEntry>& listed = rig.browser->GetRows();
+            ASSERT_EQ(listed.size(), 4u);
+            size_t beta = 0;
+            while (beta < listed.size() && listed[beta].id.name != "Beta")
+                ++beta;
+            ASSERT_LT(beta, listed.size());
+            const std::string after = listed[(beta + 1) % listed.size()].id.name;
+            click("Toolbar_Preset_Next");
+            EXPECT_EQ(loader->GetText(), after);
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+            EXPECT_TRUE(toolbar->IsLoadPending());
+            toolbar->LoadNavigationTarget();
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, after);
+            EXPECT_EQ(loader->GetText(), after);
+            click("Toolbar_Preset_Previous");
             EXPECT_EQ(loader->GetText(), "Beta");
+            toolbar->LoadNavigationTarget();
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+
+            // The heart marks the preset; the menu button opens its menu.
+            click("Toolbar_Preset_Favorite");
+            EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+            click("Toolbar_Settings_Button");
+            EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+            // The bar's save request reaches its own save: a user preset is
+            // written over.
+            rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+            ASSERT_TRUE(rig.manager.LoadChosenPreset(rig.Find("Gamma"), 0));
+            int saved = 0;
+            JuceBrenvikLib::SignalInfo info;
+            ASSERT_TRUE(toolbar->GetSignal("SaveDone", info));
+            boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++saved; });
+            ASSERT_TRUE(toolbar->GetSignal("Save", info));
+            (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))(1);
+            EXPECT_EQ(saved, 1);
+            // "About" of the menu opens the editor's about box.
+            SmartComponent* about = builder->FindComponent("AboutPanel");
+            ASSERT_NE(about, nullptr);
+            EXPECT_FALSE(about->isVisible());
+            ASSERT_TRUE(toolbar->GetSignal("OpenAbout", info));
+            (*boost::any_cast<boost::signals2::signal<void()>*>(info.object))();
+            EXPECT_TRUE(about->isVisible());
             root.removeFromDesktop();
         });
 }

@@ -1,0 +1,842 @@
+#include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "basictools/CException.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+constexpr int32_t kProductId = 51;
+// The load of a navigation target: from the toolbar, the whole preset.
+constexpr int32_t kToolbarLoadOrigin = 1;
+constexpr int32_t kToolbarLoadFlags = 3;
+constexpr const char* kExportFailed = "An error occured while exporting the preset(s).";
+
+const char* const kVoidSignals[] = {
+    "LoadAnyPreset",
+    "LoadPreset",
+    "LoadPresetMulti",
+    "StartLoadPresetMulti",
+    "StopLoadPresetMulti",
+    "StartLoadPreset",
+    "StopLoadPreset",
+    "OpenAudioSettings",
+    "OpenAbout",
+    "ImportSuccessful",
+    "SaveDone",
+    "TutoClicked",
+    "ZoomIn",
+    "ZoomOut",
+    "PresetLoadedAllDone",
+    "DeletePreset",
+    "DeletePlaylistPreset",
+    "CreateNewPlaylist",
+    "PresetSelectedInToolbar",
+    "DiscoverSimilarPresets",
+};
+const char* const kIntSignals[] = {"CustomItemClicked", "IsPlaylistPreset", "IsPreviewMode", "Save",
+                                   "IsStandalone"};
+const char* const kTextSignals[] = {"ChangeCurrentPresetName", "ChangeCurrentPresetMultiName"};
+
+void SetToggle(DeclarativeUI::SmartComponent* component, bool on)
+{
+    if (auto* button = dynamic_cast<ButtonBase*>(component))
+        button->SetToggleState(on);
+}
+
+} // namespace
+
+BrowserToolbarPreset* BrowserToolbarPreset::Create(const XmlNode* node, const std::string& name,
+                                                   DeclarativeUI::SShared& shared,
+                                                   IPresetManager* presetManager,
+                                                   DeclarativeUI::UIBuilder* builder)
+{
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    const NumericConstants& constants = shared.GetNumericConstants();
+    const uint32_t slot = builder != nullptr ? static_cast<uint32_t>(builder->GetSlotIndex()) : 0;
+    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, presetManager, false, 0, slot);
+    toolbar->mBuilder = builder;
+    toolbar->mEnableSave = XMLUtils::GetAttributeBool("enable-save", node, style, true, constants);
+    toolbar->mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
+    return toolbar.release();
+}
+
+BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager* presetManager,
+                                           bool standalone, int32_t hostKind, uint32_t slotIndex)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(presetManager),
+      mSlotIndex(slotIndex), mStandalone(standalone), mHostKind(hostKind),
+      mExportFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory))
+{
+    for (const char* signal : kVoidSignals)
+        RegisterSignal(signal, e_void_void,
+                       (mVoidSignals[signal] = std::make_unique<boost::signals2::signal<void()>>()).get());
+    for (const char* signal : kIntSignals)
+        RegisterSignal(signal, e_void_int,
+                       (mIntSignals[signal] = std::make_unique<boost::signals2::signal<void(int)>>()).get());
+    for (const char* signal : kTextSignals)
+        RegisterSignal(
+            signal, e_void_string,
+            (mTextSignals[signal] = std::make_unique<boost::signals2::signal<void(const std::string&)>>())
+                .get());
+
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    const auto slot = [self](const char* where, std::function<void(BrowserToolbarPreset&)> body)
+    {
+        return [self, where, body]
+        {
+            if (self != nullptr)
+                DeclarativeUI::GuardCallback(where, [&] { body(*self); });
+        };
+    };
+    RegisterSlot("SetAudioSettingsEnabled", e_void_int,
+                 std::function<void(int)>(
+                     [self](int value)
+                     {
+                         if (self != nullptr)
+                             self->mAudioSettingsEnabled = value > 0;
+                     }));
+    RegisterSlot("ResultListChanged", e_void_void, std::function<void()>([] {}));
+    RegisterSlot("NewPresetToLoad", e_void_string_int,
+                 std::function<void(const std::string&, int)>(
+                     [self](const std::string& path, int target)
+                     {
+                         if (self != nullptr)
+                             DeclarativeUI::GuardCallback("BrowserToolbarPreset::NewPresetToLoad",
+                                                          [&] { self->NewPresetToLoad(path, target); });
+                     }));
+    RegisterSlot("Save", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::Save",
+                                            [](BrowserToolbarPreset& bar) { bar.SaveCurrentPreset(); })));
+    RegisterSlot("ConvertSingleToMulti", e_void_void,
+                 std::function<void()>(
+                     slot("BrowserToolbarPreset::ConvertSingleToMulti",
+                          [](BrowserToolbarPreset& bar)
+                          {
+                              if (bar.mPresetManager != nullptr)
+                                  bar.mPresetManager->ConvertCurrentEditedPresetFromSingleToMulti(true);
+                          })));
+    RegisterSlot("ConvertSingleToMultiWithoutDuplicatingChild", e_void_void,
+                 std::function<void()>(
+                     slot("BrowserToolbarPreset::ConvertSingleToMulti",
+                          [](BrowserToolbarPreset& bar)
+                          {
+                              if (bar.mPresetManager != nullptr)
+                                  bar.mPresetManager->ConvertCurrentEditedPresetFromSingleToMulti(false);
+                          })));
+    RegisterSlot(
+        "ConvertMultiToSingle", e_void_void,
+        std::function<void()>(slot("BrowserToolbarPreset::ConvertMultiToSingle",
+                                   [](BrowserToolbarPreset& bar)
+                                   {
+                                       if (bar.mPresetManager != nullptr)
+                                           bar.mPresetManager->ConvertCurrentEditedPresetFromMultiToSingle();
+                                   })));
+    RegisterSlot("OpenSettingsMenu", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::OpenSettingsMenu",
+                                            [](BrowserToolbarPreset& bar) { bar.OpenSettingsMenu(); })));
+    RegisterSlot("PresetInfoMenuClicked", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::OpenPresetMenu",
+                                            [](BrowserToolbarPreset& bar) { bar.OpenPresetMenu(); })));
+    RegisterSlot("LoadPreviousOrNextPreset", e_void_int,
+                 std::function<void(int)>(
+                     [self](int next)
+                     {
+                         if (self != nullptr)
+                             DeclarativeUI::GuardCallback("BrowserToolbarPreset::LoadPreviousOrNextPreset",
+                                                          [&] { self->Step(next != 0 ? 1 : -1); });
+                     }));
+    RegisterSlot("FocusToolbar", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::FocusToolbar",
+                                            [](BrowserToolbarPreset& bar) { bar.grabKeyboardFocus(); })));
+    if (mPresetManager != nullptr)
+        mPresetManager->AddListener(this);
+}
+
+BrowserToolbarPreset::~BrowserToolbarPreset()
+{
+    stopTimer(0);
+    for (DeclarativeUI::SmartComponent* button :
+         {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+    if (mPresetManager != nullptr)
+    {
+        mPresetManager->RemoveListener(this);
+        if (mRegistered && mPresetManager->HasPresetBrowser())
+            mPresetManager->GetPresetBrowserController().ReleaseToolbar(this);
+    }
+}
+
+void BrowserToolbarPreset::PostInitFromXML(const XmlNode* node, const XmlNode* style,
+                                           DeclarativeUI::SShared& shared)
+{
+    SmartComponent::PostInitFromXML(node, style, shared);
+}
+
+PresetBrowserController* BrowserToolbarPreset::Controller() const
+{
+    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowser())
+    {
+        BRENVIK_LOG("preset", kLogWarning,
+                    "[BrowserToolbarPreset] no preset browser: ", getName().toStdString());
+        return nullptr;
+    }
+    return &mPresetManager->GetPresetBrowserController();
+}
+
+DeclarativeUI::SmartComponent* BrowserToolbarPreset::FindChild(const std::string& name)
+{
+    return GetChild(name, true);
+}
+
+void BrowserToolbarPreset::UpdateAfterChildrenLoading()
+{
+    mImageFolder = "images/tarn8_images/bmp/";
+    mBackgroundFolder = mImageFolder + "__SIZE__/preset_bg/";
+    if (mSlotIndex != 0)
+        return;
+    mPresetButton = FindChild(kPresetButton);
+    mSettingsButton = FindChild(kSettingsButton);
+    mNextButton = FindChild(kNextButton);
+    mPreviousButton = FindChild(kPreviousButton);
+    mFavoriteButton = dynamic_cast<ButtonBase*>(FindChild(kFavoriteButton));
+    mLibraryButton = FindChild(kLibraryButton);
+    if (mPresetButton == nullptr || mSettingsButton == nullptr || mNextButton == nullptr ||
+        mPreviousButton == nullptr || mFavoriteButton == nullptr)
+    {
+        BRENVIK_LOG("internal", kLogError, "BrowserToolbarPreset:187 [IsMandatoryButtonsDefined] Missing ",
+                    "mandatory button in toolbar. BrowserToolbarPreset:187 [IsMandatoryButtonsDefined] ");
+        BRENVIK_THROW("Missing at least one mandatory button");
+    }
+    for (DeclarativeUI::SmartComponent* button :
+         {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
+        button->AddListener(this);
+    if (mPresetManager != nullptr && mPresetManager->HasPresetBrowser())
+    {
+        mPresetManager->GetPresetBrowserController().SetToolbar(this);
+        mRegistered = true;
+    }
+    UpdateFavoriteButton();
+}
+
+void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    SmartComponent::InitAfterAllGUILoaded(shared);
+    const auto found = shared.mComponents.find(kBackgroundView);
+    mBackgroundView = found != shared.mComponents.end() ? found->second : nullptr;
+    if (mBackgroundView != nullptr)
+        ScanBackgrounds();
+    if (mSlotIndex == 0)
+        PopupsHelper::Init(shared);
+    EmitInt("IsStandalone", mStandalone ? 1 : 0);
+}
+
+void BrowserToolbarPreset::ScanBackgrounds()
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = BrenvikImageManager::GetInstance()->GetFullPath(mBackgroundFolder);
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        if (!it->is_directory(error))
+            continue;
+        int32_t variants = 0;
+        for (fs::directory_iterator inner(it->path(), error), innerEnd; !error && inner != innerEnd;
+             inner.increment(error))
+            variants += inner->is_directory(error) ? 1 : 0;
+        mBackgroundCounts.emplace(it->path().filename().string(), variants);
+        error.clear();
+    }
+}
+
+std::string BrowserToolbarPreset::BackgroundPiece(const std::unordered_map<std::string, int32_t>& counts,
+                                                  const std::string& key, const std::string& name)
+{
+    const auto found = counts.find(key);
+    if (found == counts.end() || found->second <= 0)
+        return "Default/";
+    const uint64_t hash = std::hash<std::string>()(name);
+    return key + "/" + std::to_string(hash % static_cast<uint64_t>(found->second) + 1) + "/";
+}
+
+void BrowserToolbarPreset::UpdateBackground(const PresetDataId& id)
+{
+    if (mBackgroundView == nullptr)
+        return;
+    const std::string path =
+        mBackgroundFolder + BackgroundPiece(mBackgroundCounts, id.type, id.name) + "PRESET-INFO.png";
+    mBackgroundView->SetImagePath("bg-image", path, false);
+    mBackgroundView->repaint();
+}
+
+// ---- Buttons and notifications ----
+
+void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent* clicked,
+                                                   const juce::MouseEvent& /*e*/)
+{
+    DeclarativeUI::GuardCallback("BrowserToolbarPreset::onSmartComponentClicked",
+                                 [&]
+                                 {
+                                     if (clicked == mNextButton)
+                                         LoadNextPreset();
+                                     else if (clicked == mPreviousButton)
+                                         LoadPreviousPreset();
+                                     else if (clicked == mFavoriteButton)
+                                         ToggleFavorite();
+                                     else if (clicked == mSettingsButton)
+                                         OpenSettingsMenu();
+                                 });
+}
+
+void BrowserToolbarPreset::OnPresetLoaded()
+{
+    if (mPresetManager == nullptr)
+        return;
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    const PresetDataId id = mPresetManager->GetCurrentPreset().id;
+    if (mRegistered && mPresetManager->HasPresetBrowser())
+        FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
+    Emit("StopLoadPreset");
+    Emit(id.mode == 1 ? "LoadPresetMulti" : "LoadPreset");
+    Emit("LoadAnyPreset");
+    UpdatePresetNameSignals();
+    EmitInt("IsPlaylistPreset", id.playlistPreset != 0 ? 1 : 0);
+    if (self == nullptr)
+        return;
+    for (DeclarativeUI::SmartComponent* button : {mNextButton, mPreviousButton})
+        if (button != nullptr)
+            button->setEnabled(true);
+    setEnabled(true);
+    UpdateFavoriteButton();
+    UpdateBackground(id);
+    Emit("PresetLoadedAllDone");
+}
+
+void BrowserToolbarPreset::FollowCurrentRow(PresetBrowserController& controller, const PresetDataId& id)
+{
+    PresetBrowserModel* model = controller.GetModel();
+    if (model == nullptr)
+        return;
+    // The list's current row is the loaded preset's, so the arrows step
+    // from it, whoever loaded it.
+    const std::vector<PresetListEntry>& rows = model->rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id.name == id.name && rows[i].id.pack == id.pack && rows[i].id.isFactory == id.isFactory)
+        {
+            model->SetCurrentPresetId(rows[i].id, rows[i].filePath, static_cast<int32_t>(i));
+            break;
+        }
+    model->browseIndex = -1;
+}
+
+void BrowserToolbarPreset::OnPresetModified(const PresetDataId& /*id*/, int32_t /*child*/,
+                                            int32_t /*subChild*/)
+{
+    UpdatePresetNameSignals();
+}
+
+void BrowserToolbarPreset::UpdatePresetNameSignals()
+{
+    if (mPresetManager == nullptr)
+        return;
+    const PresetDataId& id = mPresetManager->GetCurrentPreset().id;
+    const std::string text = id.name + (mPresetManager->IsCurrentPresetModified() ? "*" : "");
+    EmitText(id.mode != 0 ? "ChangeCurrentPresetMultiName" : "ChangeCurrentPresetName", text);
+}
+
+bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& key)
+{
+    const juce::ModifierKeys mods = key.getModifiers();
+    const bool command = mods.isCommandDown() && !mods.isAltDown();
+    bool handled = true;
+    DeclarativeUI::GuardCallback("BrowserToolbarPreset::keyPressed",
+                                 [&]
+                                 {
+                                     if (command && (key.getKeyCode() == 'L' || key.getKeyCode() == 'l'))
+                                         ToggleFavorite();
+                                     else if (key.getKeyCode() == juce::KeyPress::upKey)
+                                         LoadPreviousPreset();
+                                     else if (key.getKeyCode() == juce::KeyPress::downKey)
+                                         LoadNextPreset();
+                                     else
+                                         handled = false;
+                                 });
+    return handled || SmartComponent::keyPressed(key);
+}
+
+void BrowserToolbarPreset::Emit(const std::string& name)
+{
+    const auto found = mVoidSignals.find(name);
+    if (found != mVoidSignals.end())
+        (*found->second)();
+}
+
+void BrowserToolbarPreset::EmitInt(const std::string& name, int value)
+{
+    const auto found = mIntSignals.find(name);
+    if (found != mIntSignals.end())
+        (*found->second)(value);
+}
+
+void BrowserToolbarPreset::EmitText(const std::string& name, const std::string& text)
+{
+    const auto found = mTextSignals.find(name);
+    if (found != mTextSignals.end())
+        (*found->second)(text);
+}
+
+// ---- Navigation ----
+
+void BrowserToolbarPreset::LoadNextPreset()
+{
+    BRENVIK_LOG("preset", kLogInfo, "Load Next Preset - val:1");
+    Step(1);
+}
+
+void BrowserToolbarPreset::LoadPreviousPreset()
+{
+    BRENVIK_LOG("preset", kLogInfo, "Load Previous Preset - val:1");
+    Step(-1);
+}
+
+void BrowserToolbarPreset::Step(int32_t direction)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return;
+    const PresetDataId id = controller->BrowsePreset(BrowseDelta{direction, 0.0f});
+    if (id.name.empty())
+        return;
+    ApplyNavigationSelection(id, controller->FindPresetFilePath(id));
+}
+
+void BrowserToolbarPreset::ApplyNavigationSelection(const PresetDataId& id, const std::string& path)
+{
+    if (path.empty())
+        return;
+    mNavigationTarget = path;
+    BRENVIK_LOG("preset", kLogInfo, "PreviousNextReloadTimer Selected : ", id.name, ",", id.pack);
+    if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
+        loader->SetPresetId(id, false);
+    else if (mPresetButton != nullptr)
+        mPresetButton->SetText(id.name);
+    if (mPresetButton != nullptr)
+    {
+        if (auto* handler = mPresetButton->getAccessibilityHandler())
+            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::valueChanged);
+        mPresetButton->repaint();
+    }
+    // Quick steps only restart the wait: the preset stopped on loads once.
+    stopTimer(0);
+    startTimer(0, std::max(1, mPresetLoadDelay));
+}
+
+void BrowserToolbarPreset::timerCallback(int timerID)
+{
+    if (timerID != 0)
+        return;
+    DeclarativeUI::GuardCallback("BrowserToolbarPreset::timerCallback", [&] { LoadNavigationTarget(); });
+}
+
+void BrowserToolbarPreset::LoadNavigationTarget()
+{
+    stopTimer(0);
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || mNavigationTarget.empty())
+        return;
+    if (!controller->LoadPresetFromPath(kToolbarLoadOrigin, 0, mNavigationTarget, kToolbarLoadFlags))
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] could not load ", mNavigationTarget);
+}
+
+void BrowserToolbarPreset::NewPresetToLoad(const std::string& path, int32_t slot)
+{
+    if (slot == 0 && mSlotIndex != 0)
+    {
+        if (path.empty())
+            return;
+        BRENVIK_LOG("preset", kLogInfo, "[BrowserToolbarPreset] the preset of slot ", mSlotIndex,
+                    " goes to the main browser: ", path);
+        slot = static_cast<int32_t>(mSlotIndex);
+    }
+    if (PresetBrowserController* controller = Controller())
+        controller->LoadPresetFromPath(kToolbarLoadOrigin, slot, path, kToolbarLoadFlags);
+}
+
+// ---- Saving, favourites and export ----
+
+void BrowserToolbarPreset::EmitSaveRequest()
+{
+    EmitInt("Save", 1);
+}
+
+void BrowserToolbarPreset::SaveCurrentPreset()
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return;
+    const PresetData current = mPresetManager->GetCurrentPreset();
+    if (!controller->CanSavePreset() || current.id.name.empty())
+    {
+        BRENVIK_LOG("preset", kLogWarning,
+                    "[BrowserToolbarPreset] the current preset cannot be saved over: ", current.id.name);
+        return;
+    }
+    if (mPresetManager->SavePreset(current, 0, true))
+        Emit("SaveDone");
+    else
+        BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
+                    current.id.name);
+}
+
+void BrowserToolbarPreset::UpdateFavoriteButton()
+{
+    if (mPresetManager == nullptr)
+        return;
+    SetToggle(mFavoriteButton, mPresetManager->GetCurrentPreset().id.isFavorite);
+}
+
+void BrowserToolbarPreset::ToggleFavorite()
+{
+    PresetBrowserController* controller = Controller();
+    if (controller != nullptr)
+        controller->SetCurrentPresetFavorite(!mPresetManager->GetCurrentPreset().id.isFavorite);
+    UpdateFavoriteButton();
+}
+
+std::string BrowserToolbarPreset::ExportFileName(const PresetDataId& id, std::time_t when)
+{
+    int32_t product = id.instrumentId;
+    if (product == 1 || product == 50 || product == 60)
+    {
+        const bool bothParts = id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
+        if (!(id.mode == 1 && (product == 1 || product == 60) && bothParts))
+            product = id.instrumentPart1 != 0 ? id.instrumentPart1 : id.instrumentPart2;
+    }
+    const std::string instrument =
+        product > 0 && product <= 104 ? GetInstrumentName(product, false) : std::string();
+    char stamp[32] = {};
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d_%Hh%M", &local);
+    return instrument + "_Preset_" + id.name + "_" + stamp;
+}
+
+void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::string& start,
+                                           std::function<std::string(const std::string&)> exportTo)
+{
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    const FileChoice done = [self, exportTo](const std::string& path)
+    {
+        if (self == nullptr || path.empty())
+            return;
+        DeclarativeUI::GuardCallback("BrowserToolbarPreset::Export",
+                                     [&]
+                                     {
+                                         self->mExportFolder = juce::File(path).getParentDirectory();
+                                         const std::string error = exportTo(path);
+                                         if (!error.empty())
+                                             self->OpenMessagePopup("Export Preset", error, false);
+                                     });
+    };
+    if (chooseSaveFile)
+    {
+        chooseSaveFile(title, start, done);
+        return;
+    }
+    mChooser = std::make_unique<juce::FileChooser>(title, juce::File(start), "*", true);
+    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting,
+                          [done](const juce::FileChooser& chooser)
+                          { done(chooser.getResult().getFullPathName().toStdString()); });
+}
+
+void BrowserToolbarPreset::onExportPreset()
+{
+    if (mPresetManager == nullptr)
+        return;
+    const PresetDataId id = mPresetManager->GetCurrentPreset().id;
+    const std::string start =
+        mExportFolder.getChildFile(ExportFileName(id, std::time(nullptr))).getFullPathName().toStdString();
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    ChooseAndExport("Export Preset " + id.name, start,
+                    [self](const std::string& path)
+                    { return self != nullptr ? self->ExportPresetTo(path) : std::string(); });
+}
+
+void BrowserToolbarPreset::onExportPack(const std::string& bankName)
+{
+    const std::string start =
+        mExportFolder.getChildFile(juce::File::createLegalFileName(bankName)).getFullPathName().toStdString();
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    ChooseAndExport("Export Bank " + bankName, start,
+                    [self, bankName](const std::string& path)
+                    { return self != nullptr ? self->ExportPackTo(bankName, path) : std::string(); });
+}
+
+std::string BrowserToolbarPreset::ExportPresets(std::vector<PresetData> presets, const std::string& path)
+{
+    if (mPresetManager == nullptr || presets.empty())
+        return kExportFailed;
+    const ExportResult result = mPresetManager->Export(path, std::move(presets));
+    if (result.success)
+        return {};
+    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] export to ", path, " failed: ", result.message);
+    return result.message.empty() ? std::string(kExportFailed) : result.message;
+}
+
+std::string BrowserToolbarPreset::ExportPresetTo(const std::string& path)
+{
+    if (mPresetManager == nullptr)
+        return kExportFailed;
+    return ExportPresets({mPresetManager->GetCurrentPreset()}, path);
+}
+
+std::string BrowserToolbarPreset::ExportPackTo(const std::string& bankName, const std::string& path)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return kExportFailed;
+    std::vector<PresetData> presets;
+    for (const PresetDataId& id :
+         controller->GetPresetsByTypesAndPacks(2, bankName, 2, {}, kProductId, {}, {}, true))
+        if (std::optional<PresetData> preset = mPresetManager->ReadPresetData(id))
+            presets.push_back(std::move(*preset));
+    return ExportPresets(std::move(presets), path);
+}
+
+void BrowserToolbarPreset::onImport()
+{
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    const FileChoice done = [self](const std::string& path)
+    {
+        if (self == nullptr || path.empty())
+            return;
+        DeclarativeUI::GuardCallback("BrowserToolbarPreset::Import",
+                                     [&]
+                                     {
+                                         const std::string error = self->ImportFrom(path);
+                                         if (!error.empty())
+                                             self->OpenMessagePopup("Import", error, false);
+                                     });
+    };
+    if (chooseOpenFile)
+    {
+        chooseOpenFile("Import", done);
+        return;
+    }
+    mChooser = std::make_unique<juce::FileChooser>("Import", mExportFolder, "*", true);
+    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [done](const juce::FileChooser& chooser)
+                          { done(chooser.getResult().getFullPathName().toStdString()); });
+}
+
+std::string BrowserToolbarPreset::ImportFrom(const std::string& path)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return "There is no preset browser to import into.";
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> failed;
+    if (!mPresetManager->Import(path, presets, failed) || presets.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", path);
+        return "No preset could be imported from " + juce::File(path).getFileName().toStdString() + ".";
+    }
+    mPresetManager->AddPresetsToDataBase(presets, false);
+    controller->GetSearchFilters().UpdateFromControllers();
+    Emit("ImportSuccessful");
+    if (!failed.empty())
+        return std::to_string(failed.size()) + " preset(s) could not be imported.";
+    return {};
+}
+
+// ---- Menus ----
+
+namespace
+{
+
+// An entry's action: runs on the bar while it still exists, never throws.
+std::function<void()> OnBar(BrowserToolbarPreset* bar, std::function<void(BrowserToolbarPreset&)> body)
+{
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(bar);
+    return [self, body]
+    {
+        if (self != nullptr)
+            DeclarativeUI::GuardCallback("BrowserToolbarPreset menu", [&] { body(*self); });
+    };
+}
+
+} // namespace
+
+void BrowserToolbarPreset::AddNewPresetEntry(juce::PopupMenu& menu)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return;
+    const std::string path = controller->GetDefaultPresetPath();
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error))
+        return;
+    menu.addItem("New Preset", OnBar(this,
+                                     [path](BrowserToolbarPreset& bar)
+                                     {
+                                         if (PresetBrowserController* browser = bar.Controller())
+                                             if (browser->LoadPresetFromPath(0, 0, path, kToolbarLoadFlags))
+                                                 browser->SetCurrentPresetFavorite(false);
+                                     }));
+    menu.addSeparator();
+}
+
+void BrowserToolbarPreset::AddSaveEntries(juce::PopupMenu& menu)
+{
+    PresetBrowserController* controller = Controller();
+    const bool maySave = controller != nullptr && controller->CanSavePreset();
+    const bool designer = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
+    menu.addItem(designer ? "Save (SD)" : "Save Preset", maySave, false,
+                 OnBar(this, [](BrowserToolbarPreset& bar) { bar.EmitSaveRequest(); }));
+}
+
+void BrowserToolbarPreset::AddImportExportEntries(juce::PopupMenu& menu)
+{
+    PresetBrowserController* controller = Controller();
+    menu.addItem("Import...", OnBar(this, [](BrowserToolbarPreset& bar) { bar.onImport(); }));
+    juce::PopupMenu exportMenu;
+    exportMenu.addItem("Export Preset...",
+                       OnBar(this, [](BrowserToolbarPreset& bar) { bar.onExportPreset(); }));
+    juce::PopupMenu banks;
+    if (controller != nullptr)
+        for (const std::string& bank :
+             controller->GetPackNames(1 + (mPresetManager->IsSoundDesignMode() ? 1 : 0), 2, kProductId))
+            banks.addItem(bank, OnBar(this, [bank](BrowserToolbarPreset& bar) { bar.onExportPack(bank); }));
+    exportMenu.addSubMenu("Export Bank", banks, banks.getNumItems() > 0);
+    menu.addSubMenu("Export", exportMenu);
+}
+
+void BrowserToolbarPreset::AddResolutionEntries(juce::PopupMenu& menu)
+{
+    const bool shortcuts = mStandalone || mHostKind == kShortcutHost;
+    juce::PopupMenu sizes;
+    sizes.addItem(std::string("Zoom Out") + (shortcuts ? " (Cmd -)" : ""),
+                  OnBar(this,
+                        [](BrowserToolbarPreset& bar)
+                        {
+                            bar.Emit("ZoomOut");
+                            if (bar.mBuilder != nullptr)
+                                bar.mBuilder->SelectPreviousResolution();
+                        }));
+    sizes.addItem(std::string("Zoom In") + (shortcuts ? " (Cmd +)" : ""),
+                  OnBar(this,
+                        [](BrowserToolbarPreset& bar)
+                        {
+                            bar.Emit("ZoomIn");
+                            if (bar.mBuilder != nullptr)
+                                bar.mBuilder->SelectNextResolution();
+                        }));
+    if (mBuilder != nullptr)
+        for (const DeclarativeUI::ResolutionEntry& size : mBuilder->GetResolutions())
+        {
+            const std::string name = size.name;
+            sizes.addItem(name, true, name == mBuilder->GetCurrentResolution(),
+                          OnBar(this,
+                                [name](BrowserToolbarPreset& bar)
+                                {
+                                    if (bar.mBuilder != nullptr)
+                                        bar.mBuilder->SetResolution(name);
+                                }));
+        }
+    menu.addSubMenu("Resize Window", sizes);
+}
+
+void BrowserToolbarPreset::AddSkinEntries(juce::PopupMenu& menu)
+{
+    if (mBuilder == nullptr || mBuilder->GetShared().mSkins.size() < 2)
+        return;
+    juce::PopupMenu skins;
+    for (const DeclarativeUI::SkinEntry& skin : mBuilder->GetShared().mSkins)
+    {
+        const std::string name = skin.name;
+        skins.addItem(skin.displayName, true, name == mBuilder->GetShared().mSkin,
+                      OnBar(this,
+                            [name](BrowserToolbarPreset& bar)
+                            {
+                                if (bar.mBuilder != nullptr)
+                                    bar.mBuilder->ChangeSkin(name, true);
+                            }));
+    }
+    menu.addSubMenu("Theme", skins);
+}
+
+juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
+{
+    juce::PopupMenu menu;
+    AddNewPresetEntry(menu);
+    if (mEnableSave)
+    {
+        AddSaveEntries(menu);
+        AddImportExportEntries(menu);
+        menu.addSeparator();
+    }
+    AddResolutionEntries(menu);
+    AddSkinEntries(menu);
+    if (mAudioSettingsEnabled)
+        menu.addItem("Audio Midi Settings",
+                     OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAudioSettings"); }));
+    menu.addSeparator();
+    menu.addItem("About", OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("OpenAbout"); }));
+    return menu;
+}
+
+juce::PopupMenu BrowserToolbarPreset::BuildPresetMenu()
+{
+    juce::PopupMenu menu;
+    AddSaveEntries(menu);
+    if (PresetBrowserController* controller = Controller())
+    {
+        SubMenuSet extra = controller->GetContextSubMenus();
+        if (extra.menu.getNumItems() > 0)
+        {
+            menu.addSeparator();
+            menu.addSubMenu(extra.title, extra.menu);
+        }
+    }
+    return menu;
+}
+
+void BrowserToolbarPreset::OpenSettingsMenu()
+{
+    juce::PopupMenu menu = BuildSettingsMenu();
+    SetToggle(mSettingsButton, true);
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    juce::PopupMenu::Options options;
+    if (mSettingsButton != nullptr)
+        options = options.withTargetComponent(mSettingsButton);
+    menu.showMenuAsync(options,
+                       [self](int)
+                       {
+                           if (self != nullptr)
+                               SetToggle(self->mSettingsButton, false);
+                       });
+}
+
+void BrowserToolbarPreset::OpenPresetMenu()
+{
+    BuildPresetMenu().showMenuAsync(juce::PopupMenu::Options().withMousePosition());
+}
+
+} // namespace Brenvik::JuceBrenvikLib

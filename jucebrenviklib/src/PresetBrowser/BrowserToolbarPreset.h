@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/dialogs/PopupsHelper.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class PresetBrowserController;
+struct PresetData;
+
+// The preset bar at the top of the editor (view element
+// "browser_toolbar_preset"): the current preset's name, previous and next
+// with a delayed load, the favourite mark, and the settings and preset menus
+// with saving, export and the editor's size. Its children come from the view
+// and are found by name once built. Message thread only.
+class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
+                             public DeclarativeUI::ISmartComponentListener,
+                             private IPresetManager::IListener,
+                             public PopupsHelper,
+                             private juce::MultiTimer
+{
+public:
+    static constexpr const char* kPresetButton = "Toolbar_Preset_Preset";
+    static constexpr const char* kSettingsButton = "Toolbar_Settings_Button";
+    static constexpr const char* kNextButton = "Toolbar_Preset_Next";
+    static constexpr const char* kPreviousButton = "Toolbar_Preset_Previous";
+    static constexpr const char* kFavoriteButton = "Toolbar_Preset_Favorite";
+    static constexpr const char* kLibraryButton = "Toolbar_Preset_Lib";
+    static constexpr const char* kBackgroundView = "preset info viewer image background";
+    // Host kind that takes the command-key zoom shortcuts, and the one
+    // without an opening preset.
+    static constexpr int32_t kShortcutHost = 1;
+    static constexpr int32_t kNoOpeningPresetHost = 7;
+
+    // Throws CException for an attribute that does not read.
+    static BrowserToolbarPreset* Create(const XmlNode* node, const std::string& name,
+                                        DeclarativeUI::SShared& shared, IPresetManager* presetManager,
+                                        DeclarativeUI::UIBuilder* builder);
+
+    // Without a preset manager the bar shows its buttons and does nothing.
+    BrowserToolbarPreset(const std::string& name, IPresetManager* presetManager, bool standalone,
+                         int32_t hostKind, uint32_t slotIndex);
+    ~BrowserToolbarPreset() override;
+
+    // Throws CException when a mandatory child of the main bar is missing.
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+
+    // ---- Navigation: the selection moves now, the load follows the delay ----
+    void LoadNextPreset();
+    void LoadPreviousPreset();
+    // Shows the browsed row's preset and (re)arms the delayed load.
+    void ApplyNavigationSelection(const PresetDataId& id, const std::string& path);
+    // The delayed load, at once; what the timer runs.
+    void LoadNavigationTarget();
+    const std::string& GetNavigationTarget() const { return mNavigationTarget; }
+    bool IsLoadPending() { return isTimerRunning(0); }
+    void SetPresetLoadDelay(int32_t milliseconds) { mPresetLoadDelay = milliseconds; }
+
+    // ---- Saving and export ----
+    // Saves the current preset over its file; "SaveDone" on success.
+    void SaveCurrentPreset();
+    void EmitSaveRequest();
+    void UpdateFavoriteButton();
+    void ToggleFavorite();
+    // instrument + "_Preset_" + preset + "_" + the local time as
+    // "%Y%m%d_%Hh%M"; a product without a name gives an empty instrument.
+    static std::string ExportFileName(const PresetDataId& id, std::time_t when);
+    // Asks where, then exports; without a chooser answer nothing happens.
+    void onExportPreset();
+    void onExportPack(const std::string& bankName);
+    // The export once the file is known; the error text, empty on success.
+    std::string ExportPresetTo(const std::string& path);
+    std::string ExportPackTo(const std::string& bankName, const std::string& path);
+    // How export files are chosen: opens a chooser without blocking and
+    // calls back with the chosen path. Tests replace it.
+    using FileChoice = std::function<void(const std::string& path)>;
+    std::function<void(const std::string& title, const std::string& start, FileChoice)> chooseSaveFile;
+    const juce::File& GetExportFolder() const { return mExportFolder; }
+    // Asks for an exchange file and adds its presets as user presets.
+    void onImport();
+    // The import once the file is known; the error text, empty on success,
+    // when "ImportSuccessful" is told.
+    std::string ImportFrom(const std::string& path);
+    // How the file to import is chosen; as chooseSaveFile.
+    std::function<void(const std::string& title, FileChoice)> chooseOpenFile;
+
+    // ---- Menus: built for walking, shown without blocking ----
+    juce::PopupMenu BuildSettingsMenu();
+    juce::PopupMenu BuildPresetMenu();
+    void OpenSettingsMenu();
+    void OpenPresetMenu();
+    bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
+    void SetEnableSave(bool enable) { mEnableSave = enable; }
+
+    // The background of a preset: a variant folder picked by the name's
+    // hash among counts[key], else "Default".
+    static std::string BackgroundPiece(const std::unordered_map<std::string, int32_t>& counts,
+                                       const std::string& key, const std::string& name);
+    const std::unordered_map<std::string, int32_t>& GetBackgroundCounts() const { return mBackgroundCounts; }
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* clicked, const juce::MouseEvent& e) override;
+    // Up and down step through the list, command + L marks the favourite.
+    bool keyPressed(const juce::KeyPress& key) override;
+    // The shown name, with the changed mark, to the name signals.
+    void UpdatePresetNameSignals();
+
+protected:
+    void PostInitFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) override;
+
+private:
+    void OnPresetListChanged() override {}
+    void OnPresetLoaded() override;
+    void OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild) override;
+    void timerCallback(int timerID) override;
+    // Null, logged, while the preset manager has no browser.
+    PresetBrowserController* Controller() const;
+    void Step(int32_t direction);
+    static void FollowCurrentRow(PresetBrowserController& controller, const PresetDataId& id);
+    void ScanBackgrounds();
+    void UpdateBackground(const PresetDataId& id);
+    void NewPresetToLoad(const std::string& path, int32_t slot);
+    void Emit(const std::string& name);
+    void EmitInt(const std::string& name, int value);
+    void EmitText(const std::string& name, const std::string& text);
+    DeclarativeUI::SmartComponent* FindChild(const std::string& name);
+    void ChooseAndExport(const std::string& title, const std::string& start,
+                         std::function<std::string(const std::string&)> exportTo);
+    std::string ExportPresets(std::vector<PresetData> presets, const std::string& path);
+
+    void AddNewPresetEntry(juce::PopupMenu& menu);
+    void AddSaveEntries(juce::PopupMenu& menu);
+    void AddImportExportEntries(juce::PopupMenu& menu);
+    void AddResolutionEntries(juce::PopupMenu& menu);
+    void AddSkinEntries(juce::PopupMenu& menu);
+
+    IPresetManager* mPresetManager;
+    DeclarativeUI::UIBuilder* mBuilder = nullptr;
+    DeclarativeUI::SmartComponent* mPresetButton = nullptr;
+    DeclarativeUI::SmartComponent* mSettingsButton = nullptr;
+    DeclarativeUI::SmartComponent* mNextButton = nullptr;
+    DeclarativeUI::SmartComponent* mPreviousButton = nullptr;
+    DeclarativeUI::SmartComponent* mFavoriteButton = nullptr;
+    DeclarativeUI::SmartComponent* mLibraryButton = nullptr;
+    DeclarativeUI::SmartComponent* mBackgroundView = nullptr;
+    std::string mNavigationTarget;
+    uint32_t mSlotIndex;
+    bool mStandalone;
+    int32_t mHostKind;
+    bool mRegistered = false;
+    bool mAudioSettingsEnabled = false;
+    bool mEnableSave = true;
+    int32_t mPresetLoadDelay = 10;
+    std::unordered_map<std::string, int32_t> mBackgroundCounts;
+    std::string mImageFolder;
+    std::string mBackgroundFolder;
+    juce::File mExportFolder;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mTextSignals;
+    std::unique_ptr<juce::FileChooser> mChooser;
+};
+
+} // namespace Brenvik::JuceBrenvikLib

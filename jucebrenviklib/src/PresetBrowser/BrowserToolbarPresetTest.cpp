@@ -1,0 +1,405 @@
+#include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using DeclarativeUI::SmartComponent;
+using PresetMenuTesting::MenuRows;
+
+constexpr const char* kAllChildren =
+    R"(<presetloader title="Toolbar_Preset_Preset" x="0" y="0" w="200" h="24" current-preset="1"/>)"
+    R"(<smartcomponent title="Toolbar_Preset_Previous" x="200" y="0" w="20" h="24"/>)"
+    R"(<smartcomponent title="Toolbar_Preset_Next" x="220" y="0" w="20" h="24"/>)"
+    R"(<button title="Toolbar_Preset_Favorite" x="240" y="0" w="20" h="24"/>)"
+    R"(<button title="Toolbar_Settings_Button" x="260" y="0" w="20" h="24" monostable="1"/>)";
+
+// The menu's rows without the ids that JUCE gives action entries.
+std::vector<std::string> Texts(const juce::PopupMenu& menu)
+{
+    std::vector<std::string> rows = MenuRows(menu);
+    for (std::string& row : rows)
+        row = std::regex_replace(row, std::regex("=-?[0-9]+"), "=");
+    return rows;
+}
+
+// Saves take the preset as it is: there are no parameters.
+struct PlainParamWrapper : IPresetParamWrapper
+{
+    std::string GetInstrumentVersion(int32_t /*instrumentId*/) const override { return "1.0.0"; }
+};
+
+// Loads as the plug-in would, without one: the file becomes the manager's
+// current preset, and the list hears of it.
+class ToolbarLoadingController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    std::vector<PresetLoadRequest> loads;
+
+private:
+    bool SubmitPresetLoad(const PresetLoadRequest& request) override
+    {
+        loads.push_back(request);
+        PresetData preset;
+        if (!PresetData::ReadPresetFile(request.path, preset, PresetData::kReadForManager))
+            return false;
+        GetPresetManager()->SetCurrentPreset(preset, request.path, 0);
+        NotifyPresetLoaded(false);
+        return true;
+    }
+};
+
+// Counts the loads the preset manager reports.
+struct LoadCounter : IPresetManager::IListener
+{
+    int loads = 0;
+    void OnPresetListChanged() override {}
+    void OnPresetLoaded() override { ++loads; }
+};
+
+class BrowserToolbarPresetTest : public ::testing::Test
+{
+protected:
+    BrowserToolbarPresetTest()
+    {
+        root.setBounds(0, 0, 400, 100);
+        rig.manager.SetPresetParamWrapper(std::make_unique<PlainParamWrapper>());
+        auto controller = std::make_unique<ToolbarLoadingController>(rig.root + "/db.db3", &rig.manager,
+                                                                     std::vector<std::string>{"Morv V"},
+                                                                     Brenvik::testing::SystemSqliteLibrary());
+        controller->Initialize(true, false, false);
+        controller->FilterPresetList();
+        loading = controller.get();
+        rig.browser = controller.get();
+        rig.manager.SetBrowserController(std::move(controller));
+    }
+    ~BrowserToolbarPresetTest() override
+    {
+        root.ClearRecordedChildren();
+        BrenvikImageManager::DestroyInstance();
+    }
+
+    // The builder's error, empty when the toolbar "bar" was built.
+    std::string Build(const std::string& children, const std::string& attributes = {})
+    {
+        root.ClearRecordedChildren();
+        builder.GetShared().mComponents.clear();
+        const std::string main = folder.Write(
+            "main.xml", "<rootnode syntax_version=\"2\"><components><browser_toolbar_preset title=\"bar\" "
+                        "x=\"0\" y=\"0\" w=\"300\" h=\"24\" " +
+                            attributes + ">" + children +
+                            "</browser_toolbar_preset></components></rootnode>");
+        builder.BuildUI(main);
+        return builder.GetLastError();
+    }
+    BrowserToolbarPreset* Bar() { return dynamic_cast<BrowserToolbarPreset*>(builder.FindComponent("bar")); }
+    std::string Shown() { return builder.FindComponent("Toolbar_Preset_Preset")->GetText(); }
+    void Click(const char* name)
+    {
+        SmartComponent* target = builder.FindComponent(name);
+        ASSERT_NE(target, nullptr) << name;
+        Bar()->onSmartComponentClicked(target, target->MakeSyntheticMouseEvent());
+    }
+    void MakeCurrent(const std::string& name)
+    {
+        PresetData preset;
+        preset.id = rig.Find(name);
+        rig.manager.SetCurrentPreset(preset, rig.browser->FindPresetFilePath(preset.id), 0);
+        rig.browser->NotifyPresetLoaded(false);
+    }
+    // The row names of the browser's list after from, wrapping round.
+    std::string RowAfter(const std::string& from, int steps)
+    {
+        const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+        size_t at = 0;
+        while (at < rows.size() && rows[at].id.name != from)
+            ++at;
+        const auto count = static_cast<int>(rows.size());
+        return rows[static_cast<size_t>(((static_cast<int>(at) + steps) % count + count) % count)].id.name;
+    }
+
+    PresetMenuTesting::PresetMenuRig rig;
+    ToolbarLoadingController* loading = nullptr;
+    DeclarativeUI::testing::ViewFolder folder;
+    SmartComponent root{"root"};
+    DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
+};
+
+TEST_F(BrowserToolbarPresetTest, TheMainBarNeedsItsFiveButtonsAndRegistersUntilItGoes)
+{
+    ASSERT_EQ(Build(kAllChildren), "");
+    EXPECT_EQ(rig.browser->GetToolbar(), Bar());
+    // A closed editor's bar is no longer called.
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    EXPECT_EQ(rig.browser->GetToolbar(), nullptr);
+    // Any one of the five missing ends the build; the library button may.
+    for (const char* missing : {"Toolbar_Preset_Preset", "Toolbar_Preset_Previous", "Toolbar_Preset_Next",
+                                "Toolbar_Preset_Favorite", "Toolbar_Settings_Button"})
+    {
+        std::string children = kAllChildren;
+        const size_t at = children.find(std::string("\"") + missing + "\"");
+        children.replace(at + 1, std::string(missing).size(), "Other");
+        EXPECT_NE(Build(children).find("Missing at least one mandatory button"), std::string::npos)
+            << missing;
+    }
+}
+
+TEST_F(BrowserToolbarPresetTest, QuickStepsShowAtOnceAndLoadOnlyTheLastTargetOnce)
+{
+    MakeCurrent("Alpha");
+    ASSERT_EQ(Build(kAllChildren, R"(preset-load-delay="50")"), "");
+    BrowserToolbarPreset* bar = Bar();
+    LoadCounter counter;
+    rig.manager.AddListener(&counter);
+    for (int step = 1; step <= 5; ++step)
+    {
+        Click("Toolbar_Preset_Next");
+        EXPECT_EQ(Shown(), RowAfter("Alpha", step)) << step;
+        EXPECT_TRUE(bar->IsLoadPending());
+    }
+    EXPECT_EQ(counter.loads, 0);
+    EXPECT_TRUE(loading->loads.empty());
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Alpha");
+    bar->LoadNavigationTarget();
+    EXPECT_FALSE(bar->IsLoadPending());
+    ASSERT_EQ(loading->loads.size(), 1u);
+    EXPECT_EQ(loading->loads[0].origin, 1);
+    EXPECT_EQ(loading->loads[0].part, 0);
+    const std::string target = RowAfter("Alpha", 5);
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, target);
+    // The slot steps back the same way, wrapping round the list's start.
+    SignalInfo slot;
+    ASSERT_TRUE(bar->GetSlot("LoadPreviousOrNextPreset", slot));
+    boost::any_cast<std::function<void(int)>>(slot.object)(0);
+    EXPECT_EQ(Shown(), RowAfter(target, -1));
+    bar->LoadNavigationTarget();
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, RowAfter(target, -1));
+    rig.manager.RemoveListener(&counter);
+}
+
+TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark)
+{
+    ASSERT_EQ(Build(kAllChildren), "");
+    BrowserToolbarPreset* bar = Bar();
+    std::vector<std::string> told;
+    for (const char* name : {"StopLoadPreset", "LoadPreset", "LoadPresetMulti", "LoadAnyPreset"})
+    {
+        SignalInfo info;
+        ASSERT_TRUE(bar->GetSignal(name, info)) << name;
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+            ->connect([&told, name] { told.push_back(name); });
+    }
+    SignalInfo info;
+    ASSERT_TRUE(bar->GetSignal("ChangeCurrentPresetName", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+        ->connect([&](const std::string& text) { told.push_back("name " + text); });
+    MakeCurrent("Gamma");
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"StopLoadPreset", "LoadPreset", "LoadAnyPreset", "name Gamma"}));
+    told.clear();
+    rig.manager.SetCurrentPresetModified(true);
+    rig.manager.NotifyPresetModified(0);
+    EXPECT_EQ(told, std::vector<std::string>{"name Gamma*"});
+    EXPECT_EQ(Shown(), "Gamma*");
+
+    // The keys step and mark as the buttons do.
+    EXPECT_TRUE(bar->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(Shown(), RowAfter("Gamma", 1));
+    EXPECT_TRUE(bar->IsLoadPending());
+    EXPECT_TRUE(bar->keyPressed(juce::KeyPress('l', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_FALSE(bar->keyPressed(juce::KeyPress('x')));
+}
+
+TEST_F(BrowserToolbarPresetTest, TheFavouriteButtonMarksTheCurrentPreset)
+{
+    MakeCurrent("Gamma");
+    ASSERT_EQ(Build(kAllChildren), "");
+    auto* heart = dynamic_cast<ButtonBase*>(builder.FindComponent("Toolbar_Preset_Favorite"));
+    ASSERT_NE(heart, nullptr);
+    EXPECT_FALSE(heart->GetToggleState());
+    Click("Toolbar_Preset_Favorite");
+    EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_TRUE(heart->GetToggleState());
+    Click("Toolbar_Preset_Favorite");
+    EXPECT_FALSE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_FALSE(heart->GetToggleState());
+}
+
+TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTemplate)
+{
+    MakeCurrent("Gamma");
+    struct Case
+    {
+        bool enableSave;
+        int32_t host;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases{
+        {true,
+         0,
+         {"Save Preset=", "Import...=", "Export>{Export Preset...=;Export Bank>{Mine=;};}", "-",
+          "Resize Window>{Zoom Out=;Zoom In=;}", "-", "About="}},
+        {false, 1, {"Resize Window>{Zoom Out (Cmd -)=;Zoom In (Cmd +)=;}", "-", "About="}},
+    };
+    for (const Case& c : cases)
+    {
+        BrowserToolbarPreset bar("bar", &rig.manager, false, c.host, 0);
+        bar.SetEnableSave(c.enableSave);
+        EXPECT_EQ(Texts(bar.BuildSettingsMenu()), c.rows) << c.host;
+    }
+    // With the template on disk, "New Preset" leads.
+    const std::string path = rig.browser->GetDefaultPresetPath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "x";
+    BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+    EXPECT_EQ(Texts(bar.BuildSettingsMenu()).front(), "New Preset=");
+    // A factory preset cannot be saved over: the entry is disabled.
+    MakeCurrent("Alpha");
+    for (juce::PopupMenu::MenuItemIterator it(bar.BuildPresetMenu()); it.next();)
+        if (it.getItem().text == "Save Preset")
+            EXPECT_FALSE(it.getItem().isEnabled);
+}
+
+TEST_F(BrowserToolbarPresetTest, APlainSaveWritesTheFileAndTellsSaveDone)
+{
+    MakeCurrent("Gamma");
+    ASSERT_EQ(Build(kAllChildren), "");
+    BrowserToolbarPreset* bar = Bar();
+    int done = 0;
+    SignalInfo info;
+    ASSERT_TRUE(bar->GetSignal("SaveDone", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++done; });
+    const std::string path = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
+    std::filesystem::last_write_time(path,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto before = std::filesystem::last_write_time(path);
+    bar->SaveCurrentPreset();
+    EXPECT_EQ(done, 1);
+    EXPECT_GT(std::filesystem::last_write_time(path), before);
+    // A factory preset is not saved over.
+    MakeCurrent("Alpha");
+    bar->SaveCurrentPreset();
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
+{
+    std::tm local{};
+    local.tm_year = 124;
+    local.tm_mon = 0;
+    local.tm_mday = 31;
+    local.tm_hour = 14;
+    local.tm_min = 5;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    PresetDataId id;
+    id.name = "Pad";
+    struct Case
+    {
+        int32_t product;
+        int32_t part1;
+        std::string instrument;
+    };
+    for (const Case& c : std::vector<Case>{
+             {51, 0, GetInstrumentName(51, false)}, {60, 12, GetInstrumentName(12, false)}, {105, 0, ""}})
+    {
+        id.instrumentId = c.product;
+        id.instrumentPart1 = c.part1;
+        EXPECT_EQ(BrowserToolbarPreset::ExportFileName(id, when), c.instrument + "_Preset_Pad_20240131_14h05")
+            << c.product;
+    }
+    EXPECT_EQ(GetInstrumentName(51, false), "Morv V");
+
+    MakeCurrent("Gamma");
+    ASSERT_EQ(Build(kAllChildren), "");
+    BrowserToolbarPreset* bar = Bar();
+    SignalInfo info;
+    const std::string out = rig.folder / "out";
+    std::string offered;
+    bar->chooseSaveFile =
+        [&](const std::string&, const std::string& start, BrowserToolbarPreset::FileChoice done)
+    {
+        offered = start;
+        done(out + "/gamma");
+    };
+    std::filesystem::create_directories(out);
+    bar->onExportPreset();
+    EXPECT_NE(offered.find("Morv V_Preset_Gamma_"), std::string::npos) << offered;
+    EXPECT_GT(std::filesystem::file_size(out + "/gamma"), 0u);
+    EXPECT_EQ(bar->GetExportFolder().getFullPathName().toStdString(), out);
+    // The bank's presets go into one file; a folder that is not there fails.
+    EXPECT_EQ(bar->ExportPackTo("Bright", out + "/bright"), "");
+    EXPECT_GT(std::filesystem::file_size(out + "/bright"), 0u);
+    EXPECT_NE(bar->ExportPresetTo(rig.folder / "none/x"), "");
+
+    // The bank comes back as user presets beside the ones it came from.
+    int imported = 0;
+    ASSERT_TRUE(bar->GetSignal("ImportSuccessful", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++imported; });
+    const size_t before = rig.browser->GetRows().size();
+    bar->chooseOpenFile = [&](const std::string&, BrowserToolbarPreset::FileChoice done)
+    { done(out + "/bright"); };
+    bar->onImport();
+    EXPECT_EQ(imported, 1);
+    rig.browser->FilterPresetList();
+    EXPECT_EQ(rig.browser->GetRows().size(), before + 2);
+    std::ofstream(out + "/junk") << "junk";
+    EXPECT_NE(bar->ImportFrom(out + "/junk"), "");
+    EXPECT_EQ(imported, 1);
+}
+
+TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
+{
+    const std::unordered_map<std::string, int32_t> counts{{"Keys", 3}, {"Bass", 0}};
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+    {
+        const std::string piece = BrowserToolbarPreset::BackgroundPiece(counts, "Keys", name);
+        EXPECT_EQ(piece, BrowserToolbarPreset::BackgroundPiece(counts, "Keys", name));
+        EXPECT_TRUE(piece == "Keys/1/" || piece == "Keys/2/" || piece == "Keys/3/") << piece;
+    }
+    EXPECT_EQ(BrowserToolbarPreset::BackgroundPiece(counts, "Bass", "Alpha"), "Default/");
+    EXPECT_EQ(BrowserToolbarPreset::BackgroundPiece(counts, "Pad", "Alpha"), "Default/");
+}
+
+TEST_F(BrowserToolbarPresetTest, ASlotBarHandsItsPresetsToItsSlot)
+{
+    BrowserToolbarPreset slotBar("slot bar", &rig.manager, false, 0, 2);
+    SignalInfo slot;
+    ASSERT_TRUE(slotBar.GetSlot("NewPresetToLoad", slot));
+    const auto load = boost::any_cast<std::function<void(const std::string&, int)>>(slot.object);
+    load("", 0);
+    EXPECT_TRUE(loading->loads.empty());
+    load(rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
+    ASSERT_EQ(loading->loads.size(), 1u);
+    EXPECT_EQ(loading->loads[0].part, 2);
+    BrowserToolbarPreset mainBar("main bar", &rig.manager, false, 0, 0);
+    ASSERT_TRUE(mainBar.GetSlot("NewPresetToLoad", slot));
+    boost::any_cast<std::function<void(const std::string&, int)>>(slot.object)(
+        rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
+    EXPECT_EQ(loading->loads.back().part, 0);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
