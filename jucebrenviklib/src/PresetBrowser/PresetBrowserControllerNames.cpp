@@ -42,6 +42,17 @@ bool AddInstrumentCondition(NameQuery& query, const std::string& column, int32_t
     return true;
 }
 
+// The names the query reads, in order; none without a database.
+std::vector<std::string> ReadNames(PresetBrowserModel* model, const NameQuery& query,
+                                   const std::string& order)
+{
+    AllColumnsList names;
+    if (model != nullptr && model->GetDatabase() != nullptr)
+        model->GetDatabase()->execute(query.sql + " ORDER BY " + order, query.values,
+                                      AllColumnsListRowCallback, &names);
+    return names.values;
+}
+
 void AddNameCondition(NameQuery& query, const std::string& column, const std::string& value)
 {
     if (value.empty())
@@ -99,12 +110,9 @@ std::vector<std::string> PresetBrowserController::GetPresetNamesStartingWith(con
         "pi.name LIKE ? || '%'",
         {prefix}};
     AddNameCondition(query, "p.name", bank);
-    AllColumnsList names;
-    if (mModel != nullptr && mModel->GetDatabase() != nullptr &&
-        AddInstrumentCondition(query, "pi.instrument_key", instrument, mInstrumentKeys))
-        mModel->GetDatabase()->execute(query.sql + " ORDER BY pi.name", query.values,
-                                       AllColumnsListRowCallback, &names);
-    return names.values;
+    if (!AddInstrumentCondition(query, "pi.instrument_key", instrument, mInstrumentKeys))
+        return {};
+    return ReadNames(mModel.get(), query, "pi.name");
 }
 
 std::vector<std::string> PresetBrowserController::GetBankNamesStartingWith(const std::string& prefix,
@@ -115,12 +123,9 @@ std::vector<std::string> PresetBrowserController::GetBankNamesStartingWith(const
                     "p.name LIKE ? || '%'",
                     {prefix}};
     AddNameCondition(query, "pi.name", presetName);
-    AllColumnsList names;
-    if (mModel != nullptr && mModel->GetDatabase() != nullptr &&
-        AddInstrumentCondition(query, "pi.instrument_key", instrument, mInstrumentKeys))
-        mModel->GetDatabase()->execute(query.sql + " ORDER BY p.name", query.values,
-                                       AllColumnsListRowCallback, &names);
-    return names.values;
+    if (!AddInstrumentCondition(query, "pi.instrument_key", instrument, mInstrumentKeys))
+        return {};
+    return ReadNames(mModel.get(), query, "p.name");
 }
 
 std::vector<std::string> PresetBrowserController::GetInstrumentNamesStartingWith(
@@ -132,11 +137,7 @@ std::vector<std::string> PresetBrowserController::GetInstrumentNamesStartingWith
     AddNameCondition(query, "pi.name", presetName);
     AddNameCondition(query, "p.name", bank);
     AddInstrumentCondition(query, "i.key_id", 0, mInstrumentKeys);
-    AllColumnsList names;
-    if (mModel != nullptr && mModel->GetDatabase() != nullptr)
-        mModel->GetDatabase()->execute(query.sql + " ORDER BY i.name", query.values,
-                                       AllColumnsListRowCallback, &names);
-    return names.values;
+    return ReadNames(mModel.get(), query, "i.name");
 }
 
 } // namespace Brenvik::JuceBrenvikLib
