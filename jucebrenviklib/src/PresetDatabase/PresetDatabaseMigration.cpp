@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kMigrationLogCategory = "database";
 constexpr char kSqliteHeader[] = "SQLite format 3";
+constexpr const char* kCarriedMarkSuffix = ".carried";
 
 bool IsRegularFile(const std::string& path)
 {
@@ -64,7 +65,9 @@ bool CreateFileWith(const std::string& path, const std::string& bytes)
 
 bool CarryOverDatabaseFile(const std::string& source, const std::string& target)
 {
-    if (source.empty() || target.empty() || PathExists(target) || !IsRegularFile(source))
+    // The mark stays when the user later deletes the database to rebuild it.
+    const std::string mark = target + kCarriedMarkSuffix;
+    if (source.empty() || target.empty() || PathExists(target) || PathExists(mark) || !IsRegularFile(source))
         return false;
     const std::optional<std::string> bytes = ReadBytes(source);
     if (!bytes || bytes->compare(0, sizeof kSqliteHeader, kSqliteHeader, sizeof kSqliteHeader) != 0)
@@ -105,6 +108,8 @@ bool CarryOverDatabaseFile(const std::string& source, const std::string& target)
             ::unlink(targetLog.c_str());
         return false;
     }
+    if (!WriteFileAtomically(mark, source + "\n"))
+        BRENVIK_LOG(kMigrationLogCategory, kLogError, "Could not mark ", target, " as carried over");
     BRENVIK_LOG(kMigrationLogCategory, kLogInfo, "Preset database carried over from ", source, " to ",
                 target);
     return true;

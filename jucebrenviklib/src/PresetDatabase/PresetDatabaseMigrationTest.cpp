@@ -74,6 +74,12 @@ TEST(PresetDatabaseMigrationTest, AnEarlierFileIsCarriedOverOnceWithItsLog)
     EXPECT_FALSE(CarryOverDatabaseFile(oldPath, newPath));
     EXPECT_EQ(RunSqliteShell(newPath, "SELECT COUNT(*) FROM Preset_Id WHERE favorite = 1;"), "0\n");
     EXPECT_EQ(BytesOf(oldPath), oldBytes);
+    // A database the user deleted to rebuild it does not come back.
+    fs::remove(newPath);
+    fs::remove(newPath + "-wal");
+    fs::remove(newPath + "-shm");
+    EXPECT_FALSE(CarryOverDatabaseFile(oldPath, newPath));
+    EXPECT_FALSE(fs::exists(newPath));
 }
 
 TEST(PresetDatabaseMigrationTest, WhatIsNoDatabaseOrIsInTheWayIsNotCarried)
@@ -102,7 +108,7 @@ TEST(PresetDatabaseMigrationTest, WhatIsNoDatabaseOrIsInTheWayIsNotCarried)
     }
     EXPECT_EQ(BytesOf(garbage), "not a database at all");
     EXPECT_EQ(BytesOf(target + "-wal"), "stale");
-    // Nothing of the attempts is left beside the target.
+    // Nothing of the attempts is left beside the target but the stale log.
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(target).parent_path()), {}), 1);
     fs::remove(target + "-wal");
     EXPECT_TRUE(CarryOverDatabaseFile(real, target));
