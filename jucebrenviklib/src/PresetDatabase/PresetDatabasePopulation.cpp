@@ -166,17 +166,35 @@ DatabasePopulation::~DatabasePopulation()
 void DatabasePopulation::Start()
 {
     Database* database = mModel.GetDatabase();
+    // A second start follows the first: the handle of a running thread
+    // cannot be replaced.
+    Wait();
     mRunning = true;
     mEnded = false;
+    mError.clear();
     mThread = std::thread(
         [this, database]
         {
+            bool opened = false;
             try
             {
                 if (database != nullptr)
                     database->OpenThreadConnection();
+                opened = database != nullptr;
                 Run();
-                if (database != nullptr)
+            }
+            catch (const std::exception& error)
+            {
+                mError = error.what();
+            }
+            catch (...)
+            {
+                // Anything escaping a thread would end the host.
+                mError = "unknown exception";
+            }
+            try
+            {
+                if (opened)
                     database->CloseThreadConnection();
             }
             catch (const std::exception& error)

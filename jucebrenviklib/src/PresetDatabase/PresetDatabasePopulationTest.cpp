@@ -182,8 +182,16 @@ TEST(PresetDatabasePopulationTest, ABackgroundPopulationUsesItsOwnConnectionAndS
         EXPECT_TRUE(population.HasEnded(&error));
         EXPECT_EQ(error, "");
         EXPECT_FALSE(population.IsRunning());
+
+        // A second start, while the first may still run, follows it.
+        rig.Write(std::string(kProductFolder) + "/Factory/Bank/late.preset", "late");
+        population.Start();
+        population.Start();
+        population.Wait();
+        EXPECT_TRUE(population.HasEnded(&error));
+        EXPECT_EQ(error, "");
     }
-    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "20\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "21\n");
 
     PopulationRig stopped;
     stopped.Write(std::string(kProductFolder) + "/Factory/Bank/a.preset", "a");
