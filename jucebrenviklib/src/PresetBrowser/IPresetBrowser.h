@@ -30,6 +30,9 @@ public:
     }
     // The filter panels go back to their closed state.
     virtual void ResetFilterPanels() {}
+    // A filter click extends the filters' selection (multiple) or replaces
+    // it.
+    virtual void OnMultipleSelection(bool /*multiple*/) {}
 };
 
 } // namespace Brenvik::JuceBrenvikLib

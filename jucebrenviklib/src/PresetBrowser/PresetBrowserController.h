@@ -131,11 +131,11 @@ public:
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
                                                         bool multiInstrument);
-    // Whether the result list is narrowed: a bank or type chosen, a search.
-    virtual bool HasActiveFilters() const
-    {
-        return !mSelectedBanks.empty() || !mSelectedTypes.empty() || !mSearchText.empty();
-    }
+    // Whether the result list is narrowed: a selection in a filter list
+    // other than one single type, or a search text (blanks count).
+    virtual bool HasActiveFilters() const;
+    // The same leaving the type selection out.
+    bool HasActiveFiltersExceptTypes() const;
     // The banks and types chosen in the browser, and how it browses (0 the
     // filter lists; 1 and 2 other views narrow the list too).
     std::vector<std::string> mSelectedBanks;
@@ -516,8 +516,60 @@ public:
     // such folder.
     std::string GetBankImagePath(const std::string& bankName) const { return PackImagePath(bankName); }
     // ---- End of the editor's preset toolbar ----
+    // ---- Preset details and saving ----
+    // A preset's identity as the database holds it (characteristics and
+    // metadata included), with its key as text; empty key: no such preset.
+    struct PresetInfo
+    {
+        PresetDataId id;
+        std::string key;
+    };
+    // The toolbar's save: save as, and 0 for the whole preset or N for part N.
+    struct SaveRequest
+    {
+        bool saveAs = false;
+        int32_t kind = 0;
+    };
+    // The preset the condition selects (the last row when several do).
+    PresetInfo GetPresetInfo(const SqlFragment& condition);
+    virtual PresetInfo GetPresetInfoByKey(int64_t key);
+    PresetInfo GetPresetInfoByPath(const std::string& path);
+    // Whether a save may take the name. The filtered list reserves no names
+    // beside its rows, so every name is free.
+    virtual bool IsNameUnused(const std::string& /*name*/) { return true; }
+    // The preset data the toolbar is to save; sets request's kind and, when
+    // a plain save cannot overwrite it, its save-as flag.
+    PresetData PrepareSave(SaveRequest& request);
+    // Saves the live state under the confirmed identity through the preset
+    // manager; false without a name or bank, or a manager.
+    virtual bool SavePreset(const PresetDataId& preset, uint32_t kind);
+    // The save shortcut: hands the request to the attached toolbar's save.
+    void RequestToolbarSave(bool saveAs);
+    // The attached toolbar's save flow; empty when no toolbar is attached.
+    void SetToolbarSave(std::function<void(SaveRequest)> save) { mToolbarSave = std::move(save); }
+    // What remote control finds by name: the files of presets named name
+    // (in bank when given) and the names that begin with prefix ("%" and "_"
+    // keep their LIKE meaning), of the registered instruments, or of
+    // instrument when not 0; an unregistered instrument finds nothing.
+    struct PresetLocation
+    {
+        std::string path;
+        int32_t instrumentKey = 0;
+    };
+    std::vector<PresetLocation> FindPresetFiles(const std::string& name, const std::string& bank,
+                                                int32_t instrument);
+    std::vector<std::string> GetPresetNamesStartingWith(const std::string& prefix, const std::string& bank,
+                                                        int32_t instrument);
+    std::vector<std::string> GetBankNamesStartingWith(const std::string& prefix,
+                                                      const std::string& presetName, int32_t instrument);
+    std::vector<std::string> GetInstrumentNamesStartingWith(const std::string& prefix,
+                                                            const std::string& presetName,
+                                                            const std::string& bank);
+    // ---- End of preset details and saving ----
 
 private:
+    std::function<void(SaveRequest)> mToolbarSave;
+
     class PopulationTimer;
     void OpenDatabase();
     void StartPopulationTimer(int32_t intervalMs);
@@ -615,5 +667,7 @@ private:
 // Removes a file or an empty folder; a missing path is no error, a failure
 // is logged.
 void RemoveFileIfExists(const std::string& path);
+// The text in double quotes, a double quote or "&" inside preceded by "&".
+std::string QuotedForLog(const std::string& text);
 
 } // namespace Brenvik::JuceBrenvikLib

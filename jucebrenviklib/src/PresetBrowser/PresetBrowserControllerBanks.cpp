@@ -88,7 +88,8 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("preset", kLogError, "Failed to delete pack: ", bankName, " with error : ", error.what());
+        BRENVIK_LOG("preset", kLogError, "Failed to delete pack:`", bankName, "` with error:`", error.what(),
+                    "`");
     }
     RefreshAfterBankChange();
     return true;

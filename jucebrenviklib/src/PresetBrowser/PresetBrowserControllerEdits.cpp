@@ -24,6 +24,18 @@ uint64_t EditSecondsNow()
 
 } // namespace
 
+std::string QuotedForLog(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '&')
+            quoted += '&';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 void RemoveFileIfExists(const std::string& path)
 {
     std::error_code error;
@@ -33,7 +45,8 @@ void RemoveFileIfExists(const std::string& path)
     // content.
     std::filesystem::remove(path, error);
     if (error)
-        BRENVIK_LOG("preset", kLogError, "Failed to remove: \"", path, "\" with error : ", error.message());
+        BRENVIK_LOG("preset", kLogError, "Failed to remove:`", QuotedForLog(path), "` with error:`",
+                    error.message(), "`");
 }
 
 bool PresetBrowserController::IsInsideFolder(const std::string& path, const std::string& folder)
@@ -79,7 +92,7 @@ bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("preset", kLogError, "Failed to remove preset ", key, " with error : ", error.what());
+        BRENVIK_LOG_AT("preset", kLogError, "Failed to remove preset ", key, " with error : ", error.what());
         return false;
     }
     return true;

@@ -142,12 +142,16 @@ void PresetBrowserController::RefreshFilterLists()
         return;
     PresetListQueryInput input = MakeListQueryInput();
     input.searchInWhere = true;
-    const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions());
     for (const FilterListSlot& slot : GetFilterListSlots())
     {
-        if (!slot.list->enabled || !slot.list->updateAvailability)
+        // The tiles' bank list offers every bank.
+        if (!slot.list->enabled || !slot.list->updateAvailability || slot.list == &mSoundBanksList)
             continue;
         const CTiming timing("timing", kLogDebug, "Update " + slot.list->GetDisplayName() + ".");
+        // A single-choice list leaves its own choice out, or its other items
+        // could never be switched to; characteristics must all hold at once.
+        const SmartFilledController* without = slot.list == &mCharacteristicsList ? nullptr : slot.list;
+        const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions(without));
         const SqlFragment statement =
             slot.list->BuildQuery(query.joins, query.where, slot.alias, "", query.prefix);
         std::set<std::string> names;

@@ -138,5 +138,45 @@ TEST_F(BrowserListsTest, AFilterClickRefiltersAndNarrowsTheOtherLists)
     EXPECT_EQ(browser->GetRows().size(), 8u);
 }
 
+TEST_F(BrowserListsTest, AListsOwnChoiceLeavesItsOtherItemsAvailable)
+{
+    // Two designers, each with an artist of their own, and a bank each.
+    Sql("INSERT INTO Packs (key_id, name, factory) VALUES (2, 'Second', 0);"
+        "INSERT INTO Sound_Designers (key_id, name) VALUES (2, 'Bo');"
+        "INSERT INTO Artists (key_id, name) VALUES (1, 'Cy'), (2, 'Di');"
+        "UPDATE Preset_Id SET artist = 1;"
+        "UPDATE Preset_Id SET sound_designer = 2, artist = 2, pack = 2 WHERE name IN ('organ', 'piano');");
+    browser->UpdateSmartFilledControllers(false);
+    BuildBrowserView();
+    browser->setBrowserComponent(&view);
+    browser->SetBrowserOpen(true);
+    using Available = std::set<std::string>;
+
+    browser->GetTypesList().SelectItem("Bass", false, true, true);
+    EXPECT_EQ(browser->GetTypesList().GetAvailable(),
+              (Available{"Bass", "Electric Piano", "Keys", "Organ", "Piano", "Pluck"}));
+    EXPECT_EQ(Shown(Named("Grid Types Filter")), (Names{"Bass", "Keys", "Piano", "Electric Piano", "Organ"}));
+    // The other lists follow the choice.
+    EXPECT_EQ(browser->GetDesignersList().GetAvailable(), Available{"Ann"});
+    EXPECT_EQ(browser->GetBanksList().GetAvailable(), Available{"User"});
+    browser->ClearFilters(true);
+
+    // A designer narrows the artists exactly as an artist narrows the
+    // designers.
+    browser->GetDesignersList().SelectItem("Bo", false, true, true);
+    EXPECT_EQ(browser->GetArtistsList().GetAvailable(), Available{"Di"});
+    EXPECT_EQ(browser->GetDesignersList().GetAvailable(), (Available{"Ann", "Bo"}));
+    browser->ClearFilters(true);
+    browser->GetArtistsList().SelectItem("Di", false, true, true);
+    EXPECT_EQ(browser->GetDesignersList().GetAvailable(), Available{"Bo"});
+    EXPECT_EQ(browser->GetArtistsList().GetAvailable(), (Available{"Cy", "Di"}));
+
+    // A bank keeps the other bank to switch to.
+    browser->ClearFilters(true);
+    browser->GetBanksList().SelectItem("Second", false, true, true);
+    EXPECT_EQ(browser->GetBanksList().GetAvailable(), (Available{"Second", "User"}));
+    EXPECT_EQ(browser->GetTypesList().GetAvailable(), (Available{"Organ", "Piano"}));
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

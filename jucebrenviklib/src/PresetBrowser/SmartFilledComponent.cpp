@@ -126,6 +126,10 @@ void SmartFilledComponent::OnItemClicked(DeclarativeUI::SmartComponent* item, co
         return;
     }
     const juce::Component::SafePointer<SmartFilledComponent> self(this);
+    if (mController != nullptr)
+        mController->UpdateMultipleSelection(mStyle.closeOnClick);
+    if (self == nullptr)
+        return;
     SimpleFilledComponent::OnItemClicked(item, e);
     if (self == nullptr || !mFocusResultsOnClick || mController == nullptr)
         return;

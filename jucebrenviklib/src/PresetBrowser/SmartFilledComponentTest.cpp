@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/FilterListFixture.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 
@@ -230,6 +231,66 @@ TEST_F(SmartFilledViewTest, ATileShowsItsItemsImageInsideItsPaddings)
 
     juce::Image snapshot = tiles.createComponentSnapshot(tiles.getLocalBounds(), true, 1.0f);
     EXPECT_TRUE(testing::MatchesApprovedPicture(snapshot, "tiles"));
+}
+
+// A browser view that records what the filter lists tell it.
+struct SelectionRecordingBrowser : juce::Component, IPresetBrowser
+{
+    PresetBrowserController* GetController() const override { return nullptr; }
+    void Refresh() override {}
+    void ResetFilterPanels() override { calls.emplace_back("reset"); }
+    void OnMultipleSelection(bool multiple) override { calls.emplace_back(multiple ? "multiple" : "single"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(SmartFilledViewTest, AClickTellsTheBrowserWhetherItExtendsTheSelection)
+{
+    ASSERT_EQ(
+        Build(R"(<smartfilledcomponent title="List Packs Filter" x="0" y="0" w="300" h="20" item-h="20"/>
+        <smartfilledcomponent title="Grid Types Filter" x="0" y="30" w="400" h="20" item-h="20"/>
+        <smartfilledcomponent title="Kept Types" x="0" y="90" w="400" h="20" item-h="20" close-on-click="0"/>)"),
+        "");
+    auto& types = *Find<SmartFilledComponent>("Grid Types Filter");
+    auto& kept = *Find<SmartFilledComponent>("Kept Types");
+
+    // Without a browser view nobody is told, and the click still selects.
+    browser->GetTypesList().AddComponent(&types);
+    Click(*ItemNamed(types, "Keys"));
+    EXPECT_EQ(browser->GetTypesList().GetSelection(), (std::set<std::string>{"Keys"}));
+    browser->ClearFilters(false);
+
+    SelectionRecordingBrowser view;
+    view.addAndMakeVisible(root);
+    browser->setBrowserComponent(&view);
+    browser->GetTypesList().AddComponent(&kept);
+    const struct
+    {
+        SmartFilledComponent* list;
+        const char* item;
+        bool command;
+        SmartNames calls;
+    } cases[] = {
+        {&types, "Keys", false, {"reset", "single"}},
+        {&types, "Bass", true, {"multiple"}},
+        {&kept, "Piano", false, {"single"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        view.calls.clear();
+        juce::ModifierKeys::currentModifiers =
+            c.command ? juce::ModifierKeys(juce::ModifierKeys::commandModifier) : juce::ModifierKeys();
+        EditableButton* item = ItemNamed(*c.list, c.item);
+        ASSERT_NE(item, nullptr);
+        Click(*item);
+        EXPECT_EQ(view.calls, c.calls);
+    }
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    // Characteristics always add up.
+    view.calls.clear();
+    browser->GetCharacteristicsList().UpdateMultipleSelection(true);
+    EXPECT_EQ(view.calls, SmartNames{"multiple"});
+    view.removeChildComponent(&root);
 }
 
 } // namespace

@@ -356,6 +356,19 @@ void SmartFilledController::ShowItemInfo(juce::Component& item, bool startsRow, 
         browser->ShowItemInfo(item, startsRow, endsRow, size);
 }
 
+void SmartFilledController::UpdateMultipleSelection(bool resetPanels)
+{
+    juce::Component* view = browserController != nullptr ? browserController->GetBrowserComponent() : nullptr;
+    auto* browser = dynamic_cast<IPresetBrowser*>(view);
+    if (browser == nullptr)
+        return;
+    const bool multiple =
+        description.multipleSelection || juce::ModifierKeys::getCurrentModifiers().isCommandDown();
+    if (!multiple && resetPanels)
+        browser->ResetFilterPanels();
+    browser->OnMultipleSelection(multiple);
+}
+
 void SmartFilledController::SetAvailableItems(const std::set<std::string>& names)
 {
     availableItems = names;

@@ -103,6 +103,10 @@ public:
     // Hands a clicked item to the browser view's item information, with
     // where it sits in its row; nothing without a browser view.
     virtual void ShowItemInfo(juce::Component& item, bool startsRow, bool endsRow, float size);
+    // Before a click in a view: tells the browser view whether the click
+    // extends the selection (a multiple-choice list, or Command held); one
+    // that does not closes the filter panels first when resetPanels.
+    void UpdateMultipleSelection(bool resetPanels);
     void SetAvailableItems(const std::set<std::string>& names);
     bool IsItemVisible(const std::string& name, bool allowEmpty) const;
     void RebuildAvailableItems();

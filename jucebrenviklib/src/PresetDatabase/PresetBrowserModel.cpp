@@ -230,8 +230,10 @@ int32_t PresetBrowserModel::DeleteUnreferencedRows(const std::string& table,
                     ", ", referencingTable, ", ", key);
         return 1;
     }
+    // One NULL among the references would make NOT IN delete nothing.
     std::string sql = "DELETE FROM " + table + " WHERE " + key + " NOT IN (SELECT DISTINCT " +
-                      referencingColumn + " FROM " + referencingTable + ")";
+                      referencingColumn + " FROM " + referencingTable + " WHERE " + referencingColumn +
+                      " IS NOT NULL)";
     if (!condition.empty())
         sql += " AND " + condition;
     return Execute(sql);

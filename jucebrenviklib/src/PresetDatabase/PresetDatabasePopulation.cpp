@@ -166,17 +166,35 @@ DatabasePopulation::~DatabasePopulation()
 void DatabasePopulation::Start()
 {
     Database* database = mModel.GetDatabase();
+    // A second start follows the first: the handle of a running thread
+    // cannot be replaced.
+    Wait();
     mRunning = true;
     mEnded = false;
+    mError.clear();
     mThread = std::thread(
         [this, database]
         {
+            bool opened = false;
             try
             {
                 if (database != nullptr)
                     database->OpenThreadConnection();
+                opened = database != nullptr;
                 Run();
-                if (database != nullptr)
+            }
+            catch (const std::exception& error)
+            {
+                mError = error.what();
+            }
+            catch (...)
+            {
+                // Anything escaping a thread would end the host.
+                mError = "unknown exception";
+            }
+            try
+            {
+                if (opened)
                     database->CloseThreadConnection();
             }
             catch (const std::exception& error)
@@ -244,6 +262,46 @@ void DatabasePopulation::RegisterVariations()
     transaction.Commit();
 }
 
+void CleanDatabase(PresetBrowserModel& model, bool ownTransaction)
+{
+    struct Unreferenced
+    {
+        const char* table;
+        const char* referencingColumn;
+        const char* referencingTable;
+        const char* condition;
+        const char* keyColumn;
+    };
+    // Characteristics go before the links of vanished presets: one that only
+    // such links used goes at the next cleaning.
+    static constexpr Unreferenced kTables[] = {
+        {"Packs", "pack", "Preset_Id", "factory = 0", ""},
+        {"Types", "type", "Preset_Id", "", ""},
+        {"Types_V2", "type_v2", "Preset_Id", "", ""},
+        {"Subtypes_V2", "subtype_v2", "Preset_Id", "", ""},
+        {"Sound_Designers", "sound_designer", "Preset_Id", "", ""},
+        {"Artists", "artist", "Preset_Id", "", ""},
+        {"Characteristics", "characteristic_key", "Preset_Characteristics", "", ""},
+        {"Characteristics_Types", "type_key", "Characteristics", "", ""},
+        {"Preset_Tags_V2", "key_id", "Tags_V2", "", "tag_key"},
+        {"Preset_Metadata", "key_id", "Preset_Id", "", "preset_key"},
+        {"Preset_Characteristics", "key_id", "Preset_Id", "", "preset_key"},
+        {"Preset_ProductIds", "key_id", "Preset_Id", "", "preset_key"},
+        {"Variations", "key_id", "Instruments", "", "instrument_id"},
+    };
+    Database* database = model.GetDatabase();
+    if (database == nullptr)
+        return;
+    std::optional<ScopedTransaction> transaction;
+    if (ownTransaction)
+        transaction.emplace(*database);
+    for (const Unreferenced& row : kTables)
+        model.DeleteUnreferencedRows(row.table, row.referencingColumn, row.referencingTable, row.condition,
+                                     row.keyColumn);
+    if (transaction)
+        transaction->Commit();
+}
+
 void DatabasePopulation::RemoveVanishedPresets()
 {
     // Only rows of files below the presets roots: a file elsewhere may lie
@@ -272,6 +330,7 @@ void DatabasePopulation::RemoveVanishedPresets()
         mChanged = true;
     }
     transaction.Commit();
+    CleanDatabase(mModel, true);
 }
 
 void DatabasePopulation::Populate()

@@ -49,6 +49,10 @@ void IncrementUpdateCounter(PresetBrowserModel& model);
 
 // Deletes every row but the first of a file path that has several.
 void RemoveDuplicatePresets(PresetBrowserModel& model, bool ownTransaction);
+// Deletes the lookup rows no preset refers to any more (user banks only,
+// types, designers, artists, characteristics) and the links that point at
+// nothing; with ownTransaction in one transaction.
+void CleanDatabase(PresetBrowserModel& model, bool ownTransaction);
 
 struct PopulationSettings
 {

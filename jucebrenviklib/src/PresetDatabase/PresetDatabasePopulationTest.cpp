@@ -182,8 +182,16 @@ TEST(PresetDatabasePopulationTest, ABackgroundPopulationUsesItsOwnConnectionAndS
         EXPECT_TRUE(population.HasEnded(&error));
         EXPECT_EQ(error, "");
         EXPECT_FALSE(population.IsRunning());
+
+        // A second start, while the first may still run, follows it.
+        rig.Write(std::string(kProductFolder) + "/Factory/Bank/late.preset", "late");
+        population.Start();
+        population.Start();
+        population.Wait();
+        EXPECT_TRUE(population.HasEnded(&error));
+        EXPECT_EQ(error, "");
     }
-    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "20\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "21\n");
 
     PopulationRig stopped;
     stopped.Write(std::string(kProductFolder) + "/Factory/Bank/a.preset", "a");
@@ -258,6 +266,40 @@ TEST(PresetDatabasePopulationTest, TheInstalledPresetsRootIsWalkedBesideTheDatab
     settings.factoryRoot = rig.root;
     DatabasePopulation(*rig.model, settings).Run();
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name = 'u1'"), "1\n");
+}
+
+TEST(PresetDatabasePopulationTest, CleaningDeletesWhatNoPresetUsesAndKeepsFactoryBanks)
+{
+    PopulationRig rig;
+    rig.Query(
+        "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'used', 0), (2, 'empty user', 0), "
+        "(3, 'empty factory', 1);"
+        "INSERT INTO Sound_Designers (key_id, name) VALUES (10, 'Ann'), (11, 'Gone');"
+        "INSERT INTO Artists (key_id, name) VALUES (20, 'Kept'), (21, 'Gone');"
+        "INSERT INTO Characteristics_Types (key_id, name) VALUES (30, 'Mood'), (31, 'Unused');"
+        "INSERT INTO Characteristics (key_id, name, type_key) VALUES (40, 'Dark', 30), (41, 'Soft', 30);"
+        "INSERT INTO Tags_V2 (key_id, name, display_name) VALUES (50, 'Live', 'Live');"
+        // One preset has no artist: a NULL reference must not keep every artist.
+        "INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, artist, pack, file_path, "
+        "time_last_save) VALUES (100, 'a', 51, 10, 20, 1, '/a', '0'), (101, 'b', 51, 10, NULL, 1, '/b', "
+        "'0');"
+        "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (100, 40), (999, 41);"
+        "INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES (100, 50, 'x'), (100, 51, "
+        "'x');"
+        "INSERT INTO Preset_Metadata (preset_key, name, value) VALUES (100, 'k', 'v'), (999, 'k', 'v');");
+    CleanDatabase(*rig.model, true);
+    EXPECT_EQ(rig.Query("SELECT group_concat(name) FROM (SELECT name FROM Packs ORDER BY key_id);"
+                        "SELECT group_concat(name) FROM Sound_Designers;"
+                        "SELECT group_concat(name) FROM Artists;"
+                        "SELECT group_concat(name) FROM (SELECT name FROM Characteristics ORDER BY key_id);"
+                        "SELECT group_concat(name) FROM Characteristics_Types;"
+                        "SELECT group_concat(tag_key) FROM Preset_Tags_V2;"
+                        "SELECT group_concat(preset_key) FROM Preset_Metadata;"
+                        "SELECT group_concat(preset_key) FROM Preset_Characteristics;"),
+              // Soft is still linked from a vanished preset's row: it goes at the next cleaning.
+              "used,empty factory\nAnn\nKept\nDark,Soft\nMood\n50\n100\n100\n");
+    CleanDatabase(*rig.model, false);
+    EXPECT_EQ(rig.Query("SELECT group_concat(name) FROM Characteristics;"), "Dark\n");
 }
 
 } // namespace

@@ -82,9 +82,10 @@ InstrumentCondition BuildInstrumentCondition(const std::vector<int32_t>& keys)
         result.condition.values = {int64_t{keys[0]}};
         return result;
     }
+    // A controller of no instruments in particular shows them all.
     if (keys.empty())
     {
-        result.condition.text = "(0)";
+        result.condition.text = "(0=0)";
         return result;
     }
     result.prefix.text = "WITH insts_any(key_id) AS (VALUES ";
@@ -99,6 +100,11 @@ InstrumentCondition BuildInstrumentCondition(const std::vector<int32_t>& keys)
         "pi.mode = 1))";
     result.condition.values = {int64_t{kMultiModeOnlyInstrument}};
     return result;
+}
+
+std::string PresetIdentityQuery()
+{
+    return std::string(kPresetColumns) + kPresetSource + kLookupJoins;
 }
 
 void SqlConditions::Add(const std::string& condition, const SqlValues& conditionValues)

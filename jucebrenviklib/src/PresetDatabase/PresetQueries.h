@@ -40,6 +40,10 @@ struct InstrumentCondition
 };
 InstrumentCondition BuildInstrumentCondition(const std::vector<int32_t>& keys);
 
+// The preset identity statement (the columns FillPresetDataIdFromRow reads,
+// the source and the lookup joins); conditions follow it.
+std::string PresetIdentityQuery();
+
 // Conditions joined by " WHERE " and " AND ", with their values in order.
 struct SqlConditions
 {

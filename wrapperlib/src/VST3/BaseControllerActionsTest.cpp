@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/actions/ActionsContext.h"
@@ -213,6 +214,33 @@ TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
         }
         controller->release();
     }
+}
+
+TEST(BaseControllerActionsTest, AnEarlierDatabaseInThePresetsRootMovesToTheUsersFolder)
+{
+    ControllerRig rig;
+    const std::string presets = rig.Folder() / "presets";
+    std::filesystem::create_directories(presets);
+    const std::string earlier = presets + "/db.db3";
+    ASSERT_EQ(
+        Brenvik::testing::RunSqliteShell(earlier, "CREATE TABLE Kept (x); INSERT INTO Kept VALUES (5);"), "");
+    for (const bool existedBefore : {false, true})
+    {
+        auto* controller = new ActionsController();
+        controller->mGUIXML = rig.Write("Morv V_gui.xml", fixture::GuiXml("<database/>"));
+        controller->mPresetManager = std::make_unique<PresetManager>(controller);
+        controller->mPresetManager->SetPresetsRootFolder(presets);
+        controller->ConfigurePresetDatabase();
+        const JuceBrenvikLib::PresetBrowserController* browser =
+            controller->mPresetManager->GetBrowserController();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(browser->DatabaseExisted()) << existedBefore;
+        controller->release();
+    }
+    EXPECT_EQ(
+        Brenvik::testing::RunSqliteShell(rig.Folder() / "data/Brenvik/preset/db.db3", "SELECT x FROM Kept;"),
+        "5\n");
+    EXPECT_EQ(Brenvik::testing::RunSqliteShell(earlier, "SELECT x FROM Kept;"), "5\n");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetDatabaseMigration.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -127,6 +128,11 @@ void BaseController::ConfigurePresetDatabase()
             databasePath.clear();
     }
 
+    // Earlier versions kept the database in the presets root: the user's
+    // favourites, tags and presets there move with it the first time.
+    if (!databasePath.empty() && !presetsRoot.empty() && databaseFolder != presetsRoot)
+        JuceBrenvikLib::CarryOverDatabaseFile(
+            (std::filesystem::path(presetsRoot) / kDatabaseFileName).string(), databasePath);
     const bool existed = ExistsOnDisk(databasePath);
     CreateBrowserController(databasePath, names, store);
     if (mPresetManager == nullptr || mPresetManager->GetBrowserController() == nullptr)
