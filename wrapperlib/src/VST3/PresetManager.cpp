@@ -1,5 +1,6 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -174,12 +175,22 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         wrapper.ConvertVersionedParams(preset, target);
         JuceBrenvikLib::SetPresetInstrumentVersion(wrapper, preset);
     }
-    for (const uint32_t id : wrapper.GetParameterIds(target, 0))
+    // The float values first, then the data: a mapping's holder is taken
+    // once the values it maps are in place.
+    std::vector<uint32_t> ids = wrapper.GetParameterIds(target, 0);
+    std::stable_partition(ids.begin(), ids.end(),
+                          [&](uint32_t id)
+                          { return mController->GetParamDescriptorById(id).mDefaultValue.IsFloat(); });
+    for (const uint32_t id : ids)
     {
         BaseParameter* parameter = mController->GetParameter(id);
         if (parameter == nullptr || !IsLoaded(*mController, id))
             continue;
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
+        // What a save leaves out (the plug-in's own data, such as the
+        // keyboard controller's name) keeps its value.
+        if (!descriptor.mDefaultValue.IsFloat() && !descriptor.HasStorageFlag(kSavedInPreset))
+            continue;
         std::optional<ParamValue> value =
             wrapper.GetPresetValue(preset, PresetParamWrapper::GetParamKey(descriptor, GetSlotOfParamId(id)),
                                    descriptor, &parameter->GetValue());
