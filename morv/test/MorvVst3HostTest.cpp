@@ -410,6 +410,69 @@ TEST(MorvVst3HostTest, RestoredConditionIsNotTakenForAnEditOfItsAmounts)
     }
 }
 
+// The user's own drift amounts (the custom condition) travel in the state:
+// a fresh instance that restores it plays those amounts, as the one that
+// saved it did, not the amounts of a preset condition.
+TEST(MorvVst3HostTest, FreshInstancePlaysTheCustomDriftAmountsOfTheStateItRestores)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = kRate;
+    settings.seconds = 0.05;
+    const std::vector<std::pair<std::string, float>> kCustom = {
+        {"PitchDispersionAmount", 0.95f}, {"PWDispersionAmount", 0.9f},   {"CutoffDispersionAmount", 0.85f},
+        {"ResoDispersionAmount", 0.8f},   {"EnvDispersionAmount", 0.75f}, {"ModDispersionAmount", 0.7f}};
+    std::vector<uint8_t> state;
+    juce::AudioBuffer<float> saved;
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        SetPatch(host);
+        host.SetParameter("Condition", 1.0f);
+        for (const auto& [name, value] : kCustom)
+            host.SetParameter(TitleOf(name), value);
+        host.Render(juce::MidiMessageSequence(), settings);
+        state = SaveStateOnceItHolds(host, "ModDispersionAmount", 0.7f);
+        saved = RenderA4(host);
+    }
+    ASSERT_FLOAT_EQ(StateValue(state, "Condition"), 1.0f);
+    for (const auto& [name, value] : kCustom)
+        ASSERT_NEAR(StateValue(state, name), value, 1e-5f) << name;
+
+    // The drift is the same in every instance: the amounts alone set the
+    // note's pitch, and the condition's amounts play it audibly lower.
+    double conditionPitch = 0.0;
+    {
+        Brenvik::vst3host::Vst3Host plain(kBundle);
+        SetPatch(plain);
+        conditionPitch = Frequency(RenderA4(plain), 0.5, 1.5);
+    }
+    const double savedPitch = Frequency(saved, 0.5, 1.5);
+    ASSERT_GT(std::abs(savedPitch - conditionPitch), 1.0);
+
+    for (const bool ranFirst : {false, true})
+    {
+        SCOPED_TRACE(ranFirst ? "an instance that has processed" : "a fresh instance");
+        Brenvik::vst3host::Vst3Host host(kBundle, {}, Brenvik::vst3host::EditEcho::Ignore);
+        if (ranFirst)
+            host.Render(juce::MidiMessageSequence(), settings);
+        host.LoadState(state);
+        const juce::AudioBuffer<float> restored = RenderA4(host);
+        EXPECT_NEAR(Frequency(restored, 0.5, 1.5), savedPitch, 0.05);
+        ExpectSameSound(restored, saved);
+        // What the engine plays comes back to the controller: a polyphony
+        // below the unison count is raised to it in the same block as any
+        // report.
+        host.SetParameter(TitleOf("UnisonNb"), 1.0f);
+        host.SetParameter(TitleOf("Polyphony"), 1.0f / 9.0f);
+        host.Render(juce::MidiMessageSequence(), settings);
+        const std::vector<uint8_t> again = SaveStateOnceItHolds(host, "Polyphony", 7.0f / 9.0f);
+        ASSERT_NEAR(StateValue(again, "Polyphony"), 7.0f / 9.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(StateValue(again, "Condition"), 1.0f);
+        for (const auto& [name, value] : kCustom)
+            EXPECT_NEAR(StateValue(again, name), value, 1e-5f) << name;
+    }
+}
+
 TEST(MorvVst3HostTest, CommandLineRestoresWithoutEchoAndCountsTheCalls)
 {
     Brenvik::Morv::testing::TestHome home;

@@ -39,8 +39,8 @@ bool MorvController::IsDerivedByEngine(uint32_t id)
                        static_cast<uint32_t>(GetSlotInstrumentId(0)), 0,
                        static_cast<int32_t>(Processor::kConditionId), condition))
         return false;
-    // A record's values are applied by name, so its condition is already in
-    // place when its amounts come.
+    // A record's values are applied in the descriptors' order, where the
+    // condition comes before its amounts: it is already in place.
     const float step = GetParamFloatValue(condition) * static_cast<float>(Processor::kCustomCondition);
     return std::lround(step) < static_cast<long>(Processor::kCustomCondition);
 }

@@ -148,7 +148,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     // The presets root is machine-wide and read-only for users: their own
     // presets go to their data folder.
     mPresetManager->SetUserPresetsFolder(PresetManager::GetDefaultUserPresetsFolder());
-    mPresetManager->SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+    mPresetManager->SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(this));
 
     if (ControllerSlot* slot = GetSlotData(0).mSlot)
         slot->mPreferences.Load();

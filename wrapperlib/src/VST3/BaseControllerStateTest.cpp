@@ -220,12 +220,12 @@ TEST(BaseControllerStateTest, DataValuesTravelAsTheirBytes)
     EXPECT_EQ(bytes(restored, "__Mapped__0"), holder);
 
     // A text is a value only under a data parameter's name, and one longer
-    // than the parameter holds is refused: the value stays.
+    // than the parameter holds is cut to its size.
     written.paramTexts["__Mapped__0"] = std::string(5, '\x01');
     written.paramTexts["__Mapped__1"] = holder;
     written.paramTexts["Volume"] = "0.5";
     ASSERT_EQ(restored.SetState(Archive(written)), Steinberg::kResultOk);
-    EXPECT_EQ(bytes(restored, "__Mapped__0"), holder);
+    EXPECT_EQ(bytes(restored, "__Mapped__0"), std::string(4, '\x01'));
     EXPECT_EQ(bytes(restored, "__Mapped__1"), holder);
     EXPECT_FLOAT_EQ(restored.Value("Volume"), written.paramValues.at("Volume"));
 }

@@ -1,5 +1,6 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,19 +42,13 @@ void AddValue(BaseController& controller, const BaseParameter& parameter, int32_
     if (descriptor.mName.empty() || !IsSelected(descriptor, selection))
         return;
     const ParamValue& value = parameter.GetValue();
-    if (value.IsFloat())
-    {
-        preset.paramValues[descriptor.mName] = value.GetFloat();
-        return;
-    }
     // A sound's data values (mapping holders, macro names) travel as their
     // bytes; the plug-in's own (the keyboard controller's name, saved in the
     // state only) is taken again by the state's restore.
-    if (!descriptor.HasStorageFlag(kSavedInPreset))
+    if (!value.IsFloat() && !descriptor.HasStorageFlag(kSavedInPreset))
         return;
-    const auto* bytes = reinterpret_cast<const char*>(value.GetData());
-    preset.paramTexts[descriptor.mName] =
-        bytes != nullptr ? std::string(bytes, static_cast<size_t>(value.GetDataSize())) : std::string();
+    // Nothing here tracks macro edits: such values are always kept.
+    PresetParamWrapper::StoreValue(preset, descriptor.mName, descriptor, value, true);
 }
 
 // Whether a preset's value of the parameter is applied on load: values the
@@ -161,28 +156,46 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         bool outer;
         ~LoadingScope() { controller.ExchangePresetLoading(outer); }
     } loading{*mController, mController->ExchangePresetLoading(true)};
-    const int32_t instrument = mController->GetSlotInstrumentId(slot);
-    // A value goes to the parameter of its name when that one takes values of its kind.
-    const auto apply = [&](const std::string& name, ParamValue value)
+    // Every parameter of the slot takes part, not only those the preset
+    // names: a value the preset lacks goes back to its default rather than
+    // keeping the previous sound's.
+    PresetParamWrapper wrapper(mController);
+    if (mController->IsStateRestoring())
+        wrapper.SetStateMode();
+    else
+        wrapper.SetPresetMode();
+    // A single preset of a multi-slot player fills every active slot.
+    const uint32_t target =
+        JuceBrenvikLib::IsMultiSlotInstrument(preset.id.instrumentId) && preset.id.mode == 0 ? 0 : slot;
+    const bool namesPreset =
+        target == 0 || target > preset.children.size() ||
+        !(preset.children[target - 1].name.empty() || preset.children[target - 1].pack.empty());
+    if (namesPreset)
     {
-        const std::optional<uint32_t> index =
-            ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), name);
-        if (!index)
-            return;
-        const uint32_t id = MakeParamId(slot, *index);
-        if (mController->GetParamDescriptorById(id).mDefaultValue.IsFloat() == value.IsFloat() &&
-            IsLoaded(*mController, id))
-            mController->SetParamValueFromSource(ParamSource::kController, id, value);
-    };
-    for (const auto& [name, value] : preset.paramValues)
-        apply(name, ParamValue(value));
-    // The texts also hold the record's own keys: only names of data
-    // parameters are values. The controller refuses oversize data.
-    for (const auto& [name, bytes] : preset.paramTexts)
+        wrapper.ConvertVersionedParams(preset, target);
+        JuceBrenvikLib::SetPresetInstrumentVersion(wrapper, preset);
+    }
+    // The float values first, then the data: a mapping's holder is taken
+    // once the values it maps are in place.
+    std::vector<uint32_t> ids = wrapper.GetParameterIds(target, 0);
+    std::stable_partition(ids.begin(), ids.end(),
+                          [&](uint32_t id)
+                          { return mController->GetParamDescriptorById(id).mDefaultValue.IsFloat(); });
+    for (const uint32_t id : ids)
     {
-        ParamValue data;
-        data.SetData(bytes.data(), bytes.size());
-        apply(name, std::move(data));
+        BaseParameter* parameter = mController->GetParameter(id);
+        if (parameter == nullptr || !IsLoaded(*mController, id))
+            continue;
+        const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
+        // What a save leaves out (the plug-in's own data, such as the
+        // keyboard controller's name) keeps its value.
+        if (!descriptor.mDefaultValue.IsFloat() && !descriptor.HasStorageFlag(kSavedInPreset))
+            continue;
+        std::optional<ParamValue> value =
+            wrapper.GetPresetValue(preset, PresetParamWrapper::GetParamKey(descriptor, GetSlotOfParamId(id)),
+                                   descriptor, &parameter->GetValue());
+        if (value)
+            mController->SetParamValueFromSource(ParamSource::kController, id, *value);
     }
     // The preset that was current until now is charged its time.
     mStatistics.AddPresetUsage(currentPreset.id);
@@ -498,12 +511,6 @@ JuceBrenvikLib::PresetData PresetManager::GetCurrentPresetData(uint32_t child)
     return CollectPresetData(kPresetCategory);
 }
 
-std::string PresetParamWrapper::GetInstrumentVersion(int32_t instrumentId) const
-{
-    return instrumentId == static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId) ? kPluginVersion
-                                                                                             : std::string();
-}
-
 void PresetManager::SetListParameterFromText(const std::string& text)
 {
     if (mController != nullptr)
@@ -522,7 +529,7 @@ void PresetManager::FinishUsageStatistics()
     mStatistics.WriteSession();
 }
 
-void PresetManager::SetHardwareFilterDisplayItem(int32_t item)
+void PresetManager::SetHardwareFilterDisplayItem(float item)
 {
     if (mController == nullptr)
         return;
@@ -534,7 +541,7 @@ void PresetManager::SetHardwareFilterDisplayItem(int32_t item)
     if (parameter == nullptr)
         return;
     const uint32_t count = parameter->GetItemCount();
-    ParamValue value(count > 1 ? static_cast<float>(item) / static_cast<float>(count - 1) : 0.0f);
+    ParamValue value(count > 1 ? item / static_cast<float>(count - 1) : 0.0f);
     mController->SetParamValueFromSource(ParamSource::kController, *id, value);
 }
 

@@ -17,6 +17,8 @@
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/Preset/SoundDesignMode.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/Params/ParamSource.h"
+#include "wrapperlib/src/Params/ParamValue.h"
 #include "wrapperlib/src/VST3/AsyncPresetLoader.h"
 #include "wrapperlib/src/VST3/PresetUndoableChange.h"
 #include "wrapperlib/src/VST3/UsageStatistics.h"
@@ -39,12 +41,80 @@ namespace Brenvik::WrapperLib
 
 class BaseController;
 
-// The host wrapper's parameter bridge: the manager reads the live values
-// itself (CollectPresetData); the bridge tells the installed versions.
+struct ParamDescriptor;
+
+// The host wrapper's parameter bridge: which of a slot's parameters a load
+// or a save takes, the value a preset gives each one (defaults for missing
+// entries, data brought to its size, values of older parameter versions
+// converted) and what of a current value a preset stores.
 class PresetParamWrapper : public JuceBrenvikLib::IPresetParamWrapper
 {
 public:
+    explicit PresetParamWrapper(BaseController* controller = nullptr) : mController(controller) {}
+
+    // The modes: the storage flags a parameter must all carry to take part
+    // (0: every parameter) and the source of the changes made.
+    void ClearParamFilter() { mParamFilter = 0; }
+    void SetStateMode() { SetMode(ParamSource::kSilent, kStateFilter); }
+    void SetPresetMode() { SetMode(ParamSource::kInstrumentChange, kPresetFilter); }
+    void SetPresetSaveMode() { SetMode(ParamSource::kInstrumentChange, kPresetFilter); }
+    void SetPresetEditMode() { SetMode(ParamSource::kController, kPresetFilter); }
+    void SetMidiAssignableMode() { SetMode(ParamSource::kController, kMidiAssignableFilter); }
+    void SetParamFilter(uint64_t filter) { mParamFilter = filter & kFilterMask; }
+    uint64_t GetParamFilter() const { return mParamFilter; }
+    ParamSource GetChangeSource() const { return mChangeSource; }
+    // Parameters reset on every load pass any filter.
+    bool Passes(const ParamDescriptor& descriptor) const;
+
+    void PrepareForPresetCapture() override { SetPresetSaveMode(); }
+    void PrepareForPresetApply() override { SetPresetMode(); }
+
+    // Slot (0: the active slots in order) internal ids, then host ids, of
+    // the parameters that pass the filter.
+    std::vector<uint32_t> GetParameterIds(uint32_t slot, int32_t tableSet) const override;
+    // The key of a parameter in a preset: its name, after the slot's prefix
+    // for slots 1 and 2.
+    static std::string GetParamKey(const ParamDescriptor& descriptor, uint32_t slot);
+
+    // The value the preset gives the parameter, of the parameter's kind and
+    // size: its default when the preset has none, data cut or padded with
+    // zero bytes (logged). None when the load leaves the current value
+    // (current: the parameter's, null when it has none).
+    std::optional<ParamValue> GetPresetValue(const JuceBrenvikLib::PresetData& preset, const std::string& key,
+                                             const ParamDescriptor& descriptor,
+                                             const ParamValue* current) const;
+    // The stored value of a parameter with older versions, brought to the
+    // current version's list or range; slot picks the preset's version.
+    static void ConvertVersionedValue(JuceBrenvikLib::PresetData& preset, const ParamDescriptor& descriptor,
+                                      const std::string& key, uint32_t slot);
+    // ConvertVersionedValue over every versioned parameter of the slots.
+    void ConvertVersionedParams(JuceBrenvikLib::PresetData& preset, uint32_t slot) const;
+    // The value under key, or no entry where the parameter is not stored:
+    // a default it keeps, a value reset on load, a macro value before the
+    // user changed a macro.
+    static void StoreValue(JuceBrenvikLib::PresetData& preset, const std::string& key,
+                           const ParamDescriptor& descriptor, const ParamValue& value, bool userChangedMacro);
+    // The entries of the slot's parameters that do not pass the filter.
+    void RemoveFilteredOutParams(JuceBrenvikLib::PresetData& preset, uint32_t slot) const;
+
     std::string GetInstrumentVersion(int32_t instrumentId) const override;
+
+private:
+    static constexpr uint64_t kFilterMask = 0x7FFFF;
+    static constexpr uint64_t kStateFilter = 0x1;
+    static constexpr uint64_t kPresetFilter = 0x2;
+    static constexpr uint64_t kMidiAssignableFilter = 0x10000;
+    void SetMode(ParamSource source, uint64_t filter)
+    {
+        mChangeSource = source;
+        mParamFilter = filter;
+    }
+    // The slots a request names: one, or the active ones.
+    std::vector<uint32_t> GetSlots(uint32_t slot) const;
+
+    BaseController* mController;
+    uint64_t mParamFilter = 0;
+    ParamSource mChangeSource = ParamSource::kInstrumentChange;
 };
 
 // The host wrapper's preset manager, as far as the controller's parameter
@@ -281,7 +351,35 @@ public:
     const std::vector<UsageEvent>& GetUsageEvents() const { return mUsageEvents; }
 
     // Reserved internal parameter 12 of slot 0 to its item (0 for the first).
-    void SetHardwareFilterDisplayItem(int32_t item);
+    void SetHardwareFilterDisplayItem(float item);
+
+    // ---- The player's parameters the editor and hardware set ----
+    // Reserved internal parameter 11 of slot 0 to value.
+    void SetControlParameterA(float value) override;
+    void SetControlParameterB(float item) override { SetHardwareFilterDisplayItem(item); }
+    // "MapControllerTab" of slot 0; 0 without it.
+    void SetControlParameterC(float value) override;
+    float GetControlParameterC() override;
+    // "UrlAudioStreamerPlay" of slot 0 to 0: the preview stops.
+    void ResetControlParameterD() override;
+    // "PresetMode" of the slot: 1 while the current preset (for slot N, its
+    // child N) is a multi preset.
+    void UpdatePresetModeParameter(int32_t child) override;
+    // The preset that was current is charged its time first; a single
+    // player preset made current on slot 0 shows its mode on slot 1.
+    void SetCurrentPreset(const JuceBrenvikLib::PresetData& preset, const std::string& path,
+                          uint32_t child) override;
+    // A copy without the variation list and extra text (of the preset and
+    // its children) is saved.
+    bool SavePreset(const JuceBrenvikLib::PresetData& preset, uint32_t slot, bool viewFlag) override;
+    // Refused (false, logged) while a preset loads.
+    bool ConvertSingleOnSlot1ToMulti() override;
+    bool TurnMultiToSingle(int32_t removedSlot) override;
+    // The display name and value text of a parameter of an instrument by
+    // name; the name and the value with six decimals for one it lacks.
+    std::pair<std::string, std::string> FormatParameterValue(int32_t instrumentId, const std::string& name,
+                                                             float value) override;
+    std::string FormatParameterName(int32_t instrumentId, const std::string& name) override;
     // A sound pack's demo song, for the controller's preview player; without
     // a player (this product's controller makes none) it is dropped.
     void SetPreviewUrl(const std::string& url) override;

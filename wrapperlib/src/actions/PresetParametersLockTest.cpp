@@ -31,11 +31,13 @@ std::string DataOf(BaseController& controller)
                                  : std::string();
 }
 
-// Loads a preset that sets A the way the preset loader does.
+// Loads a preset that sets A the way the preset loader does. A load sets
+// every parameter, so the preset holds the lock's switch as it is.
 void LoadPreset(ActionRig& rig, float a)
 {
     JuceBrenvikLib::PresetData preset;
     preset.paramValues["A"] = a;
+    preset.paramValues["Link"] = rig.Value(Actions::kLink);
     rig.controller.GetPresetManager()->LoadPresetData(preset, {});
 }
 
