@@ -33,7 +33,7 @@ constexpr const char* kAllChildren =
     R"(<button title="Toolbar_Settings_Button" x="260" y="0" w="20" h="24" monostable="1"/>)";
 
 // The menu's rows without the ids that JUCE gives action entries.
-std::vector<std::string> Texts(const juce::PopupMenu& menu)
+std::vector<std::string> MenuRowTexts(const juce::PopupMenu& menu)
 {
     std::vector<std::string> rows = MenuRows(menu);
     for (std::string& row : rows)
@@ -266,14 +266,14 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
     {
         BrowserToolbarPreset bar("bar", &rig.manager, false, c.host, 0);
         bar.SetEnableSave(c.enableSave);
-        EXPECT_EQ(Texts(bar.BuildSettingsMenu()), c.rows) << c.host;
+        EXPECT_EQ(MenuRowTexts(bar.BuildSettingsMenu()), c.rows) << c.host;
     }
     // With the template on disk, "New Preset" leads.
     const std::string path = rig.browser->GetDefaultPresetPath();
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << "x";
     BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
-    EXPECT_EQ(Texts(bar.BuildSettingsMenu()).front(), "New Preset=");
+    EXPECT_EQ(MenuRowTexts(bar.BuildSettingsMenu()).front(), "New Preset=");
     // A factory preset cannot be saved over: the entry is disabled.
     MakeCurrent("Alpha");
     for (juce::PopupMenu::MenuItemIterator it(bar.BuildPresetMenu()); it.next();)

@@ -111,6 +111,8 @@ SmartComponent* CreateViewerWidget(const XmlNode*, const std::string& name, SSha
 {
     return WithBrowserController(
         name, builder, [&](PresetManager* manager) { return new PresetInfoViewer(name, *manager); });
+}
+
 // The toolbar takes the builder's preset manager and the builder itself.
 SmartComponent* CreateBrowserToolbar(const XmlNode* element, const std::string& name, SShared& shared,
                                      UIBuilder& builder)
