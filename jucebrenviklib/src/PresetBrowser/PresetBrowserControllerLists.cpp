@@ -36,6 +36,43 @@ FilterListView* FindFilterView(juce::Component& root, const std::string& name)
     return nullptr;
 }
 
+// The result rows' column that a list of this alias offers, null for a
+// list that reads something else.
+std::string PresetDataId::*RowNameOf(const std::string& alias)
+{
+    if (alias == "t")
+        return &PresetDataId::type;
+    if (alias == "st")
+        return &PresetDataId::subtype;
+    if (alias == "sd")
+        return &PresetDataId::soundDesigner;
+    if (alias == "a")
+        return &PresetDataId::artist;
+    if (alias == "p")
+        return &PresetDataId::pack;
+    return nullptr;
+}
+
+// Whether statement reads nothing but that column's names under where:
+// "SELECT DISTINCT alias.name [AS ...] FROM Preset_Id pi joins where",
+// at most ordered.
+bool ReadsPlainNames(const SqlFragment& statement, const PresetListQuery& query, const std::string& alias)
+{
+    const std::string head = query.prefix.text + "SELECT DISTINCT " + alias + ".name ";
+    const std::string body = " FROM Preset_Id pi " + query.joins + query.where.text;
+    if (statement.text.rfind(head, 0) != 0)
+        return false;
+    const size_t at = statement.text.find(body, head.size());
+    if (at == std::string::npos)
+        return false;
+    const std::string between = statement.text.substr(head.size(), at - head.size());
+    if (between.find_first_not_of(' ') != std::string::npos &&
+        between.find_first_not_of(' ') != between.find("AS "))
+        return false;
+    const std::string after = statement.text.substr(at + body.size());
+    return after.empty() || after.rfind(" ORDER BY ", 0) == 0;
+}
+
 } // namespace
 
 std::vector<SmartFilledController*> PresetBrowserController::GetFilterLists()
@@ -150,7 +187,23 @@ void PresetBrowserController::RefreshFilterLists()
         const SqlFragment statement =
             slot.list->BuildQuery(query.joins, query.where, slot.alias, "", query.prefix);
         std::set<std::string> names;
-        database->execute(statement.text, statement.values, NameSetRowCallback, &names);
+        // The result rows were read under these conditions: a list of one of
+        // their columns takes its names from them. Names are never empty in
+        // those tables, so an empty one is a preset without that name.
+        std::string PresetDataId::*field = RowNameOf(slot.alias);
+        if (mRowsMatchConditions && field != nullptr && ReadsPlainNames(statement, query, slot.alias))
+        {
+            const std::string* last = nullptr;
+            for (const PresetListEntry& row : mModel->rows)
+            {
+                const std::string& name = row.id.*field;
+                if (!name.empty() && (last == nullptr || *last != name))
+                    names.insert(name);
+                last = &name;
+            }
+        }
+        else
+            database->execute(statement.text, statement.values, NameSetRowCallback, &names);
         slot.list->SetAvailableItems(names);
     }
 }
@@ -167,7 +220,9 @@ void PresetBrowserController::FilterPresetList(bool refilter, bool /*revealCurre
         return;
     FilterPresetList(BuildFilterConditions());
     mFiltering = true;
+    mRowsMatchConditions = true;
     RefreshFilterLists();
+    mRowsMatchConditions = false;
     mFiltering = false;
     mSearchFilters.UpdateFromControllers();
 }

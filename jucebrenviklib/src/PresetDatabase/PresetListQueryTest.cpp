@@ -223,5 +223,63 @@ TEST(PresetListQueryTest, TheListWithoutDistinctRowsIsTheListWithThem)
     }
 }
 
+TEST(PresetListQueryTest, RowsSortedHereComeInTheOrderSqliteSortsThem)
+{
+    ListRig rig;
+    // Ties on every sort column, names that differ only in case, a preset
+    // without type, subtype or designer, two featured places of one preset.
+    rig.Add("alpha", "Mine", false, true, {});
+    rig.Add("Beta", "Zed", false, false, {}, "beta again");
+    rig.Add("Beta", "Mine", false, true, {});
+    PresetDataId bare;
+    bare.name = "Bare";
+    bare.pack = "Mine";
+    bare.instrumentId = 51;
+    rig.model->AddOrUpdatePreset(bare, rig.root + "/Morv V/Mine/Bare.preset", 1);
+    Database& database = *rig.model->GetDatabase();
+    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT 3, 51, key_id "
+                     "FROM Preset_Id WHERE name IN ('Alpha', 'Beta'); INSERT INTO Featured (featured_idx, "
+                     "instrument_key, preset_key) SELECT 12, 51, key_id FROM Preset_Id WHERE name = 'Alpha'");
+    database.execute("INSERT INTO Tags_V2 (name, display_name) VALUES ('t1', 'T1'); INSERT INTO "
+                     "Preset_Tags_V2 SELECT pi.key_id, t.key_id, '0' FROM Preset_Id pi, Tags_V2 t WHERE "
+                     "pi.name != 'Delta'");
+    const auto describe = [](const std::vector<PresetListEntry>& entries)
+    {
+        std::string text;
+        for (const PresetListEntry& entry : entries)
+            text += entry.id.name + "/" + entry.id.pack + "/" + std::to_string(entry.featured) + " ";
+        return text;
+    };
+    int sortedHere = 0;
+    for (const int32_t mode : {kListAllPresets, kListTag})
+        for (int32_t kind = 0; kind <= 6; ++kind)
+            for (const int32_t secondary : {0, 2, 5})
+                for (int flags = 0; flags < 16; ++flags)
+                {
+                    PresetListOptions& options = rig.input.options;
+                    options.listMode = mode;
+                    options.sortColumn = kind;
+                    options.secondarySortColumn = secondary;
+                    options.sortDescending = (flags & 1) != 0;
+                    options.favoritesFirst = (flags & 2) != 0;
+                    options.featuredOrder = (flags & 4) != 0;
+                    rig.input.searchText = (flags & 8) != 0 ? "a" : "";
+                    rig.input.selectedTag = "t1";
+                    rig.input.instrumentKeys =
+                        mode == kListTag ? std::vector<int32_t>{51, 52} : std::vector<int32_t>{51};
+                    const PresetListQuery query = BuildPresetListQuery(rig.input, {});
+                    std::vector<PresetListEntry> bySqlite;
+                    ASSERT_EQ(database.executeRows(query.statement.text, query.statement.values,
+                                                   ReadPresetListRow, &bySqlite),
+                              0);
+                    const std::vector<PresetListEntry> here = RunPresetListQuery(*rig.model, query);
+                    EXPECT_FALSE(here.empty());
+                    EXPECT_EQ(describe(here), describe(bySqlite))
+                        << mode << " " << kind << " " << secondary << " " << flags;
+                    sortedHere += query.unsorted.text.empty() ? 0 : 1;
+                }
+    EXPECT_EQ(sortedHere, 2 * 7 * 3 * 16);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
