@@ -399,11 +399,6 @@ bool StatementRow::IsNull(int column) const
     return column < 0 || column >= mCount || mAccess.type(mStatement, column) == kNullType;
 }
 
-int StatementRow::Type(int column) const
-{
-    return column < 0 || column >= mCount ? kNullType : mAccess.type(mStatement, column);
-}
-
 int64_t StatementRow::Number(int column) const
 {
     if (column < 0 || column >= mCount)

@@ -41,9 +41,6 @@ class StatementRow
 public:
     int Count() const { return mCount; }
     bool IsNull(int column) const;
-    // SQLite's storage class: 1 integer, 2 real, 3 text, 4 blob, 5 NULL
-    // (also for a column out of range).
-    int Type(int column) const;
     // An integer as stored, any other value as the leading number of its
     // text (0 for NULL).
     int64_t Number(int column) const;

@@ -1,8 +1,6 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <numeric>
 
 #include "basictools/log/CLog.h"
 
@@ -60,168 +58,6 @@ void ShuffleRange(std::vector<PresetListEntry>::iterator begin, std::vector<Pres
         if (j != 0)
             std::swap(begin[static_cast<std::ptrdiff_t>(i)], begin[static_cast<std::ptrdiff_t>(i + j)]);
     }
-}
-
-// The terms of an ORDER BY clause with their directions.
-std::vector<std::pair<std::string, bool>> SplitOrderBy(const std::string& clause)
-{
-    std::vector<std::pair<std::string, bool>> terms;
-    const std::string lead = " ORDER BY ";
-    if (clause.rfind(lead, 0) != 0)
-        return terms;
-    const auto trim = [](const std::string& text)
-    {
-        const size_t first = text.find_first_not_of(' ');
-        return first == std::string::npos ? std::string()
-                                          : text.substr(first, text.find_last_not_of(' ') - first + 1);
-    };
-    int depth = 0;
-    bool quoted = false;
-    size_t start = lead.size();
-    for (size_t i = start; i <= clause.size(); ++i)
-    {
-        const char c = i < clause.size() ? clause[i] : ',';
-        if (c == '\'')
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')')
-            --depth;
-        else if (!quoted && depth == 0 && c == ',')
-        {
-            std::string term = trim(clause.substr(start, i - start));
-            bool descending = false;
-            for (const auto& [suffix, down] : {std::pair{" DESC", true}, std::pair{" ASC", false}})
-            {
-                const std::string ending(suffix);
-                if (term.size() > ending.size() &&
-                    term.compare(term.size() - ending.size(), ending.size(), ending) == 0)
-                {
-                    term.resize(term.size() - ending.size());
-                    descending = down;
-                    break;
-                }
-            }
-            terms.emplace_back(trim(term), descending);
-            start = i + 1;
-        }
-    }
-    return terms;
-}
-
-// The list's columns (the key, the 25 list columns, the artist) and the
-// search column after them; ORDER BY terms naming one of them read it.
-constexpr int32_t kListColumns = 27;
-int32_t ListColumnOf(const std::string& term)
-{
-    if (term == "is_allowed.value")
-        return 16;
-    if (term == "favorite")
-        return 12;
-    if (term == "f.featured_idx")
-        return 15;
-    // Only 1, 2 or NULL: as text they order as the numbers do.
-    if (term == "cast(search_found as text)")
-        return kListColumns;
-    return -1;
-}
-
-// A sort value compared as SQLite compares: NULL, then numbers, then text
-// byte by byte, then blobs.
-struct SortValue
-{
-    int rank = 0;
-    int64_t integer = 0;
-    double real = 0;
-    bool isReal = false;
-    std::string text;
-};
-
-SortValue ReadSortValue(const StatementRow& row, int column)
-{
-    SortValue value;
-    switch (row.Type(column))
-    {
-    case 1:
-        value.rank = 1;
-        value.integer = row.Number(column);
-        break;
-    case 2:
-        value.rank = 1;
-        value.isReal = true;
-        value.real = std::strtod(row.Text(column), nullptr);
-        break;
-    case 3:
-    case 4:
-        value.rank = row.Type(column) == 3 ? 2 : 3;
-        value.text = row.String(column);
-        break;
-    default:
-        break;
-    }
-    return value;
-}
-
-int CompareSortValues(const SortValue& a, const SortValue& b)
-{
-    if (a.rank != b.rank)
-        return a.rank < b.rank ? -1 : 1;
-    if (a.rank == 1)
-    {
-        if (!a.isReal && !b.isReal)
-            return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
-        const double x = a.isReal ? a.real : static_cast<double>(a.integer);
-        const double y = b.isReal ? b.real : static_cast<double>(b.integer);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return a.rank >= 2 ? a.text.compare(b.text) : 0;
-}
-
-struct SortedRead
-{
-    std::vector<PresetListEntry>* rows;
-    std::vector<SortValue>* values;
-    const PresetListQuery* query;
-};
-
-void ReadSortedRow(void* context, const StatementRow& row)
-{
-    auto& read = *static_cast<SortedRead*>(context);
-    if (!ReadPresetListEntry(row, read.query->listColumns, *read.rows))
-        return;
-    for (const auto& term : read.query->sortTerms)
-        read.values->push_back(ReadSortValue(row, term.first));
-}
-
-// SQLite sorts stably in the order its plan meets the rows, which the
-// statement without ORDER BY meets them in too.
-std::vector<PresetListEntry> RunUnsortedQuery(Database& database, const PresetListQuery& query)
-{
-    std::vector<PresetListEntry> rows;
-    rows.reserve(10000);
-    std::vector<SortValue> values;
-    SortedRead read{&rows, &values, &query};
-    if (database.executeRows(query.unsorted.text, query.unsorted.values, ReadSortedRow, &read) != 0)
-        return {};
-    const size_t terms = query.sortTerms.size();
-    std::vector<size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b)
-                     {
-                         for (size_t t = 0; t < terms; ++t)
-                         {
-                             const int c = CompareSortValues(values[a * terms + t], values[b * terms + t]);
-                             if (c != 0)
-                                 return query.sortTerms[t].second ? c > 0 : c < 0;
-                         }
-                         return false;
-                     });
-    std::vector<PresetListEntry> sorted;
-    sorted.reserve(rows.size());
-    for (const size_t index : order)
-        sorted.push_back(std::move(rows[index]));
-    return sorted;
 }
 
 } // namespace
@@ -304,33 +140,6 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     query.prefix = instruments.prefix;
     query.joins = joins + extraJoins;
 
-    // A grouped statement picks its own row of each group: it keeps its
-    // ORDER BY, as does the one-row statement.
-    if (!input.limitOne && where.text.find(" GROUP BY ") == std::string::npos)
-    {
-        query.listColumns = kListColumns + (searching ? 1 : 0);
-        std::string extraColumns;
-        int32_t next = query.listColumns;
-        for (const auto& [term, descending] : SplitOrderBy(orderBy))
-        {
-            int32_t column = ListColumnOf(term);
-            if (column >= query.listColumns)
-                column = -1;
-            if (column < 0)
-            {
-                extraColumns += ", " + term;
-                column = next++;
-            }
-            query.sortTerms.emplace_back(column, descending);
-        }
-        const SqlFragment searchColumn = BuildSearchFoundColumn(input.searchText);
-        query.unsorted.text = instruments.prefix.text + PresetQueryHead(!filters.joins.empty()) +
-                              searchColumn.text + extraColumns + kPresetQueryFrom + query.joins + where.text;
-        query.unsorted.values = instruments.prefix.values;
-        AppendValues(query.unsorted.values, searchColumn.values);
-        AppendValues(query.unsorted.values, where.values);
-    }
-
     // The instruments among the results, whatever instrument, artist and
     // designer are selected.
     SqlConditions present = base;
@@ -358,8 +167,6 @@ std::vector<PresetListEntry> RunPresetListQuery(PresetBrowserModel& model, const
     BRENVIK_LOG("database", kLogDebug, "[Filter Query] ", query.statement.text);
     if (Database* database = model.GetDatabase())
     {
-        if (!query.unsorted.text.empty())
-            return RunUnsortedQuery(*database, query);
         if (database->executeRows(query.statement.text, query.statement.values, ReadPresetListRow, &rows) !=
             0)
             rows.clear();

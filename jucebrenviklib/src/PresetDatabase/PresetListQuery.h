@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
@@ -89,15 +88,6 @@ struct PresetListQuery
     // "FROM Preset_Id pi", which statements under where need.
     SqlFragment prefix;
     std::string joins;
-    // The statement's rows without its ORDER BY, the values of the sort
-    // terms that are not list columns appended after the list's
-    // listColumns: sorted here, which spares SQLite sorting the wide rows.
-    // Empty when the statement sorts for itself.
-    SqlFragment unsorted;
-    int32_t listColumns = 0;
-    // Per sort term, in order: the column of its value and whether it
-    // sorts descending.
-    std::vector<std::pair<int32_t, bool>> sortTerms;
 };
 
 PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input,

@@ -203,15 +203,10 @@ int PresetListRowCallback(void* context, int columnCount, char** values, char**)
 
 void ReadPresetListRow(void* context, const StatementRow& row)
 {
-    if (context != nullptr)
-        ReadPresetListEntry(row, row.Count(), *static_cast<std::vector<PresetListEntry>*>(context));
-}
-
-bool ReadPresetListEntry(const StatementRow& row, int columnCount, std::vector<PresetListEntry>& rows)
-{
-    if (columnCount < 26 || columnCount > 29)
-        return false;
-    PresetListEntry& entry = rows.emplace_back();
+    const int columnCount = row.Count();
+    if (context == nullptr || columnCount < 26 || columnCount > 29)
+        return;
+    PresetListEntry& entry = static_cast<std::vector<PresetListEntry>*>(context)->emplace_back();
     PresetDataId& id = entry.id;
     id.name = row.String(1);
     id.type = row.String(2);
@@ -235,7 +230,6 @@ bool ReadPresetListEntry(const StatementRow& row, int columnCount, std::vector<P
     id.instrumentVersionPart2 = row.String(24);
     entry.presetPlayerFactory = row.IsOne(25);
     id.artist = columnCount > 26 ? row.String(26) : std::string();
-    return true;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -93,9 +93,6 @@ void FillPresetDataIdFromRow(PresetDataId& id, int columnCount, char** values);
 int PresetListRowCallback(void* context, int columnCount, char** values, char** names);
 // The same rows read by column index, for Database::executeRows.
 void ReadPresetListRow(void* context, const StatementRow& row);
-// One such row whose first columnCount columns are the list's, onto rows;
-// false for another width.
-bool ReadPresetListEntry(const StatementRow& row, int columnCount, std::vector<PresetListEntry>& rows);
 
 // The leading decimal digits with an optional sign, 0 when there are none.
 int64_t LeadingNumber(const char* text);
