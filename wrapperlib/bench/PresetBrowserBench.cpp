@@ -1,8 +1,10 @@
 // Speed of the preset browser's database work over generated presets, in a
 // Release build: build/release/wrapperlib/bench/preset_browser_bench
 // Population of the whole presets root, one filter click (the result list
-// and the instruments among the results), and the longest wait of a
-// message-thread statement while the population writes on its own thread.
+// and the instruments among the results; and the whole click through the
+// browser controller, with the filter lists' refresh), and the longest wait
+// of a message-thread statement while the population writes on its own
+// thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
@@ -132,6 +135,29 @@ void BM_FilterClick(benchmark::State& state)
 }
 BENCHMARK(BM_FilterClick)
     ->ArgsProduct({{1000, 10000, 50000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// One click in a filter list through the browser controller: the result
+// list, then every filter list's available items. Arg 1: 0 no filter, 1 one
+// type selected.
+void BM_ControllerFilterClick(benchmark::State& state)
+{
+    PresetsRoot& presets = Root(state.range(0));
+    presets.RemoveDatabase();
+    PresetBrowserController browser(presets.DatabasePath(), nullptr, {"Morv V"},
+                                    testing::SystemSqliteLibrary());
+    browser.Initialize(false, false, false);
+    DatabasePopulation(*browser.GetModel(), presets.Settings()).Run();
+    browser.UpdateSmartFilledControllers(false);
+    if (state.range(1) == 1)
+        browser.GetTypesList().SelectItem("Keys", false, false, false);
+    for (auto _ : state)
+        browser.OnFiltersChanged(&browser.GetTypesList());
+    state.counters["rows"] = static_cast<double>(browser.GetRows().size());
+}
+BENCHMARK(BM_ControllerFilterClick)
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

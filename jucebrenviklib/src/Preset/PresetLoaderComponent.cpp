@@ -224,6 +224,17 @@ void PresetLoaderComponent::mouseExit(const juce::MouseEvent& /*e*/)
                                  [&] { (*mNameHoveredSignal)(std::string()); });
 }
 
+void PresetLoaderComponent::enablementChanged()
+{
+    // Stored in the drawable painted while disabled, so the enabled text
+    // keeps its own colour.
+    const juce::Colour colour = isEnabled() ? juce::Colour(0x00FFFFFFu) : mDisabledOverlayColour;
+    TextDrawable& text = GetDisableDrawable().GetTextPart();
+    if (!text.GetOwnColour().has_value() || *text.GetOwnColour() != colour)
+        text.SetColour(colour);
+    SmartComponent::enablementChanged();
+}
+
 void PresetLoaderComponent::mouseDown(const juce::MouseEvent& e)
 {
     if (!isEnabled() && !GetReactToMouseWhenDisabled())

@@ -51,6 +51,8 @@ public:
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
+    // While disabled the text takes the "disable-color".
+    void enablementChanged() override;
 
     // The chooser; its selection is the loader's.
     PresetPopupMenu mPopupMenu;

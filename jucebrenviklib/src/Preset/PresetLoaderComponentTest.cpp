@@ -275,5 +275,23 @@ TEST_F(PresetLoaderComponentTest, WithoutABrowserTheClickIsLoggedAndNothingOpens
     EXPECT_FALSE(loader.StepPreset(1));
 }
 
+TEST_F(PresetLoaderComponentTest, DisabledTheTextTakesTheDisableColourAndEnabledItsOwn)
+{
+    ASSERT_EQ(Build(R"(text-color="FF00FF00" disable-color="FF123456")"), "");
+    PresetLoaderComponent& loader = *Loader();
+    const auto shownTextColour = [&] { return loader.GetCurrentDrawable().GetTextColour().getARGB(); };
+    EXPECT_EQ(shownTextColour(), 0xFF00FF00u);
+    loader.setEnabled(false);
+    EXPECT_EQ(shownTextColour(), 0xFF123456u);
+    loader.setEnabled(true);
+    EXPECT_EQ(shownTextColour(), 0xFF00FF00u);
+    EXPECT_EQ(loader.GetDisableDrawable().GetTextColour().getARGB(), 0x00FFFFFFu);
+    // An ancestor's state counts.
+    root.setEnabled(false);
+    EXPECT_EQ(shownTextColour(), 0xFF123456u);
+    root.setEnabled(true);
+    EXPECT_EQ(shownTextColour(), 0xFF00FF00u);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

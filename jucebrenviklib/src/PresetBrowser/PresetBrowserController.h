@@ -631,6 +631,12 @@ private:
         bool prune;
     };
     std::vector<FilterListSlot> GetFilterListSlots();
+
+    // ---- Filter-list refresh after the result list ----
+    // Set while the lists refresh right after the result list: its rows,
+    // read under the same conditions, then hold the names of the lists that
+    // offer one of their columns.
+    bool mRowsMatchConditions = false;
     PacksController mBanksList;
     FilterTypesController mTypesList;
     FilterSubtypesController mSubtypesList;

@@ -37,6 +37,43 @@ FilterListView* FindFilterView(juce::Component& root, const std::string& name)
     return nullptr;
 }
 
+// The result rows' column that a list of this alias offers, null for a
+// list that reads something else.
+std::string PresetDataId::*RowNameOf(const std::string& alias)
+{
+    if (alias == "t")
+        return &PresetDataId::type;
+    if (alias == "st")
+        return &PresetDataId::subtype;
+    if (alias == "sd")
+        return &PresetDataId::soundDesigner;
+    if (alias == "a")
+        return &PresetDataId::artist;
+    if (alias == "p")
+        return &PresetDataId::pack;
+    return nullptr;
+}
+
+// Whether statement reads nothing but that column's names under where:
+// "SELECT DISTINCT alias.name [AS ...] FROM Preset_Id pi joins where",
+// at most ordered.
+bool ReadsPlainNames(const SqlFragment& statement, const PresetListQuery& query, const std::string& alias)
+{
+    const std::string head = query.prefix.text + "SELECT DISTINCT " + alias + ".name ";
+    const std::string body = " FROM Preset_Id pi " + query.joins + query.where.text;
+    if (statement.text.rfind(head, 0) != 0)
+        return false;
+    const size_t at = statement.text.find(body, head.size());
+    if (at == std::string::npos)
+        return false;
+    const std::string between = statement.text.substr(head.size(), at - head.size());
+    if (between.find_first_not_of(' ') != std::string::npos &&
+        between.find_first_not_of(' ') != between.find("AS "))
+        return false;
+    const std::string after = statement.text.substr(at + body.size());
+    return after.empty() || after.rfind(" ORDER BY ", 0) == 0;
+}
+
 } // namespace
 
 std::vector<SmartFilledController*> PresetBrowserController::GetFilterLists()
@@ -142,6 +179,7 @@ void PresetBrowserController::RefreshFilterLists()
         return;
     PresetListQueryInput input = MakeListQueryInput();
     input.searchInWhere = true;
+    const PresetListQuery all = BuildPresetListQuery(input, BuildFilterConditions(nullptr));
     for (const FilterListSlot& slot : GetFilterListSlots())
     {
         // The tiles' bank list offers every bank.
@@ -155,7 +193,26 @@ void PresetBrowserController::RefreshFilterLists()
         const SqlFragment statement =
             slot.list->BuildQuery(query.joins, query.where, slot.alias, "", query.prefix);
         std::set<std::string> names;
-        database->execute(statement.text, statement.values, NameSetRowCallback, &names);
+        // The result rows were read under every list's conditions: a list
+        // that adds none of its own to them takes its names from their
+        // column. Names are never empty in those tables, so an empty one is
+        // a preset without that name.
+        const bool sameConditions = query.where.text == all.where.text && query.joins == all.joins;
+        std::string PresetDataId::*field = RowNameOf(slot.alias);
+        if (mRowsMatchConditions && sameConditions && field != nullptr &&
+            ReadsPlainNames(statement, query, slot.alias))
+        {
+            const std::string* last = nullptr;
+            for (const PresetListEntry& row : mModel->rows)
+            {
+                const std::string& name = row.id.*field;
+                if (!name.empty() && (last == nullptr || *last != name))
+                    names.insert(name);
+                last = &name;
+            }
+        }
+        else
+            database->execute(statement.text, statement.values, NameSetRowCallback, &names);
         slot.list->SetAvailableItems(names);
     }
 }
@@ -171,7 +228,9 @@ void PresetBrowserController::FilterPresetList(bool refilter, bool revealCurrent
         return;
     FilterPresetList(BuildFilterConditions());
     mFiltering = true;
+    mRowsMatchConditions = true;
     RefreshFilterLists();
+    mRowsMatchConditions = false;
     mFiltering = false;
     mSearchFilters.UpdateFromControllers();
     if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
@@ -176,6 +177,45 @@ TEST_F(BrowserListsTest, AListsOwnChoiceLeavesItsOtherItemsAvailable)
     browser->GetBanksList().SelectItem("Second", false, true, true);
     EXPECT_EQ(browser->GetBanksList().GetAvailable(), (Available{"Second", "User"}));
     EXPECT_EQ(browser->GetTypesList().GetAvailable(), (Available{"Organ", "Piano"}));
+}
+
+TEST_F(BrowserListsTest, ListsReadFromTheResultRowsOfferWhatTheirOwnStatementsWould)
+{
+    struct Case
+    {
+        const char* type;
+        const char* characteristic;
+        const char* search;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {"", "", "", kListAllPresets},         {"Bass", "", "", kListAllPresets},
+        {"", "Warm", "", kListAllPresets},     {"Keys", "Lo'Fi", "", kListAllPresets},
+        {"", "", "o", kListAllPresets},        {"", "", "", kListUserPresets},
+        {"Organ", "", "zzz", kListAllPresets},
+    };
+    for (const Case& c : cases)
+    {
+        browser->ClearFilters(false);
+        if (*c.type != 0)
+            browser->GetTypesList().SelectItem(c.type, false, false, false);
+        if (*c.characteristic != 0)
+            browser->GetCharacteristicsList().SelectItem(c.characteristic, false, false, false);
+        browser->OnSearchTextChanged(c.search);
+        browser->GetListOptions().listMode = c.mode;
+        browser->FilterPresetList(true, true);
+        std::vector<std::set<std::string>> fromRows;
+        for (SmartFilledController* list : browser->GetFilterLists())
+            fromRows.push_back(list->GetAvailable());
+        if (&c == &cases[0])
+            EXPECT_EQ(fromRows[0].count("Bass"), 1u);
+        // Called on its own, every list runs its statement.
+        browser->RefreshFilterLists();
+        size_t i = 0;
+        for (SmartFilledController* list : browser->GetFilterLists())
+            EXPECT_EQ(fromRows[i++], list->GetAvailable())
+                << list->GetDisplayName() << " " << c.type << " " << c.characteristic << " " << c.search;
+    }
 }
 
 } // namespace

@@ -420,7 +420,10 @@ const char* StatementRow::Text(int column) const
 
 std::string StatementRow::String(int column) const
 {
-    const char* text = Text(column);
+    // SQLite gives no text for NULL: one call instead of asking the type first.
+    if (column < 0 || column >= mCount)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(mAccess.text(mStatement, column));
     return text != nullptr ? std::string(text) : std::string();
 }
 
