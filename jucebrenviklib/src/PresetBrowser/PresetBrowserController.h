@@ -35,6 +35,8 @@ namespace Brenvik::JuceBrenvikLib
 // The preset browser's controller over the preset database: where the
 // database lives, which instruments it shows, the model over the file and
 // the population that keeps the file in step with the preset folders.
+class TagsController;
+
 class PresetBrowserController
 {
 public:
@@ -183,6 +185,10 @@ public:
     {
         mPlaylistController = std::move(controller);
     }
+
+    // ---- Tags ----
+    // Made with the controller, gone with it.
+    TagsController& GetTagsController() { return *mTagsController; }
 
     // ---- The installed presets beside the user's ----
     // The machine-wide presets root, walked by the population together with
@@ -513,6 +519,7 @@ private:
     bool mRestoredView = false;
     std::string mCurrentControllerName;
     std::unique_ptr<IPlaylistController> mPlaylistController;
+    std::unique_ptr<TagsController> mTagsController;
     std::unique_ptr<PresetBrowserModel> mModel;
     std::vector<int32_t> mInstrumentKeys;
     std::unique_ptr<DatabasePopulation> mPopulation;

@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/PresetBrowser/ActiveFiltersComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
@@ -11,6 +12,7 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
 {
     registry.Register("activefilterscomponent", &CreateWidgetFromXml<&ActiveFiltersComponent::Create>);
+    registry.Register("droppresetcomponent", &CreateWidgetFromXml<&DropPresetComponent::Create>);
     registry.Register("editablebutton", &CreateWidgetFromXml<&EditableButton::Create>);
     registry.Register("simplefilledcomponent", &CreateWidgetFromXml<&SimpleFilledComponent::Create>);
     registry.Register("smartfilledcomponent", &CreateWidgetFromXml<&SmartFilledComponent::Create>);
