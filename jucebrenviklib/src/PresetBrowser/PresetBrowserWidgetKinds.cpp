@@ -4,6 +4,7 @@
 #include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
@@ -22,11 +23,18 @@ SmartComponent* CreateBrowserCombobox(const XmlNode* element, const std::string&
     return BrowserCombobox::Create(element, name, shared, builder.GetPresetManager());
 }
 
+SmartComponent* CreatePresetSavePopup(const XmlNode* element, const std::string& name, SShared& shared,
+                                      UIBuilder& builder)
+{
+    return PresetSavePopup::Create(element, name, shared, builder.GetPresetManager());
+}
+
 } // namespace
 
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
 {
     registry.Register("browsercombobox", &CreateBrowserCombobox);
+    registry.Register("preset-save-popup", &CreatePresetSavePopup);
     registry.Register("activefilterscomponent", &CreateWidgetFromXml<&ActiveFiltersComponent::Create>);
     registry.Register("droppresetcomponent", &CreateWidgetFromXml<&DropPresetComponent::Create>);
     registry.Register("editablebutton", &CreateWidgetFromXml<&EditableButton::Create>);
