@@ -45,7 +45,7 @@ uint64_t SecondsNow()
 
 } // namespace
 
-PresetSavePopup::PresetSavePopup(const std::string& name, IPresetManager& presetManager)
+PresetSavePopup::PresetSavePopup(const std::string& name, IPresetManager* presetManager)
     : ATopLevelComponent(name, 27), mPresetManager(presetManager)
 {
 }
@@ -69,9 +69,7 @@ PresetSavePopup::~PresetSavePopup()
 PresetSavePopup* PresetSavePopup::Create(const XmlNode* node, const std::string& name,
                                          DeclarativeUI::SShared& shared, IPresetManager* presetManager)
 {
-    if (presetManager == nullptr)
-        BRENVIK_THROW("PresetSavePopup needs the preset manager");
-    auto popup = std::make_unique<PresetSavePopup>(name, *presetManager);
+    auto popup = std::make_unique<PresetSavePopup>(name, presetManager);
     popup->InitFromXML(node, name, shared);
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
@@ -84,7 +82,7 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
     ATopLevelComponent::InitAfterAllGUILoaded(shared);
     PopupsHelper::Init(shared);
-    if (shared.mHosted)
+    if (shared.mHosted || mPresetManager == nullptr)
         return;
     const std::string name = getName().toStdString();
     const auto child = [&](const char* suffix) { return GetChild(name + suffix, true); };
@@ -131,8 +129,8 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 
 std::vector<std::string> PresetSavePopup::GetBankNames()
 {
-    return mPresetManager.GetPresetBrowserController().GetBankNames(mPresetManager.IsSoundDesignMode() ? 2
-                                                                                                       : 1);
+    return mPresetManager->GetPresetBrowserController().GetBankNames(mPresetManager->IsSoundDesignMode() ? 2
+                                                                                                         : 1);
 }
 
 void PresetSavePopup::OpenForPreset(const PresetDataId& id, SavePopupListener* listener, int childIndex)
@@ -150,7 +148,7 @@ void PresetSavePopup::OpenForPreset(const PresetDataId& id, SavePopupListener* l
 
     const std::vector<std::string> banks = GetBankNames();
     const bool listed = std::find(banks.begin(), banks.end(), id.pack) != banks.end();
-    if (id.pack == "Factory" && mPresetManager.IsSoundDesignMode())
+    if (id.pack == "Factory" && mPresetManager->IsSoundDesignMode())
         mBankSelector->SetText("Factory");
     else if (listed && id.pack != "Factory")
         mBankSelector->SetText(id.pack);
@@ -272,7 +270,9 @@ PresetDataId PresetSavePopup::GetPresetIdFromFields()
 {
     PresetDataId id = mStoredId;
     id.timeLastSave = SecondsNow();
-    if (mPresetManager.IsSoundDesignMode())
+    if (!IsBound())
+        return id;
+    if (mPresetManager->IsSoundDesignMode())
     {
         id.isFactory = true;
         BRENVIK_LOG("preset", kLogNotice, "Sound Design Mode : save into Factory");
@@ -287,8 +287,6 @@ PresetDataId PresetSavePopup::GetPresetIdFromFields()
             id.originalPresetName = mStoredId.name;
         }
     }
-    if (!IsBound())
-        return id;
     id.name = Trimmed(mNameBox->GetText());
     id.soundDesigner = Trimmed(mAuthorBox->GetText());
     if (mArtistBox != nullptr)
@@ -315,6 +313,8 @@ PresetDataId PresetSavePopup::GetPresetIdFromFields()
 
 void PresetSavePopup::OnOkClicked()
 {
+    if (!IsBound())
+        return;
     const PresetDataId id = GetPresetIdFromFields();
     if (ValidatePresetId(id) || RefuseCaseOnlyClash(id) || ConfirmFactoryOverwrite(id) ||
         ConfirmOverwrite(id))
@@ -326,7 +326,7 @@ void PresetSavePopup::OnOkClicked()
 
 bool PresetSavePopup::ValidatePresetId(const PresetDataId& id)
 {
-    const ReservedNameCheck check = CheckReservedBankName(mPresetManager, id);
+    const ReservedNameCheck check = CheckReservedBankName(*mPresetManager, id);
     if (check.accepted)
         return false;
     OpenMessagePopup(check.title, check.message, false);
@@ -335,7 +335,7 @@ bool PresetSavePopup::ValidatePresetId(const PresetDataId& id)
 
 bool PresetSavePopup::RefuseCaseOnlyClash(const PresetDataId& id)
 {
-    if (!PresetFileExists(mPresetManager, id) || PresetExists(id))
+    if (!PresetFileExists(*mPresetManager, id) || PresetExists(id))
         return false;
     OpenMessagePopup("Overwriting (Case-Sensitive)",
                      "You are trying to update to an existing preset.\nOperation not permitted.", false);
@@ -360,7 +360,8 @@ void PresetSavePopup::AskOverwrite(const std::string& message)
 
 bool PresetSavePopup::ConfirmFactoryOverwrite(const PresetDataId& id)
 {
-    if (!mPresetManager.IsSoundDesignMode() || mStoredId.isFactory || !PresetExists(id))
+    if (mPresetManager == nullptr || !mPresetManager->IsSoundDesignMode() || mStoredId.isFactory ||
+        !PresetExists(id))
         return false;
     AskOverwrite(kFactoryOverwriteMessage);
     return true;
@@ -370,7 +371,7 @@ bool PresetSavePopup::ConfirmOverwrite(const PresetDataId& id)
 {
     if (!PresetExists(id))
         return false;
-    const std::string suffix = mPresetManager.IsSoundDesignMode()
+    const std::string suffix = mPresetManager->IsSoundDesignMode()
                                    ? std::string(" (") + (id.isFactory ? "FACTORY" : "USER") + ")"
                                    : "";
     AskOverwrite("The preset you chose already exists" + suffix +
@@ -397,9 +398,11 @@ bool PresetSavePopup::OnOverwriteCanceled()
 
 bool PresetSavePopup::PresetExists(const PresetDataId& id)
 {
+    if (mPresetManager == nullptr)
+        return false;
     try
     {
-        return mPresetManager.GetPresetBrowserController().PresetExists(id, true);
+        return mPresetManager->GetPresetBrowserController().PresetExists(id, true);
     }
     catch (const std::runtime_error&)
     {

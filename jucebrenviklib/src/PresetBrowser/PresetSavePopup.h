@@ -34,7 +34,8 @@ public:
 class PresetSavePopup : public ATopLevelComponent, public PopupsHelper, private juce::Timer
 {
 public:
-    PresetSavePopup(const std::string& name, IPresetManager& presetManager);
+    // Without a preset manager (a view built on its own) it stays unbound.
+    PresetSavePopup(const std::string& name, IPresetManager* presetManager);
     ~PresetSavePopup() override;
 
     static PresetSavePopup* Create(const XmlNode* node, const std::string& name,
@@ -84,7 +85,7 @@ private:
     void AskOverwrite(const std::string& message);
     std::vector<std::string> GetBankNames();
 
-    IPresetManager& mPresetManager;
+    IPresetManager* mPresetManager;
     SavePopupListener* mListener = nullptr;
     // The id the popup was opened for.
     PresetDataId mStoredId;

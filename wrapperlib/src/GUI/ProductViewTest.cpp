@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
@@ -27,6 +28,7 @@
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
@@ -596,6 +598,20 @@ TEST_F(ProductViewTest, ThePresetFieldShowsOpensAndStepsThroughTheBank)
             EXPECT_EQ(loader->GetText(), "Alpha");
             click("Previous Preset");
             EXPECT_EQ(loader->GetText(), "Beta");
+
+            // The save entry opens the save popup on the current preset.
+            click("Save Preset");
+            auto* popup =
+                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder->FindComponent("PresetSavePopup"));
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(popup->isVisible());
+            ASSERT_NE(popup->GetNameBox(), nullptr);
+            EXPECT_EQ(popup->GetNameBox()->GetText(), "Beta");
+            const juce::Image saving = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                JuceBrenvikLib::testing::HalfSize(saving), "save-popup"));
+            popup->Close();
+            EXPECT_FALSE(popup->isVisible());
             root.removeFromDesktop();
         });
 }
