@@ -8,6 +8,7 @@
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetLoader.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -5,6 +5,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/GroupedComponents.h"
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/PresetBrowser/IPresetDragSource.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
