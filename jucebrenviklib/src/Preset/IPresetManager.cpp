@@ -8,6 +8,8 @@
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetLoader.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -44,7 +46,9 @@ private:
     IPresetManager& mManager;
 };
 
-IPresetManager::IPresetManager() : resourcesFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder())
+IPresetManager::IPresetManager()
+    : resourcesFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder()),
+      mPresetLoader(std::make_unique<PresetLoader>(*this))
 {
 }
 
@@ -185,6 +189,29 @@ bool IsPresetVersionSupported(const IPresetManager& manager, const PresetData& p
     }
     const std::string installed = wrapper.GetInstrumentVersion(preset.id.instrumentId);
     return installed.empty() || !IsInstalledOlder(installed, preset.id.instrumentVersion);
+}
+
+void IPresetManager::RequestPresetLoad(const PresetToLoad& request)
+{
+    // Views call this from their callbacks, which must not see the error.
+    try
+    {
+        mPresetLoader->Load(request);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("preset", kLogError, "Load of ", request.path, " failed: ", error.what());
+    }
+}
+
+bool IPresetManager::LoadPresetData(PresetData& preset, const PresetToLoad& request)
+{
+    CheckPresetParamWrapper();
+    if (!PresetLoader::LoadPreset(preset, request.slot, *mPresetParamWrapper, IsMainLoadMode(),
+                                  request.asynchronous))
+        return false;
+    SetCurrentPreset(preset, request.path, request.slot);
+    return true;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

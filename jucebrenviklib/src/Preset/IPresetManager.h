@@ -19,6 +19,8 @@ class IUndoSystemGetter;
 class PresetBrowserController;
 class PresetBrowserModel;
 class IPresetManagerMessageListener;
+class PresetLoader;
+struct PresetToLoad;
 namespace DeclarativeUI
 {
 class UIBuilder;
@@ -326,6 +328,23 @@ public:
     {
     }
 
+    // ---- Preset load requests (message thread) ----
+    PresetLoader& GetLoader() { return *mPresetLoader; }
+    // Every view's load request goes through here to the loader.
+    virtual void RequestPresetLoad(const PresetToLoad& request);
+    // Applies prepared data as the request says; true when applied. The
+    // base applies through its wrapper and makes the preset current.
+    virtual bool LoadPresetData(PresetData& preset, const PresetToLoad& request);
+    // The wrapper's load mode for requested loads.
+    virtual bool IsMainLoadMode() const { return true; }
+    // Before a synchronous load changes the slot: its state kept for undo.
+    virtual void PrepareSlotLoad(uint32_t /*slot*/) {}
+    // A part of the current preset was emptied or replaced.
+    void NotifySlotChanged(uint32_t slot) { NotifyPresetModified(static_cast<int32_t>(slot)); }
+    // A whole-instrument preset file passed its checks; the browser notes
+    // when it was opened.
+    virtual void RecordPresetOpened(const std::string& /*path*/) {}
+
     // The listeners, by address; not owned.
     std::set<IListener*> listeners;
     // The child being edited (0: the preset itself).
@@ -364,6 +383,7 @@ private:
     // Made on the first post, when a message loop exists to post to.
     std::once_flag mMessageListenerOnce;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
+    std::unique_ptr<PresetLoader> mPresetLoader;
 };
 
 // Whether the installed instruments can play a preset: none of its

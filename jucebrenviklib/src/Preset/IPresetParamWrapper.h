@@ -49,6 +49,15 @@ public:
     // Applies a preset to the parameters of a slot, then finishes each of
     // them; a single preset of a multi-slot player goes to slot 0. True.
     virtual bool ApplyPresetToSlot(PresetData& preset, uint32_t slot, int32_t source);
+
+    // A requested preset load: the load mode is chosen first, then the
+    // preset is applied to the slot. The plain wrapper has one mode.
+    virtual void PrepareMainLoad() {}
+    virtual void PrepareAlternateLoad() {}
+    virtual bool ApplyPreset(PresetData& preset, uint32_t slot, bool /*asynchronous*/)
+    {
+        return ApplyPresetToSlot(preset, slot, 0);
+    }
 };
 
 // The slot's parameters of one part, in the wrapper's order.

@@ -249,8 +249,55 @@ void PresetLoaderComponent::mouseDown(const juce::MouseEvent& e)
         OpenPresetMenu();
 }
 
+void PresetLoaderComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    SmartComponent::InitAfterAllGUILoaded(shared);
+    const auto found = shared.mComponents.find("PresetSavePopup");
+    if (found != shared.mComponents.end())
+        mSavePopup = dynamic_cast<PresetSavePopup*>(found->second);
+}
+
+bool PresetLoaderComponent::OpenSavePopup()
+{
+    if (mSavePopup == nullptr || mPresetManager == nullptr)
+        return false;
+    mSavePopup->OpenForPreset(mPresetManager->GetCurrentPreset().id, this, 0);
+    mSavePopup->Open();
+    return true;
+}
+
+void PresetLoaderComponent::OnSaveRequested(const PresetDataId& id, bool /*confirmed*/)
+{
+    if (mPresetManager == nullptr)
+        return;
+    PresetData preset = mPresetManager->GetCurrentPreset();
+    preset.id = id;
+    try
+    {
+        if (!mPresetManager->SavePreset(preset, 0, true))
+            BRENVIK_LOG("preset", kLogError, "The preset ", id.name, " could not be saved");
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "The preset ", id.name, " could not be saved: ", error.what());
+    }
+}
+
 bool PresetLoaderComponent::RegisterSlotImpl(const std::string& name)
 {
+    if (name == "SavePreset")
+    {
+        const juce::Component::SafePointer<PresetLoaderComponent> self(this);
+        RegisterSlot(name, e_void_void,
+                     std::function<void()>(
+                         [self]
+                         {
+                             if (self != nullptr)
+                                 DeclarativeUI::GuardCallback("PresetLoaderComponent::OpenSavePopup",
+                                                              [&] { self->OpenSavePopup(); });
+                         }));
+        return true;
+    }
     int32_t direction = 0;
     if (name == "PreviousPreset")
         direction = -1;

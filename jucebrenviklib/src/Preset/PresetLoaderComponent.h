@@ -9,6 +9,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Preset/PresetPopupMenu.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -19,7 +20,9 @@ namespace Brenvik::JuceBrenvikLib
 // the manager's current preset with its changed mark, loads what the user
 // picks, and its slots "PreviousPreset" and "NextPreset" step through the
 // shown preset's bank. Message thread only.
-class PresetLoaderComponent : public DeclarativeUI::SmartComponent, private IPresetManager::IListener
+class PresetLoaderComponent : public DeclarativeUI::SmartComponent,
+                              private IPresetManager::IListener,
+                              public SavePopupListener
 {
 public:
     // Throws CException on a boolean attribute that is not one.
@@ -44,6 +47,12 @@ public:
     // The menu's answer, as PresetPopupMenu::ApplyMenuResult made it: an id
     // of 1 or more takes the menu's selection.
     void ChoiceMade(int32_t chosen);
+
+    // The "SavePreset" slot: the view's save popup, for the current preset.
+    bool OpenSavePopup();
+    // The popup's answer: the current sound saved under the id.
+    void OnSaveRequested(const PresetDataId& id, bool confirmed) override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
 
     bool GetDisplayPresetName() const { return mDisplayPresetName; }
     bool IsBoundToCurrentPreset() const { return mBoundToCurrentPreset; }
@@ -72,6 +81,7 @@ private:
     void TakeChoice(const PresetDataId& id, int32_t child);
 
     IPresetManager* mPresetManager;
+    PresetSavePopup* mSavePopup = nullptr;
     bool mDisplayPresetName = true;
     bool mBoundToCurrentPreset = false;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mOpenPopupSignal;

@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 
 #include <juce_events/juce_events.h>
 
@@ -40,7 +41,8 @@ PresetBrowserController::PresetBrowserController(std::string databasePath,
                                                  std::vector<std::string> instrumentNames,
                                                  std::string sqliteLibrary)
     : mDatabasePath(std::move(databasePath)), mSqliteLibrary(std::move(sqliteLibrary)),
-      mPresetManager(presetManager), mInstrumentNames(std::move(instrumentNames))
+      mPresetManager(presetManager), mInstrumentNames(std::move(instrumentNames)),
+      mTagsController(std::make_unique<TagsController>(*this))
 {
 }
 

@@ -38,6 +38,8 @@ class BrowserToolbarPreset;
 // The preset browser's controller over the preset database: where the
 // database lives, which instruments it shows, the model over the file and
 // the population that keeps the file in step with the preset folders.
+class TagsController;
+
 class PresetBrowserController
 {
 public:
@@ -186,6 +188,10 @@ public:
     {
         mPlaylistController = std::move(controller);
     }
+
+    // ---- Tags ----
+    // Made with the controller, gone with it.
+    TagsController& GetTagsController() { return *mTagsController; }
 
     // ---- The installed presets beside the user's ----
     // The machine-wide presets root, walked by the population together with
@@ -590,6 +596,7 @@ private:
     bool mRestoredView = false;
     std::string mCurrentControllerName;
     std::unique_ptr<IPlaylistController> mPlaylistController;
+    std::unique_ptr<TagsController> mTagsController;
     std::unique_ptr<PresetBrowserModel> mModel;
     std::vector<int32_t> mInstrumentKeys;
     std::unique_ptr<DatabasePopulation> mPopulation;

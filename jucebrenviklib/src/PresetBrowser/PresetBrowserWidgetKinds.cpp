@@ -5,11 +5,14 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/PresetBrowser/ActiveFiltersComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucebrenviklib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetInfoViewer.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultList.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
@@ -120,12 +123,28 @@ SmartComponent* CreateBrowserToolbar(const XmlNode* element, const std::string& 
     return BrowserToolbarPreset::Create(element, name, shared, builder.GetPresetManager(), &builder);
 }
 
+// The combo box lists what the builder's preset manager knows.
+SmartComponent* CreateBrowserCombobox(const XmlNode* element, const std::string& name, SShared& shared,
+                                      UIBuilder& builder)
+{
+    return BrowserCombobox::Create(element, name, shared, builder.GetPresetManager());
+}
+
+SmartComponent* CreatePresetSavePopup(const XmlNode* element, const std::string& name, SShared& shared,
+                                      UIBuilder& builder)
+{
+    return PresetSavePopup::Create(element, name, shared, builder.GetPresetManager());
+}
+
 } // namespace
 
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
 {
     registry.Register("browser_toolbar_preset", &CreateBrowserToolbar);
+    registry.Register("browsercombobox", &CreateBrowserCombobox);
+    registry.Register("preset-save-popup", &CreatePresetSavePopup);
     registry.Register("activefilterscomponent", &CreateWidgetFromXml<&ActiveFiltersComponent::Create>);
+    registry.Register("droppresetcomponent", &CreateWidgetFromXml<&DropPresetComponent::Create>);
     registry.Register("editablebutton", &CreateWidgetFromXml<&EditableButton::Create>);
     registry.Register("simplefilledcomponent", &CreateWidgetFromXml<&SimpleFilledComponent::Create>);
     registry.Register("smartfilledcomponent", &CreateWidgetFromXml<&SmartFilledComponent::Create>);

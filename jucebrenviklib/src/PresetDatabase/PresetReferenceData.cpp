@@ -6,6 +6,7 @@
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLReader.h"
 #include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/Json/TagFile.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -120,16 +121,6 @@ void ImportDescriptions(PresetBrowserModel& model, const std::string& file)
     transaction.Commit();
 }
 
-const std::vector<TagRow>& BuiltInTags()
-{
-    static const std::vector<TagRow> tags = {
-        {"Red", "Red", "E53935"},     {"Orange", "Orange", "FB8C00"}, {"Yellow", "Yellow", "FDD835"},
-        {"Green", "Green", "43A047"}, {"Blue", "Blue", "1E88E5"},     {"Purple", "Purple", "8E24AA"},
-        {"Gray", "Gray", "9E9E9E"},
-    };
-    return tags;
-}
-
 std::string GetTagsFolder(const std::string& presetsRoot)
 {
     return (std::filesystem::path(presetsRoot) / "Shared" / "Tags").string();
@@ -141,17 +132,15 @@ void SyncBuiltInTags(PresetBrowserModel& model, const std::string& presetsRoot)
     Database* database = model.GetDatabase();
     if (database == nullptr)
         return;
-    const std::vector<TagRow>& tags = BuiltInTags();
-    int32_t index = 0;
-    for (const TagRow& tag : tags)
-    {
-        if (model.GetTagKeyId(tag.name).empty())
-            model.InsertTag(tag.name, tag.displayName, index, true, tag.colour);
-        ++index;
-    }
+    // The tag files are the lasting record: they rebuild the rows.
     SqlValues names;
-    for (const TagRow& tag : tags)
-        names.emplace_back(tag.name);
+    for (const JsonData::Tag& builtIn : TagFile::BuiltInTags())
+    {
+        TagFile tag(builtIn.name, model);
+        if (tag.SyncDatabase())
+            tag.SerializeJsonFile(tag.GetPath(), tag.GetData(), true);
+        names.emplace_back(builtIn.name);
+    }
     const std::string builtIn = "(" + SqlPlaceholders(names.size()) + ")";
     // Links go with their tag or their preset, never left pointing nowhere.
     ScopedTransaction transaction(*database);

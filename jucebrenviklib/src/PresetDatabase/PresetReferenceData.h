@@ -27,14 +27,13 @@ void ImportFeaturedPresets(PresetBrowserModel& model, const std::string& file, c
 // missing file does nothing. A malformed item throws and changes nothing.
 void ImportDescriptions(PresetBrowserModel& model, const std::string& file);
 
-// The seven built-in tags in their order.
-const std::vector<TagRow>& BuiltInTags();
 // presetsRoot/"Shared"/"Tags".
 std::string GetTagsFolder(const std::string& presetsRoot);
 
-// Creates the tags folder, makes sure every built-in tag has its row, drops
-// the tag links of presets that are gone, and removes every other tag with
-// its links. Throws a filesystem error when the folder cannot be created.
+// Creates the tags folder, rebuilds every built-in tag's rows from its tag
+// file (writing the file), drops the tag links of presets that are gone, and
+// removes every other tag with its links. Throws a filesystem error when the
+// folder cannot be created.
 void SyncBuiltInTags(PresetBrowserModel& model, const std::string& presetsRoot);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -133,13 +133,11 @@ TEST(PresetReferenceDataTest, OnlyTheBuiltInTagsStay)
     EXPECT_TRUE(std::filesystem::is_directory(rig.root + "/Shared/Tags"));
     EXPECT_EQ(rig.Query("SELECT name FROM Tags_V2 ORDER BY name"),
               "Blue\nGray\nGreen\nOrange\nPurple\nRed\nYellow\n");
-    // An existing built-in row keeps what the user set.
-    EXPECT_EQ(rig.Query("SELECT show_in_menu, color FROM Tags_V2 WHERE name = 'Red'"), "0|FF0000\n");
-    // The links of the removed tag and of the vanished preset are gone.
-    EXPECT_EQ(rig.Query("SELECT preset_key, t.name FROM Preset_Tags_V2 pt INNER JOIN Tags_V2 t ON t.key_id = "
-                        "pt.tag_key"),
-              "1|Red\n");
-    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Tags_V2"), "1\n");
+    // Without tag files the built-in rows are rebuilt, links included, and
+    // the files are written.
+    EXPECT_EQ(rig.Query("SELECT idx, show_in_menu, color FROM Tags_V2 WHERE name = 'Red'"), "0|1|E41D1D\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Tags_V2"), "0\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(rig.root + "/Shared/Tags/Gray.json"));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ std::string PackPopupView(const std::string& flags)
       <smartcomponent title="BrowserComboboxMessagePopup Title" x="0" y="0" w="320" h="36" bg-color="0xFF1F2125"
           text="Save to pack" text-color="0xFFFFFFFF"/>
       <smartcomponent title="BrowserComboboxMessagePopup Message" x="0" y="36" w="320" h="14"/>
-      <browsercombobox title="BrowserComboboxMessagePopup Save Pack Selector" x="20" y="60" w="280" h="30"
+      <browsercombobox title="BrowserComboboxMessagePopup Save Pack Selector" item-type="Packs" x="20" y="60" w="280" h="30"
           bg-color="0xFF151618" text-color="0xFFE0E0E0"/>
       <smartcomponent title="BrowserComboboxMessagePopup Buttons 1" x="20" y="112" w="120" h="32"
           bg-color="0xFF3A7BD5" text-color="0xFFFFFFFF"/>

@@ -8,12 +8,11 @@
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/dialogs/ATopLevelComponent.h"
-#include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/dialogs/AWindow.h"
 #include "jucebrenviklib/src/dialogs/BrenvikDialog.h"
+#include "jucebrenviklib/src/dialogs/BrowserComboboxMessagePopup.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/dialogs/OkCancelDialog.h"
-#include "jucebrenviklib/src/dialogs/BrowserComboboxMessagePopup.h"
 #include "jucebrenviklib/src/dialogs/ProgressBarPopup.h"
 #include "jucebrenviklib/src/dialogs/SampleMissingPopup.h"
 #include "jucebrenviklib/src/dialogs/StatusBar.h"
@@ -134,9 +133,6 @@ DeclarativeUI::SmartComponent* CreateDialogComponent(const XmlNode* element, std
         popup->InitFromXML(element, name, shared);
         return popup.release();
     }
-    // The pack selector of the combo box popup.
-    if (tag == "browsercombobox")
-        return new BrowserCombobox(name);
     return nullptr;
 }
 

@@ -24,6 +24,7 @@
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
@@ -32,6 +33,7 @@
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
@@ -621,6 +623,20 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             toolbar->LoadNavigationTarget();
             EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
 
+            // The save entry opens the save popup on the current preset.
+            click("Save Preset");
+            auto* popup =
+                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder->FindComponent("PresetSavePopup"));
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(popup->isVisible());
+            ASSERT_NE(popup->GetNameBox(), nullptr);
+            EXPECT_EQ(popup->GetNameBox()->GetText(), "Beta");
+            const juce::Image saving = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                JuceBrenvikLib::testing::HalfSize(saving), "save-popup"));
+            popup->Close();
+            EXPECT_FALSE(popup->isVisible());
+
             // The heart marks the preset; the menu button opens its menu.
             click("Toolbar_Preset_Favorite");
             EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
@@ -730,6 +746,7 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-browser"));
             click(*builder->FindComponent("Browser Close"));
             EXPECT_FALSE(panel->isVisible());
+
             root.removeFromDesktop();
         });
 }

@@ -15,6 +15,7 @@
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetLoader.h"
 #include "wrapperlib/src/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/GUI/ControllerConstants.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
@@ -259,13 +260,14 @@ void PresetManager::LoadRequest(const PresetToLoadInfo& request)
         AsyncPresetLoader::Steps steps;
         steps.read = [](const PresetToLoadInfo& info, JuceBrenvikLib::PresetData& preset)
         {
-            std::error_code error;
-            if (!std::filesystem::is_regular_file(info.mName, error))
-                return AsyncPresetLoader::kNotFound;
-            return JuceBrenvikLib::PresetData::ReadPresetFile(info.mName, preset,
-                                                              JuceBrenvikLib::PresetData::kReadForManager)
-                       ? AsyncPresetLoader::kLoaded
-                       : AsyncPresetLoader::kUnreadable;
+            // The loader's checks; its codes are the worker's.
+            JuceBrenvikLib::PresetToLoad checked;
+            checked.path = info.mName;
+            checked.slot = info.mSlot;
+            checked.targetInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
+            checked.readOptions = static_cast<int32_t>(JuceBrenvikLib::PresetData::kReadForManager);
+            checked.asynchronous = info.mAsynchronous;
+            return JuceBrenvikLib::PresetLoader::CheckPresetFile(checked, preset);
         };
         steps.apply = [this, alive = std::weak_ptr<PresetManager*>(mAlive)](
                           const PresetToLoadInfo& info, JuceBrenvikLib::PresetData& preset)

@@ -303,6 +303,15 @@ public:
     // A preset chosen in a menu: its file, read and loaded as a user's load.
     bool LoadChosenPreset(const JuceBrenvikLib::PresetDataId& id, int32_t child) override;
 
+    // ---- The views' load requests ----
+    // A synchronous request runs the loader's two steps here; an
+    // asynchronous one goes to the worker, whose read runs its checks.
+    void RequestPresetLoad(const JuceBrenvikLib::PresetToLoad& request) override;
+    // The loader's application: a user's load, one undo step.
+    bool LoadPresetData(JuceBrenvikLib::PresetData& preset,
+                        const JuceBrenvikLib::PresetToLoad& request) override;
+    void RecordPresetOpened(const std::string& path) override;
+
     // IPresetUndoManager. The undo files go to a folder of this manager's
     // own beside the product's temporary files.
     std::string WriteUndoPresetFile(const JuceBrenvikLib::PresetFileContent& content) override;

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/ControllerEditRig.h"
+#include "jucebrenviklib/src/basics/PresetTaxonomies.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+class ComboboxManager : public IPresetManager
+{
+public:
+    explicit ComboboxManager(PresetBrowserController* controller) : mController(controller) {}
+    PresetBrowserController& GetPresetBrowserController() override
+    {
+        if (mController == nullptr)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        return *mController;
+    }
+    bool IsSoundDesignMode() override { return soundDesign; }
+    bool soundDesign = false;
+
+private:
+    PresetBrowserController* mController;
+};
+
+struct MenuEntry
+{
+    std::string text;
+    int id = 0;
+    bool ticked = false;
+    std::vector<MenuEntry> children;
+};
+
+std::vector<MenuEntry> Entries(const juce::PopupMenu& menu)
+{
+    std::vector<MenuEntry> entries;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        MenuEntry entry{item.text.toStdString(), item.itemID, item.isTicked, {}};
+        if (item.subMenu != nullptr)
+            entry.children = Entries(*item.subMenu);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+struct ComboboxRig : Brenvik::testing::ControllerEditRig
+{
+    std::vector<int> editable;
+    std::unique_ptr<ComboboxManager> manager;
+    std::unique_ptr<BrowserCombobox> combobox;
+
+    void Make(int32_t itemType)
+    {
+        manager = std::make_unique<ComboboxManager>(&Start());
+        combobox = std::make_unique<BrowserCombobox>("Combo", manager.get(), false);
+        combobox->SetItemType(itemType);
+        SignalInfo info;
+        ASSERT_TRUE(combobox->GetSignal("TextIsEditable", info));
+        boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+            ->connect([this](int value) { editable.push_back(value); });
+    }
+};
+
+class ValidationCounter : public DeclarativeUI::ISmartComponentListener
+{
+public:
+    void onSmartComponentEditFinished(DeclarativeUI::SmartComponent*, bool accepted) override
+    {
+        results.push_back(accepted);
+    }
+    std::vector<bool> results;
+};
+
+TEST(BrowserComboboxTest, BanksAreListedFlatWithTheCurrentOneTicked)
+{
+    ComboboxRig rig;
+    rig.Write("Pads", "A");
+    rig.Write("Keys", "B");
+    rig.Make(BrowserCombobox::kPacks);
+    ValidationCounter counter;
+    rig.combobox->AddListener(&counter);
+    rig.combobox->GetTextBox().SetTextBoxText("Pads");
+    const std::vector<MenuEntry> entries = Entries(rig.combobox->BuildMenu());
+    ASSERT_EQ(entries.size(), rig.combobox->GetItems().size());
+    int ticked = 0;
+    for (const MenuEntry& entry : entries)
+        ticked += entry.ticked && entry.text == "Pads" ? 1 : 0;
+    EXPECT_EQ(ticked, 1);
+    const int pads =
+        static_cast<int>(std::find(rig.combobox->GetItems().begin(), rig.combobox->GetItems().end(), "Pads") -
+                         rig.combobox->GetItems().begin());
+    // Choosing the current entry again still validates it.
+    rig.combobox->ApplyMenuChoice(pads + 1);
+    EXPECT_EQ(rig.combobox->mChosenIndex, pads);
+    EXPECT_EQ(rig.combobox->GetTextBox().GetText(), "Pads");
+    EXPECT_EQ(counter.results, std::vector<bool>{true});
+    rig.combobox->ApplyMenuChoice(0);
+    rig.combobox->ApplyMenuChoice(999);
+    EXPECT_EQ(counter.results.size(), 1u);
+    rig.combobox->RemoveListener(&counter);
+}
+
+TEST(BrowserComboboxTest, ANewSubtypeIsTypedUnderItsTypeAndEscapeRestoresThePrevious)
+{
+    ComboboxRig rig;
+    rig.Make(BrowserCombobox::kTypes);
+    rig.combobox->mCurrentType = "Bass";
+    const std::vector<MenuEntry> entries = Entries(rig.combobox->BuildMenu());
+    ASSERT_EQ(entries.size(), TypeDisplayOrder.size());
+    EXPECT_EQ(entries[2].text, "Lead");
+    ASSERT_FALSE(entries[2].children.empty());
+    EXPECT_EQ(entries[2].children.back().text, BrowserCombobox::kNewSubtypeEntry);
+
+    // A subtype makes its type current.
+    const MenuEntry& firstLead = entries[2].children.front();
+    rig.combobox->ApplyMenuChoice(firstLead.id);
+    EXPECT_EQ(rig.combobox->mCurrentType, "Lead");
+    EXPECT_EQ(rig.combobox->GetTextBox().GetText(), firstLead.text);
+
+    rig.combobox->mCurrentType = "Bass";
+    rig.editable.clear();
+    rig.combobox->ApplyMenuChoice(entries[2].children.back().id);
+    EXPECT_EQ(rig.combobox->mCurrentType, "Lead");
+    EXPECT_EQ(rig.combobox->mPreviousType, "Bass");
+    EXPECT_TRUE(rig.combobox->mCustomEntry);
+    EXPECT_TRUE(rig.combobox->GetTextBox().GetText().empty());
+    EXPECT_EQ(rig.editable, std::vector<int>{1});
+    // Escape on the empty text.
+    rig.combobox->onSmartComponentEditFinished(&rig.combobox->GetTextBox(), false);
+    EXPECT_EQ(rig.combobox->mCurrentType, "Bass");
+    EXPECT_EQ(rig.editable, (std::vector<int>{1, 0}));
+}
+
+TEST(BrowserComboboxTest, NeedsTheBrowserControllerOfItsManager)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ComboboxManager manager(nullptr);
+    EXPECT_THROW(BrowserCombobox("Combo", &manager, false), std::runtime_error);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
