@@ -16,14 +16,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // What the type selector shows for a record: its subtype, else its type.
 std::string TypeText(const PresetInfoData& info)
 {
@@ -229,14 +221,14 @@ bool PresetInfoViewer::SaveChanges()
     const auto unmixed = [](const std::string& text)
     { return text == PresetBrowserController::kMultipleSelection ? std::string() : text; };
     PresetInfoData edited;
-    std::string name = Trimmed(mNameBox->GetText());
+    std::string name = TrimCharacters(mNameBox->GetText(), kWhiteSpaceCharacters);
     if (!name.empty() && name.back() == '*')
         name.pop_back();
     edited.name = multiple ? std::string() : name;
     edited.comment = unmixed(mCommentsBox->GetText());
-    edited.designer = unmixed(Trimmed(mDesignerBox->GetText()));
-    edited.packName = unmixed(Trimmed(mPackSelector->GetTextBox().GetText()));
-    const std::string type = unmixed(Trimmed(mTypeSelector->GetTextBox().GetText()));
+    edited.designer = unmixed(TrimCharacters(mDesignerBox->GetText(), kWhiteSpaceCharacters));
+    edited.packName = unmixed(TrimCharacters(mPackSelector->GetTextBox().GetText(), kWhiteSpaceCharacters));
+    const std::string type = unmixed(TrimCharacters(mTypeSelector->GetTextBox().GetText(), kWhiteSpaceCharacters));
     if (type == TypeText(mShown))
     {
         edited.typeName = mShown.typeName;

@@ -31,11 +31,6 @@ const std::string kExtraCharacters = "+,;:!?=<>#/\\\"";
 const std::string kNameCharacters = TextInputPopup::kAllowedNameCharacters;
 
 // The C locale's blanks; bytes of UTF-8 sequences stay.
-std::string Trimmed(const std::string& text)
-{
-    return TrimCharacters(text, kWhiteSpaceCharacters);
-}
-
 uint64_t SecondsNow()
 {
     return static_cast<uint64_t>(
@@ -257,12 +252,12 @@ void PresetSavePopup::onSmartComponentEditFinished(DeclarativeUI::SmartComponent
     if (!accepted || component == nullptr)
         return;
     if (component == mBankSelector)
-        mBankSelector->SetText(Trimmed(mBankSelector->GetTextBox().GetText()));
+        mBankSelector->SetText(TrimCharacters(mBankSelector->GetTextBox().GetText(), kWhiteSpaceCharacters));
     else if (component == mNameBox || component == mAuthorBox ||
              (mArtistBox != nullptr && component == mArtistBox))
     {
         auto* box = static_cast<TextBox*>(component);
-        box->SetTextBoxText(Trimmed(box->GetText()));
+        box->SetTextBoxText(TrimCharacters(box->GetText(), kWhiteSpaceCharacters));
     }
 }
 
@@ -287,12 +282,12 @@ PresetDataId PresetSavePopup::GetPresetIdFromFields()
             id.originalPresetName = mStoredId.name;
         }
     }
-    id.name = Trimmed(mNameBox->GetText());
-    id.soundDesigner = Trimmed(mAuthorBox->GetText());
+    id.name = TrimCharacters(mNameBox->GetText(), kWhiteSpaceCharacters);
+    id.soundDesigner = TrimCharacters(mAuthorBox->GetText(), kWhiteSpaceCharacters);
     if (mArtistBox != nullptr)
-        id.artist = Trimmed(mArtistBox->GetText());
-    id.pack = Trimmed(mBankSelector->GetTextBox().GetText());
-    id.subtype = Trimmed(mSubtypeSelector->GetTextBox().GetText());
+        id.artist = TrimCharacters(mArtistBox->GetText(), kWhiteSpaceCharacters);
+    id.pack = TrimCharacters(mBankSelector->GetTextBox().GetText(), kWhiteSpaceCharacters);
+    id.subtype = TrimCharacters(mSubtypeSelector->GetTextBox().GetText(), kWhiteSpaceCharacters);
     id.type = mSubtypeSelector->mCurrentType;
     if (id.type.empty())
     {
