@@ -772,8 +772,9 @@ TEST(MorvVst3HostTest, ALearnedControllerMovesTheCutoffWithItsPickUpAndTravelsIn
     const std::filesystem::path userFile = folder / "plugin.prefmidi.xml";
     std::ofstream(userFile)
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n"
-           "  <defaultconfigcontrollers midicontrollername=\"Generic MIDI Controller\" config=\"Learned\"/>\n"
-           "  <midiconfig name=\"Learned\" factory=\"0\">"
+           "  <defaultmidiconfig deprecated=\"1\" name=\"\" factory=\"0\"/>\n"
+           "  <defaultconfigcontrollers midicontrollername=\"Generic MIDI Controller\" config=\"Generic\"/>\n"
+           "  <midiconfig name=\"Generic\" factory=\"0\">"
            "<assignment controller=\"20\" paramid=\""
         << cutoff << "\" channel=\"0\"/></midiconfig>\n</rootnode>\n";
 
