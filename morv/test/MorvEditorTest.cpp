@@ -632,7 +632,8 @@ void SendController20(Brenvik::vst3host::Vst3Host& host, const std::vector<int>&
 
 // Waits until the editor's pixels in area differ from frame's; false when
 // they did not by the limit. frame becomes the last look.
-bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& frame, juce::Rectangle<int> area)
+bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& frame, juce::Rectangle<int> area,
+                     std::chrono::milliseconds limit = kEditorPaintLimit)
 {
     const juce::Image before = frame;
     return Brenvik::testing::WaitFor(
@@ -647,16 +648,34 @@ bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& frame, juce
                         return true;
             return false;
         },
-        kEditorPaintLimit);
+        limit);
+}
+
+// Moves controller 20 down step by step from value, one render each (the
+// host hands the controller only the last move of each of its message-thread
+// turns), until the knob's pixels in area change; false when they did not.
+bool TurnUntilTheKnobMoves(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<int> area, float value)
+{
+    juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    int next = static_cast<int>(std::lround(value * 127.0f));
+    for (int step = 0; step < 12 && next >= 10; ++step)
+    {
+        next -= 8;
+        SendController20(host, {next});
+        juce::Image now = frame;
+        if (WaitForChangeIn(host, now, area, std::chrono::milliseconds(500)))
+            return true;
+    }
+    return false;
 }
 
 // MIDI learn as a person does it, with a learn switch on the bottom bar
 // (the product's view has none of its own yet): learn on shows the knobs'
 // learn overlay, a click on the master volume knob selects it, a move of
-// controller 20 sent as MIDI learns it and moves nothing, learn off takes the
-// overlay away, and the user's MIDI-learn file holds the learned controller
-// for the next start.
-TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiAndKeepsItForTheNextStart)
+// controller 20 sent as MIDI learns it and moves nothing; learn off takes the
+// overlay away and the controller turns the knob; the user's MIDI-learn file
+// holds the learned controller, which turns the knob again after a restart.
+TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiThatTurnsItAfterARestart)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
@@ -698,9 +717,11 @@ TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiAndKeepsItForTheNextStart)
             Brenvik::testing::WaitFor([&] { return std::filesystem::exists(userFile); }, kEditorPaintLimit));
         EXPECT_FLOAT_EQ(host.GetParameter(volume), start) << "learning moves nothing";
 
-        // Learn off: the overlay goes.
+        // Learn off: the overlay goes, and the controller turns the knob.
         ASSERT_TRUE(click("1153", "924"));
         EXPECT_TRUE(WaitForChangeIn(host, frame, knob)) << "the overlay stays";
+        EXPECT_TRUE(TurnUntilTheKnobMoves(host, knob, start))
+            << "the learned controller does not turn the knob";
         host.CloseEditor();
     }
 
@@ -717,6 +738,13 @@ TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiAndKeepsItForTheNextStart)
     EXPECT_NE(saved.find("<assignment controller=\"20\" paramid=\"" + volumeId + "\" channel=\"0\"/>"),
               std::string::npos)
         << saved;
+
+    // After the restart the same controller turns the knob.
+    Brenvik::vst3host::Vst3Host restarted(kEditorBundle);
+    restarted.OpenEditor();
+    EXPECT_TRUE(TurnUntilTheKnobMoves(restarted, knob, restarted.GetParameter(volume)))
+        << "forgotten after a restart";
+    restarted.CloseEditor();
 }
 
 } // namespace
