@@ -732,7 +732,9 @@ double Brightness(const juce::AudioBuffer<float>& audio, double from, double to)
 
 // A4 held under moves of controller 20 on the first channel at the given
 // times (seconds) and values (0-127), rendered as a live host does, where
-// the pick-up mode applies.
+// the pick-up mode applies, at the pace of the audio: the controller, which
+// hears of the moves on its own thread and follows them too, then hears of
+// each one before the next, as under a live host.
 juce::AudioBuffer<float> RenderA4WithController(Brenvik::vst3host::Vst3Host& host,
                                                 const std::vector<std::pair<double, int>>& moves)
 {
@@ -746,6 +748,7 @@ juce::AudioBuffer<float> RenderA4WithController(Brenvik::vst3host::Vst3Host& hos
     settings.sampleRate = kRate;
     settings.seconds = 1.8;
     settings.offline = false;
+    settings.realTime = true;
     return host.Render(midi, settings);
 }
 
