@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -646,6 +647,139 @@ TEST(MorvEditorTest, InteractiveHostPlaysInRealTimeWithTheEditorOpen)
     const Brenvik::vst3host::WavContent live = Brenvik::vst3host::ReadWavFile(folder / "live.wav");
     ASSERT_EQ(live.audio.getNumSamples(), 48000);
     EXPECT_GT(live.audio.getMagnitude(0, 0, 24000), 0.01f);
+}
+
+// Moves of controller 20 on the first channel, given as 0-127 values, sent
+// through the host's MIDI in a short render.
+void SendController20(Brenvik::vst3host::Vst3Host& host, const std::vector<int>& values)
+{
+    juce::MidiMessageSequence midi;
+    double time = 0.02;
+    for (const int value : values)
+    {
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, value), time);
+        time += 0.05;
+    }
+    Brenvik::vst3host::RenderSettings settings;
+    settings.seconds = time + 0.05;
+    host.Render(midi, settings);
+}
+
+// Waits until the editor's pixels in area differ from frame's; false when
+// they did not by the limit. frame becomes the last look.
+bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& frame, juce::Rectangle<int> area,
+                     std::chrono::milliseconds limit = kEditorPaintLimit)
+{
+    const juce::Image before = frame;
+    return Brenvik::testing::WaitFor(
+        [&]
+        {
+            frame = host.WaitForEditorFrame(kEditorPaintLimit, false);
+            const juce::Image::BitmapData now(frame, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (now.getPixelColour(x, y) != then.getPixelColour(x, y))
+                        return true;
+            return false;
+        },
+        limit);
+}
+
+// Moves controller 20 down step by step from value, one render each (the
+// host hands the controller only the last move of each of its message-thread
+// turns), until the knob's pixels in area change; false when they did not.
+bool TurnUntilTheKnobMoves(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<int> area, float value)
+{
+    juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    int next = static_cast<int>(std::lround(value * 127.0f));
+    for (int step = 0; step < 12 && next >= 10; ++step)
+    {
+        next -= 8;
+        SendController20(host, {next});
+        juce::Image now = frame;
+        if (WaitForChangeIn(host, now, area, std::chrono::milliseconds(500)))
+            return true;
+    }
+    return false;
+}
+
+// MIDI learn as a person does it, with a learn switch on the bottom bar
+// (the product's view has none of its own yet): learn on shows the knobs'
+// learn overlay, a click on the master volume knob selects it, a move of
+// controller 20 sent as MIDI learns it and moves nothing; learn off takes the
+// overlay away and the controller turns the knob; the user's MIDI-learn file
+// holds the learned controller, which turns the knob again after a restart.
+TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiThatTurnsItAfterARestart)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::Morv::testing::BundleCopy bundle(kEditorBundle);
+    bundle.WriteResource("gui_xml/gui-bottombar.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode syntax_version="2">
+	<components predefined-style="BottomBar" x="MARGIN" y="PH - BOTTOM_BAR_H - 1" w="PW - 2 * MARGIN" h="BOTTOM_BAR_H">
+		<autoscroll-label title="Toolbar_bottom_Description" predefined-style="BottomBarText"
+			x="10" y="0" w="PW - 80" h="PH"/>
+		<buttoncontrolled title="Learn" param="MIDI Assign" predefined-style="Toggle" text="Learn"
+			x="PW - 60" y="0" w="50" h="PH"/>
+	</components>
+</rootnode>
+)");
+    const std::string volume = "Master Volume";
+    const juce::Rectangle<int> knob(1107, 110, 40, 40);
+    const std::filesystem::path userFile =
+        std::filesystem::path(home.Path()) / "config/Brenvik/Morv V/tmp/plugin.prefmidi.xml";
+    {
+        Brenvik::vst3host::Vst3Host host(bundle.Path());
+        host.OpenEditor();
+        juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+        ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+        const std::string window = std::to_string(host.EditorWindow());
+        const auto click = [&](const char* x, const char* y) {
+            return Xdotool({"mousemove", "--window", window, x, y, "click", "1"});
+        };
+
+        // Learn on: the knob shows its learn overlay; clicked, it is the one
+        // to learn and shows that.
+        ASSERT_TRUE(click("1153", "924"));
+        ASSERT_TRUE(WaitForChangeIn(host, frame, knob)) << "no learn overlay";
+        ASSERT_TRUE(click("1127", "130"));
+        ASSERT_TRUE(WaitForChangeIn(host, frame, knob)) << "not selected";
+        const float start = host.GetParameter(volume);
+        SendController20(host, {64});
+        ASSERT_TRUE(
+            Brenvik::testing::WaitFor([&] { return std::filesystem::exists(userFile); }, kEditorPaintLimit));
+        EXPECT_FLOAT_EQ(host.GetParameter(volume), start) << "learning moves nothing";
+
+        // Learn off: the overlay goes, and the controller turns the knob.
+        ASSERT_TRUE(click("1153", "924"));
+        EXPECT_TRUE(WaitForChangeIn(host, frame, knob)) << "the overlay stays";
+        EXPECT_TRUE(TurnUntilTheKnobMoves(host, knob, start))
+            << "the learned controller does not turn the knob";
+        host.CloseEditor();
+    }
+
+    // What a restart reads back: the controller learned to the knob's
+    // parameter.
+    std::string volumeId;
+    {
+        Brenvik::vst3host::Vst3Host probe(kEditorBundle);
+        for (const Brenvik::vst3host::ParameterInfo& info : probe.Parameters())
+            if (info.name == volume)
+                volumeId = info.id;
+    }
+    const std::string saved = Brenvik::testing::ReadWhole(userFile);
+    EXPECT_NE(saved.find("<assignment controller=\"20\" paramid=\"" + volumeId + "\" channel=\"0\"/>"),
+              std::string::npos)
+        << saved;
+
+    // After the restart the same controller turns the knob.
+    Brenvik::vst3host::Vst3Host restarted(kEditorBundle);
+    restarted.OpenEditor();
+    EXPECT_TRUE(TurnUntilTheKnobMoves(restarted, knob, restarted.GetParameter(volume)))
+        << "forgotten after a restart";
+    restarted.CloseEditor();
 }
 
 } // namespace

@@ -776,4 +776,107 @@ TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
     }
 }
 
+// How bright audio is between two times: the mean square of its slope over
+// that of the signal. A saw through an open filter is about twice as bright
+// as through a filter a third open.
+double Brightness(const juce::AudioBuffer<float>& audio, double from, double to)
+{
+    const float* left = audio.getReadPointer(0);
+    double slope = 0.0;
+    double level = 0.0;
+    for (int k = static_cast<int>(from * kRate) + 1; k < static_cast<int>(to * kRate); ++k)
+    {
+        const double step = static_cast<double>(left[k]) - left[k - 1];
+        slope += step * step;
+        level += static_cast<double>(left[k]) * left[k];
+    }
+    return level > 0.0 ? slope / level : 0.0;
+}
+
+// A4 held under moves of controller 20 on the first channel at the given
+// times (seconds) and values (0-127), rendered as a live host does, where
+// the pick-up mode applies, at the pace of the audio: the controller, which
+// hears of the moves on its own thread and follows them too, then hears of
+// each one before the next, as under a live host.
+juce::AudioBuffer<float> RenderA4WithController(Brenvik::vst3host::Vst3Host& host,
+                                                const std::vector<std::pair<double, int>>& moves)
+{
+    juce::MidiMessageSequence midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0.1);
+    for (const auto& [time, value] : moves)
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, value), time);
+    midi.addEvent(juce::MidiMessage::noteOff(1, 69), 1.6);
+    midi.updateMatchedPairs();
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = kRate;
+    settings.seconds = 1.8;
+    settings.offline = false;
+    settings.realTime = true;
+    return host.Render(midi, settings);
+}
+
+// A controller learned to the filter cutoff, as the user's MIDI-learn file
+// holds it after learning: the next start selects that configuration, and
+// the host's controller moves (mapped to the plug-in's controller
+// parameters) move the cutoff the engine plays, caught with the setting's
+// default pick-up ("Scale"): a first move far below the cutoff is held until
+// the controller has met it. The saved state carries the assignment into an
+// instance that has no such file.
+TEST(MorvVst3HostTest, ALearnedControllerMovesTheCutoffWithItsPickUpAndTravelsInTheState)
+{
+    Brenvik::Morv::testing::TestHome home;
+    std::string cutoff;
+    {
+        Brenvik::vst3host::Vst3Host probe(kBundle);
+        for (const Brenvik::vst3host::ParameterInfo& info : probe.Parameters())
+            if (info.name == TitleOf("Filter_Freq"))
+                cutoff = info.id;
+    }
+    ASSERT_FALSE(cutoff.empty());
+    const std::filesystem::path folder = std::filesystem::path(home.Path()) / "config/Brenvik/Morv V/tmp";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path userFile = folder / "plugin.prefmidi.xml";
+    std::ofstream(userFile)
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n"
+           "  <defaultmidiconfig deprecated=\"1\" name=\"\" factory=\"0\"/>\n"
+           "  <defaultconfigcontrollers midicontrollername=\"Generic MIDI Controller\" config=\"Generic\"/>\n"
+           "  <midiconfig name=\"Generic\" factory=\"0\">"
+           "<assignment controller=\"20\" paramid=\""
+        << cutoff << "\" channel=\"0\"/></midiconfig>\n</rootnode>\n";
+
+    // Open (1.0), a move to 40 far below it, then up to 127 and back to 40.
+    const std::vector<std::pair<double, int>> moves = {{0.5, 40}, {0.9, 127}, {1.0, 40}};
+    std::vector<uint8_t> state;
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        SetPatch(host);
+        const juce::AudioBuffer<float> audio = RenderA4WithController(host, moves);
+        const double open = Brightness(audio, 0.3, 0.5);
+        EXPECT_NEAR(Brightness(audio, 0.6, 0.9), open, 0.1 * open) << "the first move is not picked up";
+        EXPECT_LT(Brightness(audio, 1.2, 1.5), 0.6 * open) << "the moves after the pick-up are";
+        state = host.SaveState();
+    }
+
+    std::filesystem::remove(userFile);
+    for (const bool withState : {false, true})
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        if (withState)
+            host.LoadState(state);
+        // The cutoff open again, where the state left it where the controller did.
+        SetPatch(host);
+        const juce::AudioBuffer<float> audio = RenderA4WithController(host, moves);
+        const double open = Brightness(audio, 0.3, 0.5);
+        if (withState)
+        {
+            EXPECT_NEAR(Brightness(audio, 0.6, 0.9), open, 0.1 * open);
+            EXPECT_LT(Brightness(audio, 1.2, 1.5), 0.6 * open);
+        }
+        else
+        {
+            EXPECT_NEAR(Brightness(audio, 1.2, 1.5), open, 0.1 * open) << "nothing learned without the file";
+        }
+    }
+}
+
 } // namespace

@@ -14,6 +14,11 @@
 namespace Brenvik::WrapperLib
 {
 
+namespace
+{
+constexpr int32_t kTakeOverModeIndex = 13;
+} // namespace
+
 void BaseController::LoadMidiLearnFiles(const std::string& controllerName)
 {
     JuceBrenvikLib::MidiConfigManager& manager = GetMidiConfigManager();
@@ -45,6 +50,15 @@ void BaseController::LoadMidiLearnFiles(const std::string& controllerName)
         manager.LoadFallbackMIDIConfigs(controllers, lookup, true);
     mMidiLearnControllerName = controllerName;
     manager.SelectConfigForController(controllerName);
+
+    // The pick-up mode the setting shows holds from the start, not only once
+    // the setting changes.
+    if (const std::optional<uint32_t> mode = GetReservedInternalParamId(kTakeOverModeIndex, 0))
+    {
+        const int32_t index = GetItemIndex(*mode, GetParamFloatValue(*mode));
+        if (index <= JuceBrenvikLib::kTakeoverScale)
+            manager.SetGlobalTakeover(index);
+    }
 }
 
 void BaseController::StoreMidiLearnChanges()
