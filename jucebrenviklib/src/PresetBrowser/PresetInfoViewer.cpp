@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
@@ -228,7 +229,8 @@ bool PresetInfoViewer::SaveChanges()
     edited.comment = unmixed(mCommentsBox->GetText());
     edited.designer = unmixed(TrimCharacters(mDesignerBox->GetText(), kWhiteSpaceCharacters));
     edited.packName = unmixed(TrimCharacters(mPackSelector->GetTextBox().GetText(), kWhiteSpaceCharacters));
-    const std::string type = unmixed(TrimCharacters(mTypeSelector->GetTextBox().GetText(), kWhiteSpaceCharacters));
+    const std::string type =
+        unmixed(TrimCharacters(mTypeSelector->GetTextBox().GetText(), kWhiteSpaceCharacters));
     if (type == TypeText(mShown))
     {
         edited.typeName = mShown.typeName;
