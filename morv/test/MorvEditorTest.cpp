@@ -498,7 +498,7 @@ TEST(MorvEditorTest, TheBrowseButtonOpensAndClosesThePresetBrowser)
         return frame;
     };
 
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "850", "26", "click", "1"}));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "811", "26", "click", "1"}));
     const juce::Image open = waitForShare([](double same) { return same < 0.9; });
     WritePng(open, "/tmp/MorvEditor-browser.png");
     EXPECT_LT(SameShare(open, closed, panels), 0.9);

@@ -260,8 +260,8 @@ std::string ViewerXml()
       <textbox title="Preset Name Editor" x="0" y="0" w="200" h="20" editable="1"/>
       <textbox title="Preset Sound Designer Editor" x="0" y="30" w="200" h="20" editable="1"/>
       <textbox title="Preset Comments Editor" x="0" y="60" w="200" h="20" editable="1"/>
-      <browsercombobox title="Preset Type Selector" x="0" y="90" w="200" h="20"/>
-      <browsercombobox title="Preset Pack Selector" x="0" y="120" w="200" h="20"/>
+      <browsercombobox title="Preset Type Selector" item-type="Types" x="0" y="90" w="200" h="20"/>
+      <browsercombobox title="Preset Pack Selector" item-type="Packs" x="0" y="120" w="200" h="20"/>
     </preset-viewer>
     <message-popup title="MessagePopup" x="0" y="0" w="360" h="160">
       <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>

@@ -2,6 +2,8 @@
 #include <stdexcept>
 
 #include "basictools/CException.h"
+#include "basictools/CSingleton.h"
+#include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLFile.h"
@@ -149,7 +151,17 @@ void BaseController::CreateBrowserController(const std::string& databasePath, co
     // the plain browser until the store exists.
     auto controller =
         std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath, mPresetManager.get(), names);
-    controller->SetFactoryPresetsRoot(mPresetManager->GetPresetsRootFolder());
+    // The factory bank ships with the bundle: the browser lists it from there
+    // unless a machine-wide presets root is installed.
+    std::string factoryRoot = mPresetManager->GetPresetsRootFolder();
+    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    if (!ExistsOnDisk(factoryRoot) && !resources.empty())
+    {
+        const std::string bundled = RemoveTrailingSeparators(resources) + "/Presets";
+        if (ExistsOnDisk(bundled))
+            factoryRoot = bundled;
+    }
+    controller->SetFactoryPresetsRoot(factoryRoot);
     mPresetManager->SetBrowserController(std::move(controller));
     mPresetManager->GetBrowserController()->Start(1, !Resources::IsWrapperTestRun() && !Resources::IsUiLibraryTestRun(),
                                                   0);
