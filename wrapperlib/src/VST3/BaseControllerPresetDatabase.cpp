@@ -152,10 +152,12 @@ void BaseController::CreateBrowserController(const std::string& databasePath, co
     auto controller =
         std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath, mPresetManager.get(), names);
     // The factory bank ships with the bundle: the browser lists it from there
-    // unless a machine-wide presets root is installed.
+    // unless a machine-wide presets root holds the product's presets.
     std::string factoryRoot = mPresetManager->GetPresetsRootFolder();
+    const std::string product = JuceBrenvikLib::GetInstrumentName(
+        static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), true);
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-    if (!ExistsOnDisk(factoryRoot) && !resources.empty())
+    if (!ExistsOnDisk((std::filesystem::path(factoryRoot) / product).string()) && !resources.empty())
     {
         const std::string bundled = RemoveTrailingSeparators(resources) + "/Presets";
         if (ExistsOnDisk(bundled))
