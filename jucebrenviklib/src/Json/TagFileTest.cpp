@@ -98,7 +98,9 @@ TEST(TagFileTest, FilesAreReadStrictlyAndFallBackToTheBuiltInRow)
         // A bad file stays beside the one the next save writes.
         EXPECT_EQ(std::filesystem::exists(rig.TagPath("Red") + ".invalid"), c.invalid);
         if (c.invalid)
+        {
             EXPECT_EQ(rig.Read(rig.TagPath("Red") + ".invalid"), c.text);
+        }
         if (c.keeps)
         {
             ASSERT_TRUE(red.SerializeJsonFile(red.GetPath(), red.GetData(), false));

@@ -278,7 +278,9 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
     MakeCurrent("Alpha");
     for (juce::PopupMenu::MenuItemIterator it(bar.BuildPresetMenu()); it.next();)
         if (it.getItem().text == "Save Preset")
+        {
             EXPECT_FALSE(it.getItem().isEnabled);
+        }
 }
 
 TEST_F(BrowserToolbarPresetTest, APlainSaveWritesTheFileAndTellsSaveDone)

@@ -208,7 +208,9 @@ TEST_F(BrowserListsTest, ListsReadFromTheResultRowsOfferWhatTheirOwnStatementsWo
         for (SmartFilledController* list : browser->GetFilterLists())
             fromRows.push_back(list->GetAvailable());
         if (&c == &cases[0])
+        {
             EXPECT_EQ(fromRows[0].count("Bass"), 1u);
+        }
         // Called on its own, every list runs its statement.
         browser->RefreshFilterLists();
         size_t i = 0;

@@ -251,7 +251,9 @@ TEST_F(BankMenuTest, AnImportedPictureIsItsCentredSquare)
         EXPECT_EQ(stored.getWidth(), c.side) << c.width;
         EXPECT_EQ(stored.getHeight(), c.side) << c.width;
         if (c.firstColumn >= 0)
+        {
             EXPECT_EQ(stored.getPixelAt(0, 0).getRed(), c.firstColumn) << c.width;
+        }
     }
     // Not a picture, or cancelled: the picture stays.
     const std::string text = rig.folder / "notes.png";

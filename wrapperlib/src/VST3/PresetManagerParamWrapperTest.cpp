@@ -131,7 +131,9 @@ TEST(PresetParamWrapperTest, PresetValuesTakeTheParameterKindAndSize)
             preset, c.descriptor.mName, c.descriptor, c.current ? &*c.current : nullptr);
         ASSERT_EQ(value.has_value(), c.expected.has_value());
         if (value)
+        {
             EXPECT_EQ(BytesOf(*value), BytesOf(*c.expected));
+        }
         if (c.logged == nullptr)
         {
             EXPECT_TRUE(capture.Lines().empty());
@@ -264,13 +266,17 @@ TEST(PresetParamWrapperTest, StoredValuesLeaveOutWhatALoadSetsAnyway)
         {
             ASSERT_EQ(preset.paramValues.count(c.descriptor.mName), c.stored ? 1u : 0u);
             if (c.stored)
+            {
                 EXPECT_EQ(preset.paramValues[c.descriptor.mName], c.value.GetFloat());
+            }
         }
         else
         {
             ASSERT_EQ(preset.paramTexts.count(c.descriptor.mName), c.stored ? 1u : 0u);
             if (c.stored)
+            {
                 EXPECT_EQ(preset.paramTexts[c.descriptor.mName], BytesOf(c.value));
+            }
         }
     }
 }

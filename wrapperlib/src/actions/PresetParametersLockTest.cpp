@@ -38,7 +38,7 @@ void LoadPreset(ActionRig& rig, float a)
     JuceBrenvikLib::PresetData preset;
     preset.paramValues["A"] = a;
     preset.paramValues["Link"] = rig.Value(Actions::kLink);
-    rig.controller.GetPresetManager()->LoadPresetData(preset, {});
+    rig.controller.GetPresetManager()->LoadPresetData(preset, PresetManager::LoadOptions{});
 }
 
 TEST(PresetParametersLockTest, PresetLoadPutsLockedValuesBack)
