@@ -26,9 +26,9 @@ void AsyncPresetLoader::Wake()
     mWake.notify_all();
 }
 
-bool AsyncPresetLoader::Load(const PresetToLoadInfo& request)
+bool AsyncPresetLoader::Load(const JuceBrenvikLib::PresetToLoad& request)
 {
-    if (request.mAsynchronous)
+    if (request.asynchronous)
     {
         const size_t write = mWrite.load(std::memory_order_relaxed);
         const bool full = Next(write) == mRead.load(std::memory_order_acquire);
@@ -73,13 +73,13 @@ bool AsyncPresetLoader::IsSuperseded(uint32_t slot) const
     const size_t write = mWrite.load(std::memory_order_acquire);
     for (size_t k = mRead.load(std::memory_order_acquire); k != write; k = Next(k))
     {
-        if (mCells[k].mSlot == 0 || mCells[k].mSlot == slot)
+        if (mCells[k].slot == 0 || mCells[k].slot == slot)
             return true;
     }
     return false;
 }
 
-int32_t AsyncPresetLoader::Run(const PresetToLoadInfo& request)
+int32_t AsyncPresetLoader::Run(const JuceBrenvikLib::PresetToLoad& request)
 {
     JuceBrenvikLib::PresetData preset;
     int32_t code = kUnreadable;
@@ -87,14 +87,14 @@ int32_t AsyncPresetLoader::Run(const PresetToLoadInfo& request)
     {
         code = mSteps.read ? mSteps.read(request, preset) : kUnreadable;
         // Checked again after the read, which is the long part.
-        if (code == kLoaded && request.mAsynchronous && (ShouldStop() || IsSuperseded(request.mSlot)))
+        if (code == kLoaded && request.asynchronous && (ShouldStop() || IsSuperseded(request.slot)))
             code = kAbandoned;
         if (code == kLoaded && !(mSteps.apply && mSteps.apply(request, preset)))
             code = kUnreadable;
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("preset", kLogError, "Preset load of ", request.mName, " failed: ", error.what());
+        BRENVIK_LOG("preset", kLogError, "Preset load of ", request.path, " failed: ", error.what());
         code = kUnreadable;
     }
     if (mSteps.result)
@@ -105,7 +105,7 @@ int32_t AsyncPresetLoader::Run(const PresetToLoadInfo& request)
         }
         catch (const std::exception& error)
         {
-            BRENVIK_LOG("preset", kLogError, "Preset load result of ", request.mName,
+            BRENVIK_LOG("preset", kLogError, "Preset load result of ", request.path,
                         " failed: ", error.what());
         }
     }
@@ -130,19 +130,19 @@ void AsyncPresetLoader::Execute()
         {
             // The latest request of each slot; one for the whole instrument
             // empties the parts' cells.
-            std::array<std::optional<PresetToLoadInfo>, kSlotCount> latest;
+            std::array<std::optional<JuceBrenvikLib::PresetToLoad>, kSlotCount> latest;
             const size_t write = mWrite.load(std::memory_order_acquire);
             for (size_t k = mRead.load(std::memory_order_relaxed); k != write; k = Next(k))
             {
-                const PresetToLoadInfo& request = mCells[k];
-                if (request.mSlot >= kSlotCount)
+                const JuceBrenvikLib::PresetToLoad& request = mCells[k];
+                if (request.slot >= kSlotCount)
                     continue;
-                if (request.mSlot == 0)
+                if (request.slot == 0)
                     latest = {};
-                latest[request.mSlot] = request;
+                latest[request.slot] = request;
             }
             mRead.store(write, std::memory_order_release);
-            for (const std::optional<PresetToLoadInfo>& request : latest)
+            for (const std::optional<JuceBrenvikLib::PresetToLoad>& request : latest)
             {
                 if (ShouldStop())
                     break;

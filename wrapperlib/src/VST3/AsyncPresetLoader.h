@@ -11,24 +11,10 @@
 #include <thread>
 
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetLoader.h"
 
 namespace Brenvik::WrapperLib
 {
-
-// One preset-load request.
-struct PresetToLoadInfo
-{
-    // The preset's file.
-    std::string mName;
-    // 0 the whole instrument, 1 and 2 the parts of a multi preset.
-    uint32_t mSlot = 0;
-    // Carried along unchanged.
-    int32_t mValue1 = 0;
-    int32_t mValue2 = 0;
-    // The listeners are told of the load.
-    bool mNotify = false;
-    bool mAsynchronous = true;
-};
 
 // Loads presets on a worker thread of its own ("AsyncPresetLoader"), so
 // that the message thread never waits for a file to be read. Requests wait
@@ -55,11 +41,11 @@ public:
     struct Steps
     {
         // Reads the request's preset: kLoaded, kNotFound or kUnreadable.
-        std::function<int32_t(const PresetToLoadInfo&, JuceBrenvikLib::PresetData&)> read;
+        std::function<int32_t(const JuceBrenvikLib::PresetToLoad&, JuceBrenvikLib::PresetData&)> read;
         // Applies a read preset; true when it was.
-        std::function<bool(const PresetToLoadInfo&, JuceBrenvikLib::PresetData&)> apply;
+        std::function<bool(const JuceBrenvikLib::PresetToLoad&, JuceBrenvikLib::PresetData&)> apply;
         // The request's result code.
-        std::function<void(const PresetToLoadInfo&, int32_t)> result;
+        std::function<void(const JuceBrenvikLib::PresetToLoad&, int32_t)> result;
     };
 
     // Starts the worker; throws std::system_error when it cannot.
@@ -71,7 +57,7 @@ public:
     // Queues an asynchronous request (false when the ring was full and it
     // was dropped), or performs a synchronous one and gives whether it was
     // loaded.
-    bool Load(const PresetToLoadInfo& request);
+    bool Load(const JuceBrenvikLib::PresetToLoad& request);
     // Stops and joins the worker; pending requests are dropped. A second
     // call does nothing.
     void Stop();
@@ -88,7 +74,7 @@ private:
     void Execute();
     void Wake();
     // One request's whole load; its code.
-    int32_t Run(const PresetToLoadInfo& request);
+    int32_t Run(const JuceBrenvikLib::PresetToLoad& request);
     bool ShouldStop() const
     {
         return mStop.load(std::memory_order_acquire) || mCancel.load(std::memory_order_acquire);
@@ -97,7 +83,7 @@ private:
     Steps mSteps;
     alignas(64) std::atomic<size_t> mWrite{0};
     alignas(64) std::atomic<size_t> mRead{0};
-    std::array<PresetToLoadInfo, kRingCells> mCells;
+    std::array<JuceBrenvikLib::PresetToLoad, kRingCells> mCells;
     std::atomic<bool> mLoading{false};
     std::atomic<bool> mCancel{false};
     std::atomic<bool> mStop{false};

@@ -25,27 +25,27 @@ public:
     HeldLoader()
     {
         AsyncPresetLoader::Steps steps;
-        steps.read = [this](const PresetToLoadInfo& request, JuceBrenvikLib::PresetData&)
+        steps.read = [this](const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData&)
         {
-            if (request.mName == "hold")
+            if (request.path == "hold")
             {
                 std::unique_lock<std::mutex> lock(mMutex);
                 mHeld = true;
                 mChanged.notify_all();
                 mChanged.wait(lock, [this] { return mReleased; });
             }
-            return request.mName == "missing" ? AsyncPresetLoader::kNotFound : AsyncPresetLoader::kLoaded;
+            return request.path == "missing" ? AsyncPresetLoader::kNotFound : AsyncPresetLoader::kLoaded;
         };
-        steps.apply = [this](const PresetToLoadInfo& request, JuceBrenvikLib::PresetData&)
+        steps.apply = [this](const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData&)
         {
             const std::lock_guard<std::mutex> lock(mMutex);
             mApplyThreads.push_back(std::this_thread::get_id());
-            return request.mName != "refused";
+            return request.path != "refused";
         };
-        steps.result = [this](const PresetToLoadInfo& request, int32_t code)
+        steps.result = [this](const JuceBrenvikLib::PresetToLoad& request, int32_t code)
         {
             const std::lock_guard<std::mutex> lock(mMutex);
-            mResults.push_back(request.mName + ":" + std::to_string(code));
+            mResults.push_back(request.path + ":" + std::to_string(code));
             mChanged.notify_all();
         };
         mLoader = std::make_unique<AsyncPresetLoader>(std::move(steps));
@@ -53,12 +53,13 @@ public:
 
     AsyncPresetLoader& Loader() { return *mLoader; }
 
-    static PresetToLoadInfo Request(const std::string& name, uint32_t slot, bool asynchronous = true)
+    static JuceBrenvikLib::PresetToLoad Request(const std::string& name, uint32_t slot,
+                                                bool asynchronous = true)
     {
-        PresetToLoadInfo request;
-        request.mName = name;
-        request.mSlot = slot;
-        request.mAsynchronous = asynchronous;
+        JuceBrenvikLib::PresetToLoad request;
+        request.path = name;
+        request.slot = slot;
+        request.asynchronous = asynchronous;
         return request;
     }
 

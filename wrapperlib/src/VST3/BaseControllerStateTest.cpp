@@ -596,13 +596,14 @@ TEST(BaseControllerStateTest, PresetRequestsAreReadOffTheMessageThreadAndApplied
             steps = product.controller->GetUndoSystem().GetNumberOfTransactions();
             for (const std::string& path : {product.rig.Resources() + "/Missing.preset", damaged})
             {
-                PresetToLoadInfo request;
-                request.mName = path;
-                request.mAsynchronous = false;
+                JuceBrenvikLib::PresetToLoad request;
+                request.path = path;
+                request.asynchronous = false;
                 product.Presets().LoadRequest(request);
             }
-            PresetToLoadInfo request;
-            request.mName = brass;
+            JuceBrenvikLib::PresetToLoad request;
+            request.path = brass;
+            request.asynchronous = true;
             product.Presets().LoadRequest(request);
         });
     {

@@ -241,7 +241,7 @@ PresetManager::~PresetManager()
     ClearPresetUndoFolder();
 }
 
-void PresetManager::LoadRequest(const PresetToLoadInfo& request)
+void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
 {
     // The ring has one producer, the message thread.
     if (!MessageThread::IsMessageThread() && MessageThread::IsRunning())
@@ -258,21 +258,18 @@ void PresetManager::LoadRequest(const PresetToLoadInfo& request)
     if (mLoader == nullptr)
     {
         AsyncPresetLoader::Steps steps;
-        steps.read = [](const PresetToLoadInfo& info, JuceBrenvikLib::PresetData& preset)
+        steps.read = [](const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset)
         {
             // The loader's checks; its codes are the worker's.
-            JuceBrenvikLib::PresetToLoad checked;
-            checked.path = info.mName;
-            checked.slot = info.mSlot;
+            JuceBrenvikLib::PresetToLoad checked = info;
             checked.targetInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
             checked.readOptions = static_cast<int32_t>(JuceBrenvikLib::PresetData::kReadForManager);
-            checked.asynchronous = info.mAsynchronous;
             return JuceBrenvikLib::PresetLoader::CheckPresetFile(checked, preset);
         };
         steps.apply = [this, alive = std::weak_ptr<PresetManager*>(mAlive)](
-                          const PresetToLoadInfo& info, JuceBrenvikLib::PresetData& preset)
+                          const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset)
         {
-            if (!info.mAsynchronous || MessageThread::IsMessageThread())
+            if (!info.asynchronous || MessageThread::IsMessageThread())
                 return ApplyLoadedPreset(info, preset);
             // Applied on the message thread, unless a newer request for the
             // slot came in meanwhile.
@@ -282,28 +279,29 @@ void PresetManager::LoadRequest(const PresetToLoadInfo& request)
                 {
                     const std::shared_ptr<PresetManager*> manager = alive.lock();
                     if (manager == nullptr || (*manager)->mLoader == nullptr ||
-                        (*manager)->mLoader->IsSuperseded(info.mSlot))
+                        (*manager)->mLoader->IsSuperseded(info.slot))
                         return;
                     (*manager)->ApplyLoadedPreset(info, *read);
                 });
         };
-        steps.result = [](const PresetToLoadInfo& info, int32_t code)
+        steps.result = [](const JuceBrenvikLib::PresetToLoad& info, int32_t code)
         {
             if (code == AsyncPresetLoader::kNotFound)
-                BRENVIK_LOG("preset", kLogError, "The preset can't be found: ", info.mName);
+                BRENVIK_LOG("preset", kLogError, "The preset can't be found: ", info.path);
             else if (code == AsyncPresetLoader::kUnreadable)
-                BRENVIK_LOG("preset", kLogError, "Error could not read preset file ", info.mName);
+                BRENVIK_LOG("preset", kLogError, "Error could not read preset file ", info.path);
         };
         mLoader = std::make_unique<AsyncPresetLoader>(std::move(steps));
     }
     mLoader->Load(request);
 }
 
-bool PresetManager::ApplyLoadedPreset(const PresetToLoadInfo& request, JuceBrenvikLib::PresetData& preset)
+bool PresetManager::ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& request,
+                                      JuceBrenvikLib::PresetData& preset)
 {
     LoadOptions options;
-    options.mText = request.mName;
-    options.mSlot = static_cast<int32_t>(request.mSlot);
+    options.mText = request.path;
+    options.mSlot = static_cast<int32_t>(request.slot);
     try
     {
         if (!JuceBrenvikLib::IsPresetVersionSupported(

@@ -293,7 +293,7 @@ public:
     // loader's worker, then applied on the message thread by LoadPreset,
     // one undo step; a synchronous request runs at once. Message thread;
     // requests from other threads hop there first.
-    void LoadRequest(const PresetToLoadInfo& request);
+    void LoadRequest(const JuceBrenvikLib::PresetToLoad& request);
     // Null until the first request.
     AsyncPresetLoader* GetPresetLoader() const { return mLoader.get(); }
     // A preset of a multi-slot player puts its parts' instruments on slots
@@ -416,7 +416,7 @@ private:
     // Declared last: stopped before anything its worker uses goes.
     std::unique_ptr<AsyncPresetLoader> mLoader;
     // The read preset applied on the message thread.
-    bool ApplyLoadedPreset(const PresetToLoadInfo& request, JuceBrenvikLib::PresetData& preset);
+    bool ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData& preset);
 };
 
 } // namespace Brenvik::WrapperLib

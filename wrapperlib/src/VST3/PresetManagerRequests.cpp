@@ -4,25 +4,10 @@
 
 namespace Brenvik::WrapperLib
 {
-namespace
-{
-
-PresetToLoadInfo ToWorkerRequest(const JuceBrenvikLib::PresetToLoad& request)
-{
-    PresetToLoadInfo info;
-    info.mName = request.path;
-    info.mSlot = request.slot;
-    info.mNotify = request.markModified;
-    info.mAsynchronous = request.asynchronous;
-    return info;
-}
-
-} // namespace
-
 void PresetManager::RequestPresetLoad(const JuceBrenvikLib::PresetToLoad& request)
 {
     if (request.asynchronous)
-        LoadRequest(ToWorkerRequest(request));
+        LoadRequest(request);
     else
         IPresetManager::RequestPresetLoad(request);
 }
@@ -30,7 +15,7 @@ void PresetManager::RequestPresetLoad(const JuceBrenvikLib::PresetToLoad& reques
 bool PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset,
                                    const JuceBrenvikLib::PresetToLoad& request)
 {
-    return ApplyLoadedPreset(ToWorkerRequest(request), preset);
+    return ApplyLoadedPreset(request, preset);
 }
 
 void PresetManager::RecordPresetOpened(const std::string& path)
