@@ -274,6 +274,9 @@ public:
     // Where the preset database lives and which instruments the browser
     // shows, from the GUI file.
     void ConfigurePresetDatabase();
+    // The factory bank's folder in the bundle's resources; empty without a
+    // resources folder.
+    static std::string GetBundledPresetsFolder();
     void CreateBrowserController(const std::string& databasePath, const std::vector<std::string>& names,
                                  bool store);
 

@@ -251,6 +251,13 @@ std::string BaseController::GetDefaultPresetFilePath()
     return (folder / "tmp" / "defaultpreset.pref").string();
 }
 
+std::string BaseController::GetBundledPresetsFolder()
+{
+    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    return resources.empty() ? std::string()
+                             : RemoveTrailingSeparators(resources) + "/" + kBundledPresetsFolder;
+}
+
 bool BaseController::InitDefaultPreset(const std::string& bank)
 {
     DefaultPresetSources sources;
@@ -258,9 +265,7 @@ bool BaseController::InitDefaultPreset(const std::string& bank)
         mPresetManager != nullptr ? mPresetManager->GetPresetsRootFolder() : GetPresetsRootFolder();
     sources.defaultPresetFile = GetDefaultPresetFilePath();
     // The factory bank ships read-only with the bundle.
-    const std::string resourcesFolder = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-    if (!resourcesFolder.empty())
-        sources.bundledPresetsRoot = RemoveTrailingSeparators(resourcesFolder) + "/" + kBundledPresetsFolder;
+    sources.bundledPresetsRoot = GetBundledPresetsFolder();
     return WrapperLib::InitDefaultPreset(bank, sources, mDefaultPreset);
 }
 

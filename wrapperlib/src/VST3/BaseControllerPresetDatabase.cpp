@@ -2,8 +2,6 @@
 #include <stdexcept>
 
 #include "basictools/CException.h"
-#include "basictools/CSingleton.h"
-#include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLFile.h"
@@ -156,13 +154,10 @@ void BaseController::CreateBrowserController(const std::string& databasePath, co
     std::string factoryRoot = mPresetManager->GetPresetsRootFolder();
     const std::string product = JuceBrenvikLib::GetInstrumentName(
         static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId), true);
-    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-    if (!ExistsOnDisk((std::filesystem::path(factoryRoot) / product).string()) && !resources.empty())
-    {
-        const std::string bundled = RemoveTrailingSeparators(resources) + "/Presets";
-        if (ExistsOnDisk(bundled))
-            factoryRoot = bundled;
-    }
+    const std::string bundled = GetBundledPresetsFolder();
+    if (!ExistsOnDisk((std::filesystem::path(factoryRoot) / product).string()) && !bundled.empty() &&
+        ExistsOnDisk(bundled))
+        factoryRoot = bundled;
     controller->SetFactoryPresetsRoot(factoryRoot);
     mPresetManager->SetBrowserController(std::move(controller));
     mPresetManager->GetBrowserController()->Start(1, !Resources::IsWrapperTestRun() && !Resources::IsUiLibraryTestRun(),
