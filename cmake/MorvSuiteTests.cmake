@@ -14,7 +14,9 @@
 # tests share holds for all of them (the keyboard focus, which any other
 # test's window may take, and the pointer, which another test may move over
 # its window): it keeps a process of its own and runs while no other test
-# does. Run after each link:
+# does. Each entry gets a machine-wide data folder of its own under the
+# build tree (XDG_DATA_DIRS), so no test reads or writes the machine's. Run
+# after each link:
 #   cmake -DEXECUTABLE=<path> -DCTEST_FILE=<path> -DISOLATED=<a;b> -DLONG=<c;d> -DLONG_SUITES=<e;f>
 #         -DALONE_SUITES=<g;h> -DDISPLAY_SUITES=<i;j> [-DSUITES_PER_PROCESS=<n>] -P MorvSuiteTests.cmake
 if(NOT SUITES_PER_PROCESS)
@@ -48,7 +50,16 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+get_filename_component(machine_data "${CTEST_FILE}" DIRECTORY)
+set(machine_data "${machine_data}/machine-data")
 set(script "")
+# Appends the entry name running the executable with filter.
+macro(add_entry name filter)
+  string(MD5 folder "${name}")
+  string(SUBSTRING "${folder}" 0 16 folder)
+  string(APPEND script "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+         "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[XDG_DATA_DIRS=${machine_data}/${folder}]==])\n")
+endmacro()
 set(group_labels "")
 set(group_filters "")
 # Writes one entry for the suites gathered so far.
@@ -56,7 +67,7 @@ macro(flush_group)
   if(group_labels)
     list(JOIN group_labels "+" name)
     list(JOIN group_filters ":" filter)
-    string(APPEND script "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
+    add_entry("${name}" "${filter}")
     set(group_labels "")
     set(group_filters "")
   endif()
@@ -78,7 +89,7 @@ foreach(suite IN LISTS suites)
       endif()
     endforeach()
     if(alone OR long)
-      string(APPEND script "add_test([==[${test}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${test}]==])\n")
+      add_entry("${test}" "${test}")
       if(long)
         string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES COST 1000)\n")
       endif()
@@ -99,7 +110,7 @@ foreach(suite IN LISTS suites)
     list(FIND ALONE_SUITES "${label}" alone_suite)
     list(FIND DISPLAY_SUITES "${label}" display_suite)
     if(NOT long_suite EQUAL -1 OR NOT alone_suite EQUAL -1 OR NOT display_suite EQUAL -1)
-      string(APPEND script "add_test([==[${label}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
+      add_entry("${label}" "${filter}")
       if(NOT long_suite EQUAL -1)
         string(APPEND script "set_tests_properties([==[${label}]==] PROPERTIES COST 1000)\n")
       endif()

@@ -49,7 +49,6 @@ Resources::Resources()
     BRENVIK_LOG(kCategory, kLogInfo, "[CONF] ProgramData Path : ", programData);
     if (!found)
         BRENVIK_LOG(kCategory, kLogError, "[CONF] ProgramData not found - Path : ", programData);
-    mProgramDataFolder = RemoveTrailingSeparators(programData);
 
     const std::string modulePath = GetDyLibFullPath();
     BRENVIK_LOG(kCategory, kLogNotice, "[CONF] GetDyLibFullPath filename:", modulePath);
@@ -64,6 +63,13 @@ Resources::Resources()
     {
         BRENVIK_LOG(kCategory, kLogNotice, "[CONF] DyLibFullPath not found - Path : ", modulePath);
     }
+}
+
+std::string Resources::GetProgramDataFolder() const
+{
+    std::string folder;
+    GetSystemFolder(kSystemFolderProgramData, folder);
+    return RemoveTrailingSeparators(folder);
 }
 
 void Resources::EnsurePaths()
@@ -119,7 +125,7 @@ void Resources::InitPaths()
     BRENVIK_LOG(kCategory, kLogNotice, "[CONF] Get Working copy resources folder:", programWorkingCopy);
     mSearchFolders.push_back(programWorkingCopy);
 
-    const std::string productFolder = mProgramDataFolder + "/Brenvik/" + mProductName + "/";
+    const std::string productFolder = GetProgramDataFolder() + "/Brenvik/" + mProductName + "/";
     BRENVIK_LOG(kCategory, kLogNotice, "[CONF] Get Program Data Product Absolute path:", productFolder);
     addWithResources(productFolder);
 }

@@ -40,7 +40,9 @@ public:
     // A copy of the search folders, built on first use.
     std::vector<std::string> GetSearchFolders();
 
-    const std::string& GetProgramDataFolder() const { return mProgramDataFolder; }
+    // Read at each call: the environment names it (tests point it at their
+    // own folder).
+    std::string GetProgramDataFolder() const;
     const std::string& GetProductName() const { return mProductName; }
 
     // The parent folder of path; when that folder is named "data", its
@@ -56,7 +58,6 @@ private:
     void EnsurePaths();
     void InitPaths();
 
-    std::string mProgramDataFolder;
     std::string mProductName;
     std::vector<std::string> mSearchFolders;
     std::string mResourcesFolder;

@@ -171,6 +171,8 @@ TEST(ResourcesTest, ContainingFolder)
 
 TEST(ResourcesTest, BundleSearchFolders)
 {
+    // No listed folder holds the maker's: the first absolute one is used.
+    const Brenvik::testing::ScopedEnvironment dataDirs("XDG_DATA_DIRS", "relative:/opt/data:/usr/share");
     Brenvik::testing::BundleFixture bundle;
     ASSERT_TRUE(bundle.Load()) << bundle.Library().GetLastError();
     EXPECT_EQ(bundle.Query("product").second, "Morv V");
@@ -178,7 +180,7 @@ TEST(ResourcesTest, BundleSearchFolders)
     const std::string modules = bundle.ModuleFolder() + "/";
     const std::string build = bundle.BuildFolder() + "/";
     const std::string resources = bundle.ContentsFolder() + "/Resources/";
-    const std::string product = "/usr/local/share/Brenvik/Morv V/";
+    const std::string product = "/opt/data/Brenvik/Morv V/";
     std::vector<std::string> folders;
     std::istringstream lines(bundle.Query("folders").second);
     for (std::string line; std::getline(lines, line);)
@@ -202,6 +204,7 @@ TEST(ResourcesTest, BundleSearchFolders)
 
 TEST(ResourcesTest, RenamedProductFolder)
 {
+    const Brenvik::testing::ScopedEnvironment dataDirs("XDG_DATA_DIRS", nullptr);
     Brenvik::testing::BundleFixture bundle("Halvec 3");
     ASSERT_TRUE(bundle.Load()) << bundle.Library().GetLastError();
     EXPECT_EQ(bundle.Query("product").second, "Halvec 4");

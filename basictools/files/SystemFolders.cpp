@@ -1,6 +1,7 @@
 #include "basictools/files/SystemFolders.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -10,7 +11,7 @@ namespace Brenvik
 namespace
 {
 
-// Machine-wide data shared by all users.
+// Machine-wide data shared by all users, when XDG_DATA_DIRS names none.
 constexpr const char* kProgramDataFolder = "/usr/local/share/";
 
 std::string GetEnvironment(const char* name)
@@ -84,6 +85,34 @@ std::string GetUserFolder(const std::string& key)
     return folder;
 }
 
+// The machine-wide data folder: of the absolute folders in XDG_DATA_DIRS, the
+// first that holds the maker's folder, else the first; the XDG default's
+// first folder without any.
+std::string GetProgramDataFolder()
+{
+    const std::string list = GetEnvironment("XDG_DATA_DIRS");
+    std::string first;
+    size_t start = 0;
+    while (start <= list.size())
+    {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string folder = list.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder.front() != '/')
+            continue;
+        if (folder.back() != '/')
+            folder += '/';
+        std::error_code error;
+        if (std::filesystem::is_directory(folder + "Brenvik", error))
+            return folder;
+        if (first.empty())
+            first = folder;
+    }
+    return first.empty() ? std::string(kProgramDataFolder) : first;
+}
+
 } // namespace
 
 bool GetSystemFolder(uint32_t index, std::string& out)
@@ -91,7 +120,7 @@ bool GetSystemFolder(uint32_t index, std::string& out)
     switch (index)
     {
     case kSystemFolderProgramData:
-        out = kProgramDataFolder;
+        out = GetProgramDataFolder();
         return true;
     case 1:
     case 2:

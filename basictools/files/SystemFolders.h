@@ -7,7 +7,8 @@ namespace Brenvik
 {
 
 // Fixed folders of the system by index, each ending in "/":
-// 0 machine-wide program data, 1 and 2 none (empty), 3 the user's desktop,
+// 0 machine-wide program data (from XDG_DATA_DIRS, "/usr/local/share/" by
+// default), 1 and 2 none (empty), 3 the user's desktop,
 // 4 downloads, 5 home, 6 the root, 7 documents.
 // A leading "~" stands for $HOME and stays when HOME is not set.
 // Returns false, leaving out unchanged, for an index above 7.

@@ -1,5 +1,7 @@
 #include "basictools/files/SystemFolders.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "basictools/files/fixtures/TempFolder.h"
@@ -21,6 +23,7 @@ protected:
     ScopedEnvironment mDesktop{"XDG_DESKTOP_DIR", nullptr};
     ScopedEnvironment mDownload{"XDG_DOWNLOAD_DIR", nullptr};
     ScopedEnvironment mDocuments{"XDG_DOCUMENTS_DIR", nullptr};
+    ScopedEnvironment mDataDirs{"XDG_DATA_DIRS", nullptr};
 
     static std::string Folder(uint32_t index)
     {
@@ -41,6 +44,29 @@ TEST_F(SystemFoldersTest, FixedFolders)
     std::string folder = "unchanged";
     EXPECT_FALSE(GetSystemFolder(8, folder));
     EXPECT_EQ(folder, "unchanged");
+}
+
+TEST_F(SystemFoldersTest, ProgramDataFromTheDataFolderList)
+{
+    const std::string base = mHome.Path();
+    std::filesystem::create_directories(base + "/b/Brenvik");
+    std::filesystem::create_directories(base + "/a");
+    const struct
+    {
+        std::string list;
+        std::string expected;
+    } cases[] = {
+        {"", "/usr/local/share/"},
+        {"relative/path:", "/usr/local/share/"},
+        {base + "/a:" + base + "/b", base + "/b/"},
+        {base + "/a/:" + base + "/c", base + "/a/"},
+        {"rel:" + base + "/c", base + "/c/"},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedEnvironment list("XDG_DATA_DIRS", c.list.c_str());
+        EXPECT_EQ(Folder(0), c.expected) << c.list;
+    }
 }
 
 TEST_F(SystemFoldersTest, HomeLeftAsTildeWithoutHome)

@@ -142,6 +142,7 @@ struct EditorBenchWorld
     Brenvik::testing::ScopedEnvironment homeVariable{"HOME", home.Path().c_str()};
     Brenvik::testing::ScopedEnvironment config{"XDG_CONFIG_HOME", (home / "config").c_str()};
     Brenvik::testing::ScopedEnvironment data{"XDG_DATA_HOME", (home / "share").c_str()};
+    Brenvik::testing::ScopedEnvironment machine{"XDG_DATA_DIRS", (home / "machine").c_str()};
     std::shared_ptr<Brenvik::vst3host::MessageThread> hostThread =
         Brenvik::vst3host::MessageThread::Acquire();
     std::set<std::string> hostThreads;

@@ -48,6 +48,17 @@ void SetPatch(Brenvik::vst3host::Vst3Host& host)
         host.SetParameter(TitleOf(name), value);
 }
 
+// The patch for a sound another instance must play alike: seed 0 draws the
+// drift from the calendar second, so two instances made in different
+// seconds drift apart; fixed seeds travel with the sound.
+void SetComparablePatch(Brenvik::vst3host::Vst3Host& host)
+{
+    SetPatch(host);
+    for (const char* seed : {"Osc_DispersionSeed1", "Osc_DispersionSeed2", "Osc_DispersionSeed3",
+                             "Osc_DispersionSeed4", "Filter_DispersionSeed1", "Filter_DispersionSeed2"})
+        host.SetParameter(TitleOf(seed), 0.37f);
+}
+
 // A4 held from start (0.1 s unless told) to 1.6 s.
 juce::AudioBuffer<float> RenderA4(Brenvik::vst3host::Vst3Host& host, double start = 0.1)
 {
@@ -244,7 +255,7 @@ void ExpectSameSound(const juce::AudioBuffer<float>& actual, const juce::AudioBu
 std::pair<std::vector<uint8_t>, juce::AudioBuffer<float>> SaveEditedPatch()
 {
     Brenvik::vst3host::Vst3Host host(kBundle);
-    SetPatch(host);
+    SetComparablePatch(host);
     host.SetParameter(TitleOf("Filter_Freq"), 0.4f);
     host.SetParameter(TitleOf("Osc_Level1"), 0.7f);
     std::vector<uint8_t> state = host.SaveState();
@@ -426,7 +437,7 @@ TEST(MorvVst3HostTest, FreshInstancePlaysTheCustomDriftAmountsOfTheStateItRestor
     juce::AudioBuffer<float> saved;
     {
         Brenvik::vst3host::Vst3Host host(kBundle);
-        SetPatch(host);
+        SetComparablePatch(host);
         host.SetParameter("Condition", 1.0f);
         for (const auto& [name, value] : kCustom)
             host.SetParameter(TitleOf(name), value);
@@ -438,7 +449,7 @@ TEST(MorvVst3HostTest, FreshInstancePlaysTheCustomDriftAmountsOfTheStateItRestor
     for (const auto& [name, value] : kCustom)
         ASSERT_NEAR(StateValue(state, name), value, 1e-5f) << name;
 
-    // The drift is the same in every instance: the amounts alone set the
+    // With the same seeds the drift is the same in every instance: the amounts set the
     // note's pitch, and the condition's amounts play it audibly lower.
     double conditionPitch = 0.0;
     {
@@ -571,7 +582,7 @@ TEST(MorvVst3HostTest, UserPresetSavedInOneInstanceLoadsInAnother)
     juce::AudioBuffer<float> saved;
     {
         Brenvik::vst3host::Vst3Host host(kBundle);
-        SetPatch(host);
+        SetComparablePatch(host);
         host.SetParameter(TitleOf("Filter_Freq"), 0.4f);
         host.SetParameter(TitleOf("Osc_Level1"), 0.7f);
         // One voice: loading it changes the engine's voice count, which the
@@ -603,7 +614,7 @@ TEST(MorvVst3HostTest, UserPresetLoadPlaysFromTheFirstSampleWithoutHostEdits)
     juce::AudioBuffer<float> saved;
     {
         Brenvik::vst3host::Vst3Host host(kBundle);
-        SetPatch(host);
+        SetComparablePatch(host);
         host.SetParameter(TitleOf("Filter_Freq"), 0.4f);
         host.SetParameter(TitleOf("Polyphony"), 0.0f);
         host.SaveUserPreset("My Sounds", "Mono Saw");

@@ -7,7 +7,7 @@
 namespace Brenvik::Morv::testing
 {
 
-// Points HOME and the XDG folders at a temporary folder for the test, so
+// Points HOME and the XDG folders (the machine-wide one too) at a temporary folder for the test, so
 // nothing the plug-in writes lands outside it.
 class TestHome
 {
@@ -23,6 +23,7 @@ private:
     Brenvik::testing::ScopedEnvironment mHome{"HOME", mFolder.Path().c_str()};
     Brenvik::testing::ScopedEnvironment mData{"XDG_DATA_HOME", (mFolder / "share").c_str()};
     Brenvik::testing::ScopedEnvironment mConfig{"XDG_CONFIG_HOME", (mFolder / "config").c_str()};
+    Brenvik::testing::ScopedEnvironment mMachine{"XDG_DATA_DIRS", (mFolder / "machine").c_str()};
 };
 
 } // namespace Brenvik::Morv::testing

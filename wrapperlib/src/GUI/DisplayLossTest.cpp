@@ -121,11 +121,13 @@ void Require(bool ok, const char* failure)
             refused = true;
         }
         Require(refused, "a call to the ended message thread did not throw");
+        // The release joins the thread after the work queued before it, the
+        // taking down of the windows among it.
+        MessageThread::Release();
+        Require(MessageThread::UserCount() == 0, "the message thread still has users");
         // The window left the display before the toolkit shut down.
         Require(!window->isOnDesktop(), "the window is still on the lost display");
         window.reset();
-        MessageThread::Release();
-        Require(MessageThread::UserCount() == 0, "the message thread still has users");
     }
     std::fprintf(stderr, "the process goes on\n");
     std::exit(0);

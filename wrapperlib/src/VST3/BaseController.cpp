@@ -53,7 +53,7 @@ BaseController::BaseController() : mListenerRegistry(std::make_unique<ParamListe
 
     LocateResources(GetResourceBaseName(GetDyLibFullPath()));
 
-    const std::string& programData = CSingleton<Resources>::GetInstance()->GetProgramDataFolder();
+    const std::string programData = CSingleton<Resources>::GetInstance()->GetProgramDataFolder();
     mAccessibilityStatePath = programData + "/" + "Brenvik" + "/" + "AccessibilityState.txt";
 
     // The seconds from the plug-in's loading to the first turn of the
