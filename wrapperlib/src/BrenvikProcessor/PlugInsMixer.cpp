@@ -62,6 +62,7 @@ PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& processD
 
 PlugInsMixer::~PlugInsMixer()
 {
+    mProcessData.DetachMixer(this);
     StopWorker();
     ReleaseLaneLocks();
 }

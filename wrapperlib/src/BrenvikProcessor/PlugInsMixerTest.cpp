@@ -407,5 +407,17 @@ TEST(PlugInsMixerTest, RenderingAllocatesNothing)
     rig.mixer->SetThreadCount(false);
 }
 
+// The process data manager's timer runs on the message thread while the
+// controller may end on the host's: a mixer that goes is forgotten, so a
+// later tick reaches no freed mixer.
+TEST(PlugInsMixerTest, AMixerThatGoesIsForgottenByTheProcessDataManager)
+{
+    MixerRig rig;
+    ASSERT_EQ(rig.processData->GetMixer(), rig.mixer.get());
+    rig.mixer.reset();
+    EXPECT_EQ(rig.processData->GetMixer(), nullptr);
+    rig.processData->timerCallback();
+}
+
 } // namespace
 } // namespace Brenvik::WrapperLib

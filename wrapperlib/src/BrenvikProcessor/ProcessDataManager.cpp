@@ -99,7 +99,15 @@ void ProcessDataManager::SetUp(IEngineHostController* controller, PlugInsMixer* 
     if (!mMidiChannelParam)
         BRENVIK_LOG_AT("internal", kLogError, "Couldn't find \"MIDI Channel\" reserved param.");
     mNoteParamBase[0] = controller->GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
+    const std::lock_guard<std::mutex> lock(mMixerMutex);
     mMixer = mixer;
+}
+
+void ProcessDataManager::DetachMixer(const PlugInsMixer* mixer)
+{
+    const std::lock_guard<std::mutex> lock(mMixerMutex);
+    if (mMixer == mixer)
+        mMixer = nullptr;
 }
 
 void ProcessDataManager::OnSlotEngineChanged(uint32_t slot)

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -276,6 +277,10 @@ public:
     bool IsSetUp() const { return mSetUpDone.load(std::memory_order_acquire) != 0; }
     IEngineHostController* GetController() const { return mController; }
     PlugInsMixer* GetMixer() const { return mMixer; }
+    // Called by a mixer that goes: the timer, which runs on the message
+    // thread while the controller may end on the host's, never reaches it
+    // again, and a tick using it is waited for.
+    void DetachMixer(const PlugInsMixer* mixer);
     ValueTables& GetValueTables(uint32_t slot) { return mValueTables[slot]; }
     std::optional<uint32_t> GetAllSoundsOffId() const { return mAllSoundsOffId; }
     std::optional<uint32_t> GetAllNotesOffId() const { return mAllNotesOffId; }
@@ -327,6 +332,8 @@ private:
     std::atomic<uint8_t> mSetUpDone{0};
     IEngineHostController* mController = nullptr;
     PlugInsMixer* mMixer = nullptr;
+    // Held by the timer while it uses the mixer, and by its detaching.
+    std::mutex mMixerMutex;
     IProcessDataOwner* mOwner = nullptr;
     // The mapping work's caches, emptied when the mappings change.
     ParamMappingMgr::BaseValueList mBaseValueCopy;

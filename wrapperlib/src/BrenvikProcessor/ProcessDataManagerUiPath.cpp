@@ -189,8 +189,11 @@ void ProcessDataManager::timerCallback()
             BRENVIK_LOG_AT("message", kLogError, "you need to call setup first");
         BRENVIK_LOG_AT("message", kLogDebug, "run ProcessDataManager::timerCallback");
         // Engines that finished loading on the audio thread report it here.
-        if (mMixer != nullptr)
-            mMixer->GetManager().ReportFinishedLoads();
+        {
+            const std::lock_guard<std::mutex> lock(mMixerMutex);
+            if (mMixer != nullptr)
+                mMixer->GetManager().ReportFinishedLoads();
+        }
         IEngineHostController* host = mEngineHost;
         if (host == nullptr)
             return;
