@@ -306,6 +306,23 @@ juce::Rectangle<int> MenuArea(const juce::Image& before, const juce::Image& fram
                        });
 }
 
+// Waits for a frame of the editor in which find names an area; that area,
+// empty when none came in time, and the last frame taken in last.
+template <typename Find>
+juce::Rectangle<int> WaitForArea(Brenvik::vst3host::Vst3Host& host, Find find, juce::Image& last)
+{
+    juce::Rectangle<int> found;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            last = host.WaitForEditorFrame(kEditorPaintLimit, false);
+            found = find(last);
+            return !found.isEmpty();
+        },
+        kEditorPaintLimit);
+    return found;
+}
+
 // Runs action (a person's click) and waits for a menu to show inside the
 // editor, in area: among the editor's own pixels, where a menu in a window
 // of its own would not be. The area the menu took, empty when none came.
@@ -315,16 +332,9 @@ juce::Rectangle<int> OpenMenu(Brenvik::vst3host::Vst3Host& host, juce::Rectangle
     const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit, false);
     if (!action())
         return {};
-    juce::Rectangle<int> found;
     juce::Image last;
-    Brenvik::testing::WaitFor(
-        [&]
-        {
-            last = host.WaitForEditorFrame(kEditorPaintLimit, false);
-            found = MenuArea(before, last, area);
-            return !found.isEmpty();
-        },
-        kEditorPaintLimit);
+    const juce::Rectangle<int> found = WaitForArea(
+        host, [&](const juce::Image& frame) { return MenuArea(before, frame, area); }, last);
     if (found.isEmpty())
         WritePng(last, "/tmp/MorvEditor-no-menu.png");
     return found;
@@ -738,16 +748,9 @@ TEST(MorvEditorTest, DraggingTheEnvelopesSustainPointLowersTheHeldNote)
     settings.offline = false;
     settings.realTime = true;
     host.Render(held, settings);
-    juce::Rectangle<int> dot;
     juce::Image playing;
-    Brenvik::testing::WaitFor(
-        [&]
-        {
-            playing = host.WaitForEditorFrame(kEditorPaintLimit, false);
-            dot = DifferingArea(still, playing, attack);
-            return !dot.isEmpty();
-        },
-        kEditorPaintLimit);
+    const juce::Rectangle<int> dot = WaitForArea(
+        host, [&](const juce::Image& frame) { return DifferingArea(still, frame, attack); }, playing);
     WritePng(playing.getClippedImage(kEnv2Display.expanded(8)), "/tmp/MorvEditor-envelope-playing.png");
     ASSERT_FALSE(dot.isEmpty()) << "no position shown";
     EXPECT_NEAR(dot.getCentreX(), kEnv2Display.getX() + 0.33f * (peakX - kEnv2Display.getX()), 4.0f)
