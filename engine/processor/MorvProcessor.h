@@ -298,6 +298,7 @@ private:
     void PlayArpeggiatorNotes();
     void RunFunctionGenerators(const dsp::ProcessContext& block);
     void ReportSelectedFunction();
+    void ReportEnvelopeStages();
     void RunEnvelopesAndModulations(const dsp::ProcessContext& block);
     // The enabled voices that sound, listed in rendered.
     std::span<const uint32_t> SelectRenderedVoices(std::array<uint32_t, kVoiceCount>& rendered) const;

@@ -219,6 +219,8 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
     if (OwnNormalized(kSustainId) < kSwitchThreshold && !handOverArmed)
         handOverArmed = true;
     RunEnvelopesAndModulations(block);
+    if (reportCounter == 0)
+        ReportEnvelopeStages();
 
     std::array<uint32_t, kVoiceCount> rendered{};
     const std::span<const uint32_t> renderedVoices = SelectRenderedVoices(rendered);
@@ -350,6 +352,27 @@ void MorvProcessor::ReportSelectedFunction()
     const uint32_t base = kFunctionParamStride * k;
     for (const uint32_t position : {kFunctionNextPointParam, kFunctionSegmentPositionParam})
         SetParameter(TreeIds::kFunctions + position + base, functions.GetParameter(position + base));
+}
+
+// Audio thread. Where the last started voice is on each envelope (its
+// stage and the position inside it), for display. Only the cloner's own
+// records are written: a parameter write would reach every voice.
+void MorvProcessor::ReportEnvelopeStages()
+{
+    EnvelopesCloner& envelopes = EnvelopesModule();
+    Envelopes& voice = envelopes.Clone(lastStartedVoice % kVoiceCount);
+    for (const uint32_t first : {0u, LoudnessEnvelope::kParameterCount})
+    {
+        for (const uint32_t index : {first + dsp::ADSR::kOutState, first + dsp::ADSR::kOutStatePhase})
+        {
+            dsp::ModuleParam* shown = envelopes.ParameterRecord(index);
+            const dsp::ModuleParam* played = voice.ParameterRecord(index);
+            if (shown == nullptr || played == nullptr)
+                continue;
+            shown->value = played->PeekValue();
+            shown->valueState = dsp::ValueNewer;
+        }
+    }
 }
 
 // Audio thread.

@@ -118,6 +118,40 @@ TEST(MorvProcessorRenderTest, OnlySoundingVoicesRenderOscillatorsAndFilters)
     EXPECT_GT(dsp::testing::Rms(rig.left, 0, rig.left.size()), 0.0);
 }
 
+// Each envelope shows the editor where the last started voice is: its
+// stage and the position inside it, as the voice plays them.
+TEST(MorvProcessorRenderTest, EnvelopeStagesFollowTheLastStartedVoice)
+{
+    Rig rig;
+    MorvProcessor& p = *rig.processor;
+    constexpr uint32_t kEnv2 = TreeIds::kEnvelopes + LoudnessEnvelope::kParameterCount;
+    // About 1.5 s of attack and 1.4 s of release.
+    p.SetParameter(kEnv2 + dsp::ADSR::kAttack, 0.5f);
+    p.SetParameter(kEnv2 + dsp::ADSR::kRelease, 0.5f);
+    const auto stage = [&] { return std::lround(p.GetParameter(kEnv2 + dsp::ADSR::kOutState) * 4.0f); };
+    const auto position = [&] { return p.GetParameter(kEnv2 + dsp::ADSR::kOutStatePhase); };
+    rig.Render(100);
+    EXPECT_EQ(stage(), dsp::ADSR::Idle);
+
+    // Half a second into the attack: a third of the way, less the report's
+    // period of 31 blocks.
+    rig.Note(true, 60);
+    rig.Render(500);
+    EXPECT_EQ(stage(), dsp::ADSR::Attack);
+    EXPECT_NEAR(position(), 0.33f, 0.04f);
+
+    // A second note restarts what is shown; the first voice plays on.
+    rig.Note(true, 64);
+    rig.Render(100);
+    EXPECT_EQ(stage(), dsp::ADSR::Attack);
+    EXPECT_LT(position(), 0.08f);
+
+    rig.Note(false, 60);
+    rig.Note(false, 64);
+    rig.Render(100);
+    EXPECT_EQ(stage(), dsp::ADSR::Release);
+}
+
 } // namespace
 // Custom dispersion amounts written together with the custom condition are
 // kept, in the first block of a new engine (every value reads as changed) as

@@ -306,6 +306,23 @@ juce::Rectangle<int> MenuArea(const juce::Image& before, const juce::Image& fram
                        });
 }
 
+// Waits for a frame of the editor in which find names an area; that area,
+// empty when none came in time, and the last frame taken in last.
+template <typename Find>
+juce::Rectangle<int> WaitForArea(Brenvik::vst3host::Vst3Host& host, Find find, juce::Image& last)
+{
+    juce::Rectangle<int> found;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            last = host.WaitForEditorFrame(kEditorPaintLimit, false);
+            found = find(last);
+            return !found.isEmpty();
+        },
+        kEditorPaintLimit);
+    return found;
+}
+
 // Runs action (a person's click) and waits for a menu to show inside the
 // editor, in area: among the editor's own pixels, where a menu in a window
 // of its own would not be. The area the menu took, empty when none came.
@@ -315,16 +332,9 @@ juce::Rectangle<int> OpenMenu(Brenvik::vst3host::Vst3Host& host, juce::Rectangle
     const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit, false);
     if (!action())
         return {};
-    juce::Rectangle<int> found;
     juce::Image last;
-    Brenvik::testing::WaitFor(
-        [&]
-        {
-            last = host.WaitForEditorFrame(kEditorPaintLimit, false);
-            found = MenuArea(before, last, area);
-            return !found.isEmpty();
-        },
-        kEditorPaintLimit);
+    const juce::Rectangle<int> found = WaitForArea(
+        host, [&](const juce::Image& frame) { return MenuArea(before, frame, area); }, last);
     if (found.isEmpty())
         WritePng(last, "/tmp/MorvEditor-no-menu.png");
     return found;
@@ -624,6 +634,151 @@ TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
     EXPECT_NEAR(restored.GetParameter("Function 1 Point 3 Level"), 0.0f, 0.02f);
     EXPECT_NEAR(restored.GetParameter("Function 1 Point 1 Level"), 1.0f, 0.02f);
     EXPECT_GT(spread(WindowLevels(restored.Render(midi, settings))), 6.0);
+}
+
+// The second envelope's display in the Envelopes panel, at the editor's
+// full size: three time slots and the sustain's plateau over its width,
+// levels from its bottom up to half a point (16 pixels) below its top. The
+// second envelope shapes the loudness, the first the filter.
+const juce::Rectangle<int> kEnv2Display{728, 242, 316, 30};
+constexpr float kEnvSlot = 316 * 2.0f / 9.0f;
+constexpr float kEnvLevelSpan = 30 - 8.0f;
+
+// Where the display shows the sustain point for the attack, decay and
+// sustain values given.
+juce::Point<int> SustainPoint(float attack, float decay, float sustain)
+{
+    return {kEnv2Display.getX() + static_cast<int>(std::lround((attack + decay) * kEnvSlot)),
+            kEnv2Display.getBottom() - static_cast<int>(std::lround(sustain * kEnvLevelSpan))};
+}
+
+// A person's drag on the test's display from one point of the editor's
+// window to another, in a few moves.
+bool DragInWindow(const std::string& window, juce::Point<int> from, juce::Point<int> to)
+{
+    std::vector<std::string> args{
+        "mousemove", "--window", window, std::to_string(from.x), std::to_string(from.y), "mousedown", "1"};
+    for (int step = 1; step <= 4; ++step)
+    {
+        const juce::Point<int> at = from + (to - from) * step / 4;
+        args.insert(args.end(),
+                    {"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)});
+    }
+    args.insert(args.end(), {"mouseup", "1"});
+    return Xdotool(args);
+}
+
+// Sets the loudness envelope's attack, decay and sustain from the host, and
+// holds the filter's envelope open.
+void SetEnvelope(Brenvik::vst3host::Vst3Host& host, float attack, float decay, float sustain)
+{
+    for (const auto& [title, value] : std::vector<std::pair<std::string, float>>{{"Env 2 Attack", attack},
+                                                                                 {"Env 2 Decay", decay},
+                                                                                 {"Env 2 Sustain", sustain},
+                                                                                 {"Env 1 Sustain", 1.0f},
+                                                                                 {"Filter Cutoff", 0.6f}})
+        host.SetParameter(title, value);
+}
+
+// A musician drags the loudness envelope's sustain point down and to the
+// right in the Envelopes panel: the decay lengthens, the sustain falls and a
+// held note settles that much quieter. The display draws the envelope from
+// its parameters and shows where the held note is. The drag is one gesture
+// on each parameter it moves.
+TEST(MorvEditorTest, DraggingTheEnvelopesSustainPointLowersTheHeldNote)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    OpenedEditor opened;
+    Brenvik::vst3host::Vst3Host& host = opened.host;
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+    const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit);
+    SetEnvelope(host, 0.1f, 0.1f, 0.8f);
+    // Drawn from the parameters: the display changes with them.
+    const juce::Image set = host.WaitForEditorFrame(kEditorPaintLimit);
+    EXPECT_LT(SameShare(before, set, kEnv2Display), 0.95);
+    WritePng(set.getClippedImage(kEnv2Display.expanded(8)), "/tmp/MorvEditor-envelope.png");
+
+    // A held note, let go at the end so that the next render starts alone.
+    juce::MidiMessageSequence midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 45, static_cast<juce::uint8>(100)), 0.0);
+    midi.addEvent(juce::MidiMessage::noteOff(1, 45), 1.19);
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.seconds = 1.2;
+    const std::vector<double> high = WindowLevels(host.Render(midi, settings));
+
+    const juce::Point<int> from = SustainPoint(0.1f, 0.1f, 0.8f);
+    const juce::Point<int> to =
+        from + juce::Point<int>(std::lround(0.1f * kEnvSlot), std::lround(0.5f * kEnvLevelSpan));
+    ASSERT_TRUE(DragInWindow(opened.window, from, to));
+    // The host takes the drag's moves one by one: until the last one.
+    Brenvik::testing::WaitFor([&] { return std::abs(host.GetParameter("Env 2 Sustain") - 0.3f) < 0.05f; },
+                              kEditorPaintLimit);
+    EXPECT_NEAR(host.GetParameter("Env 2 Sustain"), 0.3f, 0.05f);
+    EXPECT_NEAR(host.GetParameter("Env 2 Decay"), 0.2f, 0.03f);
+    EXPECT_NEAR(host.GetParameter("Env 2 Attack"), 0.1f, 1e-6f);
+
+    const std::vector<double> low = WindowLevels(host.Render(midi, settings));
+    ASSERT_EQ(low.size(), high.size());
+    // Settled on the sustain from 0.6 s on (a decay of about 0.3 s): 0.3 of
+    // 0.8 is 8.5 dB.
+    // Settled on the sustain from 0.6 s on (a decay of about 0.3 s), until
+    // the note is let go: quieter by far. (0.3 of 0.8 would be 8.5 dB on a
+    // linear path; the analogue stages after the envelope compress it.)
+    for (size_t w = 10; w + 1 < low.size(); ++w)
+        EXPECT_GT(high[w] - low[w], 4.0) << w;
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit).getClippedImage(kEnv2Display.expanded(8)),
+             "/tmp/MorvEditor-envelope-dragged.png");
+
+    // Where the engine is: a note held for half a second into an attack of
+    // about 1.5 s shows a dot on the attack's segment, a third of the way
+    // along it (left of the peak's point, whose look may still be settling
+    // from the drag).
+    host.SetParameter("Env 2 Attack", 0.5f);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", opened.window, "600", "600"}));
+    const int peakX = SustainPoint(0.5f, 0.0f, 1.0f).x;
+    const juce::Rectangle<int> attack = kEnv2Display.withRight(peakX - 8);
+    const juce::Image still = host.WaitForEditorFrame(kEditorPaintLimit);
+    juce::MidiMessageSequence held;
+    held.addEvent(juce::MidiMessage::noteOn(1, 45, static_cast<juce::uint8>(100)), 0.0);
+    // Played live, as a sound card asks: an offline render reads nothing
+    // back for the editor.
+    settings.seconds = 0.5;
+    settings.offline = false;
+    settings.realTime = true;
+    host.Render(held, settings);
+    juce::Image playing;
+    const juce::Rectangle<int> dot = WaitForArea(
+        host, [&](const juce::Image& frame) { return DifferingArea(still, frame, attack); }, playing);
+    WritePng(playing.getClippedImage(kEnv2Display.expanded(8)), "/tmp/MorvEditor-envelope-playing.png");
+    ASSERT_FALSE(dot.isEmpty()) << "no position shown";
+    EXPECT_NEAR(dot.getCentreX(), kEnv2Display.getX() + 0.33f * (peakX - kEnv2Display.getX()), 4.0f)
+        << dot.toString();
+    EXPECT_LE(dot.getWidth(), 8) << dot.toString();
+    EXPECT_LE(dot.getHeight(), 8) << dot.toString();
+    host.CloseEditor();
+
+    // A host that counts the plug-in's edits sees one gesture on the decay
+    // and one on the sustain.
+    Brenvik::vst3host::Vst3Host counting{kEditorBundle, {}, Brenvik::vst3host::EditEcho::Ignore};
+    SetEnvelope(counting, 0.1f, 0.1f, 0.8f);
+    counting.OpenEditor();
+    counting.WaitForEditorFrame(kEditorPaintLimit);
+    const Brenvik::vst3host::HostCallCounts start = counting.HostCalls();
+    ASSERT_TRUE(DragInWindow(std::to_string(counting.EditorWindow()), from, to));
+    Brenvik::vst3host::HostCallCounts calls;
+    Brenvik::testing::WaitFor(
+        [&]
+        {
+            calls = counting.HostCalls();
+            return calls.endEdits - start.endEdits >= 2;
+        },
+        kEditorPaintLimit);
+    EXPECT_EQ(calls.beginEdits - start.beginEdits, 2);
+    EXPECT_EQ(calls.endEdits - start.endEdits, 2);
+    EXPECT_GE(calls.performEdits - start.performEdits, 2);
+    counting.CloseEditor();
 }
 
 // The test host's interactive mode: the editor open while the audio renders

@@ -56,6 +56,11 @@ const std::set<std::string_view> kVoiceStateLeaves = {
 // The same for numbered families, by the part before the number.
 const std::set<std::string_view> kVoiceStateFamilies = {"CurrentStep", "PitchDev", "PitchGen"};
 
+// Engine state the editor draws as it plays, read back while the editor is
+// open: where each envelope is, its stage and the position inside it.
+const std::set<std::string_view> kEditorFeedbackNames = {"Env1_OutState", "Env1_OutStatePhase",
+                                                         "Env2_OutState", "Env2_OutStatePhase"};
+
 std::string_view WithoutNumber(std::string_view leaf)
 {
     size_t end = leaf.size();
@@ -228,6 +233,8 @@ public:
             // overwritten when the plug-in binds its parameters.
             Attribute(param, "notsetmodified", "1");
             Attribute(param, "ignoreonload", "1");
+            if (kEditorFeedbackNames.count(parameter.name) != 0)
+                Attribute(param, "enginelistener", "1");
         }
         else if (role == Role::kEngineDerived || role == Role::kWrittenThrough || role == Role::kPerformance)
         {

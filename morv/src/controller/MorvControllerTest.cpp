@@ -22,6 +22,7 @@
 #include "jucebrenviklib/src/actions/ModulationDragSource.h"
 #include "jucebrenviklib/src/actions/SlidingTabbedGroupControlled.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/ADSREnvelope.h"
 #include "jucebrenviklib/src/widgets/TextBoxControlled.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
@@ -747,6 +748,89 @@ void Turn(ProductInstance& product, const std::string& name, float value)
             product.controller->BeginEdit(kEditorSource, id);
             product.controller->SetParamValueFromSource(kEditorSource, id, WrapperLib::ParamValue(value));
             product.controller->EndEdit(kEditorSource, id);
+        });
+}
+
+// A press on component at its centre, the mouse moved by (dx, dy) and
+// released, as the toolkit delivers a person's drag.
+void DragBy(juce::Component& component, float dx, float dy)
+{
+    const juce::Point<float> down = component.getLocalBounds().getCentre().toFloat();
+    const auto at = [&](juce::Point<float> position)
+    {
+        const juce::Time now(1000);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
+                                juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                &component, &component, now, down, now, 1, position != down);
+    };
+    component.mouseDown(at(down));
+    component.mouseDrag(at(down + juce::Point<float>(dx, dy)));
+    component.mouseUp(at(down + juce::Point<float>(dx, dy)));
+}
+
+// The first envelope's display places its points from the envelope's
+// parameters; dragging the sustain point to the right and down lengthens
+// the decay and lowers the sustain in one undo step, which the engine
+// plays, and undoing it brings both back and the point with them.
+TEST(MorvControllerTest, DraggingAnEnvelopePointIsOneUndoStepOnItsStage)
+{
+    ProductEditorRig rig;
+    for (const char* name : {"Env1_Attack", "Env1_Decay", "Env1_Sustain"})
+        Set(rig, name, WrapperLib::ParamValue(0.5f));
+    rig.OpenEditor();
+    rig.Render();
+    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().EndTransaction(false); });
+    const size_t stepsBefore = rig.History().size();
+
+    juce::Point<float> placed;
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            auto* envelope =
+                dynamic_cast<JuceBrenvikLib::ADSREnvelope*>(builder.FindComponent("Env1 Display"));
+            ASSERT_NE(envelope, nullptr);
+            JuceBrenvikLib::DraggablePoint* sustain = envelope->GetPoint(3);
+            ASSERT_NE(sustain, nullptr);
+            ASSERT_TRUE(sustain->isVisible());
+            // Three time slots beside the sustain's plateau, a third of the
+            // width; levels run up from the bottom to half a point below the
+            // top.
+            const auto w = static_cast<float>(envelope->getWidth());
+            const auto h = static_cast<float>(envelope->getHeight());
+            const float slot = (w - w / 3.0f) / 3.0f;
+            const float span = h - static_cast<float>(sustain->getHeight()) / 2.0f;
+            EXPECT_NEAR(envelope->GetPointCentre(2).x, 0.5f * slot, 0.01f);
+            EXPECT_NEAR(envelope->GetPointCentre(3).x, slot, 0.01f);
+            EXPECT_NEAR(envelope->GetPointCentre(3).y, h - 0.5f * span, 0.01f);
+            placed = envelope->GetPointCentre(3);
+
+            DragBy(*sustain, std::round(0.25f * slot), std::round(0.25f * span));
+        });
+    rig.Render();
+    const float decay = rig.Value("Env1_Decay");
+    const float sustainLevel = rig.Value("Env1_Sustain");
+    EXPECT_GT(decay, 0.7f);
+    EXPECT_LT(sustainLevel, 0.3f);
+    EXPECT_FLOAT_EQ(rig.EngineValue("Env1_Decay"), decay);
+    EXPECT_FLOAT_EQ(rig.EngineValue("Env1_Sustain"), sustainLevel);
+    const std::vector<std::string> history = rig.History();
+    ASSERT_EQ(history.size(), stepsBefore + 1);
+    EXPECT_NE(history.back().find("Env 1 Decay"), std::string::npos) << history.back();
+    EXPECT_NE(history.back().find("Env 1 Sustain"), std::string::npos) << history.back();
+    EXPECT_EQ(history.back().find("Env 1 Attack"), std::string::npos) << history.back();
+
+    WrapperLib::MessageThread::CallSync([&] { rig.controller->GetUndoSystem().Undo(); });
+    rig.Render();
+    EXPECT_FLOAT_EQ(rig.Value("Env1_Decay"), 0.5f);
+    EXPECT_FLOAT_EQ(rig.Value("Env1_Sustain"), 0.5f);
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            auto* envelope =
+                dynamic_cast<JuceBrenvikLib::ADSREnvelope*>(builder.FindComponent("Env1 Display"));
+            ASSERT_NE(envelope, nullptr);
+            EXPECT_NEAR(envelope->GetPointCentre(3).x, placed.x, 0.01f);
+            EXPECT_NEAR(envelope->GetPointCentre(3).y, placed.y, 0.01f);
         });
 }
 
