@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "basictools/CSingleton.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/FontFileNames.h"
+#include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -123,8 +125,39 @@ int ResultList::RowAt(float y) const
     return position < 0 ? -1 : position / h;
 }
 
+ZoomableComponent* ResultList::GetZoomable() const
+{
+    return dynamic_cast<ZoomableComponent*>(mZoomable.getComponent());
+}
+
+void ResultList::parentHierarchyChanged()
+{
+    SmartComponent::parentHierarchyChanged();
+    // The container's viewport holds the list, so the container is an
+    // ancestor, not the parent.
+    auto* zoomable = findParentComponentOfClass<ZoomableComponent>();
+    if (zoomable == nullptr || zoomable->GetAttachedName() != getName().toStdString() ||
+        zoomable->GetContent() != this || mZoomable == zoomable)
+        return;
+    mZoomable = zoomable;
+    mScrollY = 0;
+    UpdateChildrenBounds();
+}
+
+void ResultList::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    SmartComponent::InitAfterAllGUILoaded(shared);
+    parentHierarchyChanged();
+}
+
 void ResultList::SetScrollY(int y)
 {
+    if (ZoomableComponent* zoomable = GetZoomable())
+    {
+        BrenvikViewport& viewport = zoomable->GetViewport();
+        viewport.setViewPosition(viewport.getViewPositionX(), std::max(0, y));
+        return;
+    }
     const int content = GetRowHeight() * (mRowsSource.GetRowCount() + mExtraRows);
     const int limited = std::clamp(y, 0, std::max(0, content - getHeight()));
     if (limited == mScrollY)
@@ -139,6 +172,11 @@ void ResultList::AutoScroll(int row)
     if (h <= 0 || getHeight() <= 0)
         return;
     const int y = row >= 0 && row < mRowsSource.GetRowCount() + mExtraRows ? row * h : 0;
+    if (ZoomableComponent* zoomable = GetZoomable())
+    {
+        zoomable->AutoScroll(0, y, 3 * h, std::numeric_limits<int>::max());
+        return;
+    }
     // A border of up to three rows, less when the view is short.
     const int border = std::min(3 * h, std::max(0, (getHeight() - h) / 2));
     if (y < mScrollY + border)
@@ -153,6 +191,17 @@ std::pair<int, int> ResultList::GetVisibleRows() const
     const int count = mRowsSource.GetRowCount();
     if (h <= 0)
         return {0, 0};
+    if (ZoomableComponent* zoomable = GetZoomable())
+    {
+        // The rows of the container's view, one more on either side.
+        const BrenvikViewport& viewport = zoomable->GetViewport();
+        const int n = count + mExtraRows;
+        const int a = viewport.getViewPositionY() / h;
+        const int b = (viewport.getViewPositionY() + viewport.getViewHeight() - 1) / h;
+        const int first = std::clamp(a >= 0 && a < n ? a - 1 : 0, 0, count);
+        const int last = std::min(b >= 0 && b < n ? b + 1 : 0, count);
+        return {first, std::max(first, last)};
+    }
     const int first = std::clamp(mScrollY / h - 1, 0, count);
     const int last = std::clamp((mScrollY + getHeight() - 1) / h + 2, 0, count);
     return {first, std::max(first, last)};
@@ -167,6 +216,9 @@ int ResultList::GetColumnTextWidth(int column) const
 
 void ResultList::UpdateChildrenBounds()
 {
+    // In a container the list is as tall as its rows and one trailing row.
+    if (GetZoomable() != nullptr)
+        setSize(getWidth(), GetRowHeight() * std::max(1, mRowsSource.GetRowCount() + mExtraRows));
     SmartComponent::UpdateChildrenBounds();
     LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
     SetScrollY(mScrollY);
@@ -337,8 +389,14 @@ void ResultList::mouseExit(const juce::MouseEvent&)
     NotifyRowHovered(-1);
 }
 
-void ResultList::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void ResultList::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    if (GetZoomable() != nullptr)
+    {
+        // On its way up to the container's viewport.
+        SmartComponent::mouseWheelMove(e, wheel);
+        return;
+    }
     const float delta = std::abs(wheel.deltaY) > std::abs(wheel.deltaX) ? wheel.deltaY : wheel.deltaX;
     SetScrollY(mScrollY -
                static_cast<int>(std::lround(delta * 3.0f * static_cast<float>(GetRowHeight()) * 4.0f)));

@@ -16,6 +16,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class Button;
+class ZoomableComponent;
 
 // One column of a result list and of its header; the header alone uses the
 // widgets, the options and the sort flag.
@@ -64,8 +65,10 @@ void RegisterResultListColourSlot(Owner& owner, const std::string& name, juce::C
 }
 
 // Rows of equal height with text columns, drawn without a component per
-// row: selection, hover, keyboard navigation, clicks and double clicks, and
-// its own vertical scrolling. Derived lists give the rows. Message thread.
+// row: selection, hover, keyboard navigation, clicks and double clicks.
+// Shown by a zoomable container that names it as its content, the list is as
+// tall as its rows and the container scrolls it; elsewhere it scrolls
+// itself. Derived lists give the rows. Message thread.
 class ResultList : public DeclarativeUI::SmartComponent
 {
 public:
@@ -98,8 +101,12 @@ public:
     float GetFontHeight() const;
     // The row under y of the list, scrolling included; may be out of range.
     int RowAt(float y) const;
+    // Its own scroll offset: 0 inside a zoomable container.
     int GetScrollY() const { return mScrollY; }
+    // Inside a zoomable container, moves the container's view.
     void SetScrollY(int y);
+    // The container that shows this list as its content; null when none.
+    ZoomableComponent* GetZoomable() const;
     // Scrolls so that row lies at least border rows inside the view.
     void AutoScroll(int row);
     // Rows from first to last (exclusive) meet the view.
@@ -141,6 +148,8 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
     void UpdateAfterChildrenLoading() override { mReady = true; }
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    void parentHierarchyChanged() override;
     void DrawBackground(juce::Graphics& g) override;
     void UpdateChildrenBounds() override;
 
@@ -185,6 +194,7 @@ protected:
     int mExtraRows = 1;
     int mScrollY = 0;
     std::vector<SResultListColumn> mColumns;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mZoomable;
 
     using VoidSignal = boost::signals2::signal<void()>;
     std::unique_ptr<VoidSignal> mListChangedSignal;

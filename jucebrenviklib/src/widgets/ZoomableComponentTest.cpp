@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/ISRows.h"
+#include "jucebrenviklib/src/widgets/ResultList.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -333,6 +335,70 @@ TEST_F(ZoomableComponentTest, HeadersStayOnTheirEdgeAndFollowTheOtherAxis)
     zoomable.GetViewport().setViewPosition(0, 0);
     zoomable.GetViewport().setViewPosition(10, 10);
     EXPECT_EQ(top->getY(), 8) << "below a horizontal bar at the top";
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+// A result list of numbered rows, shown by a zoomable container.
+class ZoomableTestList : public ResultList, public ISRows
+{
+public:
+    explicit ZoomableTestList(int rows) : ResultList("List", Infos(), *this, ""), mRows(rows) {}
+    static SResultListInfos Infos()
+    {
+        SResultListInfos infos;
+        infos.fontSize = 12.0f;
+        infos.rowHeight = 20.0f;
+        return infos;
+    }
+    int GetRowCount() const override { return mRows; }
+    std::string GetCellText(int row, int) const override { return row < mRows ? std::to_string(row) : ""; }
+    void OnRowsChanged() override { UpdateChildrenBounds(); }
+    int mRows;
+};
+
+TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DeclarativeUI::SmartComponent root("root");
+    root.setBounds(0, 0, 300, 300);
+    auto* zoomable = new ZoomableComponent("Zoom", "List", false, false, true, true);
+    zoomable->setBounds(0, 0, 200, 300);
+    root.addAndMakeVisible(zoomable);
+    root.RegisterChild(zoomable);
+    auto* list = new ZoomableTestList(10000);
+    list->setBounds(0, 0, 200, 100);
+    zoomable->addAndMakeVisible(list);
+    zoomable->RegisterChild(list);
+    list->UpdateAfterChildrenLoading();
+    zoomable->UpdateAfterChildrenLoading();
+
+    ASSERT_EQ(list->GetZoomable(), zoomable);
+    EXPECT_EQ(list->getHeight(), 20 * 10001) << "every row and the trailing one";
+    EXPECT_EQ(list->getNumChildComponents(), 0);
+    BrenvikViewport& viewport = zoomable->GetViewport();
+    EXPECT_EQ(list->GetVisibleRows(), (std::pair<int, int>(0, zoomable->GetViewport().getViewHeight() / 20 + 1)));
+
+    list->SetSelection({500}, true);
+    const int view = viewport.getViewPositionY();
+    EXPECT_LE(view, 500 * 20 - 3 * 20) << "the row sits three rows inside the view";
+    EXPECT_GE(view + viewport.getViewHeight(), 500 * 20 + 20);
+    EXPECT_EQ(list->GetScrollY(), 0) << "the list does not scroll itself";
+    const auto [first, last] = list->GetVisibleRows();
+    EXPECT_EQ(first, view / 20 - 1);
+    EXPECT_LE(last, (view + viewport.getViewHeight() - 1) / 20 + 1);
+    list->SetScrollY(0);
+    EXPECT_EQ(viewport.getViewPositionY(), 0);
+
+    list->mRows = 3;
+    list->OnRowsChanged();
+    EXPECT_EQ(list->getHeight(), 80);
 }
 
 } // namespace
