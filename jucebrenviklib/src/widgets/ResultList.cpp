@@ -380,6 +380,76 @@ void ResultList::mouseMove(const juce::MouseEvent& e)
     NotifyRowHovered(raw == count ? -1 : raw);
 }
 
+void ResultList::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!mDragEnabled || mDragging)
+        return;
+    if (std::lround(e.position.getDistanceFrom(e.mouseDownPosition)) < 7)
+        return;
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    const int h = GetRowHeight();
+    const int count = mRowsSource.GetRowCount();
+    const int row = h > 0 && e.position.y >= 0.0f ? static_cast<int>(e.position.y) / h : -1;
+    if (container == nullptr || row < 0 || row >= count)
+        return;
+    mDragging = true;
+    const std::vector<int> kept = mSelection;
+    if (e.mods.isCommandDown())
+        ToggleRowSelection(row);
+    else if (e.mods.isShiftDown() && !mSelection.empty())
+        SelectRangeTo(row);
+    else if (!IsRowSelected(row))
+    {
+        mSelection.clear();
+        mHighlightedRow = -1;
+        NotifySelectionChanged(mSelection);
+        repaint();
+        AddToSelection(row);
+    }
+    NotifySelectionChanged(mSelection);
+    if (mSelection.empty() || count == 0)
+        return;
+    mDraggedRows = mSelection;
+    std::sort(mDraggedRows.begin(), mDraggedRows.end());
+    juce::Point<int> offset;
+    const juce::Image image = CreateDragImage(e.mouseDownPosition, offset);
+    mSelection = kept;
+    NotifySelectionChanged(mSelection);
+    UpdateAccessibleTitle({}, false);
+    StartDragging(container, image, offset);
+}
+
+juce::Image ResultList::CreateDragImage(juce::Point<float> mouseDown, juce::Point<int>& offset) const
+{
+    const int w = getWidth();
+    const int h = std::max(1, GetRowHeight());
+    const int n = static_cast<int>(mDraggedRows.size());
+    const int shown = std::min(n, 25);
+    const int m = static_cast<int>(0.025 * w);
+    juce::Image image(juce::Image::ARGB, std::max(1, w - m), std::max(1, h * shown), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(mBgActiveColour.withMultipliedAlpha(0.5f));
+        g.setFont(ListFont());
+        g.setColour(mTextActiveColour.withMultipliedAlpha(0.6f));
+        for (int i = 0; i < shown; ++i)
+        {
+            const int row = mDraggedRows[static_cast<size_t>(i)];
+            if (row < 0 || row >= mRowsSource.GetRowCount())
+                continue;
+            g.drawText(mRowsSource.GetCellText(row, 0), m, i * h, w / 2 - m, h, juce::Justification::centredLeft,
+                       false);
+            g.drawText(mRowsSource.GetCellText(row, 1), w / 2, i * h, w / 2 - m, h,
+                       juce::Justification::centredLeft, false);
+        }
+    }
+    const int downRow = h > 0 ? static_cast<int>(mouseDown.y) / h : -1;
+    const auto found = std::find(mDraggedRows.begin(), mDraggedRows.end(), downRow);
+    const int k = found != mDraggedRows.end() ? static_cast<int>(found - mDraggedRows.begin()) : n - 1;
+    offset = {-static_cast<int>(std::lround(mouseDown.x)), h / 2 - (k + 1) * h};
+    return image;
+}
+
 void ResultList::mouseExit(const juce::MouseEvent&)
 {
     if (mHoveredRow == -1)

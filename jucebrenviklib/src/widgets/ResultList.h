@@ -139,9 +139,23 @@ public:
     virtual bool IsRowClickable(int /*row*/) const { return true; }
     virtual void UpdateAccessibleTitle(const std::string& prefix, bool force);
     virtual void NotifySelectionChanged(const std::vector<int>& selection);
+    // Starts the container's drag of the dragged rows; nothing in the base.
+    virtual void StartDragging(juce::DragAndDropContainer* /*container*/, const juce::Image& /*image*/,
+                               juce::Point<int> /*offset*/)
+    {
+    }
+    // The picture of the dragged rows (at most 25) and its offset from the
+    // pointer.
+    juce::Image CreateDragImage(juce::Point<float> mouseDown, juce::Point<int>& offset) const;
+    const std::vector<int>& GetDraggedRows() const { return mDraggedRows; }
+    bool IsDragging() const { return mDragging; }
 
     // ---- Toolkit and builder hooks ----
     void mouseMove(const juce::MouseEvent& e) override;
+    // Past 7 pixels, with a drag container above, drags the selection (the
+    // row under the pointer joined as a click would) and leaves the
+    // selection as it was.
+    void mouseDrag(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
