@@ -374,10 +374,54 @@ void ResultList::mouseMove(const juce::MouseEvent& e)
     const int hovered = std::clamp(raw, 0, count);
     if (hovered == mHoveredRow)
         return;
+    stopTimer(kMarqueeTimer);
+    UpdateMarqueeOffsets(mMarqueeRow, 0);
+    mMarqueeRow = hovered;
     RepaintRow(mHoveredRow);
     mHoveredRow = hovered;
     RepaintRow(mHoveredRow);
+    mMarqueeOverflow = 0;
+    if (mMarqueeEnabled && hovered < count)
+        for (int column = 0; column < static_cast<int>(mColumns.size()); ++column)
+            mMarqueeOverflow = std::min(mMarqueeOverflow, TextOverflow(hovered, column));
+    if (mMarqueeOverflow != 0)
+    {
+        mMarqueeClock = 0.0f;
+        mMarqueeDuration = static_cast<float>(-mMarqueeOverflow) * kMarqueeMsPerPixel;
+        startTimer(kMarqueeTimer, kMarqueeTickMs);
+    }
     NotifyRowHovered(raw == count ? -1 : raw);
+}
+
+int ResultList::TextOverflow(int row, int column) const
+{
+    const float width = ListFont().getStringWidthFloat(mRowsSource.GetCellText(row, column));
+    return GetColumnTextWidth(column) - static_cast<int>(std::ceil(width));
+}
+
+void ResultList::UpdateMarqueeOffsets(int row, int offset)
+{
+    if (!mMarqueeEnabled || row < 0 || row >= mRowsSource.GetRowCount())
+        return;
+    mMarqueeOffsets.resize(mColumns.size(), 0);
+    for (size_t column = 0; column < mColumns.size(); ++column)
+    {
+        const int overflow = TextOverflow(row, static_cast<int>(column));
+        if (overflow <= 0)
+            mMarqueeOffsets[column] = std::max(overflow, offset);
+    }
+    RepaintRow(mHoveredRow);
+}
+
+void ResultList::timerCallback(int timerId)
+{
+    if (timerId != kMarqueeTimer || mMarqueeDuration <= 0.0f)
+        return;
+    const float progress = std::clamp((mMarqueeClock - kMarqueeDelayMs) / mMarqueeDuration, 0.0f, 1.0f);
+    UpdateMarqueeOffsets(mMarqueeRow, static_cast<int>(progress * static_cast<float>(mMarqueeOverflow)));
+    mMarqueeClock += static_cast<float>(kMarqueeTickMs);
+    if (mMarqueeClock > 2.0f * kMarqueeDelayMs + mMarqueeDuration)
+        mMarqueeClock = 0.0f;
 }
 
 void ResultList::mouseDrag(const juce::MouseEvent& e)
@@ -454,6 +498,8 @@ void ResultList::mouseExit(const juce::MouseEvent&)
 {
     if (mHoveredRow == -1)
         return;
+    stopTimer(kMarqueeTimer);
+    UpdateMarqueeOffsets(mMarqueeRow, 0);
     RepaintRow(mHoveredRow);
     mHoveredRow = -1;
     NotifyRowHovered(-1);
@@ -639,9 +685,21 @@ void ResultList::DrawRows(juce::Graphics& g)
             const SResultListColumn& layout = mColumns[column];
             g.setColour(column == 0 ? primary : secondary);
             const int width = GetColumnTextWidth(static_cast<int>(column));
-            if (width > 0)
-                g.drawText(mRowsSource.GetCellText(row, static_cast<int>(column)), layout.textX, y, width, h,
-                           juce::Justification(layout.justification), true);
+            if (width <= 0)
+                continue;
+            const int offset = row == mMarqueeRow && column < mMarqueeOffsets.size() ? mMarqueeOffsets[column] : 0;
+            const std::string text = mRowsSource.GetCellText(row, static_cast<int>(column));
+            if (offset != 0)
+            {
+                // The scrolling text stays within its column.
+                juce::Graphics::ScopedSaveState state(g);
+                g.reduceClipRegion(layout.textX, y, width, h);
+                g.drawText(text, layout.textX + offset, y, std::max(width - offset, 0), h,
+                           juce::Justification(layout.justification), false);
+                continue;
+            }
+            g.drawText(text, layout.textX, y, width, h, juce::Justification(layout.justification),
+                       column == 0 || !mMarqueeEnabled);
         }
     }
     // The scroll bar shows only when the rows do not fit.

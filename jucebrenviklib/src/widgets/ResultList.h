@@ -69,7 +69,7 @@ void RegisterResultListColourSlot(Owner& owner, const std::string& name, juce::C
 // Shown by a zoomable container that names it as its content, the list is as
 // tall as its rows and the container scrolls it; elsewhere it scrolls
 // itself. Derived lists give the rows. Message thread.
-class ResultList : public DeclarativeUI::SmartComponent
+class ResultList : public DeclarativeUI::SmartComponent, public juce::MultiTimer
 {
 public:
     class IListener
@@ -133,6 +133,17 @@ public:
     bool IsDeleteKeyEnabled() const { return mDeleteKeyEnabled; }
     void SetPopupClicksAct(bool on) { mPopupClicksAct = on; }
     void SetDragEnabled(bool on) { mDragEnabled = on; }
+    // Texts too long for their column scroll on the hovered row: they stand
+    // for 500 ms, move left at 20 ms per pixel, stand again and jump back.
+    void SetMarqueeEnabled(bool on) { mMarqueeEnabled = on; }
+    static constexpr int kMarqueeTimer = 1;
+    static constexpr int kMarqueeTickMs = 30;
+    static constexpr float kMarqueeDelayMs = 500.0f;
+    static constexpr float kMarqueeMsPerPixel = 20.0f;
+    int GetMarqueeRow() const { return mMarqueeRow; }
+    int GetMarqueeOverflow() const { return mMarqueeOverflow; }
+    const std::vector<int>& GetMarqueeOffsets() const { return mMarqueeOffsets; }
+    void timerCallback(int timerId) override;
 
     // ---- Hooks for the derived lists ----
     virtual void HandleRowClick(int kind, int row, int x, const juce::ModifierKeys& mods);
@@ -175,6 +186,9 @@ protected:
     // The plain click's selection: the row alone, highlight cleared.
     void SelectOnly(int row);
     void RepaintRow(int row);
+    // Each overflowing column of row moves by offset, at most to its end.
+    void UpdateMarqueeOffsets(int row, int offset);
+    int TextOverflow(int row, int column) const;
     // Row backgrounds, separators and column texts of the rows in view.
     void DrawRows(juce::Graphics& g);
     juce::Font ListFont() const { return ResultListFont(mFontName, GetFontHeight()); }
@@ -207,6 +221,12 @@ protected:
     int mHighlightedRow = -1;
     int mExtraRows = 1;
     int mScrollY = 0;
+    bool mMarqueeEnabled = false;
+    float mMarqueeDuration = 0.0f;
+    float mMarqueeClock = 0.0f;
+    int mMarqueeOverflow = 0;
+    int mMarqueeRow = -1;
+    std::vector<int> mMarqueeOffsets;
     std::vector<SResultListColumn> mColumns;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mZoomable;
 

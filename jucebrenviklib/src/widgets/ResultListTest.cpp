@@ -40,6 +40,12 @@ public:
         starts.push_back({container, image, offset});
     }
     void OnRowClicked(int row, int kind) override { clicks.emplace_back(row, kind); }
+    void AddColumn(float widthRatio)
+    {
+        mColumns.emplace_back();
+        mColumns.back().widthRatio = widthRatio;
+        UpdateChildrenBounds();
+    }
 
     struct Start
     {
@@ -124,6 +130,49 @@ TEST(ResultListDragTest, NoContainerOrNoRowStartsNothing)
     container.addAndMakeVisible(alone);
     alone.mouseDrag(ListDragEvent(alone, {10.0f, 150.0f}, {10.0f, 130.0f}, left));
     EXPECT_TRUE(alone.starts.empty()) << "below the rows";
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+TEST(ResultListMarqueeTest, ALongTextOnTheHoveredRowWaitsScrollsWaitsAndJumpsBack)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DragTestList list(3);
+    list.SetMarqueeEnabled(true);
+    list.setBounds(0, 0, 200, 100);
+    list.UpdateAfterChildrenLoading();
+    // A column of 10 px: "Row 0" does not fit.
+    list.AddColumn(0.05f);
+    const juce::ModifierKeys none;
+    list.mouseMove(ListDragEvent(list, {5.0f, 5.0f}, {5.0f, 5.0f}, none));
+    EXPECT_EQ(list.GetMarqueeRow(), 0);
+    const int overflow = list.GetMarqueeOverflow();
+    ASSERT_LT(overflow, 0);
+    EXPECT_TRUE(list.isTimerRunning(ResultList::kMarqueeTimer));
+    EXPECT_EQ(list.getTimerInterval(ResultList::kMarqueeTimer), 30);
+    const float duration = -overflow * 20.0f;
+    std::vector<int> offsets;
+    const int ticks = static_cast<int>((1000.0f + duration) / 30.0f) + 3;
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+        list.timerCallback(ResultList::kMarqueeTimer);
+        offsets.push_back(list.GetMarqueeOffsets().at(0));
+    }
+    EXPECT_EQ(offsets.front(), 0) << "it stands first";
+    EXPECT_EQ(offsets[500 / 30], 0);
+    EXPECT_EQ(*std::min_element(offsets.begin(), offsets.end()), overflow) << "its end comes into view";
+    EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.begin() + ticks - 3, std::greater<int>()));
+    EXPECT_EQ(offsets.back(), 0) << "and it jumps back";
+
+    list.mouseExit(ListDragEvent(list, {5.0f, 5.0f}, {5.0f, 5.0f}, none));
+    EXPECT_FALSE(list.isTimerRunning(ResultList::kMarqueeTimer));
+    EXPECT_EQ(list.GetMarqueeOffsets().at(0), 0);
 }
 
 } // namespace
