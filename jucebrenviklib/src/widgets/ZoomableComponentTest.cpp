@@ -355,10 +355,16 @@ public:
         SResultListInfos infos;
         infos.fontSize = 12.0f;
         infos.rowHeight = 20.0f;
+        infos.bgActiveColour = juce::Colour(0xFFF0A040u);
         return infos;
     }
     int GetRowCount() const override { return mRows; }
     std::string GetCellText(int row, int) const override { return row < mRows ? std::to_string(row) : ""; }
+    void AddColumn()
+    {
+        mColumns.emplace_back();
+        mColumns.back().widthRatio = 1.0f;
+    }
     void OnRowsChanged() override { UpdateChildrenBounds(); }
     int mRows;
 };
@@ -373,6 +379,7 @@ TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
     root.addAndMakeVisible(zoomable);
     root.RegisterChild(zoomable);
     auto* list = new ZoomableTestList(10000);
+    list->AddColumn();
     list->setBounds(0, 0, 200, 100);
     zoomable->addAndMakeVisible(list);
     zoomable->RegisterChild(list);
@@ -393,6 +400,13 @@ TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
     const auto [first, last] = list->GetVisibleRows();
     EXPECT_EQ(first, view / 20 - 1);
     EXPECT_LE(last, (view + viewport.getViewHeight() - 1) / 20 + 1);
+    zoomable->SetScrollBarWidth(6);
+    zoomable->SetScrollBarColour(juce::Colour(0x99A0A4ACu));
+    const juce::Image picture = zoomable->createComponentSnapshot(zoomable->getLocalBounds());
+    testing::WriteSnapshotPng(picture, (testing::detail::BuildFolder() / "ZoomableResultList.png").string(), 2);
+    EXPECT_TRUE(viewport.getVerticalScrollBar().isVisible());
+    EXPECT_NE(picture.getPixelAt(197, 2 + 300 * view / list->getHeight()).getAlpha(), 0)
+        << "the thumb stands where the view is";
     list->SetScrollY(0);
     EXPECT_EQ(viewport.getViewPositionY(), 0);
 
