@@ -481,8 +481,8 @@ juce::Image ResultList::CreateDragImage(juce::Point<float> mouseDown, juce::Poin
             const int row = mDraggedRows[static_cast<size_t>(i)];
             if (row < 0 || row >= mRowsSource.GetRowCount())
                 continue;
-            g.drawText(mRowsSource.GetCellText(row, 0), m, i * h, w / 2 - m, h, juce::Justification::centredLeft,
-                       false);
+            g.drawText(mRowsSource.GetCellText(row, 0), m, i * h, w / 2 - m, h,
+                       juce::Justification::centredLeft, false);
             g.drawText(mRowsSource.GetCellText(row, 1), w / 2, i * h, w / 2 - m, h,
                        juce::Justification::centredLeft, false);
         }
@@ -687,7 +687,8 @@ void ResultList::DrawRows(juce::Graphics& g)
             const int width = GetColumnTextWidth(static_cast<int>(column));
             if (width <= 0)
                 continue;
-            const int offset = row == mMarqueeRow && column < mMarqueeOffsets.size() ? mMarqueeOffsets[column] : 0;
+            const int offset =
+                row == mMarqueeRow && column < mMarqueeOffsets.size() ? mMarqueeOffsets[column] : 0;
             const std::string text = mRowsSource.GetCellText(row, static_cast<int>(column));
             if (offset != 0)
             {

@@ -65,8 +65,8 @@ class DragTestContainer : public juce::Component, public juce::DragAndDropContai
 juce::MouseEvent ListDragEvent(juce::Component& list, juce::Point<float> at, juce::Point<float> down,
                                juce::ModifierKeys mods)
 {
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, &list, &list, juce::Time(1000), down, juce::Time(1000), 1, true);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &list, &list, juce::Time(1000), down, juce::Time(1000), 1, true);
 }
 
 TEST(ResultListDragTest, SevenPixelsDragTheSelectionAndLeaveItAsItWas)
@@ -84,7 +84,8 @@ TEST(ResultListDragTest, SevenPixelsDragTheSelectionAndLeaveItAsItWas)
     list.mouseDrag(ListDragEvent(list, {10.0f, 56.0f}, {10.0f, 50.0f}, left));
     EXPECT_TRUE(list.starts.empty()) << "6 pixels start nothing";
 
-    list.mouseDrag(ListDragEvent(list, {10.0f, 57.0f}, {10.0f, 50.0f}, left.withFlags(juce::ModifierKeys::commandModifier)));
+    list.mouseDrag(ListDragEvent(list, {10.0f, 57.0f}, {10.0f, 50.0f},
+                                 left.withFlags(juce::ModifierKeys::commandModifier)));
     ASSERT_EQ(list.starts.size(), 1u);
     EXPECT_EQ(list.starts[0].container, &container);
     EXPECT_EQ(list.GetDraggedRows(), std::vector<int>{1}) << "Command took the row under the pointer out";

@@ -390,7 +390,8 @@ TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
     EXPECT_EQ(list->getHeight(), 20 * 10001) << "every row and the trailing one";
     EXPECT_EQ(list->getNumChildComponents(), 0);
     BrenvikViewport& viewport = zoomable->GetViewport();
-    EXPECT_EQ(list->GetVisibleRows(), (std::pair<int, int>(0, zoomable->GetViewport().getViewHeight() / 20 + 1)));
+    EXPECT_EQ(list->GetVisibleRows(),
+              (std::pair<int, int>(0, zoomable->GetViewport().getViewHeight() / 20 + 1)));
 
     list->SetSelection({500}, true);
     const int view = viewport.getViewPositionY();
@@ -403,7 +404,8 @@ TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
     zoomable->SetScrollBarWidth(6);
     zoomable->SetScrollBarColour(juce::Colour(0x99A0A4ACu));
     const juce::Image picture = zoomable->createComponentSnapshot(zoomable->getLocalBounds());
-    testing::WriteSnapshotPng(picture, (testing::detail::BuildFolder() / "ZoomableResultList.png").string(), 2);
+    testing::WriteSnapshotPng(picture, (testing::detail::BuildFolder() / "ZoomableResultList.png").string(),
+                              2);
     EXPECT_TRUE(viewport.getVerticalScrollBar().isVisible());
     EXPECT_NE(picture.getPixelAt(197, 2 + 300 * view / list->getHeight()).getAlpha(), 0)
         << "the thumb stands where the view is";
