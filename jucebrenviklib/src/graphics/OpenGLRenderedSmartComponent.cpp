@@ -340,6 +340,63 @@ void BaseViewOpenGLAdapter::OpenGLContextCreated()
 
 // ---- BrenvikViewport ----
 
+// The viewport places its bars on every layout; a bar with a band puts
+// itself back into it each time it is moved or resized.
+class BrenvikViewport::BandedScrollBar : public juce::ScrollBar
+{
+public:
+    BandedScrollBar(const BrenvikViewport& owner, bool vertical) : juce::ScrollBar(vertical), mOwner(owner) {}
+
+    void resized() override
+    {
+        juce::ScrollBar::resized();
+        KeepInBand();
+    }
+    void moved() override { KeepInBand(); }
+
+    void KeepInBand()
+    {
+        const bool vertical = isVertical();
+        const std::optional<Band> band = vertical ? mOwner.mVerticalBand : mOwner.mHorizontalBand;
+        if (!band)
+            return;
+        const int length = std::max(0, band->length);
+        const juce::Rectangle<int> banded =
+            vertical ? juce::Rectangle<int>(getX(), band->start, getWidth(), length)
+                     : juce::Rectangle<int>(band->start, getY(), length, getHeight());
+        if (getBounds() != banded)
+            setBounds(banded);
+    }
+
+private:
+    const BrenvikViewport& mOwner;
+};
+
+BrenvikViewport::BrenvikViewport(const juce::String& name) : juce::Viewport(name)
+{
+    // The base constructor made plain bars.
+    recreateScrollbars();
+}
+
+juce::ScrollBar* BrenvikViewport::createScrollBarComponent(bool isVertical)
+{
+    return new BandedScrollBar(*this, isVertical);
+}
+
+void BrenvikViewport::SetVerticalBand(std::optional<Band> band)
+{
+    mVerticalBand = band;
+    if (auto* bar = dynamic_cast<BandedScrollBar*>(&getVerticalScrollBar()))
+        bar->KeepInBand();
+}
+
+void BrenvikViewport::SetHorizontalBand(std::optional<Band> band)
+{
+    mHorizontalBand = band;
+    if (auto* bar = dynamic_cast<BandedScrollBar*>(&getHorizontalScrollBar()))
+        bar->KeepInBand();
+}
+
 void BrenvikViewport::SetScrollBarsShown(bool vertical, bool horizontal, bool verticalWithoutBar,
                                          bool horizontalWithoutBar)
 {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,7 +110,9 @@ private:
 };
 
 // The library's scrolling viewport: it tells its listeners of each new
-// visible area and passes on what a wheel movement did not use.
+// visible area, passes on what a wheel movement did not use, and can keep
+// each scroll bar within a band (a start and a length along its axis)
+// instead of its whole side.
 class BrenvikViewport : public juce::Viewport
 {
 public:
@@ -120,7 +123,19 @@ public:
         virtual void OnVisibleAreaChanged(const juce::Rectangle<int>& area) = 0;
     };
 
-    explicit BrenvikViewport(const juce::String& name = {}) : juce::Viewport(name) {}
+    struct Band
+    {
+        int start = 0;
+        int length = 0;
+    };
+
+    explicit BrenvikViewport(const juce::String& name = {});
+
+    // None gives the bar its whole side back.
+    void SetVerticalBand(std::optional<Band> band);
+    void SetHorizontalBand(std::optional<Band> band);
+    std::optional<Band> GetVerticalBand() const { return mVerticalBand; }
+    std::optional<Band> GetHorizontalBand() const { return mHorizontalBand; }
 
     // The toolkit's scroll-bar settings, kept so that the wheel knows which
     // axes scroll without a visible bar.
@@ -134,8 +149,15 @@ public:
     // pushed to at least one pixel, truncated.
     static int WheelDeltaToPixels(float delta, int singleStep);
 
+protected:
+    juce::ScrollBar* createScrollBarComponent(bool isVertical) override;
+
 private:
+    class BandedScrollBar;
+
     std::set<IListener*> mListeners;
+    std::optional<Band> mVerticalBand;
+    std::optional<Band> mHorizontalBand;
     bool mScrollVerticallyWithoutBar = false;
     bool mScrollHorizontallyWithoutBar = false;
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "basictools/CSingleton.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/FontFileNames.h"
+#include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -123,8 +125,39 @@ int ResultList::RowAt(float y) const
     return position < 0 ? -1 : position / h;
 }
 
+ZoomableComponent* ResultList::GetZoomable() const
+{
+    return dynamic_cast<ZoomableComponent*>(mZoomable.getComponent());
+}
+
+void ResultList::parentHierarchyChanged()
+{
+    SmartComponent::parentHierarchyChanged();
+    // The container's viewport holds the list, so the container is an
+    // ancestor, not the parent.
+    auto* zoomable = findParentComponentOfClass<ZoomableComponent>();
+    if (zoomable == nullptr || zoomable->GetAttachedName() != getName().toStdString() ||
+        zoomable->GetContent() != this || mZoomable == zoomable)
+        return;
+    mZoomable = zoomable;
+    mScrollY = 0;
+    UpdateChildrenBounds();
+}
+
+void ResultList::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    SmartComponent::InitAfterAllGUILoaded(shared);
+    parentHierarchyChanged();
+}
+
 void ResultList::SetScrollY(int y)
 {
+    if (ZoomableComponent* zoomable = GetZoomable())
+    {
+        BrenvikViewport& viewport = zoomable->GetViewport();
+        viewport.setViewPosition(viewport.getViewPositionX(), std::max(0, y));
+        return;
+    }
     const int content = GetRowHeight() * (mRowsSource.GetRowCount() + mExtraRows);
     const int limited = std::clamp(y, 0, std::max(0, content - getHeight()));
     if (limited == mScrollY)
@@ -139,6 +172,11 @@ void ResultList::AutoScroll(int row)
     if (h <= 0 || getHeight() <= 0)
         return;
     const int y = row >= 0 && row < mRowsSource.GetRowCount() + mExtraRows ? row * h : 0;
+    if (ZoomableComponent* zoomable = GetZoomable())
+    {
+        zoomable->AutoScroll(0, y, 3 * h, std::numeric_limits<int>::max());
+        return;
+    }
     // A border of up to three rows, less when the view is short.
     const int border = std::min(3 * h, std::max(0, (getHeight() - h) / 2));
     if (y < mScrollY + border)
@@ -153,6 +191,17 @@ std::pair<int, int> ResultList::GetVisibleRows() const
     const int count = mRowsSource.GetRowCount();
     if (h <= 0)
         return {0, 0};
+    if (ZoomableComponent* zoomable = GetZoomable())
+    {
+        // The rows of the container's view, one more on either side.
+        const BrenvikViewport& viewport = zoomable->GetViewport();
+        const int n = count + mExtraRows;
+        const int a = viewport.getViewPositionY() / h;
+        const int b = (viewport.getViewPositionY() + viewport.getViewHeight() - 1) / h;
+        const int first = std::clamp(a >= 0 && a < n ? a - 1 : 0, 0, count);
+        const int last = std::min(b >= 0 && b < n ? b + 1 : 0, count);
+        return {first, std::max(first, last)};
+    }
     const int first = std::clamp(mScrollY / h - 1, 0, count);
     const int last = std::clamp((mScrollY + getHeight() - 1) / h + 2, 0, count);
     return {first, std::max(first, last)};
@@ -167,6 +216,9 @@ int ResultList::GetColumnTextWidth(int column) const
 
 void ResultList::UpdateChildrenBounds()
 {
+    // In a container the list is as tall as its rows and one trailing row.
+    if (GetZoomable() != nullptr)
+        setSize(getWidth(), GetRowHeight() * std::max(1, mRowsSource.GetRowCount() + mExtraRows));
     SmartComponent::UpdateChildrenBounds();
     LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
     SetScrollY(mScrollY);
@@ -322,23 +374,145 @@ void ResultList::mouseMove(const juce::MouseEvent& e)
     const int hovered = std::clamp(raw, 0, count);
     if (hovered == mHoveredRow)
         return;
+    stopTimer(kMarqueeTimer);
+    UpdateMarqueeOffsets(mMarqueeRow, 0);
+    mMarqueeRow = hovered;
     RepaintRow(mHoveredRow);
     mHoveredRow = hovered;
     RepaintRow(mHoveredRow);
+    mMarqueeOverflow = 0;
+    if (mMarqueeEnabled && hovered < count)
+        for (int column = 0; column < static_cast<int>(mColumns.size()); ++column)
+            mMarqueeOverflow = std::min(mMarqueeOverflow, TextOverflow(hovered, column));
+    if (mMarqueeOverflow != 0)
+    {
+        mMarqueeClock = 0.0f;
+        mMarqueeDuration = static_cast<float>(-mMarqueeOverflow) * kMarqueeMsPerPixel;
+        startTimer(kMarqueeTimer, kMarqueeTickMs);
+    }
     NotifyRowHovered(raw == count ? -1 : raw);
+}
+
+int ResultList::TextOverflow(int row, int column) const
+{
+    const float width = ListFont().getStringWidthFloat(mRowsSource.GetCellText(row, column));
+    return GetColumnTextWidth(column) - static_cast<int>(std::ceil(width));
+}
+
+void ResultList::UpdateMarqueeOffsets(int row, int offset)
+{
+    if (!mMarqueeEnabled || row < 0 || row >= mRowsSource.GetRowCount())
+        return;
+    mMarqueeOffsets.resize(mColumns.size(), 0);
+    for (size_t column = 0; column < mColumns.size(); ++column)
+    {
+        const int overflow = TextOverflow(row, static_cast<int>(column));
+        if (overflow <= 0)
+            mMarqueeOffsets[column] = std::max(overflow, offset);
+    }
+    RepaintRow(mHoveredRow);
+}
+
+void ResultList::timerCallback(int timerId)
+{
+    if (timerId != kMarqueeTimer || mMarqueeDuration <= 0.0f)
+        return;
+    const float progress = std::clamp((mMarqueeClock - kMarqueeDelayMs) / mMarqueeDuration, 0.0f, 1.0f);
+    UpdateMarqueeOffsets(mMarqueeRow, static_cast<int>(progress * static_cast<float>(mMarqueeOverflow)));
+    mMarqueeClock += static_cast<float>(kMarqueeTickMs);
+    if (mMarqueeClock > 2.0f * kMarqueeDelayMs + mMarqueeDuration)
+        mMarqueeClock = 0.0f;
+}
+
+void ResultList::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!mDragEnabled || mDragging)
+        return;
+    if (std::lround(e.position.getDistanceFrom(e.mouseDownPosition)) < 7)
+        return;
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    const int h = GetRowHeight();
+    const int count = mRowsSource.GetRowCount();
+    const int row = h > 0 && e.position.y >= 0.0f ? static_cast<int>(e.position.y) / h : -1;
+    if (container == nullptr || row < 0 || row >= count)
+        return;
+    mDragging = true;
+    const std::vector<int> kept = mSelection;
+    if (e.mods.isCommandDown())
+        ToggleRowSelection(row);
+    else if (e.mods.isShiftDown() && !mSelection.empty())
+        SelectRangeTo(row);
+    else if (!IsRowSelected(row))
+    {
+        mSelection.clear();
+        mHighlightedRow = -1;
+        NotifySelectionChanged(mSelection);
+        repaint();
+        AddToSelection(row);
+    }
+    NotifySelectionChanged(mSelection);
+    if (mSelection.empty() || count == 0)
+        return;
+    mDraggedRows = mSelection;
+    std::sort(mDraggedRows.begin(), mDraggedRows.end());
+    juce::Point<int> offset;
+    const juce::Image image = CreateDragImage(e.mouseDownPosition, offset);
+    mSelection = kept;
+    NotifySelectionChanged(mSelection);
+    UpdateAccessibleTitle({}, false);
+    StartDragging(container, image, offset);
+}
+
+juce::Image ResultList::CreateDragImage(juce::Point<float> mouseDown, juce::Point<int>& offset) const
+{
+    const int w = getWidth();
+    const int h = std::max(1, GetRowHeight());
+    const int n = static_cast<int>(mDraggedRows.size());
+    const int shown = std::min(n, 25);
+    const int m = static_cast<int>(0.025 * w);
+    juce::Image image(juce::Image::ARGB, std::max(1, w - m), std::max(1, h * shown), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(mBgActiveColour.withMultipliedAlpha(0.5f));
+        g.setFont(ListFont());
+        g.setColour(mTextActiveColour.withMultipliedAlpha(0.6f));
+        for (int i = 0; i < shown; ++i)
+        {
+            const int row = mDraggedRows[static_cast<size_t>(i)];
+            if (row < 0 || row >= mRowsSource.GetRowCount())
+                continue;
+            g.drawText(mRowsSource.GetCellText(row, 0), m, i * h, w / 2 - m, h,
+                       juce::Justification::centredLeft, false);
+            g.drawText(mRowsSource.GetCellText(row, 1), w / 2, i * h, w / 2 - m, h,
+                       juce::Justification::centredLeft, false);
+        }
+    }
+    const int downRow = h > 0 ? static_cast<int>(mouseDown.y) / h : -1;
+    const auto found = std::find(mDraggedRows.begin(), mDraggedRows.end(), downRow);
+    const int k = found != mDraggedRows.end() ? static_cast<int>(found - mDraggedRows.begin()) : n - 1;
+    offset = {-static_cast<int>(std::lround(mouseDown.x)), h / 2 - (k + 1) * h};
+    return image;
 }
 
 void ResultList::mouseExit(const juce::MouseEvent&)
 {
     if (mHoveredRow == -1)
         return;
+    stopTimer(kMarqueeTimer);
+    UpdateMarqueeOffsets(mMarqueeRow, 0);
     RepaintRow(mHoveredRow);
     mHoveredRow = -1;
     NotifyRowHovered(-1);
 }
 
-void ResultList::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void ResultList::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    if (GetZoomable() != nullptr)
+    {
+        // On its way up to the container's viewport.
+        SmartComponent::mouseWheelMove(e, wheel);
+        return;
+    }
     const float delta = std::abs(wheel.deltaY) > std::abs(wheel.deltaX) ? wheel.deltaY : wheel.deltaX;
     SetScrollY(mScrollY -
                static_cast<int>(std::lround(delta * 3.0f * static_cast<float>(GetRowHeight()) * 4.0f)));
@@ -511,9 +685,22 @@ void ResultList::DrawRows(juce::Graphics& g)
             const SResultListColumn& layout = mColumns[column];
             g.setColour(column == 0 ? primary : secondary);
             const int width = GetColumnTextWidth(static_cast<int>(column));
-            if (width > 0)
-                g.drawText(mRowsSource.GetCellText(row, static_cast<int>(column)), layout.textX, y, width, h,
-                           juce::Justification(layout.justification), true);
+            if (width <= 0)
+                continue;
+            const int offset =
+                row == mMarqueeRow && column < mMarqueeOffsets.size() ? mMarqueeOffsets[column] : 0;
+            const std::string text = mRowsSource.GetCellText(row, static_cast<int>(column));
+            if (offset != 0)
+            {
+                // The scrolling text stays within its column.
+                juce::Graphics::ScopedSaveState state(g);
+                g.reduceClipRegion(layout.textX, y, width, h);
+                g.drawText(text, layout.textX + offset, y, std::max(width - offset, 0), h,
+                           juce::Justification(layout.justification), false);
+                continue;
+            }
+            g.drawText(text, layout.textX, y, width, h, juce::Justification(layout.justification),
+                       column == 0 || !mMarqueeEnabled);
         }
     }
     // The scroll bar shows only when the rows do not fit.

@@ -16,6 +16,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class Button;
+class ZoomableComponent;
 
 // One column of a result list and of its header; the header alone uses the
 // widgets, the options and the sort flag.
@@ -64,9 +65,11 @@ void RegisterResultListColourSlot(Owner& owner, const std::string& name, juce::C
 }
 
 // Rows of equal height with text columns, drawn without a component per
-// row: selection, hover, keyboard navigation, clicks and double clicks, and
-// its own vertical scrolling. Derived lists give the rows. Message thread.
-class ResultList : public DeclarativeUI::SmartComponent
+// row: selection, hover, keyboard navigation, clicks and double clicks.
+// Shown by a zoomable container that names it as its content, the list is as
+// tall as its rows and the container scrolls it; elsewhere it scrolls
+// itself. Derived lists give the rows. Message thread.
+class ResultList : public DeclarativeUI::SmartComponent, public juce::MultiTimer
 {
 public:
     class IListener
@@ -98,8 +101,12 @@ public:
     float GetFontHeight() const;
     // The row under y of the list, scrolling included; may be out of range.
     int RowAt(float y) const;
+    // Its own scroll offset: 0 inside a zoomable container.
     int GetScrollY() const { return mScrollY; }
+    // Inside a zoomable container, moves the container's view.
     void SetScrollY(int y);
+    // The container that shows this list as its content; null when none.
+    ZoomableComponent* GetZoomable() const;
     // Scrolls so that row lies at least border rows inside the view.
     void AutoScroll(int row);
     // Rows from first to last (exclusive) meet the view.
@@ -126,21 +133,48 @@ public:
     bool IsDeleteKeyEnabled() const { return mDeleteKeyEnabled; }
     void SetPopupClicksAct(bool on) { mPopupClicksAct = on; }
     void SetDragEnabled(bool on) { mDragEnabled = on; }
+    // Texts too long for their column scroll on the hovered row: they stand
+    // for 500 ms, move left at 20 ms per pixel, stand again and jump back.
+    void SetMarqueeEnabled(bool on) { mMarqueeEnabled = on; }
+    static constexpr int kMarqueeTimer = 1;
+    static constexpr int kMarqueeTickMs = 30;
+    static constexpr float kMarqueeDelayMs = 500.0f;
+    static constexpr float kMarqueeMsPerPixel = 20.0f;
+    int GetMarqueeRow() const { return mMarqueeRow; }
+    int GetMarqueeOverflow() const { return mMarqueeOverflow; }
+    const std::vector<int>& GetMarqueeOffsets() const { return mMarqueeOffsets; }
+    void timerCallback(int timerId) override;
 
     // ---- Hooks for the derived lists ----
     virtual void HandleRowClick(int kind, int row, int x, const juce::ModifierKeys& mods);
     virtual bool IsRowClickable(int /*row*/) const { return true; }
     virtual void UpdateAccessibleTitle(const std::string& prefix, bool force);
     virtual void NotifySelectionChanged(const std::vector<int>& selection);
+    // Starts the container's drag of the dragged rows; nothing in the base.
+    virtual void StartDragging(juce::DragAndDropContainer* /*container*/, const juce::Image& /*image*/,
+                               juce::Point<int> /*offset*/)
+    {
+    }
+    // The picture of the dragged rows (at most 25) and its offset from the
+    // pointer.
+    juce::Image CreateDragImage(juce::Point<float> mouseDown, juce::Point<int>& offset) const;
+    const std::vector<int>& GetDraggedRows() const { return mDraggedRows; }
+    bool IsDragging() const { return mDragging; }
 
     // ---- Toolkit and builder hooks ----
     void mouseMove(const juce::MouseEvent& e) override;
+    // Past 7 pixels, with a drag container above, drags the selection (the
+    // row under the pointer joined as a click would) and leaves the
+    // selection as it was.
+    void mouseDrag(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
     void UpdateAfterChildrenLoading() override { mReady = true; }
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    void parentHierarchyChanged() override;
     void DrawBackground(juce::Graphics& g) override;
     void UpdateChildrenBounds() override;
 
@@ -152,6 +186,9 @@ protected:
     // The plain click's selection: the row alone, highlight cleared.
     void SelectOnly(int row);
     void RepaintRow(int row);
+    // Each overflowing column of row moves by offset, at most to its end.
+    void UpdateMarqueeOffsets(int row, int offset);
+    int TextOverflow(int row, int column) const;
     // Row backgrounds, separators and column texts of the rows in view.
     void DrawRows(juce::Graphics& g);
     juce::Font ListFont() const { return ResultListFont(mFontName, GetFontHeight()); }
@@ -184,7 +221,14 @@ protected:
     int mHighlightedRow = -1;
     int mExtraRows = 1;
     int mScrollY = 0;
+    bool mMarqueeEnabled = false;
+    float mMarqueeDuration = 0.0f;
+    float mMarqueeClock = 0.0f;
+    int mMarqueeOverflow = 0;
+    int mMarqueeRow = -1;
+    std::vector<int> mMarqueeOffsets;
     std::vector<SResultListColumn> mColumns;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mZoomable;
 
     using VoidSignal = boost::signals2::signal<void()>;
     std::unique_ptr<VoidSignal> mListChangedSignal;

@@ -49,6 +49,7 @@
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
+#include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -123,6 +124,8 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("trance-gate-sequencer-editor",
                       &CreateWidgetFromXml<&TranceGateSequencerEditor::Create>);
     registry.Register("trancegateshapescreen", &CreateWidgetFromXml<&TranceGateShapeScreen::Create>);
+    registry.Register("zoomablecomponent", &CreateWidgetFromXml<&ZoomableComponent::Create>);
+    registry.Register("zoomableheader", &CreateWidgetFromXml<&ZoomableHeader::Create>);
     registry.Register("knob", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
     registry.Register("fader", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
 }
