@@ -198,6 +198,9 @@ public:
     // the database's own folder; empty: the database's folder only.
     void SetFactoryPresetsRoot(std::string root) { mFactoryPresetsRoot = std::move(root); }
     const std::string& GetFactoryPresetsRoot() const { return mFactoryPresetsRoot; }
+    // False when the factory presets root lacks the product's folder: the
+    // installation lost the presets it ships with.
+    bool ArePresetFoldersIntact() const;
 
     // ---- Lookups ----
     // Whether a visible preset of the id's name, instrument and bank exists;
