@@ -122,13 +122,4 @@ void PresetBrowserController::SelectVariation(const std::string& name)
     }
 }
 
-bool PresetBrowserController::ArePresetFoldersIntact() const
-{
-    if (mFactoryPresetsRoot.empty())
-        return true;
-    std::error_code error;
-    return std::filesystem::is_directory(
-        std::filesystem::path(mFactoryPresetsRoot) / GetInstrumentName(kProductInstrumentKey, true), error);
-}
-
 } // namespace Brenvik::JuceBrenvikLib

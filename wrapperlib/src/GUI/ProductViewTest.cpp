@@ -716,10 +716,7 @@ TEST_F(ProductViewTest, AMissingFactoryBankIsReportedWhenTheEditorOpens)
             {
                 JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
                     JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
-                // The rig's root holds the product's folder; an empty one does not.
-                const std::string empty = rig.root + "/empty";
-                std::filesystem::create_directories(empty);
-                rig.browser->SetFactoryPresetsRoot(intact ? rig.root : empty);
+                rig.browser->SetPresetFoldersIntact(intact);
                 SmartComponent root("View Component");
                 const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
                 ASSERT_EQ(builder->GetLastError(), "");
