@@ -574,15 +574,8 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             };
             const auto click = [&](const char* name)
             {
-                const SmartComponent* target = builder->FindComponent(name);
-                EXPECT_NE(target, nullptr) << name;
-                const juce::Point<float> at =
-                    root.getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
-                for (const juce::ModifierKeys mods :
-                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time++);
+                SCOPED_TRACE(name);
+                press(builder->FindComponent(name));
             };
 
             // The click returns with the menu open: packs, then user banks.
