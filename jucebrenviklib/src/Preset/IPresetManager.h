@@ -222,6 +222,9 @@ public:
     virtual bool SaveFileSlotToTemporaryFile(std::string& path, uint32_t slot, const std::string& sourceFile,
                                              bool keepNameAndPack);
     virtual bool SavePresetToTemporaryFile(std::string& path, const PresetData& preset);
+    // The live sound becomes the preset new instances open with; false when
+    // this manager keeps no opening preset or the write failed.
+    virtual bool SaveCurrentPresetAsOpening() { return false; }
 
     // ---- Exchange archives (message thread) ----
     // PresetData::Import with PrepareImportFiles as the hook; the bank image

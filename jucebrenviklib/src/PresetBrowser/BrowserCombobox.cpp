@@ -358,6 +358,35 @@ bool BrowserCombobox::keyPressed(const juce::KeyPress& key)
     return SmartComponent::keyPressed(key);
 }
 
+void BrowserCombobox::focusGained(FocusChangeType cause)
+{
+    DeclarativeUI::GuardCallback("BrowserCombobox::focusGained",
+                                 [&]
+                                 {
+                                     TextBox& box = GetTextBox();
+                                     if (box.IsEditable() && box.isEnabled())
+                                         box.StartEditing();
+                                 });
+    SmartComponent::focusGained(cause);
+}
+
+void BrowserCombobox::focusLost(FocusChangeType cause)
+{
+    DeclarativeUI::GuardCallback("BrowserCombobox::focusLost",
+                                 [&]
+                                 {
+                                     // Starting to edit hands the focus to the box's own editor:
+                                     // that keeps the editing going.
+                                     TextBox& box = GetTextBox();
+                                     juce::Component* now = juce::Component::getCurrentlyFocusedComponent();
+                                     if (now != nullptr && (now == &box || box.isParentOf(now)))
+                                         return;
+                                     if (!box.IsResting())
+                                         box.GetEditor().moveCaretToEnd(false);
+                                 });
+    SmartComponent::focusLost(cause);
+}
+
 void BrowserCombobox::enablementChanged()
 {
     TextBox& box = GetTextBox();

@@ -51,6 +51,8 @@ public:
 
     // The view's text box when it has one, else the box's own.
     TextBox& GetTextBox() { return mTextBoxChild != nullptr ? *mTextBoxChild : mTextBox; }
+    // Whether the view styled a text box of its own.
+    bool HasViewTextBox() const { return mTextBoxChild != nullptr; }
     DeclarativeUI::SmartComponent* GetButton() const { return mButton; }
     void SetItemType(int32_t type) { mItemType = type; }
     int32_t GetItemType() const { return mItemType; }
@@ -79,6 +81,10 @@ public:
     void resized() override;
     void enablementChanged() override;
     bool keyPressed(const juce::KeyPress& key) override;
+    // Focused, an editable box starts editing with its text selected; when
+    // the focus leaves the widget the selection goes, the text stays.
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
     void UpdateAfterChildrenLoading() override;
 
     // ISmartComponentListener: the text box and the button.

@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/basics/PresetTaxonomies.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -141,6 +142,43 @@ TEST(BrowserComboboxTest, ANewSubtypeIsTypedUnderItsTypeAndEscapeRestoresThePrev
     rig.combobox->onSmartComponentEditFinished(&rig.combobox->GetTextBox(), false);
     EXPECT_EQ(rig.combobox->mCurrentType, "Bass");
     EXPECT_EQ(rig.editable, (std::vector<int>{1, 0}));
+}
+
+TEST(BrowserComboboxTest, FocusStartsEditingWithTheTextSelectedAndLeavingDropsTheSelection)
+{
+    WrapperLib::InstallX11ErrorHandler();
+    ComboboxRig rig;
+    rig.Write("Pads", "A");
+    rig.Make(BrowserCombobox::kPacks);
+    juce::Component window;
+    window.setBounds(0, 0, 300, 60);
+    juce::Component elsewhere;
+    elsewhere.setWantsKeyboardFocus(true);
+    elsewhere.setBounds(0, 30, 100, 20);
+    BrowserCombobox& combo = *rig.combobox;
+    combo.setBounds(0, 0, 200, 24);
+    combo.setWantsKeyboardFocus(true);
+    window.addAndMakeVisible(combo);
+    window.addAndMakeVisible(elsewhere);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    combo.GetTextBox().SetTextBoxText("Pads");
+
+    combo.grabKeyboardFocus();
+    juce::TextEditor& editor = combo.GetTextBox().GetEditor();
+    // The box's own editor took the focus: editing goes on.
+    EXPECT_TRUE(editor.hasKeyboardFocus(false));
+    EXPECT_EQ(editor.getHighlightedRegion(), juce::Range<int>(0, 4));
+    elsewhere.grabKeyboardFocus();
+    EXPECT_TRUE(editor.getHighlightedRegion().isEmpty());
+    EXPECT_EQ(combo.GetTextBox().GetText(), "Pads");
+
+    // A box that takes no typing only tells its listeners.
+    combo.GetTextBox().SetEditable(false);
+    combo.grabKeyboardFocus();
+    EXPECT_FALSE(editor.hasKeyboardFocus(false));
+    window.removeFromDesktop();
+    window.removeChildComponent(&combo);
 }
 
 TEST(BrowserComboboxTest, NeedsTheBrowserControllerOfItsManager)

@@ -1,5 +1,7 @@
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 
+#include <algorithm>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 
@@ -10,8 +12,10 @@
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
 
@@ -120,9 +124,21 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                              DeclarativeUI::GuardCallback("BrowserToolbarPreset::NewPresetToLoad",
                                                           [&] { self->NewPresetToLoad(path, target); });
                      }));
-    RegisterSlot("Save", e_void_void,
-                 std::function<void()>(slot("BrowserToolbarPreset::Save",
-                                            [](BrowserToolbarPreset& bar) { bar.SaveCurrentPreset(); })));
+    // Both go through the controller's save shortcut, which lands in
+    // SaveCurrentPreset of the bar that bound it.
+    for (const bool saveAs : {false, true})
+        RegisterSlot(saveAs ? "SaveAs" : "Save", e_void_void,
+                     std::function<void()>(slot("BrowserToolbarPreset::Save",
+                                                [saveAs](BrowserToolbarPreset& bar)
+                                                {
+                                                    if (PresetBrowserController* controller =
+                                                            bar.Controller())
+                                                        controller->RequestToolbarSave(saveAs);
+                                                })));
+    RegisterSlot(
+        "DeleteCurrentPreset", e_void_void,
+        std::function<void()>(slot("BrowserToolbarPreset::DeleteCurrentPreset",
+                                   [](BrowserToolbarPreset& bar) { bar.ConfirmDeleteCurrentPreset(); })));
     RegisterSlot("ConvertSingleToMulti", e_void_void,
                  std::function<void()>(
                      slot("BrowserToolbarPreset::ConvertSingleToMulti",
@@ -244,6 +260,29 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         ScanBackgrounds();
     if (mSlotIndex == 0)
         PopupsHelper::Init(shared);
+    const auto popup = shared.mComponents.find("PresetSavePopup");
+    mSavePopup = popup != shared.mComponents.end() ? dynamic_cast<PresetSavePopup*>(popup->second) : nullptr;
+    // The main bar answers the controller's save shortcut; a bar that is
+    // gone leaves it answering nothing.
+    if (mSlotIndex == 0 && mPresetManager != nullptr && mPresetManager->HasPresetBrowser())
+    {
+        const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+        mPresetManager->GetPresetBrowserController().SetToolbarSave(
+            [self](PresetBrowserController::SaveRequest request)
+            {
+                if (self != nullptr)
+                    DeclarativeUI::GuardCallback("BrowserToolbarPreset::SaveCurrentPreset", [&]
+                                                 { self->SaveCurrentPreset(request.saveAs, request.kind); });
+            });
+    }
+    if (mSlotIndex == 0 && isVisible() && mMessagePopup != nullptr && mPresetManager != nullptr &&
+        mPresetManager->HasPresetBrowser() &&
+        !mPresetManager->GetPresetBrowserController().ArePresetFoldersIntact())
+    {
+        mMessagePopup->Reset(IMessagePopup::kTypeError);
+        mMessagePopup->SetMessage(kCorruptedFilesMessage);
+        mMessagePopup->Show();
+    }
     EmitInt("IsStandalone", mStandalone ? 1 : 0);
 }
 
@@ -485,23 +524,113 @@ void BrowserToolbarPreset::EmitSaveRequest()
     EmitInt("Save", 1);
 }
 
-void BrowserToolbarPreset::SaveCurrentPreset()
+void BrowserToolbarPreset::SaveCurrentPreset(bool saveAs, int32_t kind)
 {
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return;
-    const PresetData current = mPresetManager->GetCurrentPreset();
-    if (!controller->CanSavePreset() || current.id.name.empty())
+    PresetBrowserController::SaveRequest request{saveAs, kind};
+    PresetData data = controller->PrepareSave(request);
+    mSaveKind = static_cast<uint32_t>(std::max(0, request.kind));
+    if (request.saveAs)
     {
-        BRENVIK_LOG("preset", kLogWarning,
-                    "[BrowserToolbarPreset] the current preset cannot be saved over: ", current.id.name);
+        if (mSavePopup == nullptr)
+        {
+            BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] no save popup for a save as of ",
+                        data.id.name);
+            return;
+        }
+        mSavePopup->OpenForPreset(data.id, this, request.kind);
+        mSavePopup->Open();
         return;
     }
-    if (mPresetManager->SavePreset(current, 0, true))
+    data.id.timeLastSave = static_cast<uint64_t>(std::time(nullptr));
+    PopupSaveOk(data.id);
+}
+
+bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return false;
+    if (controller->SavePreset(id, mSaveKind))
+    {
         Emit("SaveDone");
-    else
-        BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
-                    current.id.name);
+        return true;
+    }
+    BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
+                id.name);
+    return false;
+}
+
+void BrowserToolbarPreset::OnSaveRequested(const PresetDataId& id, bool /*confirmed*/)
+{
+    PopupSaveOk(id);
+}
+
+void BrowserToolbarPreset::AskThen(int32_t type, const std::string& title, const std::string& message,
+                                   std::function<void()> action)
+{
+    if (mMessagePopup == nullptr)
+    {
+        BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] nothing to ask with: ", title);
+        return;
+    }
+    mMessagePopup->Reset(type);
+    mMessagePopup->SetType(type);
+    mMessagePopup->SetTitleLabelText(title);
+    mMessagePopup->SetMessage(message);
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    mMessagePopup->SetButton(
+        0, "Ok",
+        [self, action]
+        {
+            if (self != nullptr)
+                DeclarativeUI::GuardCallback("BrowserToolbarPreset::AskThen", action);
+            return true;
+        },
+        true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->Show();
+}
+
+void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || !controller->CanModifyCurrentPreset())
+        return;
+    // The preset as it was when asked: a load meanwhile deletes nothing else.
+    const PresetDataId id = mPresetManager->GetCurrentPreset().id;
+    const std::string path = controller->FindPresetFilePath(id);
+    if (path.empty())
+    {
+        BRENVIK_LOG("preset", kLogWarning,
+                    "[BrowserToolbarPreset] the current preset has no file: ", id.name);
+        return;
+    }
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    AskThen(IMessagePopup::kTypeDelete, "Delete Preset", "Are you sure you want to delete 1 preset?",
+            [self, path]
+            {
+                PresetBrowserController* browser = self != nullptr ? self->Controller() : nullptr;
+                if (browser == nullptr || browser->GetModel() == nullptr)
+                    return;
+                if (browser->DeletePreset(browser->GetModel()->GetPresetKeyIdFromPath(path), path))
+                    browser->FilterPresetList(true, true);
+            });
+}
+
+void BrowserToolbarPreset::ConfirmSaveAsOpeningPreset()
+{
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    AskThen(IMessagePopup::kTypeSave, "Default Preset", "Are you sure you want to change the opening preset?",
+            [self]
+            {
+                if (self != nullptr && self->mPresetManager != nullptr &&
+                    !self->mPresetManager->SaveCurrentPresetAsOpening())
+                    self->OpenMessagePopup("Default Preset", "The opening preset could not be saved.", false);
+            });
 }
 
 void BrowserToolbarPreset::UpdateFavoriteButton()
@@ -710,6 +839,33 @@ void BrowserToolbarPreset::AddSaveEntries(juce::PopupMenu& menu)
     const bool designer = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
     menu.addItem(designer ? "Save (SD)" : "Save Preset", maySave, false,
                  OnBar(this, [](BrowserToolbarPreset& bar) { bar.EmitSaveRequest(); }));
+    const bool single = controller != nullptr && controller->IsSingleSelection();
+    menu.addItem("Save Preset As...", single, false,
+                 OnBar(this,
+                       [](BrowserToolbarPreset& bar)
+                       {
+                           if (PresetBrowserController* browser = bar.Controller())
+                               browser->RequestToolbarSave(true);
+                       }));
+}
+
+void BrowserToolbarPreset::AddDeleteEntry(juce::PopupMenu& menu)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || !controller->CanModifyCurrentPreset() || mPresetManager == nullptr)
+        return;
+    const bool playlist = mPresetManager->GetCurrentPreset().id.playlistPreset != 0;
+    menu.addItem("Delete Preset", OnBar(this, [playlist](BrowserToolbarPreset& bar)
+                                        { bar.Emit(playlist ? "DeletePlaylistPreset" : "DeletePreset"); }));
+}
+
+void BrowserToolbarPreset::AddOpeningPresetEntry(juce::PopupMenu& menu)
+{
+    if (mStandalone || mHostKind == kNoOpeningPresetHost)
+        return;
+    PresetBrowserController* controller = Controller();
+    menu.addItem("Save as Opening Preset", controller != nullptr && controller->IsSingleSelection(), false,
+                 OnBar(this, [](BrowserToolbarPreset& bar) { bar.ConfirmSaveAsOpeningPreset(); }));
 }
 
 void BrowserToolbarPreset::AddImportExportEntries(juce::PopupMenu& menu)
@@ -789,6 +945,8 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
     if (mEnableSave)
     {
         AddSaveEntries(menu);
+        AddDeleteEntry(menu);
+        AddOpeningPresetEntry(menu);
         AddImportExportEntries(menu);
         menu.addSeparator();
     }
@@ -806,6 +964,7 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetMenu()
 {
     juce::PopupMenu menu;
     AddSaveEntries(menu);
+    AddDeleteEntry(menu);
     if (PresetBrowserController* controller = Controller())
     {
         SubMenuSet extra = controller->GetContextSubMenus();

@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/dialogs/PopupsHelper.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -31,6 +32,7 @@ struct PresetData;
 class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
                              public DeclarativeUI::ISmartComponentListener,
                              private IPresetManager::IListener,
+                             private SavePopupListener,
                              public PopupsHelper,
                              private juce::MultiTimer
 {
@@ -59,7 +61,10 @@ public:
 
     // Throws CException when a mandatory child of the main bar is missing.
     void UpdateAfterChildrenLoading() override;
+    // Also tells the user when the factory presets are missing.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    static constexpr const char* kCorruptedFilesMessage =
+        "Some critical files are corrupted. Please reinstall your plugin.";
 
     // ---- Navigation: the selection moves now, the load follows the delay ----
     void LoadNextPreset();
@@ -73,9 +78,17 @@ public:
     void SetPresetLoadDelay(int32_t milliseconds) { mPresetLoadDelay = milliseconds; }
 
     // ---- Saving and export ----
-    // Saves the current preset over its file; "SaveDone" on success.
-    void SaveCurrentPreset();
+    // The controller's save shortcut lands here: a save over the current
+    // file, or, for a save as or a preset that cannot be saved over, the
+    // save popup. "SaveDone" once saved.
+    void SaveCurrentPreset(bool saveAs, int32_t kind = 0);
+    // Saves under id with the kind of the last request.
+    bool PopupSaveOk(const PresetDataId& id);
     void EmitSaveRequest();
+    // Asks, then deletes the current user preset's file and row.
+    void ConfirmDeleteCurrentPreset();
+    // Asks, then makes the live sound the preset new instances open with.
+    void ConfirmSaveAsOpeningPreset();
     void UpdateFavoriteButton();
     void ToggleFavorite();
     // instrument + "_Preset_" + preset + "_" + the local time as
@@ -127,6 +140,7 @@ private:
     void OnPresetListChanged() override {}
     void OnPresetLoaded() override;
     void OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild) override;
+    void OnSaveRequested(const PresetDataId& id, bool confirmed) override;
     void timerCallback(int timerID) override;
     // Null, logged, while the preset manager has no browser.
     PresetBrowserController* Controller() const;
@@ -145,6 +159,10 @@ private:
 
     void AddNewPresetEntry(juce::PopupMenu& menu);
     void AddSaveEntries(juce::PopupMenu& menu);
+    void AddDeleteEntry(juce::PopupMenu& menu);
+    void AddOpeningPresetEntry(juce::PopupMenu& menu);
+    void AskThen(int32_t type, const std::string& title, const std::string& message,
+                 std::function<void()> action);
     void AddImportExportEntries(juce::PopupMenu& menu);
     void AddResolutionEntries(juce::PopupMenu& menu);
     void AddSkinEntries(juce::PopupMenu& menu);
@@ -158,6 +176,8 @@ private:
     DeclarativeUI::SmartComponent* mFavoriteButton = nullptr;
     DeclarativeUI::SmartComponent* mLibraryButton = nullptr;
     DeclarativeUI::SmartComponent* mBackgroundView = nullptr;
+    PresetSavePopup* mSavePopup = nullptr;
+    uint32_t mSaveKind = 0;
     std::string mNavigationTarget;
     uint32_t mSlotIndex;
     bool mStandalone;

@@ -258,8 +258,9 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
     const std::vector<Case> cases{
         {true,
          0,
-         {"Save Preset=", "Import...=", "Export>{Export Preset...=;Export Bank>{Mine=;};}", "-",
-          "Resize Window>{Zoom Out=;Zoom In=;}", "-", "About="}},
+         {"Save Preset=", "Save Preset As...=", "Delete Preset=", "Save as Opening Preset=", "Import...=",
+          "Export>{Export Preset...=;Export Bank>{Mine=;};}", "-", "Resize Window>{Zoom Out=;Zoom In=;}", "-",
+          "About="}},
         {false, 1, {"Resize Window>{Zoom Out (Cmd -)=;Zoom In (Cmd +)=;}", "-", "About="}},
     };
     for (const Case& c : cases)
@@ -276,11 +277,28 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
     EXPECT_EQ(MenuRowTexts(bar.BuildSettingsMenu()).front(), "New Preset=");
     // A factory preset cannot be saved over: the entry is disabled.
     MakeCurrent("Alpha");
-    for (juce::PopupMenu::MenuItemIterator it(bar.BuildPresetMenu()); it.next();)
+    const juce::PopupMenu presetMenu = bar.BuildPresetMenu();
+    for (juce::PopupMenu::MenuItemIterator it(presetMenu); it.next();)
+    {
         if (it.getItem().text == "Save Preset")
         {
             EXPECT_FALSE(it.getItem().isEnabled);
         }
+        // Nor deleted.
+        EXPECT_NE(it.getItem().text, "Delete Preset");
+    }
+    // Two selected presets cannot be saved as one, nor open new instances.
+    rig.browser->SetSelectedRows({0, 1});
+    const juce::PopupMenu settings = bar.BuildSettingsMenu();
+    for (juce::PopupMenu::MenuItemIterator it(settings); it.next();)
+        if (it.getItem().text == "Save Preset As..." || it.getItem().text == "Save as Opening Preset")
+        {
+            EXPECT_FALSE(it.getItem().isEnabled) << it.getItem().text;
+        }
+    // The stand-alone shell keeps no opening preset.
+    BrowserToolbarPreset standalone("bar", &rig.manager, true, 0, 0);
+    for (const std::string& row : MenuRowTexts(standalone.BuildSettingsMenu()))
+        EXPECT_EQ(row.find("Opening"), std::string::npos) << row;
 }
 
 TEST_F(BrowserToolbarPresetTest, APlainSaveWritesTheFileAndTellsSaveDone)
@@ -296,12 +314,20 @@ TEST_F(BrowserToolbarPresetTest, APlainSaveWritesTheFileAndTellsSaveDone)
     std::filesystem::last_write_time(path,
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     const auto before = std::filesystem::last_write_time(path);
-    bar->SaveCurrentPreset();
+    // The controller's save shortcut reaches the bar.
+    rig.browser->RequestToolbarSave(false);
     EXPECT_EQ(done, 1);
     EXPECT_GT(std::filesystem::last_write_time(path), before);
-    // A factory preset is not saved over.
+    // A factory preset is not saved over: that asks for the save popup,
+    // which this view lacks.
     MakeCurrent("Alpha");
-    bar->SaveCurrentPreset();
+    bar->SaveCurrentPreset(false);
+    EXPECT_EQ(done, 1);
+    // A bar that is gone no longer answers.
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    MakeCurrent("Gamma");
+    rig.browser->RequestToolbarSave(false);
     EXPECT_EQ(done, 1);
 }
 

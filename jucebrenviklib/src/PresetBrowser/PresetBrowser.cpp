@@ -184,6 +184,7 @@ void PresetBrowser::RegisterEndpoints()
                  if (b.mController->GetListOptions().listMode == kListTag)
                      b.Filter(true);
              });
+    intSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
     intSlot("FocusSearchBar",
             [](PresetBrowser& b, int value)
             {
@@ -196,6 +197,34 @@ void PresetBrowser::RegisterEndpoints()
                         b.mSearchBar->grabKeyboardFocus();
                 }
             });
+}
+
+void PresetBrowser::HandleTabSwitch(int tab)
+{
+    // What browsing shows: the list, the search bar and the filter buttons
+    // that take part in tabbing.
+    std::vector<juce::Component*> controls{mResultList, mSearchBar};
+    for (const char* name : {"Types Filter Button", "Variations Filter Button",
+                             "Characteristics Filter Button", "Packs Filter Button"})
+        controls.push_back(GetChild(name, true));
+    if (mPresetManager.IsSoundDesignMode())
+        controls.push_back(GetChild("Artists Filter Button", true));
+    const bool home = GetChild("Home Page Button", true) != nullptr;
+    const bool banks = GetChild("Browser Sound Banks Button", true) != nullptr;
+    const auto show = [&controls](bool visible)
+    {
+        for (juce::Component* control : controls)
+            if (control != nullptr)
+                control->setVisible(visible);
+    };
+    if (tab == 0 && home)
+    {
+        show(false);
+        if (mSearchBar != nullptr)
+            mSearchBar->setVisible(true);
+    }
+    else
+        show(!(banks && tab == (home ? 2 : 1)));
 }
 
 void PresetBrowser::Filter(bool refilter)

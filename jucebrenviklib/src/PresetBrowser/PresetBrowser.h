@@ -52,6 +52,9 @@ public:
     void SelectPackInBrowser(const std::string& bank);
     // The search bar's text becomes the controller's, and the list follows.
     void UpdateSearch();
+    // Tab 0 of a home page shows only the search bar, the banks tab hides
+    // the browsing controls, any other tab shows them.
+    void HandleTabSwitch(int tab);
 
     // IPresetBrowser
     PresetBrowserController* GetController() const override { return mController; }

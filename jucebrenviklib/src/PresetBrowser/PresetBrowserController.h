@@ -198,6 +198,10 @@ public:
     // the database's own folder; empty: the database's folder only.
     void SetFactoryPresetsRoot(std::string root) { mFactoryPresetsRoot = std::move(root); }
     const std::string& GetFactoryPresetsRoot() const { return mFactoryPresetsRoot; }
+    // False when the installation lost the presets it ships with; the
+    // preset bar tells the user once its view is built.
+    bool ArePresetFoldersIntact() const { return mPresetFoldersIntact; }
+    void SetPresetFoldersIntact(bool intact) { mPresetFoldersIntact = intact; }
 
     // ---- Lookups ----
     // Whether a visible preset of the id's name, instrument and bank exists;
@@ -612,6 +616,7 @@ private:
     SqlFragment mLastWhere;
     float mBrowseAccumulator = 0.0f;
     std::string mFactoryPresetsRoot;
+    bool mPresetFoldersIntact = true;
     std::mt19937 mRandom{std::random_device{}()};
 
     // Lookups, edits, favourites and banks.

@@ -5,6 +5,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Preset/PresetFile.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/PresetNameRules.h"
@@ -85,10 +86,18 @@ bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
             throw std::runtime_error("the file lies outside the presets folder: " + path);
         if (!path.empty() && std::filesystem::is_directory(std::filesystem::symlink_status(path)))
             throw std::runtime_error("not a preset file: " + path);
+        // Read before the rows go; the population's own pass cleans tag
+        // files of vanished presets.
+        const std::vector<std::string> tags =
+            path.empty() || IsPopulating() ? std::vector<std::string>{} : mModel->GetPresetTags(path);
         if (key > 0)
             mModel->DeletePreset(key, !IsPopulating());
         if (!path.empty())
             std::filesystem::remove(path);
+        // Else a preset saved later under the same path would come back
+        // tagged after a rebuild.
+        for (const std::string& tag : tags)
+            mTagsController->RemovePresetsFromTag({path}, tag);
     }
     catch (const std::exception& error)
     {

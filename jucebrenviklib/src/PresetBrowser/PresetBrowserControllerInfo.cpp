@@ -3,6 +3,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/basics/PresetNameRules.h"
@@ -278,6 +279,22 @@ bool PresetBrowserController::UpdatePresetInfo(const PresetInfoData& edited, con
     mModel->UpdatePresetRow(key, preset.id, saveTime, hidden, true);
     if (preset.id.artist.empty())
         mModel->GetDatabase()->execute("UPDATE Preset_Id SET artist = 0 WHERE key_id = ?", {key});
+    // The tag files are what survives a rebuild: they follow the file.
+    if (moved)
+    {
+        for (const std::string& tag : mModel->GetPresetTags(destination.string()))
+        {
+            try
+            {
+                mTagsController->UpdatePresetPathInTag(oldPath.string(), destination.string(), tag);
+            }
+            catch (const std::exception& failure)
+            {
+                BRENVIK_LOG("preset", kLogError, "Tag ", tag, " keeps the old path of ", destination.string(),
+                            ": ", failure.what());
+            }
+        }
+    }
     return true;
 }
 

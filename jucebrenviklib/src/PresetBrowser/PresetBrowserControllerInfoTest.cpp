@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -138,6 +139,38 @@ TEST(PresetBrowserControllerInfoTest, AFileOutsideTheRootIsNeitherRewrittenNorRe
     EXPECT_FALSE(controller.UpdatePresetInfo(edited, std::to_string(rig.KeyOf(outside)), false));
     EXPECT_EQ(ControllerEditRig::Bytes(outside), bytes);
     EXPECT_FALSE(fs::exists(rig.root + "/Morv V/User/Elsewhere"));
+}
+
+TEST(PresetBrowserControllerInfoTest, TagsFollowAMovedPresetAndLetADeletedOneGo)
+{
+    ControllerEditRig rig;
+    const std::string lead = rig.Write("Mine", "Lead");
+    const std::string pad = rig.Write("Mine", "Pad");
+    PresetBrowserController& controller = rig.Start();
+    TagsController& tags = controller.GetTagsController();
+    tags.AddPresetsToTag({lead, pad}, "Red");
+    tags.AddPresetsToTag({lead}, "Blue");
+
+    PresetInfoData edited = InfoOf(rig, lead);
+    edited.name = "Lead 2";
+    edited.packName = "Moved";
+    ASSERT_TRUE(controller.UpdatePresetInfo(edited, std::to_string(rig.KeyOf(lead)), false));
+    for (const char* tag : {"Red", "Blue"})
+    {
+        const std::string file = ControllerEditRig::Bytes(rig.root + "/Shared/Tags/" + tag + ".json");
+        EXPECT_NE(file.find(R"("/Morv V/User/Moved/Lead 2")"), std::string::npos) << tag;
+        EXPECT_EQ(file.find(R"("/Morv V/User/Mine/Lead")"), std::string::npos) << tag;
+    }
+
+    ASSERT_TRUE(controller.DeletePreset(rig.KeyOf(pad), pad));
+    EXPECT_EQ(ControllerEditRig::Bytes(rig.root + "/Shared/Tags/Red.json").find("/Pad"), std::string::npos);
+
+    // A rebuilt database takes the tags from the files alone.
+    rig.Write("Mine", "Pad");
+    rig.Start(true);
+    EXPECT_EQ(rig.Query("SELECT t.name, pi.name FROM Preset_Tags_V2 pt JOIN Tags_V2 t ON t.key_id = "
+                        "pt.tag_key JOIN Preset_Id pi ON pi.key_id = pt.preset_key ORDER BY t.idx"),
+              "Red|Lead 2\nBlue|Lead 2\n");
 }
 
 TEST(PresetBrowserControllerInfoTest, SeveralPresetsKeepTheirOwnComments)

@@ -195,6 +195,41 @@ TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
     }
 }
 
+TEST_F(PresetBrowserTest, TabSwitchesShowOrHideTheBrowsingControls)
+{
+    const std::string buttons =
+        R"(<button title="Types Filter Button" x="0" y="420" w="60" h="20"/>)"
+        R"(<button title="Browser Sound Banks Button" x="60" y="420" w="60" h="20"/>)";
+    const std::string home = R"(<button title="Home Page Button" x="120" y="420" w="60" h="20"/>)";
+    struct Case
+    {
+        bool withHome;
+        int tab;
+        bool listShown;
+        bool searchShown;
+    };
+    // Without a home page the banks tab is 1, with one it is 2, and tab 0
+    // is the home page with only the search bar.
+    const Case cases[] = {{false, 1, false, false},
+                          {false, 0, true, true},
+                          {true, 1, true, true},
+                          {true, 2, false, false},
+                          {true, 0, false, true}};
+    for (const Case& c : cases)
+    {
+        root.ClearRecordedChildren();
+        builder.GetShared().mComponents.clear();
+        ASSERT_EQ(Build(buttons + (c.withHome ? home : "")), "");
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot("HandleTabSwitch", info));
+        boost::any_cast<std::function<void(int)>>(info.object)(c.tab);
+        const std::string name = std::to_string(c.withHome) + "/" + std::to_string(c.tab);
+        EXPECT_EQ(List().isVisible(), c.listShown) << name;
+        EXPECT_EQ(builder.FindComponent("Types Filter Button")->isVisible(), c.listShown) << name;
+        EXPECT_EQ(builder.FindComponent("searchbar")->isVisible(), c.searchShown) << name;
+    }
+}
+
 TEST_F(PresetBrowserTest, DeleteAsksFirstAndRemovesOnlyUserPresets)
 {
     std::string popup =
@@ -330,6 +365,39 @@ TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPreset
         SliderTesting::SliderTestEvent(ok, 5, 5, juce::ModifierKeys::leftButtonModifier, 11000, {5, 5}));
     ok.mouseUp(SliderTesting::SliderTestEvent(ok, 5, 5, {}, 11000, {5, 5}));
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+}
+
+TEST_F(PresetBrowserTest, AnEditKeepsTheArtistAndTheSaveSlotsSaveThroughTheBar)
+{
+    ASSERT_EQ(Build(ViewerXml()), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    ClickRow(3, 1000);
+    viewer.UpdateInfo();
+    const std::string key = std::to_string(rig.browser->GetRows()[3].key);
+    PresetInfoData artist = viewer.GetShown();
+    artist.artist = "Kim";
+    ASSERT_TRUE(rig.browser->UpdatePresetInfo(artist, key, false));
+    viewer.UpdateInfo();
+    // A view without an artist box edits no artist: a new comment keeps it.
+    dynamic_cast<TextBox*>(builder.FindComponent("Preset Comments Editor"))->SetText("warm");
+    ASSERT_TRUE(viewer.SaveChanges());
+    PresetData read;
+    ASSERT_TRUE(PresetData::ReadPresetFile(rig.browser->GetRows()[3].filePath, read, 0));
+    EXPECT_EQ(read.id.comment, "warm");
+    EXPECT_EQ(read.id.artist, "Kim");
+
+    int saves = 0;
+    SignalInfo info;
+    ASSERT_TRUE(viewer.GetSignal("Save", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++saves; });
+    ASSERT_TRUE(viewer.GetSlot("SavePreset", info));
+    const auto savePreset = boost::any_cast<std::function<void(int)>>(info.object);
+    savePreset(0);
+    EXPECT_EQ(saves, 0);
+    savePreset(1);
+    EXPECT_EQ(saves, 1);
+    // The sound designers' keys do nothing for everyone else.
+    EXPECT_FALSE(viewer.keyPressed(juce::KeyPress('d', {}, 'd')));
 }
 
 TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoOfTheController)

@@ -52,6 +52,20 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager& mana
     RegisterSlot(
         "delete-preset", e_void_void,
         std::function<void()>(guarded("delete-preset", [](PresetInfoViewer& v) { v.DeletePreset(); })));
+    RegisterSlot("SaveAndLoadNextPreset", e_void_void,
+                 std::function<void()>(guarded("SaveAndLoadNextPreset",
+                                               [](PresetInfoViewer& v) { v.SaveAndLoadNextPreset(); })));
+    RegisterSlot("SavePreset", e_void_int,
+                 std::function<void(int)>(
+                     [self](int value)
+                     {
+                         DeclarativeUI::GuardCallback("SavePreset",
+                                                      [&]
+                                                      {
+                                                          if (self != nullptr)
+                                                              self->SavePreset(value);
+                                                      });
+                     }));
     RegisterSlot("ToggleEdit", e_void_int,
                  std::function<void(int)>(
                      [self](int on)
@@ -69,7 +83,7 @@ PresetInfoViewer::~PresetInfoViewer()
 {
     for (SmartComponent* box :
          {static_cast<SmartComponent*>(mNameBox), static_cast<SmartComponent*>(mDesignerBox),
-          static_cast<SmartComponent*>(mCommentsBox)})
+          static_cast<SmartComponent*>(mCommentsBox), static_cast<SmartComponent*>(mArtistBox)})
         if (box != nullptr)
             box->RemoveListener(static_cast<ISmartComponentListener*>(this));
 }
@@ -92,7 +106,9 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
             throw std::runtime_error("Mandatory component " + name + " not found");
         TextBox& box = found->GetTextBox();
         box.SetInputRestriction(length, allowed);
-        // The selector's box looks like the panel's other boxes.
+        // An unstyled selector's box looks like the panel's other boxes.
+        if (found->HasViewTextBox())
+            return found;
         juce::TextEditor& model = mNameBox->GetEditor();
         for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::textColourId,
                              juce::TextEditor::outlineColourId, juce::TextEditor::focusedOutlineColourId})
@@ -106,6 +122,8 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
     mCommentsBox = box("Preset Comments Editor", 250, extended);
     mNameBox = box("Preset Name Editor", 32, allowed);
     mDesignerBox = box("Preset Sound Designer Editor", 21, allowed);
+    if (GetChild("Preset Artist Editor", true) != nullptr)
+        mArtistBox = box("Preset Artist Editor", 21, allowed);
     mTypeSelector = selector("Preset Type Selector", 20, extended);
     mPackSelector = selector("Preset Pack Selector", 24, allowed);
 }
@@ -163,6 +181,8 @@ void PresetInfoViewer::ShowInfo()
                                      std::to_string(mShown.keys.size()) + ")"
                                : mShown.name);
     mDesignerBox->SetText(shown(PresetInfoData::kDesigner, mShown.designer));
+    if (mArtistBox != nullptr)
+        mArtistBox->SetText(shown(PresetInfoData::kArtist, mShown.artist));
     mCommentsBox->SetText(shown(PresetInfoData::kComment, mShown.comment));
     mTypeSelector->GetTextBox().SetText(shown(PresetInfoData::kTypeName, TypeText(mShown)));
     mPackSelector->GetTextBox().SetText(shown(PresetInfoData::kPackName, mShown.packName));
@@ -178,12 +198,16 @@ void PresetInfoViewer::EnableEditing(bool on)
     for (TextBox* box :
          {mDesignerBox, mCommentsBox, &mTypeSelector->GetTextBox(), &mPackSelector->GetTextBox()})
         box->SetEditable(on);
+    if (mArtistBox != nullptr)
+        mArtistBox->SetEditable(on && mPresetManager.IsSoundDesignMode());
     if (!on && mDisableEditSignal != nullptr)
         (*mDisableEditSignal)();
 }
 
-void PresetInfoViewer::onSmartComponentEditFinished(DeclarativeUI::SmartComponent*, bool accepted)
+void PresetInfoViewer::onSmartComponentEditFinished(DeclarativeUI::SmartComponent* component, bool accepted)
 {
+    if (accepted && mArtistBox != nullptr)
+        mArtistCleared = component == mArtistBox && mArtistBox->GetText().empty();
     if (accepted)
         DeclarativeUI::GuardCallback("PresetInfoViewer::onSmartComponentEditFinished",
                                      [this] { SaveChanges(); });
@@ -228,6 +252,16 @@ bool PresetInfoViewer::SaveChanges()
     edited.name = multiple ? std::string() : name;
     edited.comment = unmixed(mCommentsBox->GetText());
     edited.designer = unmixed(TrimCharacters(mDesignerBox->GetText(), kWhiteSpaceCharacters));
+    if (mArtistBox != nullptr)
+    {
+        edited.artist = unmixed(TrimCharacters(mArtistBox->GetText(), kWhiteSpaceCharacters));
+        edited.artistCleared = mArtistCleared;
+    }
+    else
+    {
+        // Without a box nothing edits the artist: each preset keeps its own.
+        edited.artist = multiple ? std::string() : mShown.artist;
+    }
     edited.packName = unmixed(TrimCharacters(mPackSelector->GetTextBox().GetText(), kWhiteSpaceCharacters));
     const std::string type =
         unmixed(TrimCharacters(mTypeSelector->GetTextBox().GetText(), kWhiteSpaceCharacters));
@@ -262,7 +296,8 @@ bool PresetInfoViewer::SaveChanges()
           {PresetInfoData::kSubtypeKey, &edited.subtypeKey},
           {PresetInfoData::kPackName, &edited.packName},
           {PresetInfoData::kPackKey, &edited.packKey},
-          {PresetInfoData::kDesigner, &edited.designer}})
+          {PresetInfoData::kDesigner, &edited.designer},
+          {PresetInfoData::kArtist, &edited.artist}})
         if (value->empty() && (mShown.IsMixed(code) || (multiple && code == PresetInfoData::kName)))
             edited.mixedMask |= uint64_t{1} << static_cast<uint32_t>(code);
     std::string message;
@@ -278,6 +313,53 @@ bool PresetInfoViewer::SaveChanges()
     mController->FilterPresetList(true, !multiple);
     UpdateInfo();
     return true;
+}
+
+void PresetInfoViewer::SavePreset(int value)
+{
+    if (value == 0)
+        return;
+    if (mEditing && !SaveChanges())
+        return;
+    if (mSaveSignal != nullptr)
+        (*mSaveSignal)();
+}
+
+void PresetInfoViewer::SaveAndLoadNextPreset()
+{
+    SaveChanges();
+    mController->BrowseAndLoad(BrowseDelta{1, 0.0f});
+}
+
+bool PresetInfoViewer::keyPressed(const juce::KeyPress& key)
+{
+    if (!mPresetManager.IsSoundDesignMode() || !isVisible())
+        return false;
+    bool handled = false;
+    DeclarativeUI::GuardCallback("PresetInfoViewer::keyPressed",
+                                 [&]
+                                 {
+                                     switch (key.getTextCharacter())
+                                     {
+                                     case 'd':
+                                         mController->BrowseAndLoad(BrowseDelta{1, 0.0f});
+                                         handled = true;
+                                         break;
+                                     case 'z':
+                                         SaveChanges();
+                                         EnableEditing(false);
+                                         handled = true;
+                                         break;
+                                     case 'q':
+                                         EnableEditing(true);
+                                         mPackSelector->GetTextBox().SetEditMode(false);
+                                         handled = true;
+                                         break;
+                                     default:
+                                         break;
+                                     }
+                                 });
+    return handled;
 }
 
 void PresetInfoViewer::DeletePreset()

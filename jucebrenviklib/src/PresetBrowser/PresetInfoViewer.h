@@ -45,9 +45,18 @@ public:
     void DeletePreset();
     void EnableEditing(bool on);
 
+    // Value 0 does nothing; otherwise the edits are applied first and the
+    // current preset is saved through "Save".
+    void SavePreset(int value);
+    // A sound designer's round: save the edits, then on to the next preset.
+    void SaveAndLoadNextPreset();
+
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
     void onSmartComponentEditFinished(DeclarativeUI::SmartComponent* component, bool accepted) override;
+    // Sound-designer mode only: "d" next preset, "z" save and stop editing,
+    // "q" edit.
+    bool keyPressed(const juce::KeyPress& key) override;
 
 private:
     void ShowInfo();
@@ -60,6 +69,9 @@ private:
     bool mEditing = false;
     TextBox* mNameBox = nullptr;
     TextBox* mDesignerBox = nullptr;
+    // Optional; typed in only in sound-designer mode.
+    TextBox* mArtistBox = nullptr;
+    bool mArtistCleared = false;
     TextBox* mCommentsBox = nullptr;
     BrowserCombobox* mTypeSelector = nullptr;
     BrowserCombobox* mPackSelector = nullptr;

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
+#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/basics/PlaylistFileKeys.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/FontFileNames.h"
+#include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -21,6 +26,8 @@ namespace
 {
 
 // Glyphs of the product's icon font.
+// The menu's disabled "Tags..." title; the tags follow it.
+constexpr int kTagsTitleItem = 1;
 constexpr const char* kStarGlyph = "\xEE\xA4\x80";        // U+E900
 constexpr const char* kEmptyHeartGlyph = "\xEE\xAA\xAC";  // U+EAAC
 constexpr const char* kFilledHeartGlyph = "\xEE\xAA\xAD"; // U+EAAD
@@ -282,21 +289,169 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& e)
         rows.end());
     if (rows.empty())
         return;
+    const PresetSelectionInfo info = BuildPresetSelectionInfo(rows);
+    if (info.paths.empty())
+        return;
     juce::PopupMenu menu;
-    const bool deletable = CanDeleteRows(rows);
-    if (deletable)
+    const juce::Component::SafePointer<PresetsResultList> self(this);
+    if (CanDeleteRows(rows))
     {
-        menu.addItem(1, "Delete Preset");
+        menu.addItem("Delete Preset",
+                     [self, rows]
+                     {
+                         if (self != nullptr)
+                             DeclarativeUI::GuardCallback("PresetsResultList delete",
+                                                          [&] { self->ConfirmDelete(rows); });
+                     });
         menu.addSeparator();
     }
-    const juce::Component::SafePointer<PresetsResultList> self(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this).withMousePosition(),
-                       [self, rows](int result)
-                       {
-                           if (self != nullptr && result == 1)
-                               DeclarativeUI::GuardCallback("PresetsResultList delete",
-                                                            [&] { self->ConfirmDelete(rows); });
-                       });
+    std::vector<TagRow> tags;
+    if (PresetBrowserModel* model = mController->GetPresetBrowserModel())
+        tags = model->GetTags(false);
+    menu.addItem(kTagsTitleItem, "Tags...", false);
+    for (size_t i = 0; i < tags.size(); ++i)
+    {
+        const bool carried = info.tags.count(tags[i].name) > 0;
+        juce::Image icon;
+        try
+        {
+            icon = TagsController::CreateTagIcon(tags[i].colour, carried);
+        }
+        catch (const std::exception&)
+        {
+            // A colour that does not read shows no icon.
+        }
+        juce::PopupMenu::Item item(tags[i].displayName);
+        item.setID(kTagsTitleItem + 1 + static_cast<int>(i)).setTicked(carried);
+        if (icon.isValid())
+            item.setImage(std::make_unique<juce::DrawableImage>(icon));
+        menu.addItem(std::move(item));
+    }
+    const int tagCount = static_cast<int>(tags.size());
+    menu.showMenuAsync(
+        juce::PopupMenu::Options().withTargetComponent(this).withMousePosition(),
+        [self, info, tagCount](int result)
+        {
+            if (self != nullptr && result > kTagsTitleItem && result <= kTagsTitleItem + tagCount)
+                DeclarativeUI::GuardCallback("PresetsResultList tag", [&]
+                                             { self->ToggleTagByIndex(result - kTagsTitleItem - 1, info); });
+        });
+}
+
+PresetSelectionInfo PresetsResultList::BuildPresetSelectionInfo(const std::vector<int>& rows) const
+{
+    PresetSelectionInfo info;
+    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+    PresetBrowserModel* model = mController != nullptr ? mController->GetPresetBrowserModel() : nullptr;
+    if (controller == nullptr || model == nullptr)
+        return info;
+    for (const int row : rows)
+    {
+        if (row < 0 || static_cast<size_t>(row) >= controller->GetRows().size())
+            continue;
+        const PresetListEntry& entry = controller->GetRows()[static_cast<size_t>(row)];
+        if (entry.id.name.empty() || entry.id.pack.empty() || entry.filePath.empty())
+            continue;
+        info.paths.push_back(entry.filePath);
+        for (const std::string& tag : model->GetPresetTags(entry.filePath))
+            info.tags.insert(tag);
+    }
+    return info;
+}
+
+bool PresetsResultList::ToggleTagOnPresets(const std::string& tag, const PresetSelectionInfo& info,
+                                           std::string* said)
+{
+    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+    if (info.paths.empty() || controller == nullptr)
+        return false;
+    std::string text = "Preset ";
+    for (size_t i = 0; i < info.paths.size(); ++i)
+        text += std::filesystem::path(info.paths[i]).filename().string() +
+                (i + 1 < info.paths.size() ? "," : "") + " ";
+    const bool carried = info.tags.count(tag) > 0;
+    if (carried)
+        controller->GetTagsController().RemovePresetsFromTag(info.paths, tag);
+    else
+        controller->GetTagsController().AddPresetsToTag(info.paths, tag);
+    text += std::string(carried ? "removed from" : "added to") + " tag " + tag;
+    if (said != nullptr)
+        *said = text;
+    if (WrapperLib::BaseController::IsAccessibilityEnabled())
+        juce::AccessibilityHandler::postAnnouncement(
+            text, juce::AccessibilityHandler::AnnouncementPriority::medium);
+    return true;
+}
+
+bool PresetsResultList::ToggleTagByIndex(int index, const PresetSelectionInfo& info)
+{
+    PresetBrowserModel* model = mController != nullptr ? mController->GetPresetBrowserModel() : nullptr;
+    if (model == nullptr)
+        return false;
+    const std::vector<TagRow> tags = model->GetTags(false);
+    if (index < 0 || static_cast<size_t>(index) >= tags.size())
+        return false;
+    return ToggleTagOnPresets(tags[static_cast<size_t>(index)].name, info);
+}
+
+// ---- Dragging ----
+
+std::string PresetsResultList::GetDraggedPresetPath()
+{
+    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+    if (controller == nullptr || mDraggedRows.empty() ||
+        static_cast<size_t>(mDraggedRows.front()) >= controller->GetRows().size())
+        return {};
+    return controller->GetRows()[static_cast<size_t>(mDraggedRows.front())].filePath;
+}
+
+std::vector<DraggedPreset> PresetsResultList::GetDraggedPresets()
+{
+    std::vector<DraggedPreset> presets;
+    for (const std::string& path : BuildPresetSelectionInfo(mDraggedRows).paths)
+    {
+        DraggedPreset dragged;
+        if (!PresetData::ReadPresetFile(path, dragged.preset, PresetData::kReadForManager))
+        {
+            BRENVIK_LOG("internal", kLogError, "Preset ", path, " could not be read");
+            continue;
+        }
+        dragged.path = path;
+        presets.push_back(std::move(dragged));
+    }
+    return presets;
+}
+
+void PresetsResultList::mouseDrag(const juce::MouseEvent& e)
+{
+    DeclarativeUI::GuardCallback(
+        "PresetsResultList::mouseDrag",
+        [&]
+        {
+            if (mDragging || e.mods.isPopupMenu() || e.getDistanceFromDragStart() <= 6)
+                return;
+            const int pressed = RowAt(e.mouseDownPosition.y);
+            const SBrowserRow* row = GetRow(pressed);
+            if (row == nullptr || row->mFirstText.empty() || pressed >= SRows::GetRowCount())
+                return;
+            juce::DragAndDropContainer* container =
+                juce::DragAndDropContainer::findParentDragContainerFor(this);
+            if (container == nullptr)
+                return;
+            std::vector<int> rows = IsRowSelected(pressed) ? mSelection : std::vector<int>{pressed};
+            std::sort(rows.begin(), rows.end());
+            const SBrowserRow* first = GetRow(rows.front());
+            if (first == nullptr || first->mFirstText.empty())
+                return;
+            mDraggedRows = rows;
+            mDragging = true;
+            // The pressed row as it is drawn follows the mouse.
+            const int h = GetRowHeight();
+            const juce::Rectangle<int> area(0, pressed * h - GetScrollY(), getWidth(), h);
+            const juce::Image image = createComponentSnapshot(area, false, 1.0f);
+            const juce::Point<int> offset = area.getPosition() - e.getMouseDownPosition();
+            container->startDragging(kDragDescription, this, juce::ScaledImage(image), false, &offset);
+        });
 }
 
 // ---- Mouse and keys ----
@@ -307,7 +462,10 @@ void PresetsResultList::mouseUp(const juce::MouseEvent& e)
                                  [&]
                                  {
                                      if (mDragging)
+                                     {
                                          (*mPresetDroppedSignal)();
+                                         DragEnded();
+                                     }
                                      if (e.mods.isPopupMenu() && !mDragging)
                                      {
                                          HandleRightClick(e);
@@ -362,6 +520,30 @@ bool PresetsResultList::HandleKey(const juce::KeyPress& key)
     {
         if (const SBrowserRow* first = GetRow(mSelection.front()))
             SetRowsLiked(mSelection, !first->mFavourite);
+        return true;
+    }
+    // Command with a digit toggles that tag on the selection.
+    const int code = key.getKeyCode();
+    const int digit = code >= '1' && code <= '9' ? code - '0'
+                      : code >= juce::KeyPress::numberPad1 && code <= juce::KeyPress::numberPad9
+                          ? code - juce::KeyPress::numberPad0
+                          : 0;
+    if (command && digit > 0 && !mSelection.empty())
+    {
+        ToggleTagByIndex(digit - 1, BuildPresetSelectionInfo(mSelection));
+        return true;
+    }
+    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+    const std::string currentTag =
+        controller != nullptr ? controller->GetTagsController().GetCurrentTag() : "";
+    if (key.getKeyCode() == juce::KeyPress::deleteKey && !currentTag.empty())
+    {
+        // While a tag's presets show, Delete takes them out of it; the liked
+        // presets lose their like.
+        if (currentTag == LikedTagName)
+            SetRowsLiked(mSelection, false);
+        else
+            ToggleTagOnPresets(currentTag, BuildPresetSelectionInfo(mSelection));
         return true;
     }
     if (key.getKeyCode() == juce::KeyPress::deleteKey && IsDeleteKeyEnabled())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserRow.h"
+#include "jucebrenviklib/src/PresetBrowser/IPresetDragSource.h"
 #include "jucebrenviklib/src/dialogs/PopupsHelper.h"
 #include "jucebrenviklib/src/widgets/ResultList.h"
 
@@ -38,12 +40,23 @@ private:
     PresetBrowserModel* mModel;
 };
 
+// What tag actions work on: the tags any of the presets carry and the
+// presets' files, in row order.
+struct PresetSelectionInfo
+{
+    std::set<std::string> tags;
+    std::vector<std::string> paths;
+};
+
 // The presets the browser found, one row per entry of the controller's
 // filtered list: name, type and designer or bank, a heart for liked
 // presets and a star for featured ones. Likes by click and Ctrl or
 // Command+L, deletion after confirmation and the context menu. The list is
 // its own rows source. Message thread only.
-class PresetsResultList : public ResultList, public SRows<SBrowserRow>, public PopupsHelper
+class PresetsResultList : public ResultList,
+                          public SRows<SBrowserRow>,
+                          public PopupsHelper,
+                          public IPresetDragSource
 {
 public:
     enum ColumnsToDisplay
@@ -99,6 +112,28 @@ public:
     void ConfirmDelete(const std::vector<int>& rows);
     // Whether "Delete Preset" is offered for rows.
     bool CanDeleteRows(const std::vector<int>& rows) const;
+    // ---- Tags ----
+    // Rows outside the list and presets without a name or bank are skipped.
+    PresetSelectionInfo BuildPresetSelectionInfo(const std::vector<int>& rows) const;
+    // Removes tag from every preset when one carries it, else adds it to
+    // all; false without presets. Returns the announcement in said.
+    bool ToggleTagOnPresets(const std::string& tag, const PresetSelectionInfo& info,
+                            std::string* said = nullptr);
+    // The index-th tag of all tags in their order.
+    bool ToggleTagByIndex(int index, const PresetSelectionInfo& info);
+
+    // ---- Dragging presets out ----
+    static constexpr const char* kDragDescription = "ROW_PRESET_DRAG";
+    // The rows of the drag in ascending order; empty when none runs.
+    const std::vector<int>& GetDraggedRows() const { return mDraggedRows; }
+    std::string GetDraggedPresetPath() override;
+    // Unreadable files are logged and left out.
+    std::vector<DraggedPreset> GetDraggedPresets() override;
+    size_t GetDraggedPresetCount() override { return mDraggedRows.size(); }
+    // Past 6 pixels from a pressed row the selection (or that row) is
+    // dragged, when a drag container encloses the list.
+    void mouseDrag(const juce::MouseEvent& e) override;
+
     // The menu of a right click on row; empty when there is nothing to act on.
     virtual void HandleRightClick(const juce::MouseEvent& e);
 

@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -204,6 +209,144 @@ TEST_F(PresetsResultListTest, ClicksSelectHeartsLikeAndCtrlLFollowsTheFirstSelec
     for (int row : {1, 2, 3})
         EXPECT_FALSE(list.GetRow(row)->mFavourite) << row;
     list.RemoveListener(&watcher);
+}
+
+TEST_F(PresetsResultListTest, CommandDigitsAndDeleteToggleTagsOnTheSelection)
+{
+    ASSERT_EQ(BuildList(), "");
+    PresetBrowserResultList& list = *List();
+    FillFromBrowser(list);
+    const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+    ASSERT_GE(rows.size(), 3u);
+    PresetBrowserModel& model = *rig.browser->GetModel();
+    const auto tagsOf = [&](size_t row)
+    {
+        std::string names;
+        for (const std::string& tag : model.GetPresetTags(rows[row].filePath))
+            names += tag + ";";
+        return names;
+    };
+    list.SetSelection({0, 2}, false);
+    // The third tag in order is Yellow; once one preset carries it, the
+    // next toggle takes it from both.
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress('3', juce::ModifierKeys::commandModifier, '3')));
+    EXPECT_EQ(tagsOf(0), "Yellow;");
+    EXPECT_EQ(tagsOf(2), "Yellow;");
+    EXPECT_EQ(tagsOf(1), "");
+    list.SetSelection({1, 2}, false);
+    EXPECT_TRUE(
+        list.keyPressed(juce::KeyPress(juce::KeyPress::numberPad3, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ(tagsOf(1) + tagsOf(2), "");
+    EXPECT_EQ(tagsOf(0), "Yellow;");
+    // No tenth tag, and Alt is no command.
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress('9', juce::ModifierKeys::commandModifier, '9')));
+    list.keyPressed(
+        juce::KeyPress('2', juce::ModifierKeys::commandModifier | juce::ModifierKeys::altModifier, '2'));
+    EXPECT_EQ(tagsOf(1) + tagsOf(2), "");
+
+    // While a tag's presets show, Delete takes the selection out of it and
+    // deletes no file.
+    rig.browser->GetTagsController().SetCurrentTag("Yellow", false);
+    list.SetSelection({0}, false);
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(tagsOf(0), "");
+    EXPECT_TRUE(std::filesystem::exists(rows[0].filePath));
+    // "Liked" has no tag file: its presets lose their like instead.
+    list.SetRowsLiked({0}, true);
+    rig.browser->GetTagsController().SetCurrentTag("Liked", false);
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_FALSE(list.GetRow(0)->mFavourite);
+
+    // What the list says when it tags.
+    PresetSelectionInfo info = list.BuildPresetSelectionInfo({0, 1, 99});
+    ASSERT_EQ(info.paths.size(), 2u);
+    std::string said;
+    EXPECT_TRUE(list.ToggleTagOnPresets("Red", info, &said));
+    EXPECT_EQ(said, "Preset " + std::filesystem::path(rows[0].filePath).filename().string() + ", " +
+                        std::filesystem::path(rows[1].filePath).filename().string() + " added to tag Red");
+    info = list.BuildPresetSelectionInfo({0});
+    EXPECT_TRUE(list.ToggleTagOnPresets("Red", info, &said));
+    EXPECT_NE(said.find("removed from tag Red"), std::string::npos);
+    EXPECT_FALSE(list.ToggleTagOnPresets("Red", PresetSelectionInfo{}));
+}
+
+// Where drags of the list start.
+struct DragHost : juce::Component, juce::DragAndDropContainer
+{
+};
+
+TEST_F(PresetsResultListTest, DraggedRowsReachADropTargetAsTheirPresets)
+{
+    WrapperLib::InstallX11ErrorHandler();
+    ASSERT_EQ(BuildList(), "");
+    PresetBrowserResultList& list = *List();
+    FillFromBrowser(list);
+    const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+    ASSERT_GE(rows.size(), 3u);
+    DragHost host;
+    host.setBounds(root.getBounds());
+    host.addAndMakeVisible(root);
+    host.addToDesktop(0);
+    host.setVisible(true);
+    juce::ComponentPeer* peer = host.getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::int64 time = 1;
+    const auto send = [&](juce::Point<float> at, bool down)
+    {
+        peer->handleMouseEvent(
+            juce::MouseInputSource::InputSourceType::mouse, at,
+            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time++);
+    };
+    const float h = static_cast<float>(list.GetRowHeight());
+    const float x = static_cast<float>(list.GetColumns()[0].textX + 20);
+    // Presses a row and moves by dy with the button held; the button stays down.
+    const auto drag = [&](float row, float dy)
+    {
+        const juce::Point<float> from = host.getLocalPoint(&list, juce::Point<float>(x, (row + 0.5f) * h));
+        send(from, true);
+        for (float step = 1.0f; step <= dy; step += 1.0f)
+            send(from.translated(0.0f, step), true);
+        return from.translated(0.0f, dy);
+    };
+
+    // Within 6 pixels it is still a click.
+    send(drag(1.0f, 5.0f), false);
+    EXPECT_TRUE(list.GetDraggedRows().empty());
+    // A selected row carries the selection, in row order.
+    list.SetSelection({2, 0}, false);
+    juce::Point<float> at = drag(2.0f, 20.0f);
+    ASSERT_TRUE(host.isDragAndDropActive());
+    EXPECT_EQ(list.GetDraggedRows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(list.GetDraggedPresetPath(), rows[0].filePath);
+    std::vector<DraggedPreset> presets = list.GetDraggedPresets();
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[1].path, rows[2].filePath);
+    EXPECT_EQ(presets[1].preset.id.name, rows[2].id.name);
+    // A drop target takes one preset at a time.
+    DropPresetComponent target("drop", 2, false, juce::Colours::red);
+    const juce::DragAndDropTarget::SourceDetails details(PresetsResultList::kDragDescription, &list, {});
+    EXPECT_FALSE(target.isInterestedInDragSource(details));
+    send(at, false);
+
+    // One row: the target loads it into its slot.
+    list.SetSelection({1}, false);
+    at = drag(1.0f, 20.0f);
+    ASSERT_EQ(list.GetDraggedRows(), std::vector<int>{1});
+    std::vector<std::pair<std::string, int>> loads;
+    SignalInfo info;
+    ASSERT_TRUE(target.GetSignal("SlotToLoad", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&, int)>*>(info.object)
+        ->connect([&](const std::string& path, int slot) { loads.emplace_back(path, slot); });
+    ASSERT_TRUE(target.isInterestedInDragSource(details));
+    target.itemDropped(details);
+    EXPECT_EQ(loads, (std::vector<std::pair<std::string, int>>{{rows[1].filePath, 2}}));
+    // An unreadable file is left out.
+    std::filesystem::resize_file(rows[1].filePath, 3);
+    EXPECT_TRUE(list.GetDraggedPresets().empty());
+    send(at, false);
+    host.removeFromDesktop();
+    host.removeChildComponent(&root);
 }
 
 TEST_F(PresetsResultListTest, DoubleClickActivatesAndAnEmptyRowIsInert)

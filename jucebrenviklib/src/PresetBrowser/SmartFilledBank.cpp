@@ -340,8 +340,15 @@ SmartFilledBankImage* SmartFilledBankImage::Create(const XmlNode* node, const st
                                                    DeclarativeUI::SShared& shared)
 {
     const std::array<int32_t, 3> image = ReadImageAttributes(node, shared);
-    return new SmartFilledBankImage(name, SmartFilledComponentStyle(node, shared), image[0], image[1],
-                                    image[2]);
+    auto* tiles =
+        new SmartFilledBankImage(name, SmartFilledComponentStyle(node, shared), image[0], image[1], image[2]);
+    tiles->SetAccessibilityTitleEnd(kBankTileDescription);
+    return tiles;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SmartFilledBankImage::createAccessibilityHandler()
+{
+    return std::make_unique<SmartComponentAH>(*this, juce::AccessibilityRole::ignored);
 }
 
 void SmartFilledBankImage::ShowBankImage(const std::string& path)

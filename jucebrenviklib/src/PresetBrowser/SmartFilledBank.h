@@ -153,6 +153,13 @@ public:
     ~SmartFilledBankImage() override;
     static SmartFilledBankImage* Create(const XmlNode* node, const std::string& name,
                                         DeclarativeUI::SShared& shared);
+    // What a screen reader says after each tile's name.
+    static constexpr const char* kBankTileDescription =
+        ": preset bank. Navigate through banks with Tab, Press Enter to select one or Escape to stop "
+        "browsing.";
+
+    // The tiles speak for themselves; the grid around them is silent.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 protected:
     // The new file is read again before the tiles are laid out.

@@ -320,6 +320,16 @@ TEST_F(BankViewTest, ARightClickOffersTheBankMenuAndALeftClickSelects)
             if (item->GetFullText() == "User")
                 user = item.get();
         ASSERT_NE(user, nullptr) << element;
+        // A screen reader hears a tile as a bank and how to move on; the
+        // grid itself says nothing.
+        if (element == "smartfilledbankimage")
+        {
+            EXPECT_EQ(user->getTitle().toStdString(),
+                      std::string("User") + SmartFilledBankImage::kBankTileDescription);
+            const std::unique_ptr<juce::AccessibilityHandler> handler = view->createAccessibilityHandler();
+            ASSERT_NE(handler, nullptr);
+            EXPECT_EQ(handler->getRole(), juce::AccessibilityRole::ignored);
+        }
         view->OnItemClicked(user, Event(*user, juce::ModifierKeys::rightButtonModifier));
         EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << element;
         EXPECT_TRUE(banks.GetSelection().empty()) << element;

@@ -105,6 +105,40 @@ void IncrementUpdateCounter(PresetBrowserModel& model)
         database->Checkpoint(0);
 }
 
+void UpdateInstrumentVariations(PresetBrowserModel& model)
+{
+    Database* database = model.GetDatabase();
+    if (database == nullptr)
+        return;
+    for (const auto& [instrument, variations] : InstrumentVariations())
+    {
+        AllColumnsList paths;
+        database->execute("SELECT file_path FROM Preset_Id WHERE instrument_key = ? AND "
+                          "instrument_variation_key_id = 1",
+                          {int64_t{instrument}}, AllColumnsListRowCallback, &paths);
+        for (const std::string& path : paths.values)
+        {
+            PresetData preset;
+            if (!PresetData::ReadPresetFile(path, preset, PresetData::kReadForManager))
+                continue;
+            const int32_t own = preset.id.instrumentId;
+            const int32_t index = DeriveVariationIndex(own, preset.paramValues);
+            // A row it has just made answers 0: look it up again.
+            int32_t key = model.RegisterVariation(index, own, true);
+            if (key <= 0)
+                key = model.RegisterVariation(index, own, false);
+            if (key <= 0)
+                continue;
+            database->execute("UPDATE Preset_Id SET instrument_variation_key_id = ? WHERE file_path = ?",
+                              {int64_t{key}, path});
+            // That sampler's variation is its edit mode.
+            if (own == 7)
+                database->execute("UPDATE Preset_Id SET mode = ? WHERE file_path = ?",
+                                  {std::string(index != 0 ? "1" : "0"), path});
+        }
+    }
+}
+
 void RemoveDuplicatePresets(PresetBrowserModel& model, bool ownTransaction)
 {
     Database* database = model.GetDatabase();
@@ -367,6 +401,8 @@ void DatabasePopulation::Populate()
     }
     for (const std::string& root : roots)
         ScanFolders(known, root);
+    if (mChanged)
+        UpdateInstrumentVariations(mModel);
     MarkRenamedInstruments();
 
     if (!mSettings.productFolder.empty())

@@ -47,6 +47,11 @@ PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, b
 // Raises "UpdateCounter" so that other instances see that presets changed.
 void IncrementUpdateCounter(PresetBrowserModel& model);
 
+// Files the presets of instruments with variations that still carry the
+// default variation (key 1) under the variation their own parameter selects.
+// Unreadable files keep their rows. The caller's transaction, if any.
+void UpdateInstrumentVariations(PresetBrowserModel& model);
+
 // Deletes every row but the first of a file path that has several.
 void RemoveDuplicatePresets(PresetBrowserModel& model, bool ownTransaction);
 // Deletes the lookup rows no preset refers to any more (user banks only,

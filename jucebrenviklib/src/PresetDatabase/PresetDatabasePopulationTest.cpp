@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "basictools/testing/LogCapture.h"
@@ -300,6 +302,55 @@ TEST(PresetDatabasePopulationTest, CleaningDeletesWhatNoPresetUsesAndKeepsFactor
               "used,empty factory\nAnn\nKept\nDark,Soft\nMood\n50\n100\n100\n");
     CleanDatabase(*rig.model, false);
     EXPECT_EQ(rig.Query("SELECT group_concat(name) FROM Characteristics;"), "Dark\n");
+}
+
+TEST(PresetDatabasePopulationTest, PresetsUnderTheDefaultVariationTakeTheOneTheirParameterSelects)
+{
+    PopulationRig rig;
+    // Instrument 79 has three variations, chosen by "Variations".
+    struct Case
+    {
+        const char* name;
+        float value; // NaN: no such parameter
+        const char* index;
+    };
+    const Case cases[] = {{"half", 0.5f, "1"},
+                          {"full", 1.0f, "2"},
+                          {"none", std::numeric_limits<float>::quiet_NaN(), "0"},
+                          {"it's quoted", 0.9f, "2"}};
+    std::string rows;
+    int64_t key = 100;
+    for (const Case& c : cases)
+    {
+        const std::string file = rig.root + "/Fx/" + c.name;
+        std::filesystem::create_directories(rig.root + "/Fx");
+        PresetData preset;
+        preset.id.name = c.name;
+        preset.id.instrumentId = 79;
+        if (!std::isnan(c.value))
+            preset.paramValues["Variations"] = c.value;
+        ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
+        rig.model->GetDatabase()->execute(
+            "INSERT INTO Preset_Id (key_id, name, instrument_key, instrument_variation_key_id, "
+            "sound_designer, "
+            "pack, time_last_save, file_path) VALUES (?, ?, 79, 1, 0, 0, '0', ?)",
+            {key++, std::string(c.name), file});
+    }
+    // An unreadable file keeps its row.
+    std::ofstream(rig.root + "/Fx/broken") << "no preset";
+    rig.model->GetDatabase()->execute(
+        "INSERT INTO Preset_Id (key_id, name, instrument_key, instrument_variation_key_id, sound_designer, "
+        "pack, time_last_save, file_path) VALUES (200, 'broken', 79, 1, 0, 0, '0', ?)",
+        {rig.root + "/Fx/broken"});
+
+    UpdateInstrumentVariations(*rig.model);
+    std::string expected;
+    for (const Case& c : cases)
+        expected += std::string(c.name) + "|" + c.index + "\n";
+    EXPECT_EQ(rig.Query("SELECT pi.name, v.variation_idx FROM Preset_Id pi JOIN Variations v ON v.key_id = "
+                        "pi.instrument_variation_key_id WHERE pi.key_id < 200 ORDER BY pi.key_id"),
+              expected);
+    EXPECT_EQ(rig.Query("SELECT instrument_variation_key_id FROM Preset_Id WHERE key_id = 200"), "1\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
@@ -559,10 +561,9 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             juce::ComponentPeer* peer = root.getPeer();
             ASSERT_NE(peer, nullptr);
             juce::int64 time = 1;
-            const auto click = [&](const char* name)
+            const auto press = [&](const juce::Component* target)
             {
-                const SmartComponent* target = builder->FindComponent(name);
-                EXPECT_NE(target, nullptr) << name;
+                ASSERT_NE(target, nullptr);
                 const juce::Point<float> at =
                     root.getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
                 for (const juce::ModifierKeys mods :
@@ -570,6 +571,11 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
                     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                            juce::MouseInputSource::defaultPressure,
                                            juce::MouseInputSource::defaultOrientation, time++);
+            };
+            const auto click = [&](const char* name)
+            {
+                SCOPED_TRACE(name);
+                press(builder->FindComponent(name));
             };
 
             // The click returns with the menu open: packs, then user banks.
@@ -653,6 +659,35 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             ASSERT_TRUE(toolbar->GetSignal("Save", info));
             (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))(1);
             EXPECT_EQ(saved, 1);
+            // The settings menu's entries, as a choice runs them.
+            const auto choose = [&](const juce::String& text)
+            {
+                const juce::PopupMenu menu = toolbar->BuildSettingsMenu();
+                for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+                    if (it.getItem().text == text && it.getItem().isEnabled && it.getItem().action)
+                    {
+                        it.getItem().action();
+                        return true;
+                    }
+                return false;
+            };
+            ASSERT_TRUE(choose("Save Preset As..."));
+            EXPECT_TRUE(popup->isVisible());
+            EXPECT_EQ(popup->GetNameBox()->GetText(), "Gamma");
+            popup->Close();
+            // "Delete Preset" asks first; its Ok deletes the user preset.
+            const std::string gamma = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
+            ASSERT_TRUE(std::filesystem::exists(gamma));
+            ASSERT_TRUE(choose("Delete Preset"));
+            // The editor's popup over everything, not the browser's own.
+            JuceBrenvikLib::MessagePopup* question = toolbar->GetMessagePopup();
+            ASSERT_NE(question, nullptr);
+            EXPECT_TRUE(question->isShowing());
+            EXPECT_EQ(question->GetTitleLabelText(), "Delete Preset");
+            EXPECT_TRUE(std::filesystem::exists(gamma));
+            press(question->GetButtonComponent(0));
+            EXPECT_FALSE(question->isShowing());
+            EXPECT_FALSE(std::filesystem::exists(gamma));
             // "About" of the menu opens the editor's about box.
             SmartComponent* about = builder->FindComponent("AboutPanel");
             ASSERT_NE(about, nullptr);
@@ -661,6 +696,37 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             (*boost::any_cast<boost::signals2::signal<void()>*>(info.object))();
             EXPECT_TRUE(about->isVisible());
             root.removeFromDesktop();
+        });
+}
+
+TEST_F(ProductViewTest, AMissingFactoryBankIsReportedWhenTheEditorOpens)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            for (const bool intact : {true, false})
+            {
+                JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                    JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+                rig.browser->SetPresetFoldersIntact(intact);
+                SmartComponent root("View Component");
+                const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+                ASSERT_EQ(builder->GetLastError(), "");
+                auto* toolbar = dynamic_cast<JuceBrenvikLib::BrowserToolbarPreset*>(
+                    builder->FindComponent("Preset Toolbar"));
+                ASSERT_NE(toolbar, nullptr);
+                JuceBrenvikLib::MessagePopup* popup = toolbar->GetMessagePopup();
+                ASSERT_NE(popup, nullptr);
+                EXPECT_EQ(popup->isVisible(), !intact);
+                if (!intact)
+                {
+                    EXPECT_EQ(popup->GetType(), JuceBrenvikLib::IMessagePopup::kTypeError);
+                    ASSERT_NE(popup->GetMessageComponent(), nullptr);
+                    EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+                              JuceBrenvikLib::BrowserToolbarPreset::kCorruptedFilesMessage);
+                }
+            }
         });
 }
 

@@ -209,6 +209,7 @@ TEST(BaseControllerActionsTest, PresetDatabaseInstrumentNames)
             // In the user's data folder; the presets root is walked beside it.
             EXPECT_EQ(browser->GetDatabasePath(), rig.Folder() / "data/Brenvik/preset/db.db3");
             EXPECT_EQ(browser->GetFactoryPresetsRoot(), rig.Folder() / "presets");
+            EXPECT_TRUE(browser->ArePresetFoldersIntact());
             EXPECT_FALSE(browser->DatabaseExisted());
             EXPECT_TRUE(browser->IsStarted());
         }

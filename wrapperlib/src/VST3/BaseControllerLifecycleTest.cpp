@@ -191,6 +191,20 @@ TEST(BaseControllerLifecycleTest, TheUsersOpeningPresetIsTheDefaultPresetUntilTe
     EXPECT_TRUE(controller.GetDefaultPreset().id.name.empty());
 }
 
+TEST(BaseControllerLifecycleTest, TheLiveSoundSavedAsOpeningPresetIsTheNextDefaultPreset)
+{
+    FakeProduct product;
+    TestController& controller = *product.controller;
+    ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
+    controller.mPresetManager->GetCurrentPreset().id.name = "Mine Now";
+    controller.mPresetManager->GetCurrentPreset().id.pack = "Mine";
+    ASSERT_TRUE(controller.mPresetManager->SaveCurrentPresetAsOpening());
+    ASSERT_EQ(controller.terminate(), Steinberg::kResultOk);
+    ASSERT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(controller.GetDefaultPreset().id.name, "Mine Now");
+    ASSERT_EQ(controller.terminate(), Steinberg::kResultOk);
+}
+
 TEST(BaseControllerLifecycleTest, TheChannelLayoutMessageLoadsItsBanksDefaultUnlessAStateWasRestored)
 {
     FakeProduct product;

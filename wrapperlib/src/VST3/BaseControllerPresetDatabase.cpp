@@ -159,6 +159,9 @@ void BaseController::CreateBrowserController(const std::string& databasePath, co
         ExistsOnDisk(bundled))
         factoryRoot = bundled;
     controller->SetFactoryPresetsRoot(factoryRoot);
+    // A bundle without the product's folder lost its factory presets.
+    controller->SetPresetFoldersIntact(factoryRoot != bundled ||
+                                       ExistsOnDisk((std::filesystem::path(bundled) / product).string()));
     mPresetManager->SetBrowserController(std::move(controller));
     mPresetManager->GetBrowserController()->Start(1, !Resources::IsWrapperTestRun() && !Resources::IsUiLibraryTestRun(),
                                                   0);

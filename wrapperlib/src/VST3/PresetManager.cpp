@@ -511,6 +511,21 @@ JuceBrenvikLib::PresetData PresetManager::GetCurrentPresetData(uint32_t child)
     return CollectPresetData(kPresetCategory);
 }
 
+bool PresetManager::SaveCurrentPresetAsOpening()
+{
+    try
+    {
+        // Written through a temporary file: a failed write keeps the old one.
+        return JuceBrenvikLib::PresetData::WritePresetFile(BaseController::GetDefaultPresetFilePath(),
+                                                           GetCurrentPresetData(0));
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "The opening preset could not be saved: ", error.what());
+        return false;
+    }
+}
+
 void PresetManager::SetListParameterFromText(const std::string& text)
 {
     if (mController != nullptr)

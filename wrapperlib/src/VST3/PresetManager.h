@@ -273,6 +273,7 @@ public:
     // What a preset saves of the child: slot 0's preset parameters for the
     // preset itself.
     JuceBrenvikLib::PresetData GetCurrentPresetData(uint32_t child) override;
+    bool SaveCurrentPresetAsOpening() override;
     JuceBrenvikLib::PresetData CollectPresetData(int32_t selection) const;
     // Puts the preset's values into slot 0's parameters (names the
     // instrument does not know are skipped) and makes its id and texts the
