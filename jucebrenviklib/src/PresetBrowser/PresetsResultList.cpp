@@ -422,36 +422,13 @@ std::vector<DraggedPreset> PresetsResultList::GetDraggedPresets()
     return presets;
 }
 
-void PresetsResultList::mouseDrag(const juce::MouseEvent& e)
+void PresetsResultList::StartDragging(juce::DragAndDropContainer* container, const juce::Image& image,
+                                      juce::Point<int> offset)
 {
-    DeclarativeUI::GuardCallback(
-        "PresetsResultList::mouseDrag",
-        [&]
-        {
-            if (mDragging || e.mods.isPopupMenu() || e.getDistanceFromDragStart() <= 6)
-                return;
-            const int pressed = RowAt(e.mouseDownPosition.y);
-            const SBrowserRow* row = GetRow(pressed);
-            if (row == nullptr || row->mFirstText.empty() || pressed >= SRows::GetRowCount())
-                return;
-            juce::DragAndDropContainer* container =
-                juce::DragAndDropContainer::findParentDragContainerFor(this);
-            if (container == nullptr)
-                return;
-            std::vector<int> rows = IsRowSelected(pressed) ? mSelection : std::vector<int>{pressed};
-            std::sort(rows.begin(), rows.end());
-            const SBrowserRow* first = GetRow(rows.front());
-            if (first == nullptr || first->mFirstText.empty())
-                return;
-            mDraggedRows = rows;
-            mDragging = true;
-            // The pressed row as it is drawn follows the mouse.
-            const int h = GetRowHeight();
-            const juce::Rectangle<int> area(0, pressed * h - GetScrollY(), getWidth(), h);
-            const juce::Image image = createComponentSnapshot(area, false, 1.0f);
-            const juce::Point<int> offset = area.getPosition() - e.getMouseDownPosition();
-            container->startDragging(kDragDescription, this, juce::ScaledImage(image), false, &offset);
-        });
+    const SBrowserRow* first = GetDraggedRows().empty() ? nullptr : GetRow(GetDraggedRows().front());
+    if (container == nullptr || first == nullptr || first->mFirstText.empty())
+        return;
+    container->startDragging(kDragDescription, this, juce::ScaledImage(image), false, &offset);
 }
 
 // ---- Mouse and keys ----

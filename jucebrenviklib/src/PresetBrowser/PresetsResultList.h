@@ -125,14 +125,14 @@ public:
     // ---- Dragging presets out ----
     static constexpr const char* kDragDescription = "ROW_PRESET_DRAG";
     // The rows of the drag in ascending order; empty when none runs.
-    const std::vector<int>& GetDraggedRows() const { return mDraggedRows; }
     std::string GetDraggedPresetPath() override;
     // Unreadable files are logged and left out.
     std::vector<DraggedPreset> GetDraggedPresets() override;
     size_t GetDraggedPresetCount() override { return mDraggedRows.size(); }
-    // Past 6 pixels from a pressed row the selection (or that row) is
-    // dragged, when a drag container encloses the list.
-    void mouseDrag(const juce::MouseEvent& e) override;
+    // The list's drag of its rows (past 7 pixels, within a drag container)
+    // carries presets; placeholder rows without a name are not dragged.
+    void StartDragging(juce::DragAndDropContainer* container, const juce::Image& image,
+                       juce::Point<int> offset) override;
 
     // The menu of a right click on row; empty when there is nothing to act on.
     virtual void HandleRightClick(const juce::MouseEvent& e);

@@ -426,7 +426,7 @@ void ResultList::timerCallback(int timerId)
 
 void ResultList::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!mDragEnabled || mDragging)
+    if (!mDragEnabled || mDragging || e.mods.isPopupMenu())
         return;
     if (std::lround(e.position.getDistanceFrom(e.mouseDownPosition)) < 7)
         return;
