@@ -90,6 +90,32 @@ TEST_F(MidiAssignableTest, BoundRecordReadsTheAssignmentAndPassesClicks)
     EXPECT_EQ(other.GetAssignmentFirst(), -1);
 }
 
+// Of several controllers on one parameter the widget shows the exclusive
+// one; with only shared ones it keeps what it showed.
+TEST_F(MidiAssignableTest, RecordShowsTheExclusiveControllerOfItsParameter)
+{
+    MidiConfigManager manager;
+    MidiAssignmentConfig& config = manager.GetCurrentMidiConfig(false);
+    config.SetCCAssignment(12, 3, 4, false, false);
+    config.GetCCAssignments()[12 + 3 * 130].nonExclusive = true;
+    MidiAssignable onlyShared(nullptr, 0);
+    onlyShared.Init(&manager, &widget, controller.get());
+    EXPECT_EQ(onlyShared.GetAssignmentFirst(), -1);
+
+    config.SetCCAssignment(13, 0, 4, false, false);
+    ASSERT_NE(config.FindCCAssignment(12, 3), nullptr) << "a shared assignment stays";
+    MidiAssignable record(nullptr, 0);
+    record.Init(&manager, &widget, controller.get());
+    EXPECT_EQ(record.GetAssignmentFirst(), 13);
+    EXPECT_EQ(record.GetAssignmentSecond(), 0);
+    // Given the manager later, as every widget kind is by its view.
+    MidiAssignable late(nullptr, 0);
+    late.Init(nullptr, &widget, controller.get());
+    EXPECT_EQ(late.GetAssignmentFirst(), -1);
+    late.SetManager(&manager);
+    EXPECT_EQ(late.GetAssignmentFirst(), 13);
+}
+
 // The overlay each mode gives, for a widget that takes part in all of them;
 // where several apply the later rule wins (mapping, learn, transfer).
 TEST_F(MidiAssignableTest, OverlayShowsWhoTakesPartAndWhoIsLearnedOrTheTarget)
