@@ -859,34 +859,23 @@ bool TurnUntilTheKnobMoves(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<in
     return false;
 }
 
-// MIDI learn as a person does it, with a learn switch on the bottom bar
-// (the product's view has none of its own yet): learn on shows the knobs'
-// learn overlay, a click on the master volume knob selects it, a move of
-// controller 20 sent as MIDI learns it and moves nothing; learn off takes the
-// overlay away and the controller turns the knob; the user's MIDI-learn file
-// holds the learned controller, which turns the knob again after a restart.
+// MIDI learn as a person does it, with the learn switch at the right end of
+// the bottom bar: learn on shows the knobs' learn overlay, a click on the
+// master volume knob selects it, a move of controller 20 sent as MIDI learns
+// it and moves nothing; learn off takes the overlay away and the controller
+// turns the knob; the user's MIDI-learn file holds the learned controller,
+// which turns the knob again after a restart.
 TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiThatTurnsItAfterARestart)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
     Brenvik::Morv::testing::TestHome home;
-    Brenvik::Morv::testing::BundleCopy bundle(kEditorBundle);
-    bundle.WriteResource("gui_xml/gui-bottombar.xml", R"(<?xml version="1.0" encoding="utf-8"?>
-<rootnode syntax_version="2">
-	<components predefined-style="BottomBar" x="MARGIN" y="PH - BOTTOM_BAR_H - 1" w="PW - 2 * MARGIN" h="BOTTOM_BAR_H">
-		<autoscroll-label title="Toolbar_bottom_Description" predefined-style="BottomBarText"
-			x="10" y="0" w="PW - 80" h="PH"/>
-		<buttoncontrolled title="Learn" param="MIDI Assign" predefined-style="Toggle" text="Learn"
-			x="PW - 60" y="0" w="50" h="PH"/>
-	</components>
-</rootnode>
-)");
     const std::string volume = "Master Volume";
     const juce::Rectangle<int> knob(1107, 110, 40, 40);
     const std::filesystem::path userFile =
         std::filesystem::path(home.Path()) / "config/Brenvik/Morv V/tmp/plugin.prefmidi.xml";
     {
-        Brenvik::vst3host::Vst3Host host(bundle.Path());
+        Brenvik::vst3host::Vst3Host host(kEditorBundle);
         host.OpenEditor();
         juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
         ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
@@ -897,7 +886,7 @@ TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiThatTurnsItAfterARestart)
 
         // Learn on: the knob shows its learn overlay; clicked, it is the one
         // to learn and shows that.
-        ASSERT_TRUE(click("1153", "924"));
+        ASSERT_TRUE(click("1145", "924"));
         ASSERT_TRUE(WaitForChangeIn(host, frame, knob)) << "no learn overlay";
         ASSERT_TRUE(click("1127", "130"));
         ASSERT_TRUE(WaitForChangeIn(host, frame, knob)) << "not selected";
@@ -908,7 +897,7 @@ TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiThatTurnsItAfterARestart)
         EXPECT_FLOAT_EQ(host.GetParameter(volume), start) << "learning moves nothing";
 
         // Learn off: the overlay goes, and the controller turns the knob.
-        ASSERT_TRUE(click("1153", "924"));
+        ASSERT_TRUE(click("1145", "924"));
         EXPECT_TRUE(WaitForChangeIn(host, frame, knob)) << "the overlay stays";
         EXPECT_TRUE(TurnUntilTheKnobMoves(host, knob, start))
             << "the learned controller does not turn the knob";

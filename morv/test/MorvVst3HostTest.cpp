@@ -866,6 +866,22 @@ TEST(MorvVst3HostTest, ALearnedControllerMovesTheCutoffWithItsPickUpAndTravelsIn
         EXPECT_NEAR(Brightness(audio, 0.6, 0.9), open, 0.1 * open) << "the first move is not picked up";
         EXPECT_LT(Brightness(audio, 1.2, 1.5), 0.6 * open) << "the moves after the pick-up are";
         state = host.SaveState();
+        // The host heard the moves: its view of the cutoff followed them.
+        EXPECT_NEAR(host.GetParameter(cutoff), 40.0f / 127.0f, 0.02f);
+
+        // As fast as the plug-in renders, the host's echoes of the moves come
+        // late; they leave the later moves the engine took.
+        SetPatch(host);
+        juce::MidiMessageSequence midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0.1);
+        for (const auto& [time, value] : moves)
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, value), time);
+        Brenvik::vst3host::RenderSettings settings;
+        settings.sampleRate = kRate;
+        settings.seconds = 1.8;
+        const juce::AudioBuffer<float> fast = host.Render(midi, settings);
+        EXPECT_LT(Brightness(fast, 1.2, 1.5), 0.6 * Brightness(fast, 0.3, 0.45))
+            << "a fast render's later moves";
     }
 
     std::filesystem::remove(userFile);

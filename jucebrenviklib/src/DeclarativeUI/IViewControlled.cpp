@@ -117,6 +117,11 @@ void IViewControlled::InitFromXML(const XmlNode* node, const std::string& compon
         ShowCurrentEntry();
     }
 
+    // Every widget kind shows the controller its parameters are learned on.
+    if (shared.mMidiAssignmentManager != nullptr)
+        for (ParamControllerEntry& entry : mControllers)
+            entry.midiAssignable->SetManager(shared.mMidiAssignmentManager);
+
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
 

@@ -24,6 +24,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 class ParamTooltipManager;
 class TextTooltipManager;
+class MidiConfigManager;
 }
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -105,6 +106,9 @@ public:
     ParamTooltipManager* mParamTooltipManager = nullptr;
     // Null when the view declares no tooltips; not owned.
     TextTooltipManager* mTextTooltipManager = nullptr;
+    // The MIDI assignments every bound widget shows in learn mode; null in
+    // a view built without a plug-in.
+    MidiConfigManager* mMidiAssignmentManager = nullptr;
     // Unknown parameter names are errors.
     bool mStrict = false;
     bool mHosted = false;

@@ -127,6 +127,7 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, MidiConfigManager
     // Images name the maker's shared folder as "__SHARED__".
     BrenvikImageManager::GetInstance()->InitSharedFolder();
     mShared.mGenerator = this;
+    mShared.mMidiAssignmentManager = midiAssignmentManager;
     mShared.mResolveParameterId =
         [this](const std::string& component, const std::string& parameter, bool& internal)
     { return ResolveParameterId(component, parameter, internal); };

@@ -1,5 +1,7 @@
 #include "jucebrenviklib/src/Midi/MidiAssignable.h"
 
+#include <algorithm>
+
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
@@ -43,6 +45,16 @@ void MidiAssignable::Init(MidiConfigManager* manager, DeclarativeUI::SmartCompon
         SetAssignableView(controller);
 }
 
+bool MidiAssignable::IsParentDisabled() const
+{
+    if (mComponent == nullptr)
+        return true;
+    if (mComponent->isEnabled())
+        return false;
+    const auto* smart = dynamic_cast<const DeclarativeUI::SmartComponent*>(mComponent);
+    return smart == nullptr || !smart->GetReactToMouseWhenDisabled();
+}
+
 void MidiAssignable::SetAssignableView(IParameterController* controller)
 {
     // The binding detaches a controller before it destroys it.
@@ -52,24 +64,48 @@ void MidiAssignable::SetAssignableView(IParameterController* controller)
     mCapabilities = controller != nullptr ? CapabilitiesOf(*controller) : 0;
     mLearnModeOn = mSelectedForCC = mMapSourceMode = mMapTargetMode = false;
     mMapTarget = mMacroAssigned = mTransferMode = mTransferTarget = false;
-    mAssignment[0] = -1;
-    mAssignment[1] = 0;
     if (controller != nullptr)
-    {
         controller->SetMidiAssignable(this);
-        if (mManager != nullptr && Has(kMidiAssignableCapability))
+    ReadAssignment();
+    Repaint();
+}
+
+void MidiAssignable::SetManager(MidiConfigManager* manager)
+{
+    mManager = manager;
+    ReadAssignment();
+    Repaint();
+}
+
+void MidiAssignable::ReadAssignment()
+{
+    if (mController == nullptr || mManager == nullptr || !Has(kMidiAssignableCapability))
+    {
+        mAssignment[0] = -1;
+        mAssignment[1] = 0;
+        return;
+    }
+    const auto paramId = static_cast<int32_t>(mController->GetInterfaceParamId());
+    const MidiAssignmentConfig& config = mManager->GetCurrentMidiConfig(false);
+    const std::vector<std::pair<int32_t, int32_t>> assigned = config.GetParamAssignments(paramId, false);
+    const std::vector<std::pair<int32_t, int32_t>> shared = config.GetParamAssignments(paramId, true);
+    if (assigned.empty())
+    {
+        mAssignment[0] = -1;
+        mAssignment[1] = 0;
+        return;
+    }
+    // The exclusive assignment is the one the widget shows; with only
+    // shared ones it keeps what it showed.
+    for (const std::pair<int32_t, int32_t>& pair : assigned)
+    {
+        if (std::find(shared.begin(), shared.end(), pair) == shared.end())
         {
-            const auto paramId = static_cast<int32_t>(controller->GetInterfaceParamId());
-            const std::vector<std::pair<int32_t, int32_t>> assigned =
-                mManager->GetCurrentMidiConfig(false).GetParamAssignments(paramId, false);
-            if (!assigned.empty())
-            {
-                mAssignment[0] = assigned.front().first;
-                mAssignment[1] = assigned.front().second;
-            }
+            mAssignment[0] = pair.first;
+            mAssignment[1] = pair.second;
+            return;
         }
     }
-    Repaint();
 }
 
 void MidiAssignable::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,

@@ -45,6 +45,11 @@ public:
     // none or without a manager) and repaints the widget.
     void SetAssignableView(IParameterController* controller);
 
+    // For a record built with its widget: the assignment manager, from
+    // which it reads the controller its parameter is learned on (null
+    // forgets it).
+    void SetManager(MidiConfigManager* manager);
+
     bool Has(uint32_t capabilities) const { return (mCapabilities & capabilities) != 0; }
     // A learn or assignment mode in which this widget is a target is on:
     // its presses assign rather than move the value.
@@ -84,29 +89,42 @@ public:
     int32_t GetAssignmentFirst() const { return mAssignment[0]; }
     int32_t GetAssignmentSecond() const { return mAssignment[1]; }
 
-    // The learn overlay of the widget: none when learn mode is off or the
-    // widget is disabled (itself or an ancestor), half-transparent red when
-    // assigned or selected, else half-transparent blue-violet.
+    // The overlay of the widget in the assignment modes: half-transparent
+    // blue-violet on a widget that takes part, red on one learned, mapped
+    // or made the target; transparent when no mode is on or the widget is
+    // disabled. Of several modes the later rule wins: mapping, learn,
+    // transfer.
     juce::Colour GetOverlayColour() const
     {
-        if (!Has(kMidiAssignableCapability) || !mLearnModeOn || mComponent == nullptr || !mComponent->isEnabled())
-            return juce::Colour(0x00000000u);
-        const bool assigned = mAssignment[0] != -1 || mSelectedForCC;
-        return (assigned ? juce::Colours::red : juce::Colours::blueviolet).withAlpha(0.5f);
+        const juce::Colour none(0x00FFFFFFu);
+        if (!AnyModeOn() || IsParentDisabled())
+            return none;
+        const juce::Colour open = juce::Colours::blueviolet.withAlpha(static_cast<juce::uint8>(0x80));
+        const juce::Colour marked = juce::Colours::red.withAlpha(static_cast<juce::uint8>(0x80));
+        juce::Colour result = none;
+        if (Has(kMacroTargetCapability) && (mMapSourceMode || mMapTargetMode))
+            result = mMacroAssigned || mMapTarget ? marked : open;
+        if (mLearnModeOn && Has(kMidiAssignableCapability))
+            result = mAssignment[0] == -1 ? open : marked;
+        if (mTransferMode && Has(kTransferTargetCapability))
+            return mTransferTarget ? marked : open;
+        return result;
     }
-    // Sets the overlay colour on g and outlines a hovered or selected
-    // widget; false, with g untouched, when no overlay shows.
+    // Outlines the target (the widget selected for learn, or the map
+    // target) in black and sets the overlay colour on g; false, with g
+    // untouched, when no mode is on or the widget is disabled. The caller
+    // fills its area with g's colour.
     bool PaintOverlay(juce::Graphics& g) const
     {
-        const juce::Colour overlay = GetOverlayColour();
-        if (overlay.getAlpha() == 0)
+        if (!AnyModeOn() || IsParentDisabled())
             return false;
-        if (mSelectedForCC || mComponent->isMouseOver(true))
+        if (mSelectedForCC || mMapTarget)
         {
-            g.setColour(overlay.withAlpha(1.0f));
-            g.drawRect(mComponent->getLocalBounds(), 1);
+            g.setColour(juce::Colours::black);
+            g.drawRoundedRectangle(1.0f, 1.0f, static_cast<float>(mComponent->getWidth() - 2),
+                                   static_cast<float>(mComponent->getHeight() - 2), 1.0f, 2.0f);
         }
-        g.setColour(overlay);
+        g.setColour(GetOverlayColour());
         return true;
     }
 
@@ -115,6 +133,11 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& e) override;
 
 private:
+    bool AnyModeOn() const { return mLearnModeOn || mMapSourceMode || mMapTargetMode || mTransferMode; }
+    // A widget that reacts to the mouse while disabled still shows its
+    // overlay.
+    bool IsParentDisabled() const;
+    void ReadAssignment();
     void Store(uint32_t capabilities, bool& flag, bool value)
     {
         if (!Has(capabilities))

@@ -1,5 +1,8 @@
 #include "jucebrenviklib/src/Midi/MidiAssignable.h"
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "basictools/CException.h"
@@ -85,6 +88,149 @@ TEST_F(MidiAssignableTest, BoundRecordReadsTheAssignmentAndPassesClicks)
     MidiAssignable other(nullptr, 0);
     other.Init(nullptr, &widget, controller.get());
     EXPECT_EQ(other.GetAssignmentFirst(), -1);
+}
+
+// Of several controllers on one parameter the widget shows the exclusive
+// one; with only shared ones it keeps what it showed.
+TEST_F(MidiAssignableTest, RecordShowsTheExclusiveControllerOfItsParameter)
+{
+    MidiConfigManager manager;
+    MidiAssignmentConfig& config = manager.GetCurrentMidiConfig(false);
+    config.SetCCAssignment(12, 3, 4, false, false);
+    config.GetCCAssignments()[12 + 3 * 130].nonExclusive = true;
+    MidiAssignable onlyShared(nullptr, 0);
+    onlyShared.Init(&manager, &widget, controller.get());
+    EXPECT_EQ(onlyShared.GetAssignmentFirst(), -1);
+
+    config.SetCCAssignment(13, 0, 4, false, false);
+    ASSERT_NE(config.FindCCAssignment(12, 3), nullptr) << "a shared assignment stays";
+    MidiAssignable record(nullptr, 0);
+    record.Init(&manager, &widget, controller.get());
+    EXPECT_EQ(record.GetAssignmentFirst(), 13);
+    EXPECT_EQ(record.GetAssignmentSecond(), 0);
+    // Given the manager later, as every widget kind is by its view.
+    MidiAssignable late(nullptr, 0);
+    late.Init(nullptr, &widget, controller.get());
+    EXPECT_EQ(late.GetAssignmentFirst(), -1);
+    late.SetManager(&manager);
+    EXPECT_EQ(late.GetAssignmentFirst(), 13);
+}
+
+// The overlay each mode gives, for a widget that takes part in all of them;
+// where several apply the later rule wins (mapping, learn, transfer).
+TEST_F(MidiAssignableTest, OverlayShowsWhoTakesPartAndWhoIsLearnedOrTheTarget)
+{
+    constexpr uint32_t kNone = 0x00FFFFFFu;
+    constexpr uint32_t kOpen = 0x808A2BE2u;
+    constexpr uint32_t kMarked = 0x80FF0000u;
+    constexpr uint32_t kAll = MidiAssignable::kMidiAssignableCapability |
+                              MidiAssignable::kMappableCapability | MidiAssignable::kMacroTargetCapability |
+                              MidiAssignable::kTransferTargetCapability;
+    struct Case
+    {
+        const char* what;
+        uint32_t capabilities;
+        std::function<void(MidiAssignable&)> set;
+        uint32_t colour;
+    };
+    const std::vector<Case> cases = {
+        {"no mode", kAll, [](MidiAssignable&) {}, kNone},
+        {"learn, not learned", kAll, [](MidiAssignable& r) { r.SetLearnModeOn(true); }, kOpen},
+        {"learn, learned", kAll,
+         [](MidiAssignable& r)
+         {
+             r.SetLearnModeOn(true);
+             r.SetAssignment(12, 3);
+         },
+         kMarked},
+        {"learn, selected only", kAll,
+         [](MidiAssignable& r)
+         {
+             r.SetLearnModeOn(true);
+             r.SetSelectedForCC(true);
+         },
+         kOpen},
+        {"learn, not learnable", MidiAssignable::kTransferTargetCapability,
+         [](MidiAssignable& r) { r.SetLearnModeOn(true); }, kNone},
+        {"mapping, free", kAll, [](MidiAssignable& r) { r.SetMapAssignTargetMode(true); }, kOpen},
+        {"mapping, assigned", kAll,
+         [](MidiAssignable& r)
+         {
+             r.SetMapAssignSourceMode(true);
+             r.SetMacroAssigned(true);
+         },
+         kMarked},
+        {"mapping, target", kAll,
+         [](MidiAssignable& r)
+         {
+             r.SetMapAssignTargetMode(true);
+             r.SetMapTarget(true);
+         },
+         kMarked},
+        {"mapping then learn", kAll,
+         [](MidiAssignable& r)
+         {
+             r.SetMapAssignTargetMode(true);
+             r.SetMacroAssigned(true);
+             r.SetLearnModeOn(true);
+         },
+         kOpen},
+        {"transfer, other", kAll, [](MidiAssignable& r) { r.SetTransferMode(true); }, kOpen},
+        {"transfer, target", kAll,
+         [](MidiAssignable& r)
+         {
+             r.SetTransferMode(true);
+             r.SetTransferTarget(true);
+         },
+         kMarked},
+        {"learn then transfer", kAll,
+         [](MidiAssignable& r)
+         {
+             r.SetLearnModeOn(true);
+             r.SetAssignment(12, 3);
+             r.SetTransferMode(true);
+         },
+         kOpen},
+    };
+    for (const Case& c : cases)
+    {
+        MidiAssignable record(&widget, c.capabilities);
+        c.set(record);
+        EXPECT_EQ(record.GetOverlayColour().getARGB(), c.colour) << c.what;
+    }
+
+    // Disabled, nothing shows, unless the widget takes the mouse then.
+    MidiAssignable record(&widget, kAll);
+    record.SetLearnModeOn(true);
+    juce::Component parent;
+    parent.addAndMakeVisible(widget);
+    parent.setEnabled(false);
+    EXPECT_EQ(record.GetOverlayColour().getARGB(), kNone);
+    juce::Image image(juce::Image::ARGB, 20, 20, true);
+    {
+        juce::Graphics g(image);
+        EXPECT_FALSE(record.PaintOverlay(g));
+    }
+    widget.SetReactToMouseWhenDisabled(true);
+    EXPECT_EQ(record.GetOverlayColour().getARGB(), kOpen);
+}
+
+// The target is outlined in black; the others only take the fill.
+TEST_F(MidiAssignableTest, OverlayOutlinesTheSelectedWidgetInBlack)
+{
+    for (const bool selected : {false, true})
+    {
+        MidiAssignable record(&widget, MidiAssignable::kMidiAssignableCapability);
+        record.SetLearnModeOn(true);
+        record.SetSelectedForCC(selected);
+        juce::Image image(juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g(image);
+        ASSERT_TRUE(record.PaintOverlay(g));
+        const juce::Colour edge = image.getPixelAt(1, 10);
+        EXPECT_EQ(edge.getAlpha(), selected ? 255 : 0) << selected;
+        EXPECT_EQ(edge.getRed(), 0);
+        EXPECT_EQ(image.getPixelAt(10, 10).getAlpha(), 0) << "the caller fills the inside";
+    }
 }
 
 } // namespace

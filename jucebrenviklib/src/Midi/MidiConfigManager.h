@@ -155,6 +155,21 @@ private:
 // Turns a parameter name into its id; -1 for an unknown name.
 using ParamIdLookup = std::function<int32_t(const std::string&)>;
 
+// The value "ParamIdMidiAssignmentChanged" carries for each changed
+// assignment, which every learnable widget reads: cc and channel -1 for none.
+struct MidiAssignmentChangedRecord
+{
+    int32_t mParameter = -1;
+    int32_t mController = -1;
+    int32_t mChannel = -1;
+    float mMinimum = 0.0f;
+    float mMaximum = 1.0f;
+    uint8_t mRelative = 0;
+    uint8_t mConfiguration = 0;
+    uint8_t mPadding[2] = {0, 0};
+};
+static_assert(sizeof(MidiAssignmentChangedRecord) == 24);
+
 // Identifies a configuration in a list: a factory and a user configuration
 // may share a name.
 struct MidiConfigId

@@ -267,6 +267,11 @@ public:
     // automation, queued for the slot's next block while audio is processed,
     // else handed to the slot's engine at once. False when refused (logged).
     bool PushParamDataToProcessorFromUIThread(uint32_t paramId, const void* data, uint64_t size);
+    // Message thread, before the controller tells the host a value a learned
+    // controller set: the audio side applied every move of that controller
+    // already, so the host's echo of this value is dropped rather than
+    // undoing the moves that came since. False when the queue is full.
+    bool NoteLearnedEcho(uint32_t paramId, float value);
     // Message thread, every 20 ms: engine outputs of slots 0 to 2 to the
     // controller, payloads released, overflow flags cleared.
     void timerCallback() override;
@@ -312,6 +317,10 @@ private:
     bool CountSent(uint32_t slot);
     bool SetUpHostParam(Steinberg::Vst::IParamValueQueue& queue, ProcessDataWithBuffers& pd, uint32_t slot,
                         PlugInHandler& handler);
+    // Audio thread, slot 0: whether value is the host's echo of a learned
+    // move; an echo found drops the notes of the parameter up to it (a host
+    // may pass on only the last of several).
+    bool TakeLearnedEcho(uint32_t paramId, float value);
     float ReadTableValue(uint32_t paramId) const;
     bool WriteTableValue(uint32_t paramId, float value);
     ParamMappingMgr::ValueTable MappingValueTable() const;
@@ -346,6 +355,18 @@ private:
     std::array<std::atomic<uint8_t>, kQueueSlotCount> mOutputOverflow{};
     std::array<std::atomic<uint32_t>, kQueueSlotCount> mChangesSent{};
     std::array<std::atomic<uint32_t>, kQueueSlotCount> mChangesTaken{};
+    // Learned moves told to the host: queued by the message thread, kept by
+    // the audio thread in order of arrival (the oldest overwritten).
+    struct LearnedEcho
+    {
+        int32_t mParamId = -1;
+        float mValue = 0.0f;
+        uint32_t mOrder = 0;
+    };
+    static constexpr size_t kLearnedEchoCount = 64;
+    SpscRing<LearnedEcho, 256> mLearnedEchoQueue;
+    std::array<LearnedEcho, kLearnedEchoCount> mLearnedEchoes{};
+    uint32_t mLearnedEchoOrder = 0;
     // Blocks the audio side tore down since the last drain.
     std::atomic<uint32_t> mBlocksSinceDrain{0};
     QuietBackoff mDrainBackoff{kDrainPeriodMs, kIdleDrainPeriodMs, kQuietDrainTicks};

@@ -298,6 +298,26 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, ProcessDat
     if (mapping != nullptr && mapping->mMappingChanged.load(std::memory_order_acquire))
         mapping->mMappingChanged.exchange(false, std::memory_order_acq_rel);
 
+    if (slot == 0)
+    {
+        LearnedEcho echo;
+        while (mLearnedEchoQueue.Pop(echo))
+        {
+            echo.mOrder = ++mLearnedEchoOrder;
+            // The oldest note gives way: a host that never echoes leaves
+            // nothing behind for long.
+            LearnedEcho* oldest = &mLearnedEchoes[0];
+            for (LearnedEcho& kept : mLearnedEchoes)
+            {
+                if (kept.mParamId == -1 || kept.mOrder < oldest->mOrder)
+                    oldest = &kept;
+                if (kept.mParamId == -1)
+                    break;
+            }
+            *oldest = echo;
+        }
+    }
+
     if (changes == nullptr)
         return true;
     bool result = true;
@@ -402,6 +422,8 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
             continue;
         }
         float value = static_cast<float>(pointValue);
+        if (!fromMidi && slot == 0 && TakeLearnedEcho(target, value))
+            continue;
         if (fromMidi)
         {
             const float range = assignment.max - assignment.min;
@@ -439,6 +461,25 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
         }
         if (withDependents)
             AddDependentChanges(*mapping, pd, target, offset, value, slot, handler, k, points, room, descriptor);
+    }
+    return true;
+}
+
+bool ProcessDataManager::TakeLearnedEcho(uint32_t paramId, float value)
+{
+    const auto id = static_cast<int32_t>(paramId);
+    uint32_t matched = 0;
+    for (const LearnedEcho& echo : mLearnedEchoes)
+    {
+        if (echo.mParamId == id && echo.mValue == value)
+            matched = std::max(matched, echo.mOrder);
+    }
+    if (matched == 0)
+        return false;
+    for (LearnedEcho& echo : mLearnedEchoes)
+    {
+        if (echo.mParamId == id && echo.mOrder <= matched)
+            echo = LearnedEcho{};
     }
     return true;
 }

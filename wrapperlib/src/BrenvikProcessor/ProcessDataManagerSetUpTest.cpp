@@ -239,6 +239,46 @@ TEST(ProcessDataManagerSetUp, HookTakeoverWaitsUntilTheControllerMeetsTheValue)
     EXPECT_EQ(rig.Send(2, 0, 0.1).id, 5);
 }
 
+// The controller tells the host each learned move it sees; the host passes
+// those values back, late and perhaps only the last of several, while the
+// audio side went on with the controller's later moves.
+TEST(ProcessDataManagerSetUp, HostEchoesOfLearnedMovesLeaveTheLaterMovesAndAutomationPasses)
+{
+    MidiHelperRig rig;
+    MidiCCAssignment entry;
+    entry.paramId = 2;
+    rig.Assign(7, 0, entry);
+    const auto host = [&rig](double value)
+    {
+        FakeParamChanges changes;
+        changes.Add(2, {{0, value}});
+        EXPECT_TRUE(rig.Run(&changes));
+        return rig.Params();
+    };
+
+    EXPECT_FLOAT_EQ(rig.Send(7, 0, 1.0).value, 1.0f);
+    ASSERT_TRUE(rig.manager->NoteLearnedEcho(2, 1.0f));
+    EXPECT_FLOAT_EQ(rig.Send(7, 0, 0.25).value, 0.25f);
+    // The echo of the first move comes after the second: dropped.
+    EXPECT_TRUE(host(1.0).empty());
+    EXPECT_FLOAT_EQ(rig.manager->GetValueTables(0).mVstValues[2], 0.25f);
+
+    // Three moves told, only the last echoed: the older notes go with it,
+    // so automation equal to one of them later still plays.
+    for (const float value : {0.3f, 0.4f, 0.5f})
+        ASSERT_TRUE(rig.manager->NoteLearnedEcho(2, value));
+    EXPECT_TRUE(host(0.5).empty());
+    for (const double value : {0.3, 0.5, 0.6})
+    {
+        const std::vector<Processor::ParamChange> params = host(value);
+        ASSERT_EQ(params.size(), 1u) << value;
+        EXPECT_FLOAT_EQ(params[0].value, static_cast<float>(value));
+    }
+    // A note for another parameter leaves this one's automation alone.
+    ASSERT_TRUE(rig.manager->NoteLearnedEcho(3, 0.7f));
+    EXPECT_EQ(host(0.7).size(), 1u);
+}
+
 struct MidiRig : SetUpRig
 {
     FakeEventList events;

@@ -37,6 +37,14 @@ float ReadFloat(const void* data, uint64_t size)
 
 } // namespace
 
+bool ProcessDataManager::NoteLearnedEcho(uint32_t paramId, float value)
+{
+    LearnedEcho echo;
+    echo.mParamId = static_cast<int32_t>(paramId);
+    echo.mValue = value;
+    return mLearnedEchoQueue.Push(echo);
+}
+
 bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, const void* data, uint64_t size)
 {
     if (!IsSetUp())

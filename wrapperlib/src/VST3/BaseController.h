@@ -900,7 +900,8 @@ private:
     // slot's engine when its source asks for it.
     void PropagateParamValue(ParamSource source, uint32_t id, uint32_t slot,
                              const ParamDescriptor& descriptor, const ParamValue& stored);
-    void SendToHost(uint32_t id, const ParamDescriptor& descriptor, const ParamValue& stored);
+    void SendToHost(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
+                    const ParamValue& stored);
     void SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot, const ParamValue& stored);
 
 public:

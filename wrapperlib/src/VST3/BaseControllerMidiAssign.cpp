@@ -25,20 +25,6 @@ bool KeepsLearnedControllers(int32_t instrument)
     return instrument == 1 || instrument == 50 || instrument == 60;
 }
 
-// The value "ParamIdMidiAssignmentChanged" publishes for each change.
-struct AssignmentChangedRecord
-{
-    int32_t mParameter = -1;
-    int32_t mController = -1;
-    int32_t mChannel = -1;
-    float mMinimum = 0.0f;
-    float mMaximum = 1.0f;
-    uint8_t mRelative = 0;
-    uint8_t mConfiguration = 0;
-    uint8_t mPadding[2] = {0, 0};
-};
-static_assert(sizeof(AssignmentChangedRecord) == 24);
-
 // The MIDI-learn manager of a controller: its assignment changes reach the
 // controller's listeners.
 class ControllerMidiConfigManager : public JuceBrenvikLib::MidiConfigManager
@@ -276,7 +262,7 @@ bool BaseController::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int
     if (!mMidiConfigManager->SetMIDICCAssigned(static_cast<int32_t>(paramId), controller, channel, fallback, true))
         return false;
 
-    AssignmentChangedRecord record;
+    JuceBrenvikLib::MidiAssignmentChangedRecord record;
     record.mParameter = static_cast<int32_t>(paramId);
     record.mConfiguration = fallback ? 1 : 0;
     if (controller != -1)

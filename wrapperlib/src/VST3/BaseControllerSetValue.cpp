@@ -2,6 +2,7 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -25,8 +26,8 @@ constexpr uint32_t kKeyboardNoteCount = 128;
 class CompleteEditScope
 {
 public:
-    CompleteEditScope(Steinberg::Vst::IComponentHandler* handler, ParamSource source, uint32_t id)
-        : mHandler(source == ParamSource::kCompleteEdit ? handler : nullptr), mId(id)
+    CompleteEditScope(Steinberg::Vst::IComponentHandler* handler, bool complete, uint32_t id)
+        : mHandler(complete ? handler : nullptr), mId(id)
     {
         if (mHandler != nullptr)
             mHandler->beginEdit(mId);
@@ -146,7 +147,12 @@ bool BaseController::ApplyParamValue(ParamSource source, uint32_t id, ParamValue
 {
     if (parameter == nullptr)
         return false;
-    const CompleteEditScope completeEdit(componentHandler, source, id);
+    // A learned controller's move is a whole edit for the host, so that its
+    // automation records it.
+    const bool learnedHostEdit = source == ParamSource::kMidiLearned && slot == 0 && !IsInternalParamId(id) &&
+                                 mInitialised && !mTerminating.load(std::memory_order_acquire);
+    const CompleteEditScope completeEdit(componentHandler,
+                                         source == ParamSource::kCompleteEdit || learnedHostEdit, id);
     const SlotChangeNote slotChange(NotesSlotChange(source) ? this : nullptr, slot);
 
     // Before anything is stored, so that the history sees the old value.
@@ -302,7 +308,9 @@ void BaseController::ForwardToMappingManager(ParamSource source, uint32_t id, ui
 bool BaseController::IsHostEditCandidate(ParamSource source, uint32_t id,
                                          const ParamDescriptor& descriptor) const
 {
-    if (IsHostEditSource(source))
+    // The host hears a learned controller's moves: its automation and its
+    // view of the parameter follow them.
+    if (IsHostEditSource(source) || source == ParamSource::kMidiLearned)
         return true;
     if (mHostKind != HostFamily::kFlStudio)
         return false;
@@ -315,8 +323,7 @@ bool BaseController::IsHostEditCandidate(ParamSource source, uint32_t id,
         for (const InternalParamIds::MidiHelperEntry& entry : helpers[group])
             midiHelper = midiHelper || (entry.mFound && static_cast<uint32_t>(entry.mId) == id);
     }
-    return source == ParamSource::kMidiLearned ||
-           (source == ParamSource::kHost && (descriptor.mVstFlags & kVstCanAutomate) == 0 && midiHelper);
+    return source == ParamSource::kHost && (descriptor.mVstFlags & kVstCanAutomate) == 0 && midiHelper;
 }
 
 void BaseController::PropagateParamValue(ParamSource source, uint32_t id, uint32_t slot,
@@ -331,12 +338,13 @@ void BaseController::PropagateParamValue(ParamSource source, uint32_t id, uint32
     if (!propagate)
         return;
     if (slot == 0 && !IsInternalParamId(id))
-        SendToHost(id, descriptor, stored);
+        SendToHost(source, id, descriptor, stored);
     else
         SendToSlotEngine(source, id, slot, stored);
 }
 
-void BaseController::SendToHost(uint32_t id, const ParamDescriptor& descriptor, const ParamValue& stored)
+void BaseController::SendToHost(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
+                                const ParamValue& stored)
 {
     if (mHostKind == HostFamily::kProTools && mParamIdAutomation != -1 &&
         mParamIdAutomation != static_cast<int32_t>(id))
@@ -355,6 +363,10 @@ void BaseController::SendToHost(uint32_t id, const ParamDescriptor& descriptor, 
     }
     else if (!IsSingleMappedSource(descriptor))
     {
+        // The engine took this move on the audio side already; the host's
+        // echo of it may come after later ones.
+        if (source == ParamSource::kMidiLearned && mProcessDataManager != nullptr && stored.IsFloat())
+            mProcessDataManager->NoteLearnedEcho(id, stored.GetFloat());
         mPerformingEditId = id;
         LogPerformEdit(id, descriptor.mName);
         const Steinberg::tresult result = componentHandler != nullptr

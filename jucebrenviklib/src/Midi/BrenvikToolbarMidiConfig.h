@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/Midi/MidiConfigManager.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class IParameterController;
+
+// The MIDI configuration toolbar: shows the current configuration's name
+// ("*" once edited) in its child "Toolbar_MidiConfig_ConfigName", and its
+// child "Toolbar_MidiConfig_MidiMenu" opens the configuration menu: make
+// the current one the controller's default or go back to the factory's,
+// import or export one, and switch to a factory or user configuration.
+// Switching republishes the assignments through "ParamIdMidiAssignmentChanged"
+// so that every learnable widget shows its own. Message thread only.
+class BrenvikToolbarMidiConfig : public DeclarativeUI::SmartComponent,
+                                 public DeclarativeUI::ISmartComponentListener,
+                                 public MidiConfigManager::IListener
+{
+public:
+    // The menu's item ids; a configuration's item is kFirstConfigItem plus
+    // its place in the factory then the user list.
+    enum MenuItem : int
+    {
+        kSetDefaultItem = 1,
+        kResetDefaultItem,
+        kImportItem,
+        kExportItem,
+        kFirstConfigItem = 100,
+    };
+
+    // Without a manager the toolbar shows nothing and its menu stays shut.
+    BrenvikToolbarMidiConfig(const std::string& name, MidiConfigManager* manager,
+                             std::unique_ptr<IParameterController> changedParam, std::string extension);
+    ~BrenvikToolbarMidiConfig() override;
+    BrenvikToolbarMidiConfig(const BrenvikToolbarMidiConfig&) = delete;
+    BrenvikToolbarMidiConfig& operator=(const BrenvikToolbarMidiConfig&) = delete;
+
+    // The widget factory's creator for "toolbar_midiconfig" ("extension":
+    // the file type of imported and exported configurations).
+    static BrenvikToolbarMidiConfig* Create(const XmlNode* node, const std::string& name,
+                                            DeclarativeUI::SShared& shared);
+
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+
+    // The menu as it stands now, and what choosing one of its items does.
+    juce::PopupMenu BuildMenu() const;
+    void RunMenuItem(int item);
+
+    void RefreshConfigName();
+    void SelectMidiConfig(const MidiConfigId& id);
+    // One record per assignment of the current configuration, for the
+    // widgets; the clear writes each as unassigned, then a closing record.
+    void PublishCurrentAssignments();
+    void ClearPublishedAssignments();
+    // Where the file choosers' answers land, exposed so that the roads past
+    // the operating system's dialog can be driven.
+    void ImportFrom(const juce::File& file);
+    void ExportTo(const juce::File& file);
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
+
+    void OnMidiConfigChanged() override { RefreshConfigName(); }
+    void OnMidiLearnParamSelected(int32_t, bool) override {}
+    void OnMidiAssignmentChanged(int32_t, int32_t, int32_t, bool, float, float) override
+    {
+        RefreshConfigName();
+    }
+    void OnMidiAssignmentRangeChanged(int32_t, int32_t, bool, float, float) override { RefreshConfigName(); }
+    void OnMidiAssignmentRelativeChanged(int32_t, bool) override { RefreshConfigName(); }
+    void OnMidiConfigReserved() override {}
+    void OnFallbackConfigLoaded() override {}
+
+private:
+    struct ConfigItem
+    {
+        std::string name;
+        bool factory = false;
+    };
+    std::vector<ConfigItem> ListedConfigs() const;
+    std::string RememberedName() const;
+    // The factory configuration the connected controller's kind starts on.
+    std::string KindDefaultName() const;
+    int32_t Family() const;
+    // The configuration menu at the menu button, answered asynchronously.
+    void OpenMenu();
+    // Edits not yet in the user's file are kept there before the current
+    // configuration changes.
+    void KeepEdits();
+    // f (cc, channel, entry) for each assignment of the current configuration.
+    template <typename F> void ForEachAssignment(F f) const;
+    void WriteRecord(int32_t paramId, int32_t cc, int32_t channel, float min, float max, bool relative);
+
+    MidiConfigManager* mManager;
+    std::unique_ptr<IParameterController> mChangedParam;
+    std::string mExtension;
+    DeclarativeUI::SmartComponent* mMenuButton = nullptr;
+    DeclarativeUI::SmartComponent* mConfigName = nullptr;
+    juce::File mLastExportFolder;
+    std::unique_ptr<juce::FileChooser> mChooser;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
