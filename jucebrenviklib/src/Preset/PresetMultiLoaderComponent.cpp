@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SignalConnector.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/Preset/PresetLoadingScope.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
@@ -59,23 +60,6 @@ void Relayout(juce::Component& component)
 {
     component.setBounds(component.getBounds());
 }
-
-// The loading flag of one preset change, cleared however the change ends.
-class LoadingScope
-{
-public:
-    LoadingScope(IPresetManager& manager, int32_t child) : mManager(manager), mChild(child)
-    {
-        mManager.SetPresetLoading(true, mChild);
-    }
-    ~LoadingScope() { mManager.SetPresetLoading(false, mChild); }
-    LoadingScope(const LoadingScope&) = delete;
-    LoadingScope& operator=(const LoadingScope&) = delete;
-
-private:
-    IPresetManager& mManager;
-    int32_t mChild;
-};
 
 } // namespace
 
@@ -516,7 +500,7 @@ void PresetMultiLoaderComponent::AssignGroupId(int32_t voiceIndex, int32_t group
         WriteVoicesToPresetManager();
         SendSingleStateChanged();
         mPresetManager.CheckPresetParamWrapper();
-        const LoadingScope loading(mPresetManager, child);
+        const PresetLoadingScope loading(mPresetManager, child);
         IPresetParamWrapper& wrapper = *mPresetManager.GetPresetParamWrapper();
         wrapper.PrepareForPresetApply();
         mPresetManager.MovePresetBetweenSlots(wrapper, static_cast<uint32_t>(source), voiceIndex,
@@ -851,7 +835,7 @@ void PresetMultiLoaderComponent::ResetVoice(int32_t voiceIndex)
     else
     {
         mPresetManager.CheckPresetParamWrapper();
-        const LoadingScope loading(mPresetManager, child);
+        const PresetLoadingScope loading(mPresetManager, child);
         IPresetParamWrapper& wrapper = *mPresetManager.GetPresetParamWrapper();
         wrapper.PrepareForPresetApply();
         // A preset without values gives every parameter its default.

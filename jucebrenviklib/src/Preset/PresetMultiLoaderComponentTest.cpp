@@ -337,32 +337,33 @@ TEST_F(PresetMultiLoaderComponentTest, AViewWithoutAVoicesLoaderOrTheSavePopupIs
     EXPECT_TRUE(multi->GetVoices().empty());
     EXPECT_NE(Build({{}}, "", false).find("PresetSavePopup"), std::string::npos);
 
-    // Voice 2's loader named wrongly: the build stops there.
-    root.ClearRecordedChildren();
-    builder = std::make_unique<DeclarativeUI::UIBuilder>(&rig.manager, nullptr, &root, 0);
-    builder->BuildUI(folder.Write(
-        "main.xml",
-        "<rootnode syntax_version=\"2\"><components><presetmultiloader title=\"multi\" x=\"0\" y=\"0\" "
-        "w=\"400\" h=\"100\" nb-child=\"2\"><presetloader title=\"PresetMultiLoader_Preset_Single1\" "
-        "x=\"0\" y=\"0\" w=\"100\" h=\"20\"/></presetmultiloader>" +
-            SavePopupView() + "</components></rootnode>"));
-    EXPECT_NE(builder->GetLastError().find(
+    // The build's error for a multi-loader element of that many voices
+    // (none: no count) holding inner, beside a save popup only.
+    const auto buildError = [this](int voices, const std::string& inner)
+    {
+        root.ClearRecordedChildren();
+        builder = std::make_unique<DeclarativeUI::UIBuilder>(&rig.manager, nullptr, &root, 0);
+        builder->BuildUI(folder.Write(
+            "main.xml",
+            "<rootnode syntax_version=\"2\"><components><presetmultiloader title=\"multi\" x=\"0\" "
+            "y=\"0\" w=\"400\" h=\"100\"" +
+                (voices >= 0 ? " nb-child=\"" + std::to_string(voices) + "\"" : std::string()) +
+                "><presetloader title=\"PresetMultiLoader_Preset_Single1\" x=\"0\" y=\"0\" "
+                "w=\"100\" h=\"20\"/>" +
+                inner + "</presetmultiloader>" + SavePopupView() + "</components></rootnode>"));
+        return builder->GetLastError();
+    };
+    // Voice 2's loader missing: the build stops there.
+    EXPECT_NE(buildError(2, "").find(
                   "The PresetLoaderComponent has not been defined - PresetMultiLoader_Preset_Single2"),
-              std::string::npos)
-        << builder->GetLastError();
+              std::string::npos);
     // Reset buttons need the message popup.
     ASSERT_EQ(Build({VoiceParts{true, false, true}}, "", true), "");
-    root.ClearRecordedChildren();
-    builder = std::make_unique<DeclarativeUI::UIBuilder>(&rig.manager, nullptr, &root, 0);
-    builder->BuildUI(folder.Write(
-        "main.xml",
-        "<rootnode syntax_version=\"2\"><components><presetmultiloader title=\"multi\" x=\"0\" y=\"0\" "
-        "w=\"400\" h=\"100\" nb-child=\"1\"><presetloader title=\"PresetMultiLoader_Preset_Single1\" "
-        "x=\"0\" y=\"0\" w=\"100\" h=\"20\"/><button title=\"PresetMultiLoader_Button_reset1\" x=\"0\" "
-        "y=\"30\" w=\"20\" h=\"20\"/></presetmultiloader>" +
-            SavePopupView() + "</components></rootnode>"));
-    EXPECT_NE(builder->GetLastError().find("Required if you have Reset buttons."), std::string::npos)
-        << builder->GetLastError();
+    EXPECT_NE(buildError(1, R"(<button title="PresetMultiLoader_Button_reset1" x="0" y="30" w="20" h="20"/>)")
+                  .find("Required if you have Reset buttons."),
+              std::string::npos);
+    // The voice count is required.
+    EXPECT_NE(buildError(-1, "").find("nb-child"), std::string::npos);
 }
 
 TEST_F(PresetMultiLoaderComponentTest, MovingAVoiceIntoAFreeGroupRenamesItAndUndoBringsItBackWithItsSound)
