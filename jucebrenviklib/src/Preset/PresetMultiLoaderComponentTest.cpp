@@ -403,6 +403,14 @@ TEST_F(PresetMultiLoaderComponentTest, MovingAVoiceIntoAFreeGroupRenamesItAndUnd
     EXPECT_FLOAT_EQ(rig.manager.wrapper->cutoffs.at(201), 0.7f);
     EXPECT_FLOAT_EQ(rig.manager.wrapper->cutoffs.at(101), 0.2f);
     EXPECT_EQ(rig.manager.loadingChanges, (std::vector<bool>{true, false}));
+
+    // The history outlives the view: its steps then change nothing.
+    root.ClearRecordedChildren();
+    multi = nullptr;
+    rig.manager.undo.Redo();
+    PumpMessages();
+    EXPECT_FALSE(rig.manager.undo.IsBusy());
+    EXPECT_EQ(ChildNames(), (std::vector<std::string>{"A", "B", "A", "C"}));
 }
 
 TEST_F(PresetMultiLoaderComponentTest, OnlyTheSuffixItAddedGoesWhenAVoiceMovesAgain)
