@@ -401,6 +401,9 @@ public:
     std::string GetParameterDisplayName(const std::string& displayName) override;
     // Whether the instrument on the slot (never slot 0) has its parameter file.
     bool LoadSlotParameterFile(int32_t slot) override;
+    // The preset applied as the plug-in's state; false without a controller
+    // or when nothing was applied.
+    bool ApplyPresetData(const JuceBrenvikLib::PresetData& preset) override;
     JuceBrenvikLib::IUndoSystemGetter* GetUndoSystemGetter() override;
     // The controller's preset undo step: a snapshot first, the step after.
     void StorePresetStateForUndo(bool flag) override;

@@ -47,6 +47,14 @@ bool PresetManager::LoadSlotParameterFile(int32_t slot)
     return instrument > 0 && mController->LoadParamFile(instrument).mOk;
 }
 
+bool PresetManager::ApplyPresetData(const JuceBrenvikLib::PresetData& preset)
+{
+    if (mController == nullptr)
+        return false;
+    JuceBrenvikLib::PresetData applied = preset;
+    return mController->setStateFromPresetData(applied, true) != 0;
+}
+
 JuceBrenvikLib::IUndoSystemGetter* PresetManager::GetUndoSystemGetter()
 {
     return mController;

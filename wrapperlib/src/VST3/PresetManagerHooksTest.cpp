@@ -72,6 +72,15 @@ TEST(PresetManagerHooksTest, TheLibrarysUndoHooksMakeOneStepThatUndoesTheEdit)
             undo.Undo();
             EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(level), before);
             EXPECT_EQ(presets.GetUndoSystemGetter(), product.controller);
+
+            // A preset applied as the state: its values, whatever was edited.
+            JuceBrenvikLib::PresetData state;
+            state.id.name = "Restored";
+            state.id.instrumentId = 51;
+            state.paramValues["Osc1Level"] = 0.25f;
+            EXPECT_TRUE(presets.ApplyPresetData(state));
+            EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(level), 0.25f);
+            EXPECT_EQ(presets.GetCurrentPreset().id.name, "Restored");
         });
 }
 
@@ -98,6 +107,7 @@ TEST(PresetManagerHooksTest, DescriptorsAreFoundByTheirDisplayNamesAndPartsHaveN
     PresetManager alone(nullptr);
     EXPECT_EQ(alone.GetParameterDisplayName("Osc 1 Amp Level"), "");
     EXPECT_EQ(alone.GetUndoSystemGetter(), nullptr);
+    EXPECT_FALSE(alone.ApplyPresetData(JuceBrenvikLib::PresetData()));
     alone.SetCurrentChild(2);
     EXPECT_EQ(alone.currentChild, 2);
 }
