@@ -6,31 +6,13 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/Preset/PresetLoadingScope.h"
 #include "wrapperlib/src/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-// Parameter writes of a preset change are bracketed by the loading flag, so
-// that the host side takes them as one preset load; the flag is cleared
-// whatever leaves the scope.
-class PresetLoadingScope
-{
-public:
-    PresetLoadingScope(IPresetManager& manager, int32_t child) : mManager(manager), mChild(child)
-    {
-        mManager.SetPresetLoading(true, mChild);
-    }
-    ~PresetLoadingScope() { mManager.SetPresetLoading(false, mChild); }
-    PresetLoadingScope(const PresetLoadingScope&) = delete;
-    PresetLoadingScope& operator=(const PresetLoadingScope&) = delete;
-
-private:
-    IPresetManager& mManager;
-    int32_t mChild;
-};
 
 // An undo transaction of the edit's own, opened only when the history is
 // idle; closed when the edit ends, however it ends.

@@ -1,6 +1,10 @@
+#include <algorithm>
+
+#include "basictools/CException.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/Preset/PresetMultiLoaderComponent.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -17,11 +21,24 @@ SmartComponent* CreatePresetLoader(const XmlNode* element, const std::string& na
     return PresetLoaderComponent::Create(element, name, shared, manager);
 }
 
+// The voices are the parts of the builder's slot (0: the preset's children).
+SmartComponent* CreatePresetMultiLoader(const XmlNode* element, const std::string& name, SShared& shared,
+                                        UIBuilder& builder)
+{
+    IPresetManager* manager = builder.GetPresetManager();
+    if (manager == nullptr)
+        throw CException(name + ": presetmultiloader needs a preset manager", __FILE__, __LINE__);
+    const PresetMultiLoaderAttributes attributes = ReadPresetMultiLoaderAttributes(element, name, shared);
+    return new PresetMultiLoaderComponent(name, *manager, attributes,
+                                          static_cast<uint32_t>(std::max(builder.GetSlotIndex(), 0)));
+}
+
 } // namespace
 
 void RegisterPresetWidgetKinds(WidgetRegistry& registry)
 {
     registry.Register("presetloader", &CreatePresetLoader);
+    registry.Register("presetmultiloader", &CreatePresetMultiLoader);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -394,6 +394,23 @@ public:
     // a player (this product's controller makes none) it is dropped.
     void SetPreviewUrl(const std::string& url) override;
 
+    // ---- The controller's answers to the library's hooks (PresetManagerHooks.cpp) ----
+    // The part being edited; another part's view is rebuilt, and the
+    // mapping manager works on it (part 0 also leaves assign mode).
+    void SetCurrentChild(int32_t child) override;
+    // The name of slot 0's parameter shown as displayName; empty for none.
+    std::string GetParameterDisplayName(const std::string& displayName) override;
+    // Whether the instrument on the slot (never slot 0) has its parameter file.
+    bool LoadSlotParameterFile(int32_t slot) override;
+    // The preset applied as the plug-in's state; false without a controller
+    // or when nothing was applied.
+    bool ApplyPresetData(const JuceBrenvikLib::PresetData& preset) override;
+    JuceBrenvikLib::IUndoSystemGetter* GetUndoSystemGetter() override;
+    // The controller's preset undo step: a snapshot first, the step after.
+    void StorePresetStateForUndo(bool flag) override;
+    void PushPresetUndoableChange() override;
+    void FinishPresetUndoStep() override { PushPresetUndoableChange(); }
+
 private:
     static inline thread_local bool sLivePresetThread = false;
 

@@ -1,0 +1,162 @@
+#include "jucebrenviklib/src/Preset/BasicPresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/DeclarativeUI/IViewControlled.h"
+#include "jucebrenviklib/src/Preset/BasicUIBuilder.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+class BasicBinding : public IViewControlled
+{
+public:
+    BasicBinding(DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& ids)
+        : IViewControlled(generator, ids, nullptr)
+    {
+    }
+    void ParamChanged(uint32_t paramId) override { updates.push_back(paramId); }
+    std::string GetWidgetValueText(uint32_t paramId) override { return "w" + std::to_string(paramId); }
+    std::vector<uint32_t> updates;
+};
+
+// Entries of the table for one test; the table is the process's.
+class BasicPresetManagerTest : public ::testing::Test
+{
+protected:
+    BasicPresetManagerTest()
+    {
+        BasicParamEntry cutoff;
+        cutoff.name = "Cutoff";
+        cutoff.displayName = "Filter Cutoff";
+        cutoff.value = 0.25f;
+        cutoff.unit = "Hz";
+        cutoff.mapping.min = 20.0f;
+        cutoff.mapping.max = 220.0f;
+        BasicParamEntry mode;
+        mode.name = "Mode";
+        mode.isDiscrete = true;
+        mode.items.mNames = {"A", "B", "C", "D"};
+        BasicParamEntry wave;
+        wave.name = "Wave";
+        wave.holdsData = true;
+        Table() = {{2, cutoff}, {1, mode}, {9, wave}};
+    }
+    ~BasicPresetManagerTest() override { Table().clear(); }
+    static std::map<uint32_t, BasicParamEntry>& Table()
+    {
+        return BasicParametersDescriptors::GetInstance()->GetEntries();
+    }
+
+    juce::Component root;
+    BasicUIBuilder builder{&root};
+};
+
+TEST_F(BasicPresetManagerTest, AnUnknownIdReadsTheDefaultEntryAndIgnoresWrites)
+{
+    BasicParameterController unknown(77, nullptr);
+    EXPECT_FLOAT_EQ(unknown.GetValue(), 0.5f);
+    EXPECT_FLOAT_EQ(unknown.GetDefaultValue(), 0.5f);
+    EXPECT_EQ(unknown.GetTextDescription(), "Hello world !");
+    EXPECT_TRUE(unknown.IsResetable());
+    EXPECT_EQ(unknown.GetValueText(), "");
+    unknown.SetValue(true, 0.9f);
+    unknown.SetData("ab", 2, true);
+    EXPECT_FLOAT_EQ(unknown.GetValue(), 0.5f);
+    EXPECT_EQ(unknown.GetDataSize(), 0u);
+    EXPECT_EQ(Table().count(77), 0u);
+}
+
+TEST_F(BasicPresetManagerTest, ItemIndexMappedValueAndTextFollowTheEntry)
+{
+    BasicBinding binding(&builder, {1, 2});
+    BasicParameterController mode(1, &binding);
+    BasicParameterController cutoff(2, &binding);
+    struct Case
+    {
+        float value;
+        int32_t index;
+        std::string text;
+    };
+    for (const Case& c : {Case{0.0f, 0, "A"}, Case{0.26f, 1, "B"}, Case{0.99f, 3, "D"}, Case{1.0f, 3, "D"}})
+    {
+        mode.SetValue(false, c.value);
+        EXPECT_EQ(mode.GetDiscreteIndex(), c.index) << c.value;
+        EXPECT_FLOAT_EQ(mode.GetDisplayValue(), static_cast<float>(c.index)) << c.value;
+        EXPECT_EQ(mode.GetValueText(), c.text) << c.value;
+    }
+    // No items: index 0, the text from the binding with the unit.
+    EXPECT_EQ(cutoff.GetDiscreteIndex(), 0);
+    EXPECT_FLOAT_EQ(cutoff.GetDisplayValue(), 70.0f);
+    EXPECT_EQ(cutoff.GetValueText(), "w2 Hz");
+    Table().at(2).mapping.flipped = true;
+    EXPECT_FLOAT_EQ(cutoff.GetDisplayValue(), 170.0f);
+    Table().at(2).unscaled = true;
+    EXPECT_FLOAT_EQ(cutoff.GetDisplayValue(), 0.75f);
+}
+
+TEST_F(BasicPresetManagerTest, WritesTellTheBindingsAndRebindingMovesThem)
+{
+    BasicBinding binding(&builder, {2});
+    ASSERT_EQ(binding.GetEntries().size(), 1u);
+    IParameterController& controller = *binding.GetEntries().front().controller;
+    EXPECT_EQ(Table().at(2).listeners.count(&binding), 1u);
+    controller.SetValue(true, 0.6f);
+    controller.SetValue(false, 0.7f);
+    EXPECT_EQ(binding.updates, std::vector<uint32_t>{2});
+    EXPECT_FLOAT_EQ(Table().at(2).value, 0.7f);
+
+    builder.RebindParameterController(controller, 9);
+    EXPECT_EQ(Table().at(2).listeners.count(&binding), 0u);
+    EXPECT_EQ(Table().at(9).listeners.count(&binding), 1u);
+    controller.SetData("saw", 3, true);
+    EXPECT_EQ(controller.GetDataAsText(), "saw");
+    controller.SetData(nullptr, 2, false);
+    EXPECT_EQ(controller.GetDataSize(), 2u);
+    controller.SetData(nullptr, 0, false);
+    EXPECT_EQ(controller.GetData().first, nullptr);
+    EXPECT_EQ(binding.updates, (std::vector<uint32_t>{2, 9}));
+}
+
+TEST_F(BasicPresetManagerTest, PresetsGoToAndFromTheTableByName)
+{
+    BasicPresetManager& manager = *BasicPresetManager::GetInstance();
+    IPresetParamWrapper& wrapper = *manager.GetPresetParamWrapper();
+    EXPECT_EQ(manager.SavesAsFactory(), 0);
+    EXPECT_EQ(wrapper.GetParameterIds(2, 0), (std::vector<uint32_t>{1, 2, 9}));
+    for (const auto& [instrument, version] :
+         std::vector<std::pair<int32_t, std::string>>{{3, "2.2"}, {6, "3.3"}, {60, "1.1.1.1"}, {51, ""}})
+        EXPECT_EQ(wrapper.GetInstrumentVersion(instrument), version) << instrument;
+
+    // Any slot: every entry the preset names; the others keep their values.
+    PresetData preset;
+    preset.paramValues = {{"Cutoff", 0.125f}, {"Unknown", 1.0f}};
+    preset.paramTexts = {{"Wave", "sine"}};
+    EXPECT_TRUE(wrapper.ApplyPresetToSlot(preset, 2, 0));
+    EXPECT_FLOAT_EQ(Table().at(2).value, 0.125f);
+    EXPECT_FLOAT_EQ(Table().at(1).value, 0.5f);
+    EXPECT_EQ(std::string(Table().at(9).data.begin(), Table().at(9).data.end()), "sine");
+
+    PresetData stored;
+    for (const uint32_t id : {1u, 9u, 77u})
+        wrapper.CaptureParameter(stored, id, 0);
+    EXPECT_EQ(stored.paramValues, (std::map<std::string, float>{{"Mode", 0.5f}, {"", 0.5f}}));
+    EXPECT_EQ(stored.paramTexts, (std::map<std::string, std::string>{{"Wave", "sine"}}));
+    EXPECT_EQ(wrapper.GetParameterDisplayText(2, 0), "Filter Cutoff");
+    EXPECT_EQ(wrapper.GetParameterName(77, 0), "");
+
+    // The manager's own operations run over it.
+    manager.GetCurrentPreset().id.name = "Pad";
+    const PresetData current = manager.GetCurrentPresetData(0);
+    EXPECT_FLOAT_EQ(current.paramValues.at("Cutoff"), 0.125f);
+    EXPECT_EQ(current.id.name, "Pad");
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
