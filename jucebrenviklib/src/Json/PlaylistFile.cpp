@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/Json/PlaylistFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -63,6 +64,18 @@ std::string ReadComponent(const Json& value)
     return text;
 }
 
+// Four groups of four hexadecimal digits, as every writer makes them.
+std::string ReadUuid(const Json& value)
+{
+    std::string text = ReadText(value);
+    bool valid = text.size() == 19;
+    for (size_t k = 0; valid && k < text.size(); ++k)
+        valid = k % 5 == 4 ? text[k] == '-' : std::isxdigit(static_cast<unsigned char>(text[k])) != 0;
+    if (!valid)
+        throw std::runtime_error("not a uuid: " + text);
+    return text;
+}
+
 const Json& RequiredArray(const Json& object, std::string_view key)
 {
     const Json& value = Required(object, key);
@@ -94,7 +107,7 @@ template <> Playlist ParseJsonData<Playlist>(const std::string& text)
         {
             SongPreset preset;
             preset.name = ReadComponent(Required(presetObject, Keys::kName));
-            preset.uuid = ReadComponent(Required(presetObject, Keys::kUuid));
+            preset.uuid = ReadUuid(Required(presetObject, Keys::kUuid));
             preset.path = ReadText(Required(presetObject, Keys::kPath));
             preset.idx = ReadInteger(Required(presetObject, Keys::kIdx));
             song.presets.push_back(std::move(preset));
@@ -206,13 +219,24 @@ std::string PlaylistFile::GetRelativePath(const std::string& fullPath) const
     return mModel.GetPathRelativeToRoot(fullPath, true);
 }
 
-bool PlaylistFile::IsInsidePlaylistFolder(const std::string& path, bool strictly) const
+bool PlaylistFile::IsBelowFolder(const std::string& path, size_t depth) const
 {
-    const std::string folder = GetFolder();
-    if (!PresetBrowserController::IsInsideFolder(path, folder))
-        return false;
     std::error_code error;
-    return !strictly || fs::weakly_canonical(path, error) != fs::weakly_canonical(folder, error);
+    const fs::path folder = fs::weakly_canonical(GetFolder(), error);
+    if (error)
+        return false;
+    // Links are resolved: a song folder that leads elsewhere is not ours.
+    const fs::path target = fs::weakly_canonical(path, error);
+    if (error)
+        return false;
+    size_t count = 0;
+    for (const fs::path& part : target.lexically_relative(folder))
+    {
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        ++count;
+    }
+    return count == depth;
 }
 
 bool PlaylistFile::Save(int sync)
@@ -220,7 +244,15 @@ bool PlaylistFile::Save(int sync)
     if (sync != 0 && !SyncDatabase())
         return false;
     BRENVIK_LOG("playlists", kLogInfo, "Saving playlist ", mData.name);
-    return SerializeJsonFile(mPath, mData, true);
+    if (!SerializeJsonFile(mPath, mData, true))
+        return false;
+    if (!mStaleJson.empty() && JsonFileIo::WeaklyCanonical(mStaleJson) != mPath)
+    {
+        std::error_code error;
+        fs::remove(mStaleJson, error);
+    }
+    mStaleJson.clear();
+    return true;
 }
 
 bool PlaylistFile::CheckPresets(const JsonData::SongPreset& preset, std::map<std::string, int64_t>& keys)
@@ -235,8 +267,9 @@ bool PlaylistFile::CheckPresets(const JsonData::SongPreset& preset, std::map<std
     }
     BRENVIK_LOG_AT("playlists", kLogError,
                    "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", full);
-    if (key > 0)
-        mBrowser.DeletePreset(key, IsInsidePlaylistFolder(full, true) ? full : std::string());
+    // An entry outside the playlist's copies is only dropped.
+    if (key > 0 && IsBelowFolder(full, kCopyDepth))
+        mBrowser.DeletePreset(key, full);
     return false;
 }
 
@@ -488,11 +521,16 @@ void PlaylistFile::Rename(const std::string& newName)
 {
     CheckedName(newName);
     const std::string oldFolder = GetFolder();
-    fs::remove(mPath);
     const std::string newFolder = GetPlaylistFolder(mPresetsRoot, mData.instrument, newName);
-    mPath = JsonFileIo::WeaklyCanonical(GetPlaylistFilePath(mPresetsRoot, mData.instrument, newName));
+    // The old file goes only once the new one is written: a failed rename
+    // or save keeps the playlist's record.
+    mStaleJson = mPath;
     if (fs::exists(oldFolder))
+    {
         fs::rename(oldFolder, newFolder);
+        mStaleJson = (fs::path(newFolder) / fs::path(mPath).filename()).string();
+    }
+    mPath = JsonFileIo::WeaklyCanonical(GetPlaylistFilePath(mPresetsRoot, mData.instrument, newName));
     mModel.RenamePlaylist(mPlaylistKey, newName);
     mData.name = newName;
     mName = newName;
@@ -535,7 +573,7 @@ bool PlaylistFile::RenamePreset(const std::string& uuid, const std::string& newF
         {
             if (preset.uuid != uuid)
                 continue;
-            if (!IsSafePathComponent(newFileName))
+            if (!IsSafePathComponent(newFileName) || !IsBelowFolder(GetFullPath(preset), kCopyDepth))
                 return false;
             const fs::path folder = fs::path(GetFullPath(preset)).parent_path();
             const fs::path oldPath = folder / preset.name;
@@ -557,15 +595,13 @@ void PlaylistFile::RemovePresetFile(const std::string& fullPath)
     const int64_t key = mModel.GetPresetKeyIdFromPath(fullPath);
     // A hand-made entry may name one of the user's own presets: only the
     // playlist's copies are removed from disk.
-    if (!IsInsidePlaylistFolder(fullPath, true))
+    if (!IsBelowFolder(fullPath, kCopyDepth))
     {
         BRENVIK_LOG("playlists", kLogWarning, "Not removing a preset outside its playlist: ", fullPath);
         return;
     }
     mBrowser.DeletePreset(key, fullPath);
-    const fs::path uuidFolder = fs::path(fullPath).parent_path();
-    if (IsInsidePlaylistFolder(uuidFolder.string(), true))
-        fs::remove_all(uuidFolder);
+    fs::remove_all(fs::path(fullPath).parent_path());
 }
 
 void PlaylistFile::RemoveSong(const std::string& songName)
@@ -639,13 +675,13 @@ void PlaylistFile::ReplaceElements(const std::vector<PlaylistElement>& elements)
         const std::string expected = JsonFileIo::WeaklyCanonical(
             (fs::path(GetFolder()) / song.name / CheckedName(row.uuid) / CheckedName(row.name)).string());
         const std::string current = mPresetsRoot + relative;
-        if (current != expected)
+        // Only the playlist's own copies move.
+        if (current != expected && IsBelowFolder(current, kCopyDepth))
         {
             fs::create_directories(fs::path(expected).parent_path());
             fs::rename(current, expected);
             const fs::path oldFolder = fs::path(current).parent_path();
-            if (oldFolder != fs::path(expected).parent_path() &&
-                IsInsidePlaylistFolder(oldFolder.string(), true))
+            if (oldFolder != fs::path(expected).parent_path())
                 fs::remove_all(oldFolder);
             relative = GetRelativePath(expected);
             mModel.UpdatePresetFilePath(current, expected);

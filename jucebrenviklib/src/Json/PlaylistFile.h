@@ -127,7 +127,10 @@ private:
     void Init(const std::string& instrumentName);
     bool CheckPresets(const JsonData::SongPreset& preset, std::map<std::string, int64_t>& keys);
     std::string DefaultSongName();
-    bool IsInsidePlaylistFolder(const std::string& path, bool strictly) const;
+    // Whether path is depth names below the playlist folder, links resolved.
+    bool IsBelowFolder(const std::string& path, size_t depth) const;
+    // song / uuid / file.
+    static constexpr size_t kCopyDepth = 3;
 
     PresetBrowserController& mBrowser;
     std::string mPlaylistKey;
@@ -135,6 +138,8 @@ private:
     bool mLocal = true;
     bool mKeepIndexes = false;
     std::function<std::string()> mSongNamer;
+    // The file a rename left behind, removed by the next save.
+    std::string mStaleJson;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

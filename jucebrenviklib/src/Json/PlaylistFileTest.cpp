@@ -75,7 +75,7 @@ TEST(PlaylistFileTest, ANewPlaylistIsRegisteredAfterTheOthersAndWrittenCompactOn
 TEST(PlaylistFileTest, FilesAreReadUnderTheirFileNameAndBadOnesAreKeptAside)
 {
     const std::string song =
-        R"({"idx":0,"name":"A","presets":[{"idx":0,"name":"Warm","path":"/x","uuid":"u"}]})";
+        R"({"idx":0,"name":"A","presets":[{"idx":0,"name":"Warm","path":"/x","uuid":"0123-4567-89ab-cdef"}]})";
     struct Case
     {
         const char* what;
@@ -96,6 +96,10 @@ TEST(PlaylistFileTest, FilesAreReadUnderTheirFileNameAndBadOnesAreKeptAside)
          0, 1, true},
         {"song name that climbs out",
          R"({"idx":3,"instrument":"x","name":"L","songs":[{"idx":0,"name":"../..","presets":[]}],"version":2})",
+         0, 1, true},
+        {"uuid that climbs out",
+         R"({"idx":0,"instrument":"x","name":"L","songs":[{"idx":0,"name":"A","presets":[{"idx":0,"name":"W",)"
+         R"("path":"/x","uuid":".."}]}],"version":2})",
          0, 1, true},
         {"idx as text", R"({"idx":"3","instrument":"x","name":"L","songs":[],"version":2})", 0, 1, true},
         {"not JSON", "{\"idx\":", 0, 1, true},
@@ -203,6 +207,12 @@ TEST(PlaylistFileTest, RenamesMoveTheCopiesAndTheirRows)
     ASSERT_TRUE(file->Save(1));
     const std::string uuid = file->GetData().songs[0].presets[0].uuid;
 
+    // A rename that fails keeps the playlist's file.
+    fs::create_directories(rig.Folder("Busy") + "/x");
+    EXPECT_THROW(file->Rename("Busy"), fs::filesystem_error);
+    EXPECT_TRUE(fs::exists(rig.JsonPath("Live")));
+    file = rig.Open("Live");
+
     file->Rename("Tour");
     file->RenameSong("Song 1", "Opener");
     ASSERT_TRUE(file->RenamePreset(uuid, "Warmer"));
@@ -262,6 +272,11 @@ TEST(PlaylistFileTest, RemovalsTakeCopiesButNeverTheUsersOwnPresets)
     file->RemovePresetFile(rig.pad);
     EXPECT_TRUE(fs::exists(rig.pad));
     EXPECT_GT(rig.KeyOf(rig.pad), 0);
+    // "/x" would make the presets root its uuid folder.
+    std::ofstream(rig.Root() + "/x") << "x";
+    file->RemovePresetFile(rig.Root() + "/x");
+    EXPECT_TRUE(fs::exists(rig.Root() + "/x"));
+    EXPECT_TRUE(fs::exists(rig.database));
 
     file->Delete();
     EXPECT_FALSE(fs::exists(rig.Folder("Live")));

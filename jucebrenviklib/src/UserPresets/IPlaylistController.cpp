@@ -551,13 +551,14 @@ bool IPlaylistController::DuplicatePlaylist(const std::string& source, const std
 bool IPlaylistController::RenamePlaylist(const std::string& oldName, const std::string& newName,
                                          std::string& error)
 {
+    // Equal names only save again, but never create a playlist.
+    if (!PlaylistExists(oldName))
+    {
+        error = "This playlist does not exist";
+        return false;
+    }
     if (oldName != newName)
     {
-        if (!PlaylistExists(oldName))
-        {
-            error = "This playlist does not exist";
-            return false;
-        }
         if (PlaylistExists(newName))
         {
             error = "This playlist already exists";

@@ -154,8 +154,12 @@ TEST(PlaylistControllerTest, NamesAreCheckedAndMadeUnique)
     EXPECT_EQ(error, "This playlist you try to duplicate does not exist");
     EXPECT_FALSE(rig.playlists->RenamePlaylist("My List", "Playlist 1", error));
     EXPECT_EQ(error, "This playlist already exists");
-    EXPECT_FALSE(rig.playlists->RenamePlaylist("Nope", "Other", error));
-    EXPECT_EQ(error, "This playlist does not exist");
+    for (const char* other : {"Other", "Nope"})
+    {
+        EXPECT_FALSE(rig.playlists->RenamePlaylist("Nope", other, error));
+        EXPECT_EQ(error, "This playlist does not exist");
+    }
+    EXPECT_FALSE(rig.playlists->PlaylistExists("Nope"));
 }
 
 TEST(PlaylistControllerTest, ThePlaylistIsReadAsElementsAndTheViewsAreTold)
