@@ -47,6 +47,10 @@ struct Playlist
     int32_t idx = 0;
     std::vector<Song> songs;
 };
+
+// Names and uuids must be single folder names; throws otherwise.
+template <> Playlist ParseJsonData<Playlist>(const std::string& text);
+template <> std::string DumpJsonData<Playlist>(const Playlist& playlist);
 } // namespace JsonData
 
 // One playlist of an instrument: its file root/instrument/"Playlists"/name/

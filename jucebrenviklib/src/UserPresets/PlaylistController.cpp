@@ -57,14 +57,6 @@ void PlaylistController::UpdateHardwareDisplay()
     mPresetBrowserController->UpdateHardwareDisplay();
 }
 
-bool PlaylistController::Export(const std::string& playlistName, const std::string& archivePath,
-                                const std::string& /*topFolder*/)
-{
-    BRENVIK_LOG("playlists", kLogError, "[PlaylistFile::Export] Couldn't zip : ", archivePath, " (",
-                playlistName, ": playlist archives are not supported)");
-    return false;
-}
-
 // ---- The current element ----
 
 bool PlaylistController::SetCurrentElement(int32_t index, bool withoutLoading)

@@ -27,9 +27,15 @@ public:
     void UpdateHardwareDisplay() override;
     bool PasteCopiedElements(int32_t position, const std::string& playlistName) override;
     bool SetCurrentElement(int32_t index, bool withoutLoading) override;
-    // Archives are not written by this build; false (logged).
+    // A ZIP archive of the playlist's folder below topFolder; true when the
+    // archive file exists afterwards.
     bool Export(const std::string& playlistName, const std::string& archivePath,
                 const std::string& topFolder) override;
+    // Installs the playlist of an archive under a name no playlist uses
+    // yet and registers it; the list is read again on success.
+    bool Import(const std::string& archivePath);
+    // Registers the instrument folder's new files and the playlist's rows.
+    bool ProcessPresetsFromImport(const std::string& playlistName);
     void SelectSongAt(int32_t song, int32_t position, bool withoutLoading) override
     {
         SelectSongPreset(song, position, withoutLoading);
@@ -66,6 +72,7 @@ public:
     void RemovePlaylistsWithoutFolder();
 
 private:
+    bool ImportArchive(const std::string& archivePath);
     // The element index of the header of the song of that index; -1 none.
     int32_t FindSongHeader(int32_t songIndex) const;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -353,6 +355,83 @@ TEST(PlaylistControllerTest, ImportedConcertsBecomePlaylistsAndOrphanedRowsGo)
     fs::remove_all(rig.Folder("Concert"));
     rig.playlists->RemovePlaylistsWithoutFolder();
     EXPECT_EQ(rig.Query("SELECT name FROM Playlists_V2"), "Kept\n");
+}
+
+// An archive of the given members, written with the toolkit's own writer.
+void WriteArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& [name, text] : members)
+        builder.addEntry(new juce::MemoryInputStream(text.data(), text.size(), true), 9, name, juce::Time());
+    juce::File(path).deleteFile();
+    {
+        juce::FileOutputStream out{juce::File(path)};
+        ASSERT_TRUE(builder.writeToStream(out, nullptr));
+    }
+    ASSERT_EQ(juce::ZipFile(juce::File(path)).getNumEntries(), static_cast<int>(members.size()));
+}
+
+TEST(PlaylistControllerTest, ArchivesCarryAPlaylistToAFreeNameWithFreshUuids)
+{
+    PlaylistRig rig;
+    rig.Make("Gig", {{"A", 1}});
+    const std::string archive = rig.root + "/Gig.bplst";
+    Brenvik::testing::LogCapture log({"playlists"});
+    ASSERT_TRUE(rig.playlists->Export("Gig", archive, "Gig"));
+    EXPECT_FALSE(rig.playlists->Export("Gig", rig.root + "/missing/Gig.bplst", "Gig"));
+    EXPECT_EQ(log.Matching("[PlaylistFile::Export] Couldn't zip : " + rig.root + "/missing/Gig.bplst").size(),
+              1u);
+
+    ASSERT_TRUE(rig.playlists->Import(archive));
+    EXPECT_EQ(rig.Names(), (std::vector<std::string>{"Gig:0", "Gig (1):1"}));
+    PlaylistFile original("Gig", "Morv V", *rig.controller, *rig.controller->GetModel(), true, false);
+    PlaylistFile copy("Gig (1)", "Morv V", *rig.controller, *rig.controller->GetModel(), true, false);
+    ASSERT_EQ(copy.GetData().songs.at(0).presets.size(), 1u);
+    const JsonData::SongPreset& imported = copy.GetData().songs[0].presets[0];
+    EXPECT_NE(imported.uuid, original.GetData().songs[0].presets.at(0).uuid);
+    EXPECT_TRUE(fs::exists(copy.GetFullPath(imported)));
+    EXPECT_GT(rig.KeyOf(copy.GetFullPath(imported)), 0);
+    EXPECT_EQ(rig.Query("SELECT count(*) FROM Playlist_Presets"), "2\n");
+    EXPECT_FALSE(fs::exists(rig.Root() + "/tmp") && !fs::is_empty(rig.Root() + "/tmp"));
+}
+
+TEST(PlaylistControllerTest, ArchivesOfOtherInstrumentsOrWithUnsafeMembersAreRefused)
+{
+    PlaylistRig rig;
+    const std::string json = R"({"idx":0,"instrument":"Other","name":"Set","songs":[],"version":2})";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> members;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"another instrument",
+         {{"Set/Set.json", json}},
+         "[PlaylistController::Import] Wrong instrument : Other | Morv V"},
+        {"a member that climbs out",
+         {{"../Set.json", json}},
+         "[PlaylistController::Import] Couldn't unzip : "},
+        {"no JSON file",
+         {{"Set/readme", "x"}},
+         "[PlaylistController::Import] The playlist doesn't contain any JSON file"},
+        {"not JSON", {{"Set/Set.json", "{"}}, "[PlaylistController::Import] Failed to load : "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string archive = rig.root + "/Set.bplst";
+        WriteArchive(archive, c.members);
+        Brenvik::testing::LogCapture log({"playlists"});
+        EXPECT_FALSE(rig.playlists->Import(archive));
+        EXPECT_EQ(log.Matching(c.message).size(), 1u) << ::testing::PrintToString(log.Lines());
+        EXPECT_FALSE(fs::exists(rig.Folder("Set")));
+        EXPECT_FALSE(fs::exists(rig.root + "/Set.json"));
+    }
+    Brenvik::testing::LogCapture log({"playlists"});
+    EXPECT_FALSE(rig.playlists->Import(rig.root + "/none.bplst"));
+    EXPECT_EQ(log.Matching("[PlaylistController::Import] Couldn't unzip : ").size(), 1u);
+    EXPECT_TRUE(rig.playlists->GetPlaylists().empty());
 }
 
 } // namespace
