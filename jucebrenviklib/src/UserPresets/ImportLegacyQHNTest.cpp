@@ -7,6 +7,8 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/basics/InstrumentTable.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -40,6 +42,101 @@ TEST(ImportLegacyQHNTest, FoldersOfAnyKindCountAndTheUnzipLineKeepsItsTwoBlanks)
     Brenvik::testing::LogCapture quiet({"init"}, kLogAssert);
     ImportLegacyQHN::LogUnzipFailure("f.cpp", 1, "f", "/a/b.zip", "bad crc");
     EXPECT_TRUE(quiet.Matching("Failed to unzip").empty());
+}
+
+TEST(ImportLegacyQHNTest, ConcertFilesAreReadStrictly)
+{
+    struct Case
+    {
+        const char* what;
+        const char* xml;
+        const char* message;
+        size_t playlists;
+    };
+    const Case cases[] = {
+        {"two playlists, derived and given names",
+         R"(<rootnode><playlist name="Set" notes="n"><preset path="Bass/Deep Bass"/><preset path="Lead" )"
+         R"(name="Mine"/></playlist><playlist name="Empty"/></rootnode>)",
+         nullptr, 2},
+        {"no playlist", "<rootnode><other/></rootnode>",
+         "[ImportLegacyQHN::ParseFromFile] Failed to parse playlist file, outInfo is empty", 0},
+        {"playlist without name", R"(<rootnode><playlist/></rootnode>)",
+         "Attribute (name) required not defined", 0},
+        {"preset without path", R"(<rootnode><playlist name="A"><preset/></playlist></rootnode>)",
+         "Attribute (path) required not defined", 0},
+        {"no rootnode", "<other/>", "Error on opening playlist XML file", 0},
+        {"malformed", "<rootnode><playlist", "[XML] Error on parse playlist file", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Brenvik::testing::TempFolder root;
+        std::filesystem::create_directories(root / "Playlist");
+        std::ofstream(root / "Playlist/plugin.concert.xml") << c.xml;
+        Brenvik::testing::LogCapture log({"init"});
+        std::vector<LegacyPlaylist> playlists;
+        EXPECT_EQ(ImportLegacyQHN::ParseFromFile(root / "Playlist", playlists), c.message == nullptr);
+        ASSERT_EQ(playlists.size(), c.playlists);
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(log.Matching(c.message).size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(playlists[0].presets.size(), 2u);
+        EXPECT_EQ(playlists[0].notes, "n");
+        EXPECT_EQ(playlists[0].presets[0].name, "Deep Bass");
+        EXPECT_EQ(playlists[0].presets[1].name, "Mine");
+        EXPECT_EQ(playlists[0].presets[1].index, 1);
+        EXPECT_NE(playlists[0].presets[0].id, playlists[0].presets[1].id);
+        EXPECT_EQ(playlists[0].presets[0].id.size(), 19u);
+        EXPECT_TRUE(playlists[1].presets.empty());
+    }
+}
+
+TEST(ImportLegacyQHNTest, NamesTakenUnderAnyInstrumentGetASuffix)
+{
+    Brenvik::testing::TempFolder root;
+    std::filesystem::create_directories(root / "Morv V/Playlists/Live");
+    const ImportLegacyQHN importer(root.Path());
+    std::string name = "Live";
+    importer.MakePlaylistNameUnique(name);
+    EXPECT_EQ(name, "Live (1)");
+    std::filesystem::create_directories(root / (GetInstrumentName(1, true) + "/Playlists/Live (1)"));
+    name = "Live";
+    importer.MakePlaylistNameUnique(name);
+    EXPECT_EQ(name, "Live (1) (2)");
+    std::string free = "Free";
+    importer.MakePlaylistNameUnique(free);
+    EXPECT_EQ(free, "Free");
+}
+
+TEST(ImportLegacyQHNTest, OnlyReadablePresetsInsideTheConcertAreCopied)
+{
+    Brenvik::testing::TempFolder root;
+    std::filesystem::create_directories(root / "Legacy/Playlist/Set");
+    PresetData preset;
+    preset.id.name = "Warm";
+    ASSERT_TRUE(PresetData::WritePresetFile(root / "Legacy/Playlist/Set/Warm", preset));
+    ASSERT_TRUE(PresetData::WritePresetFile(root / "Legacy/Outside", preset));
+    std::ofstream(root / "Legacy/Playlist/Set/Junk") << "junk";
+    std::vector<LegacyPlaylist> playlists{{0,
+                                           "Set",
+                                           "",
+                                           {{0, "Warm", "Warm", "1111-1111-1111-1111"},
+                                            {1, "Junk", "Junk", "2222-2222-2222-2222"},
+                                            {2, "../../Outside", "Outside", "3333-3333-3333-3333"}}}};
+    const ImportLegacyQHN importer(root.Path());
+    std::vector<ImportLegacyQHN::PresetCopyJob> jobs;
+    ASSERT_TRUE(importer.UpdatePathPresetToMove(playlists, "New", root / "Legacy/Playlist", jobs));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].destinationFile, root.Path() + "/Morv V/Playlists/New/Set/1111-1111-1111-1111/Warm");
+    EXPECT_EQ(playlists[0].presets[0].path, jobs[0].destinationFile);
+    EXPECT_EQ(playlists[0].presets[1].path, "Junk");
+    ASSERT_TRUE(ImportLegacyQHN::CopyPlaylists(jobs));
+    EXPECT_TRUE(std::filesystem::exists(jobs[0].destinationFile));
+    EXPECT_TRUE(ImportLegacyQHN::ClearPath(root / "Legacy"));
+    EXPECT_FALSE(std::filesystem::exists(root / "Legacy"));
+    EXPECT_TRUE(ImportLegacyQHN::ClearPath(root / "Legacy"));
 }
 
 } // namespace

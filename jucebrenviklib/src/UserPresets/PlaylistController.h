@@ -34,6 +34,9 @@ public:
     // Installs the playlist of an archive under a name no playlist uses
     // yet and registers it; the list is read again on success.
     bool Import(const std::string& archivePath);
+    // One new playlist from an unpacked legacy concert folder: a song per
+    // legacy playlist, a copy per readable preset.
+    bool ImportLegacy(const std::string& name, const std::string& legacyRoot);
     // Registers the instrument folder's new files and the playlist's rows.
     bool ProcessPresetsFromImport(const std::string& playlistName);
     void SelectSongAt(int32_t song, int32_t position, bool withoutLoading) override

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <system_error>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +16,9 @@
 #include "jucebrenviklib/src/Preset/PresetData.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/UserPresets/ImportLegacyQHN.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/basics/PlaylistFileKeys.h"
 #include "jucebrenviklib/src/basics/PresetNameRules.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -147,16 +151,11 @@ bool PlaylistController::ImportArchive(const std::string& archivePath)
     fs::path unpacked = unpack / stem;
     if (!IsSafePathComponent(stem) || !fs::is_directory(unpacked))
     {
-        if (fs::exists(unpack / (stem + extension)) ||
-            (top.size() > extension.size() &&
-             top.compare(top.size() - extension.size(), extension.size(), extension) == 0))
+        if (IsSafePathComponent(stem) && fs::is_directory(unpack / (stem + extension)))
         {
-            BRENVIK_LOG("playlists", kLogError,
-                        "[PlaylistController::Import] Archives of the older layout are not "
-                        "imported: ",
-                        archivePath);
+            const bool imported = ImportLegacy(stem, (unpack / (stem + extension)).string());
             ClearPath(unpack);
-            return false;
+            return imported;
         }
         unpacked = unpack / top;
         if (top.empty() || !fs::is_directory(unpacked))
@@ -170,6 +169,12 @@ bool PlaylistController::ImportArchive(const std::string& archivePath)
                        "[PlaylistController::Import] Playlist filename has been changed from ", top, " to ",
                        stem);
         stem = top;
+        if (fs::path(top).extension() == extension)
+        {
+            const bool imported = ImportLegacy(fs::path(top).stem().string(), unpacked.string());
+            ClearPath(unpack);
+            return imported;
+        }
     }
     if (!fs::is_regular_file(unpacked / (stem + ".json")))
     {
@@ -284,6 +289,56 @@ bool PlaylistController::ImportArchive(const std::string& archivePath)
     {
         BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] ", failure.what());
         ClearPath(folder);
+        return false;
+    }
+    return true;
+}
+
+bool PlaylistController::ImportLegacy(const std::string& name, const std::string& legacyRoot)
+{
+    PresetBrowserModel* model = GetModel();
+    if (model == nullptr)
+        return false;
+    const std::string playlistFolder = legacyRoot + "/" + std::string(LegacyImportNames::kPlaylistFolder);
+    const std::string concert = playlistFolder + "/" + std::string(LegacyImportNames::kPlaylistFile);
+    std::vector<LegacyPlaylist> playlists;
+    if (!IsSafePathComponent(name) || !ImportLegacyQHN::ParseFromFile(playlistFolder, playlists))
+    {
+        BRENVIK_LOG_AT("playlists", kLogError,
+                       "[PlaylistController::ImportLegacy] Couldn't parse : ", concert);
+        ImportLegacyQHN::ClearPath(legacyRoot);
+        return false;
+    }
+    const ImportLegacyQHN importer(TagFile::GetRootFolder(*model));
+    std::string newName = name;
+    importer.MakePlaylistNameUnique(newName);
+    std::vector<ImportLegacyQHN::PresetCopyJob> jobs;
+    if (!importer.UpdatePathPresetToMove(playlists, newName, playlistFolder, jobs))
+    {
+        BRENVIK_LOG_AT("playlists", kLogError,
+                       "[PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : ", concert);
+        ImportLegacyQHN::ClearPath(legacyRoot);
+        return false;
+    }
+    if (!ImportLegacyQHN::CopyPlaylists(jobs))
+    {
+        BRENVIK_LOG_AT("playlists", kLogError,
+                       "[PlaylistController::ImportLegacy] Couldn't CopyPlaylists : ", concert);
+        ImportLegacyQHN::ClearPath(legacyRoot);
+        return false;
+    }
+    // Presets that were not copied keep the concert's relative path, which
+    // names nothing of ours.
+    std::set<std::string> copied;
+    for (const ImportLegacyQHN::PresetCopyJob& job : jobs)
+        copied.insert(job.destinationFile);
+    for (LegacyPlaylist& playlist : playlists)
+        std::erase_if(playlist.presets,
+                      [&](const LegacyPreset& preset) { return copied.count(preset.path) == 0; });
+    WriteImportedPlaylists({{newName, playlists}});
+    if (!ProcessPresetsFromImport(newName))
+    {
+        ImportLegacyQHN::ClearPath(legacyRoot);
         return false;
     }
     return true;

@@ -434,5 +434,32 @@ TEST(PlaylistControllerTest, ArchivesOfOtherInstrumentsOrWithUnsafeMembersAreRef
     EXPECT_TRUE(rig.playlists->GetPlaylists().empty());
 }
 
+TEST(PlaylistControllerTest, ArchivesOfTheOlderLayoutBecomeOnePlaylistWithASongPerConcertPlaylist)
+{
+    PlaylistRig rig;
+    const std::string preset = Brenvik::testing::ControllerEditRig::Bytes(rig.pad);
+    const std::string concert = R"(<rootnode><playlist name="Set"><preset path="Warm"/><preset path="Gone"/>)"
+                                R"(</playlist><playlist name="Empty"/></rootnode>)";
+    const std::string archive = rig.root + "/Old.bplst";
+    WriteArchive(archive, {{"Old.bplst/Playlist/plugin.concert.xml", concert},
+                           {"Old.bplst/Playlist/Set/Warm", preset}});
+    ASSERT_TRUE(rig.playlists->Import(archive));
+    EXPECT_EQ(rig.Names(), (std::vector<std::string>{"Old:0"}));
+    PlaylistFile file("Old", "Morv V", *rig.controller, *rig.controller->GetModel(), true, false);
+    ASSERT_EQ(file.GetData().songs.size(), 1u);
+    EXPECT_EQ(file.GetData().songs[0].name, "Set");
+    ASSERT_EQ(file.GetData().songs[0].presets.size(), 1u);
+    EXPECT_GT(rig.KeyOf(file.GetFullPath(file.GetData().songs[0].presets[0])), 0);
+    EXPECT_EQ(rig.Query("SELECT count(*) FROM Playlist_Presets"), "1\n");
+
+    // A concert without one readable preset leaves nothing.
+    WriteArchive(archive, {{"Old.bplst/Playlist/plugin.concert.xml", concert}});
+    Brenvik::testing::LogCapture log({"playlists"});
+    EXPECT_FALSE(rig.playlists->Import(archive));
+    EXPECT_EQ(log.Matching("[PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : ").size(),
+              1u);
+    EXPECT_FALSE(fs::exists(rig.Folder("Old (1)")));
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
