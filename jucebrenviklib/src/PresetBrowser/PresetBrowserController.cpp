@@ -117,6 +117,7 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     if (!resources.empty())
         settings.descriptionsFile = (std::filesystem::path(resources) / kDescriptionsFileName).string();
+    settings.beforeScan = [this, resources] { PreparePlaylists(resources); };
     mPopulation = std::make_unique<DatabasePopulation>(*mModel, std::move(settings));
     mPopulation->SetDatabaseExisted(mDatabaseExisted);
     if (!asynchronous)

@@ -195,6 +195,10 @@ public:
     // The hardware browsing tree's "My Playlists" lists the playlists; an
     // empty list leaves it as it is.
     void RefreshPlaylistEntries();
+    // The population's first step, on its thread: the preset player's
+    // legacy projects become playlists, and playlists whose folder went are
+    // forgotten.
+    void PreparePlaylists(const std::string& resourcesFolder);
     // No keyboard of this build shows the browsing state on its display.
     virtual void UpdateHardwareDisplay() {}
     // ---- End of playlists ----

@@ -335,6 +335,8 @@ void DatabasePopulation::RemoveVanishedPresets()
 
 void DatabasePopulation::Populate()
 {
+    if (mSettings.beforeScan && !mAbort)
+        mSettings.beforeScan();
     RemoveDuplicatePresets(mModel, true);
     RemoveVanishedPresets();
     RegisterVariations();

@@ -1,7 +1,11 @@
 #include "jucebrenviklib/src/UserPresets/ImportLegacyQHN.h"
 
+#include <juce_core/juce_core.h>
+
 #include <exception>
 #include <filesystem>
+#include <set>
+#include <stdexcept>
 #include <system_error>
 
 #include "basictools/log/CLog.h"
@@ -248,6 +252,165 @@ bool ImportLegacyQHN::ClearPath(const std::string& folder)
         return false;
     }
     return true;
+}
+
+bool ImportLegacyQHN::ImportLegacyProjects(const std::string& resourcesFolder,
+                                           ImportedPlaylistMap& playlists) const
+{
+    const std::string projects = resourcesFolder + "/" + std::string(Names::kProjectsFolder);
+    std::error_code error;
+    if (!fs::exists(fs::status(projects + "/" + std::string(Names::kProjectInfoFile), error)))
+        return true;
+    for (const std::string& project : GetAvailableProjectsQHN(projects))
+    {
+        if (project == "Demo Playlist")
+            continue;
+        const std::string archive = projects + "/" + project + std::string(kPlaylistExtension);
+        const std::string unpack = projects + "/" + project;
+        if (!fs::exists(fs::status(archive, error)))
+        {
+            BRENVIK_LOG("init", kLogError, "[ImportLegacyQHN] Can't load project ", project,
+                        ". File not found: ", archive);
+            continue;
+        }
+        if (!UnzipAndRenameProject(project, archive, unpack))
+            continue;
+        const std::string playlistFolder = unpack + "/" + project + std::string(kPlaylistExtension) + "/" +
+                                           std::string(Names::kPlaylistFolder);
+        if (!fs::exists(fs::status(playlistFolder + "/" + std::string(Names::kPlaylistFile), error)))
+        {
+            BRENVIK_LOG("init", kLogError, "[ImportLegacyQHN] Can't find ", Names::kPlaylistFile,
+                        " For project: ", archive);
+            continue;
+        }
+        std::vector<LegacyPlaylist> parsed;
+        if (!ParseFromFile(playlistFolder, parsed))
+            continue;
+        std::string name = project;
+        MakePlaylistNameUnique(name);
+        std::vector<PresetCopyJob> jobs;
+        if (!UpdatePathPresetToMove(parsed, name, playlistFolder, jobs) || !CopyPlaylists(jobs))
+            continue;
+        ClearPath(unpack);
+        // Presets that were not copied name nothing of ours.
+        std::set<std::string> copied;
+        for (const PresetCopyJob& job : jobs)
+            copied.insert(job.destinationFile);
+        for (LegacyPlaylist& playlist : parsed)
+            std::erase_if(playlist.presets,
+                          [&](const LegacyPreset& preset) { return copied.count(preset.path) == 0; });
+        playlists[name] = std::move(parsed);
+    }
+    const std::string backup = resourcesFolder + "/" + std::string(Names::kProjectsBackup);
+    BackupFolder(projects, backup);
+    if (!fs::exists(fs::status(backup, error)))
+    {
+        BRENVIK_LOG("init", kLogError, "[ImportLegacyQHN::BackupFolder] Couldn't archive : \n", backup);
+        return false;
+    }
+    return ClearPath(projects);
+}
+
+std::vector<std::string> ImportLegacyQHN::GetAvailableProjectsQHN(const std::string& projectsFolder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    if (!fs::is_directory(fs::status(projectsFolder, error)))
+    {
+        BRENVIK_LOG("init", kLogError,
+                    " [ImportLegacyQHN::GetAvailableProjectsQHN] Project folder does not exist.",
+                    projectsFolder);
+        return names;
+    }
+    try
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(projectsFolder))
+        {
+            const std::string file = entry.path().filename().string();
+            if (entry.path().extension() == kPlaylistExtension)
+                names.push_back(file.substr(0, file.size() - kPlaylistExtension.size()));
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        BRENVIK_LOG("init", kLogError,
+                    " [ImportLegacyQHN::GetAvailableProjectsQHN] Failed to find/create project directory: ",
+                    failure.what());
+    }
+    if (names.empty())
+        BRENVIK_LOG("init", kLogError, " [ImportLegacyQHN::GetAvailableProjectsQHN] No project detected ",
+                    projectsFolder);
+    return names;
+}
+
+bool ImportLegacyQHN::UnzipAndRenameProject(const std::string& project, const std::string& archive,
+                                            const std::string& unpackFolder)
+{
+    ClearPath(unpackFolder);
+    try
+    {
+        juce::ZipFile zip{juce::File(archive)};
+        for (int k = 0; k < zip.getNumEntries(); ++k)
+        {
+            // Links and climbing names would reach outside the folder.
+            const juce::ZipFile::ZipEntry* entry = zip.getEntry(k);
+            const fs::path name = fs::path(entry->filename.toStdString()).lexically_normal();
+            if (entry->isSymbolicLink || name.is_absolute() || (!name.empty() && *name.begin() == ".."))
+                throw std::runtime_error("unsafe member " + entry->filename.toStdString());
+        }
+        fs::create_directories(unpackFolder);
+        const juce::Result result = zip.uncompressTo(juce::File(unpackFolder), true);
+        if (result.failed())
+            throw std::runtime_error(result.getErrorMessage().toStdString());
+    }
+    catch (const std::exception& failure)
+    {
+        BRENVIK_LOG("init", kLogError, " [ImportLegacyQHN::UnzipAndRenameProject] Failed to unzip ", archive,
+                    " ERROR CODE : ", failure.what());
+        return false;
+    }
+    const std::string target = unpackFolder + "/" + project + std::string(kPlaylistExtension);
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(unpackFolder))
+    {
+        if (entry.path().extension() == kPlaylistExtension)
+            found.insert(found.begin(), entry.path());
+        else if (entry.path().extension() == Names::kConcertExtension)
+            found.push_back(entry.path());
+    }
+    if (found.empty() || found.front().string() == target)
+        return true;
+    const fs::path& entry = found.front();
+    BRENVIK_LOG("init", kLogNotice, " [ImportLegacyQHN::UnzipAndRenameProject] Renaming ", entry.string(),
+                " To \"", target, "\"");
+    std::error_code error;
+    fs::rename(entry, target, error);
+    if (error)
+    {
+        BRENVIK_LOG("init", kLogNotice,
+                    " [ImportLegacyQHN::UnzipAndRenameProject] Cannot rename imported project folder from ",
+                    entry.string(), " to ", target, error.message());
+        return false;
+    }
+    return true;
+}
+
+void ImportLegacyQHN::BackupFolder(const std::string& folder, const std::string& archive)
+{
+    const juce::File root(folder);
+    juce::ZipFile::Builder builder;
+    for (const juce::File& file : root.findChildFiles(juce::File::findFiles, true))
+    {
+        if (!file.isSymbolicLink())
+            builder.addFile(file, 9, "projects/" + file.getRelativePathFrom(root));
+    }
+    juce::TemporaryFile temporary{juce::File(archive)};
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (out.failedToOpen() || !builder.writeToStream(out, nullptr))
+            return;
+    }
+    temporary.overwriteTargetFileWithTemporary();
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -47,6 +47,19 @@ public:
     // True when the folder is gone afterwards.
     static bool ClearPath(const std::string& folder);
 
+    // The preset player's projects in resources/"projects", migrated once
+    // when its marker is there: each project becomes an entry of playlists,
+    // its copies made under the presets root; then the folder is backed up
+    // into resources/"ProjectsBackup.zip" and removed. False when the
+    // backup or the removal failed: the next start tries again.
+    bool ImportLegacyProjects(const std::string& resourcesFolder, ImportedPlaylistMap& playlists) const;
+    static std::vector<std::string> GetAvailableProjectsQHN(const std::string& projectsFolder);
+    // Unpacks the archive into unpackFolder and gives its legacy folder the
+    // name project + ".bplst".
+    static bool UnzipAndRenameProject(const std::string& project, const std::string& archive,
+                                      const std::string& unpackFolder);
+    static void BackupFolder(const std::string& folder, const std::string& archive);
+
 private:
     std::string mPresetsRoot;
 };

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
@@ -137,6 +140,60 @@ TEST(ImportLegacyQHNTest, OnlyReadablePresetsInsideTheConcertAreCopied)
     EXPECT_TRUE(ImportLegacyQHN::ClearPath(root / "Legacy"));
     EXPECT_FALSE(std::filesystem::exists(root / "Legacy"));
     EXPECT_TRUE(ImportLegacyQHN::ClearPath(root / "Legacy"));
+}
+
+void WriteProject(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& [name, text] : members)
+        builder.addEntry(new juce::MemoryInputStream(text.data(), text.size(), true), 9, name, juce::Time());
+    // The stream would append to a file already there.
+    juce::File(path).deleteFile();
+    juce::FileOutputStream out{juce::File(path)};
+    ASSERT_TRUE(builder.writeToStream(out, nullptr));
+}
+
+TEST(ImportLegacyQHNTest, ProjectsAreMigratedOnceThenBackedUpAndRemoved)
+{
+    Brenvik::testing::TempFolder root;
+    const std::string resources = root / "resources";
+    const std::string projects = resources + "/projects";
+    std::filesystem::create_directories(projects);
+    std::filesystem::create_directories(root / "presets");
+    const ImportLegacyQHN importer(root / "presets");
+    ImportedPlaylistMap imported;
+    // Without the marker nothing happens.
+    std::ofstream(projects + "/Gig.bplst") << "x";
+    ASSERT_TRUE(importer.ImportLegacyProjects(resources, imported));
+    EXPECT_TRUE(std::filesystem::exists(projects + "/Gig.bplst"));
+
+    PresetData preset;
+    preset.id.name = "Warm";
+    ASSERT_TRUE(PresetData::WritePresetFile(root / "Warm", preset));
+    std::ifstream in(root / "Warm", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string concert =
+        R"(<rootnode><playlist name="Set"><preset path="Warm"/></playlist></rootnode>)";
+    std::ofstream(projects + "/project_info.xml") << "<x/>";
+    WriteProject(projects + "/Gig.bplst", {{"Old Gig.quenzconcert/Playlist/plugin.concert.xml", concert},
+                                           {"Old Gig.quenzconcert/Playlist/Set/Warm", bytes}});
+    WriteProject(projects + "/Demo Playlist.bplst", {{"Demo.bplst/Playlist/plugin.concert.xml", concert},
+                                                     {"Demo.bplst/Playlist/Set/Warm", bytes}});
+    ASSERT_TRUE(importer.ImportLegacyProjects(resources, imported));
+    ASSERT_EQ(imported.size(), 1u);
+    const std::vector<LegacyPlaylist>& gig = imported.at("Gig");
+    ASSERT_EQ(gig.size(), 1u);
+    ASSERT_EQ(gig[0].presets.size(), 1u);
+    EXPECT_EQ(gig[0].presets[0].path.rfind(root.Path() + "/presets/Morv V/Playlists/Gig/Set/", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(gig[0].presets[0].path));
+    EXPECT_FALSE(std::filesystem::exists(projects));
+    juce::ZipFile backup{juce::File(resources + "/ProjectsBackup.zip")};
+    EXPECT_NE(backup.getIndexOfFileName("projects/Gig.bplst"), -1);
+    EXPECT_NE(backup.getIndexOfFileName("projects/Demo Playlist.bplst"), -1);
+
+    ImportedPlaylistMap again;
+    EXPECT_TRUE(importer.ImportLegacyProjects(resources, again));
+    EXPECT_TRUE(again.empty());
 }
 
 } // namespace
