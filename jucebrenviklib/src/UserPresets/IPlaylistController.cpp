@@ -252,24 +252,31 @@ std::vector<PlaylistPresetRecord> IPlaylistController::QueryPresets(const std::s
     return records;
 }
 
+std::vector<PlaylistElement> IPlaylistController::FlattenSongs(const std::vector<PlaylistSong>& songs)
+{
+    std::vector<PlaylistElement> elements;
+    for (const PlaylistSong& song : songs)
+    {
+        PlaylistElement header;
+        header.isSong = true;
+        header.song = song;
+        elements.push_back(std::move(header));
+        for (const PlaylistPresetRecord& preset : song.presets)
+        {
+            PlaylistElement element;
+            element.preset = preset;
+            elements.push_back(std::move(element));
+        }
+    }
+    return elements;
+}
+
 void IPlaylistController::FillElements()
 {
     mElements.clear();
     mSongs.clear();
     LoadSongs(mCurrentPlaylist, mSongs);
-    for (const PlaylistSong& song : mSongs)
-    {
-        PlaylistElement header;
-        header.isSong = true;
-        header.song = song;
-        mElements.push_back(std::move(header));
-        for (const PlaylistPresetRecord& preset : song.presets)
-        {
-            PlaylistElement element;
-            element.preset = preset;
-            mElements.push_back(std::move(element));
-        }
-    }
+    mElements = FlattenSongs(mSongs);
 }
 
 void IPlaylistController::ReadCurrentPlaylist()
@@ -512,6 +519,21 @@ bool IPlaylistController::CreatePlaylist(std::string& name, std::string& error, 
     return created;
 }
 
+bool IPlaylistController::CheckNewPlaylistName(const std::string& name, std::string& error)
+{
+    if (PlaylistExists(name))
+    {
+        error = "This playlist already exists";
+        return false;
+    }
+    if (const int32_t code = CheckNameValidity(name); code != kNameValid)
+    {
+        error = GetNameValidityMessage(GetDefaultPlaylistName(false), code);
+        return false;
+    }
+    return true;
+}
+
 bool IPlaylistController::DuplicatePlaylist(const std::string& source, const std::string& newName,
                                             std::string& error)
 {
@@ -525,16 +547,8 @@ bool IPlaylistController::DuplicatePlaylist(const std::string& source, const std
         error = "This playlist you try to duplicate does not exist";
         return false;
     }
-    if (PlaylistExists(newName))
-    {
-        error = "This playlist already exists";
+    if (!CheckNewPlaylistName(newName, error))
         return false;
-    }
-    if (const int32_t code = CheckNameValidity(newName); code != kNameValid)
-    {
-        error = GetNameValidityMessage(GetDefaultPlaylistName(false), code);
-        return false;
-    }
     if (!Guarded("DuplicatePlaylist", &error,
                  [&]
                  {
@@ -557,19 +571,8 @@ bool IPlaylistController::RenamePlaylist(const std::string& oldName, const std::
         error = "This playlist does not exist";
         return false;
     }
-    if (oldName != newName)
-    {
-        if (PlaylistExists(newName))
-        {
-            error = "This playlist already exists";
-            return false;
-        }
-        if (const int32_t code = CheckNameValidity(newName); code != kNameValid)
-        {
-            error = GetNameValidityMessage(GetDefaultPlaylistName(false), code);
-            return false;
-        }
-    }
+    if (oldName != newName && !CheckNewPlaylistName(newName, error))
+        return false;
     if (!Guarded("RenamePlaylist", &error,
                  [&]
                  {

@@ -183,6 +183,8 @@ public:
     bool SelectElementByUuid(const std::string& uuid);
     void ReloadPlaylistList();
     void FillElements();
+    // Each song's header followed by its presets.
+    static std::vector<PlaylistElement> FlattenSongs(const std::vector<PlaylistSong>& songs);
     std::vector<PlaylistPresetRecord> GetPresetsOfElements(const std::set<int32_t>& elementIndices) const;
     PlaylistSong GetSongOfElement(int32_t element) const;
     void RefreshCurrentPlaylist();
@@ -221,6 +223,8 @@ protected:
     // harmless once the model is gone.
     void PostMenuRefresh(bool rebuild);
     void PostOpenPlaylistsView();
+    // False with the reason when a playlist may not take the name.
+    bool CheckNewPlaylistName(const std::string& name, std::string& error);
     // Reads the current playlist again and tells the views.
     void ReadCurrentPlaylist();
     void NotifySelection(int32_t element);

@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/UserPresets/ImportLegacyQHN.h"
+#include "jucebrenviklib/src/UserPresets/fixtures/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -141,18 +142,6 @@ TEST(ImportLegacyQHNTest, OnlyReadablePresetsInsideTheConcertAreCopied)
     EXPECT_FALSE(std::filesystem::exists(root / "Legacy"));
     EXPECT_TRUE(ImportLegacyQHN::ClearPath(root / "Legacy"));
 }
-
-void WriteProject(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
-{
-    juce::ZipFile::Builder builder;
-    for (const auto& [name, text] : members)
-        builder.addEntry(new juce::MemoryInputStream(text.data(), text.size(), true), 9, name, juce::Time());
-    // The stream would append to a file already there.
-    juce::File(path).deleteFile();
-    juce::FileOutputStream out{juce::File(path)};
-    ASSERT_TRUE(builder.writeToStream(out, nullptr));
-}
-
 TEST(ImportLegacyQHNTest, ProjectsAreMigratedOnceThenBackedUpAndRemoved)
 {
     Brenvik::testing::TempFolder root;
@@ -175,10 +164,12 @@ TEST(ImportLegacyQHNTest, ProjectsAreMigratedOnceThenBackedUpAndRemoved)
     const std::string concert =
         R"(<rootnode><playlist name="Set"><preset path="Warm"/></playlist></rootnode>)";
     std::ofstream(projects + "/project_info.xml") << "<x/>";
-    WriteProject(projects + "/Gig.bplst", {{"Old Gig.quenzconcert/Playlist/plugin.concert.xml", concert},
-                                           {"Old Gig.quenzconcert/Playlist/Set/Warm", bytes}});
-    WriteProject(projects + "/Demo Playlist.bplst", {{"Demo.bplst/Playlist/plugin.concert.xml", concert},
-                                                     {"Demo.bplst/Playlist/Set/Warm", bytes}});
+    ASSERT_TRUE(Brenvik::testing::WriteArchive(projects + "/Gig.bplst",
+                                               {{"Old Gig.quenzconcert/Playlist/plugin.concert.xml", concert},
+                                                {"Old Gig.quenzconcert/Playlist/Set/Warm", bytes}}));
+    ASSERT_TRUE(Brenvik::testing::WriteArchive(
+        projects + "/Demo Playlist.bplst",
+        {{"Demo.bplst/Playlist/plugin.concert.xml", concert}, {"Demo.bplst/Playlist/Set/Warm", bytes}}));
     ASSERT_TRUE(importer.ImportLegacyProjects(resources, imported));
     ASSERT_EQ(imported.size(), 1u);
     const std::vector<LegacyPlaylist>& gig = imported.at("Gig");

@@ -133,19 +133,7 @@ bool PlaylistController::PasteCopiedElements(int32_t position, const std::string
     {
         std::vector<PlaylistSong> songs;
         LoadSongs(playlistName, songs);
-        for (const PlaylistSong& song : songs)
-        {
-            PlaylistElement header;
-            header.isSong = true;
-            header.song = song;
-            elements.push_back(std::move(header));
-            for (const PlaylistPresetRecord& preset : song.presets)
-            {
-                PlaylistElement entry;
-                entry.preset = preset;
-                elements.push_back(std::move(entry));
-            }
-        }
+        elements = FlattenSongs(songs);
     }
     else
     {

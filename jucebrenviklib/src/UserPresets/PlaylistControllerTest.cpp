@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/Json/TagFile.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/UserPresets/fixtures/ArchiveWriter.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -356,21 +357,6 @@ TEST(PlaylistControllerTest, ImportedConcertsBecomePlaylistsAndOrphanedRowsGo)
     rig.playlists->RemovePlaylistsWithoutFolder();
     EXPECT_EQ(rig.Query("SELECT name FROM Playlists_V2"), "Kept\n");
 }
-
-// An archive of the given members, written with the toolkit's own writer.
-void WriteArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
-{
-    juce::ZipFile::Builder builder;
-    for (const auto& [name, text] : members)
-        builder.addEntry(new juce::MemoryInputStream(text.data(), text.size(), true), 9, name, juce::Time());
-    juce::File(path).deleteFile();
-    {
-        juce::FileOutputStream out{juce::File(path)};
-        ASSERT_TRUE(builder.writeToStream(out, nullptr));
-    }
-    ASSERT_EQ(juce::ZipFile(juce::File(path)).getNumEntries(), static_cast<int>(members.size()));
-}
-
 TEST(PlaylistControllerTest, ArchivesCarryAPlaylistToAFreeNameWithFreshUuids)
 {
     PlaylistRig rig;
@@ -421,7 +407,7 @@ TEST(PlaylistControllerTest, ArchivesOfOtherInstrumentsOrWithUnsafeMembersAreRef
     {
         SCOPED_TRACE(c.what);
         const std::string archive = rig.root + "/Set.bplst";
-        WriteArchive(archive, c.members);
+        ASSERT_TRUE(Brenvik::testing::WriteArchive(archive, c.members));
         Brenvik::testing::LogCapture log({"playlists"});
         EXPECT_FALSE(rig.playlists->Import(archive));
         EXPECT_EQ(log.Matching(c.message).size(), 1u) << ::testing::PrintToString(log.Lines());
@@ -441,8 +427,8 @@ TEST(PlaylistControllerTest, ArchivesOfTheOlderLayoutBecomeOnePlaylistWithASongP
     const std::string concert = R"(<rootnode><playlist name="Set"><preset path="Warm"/><preset path="Gone"/>)"
                                 R"(</playlist><playlist name="Empty"/></rootnode>)";
     const std::string archive = rig.root + "/Old.bplst";
-    WriteArchive(archive, {{"Old.bplst/Playlist/plugin.concert.xml", concert},
-                           {"Old.bplst/Playlist/Set/Warm", preset}});
+    ASSERT_TRUE(Brenvik::testing::WriteArchive(archive, {{"Old.bplst/Playlist/plugin.concert.xml", concert},
+                                                         {"Old.bplst/Playlist/Set/Warm", preset}}));
     ASSERT_TRUE(rig.playlists->Import(archive));
     EXPECT_EQ(rig.Names(), (std::vector<std::string>{"Old:0"}));
     PlaylistFile file("Old", "Morv V", *rig.controller, *rig.controller->GetModel(), true, false);
@@ -453,7 +439,8 @@ TEST(PlaylistControllerTest, ArchivesOfTheOlderLayoutBecomeOnePlaylistWithASongP
     EXPECT_EQ(rig.Query("SELECT count(*) FROM Playlist_Presets"), "1\n");
 
     // A concert without one readable preset leaves nothing.
-    WriteArchive(archive, {{"Old.bplst/Playlist/plugin.concert.xml", concert}});
+    ASSERT_TRUE(
+        Brenvik::testing::WriteArchive(archive, {{"Old.bplst/Playlist/plugin.concert.xml", concert}}));
     Brenvik::testing::LogCapture log({"playlists"});
     EXPECT_FALSE(rig.playlists->Import(archive));
     EXPECT_EQ(log.Matching("[PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : ").size(),
