@@ -11,7 +11,9 @@
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetReferenceData.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -44,6 +46,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath,
       mPresetManager(presetManager), mInstrumentNames(std::move(instrumentNames)),
       mTagsController(std::make_unique<TagsController>(*this))
 {
+    mPlaylistController = std::make_unique<PlaylistController>(mPresetManager, this, true);
 }
 
 PresetBrowserController::~PresetBrowserController()
@@ -84,6 +87,8 @@ void PresetBrowserController::OpenDatabase()
         mModel->RegisterInstrument(id);
         mInstrumentKeys.push_back(id);
     }
+    if (mPlaylistController != nullptr)
+        mPlaylistController->ReloadPlaylistList();
 }
 
 void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites)
@@ -112,6 +117,7 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     if (!resources.empty())
         settings.descriptionsFile = (std::filesystem::path(resources) / kDescriptionsFileName).string();
+    settings.beforeScan = [this, resources] { PreparePlaylists(resources); };
     mPopulation = std::make_unique<DatabasePopulation>(*mModel, std::move(settings));
     mPopulation->SetDatabaseExisted(mDatabaseExisted);
     if (!asynchronous)

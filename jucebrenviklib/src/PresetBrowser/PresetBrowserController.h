@@ -182,12 +182,26 @@ public:
     void SetRestoredView(bool restored) { mRestoredView = restored; }
     const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
     void SetCurrentControllerName(const std::string& name) { mCurrentControllerName = name; }
-    // Null until the playlist layer installs one.
+    // ---- Playlists ----
+    // Made with the controller (a PlaylistController), gone with it.
     IPlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
     void SetPlaylistController(std::unique_ptr<IPlaylistController> controller)
     {
         mPlaylistController = std::move(controller);
     }
+    // The playlist view is open on the current playlist: keyboard browsing
+    // steps through the playlist rather than the result list.
+    bool IsPlaylistActive() const;
+    // The hardware browsing tree's "My Playlists" lists the playlists; an
+    // empty list leaves it as it is.
+    void RefreshPlaylistEntries();
+    // The population's first step, on its thread: the preset player's
+    // legacy projects become playlists, and playlists whose folder went are
+    // forgotten.
+    void PreparePlaylists(const std::string& resourcesFolder);
+    // No keyboard of this build shows the browsing state on its display.
+    virtual void UpdateHardwareDisplay() {}
+    // ---- End of playlists ----
 
     // ---- Tags ----
     // Made with the controller, gone with it.

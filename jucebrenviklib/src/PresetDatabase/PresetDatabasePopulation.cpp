@@ -369,6 +369,8 @@ void DatabasePopulation::RemoveVanishedPresets()
 
 void DatabasePopulation::Populate()
 {
+    if (mSettings.beforeScan && !mAbort)
+        mSettings.beforeScan();
     RemoveDuplicatePresets(mModel, true);
     RemoveVanishedPresets();
     RegisterVariations();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -73,6 +74,9 @@ struct PopulationSettings
     std::string descriptionsFile;
     // Former instrument folder names and the instrument names they became.
     std::vector<std::pair<std::string, std::string>> instrumentNameChanges;
+    // Run on the population's thread before anything else, unless it was
+    // stopped first.
+    std::function<void()> beforeScan;
 };
 
 // The folders of the presets root that are never scanned for presets.

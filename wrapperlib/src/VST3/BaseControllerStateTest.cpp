@@ -316,6 +316,10 @@ TEST(BaseControllerStateTest, BadStatesFailCleanlyAndChangeNothing)
 class FakePlaylists : public JuceBrenvikLib::IPlaylistController
 {
 public:
+    FakePlaylists() : IPlaylistController(nullptr, nullptr, true) {}
+    bool PasteCopiedElements(int32_t, const std::string&) override { return false; }
+    bool SetCurrentElement(int32_t, bool) override { return false; }
+    bool Export(const std::string&, const std::string&, const std::string&) override { return false; }
     bool PlaylistExists(const std::string& name, int32_t) override { return name == "Live Set"; }
     void SetCurrentPlaylist(const std::string& name) override { current = name; }
     std::string GetCurrentPlaylistName() const override { return current; }
