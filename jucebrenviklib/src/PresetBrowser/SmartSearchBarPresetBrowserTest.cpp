@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
-#include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/SearchResultDialog.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/BrowserViewFixture.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
-#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
@@ -26,12 +23,6 @@ namespace
 
 using Names = std::vector<std::string>;
 using ButtonTesting::ButtonSignal;
-
-const std::string kSearchListStyle =
-    R"(title-color="ffffffff" header-color="ff808080" bar-color="ff404040" font="Inter"
-    fontsize-title="14" fontsize="12" scrollbar-width="6" row-height="24" bg-hover-color="ff202020"
-    bg-active-color="ff3060a0" text-hover-color="ffeeeeee" text-active-color="ffffffff"
-    text-color-grey="ff909090" padding-x="0.02")";
 
 std::string SearchDialogXml(bool withZones)
 {
@@ -51,35 +42,26 @@ std::string SearchDialogXml(bool withZones)
 
 // The browser panel with the search bar, its dialog and the active-filters
 // strip, over the rig's real database, in a window for the keyboard.
-class PresetSearchTest : public ::testing::Test
+class PresetSearchTest : public testing::BrowserViewFixture
 {
 protected:
-    PresetSearchTest() { root.setBounds(0, 0, 1000, 600); }
-    ~PresetSearchTest() override
-    {
-        root.removeFromDesktop();
-        BrenvikImageManager::DestroyInstance();
-    }
+    ~PresetSearchTest() override { root.removeFromDesktop(); }
 
     std::string Build(bool withZones = true)
     {
-        builder.SetLastError({});
-        builder.BuildUI(folder.Write("main.xml",
-                                     R"(<rootnode syntax_version="2"><components>
+        return BuildView(R"(
             <presetbrowser title="Preset Browser" x="0" y="0" w="1000" h="600">
               <smartsearchbarpresetbrowser title="searchbar" x="200" y="0" w="400" h="24"/>
               <activefilterscomponent title="Active Filters" x="620" y="0" w="300" h="24" item-h="20"/>
               <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="200" item-h="20"/>
               <smartfilledcomponent title="Grid Types Filter" x="0" y="220" w="200" h="200" item-h="20"/>
               <presetbrowserresultlistheader title="PRL Header" x="200" y="40" w="800" h="30" )" +
-                                         kSearchListStyle + R"(>
+                         testing::kResultListStyle + R"(>
                 <button title="PRL Header Favorites Button" x="0" y="4" w="20" h="20" toggle="1"/>
                 <button title="PRL Header Featured Button" x="0" y="4" w="20" h="20" toggle="1"/>
               </presetbrowserresultlistheader>
               <presetbrowserresultlist title="PRL Body" x="200" y="80" w="800" h="480" )" +
-                                         kSearchListStyle + "/>" + SearchDialogXml(withZones) +
-                                         R"(</presetbrowser></components></rootnode>)"));
-        return builder.GetLastError();
+                         testing::kResultListStyle + "/>" + SearchDialogXml(withZones) + "</presetbrowser>");
     }
     SmartSearchBarPresetBrowser& Bar()
     {
@@ -141,26 +123,19 @@ protected:
     // The bar's signals, in order.
     Names Recorded()
     {
-        if (mConnections.empty())
+        if (connections.empty())
         {
             for (const char* name : {"FilterValidated", "IsEmpty"})
-                mConnections.emplace_back(
+                connections.emplace_back(
                     ButtonSignal<void(int)>(Bar(), name)
                         .connect([this, name](int value)
-                                 { mSignals.push_back(name + (" " + std::to_string(value))); }));
+                                 { signals.push_back(name + (" " + std::to_string(value))); }));
             for (const char* name : {"FilterValidatedVoid", "DeleteKeyPressed"})
-                mConnections.emplace_back(
-                    ButtonSignal<void()>(Bar(), name).connect([this, name] { mSignals.push_back(name); }));
+                connections.emplace_back(
+                    ButtonSignal<void()>(Bar(), name).connect([this, name] { signals.push_back(name); }));
         }
-        return std::exchange(mSignals, {});
+        return TakeSignals();
     }
-
-    PresetMenuTesting::PresetMenuRig rig;
-    DeclarativeUI::testing::ViewFolder folder;
-    DeclarativeUI::SmartComponent root{"root"};
-    DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
-    Names mSignals;
-    std::vector<boost::signals2::scoped_connection> mConnections;
 };
 
 TEST_F(PresetSearchTest, TheDialogShowsTheMatchingTypesSubtypesAndBanksAsChips)

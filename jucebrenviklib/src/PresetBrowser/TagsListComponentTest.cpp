@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
-#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Json/TagFile.h"
-#include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetBrowser/IPresetDragSource.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/BrowserViewFixture.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/basics/PresetNameRules.h"
-#include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -39,28 +36,20 @@ const std::string kTagListStyle = R"(x="0" y="60" w="200" h="10" item-h="20" ite
 
 // The browser view with its "Liked Sounds Button" and the tag list, over
 // the rig's real database and tag files.
-class TagsListTest : public ::testing::Test
+class TagsListTest : public testing::BrowserViewFixture
 {
 protected:
-    ~TagsListTest() override { BrenvikImageManager::DestroyInstance(); }
     std::string Build()
     {
-        root.setBounds(0, 0, 1000, 600);
-        builder.SetLastError({});
-        builder.BuildUI(folder.Write("main.xml", R"(<rootnode syntax_version="2"><components>
+        return BuildView(R"(
             <presetbrowser title="Preset Browser" x="0" y="0" w="1000" h="600">
               <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="20" item-h="20"/>
               <smartfilledcomponent title="Grid Types Filter" x="0" y="20" w="200" h="20" item-h="20"/>
-              <presetbrowserresultlist title="PRL Body" x="200" y="80" w="800" h="480"
-                title-color="ffffffff" header-color="ff808080" bar-color="ff404040" font="Inter"
-                fontsize-title="14" fontsize="12" scrollbar-width="6" row-height="24" bg-hover-color="ff202020"
-                bg-active-color="ff3060a0" text-hover-color="ffeeeeee" text-active-color="ffffffff"
-                text-color-grey="ff909090" padding-x="0.02"/>
+              <presetbrowserresultlist title="PRL Body" x="200" y="80" w="800" h="480" )" +
+                         testing::kResultListStyle + R"(/>
               <button title="Liked Sounds Button" x="0" y="40" w="200" h="20" toggle="1"/>
-              <tagslistcomponent title="Tags" )" + kTagListStyle +
-                                                     R"(/>
-            </presetbrowser></components></rootnode>)"));
-        return builder.GetLastError();
+              <tagslistcomponent title="Tags" )" +
+                         kTagListStyle + "/></presetbrowser>");
     }
     TagsListComponent& List() { return *dynamic_cast<TagsListComponent*>(builder.FindComponent("Tags")); }
     TagsController& Tags() { return rig.browser->GetTagsController(); }
@@ -74,26 +63,19 @@ protected:
     // Signals of the list, in order.
     Names Recorded()
     {
-        if (mConnections.empty())
+        if (connections.empty())
         {
             for (const char* name :
                  {"OpenTagsView", "OpenAllSoundsView", "OpenFavoritesView", "HideEditButton"})
-                mConnections.emplace_back(
-                    ButtonSignal<void()>(List(), name).connect([this, name] { mSignals.push_back(name); }));
+                connections.emplace_back(
+                    ButtonSignal<void()>(List(), name).connect([this, name] { signals.push_back(name); }));
             for (const char* name : {"SelectTag", "SetEditButtonText"})
-                mConnections.emplace_back(ButtonSignal<void(const std::string&)>(List(), name)
-                                              .connect([this, name](const std::string& text)
-                                                       { mSignals.push_back(name + (" " + text)); }));
+                connections.emplace_back(ButtonSignal<void(const std::string&)>(List(), name)
+                                             .connect([this, name](const std::string& text)
+                                                      { signals.push_back(name + (" " + text)); }));
         }
-        return std::exchange(mSignals, {});
+        return TakeSignals();
     }
-
-    PresetMenuTesting::PresetMenuRig rig;
-    DeclarativeUI::testing::ViewFolder folder;
-    DeclarativeUI::SmartComponent root{"root"};
-    DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
-    Names mSignals;
-    std::vector<boost::signals2::scoped_connection> mConnections;
 };
 
 TEST_F(TagsListTest, TheRowsAreTheShownTagsAndAClickShowsOnesPresets)
