@@ -67,6 +67,7 @@ void RegisterDialogWidgetKinds(WidgetRegistry& registry);     // dialogs/
 void RegisterGraphicsWidgetKinds(WidgetRegistry& registry);   // graphics/
 void RegisterMidiWidgetKinds(WidgetRegistry& registry);       // Midi/
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry); // PresetBrowser/
+void RegisterPresetSearchWidgetKinds(WidgetRegistry& registry);  // PresetBrowser/, with the above
 void RegisterPresetWidgetKinds(WidgetRegistry& registry);        // Preset/
 
 // A creator from a widget's static Create(element, name, shared).

@@ -203,6 +203,8 @@ void BrowserToolbarPreset::PostInitFromXML(const XmlNode* node, const XmlNode* s
                                            DeclarativeUI::SShared& shared)
 {
     SmartComponent::PostInitFromXML(node, style, shared);
+    mUpdateFiltersAfterImport = XMLUtils::GetAttributeBool("update-filters-after-import", node, style, true,
+                                                           shared.mNumericConstants);
 }
 
 PresetBrowserController* BrowserToolbarPreset::Controller() const
@@ -666,6 +668,15 @@ std::string BrowserToolbarPreset::ExportFileName(const PresetDataId& id, std::ti
     return instrument + "_Preset_" + id.name + "_" + stamp;
 }
 
+std::string BrowserToolbarPreset::ExportPackFileName(const std::string& bankName, std::time_t when)
+{
+    char stamp[32] = {};
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d_%Hh%M", &local);
+    return GetInstrumentName(kProductId, true) + "_Bank_" + bankName + "_" + stamp;
+}
+
 void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::string& start,
                                            std::function<std::string(const std::string&)> exportTo)
 {
@@ -711,9 +722,13 @@ void BrowserToolbarPreset::onExportPreset()
 void BrowserToolbarPreset::onExportPack(const std::string& bankName)
 {
     const std::string start =
-        mExportFolder.getChildFile(juce::File::createLegalFileName(bankName)).getFullPathName().toStdString();
+        mExportFolder
+            .getChildFile(juce::File::createLegalFileName(ExportPackFileName(bankName, std::time(nullptr))))
+            .getFullPathName()
+            .toStdString();
+    const bool factory = mPresetManager != nullptr && mPresetManager->GetCurrentPreset().id.isFactory;
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ChooseAndExport("Export Bank " + bankName, start,
+    ChooseAndExport(std::string("Export Bank ") + (factory ? "Factory" : "User") + "/" + bankName, start,
                     [self, bankName](const std::string& path)
                     { return self != nullptr ? self->ExportPackTo(bankName, path) : std::string(); });
 }
@@ -760,8 +775,9 @@ void BrowserToolbarPreset::onImport()
                                      [&]
                                      {
                                          const std::string error = self->ImportFrom(path);
-                                         if (!error.empty())
-                                             self->OpenMessagePopup("Import", error, false);
+                                         self->OpenMessagePopup(
+                                             "Import",
+                                             error.empty() ? "Presets imported successfully." : error, false);
                                      });
     };
     if (chooseOpenFile)
@@ -788,7 +804,27 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path)
         return "No preset could be imported from " + juce::File(path).getFileName().toStdString() + ".";
     }
     mPresetManager->AddPresetsToDataBase(presets, false);
+    mExportFolder = juce::File(path).getParentDirectory();
+    if (mUpdateFiltersAfterImport)
+    {
+        // A new bank is an item of the list only once the list is read again.
+        controller->UpdateSmartFilledControllers(false);
+        // The browser shows the banks the presets went into.
+        std::vector<std::string> banks;
+        for (const PresetData& preset : presets)
+            banks.push_back(preset.id.pack);
+        controller->GetBanksList().SetSelectedItems(banks, true);
+    }
     controller->GetSearchFilters().UpdateFromControllers();
+    controller->FilterPresetList(true, true);
+    // One preset of this instrument is played at once.
+    if (presets.size() == 1 && presets.front().id.instrumentId == kProductId)
+    {
+        std::string file = controller->FindPresetFilePath(presets.front().id);
+        if (file.empty())
+            file = controller->GetPresetDestinationPath(presets.front().id);
+        controller->LoadPresetFromPath(0, 0, file, kToolbarLoadFlags);
+    }
     Emit("ImportSuccessful");
     if (!failed.empty())
         return std::to_string(failed.size()) + " preset(s) could not be imported.";

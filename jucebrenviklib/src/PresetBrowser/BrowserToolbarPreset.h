@@ -94,6 +94,8 @@ public:
     // instrument + "_Preset_" + preset + "_" + the local time as
     // "%Y%m%d_%Hh%M"; a product without a name gives an empty instrument.
     static std::string ExportFileName(const PresetDataId& id, std::time_t when);
+    // The versioned instrument + "_Bank_" + bank + "_" + the same time.
+    static std::string ExportPackFileName(const std::string& bankName, std::time_t when);
     // Asks where, then exports; without a chooser answer nothing happens.
     void onExportPreset();
     void onExportPack(const std::string& bankName);
@@ -190,6 +192,7 @@ private:
     std::string mImageFolder;
     std::string mBackgroundFolder;
     juce::File mExportFolder;
+    bool mUpdateFiltersAfterImport = true;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mTextSignals;

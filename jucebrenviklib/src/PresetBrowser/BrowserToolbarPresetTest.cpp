@@ -358,6 +358,8 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
             << c.product;
     }
     EXPECT_EQ(GetInstrumentName(51, false), "Morv V");
+    EXPECT_EQ(BrowserToolbarPreset::ExportPackFileName("Pads", when),
+              GetInstrumentName(51, true) + "_Bank_Pads_20240131_14h05");
 
     MakeCurrent("Gamma");
     ASSERT_EQ(Build(kAllChildren), "");
@@ -390,8 +392,29 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     { done(out + "/bright"); };
     bar->onImport();
     EXPECT_EQ(imported, 1);
-    rig.browser->FilterPresetList();
+    // The browser shows the bank they went into.
+    ASSERT_EQ(rig.browser->GetBanksList().GetSelection().size(), 1u);
+    const std::string copy = *rig.browser->GetBanksList().GetSelection().begin();
+    EXPECT_NE(copy, "Bright");
+    EXPECT_EQ(rig.browser->GetRows().size(), 2u);
+    rig.browser->ClearFilters(true);
     EXPECT_EQ(rig.browser->GetRows().size(), before + 2);
+    // The title tells whose bank it is.
+    std::string title;
+    bar->chooseSaveFile = [&](const std::string& asked, const std::string&, BrowserToolbarPreset::FileChoice)
+    { title = asked; };
+    bar->onExportPack("Mine");
+    EXPECT_EQ(title, "Export Bank User/Mine");
+    // One preset of this instrument imported is played at once.
+    bar->chooseOpenFile = [&](const std::string&, BrowserToolbarPreset::FileChoice done)
+    { done(out + "/gamma"); };
+    MakeCurrent("Alpha");
+    bar->onImport();
+    EXPECT_EQ(imported, 2);
+    imported = 1;
+    const std::string played = rig.browser->GetModel()->currentPresetPath;
+    EXPECT_EQ(std::filesystem::path(played).filename().string().rfind("Gamma", 0), 0u) << played;
+    EXPECT_EQ(played.find("/Mine/"), std::string::npos) << played;
     std::ofstream(out + "/junk") << "junk";
     EXPECT_NE(bar->ImportFrom(out + "/junk"), "");
     EXPECT_EQ(imported, 1);

@@ -236,6 +236,7 @@ public:
     void SelectVariation(const std::string& name);
     const std::string& GetSelectedVariation() const { return mVariationName; }
     bool IsVariationSelected() const { return mVariationSelected; }
+    int32_t GetVariationKey() const { return mVariationKey; }
     // The user presets root: the folder that holds the database file.
     std::string GetPresetsRoot() const;
     // root / instrument folder / "Factory" or "User" / bank / name.

@@ -160,7 +160,9 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
                              refilter ? "UpdateSmartFilledControllers + Refilter"
                                       : "UpdateSmartFilledControllers");
         PresetListQueryInput input = MakeListQueryInput();
-        input.searchInWhere = true;
+        // The items are every name there is: a search only marks which
+        // match, so typing never drops a chosen filter.
+        input.searchText.clear();
         for (const FilterListSlot& slot : GetFilterListSlots())
         {
             const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions(slot.list));

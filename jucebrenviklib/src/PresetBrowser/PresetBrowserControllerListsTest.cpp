@@ -139,6 +139,23 @@ TEST_F(BrowserListsTest, AFilterClickRefiltersAndNarrowsTheOtherLists)
     EXPECT_EQ(browser->GetRows().size(), 8u);
 }
 
+TEST_F(BrowserListsTest, ASearchTextNeverDropsTheItemsOrAChosenFilter)
+{
+    BuildBrowserView();
+    browser->setBrowserComponent(&view);
+    browser->SetBrowserOpen(true);
+    browser->GetTypesList().SelectItem("Bass", false, true, true);
+    const Names items = browser->GetTypesList().GetItems();
+    // No bass preset matches the text.
+    browser->SetSearchText("pluck");
+    browser->UpdateSmartFilledControllers(true);
+    EXPECT_EQ(browser->GetTypesList().GetSelection(), (std::set<std::string>{"Bass"}));
+    EXPECT_EQ(browser->GetTypesList().GetItems(), items);
+    ASSERT_EQ(browser->GetSearchFilters().GetFilters().size(), 1u);
+    EXPECT_EQ(browser->GetSearchFilters().GetFilters()[0].name, "Bass");
+    EXPECT_TRUE(browser->GetRows().empty());
+}
+
 TEST_F(BrowserListsTest, AListsOwnChoiceLeavesItsOtherItemsAvailable)
 {
     // Two designers, each with an artist of their own, and a bank each.

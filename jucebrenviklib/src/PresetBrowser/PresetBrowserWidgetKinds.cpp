@@ -160,6 +160,7 @@ void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
     registry.Register("smartfilledbankimage", &CreateWidgetFromXml<&SmartFilledBankImage::Create>);
     registry.Register("smartfilledbanklist", &CreateWidgetFromXml<&SmartFilledBankList::Create>);
     registry.Register("smartsearchbar", &CreateWidgetFromXml<&SmartSearchBar::Create>);
+    RegisterPresetSearchWidgetKinds(registry);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

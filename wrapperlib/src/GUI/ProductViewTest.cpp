@@ -26,7 +26,9 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucebrenviklib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
@@ -810,6 +812,30 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
 
             const juce::Image picture = root.createComponentSnapshot(panel->getBounds(), true, 1.0f);
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-browser"));
+
+            // Typed text offers the types it finds under the search field;
+            // Down and Return add the first as a filter.
+            auto* search = dynamic_cast<JuceBrenvikLib::SmartSearchBarPresetBrowser*>(
+                builder->FindComponent("searchbar"));
+            ASSERT_NE(search, nullptr);
+            click(*search);
+            for (const char key : std::string("ba"))
+                peer->handleKeyPress(juce::KeyPress(key, {}, static_cast<juce::juce_wchar>(key)));
+            // The editor tells the bar from the message loop.
+            static_cast<juce::TextEditor::Listener&>(*search).textEditorTextChanged(search->GetEditor());
+            search->timerCallback(JuceBrenvikLib::SmartSearchBar::kRefreshTimer);
+            JuceBrenvikLib::SearchResultDialog& dialog = *search->GetResultDialog();
+            ASSERT_TRUE(dialog.IsOpen());
+            EXPECT_EQ(dialog.getParentComponent(), &root);
+            const juce::Image searching = root.createComponentSnapshot(panel->getBounds(), true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(searching, "preset-browser-search"));
+            peer->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+            ASSERT_TRUE(dialog.IsSelectionActive());
+            EXPECT_EQ(dialog.GetChips()[dialog.GetSelectedIndex()]->GetFilter().name, "Bass");
+            peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+            EXPECT_FALSE(dialog.IsOpen());
+            EXPECT_EQ(search->GetText(), "");
+            EXPECT_EQ(shown(), (std::vector<std::string>{"Beta", "Delta"}));
             click(*builder->FindComponent("Browser Close"));
             EXPECT_FALSE(panel->isVisible());
 

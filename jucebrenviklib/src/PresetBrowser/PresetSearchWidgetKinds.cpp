@@ -1,0 +1,60 @@
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/PresetBrowser/SearchResultDialog.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+namespace
+{
+
+PresetBrowserController* FindBrowserController(const std::string& name, UIBuilder& builder)
+{
+    WrapperLib::PresetManager* manager = builder.GetPresetManager();
+    PresetBrowserController* controller = manager != nullptr ? manager->GetBrowserController() : nullptr;
+    if (controller == nullptr)
+        BRENVIK_LOG("gui", kLogError, name, ": The preset Browser Controller hasn't been created yet");
+    return controller;
+}
+
+// Without a browser controller the field still takes a name search.
+SmartComponent* CreateSearchBar(const XmlNode* element, const std::string& name, SShared& shared,
+                                UIBuilder& builder)
+{
+    if (PresetBrowserController* controller = FindBrowserController(name, builder))
+        return SmartSearchBarPresetBrowser::Create(element, name, shared, *controller);
+    return SmartSearchBar::Create(element, name, shared);
+}
+
+SmartComponent* CreateResultDialog(const XmlNode* element, const std::string& name, SShared& shared,
+                                   UIBuilder& builder)
+{
+    if (PresetBrowserController* controller = FindBrowserController(name, builder))
+        return SearchResultDialog::Create(element, name, shared, *controller);
+    auto* standIn = new SmartComponent(name);
+    standIn->setVisible(false);
+    return standIn;
+}
+
+SmartComponent* CreateTagsList(const XmlNode* element, const std::string& name, SShared& shared,
+                               UIBuilder& builder)
+{
+    if (PresetBrowserController* controller = FindBrowserController(name, builder))
+        return TagsListComponent::Create(element, name, shared, *controller);
+    return new SmartComponent(name);
+}
+
+} // namespace
+
+void RegisterPresetSearchWidgetKinds(WidgetRegistry& registry)
+{
+    registry.Register("smartsearchbarpresetbrowser", &CreateSearchBar);
+    registry.Register("search-result-dialog", &CreateResultDialog);
+    registry.Register("tagslistcomponent", &CreateTagsList);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
