@@ -406,5 +406,34 @@ TEST_F(BasicMultiPointEnvelopEditorTest, AHandleOutsideTheSegmentsIsReportedAndL
     EXPECT_TRUE(model.Writes().empty());
 }
 
+TEST_F(BasicMultiPointEnvelopEditorTest, AShiftDragCarriesTheLaterPointsAndADoubleClickResetsTheLevel)
+{
+    // With a free last point, Shift moves point 1 and every later point by
+    // the same amount, each held between its left neighbour and the edge.
+    BuildDefault("constrained-last-point=\"0\"");
+    DraggablePoint& point = *editor->GetPoints()[1];
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+    editor->PointDragged(point, 1, {160, 45}, MouseAt(point, 32, 32, shift, {32, 32}));
+    EXPECT_FLOAT_EQ(Value(3), 0.4f);
+    EXPECT_FLOAT_EQ(Value(5), 0.7f);
+    EXPECT_FLOAT_EQ(Value(7), 1.0f);
+    EXPECT_EQ(Centre(2).x, 280);
+    // Without Shift only the dragged point moves.
+    editor->PointDragged(point, 1, {200, 45}, MouseAt(point, 32, 32, {}, {32, 32}));
+    EXPECT_FLOAT_EQ(Value(3), 0.5f);
+    EXPECT_FLOAT_EQ(Value(5), 0.7f);
+
+    for (const auto& [attributes, level] :
+         std::vector<std::pair<std::string, float>>{{"", 0.0f}, {"bipolar=\"1\"", 0.5f}})
+    {
+        SCOPED_TRACE(attributes);
+        BuildDefault(attributes);
+        DraggablePoint& second = *editor->GetPoints()[1];
+        second.mouseDoubleClick(MouseAt(second, 32, 32, {}, {32, 32}, 2));
+        EXPECT_FLOAT_EQ(Value(4), level);
+        EXPECT_FLOAT_EQ(editor->GetYValue(1), level);
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
