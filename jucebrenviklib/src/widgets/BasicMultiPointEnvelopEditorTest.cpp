@@ -435,5 +435,24 @@ TEST_F(BasicMultiPointEnvelopEditorTest, AShiftDragCarriesTheLaterPointsAndADoub
     }
 }
 
+TEST_F(BasicMultiPointEnvelopEditorTest, RolesWhoseParametersAreMissingIgnoreTheBindingsNoParameterCall)
+{
+    // Every parameter titled, and two roles named for parameters the plug-in
+    // does not have: they stay unbound.
+    std::string params;
+    for (uint32_t id = 1; id <= kScale; ++id)
+        params += "<multiple_params title=\"" + Name(id) + "\" param=\"" + Name(id) + "\"/>";
+    params += "<multiple_params title=\"Env Bipolar\" param=\"No Such Bipolar\"/>"
+              "<multiple_params title=\"Env LinkFirstAndLast\" param=\"No Such Link\"/>";
+    ASSERT_EQ(Build("segment-color=\"ff20c0ff\" max-points=\"4\" grid-size=\"8\"", params), "");
+    ASSERT_NE(editor, nullptr);
+    model.calls.clear();
+    const juce::Point<int> before = Centre(1);
+    editor->ParamChanged(IViewControlled::kNoParamId);
+    EXPECT_FALSE(editor->IsBipolar());
+    EXPECT_EQ(Centre(1), before);
+    EXPECT_TRUE(model.Writes().empty());
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
