@@ -458,6 +458,10 @@ void BasicMultiPointEnvelopEditor::CopyLevelToOtherEnd(int32_t index, bool notif
 void BasicMultiPointEnvelopEditor::ParamChanged(uint32_t paramId)
 {
     const auto id = static_cast<int32_t>(paramId);
+    // Unbound entries (parameters the plug-in lacks) carry -1: that call
+    // brings no value, and must not match them.
+    if (id == -1)
+        return;
     const IParameterController* main = FindControllerAt(GetCurrentIdx() >= 0 ? static_cast<size_t>(GetCurrentIdx()) : 0);
     const bool busy = main != nullptr && main->IsBusy();
     const bool presetPending = main != nullptr && main->GetPresetManagerState() != 0;

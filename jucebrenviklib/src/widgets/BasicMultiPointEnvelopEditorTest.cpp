@@ -406,5 +406,53 @@ TEST_F(BasicMultiPointEnvelopEditorTest, AHandleOutsideTheSegmentsIsReportedAndL
     EXPECT_TRUE(model.Writes().empty());
 }
 
+TEST_F(BasicMultiPointEnvelopEditorTest, AShiftDragCarriesTheLaterPointsAndADoubleClickResetsTheLevel)
+{
+    // With a free last point, Shift moves point 1 and every later point by
+    // the same amount, each held between its left neighbour and the edge.
+    BuildDefault("constrained-last-point=\"0\"");
+    DraggablePoint& point = *editor->GetPoints()[1];
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+    editor->PointDragged(point, 1, {160, 45}, MouseAt(point, 32, 32, shift, {32, 32}));
+    EXPECT_FLOAT_EQ(Value(3), 0.4f);
+    EXPECT_FLOAT_EQ(Value(5), 0.7f);
+    EXPECT_FLOAT_EQ(Value(7), 1.0f);
+    EXPECT_EQ(Centre(2).x, 280);
+    // Without Shift only the dragged point moves.
+    editor->PointDragged(point, 1, {200, 45}, MouseAt(point, 32, 32, {}, {32, 32}));
+    EXPECT_FLOAT_EQ(Value(3), 0.5f);
+    EXPECT_FLOAT_EQ(Value(5), 0.7f);
+
+    for (const auto& [attributes, level] :
+         std::vector<std::pair<std::string, float>>{{"", 0.0f}, {"bipolar=\"1\"", 0.5f}})
+    {
+        SCOPED_TRACE(attributes);
+        BuildDefault(attributes);
+        DraggablePoint& second = *editor->GetPoints()[1];
+        second.mouseDoubleClick(MouseAt(second, 32, 32, {}, {32, 32}, 2));
+        EXPECT_FLOAT_EQ(Value(4), level);
+        EXPECT_FLOAT_EQ(editor->GetYValue(1), level);
+    }
+}
+
+TEST_F(BasicMultiPointEnvelopEditorTest, RolesWhoseParametersAreMissingIgnoreTheBindingsNoParameterCall)
+{
+    // Every parameter titled, and two roles named for parameters the plug-in
+    // does not have: they stay unbound.
+    std::string params;
+    for (uint32_t id = 1; id <= kScale; ++id)
+        params += "<multiple_params title=\"" + Name(id) + "\" param=\"" + Name(id) + "\"/>";
+    params += "<multiple_params title=\"Env Bipolar\" param=\"No Such Bipolar\"/>"
+              "<multiple_params title=\"Env LinkFirstAndLast\" param=\"No Such Link\"/>";
+    ASSERT_EQ(Build("segment-color=\"ff20c0ff\" max-points=\"4\" grid-size=\"8\"", params), "");
+    ASSERT_NE(editor, nullptr);
+    model.calls.clear();
+    const juce::Point<int> before = Centre(1);
+    editor->ParamChanged(IViewControlled::kNoParamId);
+    EXPECT_FALSE(editor->IsBipolar());
+    EXPECT_EQ(Centre(1), before);
+    EXPECT_TRUE(model.Writes().empty());
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

@@ -484,6 +484,33 @@ void LoopableMultipointEnvelopEditor::SetPointCount(int32_t count)
         mY[j] = mY[j - 1];
         RemovePoint(mActiveCount - 2, false);
     }
+    KeepLoopOnPoints();
+}
+
+void LoopableMultipointEnvelopEditor::KeepLoopOnPoints()
+{
+    const int32_t gap = supportEmptyLoop ? 0 : 1;
+    const int32_t end =
+        std::min(std::max(std::min(mLoopEnd, HighestEnd()), gap), std::max(mActiveCount - 1, 0));
+    const int32_t start = std::clamp(mLoopStart, 0, std::max(end - gap, 0));
+    if (end == mLoopEnd && start == mLoopStart)
+        return;
+    if (start != mLoopStart)
+    {
+        mLoopStart = start;
+        WriteLoopParam(mLoopStartParam, mLoopStart);
+    }
+    if (end != mLoopEnd)
+    {
+        mLoopEnd = end;
+        WriteLoopParam(mLoopEndParam, mLoopEnd);
+    }
+    if (!mLoopShown)
+        for (auto& point : mPoints)
+            point->SetSustain(point->GetIndex() == mLoopEnd);
+    PlaceStartPin();
+    PlaceEndPin();
+    repaint();
 }
 
 void LoopableMultipointEnvelopEditor::PaintBorderHighlight(juce::Graphics& g)

@@ -70,6 +70,8 @@ private:
     void EnablePins(bool enabled);
     // Loop indices stay on existing points, whatever the parameters say.
     void ClampLoop();
+    // After points went, the loop ends on the last point it may use.
+    void KeepLoopOnPoints();
 
     std::unique_ptr<LooperPin> mStartPin;
     std::unique_ptr<LooperPin> mEndPin;

@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,47 @@ TEST_F(LoopableMultipointEnvelopEditorTest, InsertingAndRemovingPointsKeepsTheLo
     EXPECT_EQ(editor->GetLoopEnd(), 2);
     EXPECT_FLOAT_EQ(Value(kStart), 0.25f);
     EXPECT_FLOAT_EQ(Value(kEnd), 0.5f);
+}
+
+TEST_F(LoopableMultipointEnvelopEditorTest, FewerPointsFromTheHostBringTheLoopBackOntoThePointsLeft)
+{
+    // Loop on points 2 and 3 of 5; the host lowers the count to 3, so only
+    // point 1 may end the loop.
+    for (const bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown ? "loop shown" : "loop hidden");
+        model.params[kStart].value = 0.5f;
+        model.params[kEnd].value = 0.75f;
+        model.params[kCount].value = 1.0f;
+        model.params[kDisplay].value = shown ? 1.0f : 0.0f;
+        Build();
+        ASSERT_EQ(editor->GetLoopStart(), 2);
+        ASSERT_EQ(editor->GetLoopEnd(), 3);
+        model.ChangeFromHost(kCount, 0.5f);
+        ASSERT_EQ(editor->GetActiveCount(), 3);
+        EXPECT_EQ(editor->GetLoopStart(), 0);
+        EXPECT_EQ(editor->GetLoopEnd(), 1);
+        EXPECT_FLOAT_EQ(Value(kStart), 0.0f);
+        EXPECT_FLOAT_EQ(Value(kEnd), 0.25f);
+        if (shown)
+        {
+            EXPECT_EQ(editor->GetEndPin().getRight(), editor->GetPointCentre(1).x);
+            EXPECT_EQ(editor->GetStartPin().getX(), 0);
+        }
+        else
+        {
+            EXPECT_TRUE(editor->GetPoints()[1]->IsSustain());
+        }
+        // A loop that still fits is left alone.
+        model.calls.clear();
+        model.ChangeFromHost(kCount, 0.7f);
+        model.ChangeFromHost(kCount, 0.5f);
+        EXPECT_EQ(editor->GetLoopEnd(), 1);
+        const std::vector<std::string> writes = model.Writes();
+        EXPECT_TRUE(std::none_of(writes.begin(), writes.end(),
+                                 [](const std::string& w)
+                                 { return w.rfind("set 16=", 0) == 0 || w.rfind("set 17=", 0) == 0; }));
+    }
 }
 
 } // namespace
