@@ -10,6 +10,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/fixtures/SqliteFixture.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -339,6 +340,21 @@ TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)
     EXPECT_EQ(controller.GetRows().size(), 1u);
     controller.SetPresetListMode(kListAllPresets, true);
     EXPECT_EQ(controller.GetRows().size(), 3u);
+}
+
+TEST(PresetBrowserControllerTest, TheTagListShowsThePresetsOfTheTagsControllersTag)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    rig.Query("INSERT INTO Tags_V2 (name, display_name) VALUES ('O''Brien', 'O''Brien'); "
+              "INSERT INTO Preset_Tags_V2 SELECT pi.key_id, t.key_id, '0' FROM Preset_Id pi, Tags_V2 t "
+              "WHERE (t.name = 'O''Brien' AND pi.name != 'p1') OR t.name = 'Red';");
+    controller.GetTagsController().SetCurrentTag("O'Brien", false);
+    controller.SetPresetListMode(kListTag, false);
+    std::string listed;
+    for (const PresetListEntry& row : controller.GetRows())
+        listed += row.id.name + " ";
+    EXPECT_EQ(listed, "p0 p2 ");
 }
 
 TEST(PresetBrowserControllerTest, TheLoadedPresetBecomesTheCurrentRow)

@@ -16,7 +16,8 @@ const char* const kListTagJoins =
     "ON tags.key_id = pt.tag_key ";
 
 // A preset saved without type or designer has key 0 there, which no row
-// answers: those joins keep it listed.
+// answers: those joins keep it listed. A featured file may name a preset
+// twice: it is listed once, at its first place.
 std::string ListJoins(int32_t productInstrumentKey)
 {
     return "LEFT JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = "
@@ -27,10 +28,9 @@ std::string ListJoins(int32_t productInstrumentKey)
            "ON "
            "v2.key_id = pi.instrument_variation_part2_key_id LEFT JOIN Artists a ON a.key_id = pi.artist "
            "LEFT "
-           "JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT OUTER JOIN Featured f ON "
-           "f.preset_key = "
-           "pi.key_id AND f.instrument_key = " +
-           std::to_string(productInstrumentKey);
+           "JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT OUTER JOIN (SELECT preset_key, "
+           "MAX(featured_idx) AS featured_idx FROM Featured WHERE instrument_key = " +
+           std::to_string(productInstrumentKey) + " GROUP BY preset_key) f ON f.preset_key = pi.key_id";
 }
 
 void AppendValues(SqlValues& values, const SqlValues& more)

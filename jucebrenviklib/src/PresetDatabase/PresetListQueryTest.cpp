@@ -135,7 +135,7 @@ TEST(PresetListQueryTest, TheStatementHasItsPartsInOrder)
     EXPECT_EQ(RunPresetListQuery(*rig.model, query).size(), 2u);
     rig.input.limitOne = true;
     query = BuildPresetListQuery(rig.input, three);
-    EXPECT_EQ(query.statement.text.find("GROUP BY"), std::string::npos);
+    EXPECT_EQ(query.statement.text.find("GROUP BY pi.key_id"), std::string::npos);
     EXPECT_EQ(query.statement.text.substr(query.statement.text.size() - 9), " LIMIT 1 ");
     EXPECT_EQ(RunPresetListQuery(*rig.model, query).size(), 1u);
 
@@ -146,6 +146,26 @@ TEST(PresetListQueryTest, TheStatementHasItsPartsInOrder)
     EXPECT_EQ(query.statement.text.rfind("WITH ", 0), 0u);
     EXPECT_EQ(RunPresetListQuery(*rig.model, query).size(), 4u);
     EXPECT_EQ(RunResultInstrumentsQuery(*rig.model, query).size(), 1u);
+}
+
+TEST(PresetListQueryTest, APresetFeaturedTwiceIsListedOnceAtItsFirstPlace)
+{
+    ListRig rig;
+    // As a featured file naming Alpha first and again after Gamma leaves it.
+    ASSERT_EQ(rig.model->GetDatabase()->execute(
+                  "INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT idx, 51, key_id "
+                  "FROM Preset_Id JOIN (SELECT 'Alpha' AS n, 7 AS idx UNION ALL SELECT 'Gamma', 5 UNION ALL "
+                  "SELECT 'Alpha', 3) ON n = name"),
+              0);
+    rig.input.options.featuredOrder = true;
+    const std::vector<PresetListEntry> rows =
+        RunPresetListQuery(*rig.model, BuildPresetListQuery(rig.input, {}));
+    std::string listed;
+    for (const PresetListEntry& row : rows)
+        listed += row.id.name + (row.featured ? "* " : " ");
+    EXPECT_EQ(listed, "Alpha* Gamma* Beta Delta ");
+    rig.input.options.featuredOrder = false;
+    EXPECT_EQ(rig.List(), "Alpha Beta Delta Gamma ");
 }
 
 TEST(PresetListQueryTest, ShufflingKeepsTheRowsAndTheLeadingFavourites)
