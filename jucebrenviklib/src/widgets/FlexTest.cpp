@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -87,13 +88,19 @@ TEST_F(FlexTest, PlacesItsChildrenInARowOrAColumn)
 
 TEST_F(FlexTest, AGrowingChildTakesTheRestAndHiddenChildrenNone)
 {
-    Flex& flex = BuildFlexXml(R"(<flex-horizontal title="F" x="0" y="0" w="200" h="30">
-        <smartcomponent title="A" x="0" y="0" w="40" h="20"/>
-        <smartcomponent title="B" x="0" y="0" w="10" h="20" flex="1"/>
-        <smartcomponent title="C" x="0" y="0" w="40" h="20" flex-margin-left="5"/>
+    Flex& flex = BuildFlexXml(R"(<flex-horizontal title="F" x="0" y="0" w="200" h="30" bg-color="0xFF202020">
+        <smartcomponent title="A" x="0" y="0" w="40" h="20" bg-color="0xFFC04040"/>
+        <smartcomponent title="B" x="0" y="0" w="10" h="20" flex="1" bg-color="0xFF40C040"/>
+        <smartcomponent title="C" x="0" y="0" w="40" h="20" flex-margin-left="5" bg-color="0xFF4040C0"/>
       </flex-horizontal>)");
     EXPECT_EQ(BoundsOf("B"), juce::Rectangle<int>(40, 0, 115, 20));
     EXPECT_EQ(BoundsOf("C").getX(), 160);
+    const juce::Image picture = flex.createComponentSnapshot(flex.getLocalBounds());
+    JuceBrenvikLib::testing::WriteSnapshotPng(
+        picture, (JuceBrenvikLib::testing::detail::BuildFolder() / "FlexRow.png").string(), 2);
+    EXPECT_EQ(picture.getPixelAt(100, 10), juce::Colour(0xFF40C040u)) << "the growing child fills the middle";
+    EXPECT_EQ(picture.getPixelAt(157, 10), juce::Colour(0xFF202020u)) << "the margin stays empty";
+    EXPECT_EQ(picture.getPixelAt(180, 10), juce::Colour(0xFF4040C0u));
     flex.GetChild("A", false)->setVisible(false);
     EXPECT_EQ(BoundsOf("B"), juce::Rectangle<int>(0, 0, 155, 20)) << "a hidden child takes no room";
     flex.SetWrap(juce::FlexBox::Wrap::noWrap);
