@@ -144,6 +144,13 @@ void ResultList::parentHierarchyChanged()
     UpdateChildrenBounds();
 }
 
+void ResultList::parentSizeChanged()
+{
+    SmartComponent::parentSizeChanged();
+    if (GetZoomable() != nullptr && getParentWidth() > 0 && getParentWidth() != getWidth())
+        UpdateChildrenBounds();
+}
+
 void ResultList::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
     SmartComponent::InitAfterAllGUILoaded(shared);
@@ -216,12 +223,17 @@ int ResultList::GetColumnTextWidth(int column) const
 
 void ResultList::UpdateChildrenBounds()
 {
-    // In a container the list is as tall as its rows and one trailing row.
+    // In a container the list is as tall as its rows and one trailing row,
+    // and as wide as the view beside the scroll bar: the viewport answers a
+    // new height by resizing its view, which comes back here.
     if (GetZoomable() != nullptr)
-        setSize(getWidth(), GetRowHeight() * std::max(1, mRowsSource.GetRowCount() + mExtraRows));
+        setSize(getParentWidth() > 0 ? getParentWidth() : getWidth(),
+                GetRowHeight() * std::max(1, mRowsSource.GetRowCount() + mExtraRows));
     SmartComponent::UpdateChildrenBounds();
     LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
-    SetScrollY(mScrollY);
+    // The container keeps its own view position.
+    if (GetZoomable() == nullptr)
+        SetScrollY(mScrollY);
 }
 
 // ---- Selection ----

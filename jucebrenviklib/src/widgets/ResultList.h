@@ -175,6 +175,9 @@ public:
     void UpdateAfterChildrenLoading() override { mReady = true; }
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
     void parentHierarchyChanged() override;
+    // In a container the list takes its view's width, which a shown
+    // vertical scroll bar narrows.
+    void parentSizeChanged() override;
     void DrawBackground(juce::Graphics& g) override;
     void UpdateChildrenBounds() override;
 

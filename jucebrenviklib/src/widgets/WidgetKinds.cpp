@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
+#include "jucebrenviklib/src/widgets/Flex.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
 #include "jucebrenviklib/src/widgets/GrainShapeScreen.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
@@ -126,6 +127,14 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("trancegateshapescreen", &CreateWidgetFromXml<&TranceGateShapeScreen::Create>);
     registry.Register("zoomablecomponent", &CreateWidgetFromXml<&ZoomableComponent::Create>);
     registry.Register("zoomableheader", &CreateWidgetFromXml<&ZoomableHeader::Create>);
+    registry.Register(
+        "flex-horizontal",
+        [](const XmlNode* element, const std::string& name, SShared& shared, UIBuilder&) -> SmartComponent*
+        { return Flex::Create(element, name, shared, true); });
+    registry.Register(
+        "flex-vertical",
+        [](const XmlNode* element, const std::string& name, SShared& shared, UIBuilder&) -> SmartComponent*
+        { return Flex::Create(element, name, shared, false); });
     registry.Register("knob", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
     registry.Register("fader", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
 }

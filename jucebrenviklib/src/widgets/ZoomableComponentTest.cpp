@@ -391,7 +391,7 @@ TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
     EXPECT_EQ(list->getNumChildComponents(), 0);
     BrenvikViewport& viewport = zoomable->GetViewport();
     EXPECT_EQ(list->GetVisibleRows(),
-              (std::pair<int, int>(0, zoomable->GetViewport().getViewHeight() / 20 + 1)));
+              (std::pair<int, int>(0, (zoomable->GetViewport().getViewHeight() - 1) / 20 + 1)));
 
     list->SetSelection({500}, true);
     const int view = viewport.getViewPositionY();
@@ -403,6 +403,8 @@ TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
     EXPECT_LE(last, (view + viewport.getViewHeight() - 1) / 20 + 1);
     zoomable->SetScrollBarWidth(6);
     zoomable->SetScrollBarColour(juce::Colour(0x99A0A4ACu));
+    EXPECT_EQ(list->getWidth(), 200 - 6) << "the rows end where the bar begins";
+    EXPECT_EQ(viewport.getHorizontalScrollBar().isVisible(), false);
     const juce::Image picture = zoomable->createComponentSnapshot(zoomable->getLocalBounds());
     testing::WriteSnapshotPng(picture, (testing::detail::BuildFolder() / "ZoomableResultList.png").string(),
                               2);
@@ -415,6 +417,12 @@ TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
     list->mRows = 3;
     list->OnRowsChanged();
     EXPECT_EQ(list->getHeight(), 80);
+    EXPECT_EQ(list->getWidth(), 200) << "without the bar the rows take the whole width";
+    zoomable->setBounds(0, 0, 150, 300);
+    EXPECT_EQ(list->getWidth(), 150);
+    list->mRows = 100;
+    list->OnRowsChanged();
+    EXPECT_EQ(list->getWidth(), 150 - 6);
 }
 
 } // namespace
