@@ -108,6 +108,21 @@ protected:
     }
 };
 
+// A left click at the widget's centre, through the window's peer as the
+// mouse makes it.
+void PressThroughPeer(juce::Component& root, const juce::Component* target, juce::int64& time)
+{
+    ASSERT_NE(target, nullptr);
+    juce::ComponentPeer* peer = root.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::Point<float> at = root.getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
+    for (const juce::ModifierKeys mods :
+         {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time++);
+}
+
 class ProductViewTest : public ::testing::Test
 {
 protected:
@@ -564,17 +579,7 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             juce::ComponentPeer* peer = root.getPeer();
             ASSERT_NE(peer, nullptr);
             juce::int64 time = 1;
-            const auto press = [&](const juce::Component* target)
-            {
-                ASSERT_NE(target, nullptr);
-                const juce::Point<float> at =
-                    root.getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
-                for (const juce::ModifierKeys mods :
-                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time++);
-            };
+            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
             const auto click = [&](const char* name)
             {
                 SCOPED_TRACE(name);
@@ -735,17 +740,7 @@ TEST_F(ProductViewTest, TheMidiToolbarSavesAnEditedConfigurationUnderATypedName)
             juce::ComponentPeer* peer = root.getPeer();
             ASSERT_NE(peer, nullptr);
             juce::int64 time = 1;
-            const auto press = [&](const juce::Component* target)
-            {
-                ASSERT_NE(target, nullptr);
-                const juce::Point<float> at =
-                    root.getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
-                for (const juce::ModifierKeys mods :
-                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time++);
-            };
+            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
             const auto writePng = [&](const char* name)
             {
                 juce::File file(juce::String("/tmp/ProductViewTest_") + name + ".png");
