@@ -278,6 +278,22 @@ TEST_F(ToolbarMidiConfigTest, LeavingUnsavedEditsAsksFirst)
     EXPECT_EQ(ShownName(), "Mine");
 }
 
+// "Save Current Config" writes the edits of a stored user configuration to
+// the user's file and drops the mark.
+TEST_F(ToolbarMidiConfigTest, SaveCurrentConfigWritesTheEditsToTheUserFile)
+{
+    EXPECT_EQ(Items()[2], "Save Current Config off");
+    EditCurrent();
+    toolbar->RefreshConfigName();
+    EXPECT_EQ(Items()[2], "Save Current Config");
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveItem);
+    EXPECT_EQ(ShownName(), "Mine");
+    MidiConfigManager reread;
+    reread.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
+    reread.LoadAllMIDIConfigs(false);
+    EXPECT_NE(reread.GetMidiConfig({"Mine", false}).FindCCAssignment(30, 1), nullptr);
+}
+
 // Saving under a typed name: an empty one is refused in the label, a free
 // one (even a factory configuration's) is saved as a user configuration
 // and becomes current, a taken one asks before it is overwritten.
