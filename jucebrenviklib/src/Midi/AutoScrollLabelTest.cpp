@@ -64,5 +64,34 @@ TEST_F(AutoScrollLabelTest, OnlyATextWiderThanTheLabelSlidesAndReturnsToItsStart
     EXPECT_FALSE(label->isTimerRunning());
 }
 
+// Sliding once stays at the end; sliding back and forth returns to the
+// start after resting at the end.
+TEST_F(AutoScrollLabelTest, ReverseScrollDecidesWhetherTheTextSlidesBack)
+{
+    for (const bool reverse : {false, true})
+    {
+        const DeclarativeUI::testing::Fragment fragment(
+            std::string(R"(<autoscroll-label scroll-period="10" scroll-delay="100" reverse-scroll=")") +
+            (reverse ? "1" : "0") + "\"/>");
+        std::unique_ptr<AutoScrollLabel> label(AutoScrollLabel::Create(fragment.Node(), "bar", shared));
+        label->setBounds(0, 0, 60, 20);
+        label->SetText("A description far wider than the label");
+        label->StartScrolling();
+        const float distance = 60.0f - label->GetTextWidth();
+        bool reachedEnd = false;
+        bool backAtStart = false;
+        for (int tick = 0; tick < 2000; ++tick)
+        {
+            label->timerCallback();
+            reachedEnd = reachedEnd || label->GetScrollOffset() <= distance + 0.5f;
+            backAtStart = backAtStart || (reachedEnd && label->GetScrollOffset() == 0.0f);
+        }
+        EXPECT_TRUE(reachedEnd) << reverse;
+        EXPECT_EQ(backAtStart, reverse);
+        if (!reverse)
+            EXPECT_NEAR(label->GetScrollOffset(), distance, 0.5f);
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

@@ -10,6 +10,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -20,6 +22,20 @@ namespace
 constexpr int32_t kToolbarControllers = 130;
 constexpr int32_t kToolbarChannels = 16;
 const char* const kToolbarDefaultNames[] = {"Generic", "Sabrel 3", "Dorvel"};
+constexpr int kNameEditorTimer = 0;
+constexpr size_t kMaxConfigNameBytes = 127;
+
+// At most kMaxConfigNameBytes bytes, never ending inside a UTF-8 sequence.
+std::string CutConfigName(std::string name)
+{
+    if (name.size() <= kMaxConfigNameBytes)
+        return name;
+    size_t end = kMaxConfigNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    name.resize(end);
+    return name;
+}
 
 // Menu answers arrive after the menu closed; the toolbar may be gone.
 template <typename F> void GuardToolbarCall(const char* where, F f)
@@ -49,10 +65,17 @@ BrenvikToolbarMidiConfig::BrenvikToolbarMidiConfig(const std::string& name, Midi
 
 BrenvikToolbarMidiConfig::~BrenvikToolbarMidiConfig()
 {
+    stopTimer(kNameEditorTimer);
     if (mManager != nullptr)
         mManager->listeners.erase(this);
-    if (mMenuButton != nullptr)
-        mMenuButton->RemoveListener(this);
+    for (DeclarativeUI::SmartComponent* component :
+         {mMenuButton, mOkButton, mCancelButton, mDiscardButton,
+          static_cast<DeclarativeUI::SmartComponent*>(mNameEditor), mSavePopup,
+          static_cast<DeclarativeUI::SmartComponent*>(mMessagePopup)})
+    {
+        if (component != nullptr)
+            component->RemoveListener(this);
+    }
 }
 
 BrenvikToolbarMidiConfig* BrenvikToolbarMidiConfig::Create(const XmlNode* node, const std::string& name,
@@ -83,8 +106,37 @@ void BrenvikToolbarMidiConfig::UpdateAfterChildrenLoading()
     mConfigName = GetChild("Toolbar_MidiConfig_ConfigName", true);
 }
 
-void BrenvikToolbarMidiConfig::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
+void BrenvikToolbarMidiConfig::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
+    const std::string where = "BrenvikToolbarMidiConfig::InitAfterAllGUILoaded";
+    mSavePopup = DeclarativeUI::UIBuilderUtils::GetRequiredComponent(shared, "MidiSavePopup", where, "");
+    mSavePopup->AddListener(this);
+    mNameEditor = dynamic_cast<TextBox*>(mSavePopup->GetChild("Save MidiConfig Name Editor", true));
+    if (mNameEditor != nullptr)
+        mNameEditor->AddListener(this);
+    const auto button = [this](const char* name)
+    {
+        DeclarativeUI::SmartComponent* found = mSavePopup->GetChild(name, true);
+        if (found != nullptr)
+            found->AddListener(this);
+        return found;
+    };
+    mOkButton = button("MidiConfig Save Buttons Ok");
+    mCancelButton = button("MidiConfig Save Buttons Cancel");
+    mDiscardButton = button("MidiConfig Save Buttons Discard");
+    mNameLabel = mSavePopup->GetChild("Save MidiConfig Name Label", true);
+    if (mNameLabel != nullptr)
+    {
+        mDefaultNameLabelText = mNameLabel->GetText();
+        mNameLabel->setVisible(!mDefaultNameLabelText.empty());
+    }
+    mSaveTitle = mSavePopup->GetChild("MidiConfig_Save Title", false);
+    if (mSaveTitle != nullptr)
+        mDefaultSaveTitle = mSaveTitle->GetText();
+
+    mMessagePopup = DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<MessagePopup>(
+        shared, "MessagePopup", where, "MessagePopup");
+    mMessagePopup->AddListener(this);
     RefreshConfigName();
     PublishCurrentAssignments();
 }
@@ -151,14 +203,6 @@ void BrenvikToolbarMidiConfig::ClearPublishedAssignments()
     WriteRecord(-1, -1, -1, 0.0f, 1.0f, false);
 }
 
-void BrenvikToolbarMidiConfig::KeepEdits()
-{
-    if (!mManager->GetCurrentMidiConfig(false).IsModified())
-        return;
-    mManager->StoreCurrentConfig(false);
-    mManager->SaveAllMIDIConfigs();
-}
-
 void BrenvikToolbarMidiConfig::SelectMidiConfig(const MidiConfigId& id)
 {
     if (mManager == nullptr)
@@ -217,6 +261,10 @@ juce::PopupMenu BrenvikToolbarMidiConfig::BuildMenu() const
     const std::string kindName = KindDefaultName();
 
     menu.addSectionHeader("MIDI Controller Configs");
+    menu.addItem(kSaveAsItem, "Save Current Config As... ");
+    menu.addItem(kSaveItem, "Save Current Config", current.IsModified() && !locked);
+    menu.addItem(kDeleteItem, "Delete Current Config", mManager->GetMidiConfigCount() > 0 && !locked);
+    menu.addSeparator();
     menu.addItem(kSetDefaultItem, "Set User Config As Default", !locked && remembered != current.GetName());
     menu.addItem(kResetDefaultItem, "Reset Factory Default Config", !remembered.empty());
     menu.addSeparator();
@@ -251,6 +299,18 @@ void BrenvikToolbarMidiConfig::RunMenuItem(int item)
         return;
     switch (item)
     {
+    case kSaveAsItem:
+        OpenSavePopup();
+        break;
+    case kSaveItem:
+        mManager->StoreCurrentConfig(false);
+        if (!mManager->SaveAllMIDIConfigs())
+            BRENVIK_LOG("gui", kLogError, "Cannot save MIDI configs");
+        RefreshConfigName();
+        break;
+    case kDeleteItem:
+        OpenDeleteQuestion();
+        break;
     case kSetDefaultItem:
         mManager->SetRememberedMidiConfigName(Family(), mManager->GetCurrentMidiConfig(false).GetName());
         mManager->SaveAllMIDIConfigs();
@@ -260,21 +320,8 @@ void BrenvikToolbarMidiConfig::RunMenuItem(int item)
         mManager->SaveAllMIDIConfigs();
         break;
     case kImportItem:
-    {
-        KeepEdits();
-        mManager->LoadAllMIDIConfigs(false);
-        mChooser = std::make_unique<juce::FileChooser>("Import MIDI Configuration File ", juce::File(),
-                                                       mExtension.empty() ? "*" : "*." + mExtension);
-        juce::Component::SafePointer<BrenvikToolbarMidiConfig> self(this);
-        mChooser->launchAsync(
-            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-            [self](const juce::FileChooser& chooser)
-            {
-                if (self != nullptr && chooser.getResult() != juce::File())
-                    GuardToolbarCall("Import Config", [&] { self->ImportFrom(chooser.getResult()); });
-            });
+        AskBeforeLeaving([this] { StartImport(); });
         break;
-    }
     case kExportItem:
     {
         const juce::File proposed = mLastExportFolder.getChildFile(
@@ -298,11 +345,26 @@ void BrenvikToolbarMidiConfig::RunMenuItem(int item)
         const auto index = static_cast<size_t>(item - kFirstConfigItem);
         if (item < kFirstConfigItem || index >= items.size())
             return;
-        KeepEdits();
-        SelectMidiConfig({items[index].name, items[index].factory});
+        const MidiConfigId id{items[index].name, items[index].factory};
+        AskBeforeLeaving([this, id] { SelectMidiConfig(id); });
         break;
     }
     }
+}
+
+void BrenvikToolbarMidiConfig::StartImport()
+{
+    mManager->LoadAllMIDIConfigs(false);
+    mChooser = std::make_unique<juce::FileChooser>("Import MIDI Configuration File ", juce::File(),
+                                                   mExtension.empty() ? "*" : "*." + mExtension);
+    juce::Component::SafePointer<BrenvikToolbarMidiConfig> self(this);
+    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [self](const juce::FileChooser& chooser)
+                          {
+                              if (self != nullptr && chooser.getResult() != juce::File())
+                                  GuardToolbarCall("Import Config",
+                                                   [&] { self->ImportFrom(chooser.getResult()); });
+                          });
 }
 
 void BrenvikToolbarMidiConfig::ImportFrom(const juce::File& file)
@@ -336,8 +398,62 @@ void BrenvikToolbarMidiConfig::OpenMenu()
 void BrenvikToolbarMidiConfig::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                                        const juce::MouseEvent&)
 {
-    if (component != nullptr && component == mMenuButton && mManager != nullptr)
-        GuardToolbarCall("MIDI configuration menu", [&] { OpenMenu(); });
+    if (component == nullptr || mManager == nullptr)
+        return;
+    GuardToolbarCall("MIDI configuration toolbar",
+                     [&]
+                     {
+                         if (component == mMenuButton)
+                             OpenMenu();
+                         else if (component == mOkButton)
+                         {
+                             stopTimer(kNameEditorTimer);
+                             SaveCurrentConfig_Ok();
+                         }
+                         else if (component == mCancelButton)
+                         {
+                             stopTimer(kNameEditorTimer);
+                             if (mNameEditor != nullptr)
+                                 mNameEditor->SetTextBoxText("");
+                             HideSavePopup();
+                         }
+                         else if (component == mDiscardButton)
+                         {
+                             stopTimer(kNameEditorTimer);
+                             HideSavePopup();
+                             RunAfterSaveAction();
+                         }
+                     });
+}
+
+void BrenvikToolbarMidiConfig::onSmartComponentReturnKeyPressed(DeclarativeUI::SmartComponent* component)
+{
+    if (component != nullptr && component == mNameEditor && mManager != nullptr)
+        GuardToolbarCall("MIDI configuration name", [&] { SaveCurrentConfig_Ok(); });
+}
+
+bool BrenvikToolbarMidiConfig::onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* component)
+{
+    if (component == nullptr || component != mNameEditor)
+        return false;
+    GuardToolbarCall("MIDI configuration name",
+                     [&]
+                     {
+                         mNameEditor->SetTextBoxText("");
+                         HideSavePopup();
+                     });
+    return true;
+}
+
+void BrenvikToolbarMidiConfig::ForgetSavePopupChildren()
+{
+    stopTimer(kNameEditorTimer);
+    mNameEditor = nullptr;
+    mOkButton = nullptr;
+    mCancelButton = nullptr;
+    mDiscardButton = nullptr;
+    mNameLabel = nullptr;
+    mSaveTitle = nullptr;
 }
 
 void BrenvikToolbarMidiConfig::onSmartComponentDeleted(DeclarativeUI::SmartComponent* component)
@@ -346,6 +462,246 @@ void BrenvikToolbarMidiConfig::onSmartComponentDeleted(DeclarativeUI::SmartCompo
         mMenuButton = nullptr;
     if (component == mConfigName)
         mConfigName = nullptr;
+    if (component == mMessagePopup)
+        mMessagePopup = nullptr;
+    if (component == mSavePopup)
+    {
+        // Its children go with it.
+        mSavePopup = nullptr;
+        ForgetSavePopupChildren();
+    }
+    if (component == mNameEditor)
+    {
+        stopTimer(kNameEditorTimer);
+        mNameEditor = nullptr;
+    }
+    for (DeclarativeUI::SmartComponent** button : {&mOkButton, &mCancelButton, &mDiscardButton})
+    {
+        if (component == *button)
+            *button = nullptr;
+    }
+}
+
+void BrenvikToolbarMidiConfig::timerCallback(int timerId)
+{
+    stopTimer(timerId);
+    if (timerId == kNameEditorTimer && mNameEditor != nullptr)
+        GuardToolbarCall("MIDI configuration name", [&] { mNameEditor->SetEditMode(true); });
+}
+
+void BrenvikToolbarMidiConfig::RestoreMidiSavePopupDefaultState()
+{
+    if (mSaveTitle != nullptr)
+        mSaveTitle->SetText(mDefaultSaveTitle);
+    if (mNameLabel != nullptr)
+    {
+        mNameLabel->setVisible(!mDefaultNameLabelText.empty());
+        mNameLabel->SetText(mDefaultNameLabelText);
+    }
+    if (mNameEditor != nullptr)
+        mNameEditor->SetTextBoxText("");
+    if (mDiscardButton != nullptr)
+        mDiscardButton->setVisible(false);
+    mAfterSaveAction = [] {};
+}
+
+void BrenvikToolbarMidiConfig::OpenSavePopup()
+{
+    if (mSavePopup == nullptr || mNameEditor == nullptr || mManager == nullptr)
+        return;
+    RestoreMidiSavePopupDefaultState();
+    mSavePopup->OpenComponent();
+    mNameEditor->SetTextBoxText(mManager->GetCurrentMidiConfigName());
+    startTimer(kNameEditorTimer, 500);
+}
+
+void BrenvikToolbarMidiConfig::HideSavePopup()
+{
+    if (mSavePopup != nullptr)
+        mSavePopup->CloseComponent();
+}
+
+void BrenvikToolbarMidiConfig::RunAfterSaveAction()
+{
+    if (mAfterSaveAction)
+        mAfterSaveAction();
+}
+
+std::string BrenvikToolbarMidiConfig::TypedName() const
+{
+    if (mNameEditor == nullptr)
+        return {};
+    // Text still being typed has not reached the box yet.
+    if (mNameEditor->IsInEditMode())
+        return mNameEditor->GetEditor().getText().toStdString();
+    return mNameEditor->GetText();
+}
+
+void BrenvikToolbarMidiConfig::SaveCurrentConfig_Ok()
+{
+    if (mManager == nullptr)
+        return;
+    const std::string name = CutConfigName(TypedName());
+    if (mNameLabel != nullptr && name.empty())
+    {
+        mNameLabel->setVisible(true);
+        mNameLabel->SetText("Please enter a name for this config");
+        mNameLabel->repaint();
+        if (mNameEditor != nullptr)
+            mNameEditor->grabKeyboardFocus();
+        startTimer(kNameEditorTimer, 200);
+        return;
+    }
+    if (mManager->HasMidiConfig({name, false}))
+    {
+        if (mMessagePopup == nullptr)
+            return;
+        const juce::Component::SafePointer<BrenvikToolbarMidiConfig> self(this);
+        mMessagePopup->Reset(IMessagePopup::kTypeSave);
+        mMessagePopup->SetTitleLabelText("Save Current Config As... ");
+        mMessagePopup->SetMessage("This config name is already in use. Overwrite ?");
+        mMessagePopup->SetButton(
+            0, "Overwrite",
+            [self]
+            {
+                if (self != nullptr)
+                    GuardToolbarCall("Overwrite MIDI config",
+                                     [&]
+                                     {
+                                         self->HideSavePopup();
+                                         self->RunAfterSaveAction();
+                                         self->SaveCurrentConfig();
+                                     });
+                return true;
+            },
+            true, true);
+        mMessagePopup->SetButton(
+            1, "Cancel",
+            [self]
+            {
+                if (self != nullptr && self->mNameEditor != nullptr)
+                {
+                    self->mNameEditor->grabKeyboardFocus();
+                    self->startTimer(kNameEditorTimer, 200);
+                }
+                return true;
+            },
+            true, true);
+        mMessagePopup->Show();
+        return;
+    }
+    HideSavePopup();
+    RunAfterSaveAction();
+    SaveCurrentConfig();
+}
+
+void BrenvikToolbarMidiConfig::SaveCurrentConfig()
+{
+    if (mManager == nullptr)
+        return;
+    const std::string fallback = mManager->GetCurrentFallbackMidiConfigName();
+    MidiAssignmentConfig copy = mManager->GetCurrentMidiConfig(false);
+    mManager->LoadAllMIDIConfigs(false);
+    // The id is built from the stored name, so that saving again under the
+    // same long name replaces the configuration instead of adding a copy.
+    const std::string name = CutConfigName(TypedName());
+    copy.SetName(name);
+    copy.SetFactory(false);
+    mManager->AddMidiConfig({name, false}, copy, false);
+    mManager->SetCurrentMidiConfigName({name, false});
+    mManager->SetCurrentFallbackMidiConfigName(fallback.data(), fallback.size());
+    if (!mManager->SaveAllMIDIConfigs())
+        BRENVIK_LOG("gui", kLogError, "Cannot save MIDI configs");
+    RefreshConfigName();
+}
+
+void BrenvikToolbarMidiConfig::AskBeforeLeaving(std::function<void()> pending)
+{
+    if (mManager->GetCurrentMidiConfig(false).IsModified())
+        OpenWarningMidiConfigNotSaved(std::move(pending));
+    else
+        pending();
+}
+
+void BrenvikToolbarMidiConfig::OpenWarningMidiConfigNotSaved(std::function<void()> pending)
+{
+    if (mMessagePopup == nullptr)
+    {
+        BRENVIK_LOG("gui", kLogWarning, "MIDI configuration toolbar: nothing to ask unsaved changes with");
+        return;
+    }
+    const juce::Component::SafePointer<BrenvikToolbarMidiConfig> self(this);
+    mMessagePopup->Reset(IMessagePopup::kTypeWarning);
+    mMessagePopup->SetMessage(std::string("Unsaved changes on the current MIDI config will be lost.") + " " +
+                              "Would you like to save your current MIDI config?");
+    mMessagePopup->SetButton(
+        2, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        1, "Discard",
+        [self, pending = std::move(pending)]
+        {
+            if (self == nullptr || self->mMessagePopup == nullptr)
+                return true;
+            self->mMessagePopup->Hide();
+            // Runs once the popup has closed.
+            juce::MessageManager::callAsync(
+                [self, pending]
+                {
+                    if (self != nullptr)
+                        GuardToolbarCall("Discard MIDI config changes", pending);
+                });
+            return true;
+        },
+        true, true);
+    mMessagePopup->SetButton(
+        0, "Save As",
+        [self]
+        {
+            if (self != nullptr && self->mMessagePopup != nullptr)
+            {
+                self->mMessagePopup->Hide();
+                GuardToolbarCall("Save MIDI config as", [&] { self->OpenSavePopup(); });
+            }
+            return true;
+        },
+        true, true);
+    mMessagePopup->Show();
+}
+
+void BrenvikToolbarMidiConfig::OpenDeleteQuestion()
+{
+    if (mMessagePopup == nullptr)
+    {
+        BRENVIK_LOG("gui", kLogWarning, "MIDI configuration toolbar: nothing to ask the deletion with");
+        return;
+    }
+    const juce::Component::SafePointer<BrenvikToolbarMidiConfig> self(this);
+    mMessagePopup->Reset(IMessagePopup::kTypeDelete);
+    mMessagePopup->SetTitleLabelText("Delete Current Config");
+    mMessagePopup->SetMessage("Are you sure you want to delete this config?");
+    mMessagePopup->SetButton(
+        0, "Ok",
+        [self]
+        {
+            if (self != nullptr)
+                GuardToolbarCall("Delete MIDI config", [&] { self->DeleteCurrentConfig(); });
+            return true;
+        },
+        true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->Show();
+}
+
+bool BrenvikToolbarMidiConfig::DeleteCurrentConfig()
+{
+    if (mManager == nullptr)
+        return true;
+    ClearPublishedAssignments();
+    mManager->DeleteMidiConfig({mManager->GetCurrentMidiConfigName(), false});
+    mManager->SaveAllMIDIConfigs();
+    SelectMidiConfig({std::string(), false});
+    return true;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

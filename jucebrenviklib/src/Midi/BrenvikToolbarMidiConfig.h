@@ -16,6 +16,8 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class IParameterController;
+class MessagePopup;
+class TextBox;
 
 // The MIDI configuration toolbar: shows the current configuration's name
 // ("*" once edited) in its child "Toolbar_MidiConfig_ConfigName", and its
@@ -23,10 +25,14 @@ class IParameterController;
 // the current one the controller's default or go back to the factory's,
 // import or export one, and switch to a factory or user configuration.
 // Switching republishes the assignments through "ParamIdMidiAssignmentChanged"
-// so that every learnable widget shows its own. Message thread only.
+// so that every learnable widget shows its own. It saves under a name typed
+// in the popup "MidiSavePopup" and asks in the shared "MessagePopup" before
+// overwriting, deleting or leaving unsaved edits; the popups answer through
+// callbacks. Message thread only.
 class BrenvikToolbarMidiConfig : public DeclarativeUI::SmartComponent,
                                  public DeclarativeUI::ISmartComponentListener,
-                                 public MidiConfigManager::IListener
+                                 public MidiConfigManager::IListener,
+                                 public juce::MultiTimer
 {
 public:
     // The menu's item ids; a configuration's item is kFirstConfigItem plus
@@ -37,6 +43,9 @@ public:
         kResetDefaultItem,
         kImportItem,
         kExportItem,
+        kSaveAsItem,
+        kSaveItem,
+        kDeleteItem,
         kFirstConfigItem = 100,
     };
 
@@ -73,6 +82,22 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
+    // The name editor's keys, told by the box (it remakes its editor).
+    void onSmartComponentReturnKeyPressed(DeclarativeUI::SmartComponent* component) override;
+    bool onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* component) override;
+
+    // The save popup and its questions.
+    void RestoreMidiSavePopupDefaultState();
+    void OpenSavePopup();
+    void SaveCurrentConfig_Ok();
+    void SaveCurrentConfig();
+    // Runs pending, once the question closed, only after "Discard".
+    void OpenWarningMidiConfigNotSaved(std::function<void()> pending);
+    void OpenDeleteQuestion();
+    bool DeleteCurrentConfig();
+
+    // Timer 0 puts the name editor into editing.
+    void timerCallback(int timerId) override;
 
     void OnMidiConfigChanged() override { RefreshConfigName(); }
     void OnMidiLearnParamSelected(int32_t, bool) override {}
@@ -98,9 +123,14 @@ private:
     int32_t Family() const;
     // The configuration menu at the menu button, answered asynchronously.
     void OpenMenu();
-    // Edits not yet in the user's file are kept there before the current
-    // configuration changes.
-    void KeepEdits();
+    // pending at once, or after the unsaved-changes question when the
+    // current configuration is modified.
+    void AskBeforeLeaving(std::function<void()> pending);
+    void StartImport();
+    void ForgetSavePopupChildren();
+    std::string TypedName() const;
+    void HideSavePopup();
+    void RunAfterSaveAction();
     // f (cc, channel, entry) for each assignment of the current configuration.
     template <typename F> void ForEachAssignment(F f) const;
     void WriteRecord(int32_t paramId, int32_t cc, int32_t channel, float min, float max, bool relative);
@@ -110,6 +140,17 @@ private:
     std::string mExtension;
     DeclarativeUI::SmartComponent* mMenuButton = nullptr;
     DeclarativeUI::SmartComponent* mConfigName = nullptr;
+    DeclarativeUI::SmartComponent* mSavePopup = nullptr;
+    TextBox* mNameEditor = nullptr;
+    DeclarativeUI::SmartComponent* mOkButton = nullptr;
+    DeclarativeUI::SmartComponent* mCancelButton = nullptr;
+    DeclarativeUI::SmartComponent* mDiscardButton = nullptr;
+    DeclarativeUI::SmartComponent* mSaveTitle = nullptr;
+    std::string mDefaultSaveTitle;
+    DeclarativeUI::SmartComponent* mNameLabel = nullptr;
+    std::string mDefaultNameLabelText;
+    std::function<void()> mAfterSaveAction;
+    MessagePopup* mMessagePopup = nullptr;
     juce::File mLastExportFolder;
     std::unique_ptr<juce::FileChooser> mChooser;
 };

@@ -7,7 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/dialogs/DialogTestFixture.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
+#include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -106,11 +112,82 @@ protected:
 
     std::string ShownName() { return toolbar->GetChild("Toolbar_MidiConfig_ConfigName", true)->GetText(); }
 
+    // The editor's save popup and shared message popup, built from view XML
+    // and found by the toolbar.
+    void BuildPopups(bool withLabel = true)
+    {
+        std::string xml = R"(<rootnode syntax_version="2"><components>
+          <toplevel title="MidiSavePopup" x="0" y="0" w="360" h="150">
+            <label title="MidiConfig_Save Title" x="20" y="10" w="320" h="24" text="Save As"/>)";
+        if (withLabel)
+            xml += R"(<label title="Save MidiConfig Name Label" x="20" y="40" w="320" h="20" text="Name"/>)";
+        xml += R"(<textbox title="Save MidiConfig Name Editor" editable="1" x="20" y="64" w="320" h="26"/>
+            <button title="MidiConfig Save Buttons Discard" text="Discard" x="20" y="108" w="92" h="30"/>
+            <button title="MidiConfig Save Buttons Cancel" text="Cancel" x="144" y="108" w="92" h="30"/>
+            <button title="MidiConfig Save Buttons Ok" text="Save" x="248" y="108" w="92" h="30"/>
+          </toplevel>
+          <message-popup title="MessagePopup" x="0" y="0" w="380" h="170">
+            <label title="MessagePopup Title" x="20" y="12" w="340" h="24"/>
+            <label title="MessagePopup Message" x="20" y="44" w="340" h="70"/>)";
+        for (int b : {1, 2, 3})
+            xml += "<smartcomponent title=\"MessagePopup Buttons " + std::to_string(b) + "\" x=\"" +
+                   std::to_string(370 - 104 * b) + "\" y=\"126\" w=\"92\" h=\"30\"/>";
+        xml += "</message-popup></components></rootnode>";
+        root.setBounds(0, 0, 600, 400);
+        builder.BuildUI(views.Write("main.xml", xml));
+        ASSERT_EQ(builder.GetLastError(), "");
+        toolbar->InitAfterAllGUILoaded(builder.GetShared());
+        messages = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+        nameEditor = dynamic_cast<TextBox*>(builder.FindComponent("Save MidiConfig Name Editor"));
+        ASSERT_NE(messages, nullptr);
+        ASSERT_NE(nameEditor, nullptr);
+        generator.calls.clear();
+    }
+
+    DeclarativeUI::SmartComponent& Find(const std::string& name) { return *builder.FindComponent(name); }
+
+    static void Click(DeclarativeUI::SmartComponent& target)
+    {
+        target.mouseDown(SliderTesting::SliderTestEvent(target, 5, 5, juce::ModifierKeys::leftButtonModifier,
+                                                        5000, {5, 5}));
+        target.mouseUp(SliderTesting::SliderTestEvent(target, 5, 5, {}, 5000, {5, 5}));
+    }
+
+    // Clicks the message popup's button showing that text.
+    void Answer(const std::string& text)
+    {
+        for (int32_t index = 0; index < 3; ++index)
+        {
+            DeclarativeUI::SmartComponent* button = messages->GetButtonComponent(index);
+            if (button != nullptr && button->isVisible() && button->GetText() == text)
+            {
+                Click(*button);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << text;
+    }
+
+    std::string Question() const { return messages->GetMessageComponent()->GetText(); }
+
+    bool SaveShown() { return Find("MidiSavePopup").isVisible(); }
+
+    void EditCurrent()
+    {
+        manager.GetCurrentMidiConfig(false).SetCCAssignment(30, 1, 6, false, false);
+        manager.SetConfigModified(false);
+    }
+
     juce::ScopedJuceInitialiser_GUI mJuce;
     Brenvik::testing::TempFolder folder;
     MidiConfigManager manager;
     FakeControllerGenerator generator;
     std::unique_ptr<BrenvikToolbarMidiConfig> toolbar;
+    DeclarativeUI::testing::ViewFolder views;
+    DeclarativeUI::SmartComponent root{"root"};
+    DeclarativeUI::UIBuilder builder{nullptr, nullptr, &root, 0};
+    MessagePopup* messages = nullptr;
+    TextBox* nameEditor = nullptr;
 };
 
 // The menu lists the controller kind's factory configurations and the
@@ -120,10 +197,11 @@ TEST_F(ToolbarMidiConfigTest, MenuSwitchesConfigurationsAndRepublishesTheirAssig
 {
     toolbar->RefreshConfigName();
     EXPECT_EQ(ShownName(), "Mine");
-    EXPECT_EQ(Items(), (std::vector<std::string>{"[MIDI Controller Configs]", "Set User Config As Default",
-                                                 "Reset Factory Default Config off", "Import Config",
-                                                 "Export Current Config", "[Factory]", "Generic (default)",
-                                                 "[User]", "Mine *", "Other"}));
+    EXPECT_EQ(Items(), (std::vector<std::string>{
+                           "[MIDI Controller Configs]", "Save Current Config As... ",
+                           "Save Current Config off", "Delete Current Config", "Set User Config As Default",
+                           "Reset Factory Default Config off", "Import Config", "Export Current Config",
+                           "[Factory]", "Generic (default)", "[User]", "Mine *", "Other"}));
 
     toolbar->RunMenuItem(IdOf("Other"));
     const std::vector<ToolbarRecord> records = Records();
@@ -139,27 +217,204 @@ TEST_F(ToolbarMidiConfigTest, MenuSwitchesConfigurationsAndRepublishesTheirAssig
     // factory's default is back after the reset.
     toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSetDefaultItem);
     std::vector<std::string> items = Items();
-    EXPECT_EQ(items[1], "Set User Config As Default off");
+    EXPECT_EQ(items[4], "Set User Config As Default off");
     EXPECT_EQ(items.back(), "Other (default) *");
     toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kResetDefaultItem);
-    EXPECT_EQ(Items()[6], "Generic (default)");
+    EXPECT_EQ(Items()[9], "Generic (default)");
 
-    // A factory configuration cannot be the user's default.
+    // A factory configuration can be neither the user's default nor
+    // deleted, only saved under a name.
     toolbar->RunMenuItem(IdOf("Generic"));
-    EXPECT_EQ(Items()[1], "Set User Config As Default off");
+    items = Items();
+    EXPECT_EQ(items[4], "Set User Config As Default off");
+    EXPECT_EQ(items[3], "Delete Current Config off");
+    EXPECT_EQ(items[1], "Save Current Config As... ");
     EXPECT_EQ(ShownName(), "Generic");
 }
 
-// Edits not yet saved are kept when another configuration is chosen.
-TEST_F(ToolbarMidiConfigTest, SwitchingKeepsTheEditsOfTheCurrentConfiguration)
+// Leaving a modified configuration asks first: "Cancel" changes nothing,
+// "Save As" opens the save popup without switching, "Discard" switches once
+// the question has closed and drops the edits.
+TEST_F(ToolbarMidiConfigTest, LeavingUnsavedEditsAsksFirst)
 {
-    manager.GetCurrentMidiConfig(false).SetCCAssignment(30, 1, 6, false, false);
-    manager.SetConfigModified(false);
+    BuildPopups();
+    EditCurrent();
     toolbar->RefreshConfigName();
     EXPECT_EQ(ShownName(), "Mine*");
-    toolbar->RunMenuItem(IdOf("Other"));
-    EXPECT_NE(manager.GetMidiConfig({"Mine", false}).FindCCAssignment(30, 1), nullptr);
-    EXPECT_TRUE(juce::File(folder / "user.xml").existsAsFile());
+    const int other = IdOf("Other");
+
+    toolbar->RunMenuItem(other);
+    ASSERT_TRUE(messages->isVisible());
+    EXPECT_EQ(Question(), "Unsaved changes on the current MIDI config will be lost. "
+                          "Would you like to save your current MIDI config?");
+    EXPECT_EQ(messages->GetButtonComponent(0)->GetText(), "Save As");
+    EXPECT_EQ(messages->GetButtonComponent(1)->GetText(), "Discard");
+    EXPECT_EQ(messages->GetButtonComponent(2)->GetText(), "Cancel");
+    Answer("Cancel");
+    testing::PumpDialogMessages();
+    EXPECT_FALSE(messages->isVisible());
+    EXPECT_EQ(ShownName(), "Mine*");
+
+    toolbar->RunMenuItem(other);
+    Answer("Save As");
+    testing::PumpDialogMessages();
+    EXPECT_FALSE(messages->isVisible());
+    EXPECT_TRUE(SaveShown());
+    EXPECT_EQ(nameEditor->GetText(), "Mine");
+    EXPECT_EQ(ShownName(), "Mine*");
+    Click(Find("MidiConfig Save Buttons Cancel"));
+    EXPECT_FALSE(SaveShown());
+
+    toolbar->RunMenuItem(other);
+    Answer("Discard");
+    EXPECT_EQ(ShownName(), "Mine*") << "switches only after the question closed";
+    testing::PumpDialogMessages();
+    EXPECT_EQ(ShownName(), "Other");
+    EXPECT_EQ(manager.GetMidiConfig({"Mine", false}).FindCCAssignment(30, 1), nullptr);
+
+    // Unmodified, the switch needs no question.
+    toolbar->RunMenuItem(IdOf("Mine"));
+    EXPECT_FALSE(messages->isVisible());
+    EXPECT_EQ(ShownName(), "Mine");
+}
+
+// "Save Current Config" writes the edits of a stored user configuration to
+// the user's file and drops the mark.
+TEST_F(ToolbarMidiConfigTest, SaveCurrentConfigWritesTheEditsToTheUserFile)
+{
+    EXPECT_EQ(Items()[2], "Save Current Config off");
+    EditCurrent();
+    toolbar->RefreshConfigName();
+    EXPECT_EQ(Items()[2], "Save Current Config");
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveItem);
+    EXPECT_EQ(ShownName(), "Mine");
+    MidiConfigManager reread;
+    reread.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
+    reread.LoadAllMIDIConfigs(false);
+    EXPECT_NE(reread.GetMidiConfig({"Mine", false}).FindCCAssignment(30, 1), nullptr);
+}
+
+// Saving under a typed name: an empty one is refused in the label, a free
+// one (even a factory configuration's) is saved as a user configuration
+// and becomes current, a taken one asks before it is overwritten.
+TEST_F(ToolbarMidiConfigTest, SavePopupSavesUnderTheTypedName)
+{
+    BuildPopups();
+    EditCurrent();
+    DeclarativeUI::SmartComponent& label = Find("Save MidiConfig Name Label");
+
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveAsItem);
+    ASSERT_TRUE(SaveShown());
+    EXPECT_EQ(nameEditor->GetText(), "Mine");
+    EXPECT_FALSE(Find("MidiConfig Save Buttons Discard").isVisible());
+    EXPECT_TRUE(toolbar->isTimerRunning(0));
+    toolbar->timerCallback(0);
+    EXPECT_TRUE(nameEditor->IsInEditMode());
+
+    nameEditor->GetEditor().setText("", false);
+    Click(Find("MidiConfig Save Buttons Ok"));
+    EXPECT_TRUE(SaveShown());
+    EXPECT_EQ(label.GetText(), "Please enter a name for this config");
+    EXPECT_TRUE(toolbar->isTimerRunning(0));
+
+    // Taken by a user configuration: "Cancel" keeps the popup and the text.
+    nameEditor->GetEditor().setText("Other", false);
+    Click(Find("MidiConfig Save Buttons Ok"));
+    ASSERT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->GetTitleLabelText(), "Save Current Config As... ");
+    EXPECT_EQ(Question(), "This config name is already in use. Overwrite ?");
+    Answer("Cancel");
+    EXPECT_TRUE(SaveShown());
+    EXPECT_EQ(nameEditor->GetEditor().getText(), "Other");
+    EXPECT_EQ(manager.GetMidiConfig({"Other", false}).FindCCAssignment(30, 1), nullptr);
+
+    Click(Find("MidiConfig Save Buttons Ok"));
+    Answer("Overwrite");
+    EXPECT_FALSE(SaveShown());
+    EXPECT_EQ(ShownName(), "Other");
+    EXPECT_NE(manager.GetMidiConfig({"Other", false}).FindCCAssignment(30, 1), nullptr);
+    EXPECT_EQ(manager.GetMidiConfigNames(false), (std::vector<std::string>{"Mine", "Other"}));
+
+    // A factory name is free among the user's.
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveAsItem);
+    EXPECT_EQ(label.GetText(), "Name") << "each opening starts from the default look";
+    nameEditor->SetTextBoxText("Generic");
+    nameEditor->GetEditor().setText("Generic", false);
+    toolbar->onSmartComponentReturnKeyPressed(nameEditor);
+    EXPECT_FALSE(messages->isVisible());
+    EXPECT_FALSE(SaveShown());
+    EXPECT_TRUE(manager.HasMidiConfig({"Generic", false}));
+    EXPECT_FALSE(manager.GetCurrentMidiConfig(false).IsFactory());
+
+    // Saved to the user's file: a new manager reads it back.
+    MidiConfigManager reread;
+    reread.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
+    reread.LoadAllMIDIConfigs(false);
+    EXPECT_TRUE(reread.HasMidiConfig({"Generic", false}));
+}
+
+// Escape or Cancel forget the typed text; the next opening shows the
+// current name again. Without a label an empty name is not refused.
+TEST_F(ToolbarMidiConfigTest, SavePopupClosesWithoutSaving)
+{
+    BuildPopups(false);
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveAsItem);
+    nameEditor->SetTextBoxText("Draft");
+    EXPECT_TRUE(toolbar->onSmartComponentEscapeKeyPressed(nameEditor));
+    EXPECT_FALSE(SaveShown());
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveAsItem);
+    EXPECT_EQ(nameEditor->GetText(), "Mine");
+    Click(Find("MidiConfig Save Buttons Cancel"));
+    EXPECT_FALSE(SaveShown());
+    EXPECT_EQ(manager.GetMidiConfigNames(false), (std::vector<std::string>{"Mine", "Other"}));
+
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveAsItem);
+    nameEditor->SetTextBoxText("");
+    Click(Find("MidiConfig Save Buttons Ok"));
+    EXPECT_FALSE(SaveShown());
+    EXPECT_TRUE(manager.HasMidiConfig({"", false}));
+}
+
+// A name longer than a stored name can be is cut before the id is made, so
+// saving it twice replaces the configuration instead of adding a copy.
+TEST_F(ToolbarMidiConfigTest, OverlongNameIsSavedOnceUnderItsStoredName)
+{
+    BuildPopups();
+    const std::string name(200, 'n');
+    for (int round = 0; round < 2; ++round)
+    {
+        toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveAsItem);
+        nameEditor->SetTextBoxText(name);
+        Click(Find("MidiConfig Save Buttons Ok"));
+        if (round == 1)
+            Answer("Overwrite");
+    }
+    EXPECT_EQ(manager.GetMidiConfigNames(false),
+              (std::vector<std::string>{"Mine", "Other", std::string(127, 'n')}));
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), std::string(127, 'n'));
+}
+
+// Deleting asks first; "Ok" removes the current configuration and the
+// controller's remembered one becomes current, its assignments published.
+TEST_F(ToolbarMidiConfigTest, DeleteAsksThenFallsBackToTheRememberedConfiguration)
+{
+    BuildPopups();
+    manager.SetRememberedMidiConfigName(0, "Other");
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kDeleteItem);
+    ASSERT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->GetTitleLabelText(), "Delete Current Config");
+    EXPECT_EQ(Question(), "Are you sure you want to delete this config?");
+    Answer("Cancel");
+    EXPECT_TRUE(manager.HasMidiConfig({"Mine", false}));
+
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kDeleteItem);
+    Answer("Ok");
+    EXPECT_FALSE(manager.HasMidiConfig({"Mine", false}));
+    EXPECT_EQ(ShownName(), "Other");
+    const std::vector<ToolbarRecord> records = Records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ((std::vector<int32_t>{records.back().paramId, records.back().cc}),
+              (std::vector<int32_t>{5, 21}));
 }
 
 // What the file choosers' answers do: an export is read back by an import

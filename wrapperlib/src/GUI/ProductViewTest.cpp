@@ -14,11 +14,13 @@
 
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/loader/MultiThreadLoader.h"
 #include "basictools/testing/SourceRoot.h"
 #include "basictools/xml/XMLParse.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/Midi/BrenvikToolbarMidiConfig.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
@@ -108,6 +110,21 @@ protected:
     }
 };
 
+// A left click at the widget's centre, through the window's peer as the
+// mouse makes it.
+void PressThroughPeer(juce::Component& root, const juce::Component* target, juce::int64& time)
+{
+    ASSERT_NE(target, nullptr);
+    juce::ComponentPeer* peer = root.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::Point<float> at = root.getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
+    for (const juce::ModifierKeys mods :
+         {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time++);
+}
+
 class ProductViewTest : public ::testing::Test
 {
 protected:
@@ -130,10 +147,11 @@ protected:
 
     // Builds the editor into root, sized as the view files are written for;
     // the builder's last error tells whether it failed.
-    std::unique_ptr<BindingRecorder> Build(SmartComponent& root, PresetManager* presets = nullptr)
+    std::unique_ptr<BindingRecorder> Build(SmartComponent& root, PresetManager* presets = nullptr,
+                                           JuceBrenvikLib::MidiConfigManager* midiConfigs = nullptr)
     {
         root.setBounds(0, 0, 1200, 934);
-        auto builder = std::make_unique<BindingRecorder>(presets, nullptr, &root, 0, mController.get(),
+        auto builder = std::make_unique<BindingRecorder>(presets, midiConfigs, &root, 0, mController.get(),
                                                          InstrumentParamDescArray::GetInstance(), nullptr);
         builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);
         builder->BuildUI(kProductViewFile, {}, {}, true);
@@ -563,17 +581,7 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             juce::ComponentPeer* peer = root.getPeer();
             ASSERT_NE(peer, nullptr);
             juce::int64 time = 1;
-            const auto press = [&](const juce::Component* target)
-            {
-                ASSERT_NE(target, nullptr);
-                const juce::Point<float> at =
-                    root.getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
-                for (const juce::ModifierKeys mods :
-                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time++);
-            };
+            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
             const auto click = [&](const char* name)
             {
                 SCOPED_TRACE(name);
@@ -697,6 +705,91 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             ASSERT_TRUE(toolbar->GetSignal("OpenAbout", info));
             (*boost::any_cast<boost::signals2::signal<void()>*>(info.object))();
             EXPECT_TRUE(about->isVisible());
+            root.removeFromDesktop();
+        });
+}
+
+// The bottom bar's MIDI menu: leaving an edited configuration asks first,
+// whose "Save As" opens the save popup; the typed name becomes the current
+// configuration, saved to the user's file.
+TEST_F(ProductViewTest, TheMidiToolbarSavesAnEditedConfigurationUnderATypedName)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            Brenvik::testing::TempFolder folder;
+            JuceBrenvikLib::MidiConfigManager midi;
+            midi.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
+            for (const bool factory : {true, false})
+            {
+                JuceBrenvikLib::MidiAssignmentConfig config;
+                config.SetName(factory ? "Generic" : "Mine");
+                config.SetFactory(factory);
+                midi.AddMidiConfig({config.GetName(), factory}, config, false);
+            }
+            midi.SetCurrentMidiConfigName({"Mine", false});
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, nullptr, &midi);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* toolbar = dynamic_cast<JuceBrenvikLib::BrenvikToolbarMidiConfig*>(
+                builder->FindComponent("Toolbar_MidiConfig"));
+            ASSERT_NE(toolbar, nullptr);
+            SmartComponent* shown = builder->FindComponent("Toolbar_MidiConfig_ConfigName");
+            EXPECT_EQ(shown->GetText(), "Mine");
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::ComponentPeer* peer = root.getPeer();
+            ASSERT_NE(peer, nullptr);
+            juce::int64 time = 1;
+            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            const auto writePng = [&](const char* name)
+            {
+                juce::File file(juce::String("/tmp/ProductViewTest_") + name + ".png");
+                file.deleteFile();
+                if (juce::FileOutputStream stream(file); stream.openedOk())
+                    juce::PNGImageFormat().writeImageToStream(
+                        root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f), stream);
+            };
+
+            midi.GetCurrentMidiConfig(false).SetCCAssignment(30, 0, 1, false, false);
+            midi.SetConfigModified(false);
+            toolbar->RefreshConfigName();
+            EXPECT_EQ(shown->GetText(), "Mine*");
+            int generic = 0;
+            const juce::PopupMenu menu = toolbar->BuildMenu();
+            for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+                if (it.getItem().text == "Generic (default)")
+                    generic = it.getItem().itemID;
+            ASSERT_NE(generic, 0);
+            toolbar->RunMenuItem(generic);
+            auto* question =
+                dynamic_cast<JuceBrenvikLib::MessagePopup*>(builder->FindComponent("MessagePopup"));
+            ASSERT_NE(question, nullptr);
+            EXPECT_TRUE(question->isShowing());
+            writePng("midi-unsaved");
+            SmartComponent* saveAs = question->GetButtonComponent(0);
+            ASSERT_NE(saveAs, nullptr);
+            EXPECT_EQ(saveAs->GetText(), "Save As");
+            EXPECT_TRUE(question->GetButtonComponent(2)->isShowing());
+            press(saveAs);
+            EXPECT_FALSE(question->isShowing());
+
+            SmartComponent* popup = builder->FindComponent("MidiSavePopup");
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(popup->isShowing());
+            auto* name =
+                dynamic_cast<JuceBrenvikLib::TextBox*>(builder->FindComponent("Save MidiConfig Name Editor"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->GetText(), "Mine");
+            name->SetTextBoxText("Live Set");
+            writePng("midi-save");
+            press(builder->FindComponent("MidiConfig Save Buttons Ok"));
+            EXPECT_FALSE(popup->isShowing());
+            EXPECT_EQ(midi.GetCurrentMidiConfigName(), "Live Set");
+            EXPECT_EQ(shown->GetText(), "Live Set");
+            EXPECT_NE(midi.GetMidiConfig({"Live Set", false}).FindCCAssignment(30, 0), nullptr);
+            EXPECT_TRUE(juce::File(folder / "user.xml").existsAsFile());
             root.removeFromDesktop();
         });
 }
