@@ -311,8 +311,12 @@ TEST_F(PresetMultiLoaderComponentTest, VoicesOfOneNameFormAGroupAndTheFirstGroup
         multi->Refresh();
         EXPECT_EQ(Groups(), c.groups) << c.label;
         for (size_t i = 0; i < c.voices.size(); ++i)
+        {
             if (auto* display = Part("PresetMultiLoader_SC_Group" + std::to_string(i + 1)))
+            {
                 EXPECT_EQ(display->GetText(), c.displays[i]) << c.label << " voice " << i + 1;
+            }
+        }
         EXPECT_EQ(multi->GetCurrentGroupId(), 0) << c.label;
         EXPECT_EQ(states, c.states) << c.label;
         EXPECT_EQ(groupIds, std::vector<std::string>{"1"}) << c.label;
@@ -386,8 +390,12 @@ TEST_F(PresetMultiLoaderComponentTest, MovingAVoiceIntoAFreeGroupRenamesItAndUnd
     const std::vector<std::string> full = PresetMenuTesting::MenuRows(multi->BuildGroupMenu());
     EXPECT_EQ(full.back(), "Create New group=5");
     for (juce::PopupMenu::MenuItemIterator it(multi->BuildGroupMenu()); it.next();)
+    {
         if (it.getItem().text == "Create New group")
+        {
             EXPECT_FALSE(it.getItem().isEnabled);
+        }
+    }
     // A dismissed menu records nothing.
     const int32_t steps = rig.manager.undo.GetNumberOfTransactions();
     multi->GroupMenuChosen(2, 0);
