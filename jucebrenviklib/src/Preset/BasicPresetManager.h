@@ -137,7 +137,7 @@ public:
 class BasicPresetManager : public IPresetManager, public CSingleton<BasicPresetManager>
 {
 public:
-    int32_t SavesAsFactory() const { return mFactory; }
+    bool SavesAsFactory() override { return mFactory != 0; }
 
 private:
     friend class CSingleton<BasicPresetManager>;

@@ -128,7 +128,7 @@ TEST_F(BasicPresetManagerTest, PresetsGoToAndFromTheTableByName)
 {
     BasicPresetManager& manager = *BasicPresetManager::GetInstance();
     IPresetParamWrapper& wrapper = *manager.GetPresetParamWrapper();
-    EXPECT_EQ(manager.SavesAsFactory(), 0);
+    EXPECT_FALSE(manager.SavesAsFactory());
     EXPECT_EQ(wrapper.GetParameterIds(2, 0), (std::vector<uint32_t>{1, 2, 9}));
     for (const auto& [instrument, version] :
          std::vector<std::pair<int32_t, std::string>>{{3, "2.2"}, {6, "3.3"}, {60, "1.1.1.1"}, {51, ""}})

@@ -123,6 +123,8 @@ public:
     {
     }
     virtual bool IsSoundDesignMode() { return false; }
+    // Whether presets saved through the manager become factory presets.
+    virtual bool SavesAsFactory() { return IsSoundDesignMode(); }
     virtual void SetSoundDesignMode(bool /*on*/) {}
     virtual bool IsDesignerModeA() { return false; }
     virtual bool IsDesignerModeB() { return false; }

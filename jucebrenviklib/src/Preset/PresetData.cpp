@@ -86,8 +86,14 @@ bool TextToFloat(const std::string& text, float& value)
     const char* last = text.data() + text.size();
     while (first != last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
         ++first;
+    // One sign only: from_chars takes "-" but not "+", so "+-5" must not
+    // read as -5.
     if (first != last && *first == '+')
+    {
         ++first;
+        if (first != last && *first == '-')
+            return false;
+    }
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     return result.ec == std::errc() && result.ptr != first;
 }

@@ -368,7 +368,7 @@ PresetData& LoadPresetDataFromStream(PresetData& preset, std::istream& stream);
 std::pair<std::string, std::string> GetPresetChildKeyAndName(uint32_t child, int32_t instrumentId);
 
 // The effect selectors (a, b) of a player preset's first instrument.
-std::pair<int32_t, int32_t> GetInstrumentFxSelectors(int32_t instrumentId);
+std::pair<int32_t, int32_t> GetDefaultFxSelectors(int32_t instrumentId);
 
 // The instruments whose presets hold presets of other instruments in slots.
 bool IsMultiSlotInstrument(int32_t instrumentId);

@@ -283,11 +283,15 @@ TEST(PresetArchive, ReadsEveryClassVersion)
                                       .R("0 0 1 0 0 0")
                                       .S("A")
                                       .N(2)
-                                      .R("0 0 2 0 0 0")
+                                      .R("0 0 4 0 0 0")
                                       .S("Cutoff")
                                       .S("0.5x")
                                       .S("Name")
                                       .S("Lead")
+                                      .S("Plus")
+                                      .S(" +2")
+                                      .S("Signs")
+                                      .S("+-5")
                                       .text);
         EXPECT_EQ(p.id.name, "Lead");
         EXPECT_EQ(p.id.soundDesigner, "Me");
@@ -297,8 +301,10 @@ TEST(PresetArchive, ReadsEveryClassVersion)
         EXPECT_EQ(p.id.extraFlag1, 4);
         EXPECT_EQ(p.id.extraFlag3, 5);
         EXPECT_EQ(p.id.mode, 1);
-        EXPECT_EQ(p.paramValues, (std::map<std::string, float>{{"A", 2.0f}, {"Cutoff", 0.5f}}));
-        EXPECT_EQ(p.paramTexts, (std::map<std::string, std::string>{{"Name", "Lead"}}));
+        EXPECT_EQ(p.paramValues,
+                  (std::map<std::string, float>{{"A", 2.0f}, {"Cutoff", 0.5f}, {"Plus", 2.0f}}));
+        // Two signs make no number.
+        EXPECT_EQ(p.paramTexts, (std::map<std::string, std::string>{{"Name", "Lead"}, {"Signs", "+-5"}}));
     }
     // A version 1 id inside a version 2 preset (no childrenParts yet).
     {

@@ -8,6 +8,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -122,6 +123,87 @@ TEST(PresetFileTest, BadFilesAreRefusedAndLeaveThePresetAsItWas)
         capture.Matching("Could not read preset. File not found: \"" + folder / "Missing" + "\"").size(), 1u);
     EXPECT_FALSE(PresetData::ReadPresetFile(folder.Path(), current, 0));
     EXPECT_TRUE(current == LeadPreset());
+}
+
+// Files of every class version a program wrote or may write: each reads,
+// saves at the current version, and the saved file reads back the same.
+TEST(PresetFileTest, EveryClassVersionReadsFromItsFileAndSavesAtTheCurrentVersion)
+{
+    struct VersionCase
+    {
+        uint32_t version;
+        const char* pack;
+        uint8_t extraFlag1;
+        int32_t mode;
+        int32_t variationIndex;
+        size_t variations;
+        size_t children;
+        size_t parts;
+        const char* sampleDuration;
+        int32_t playlist;
+        const char* artist;
+    };
+    const VersionCase cases[] = {
+        {0, "User", 4, 1, 0, 0, 0, 0, "", 0, ""},
+        {1, "Fixture Pack", 0, 0, 0, 0, 1, 0, "", 0, ""},
+        {2, "Fixture Pack", 1, 0, 0, 0, 1, 0, "", 0, ""},
+        {3, "Fixture Pack", 1, 0, 0, 0, 1, 1, "", 0, ""},
+        {4, "Fixture Pack", 1, 0, 2, 0, 1, 1, "", 0, ""},
+        {5, "Fixture Pack", 1, 0, 2, 2, 1, 1, "", 0, ""},
+        {6, "Fixture Pack", 1, 0, 2, 2, 1, 1, "12", 0, ""},
+        {7, "Fixture Pack", 1, 0, 2, 2, 1, 1, "", 0, "Band"},
+        {8, "Fixture Pack", 1, 0, 2, 2, 1, 1, "", 0, "Band"},
+        {9, "Fixture Pack", 1, 0, 2, 2, 1, 1, "", 3, "Band"},
+    };
+    Brenvik::testing::TempFolder folder;
+    for (const VersionCase& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        const std::string source =
+            (std::filesystem::path(Brenvik::testing::kSourceRoot) /
+             "jucebrenviklib/src/Preset/fixtures/versions" / ("v" + std::to_string(c.version) + ".archive"))
+                .string();
+        PresetData read;
+        ASSERT_TRUE(PresetData::ReadPresetFile(source, read, 0));
+        EXPECT_EQ(read.id.name, "V" + std::to_string(c.version) + " Preset");
+        EXPECT_EQ(read.id.pack, c.pack);
+        EXPECT_EQ(read.id.soundDesigner, "Tester");
+        EXPECT_EQ(read.id.legacyType, "Lead");
+        EXPECT_EQ(read.id.extraFlag1, c.extraFlag1);
+        EXPECT_EQ(read.id.mode, c.mode);
+        EXPECT_EQ(read.id.variationIndex, c.variationIndex);
+        EXPECT_EQ(read.id.variationList.size(), c.variations);
+        ASSERT_EQ(read.children.size(), c.children);
+        if (c.children != 0)
+        {
+            EXPECT_EQ(read.children[0].name, "Child");
+            EXPECT_EQ(read.children[0].comment, "two\nlines");
+            EXPECT_EQ(read.children[0].artist, c.artist);
+        }
+        EXPECT_EQ(read.childrenParts.size(), c.parts);
+        const auto duration = read.id.metadata.find("SampleDuration");
+        EXPECT_EQ(duration == read.id.metadata.end() ? "" : duration->second, c.sampleDuration);
+        EXPECT_EQ(read.id.playlistPreset, c.playlist);
+        EXPECT_EQ(read.id.artist, c.artist);
+        if (c.version >= 7)
+        {
+            EXPECT_EQ(read.id.metadata.at("Unknown"), "kept");
+            EXPECT_EQ(read.id.characteristics.at("Mood"), (std::vector<std::string>{"Dark", "Warm"}));
+        }
+        EXPECT_EQ(read.paramValues, (std::map<std::string, float>{{"Cutoff", 0.5f}, {"Volume", 0.25f}}));
+        EXPECT_EQ(read.paramTexts, (std::map<std::string, std::string>{{"Name", "Lead"}}));
+
+        const std::string saved = folder / ("saved" + std::to_string(c.version));
+        ASSERT_TRUE(PresetData::WritePresetFile(saved, read));
+        const std::string text = ReadText(saved);
+        EXPECT_EQ(text.rfind("22 serialization::archive 10 0 7 0 7 ", 0), 0u);
+        PresetData again;
+        ASSERT_TRUE(PresetData::ReadPresetFile(saved, again, 0));
+        EXPECT_TRUE(again == read);
+        std::ostringstream rewritten;
+        WriteArchiveToStream(rewritten, again);
+        EXPECT_EQ(rewritten.str(), text);
+    }
 }
 
 } // namespace

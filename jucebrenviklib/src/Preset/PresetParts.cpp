@@ -132,7 +132,7 @@ bool PresetData::ReplaceHalvecSlotWithPluginSingle(PresetData& target, const Pre
     return true;
 }
 
-std::pair<int32_t, int32_t> GetInstrumentFxSelectors(int32_t instrumentId)
+std::pair<int32_t, int32_t> GetDefaultFxSelectors(int32_t instrumentId)
 {
     switch (instrumentId)
     {
@@ -170,7 +170,7 @@ bool PresetData::SetFxSelectorsFromChild(PresetData& preset)
         return false;
     // The selectors step through twelve effects.
     constexpr float kSelectorStep = 0.083333336f;
-    const auto [first, second] = GetInstrumentFxSelectors(preset.children[0].instrumentId);
+    const auto [first, second] = GetDefaultFxSelectors(preset.children[0].instrumentId);
     preset.paramValues["FX1_SELECTOR"] = static_cast<float>(first) * kSelectorStep;
     preset.paramValues["FX2_SELECTOR"] = static_cast<float>(second) * kSelectorStep;
     return true;

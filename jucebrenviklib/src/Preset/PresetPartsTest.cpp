@@ -125,9 +125,9 @@ TEST(PresetParts, EffectSelectorsFromTheFirstChild)
     single.id.instrumentId = 51;
     single.children = player.children;
     EXPECT_FALSE(PresetData::SetFxSelectorsFromChild(single));
-    EXPECT_EQ(GetInstrumentFxSelectors(0), (std::pair<int32_t, int32_t>{0, 0}));
-    EXPECT_EQ(GetInstrumentFxSelectors(88), (std::pair<int32_t, int32_t>{6, 4}));
-    EXPECT_EQ(GetInstrumentFxSelectors(59), (std::pair<int32_t, int32_t>{5, 6}));
+    EXPECT_EQ(GetDefaultFxSelectors(0), (std::pair<int32_t, int32_t>{0, 0}));
+    EXPECT_EQ(GetDefaultFxSelectors(88), (std::pair<int32_t, int32_t>{6, 4}));
+    EXPECT_EQ(GetDefaultFxSelectors(59), (std::pair<int32_t, int32_t>{5, 6}));
 }
 
 TEST(PresetParts, VersionStrings)

@@ -104,7 +104,7 @@ int PresetLoader::CheckPresetFile(const PresetToLoad& request, PresetData& data)
         if (data.id.instrumentId != request.targetInstrument)
         {
             BRENVIK_LOADER_LOG(kLogError, "Preset converted coming from instrument ",
-                               GetInstrumentTableName(data.id.instrumentId));
+                               GetInstrumentBaseName(data.id.instrumentId));
             return kRefused;
         }
     }

@@ -1,7 +1,6 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 
 #include "basictools/CException.h"
@@ -30,18 +29,10 @@ namespace
 const std::string kExtraCharacters = "+,;:!?=<>#/\\\"";
 const std::string kNameCharacters = TextInputPopup::kAllowedNameCharacters;
 
-// The C locale's blanks; bytes of UTF-8 sequences stay.
-uint64_t SecondsNow()
-{
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-}
-
 } // namespace
 
 PresetSavePopup::PresetSavePopup(const std::string& name, IPresetManager* presetManager)
-    : ATopLevelComponent(name, 27), mPresetManager(presetManager)
+    : ATopLevelComponent(name, 27), PresetSaveAsHelper(presetManager)
 {
 }
 
@@ -133,8 +124,8 @@ void PresetSavePopup::OpenForPreset(const PresetDataId& id, SavePopupListener* l
     if (!IsBound())
         return;
     mListener = listener;
-    mStoredId = id;
-    mStoredId.playlistPreset = 0;
+    sourceId = id;
+    sourceId.playlistPreset = 0;
     mNameBox->SetInputRestriction(id.instrumentId == 66 ? 13 : 32, kNameCharacters);
     mBankSelector->GetTextBox().SetInputRestriction(24, kNameCharacters);
     mAuthorBox->SetTextBoxText(id.soundDesigner);
@@ -261,27 +252,11 @@ void PresetSavePopup::onSmartComponentEditFinished(DeclarativeUI::SmartComponent
     }
 }
 
-PresetDataId PresetSavePopup::GetPresetIdFromFields()
+PresetDataId PresetSavePopup::BuildSaveId()
 {
-    PresetDataId id = mStoredId;
-    id.timeLastSave = SecondsNow();
+    PresetDataId id = PresetSaveAsHelper::BuildSaveId();
     if (!IsBound())
         return id;
-    if (mPresetManager->IsSoundDesignMode())
-    {
-        id.isFactory = true;
-        BRENVIK_LOG("preset", kLogNotice, "Sound Design Mode : save into Factory");
-    }
-    else
-    {
-        id.isFactory = false;
-        if (mStoredId.isFactory)
-        {
-            id.originalFactory = true;
-            id.originalPackName = mStoredId.pack;
-            id.originalPresetName = mStoredId.name;
-        }
-    }
     id.name = TrimCharacters(mNameBox->GetText(), kWhiteSpaceCharacters);
     id.soundDesigner = TrimCharacters(mAuthorBox->GetText(), kWhiteSpaceCharacters);
     if (mArtistBox != nullptr)
@@ -310,16 +285,15 @@ void PresetSavePopup::OnOkClicked()
 {
     if (!IsBound())
         return;
-    const PresetDataId id = GetPresetIdFromFields();
-    if (ValidatePresetId(id) || RefuseCaseOnlyClash(id) || ConfirmFactoryOverwrite(id) ||
-        ConfirmOverwrite(id))
+    const std::optional<PresetDataId> id = GetCheckedSaveId();
+    if (!id)
         return;
     if (mListener != nullptr)
-        mListener->OnSaveRequested(id, true);
+        mListener->OnSaveRequested(*id, true);
     Close();
 }
 
-bool PresetSavePopup::ValidatePresetId(const PresetDataId& id)
+bool PresetSavePopup::CheckBankName(const PresetDataId& id)
 {
     const ReservedNameCheck check = CheckReservedBankName(*mPresetManager, id);
     if (check.accepted)
@@ -328,7 +302,7 @@ bool PresetSavePopup::ValidatePresetId(const PresetDataId& id)
     return true;
 }
 
-bool PresetSavePopup::RefuseCaseOnlyClash(const PresetDataId& id)
+bool PresetSavePopup::CheckCaseOverwrite(const PresetDataId& id)
 {
     if (!PresetFileExists(*mPresetManager, id) || PresetExists(id))
         return false;
@@ -353,9 +327,9 @@ void PresetSavePopup::AskOverwrite(const std::string& message)
     mMessagePopup->Show();
 }
 
-bool PresetSavePopup::ConfirmFactoryOverwrite(const PresetDataId& id)
+bool PresetSavePopup::CheckFactoryOverwrite(const PresetDataId& id)
 {
-    if (mPresetManager == nullptr || !mPresetManager->IsSoundDesignMode() || mStoredId.isFactory ||
+    if (mPresetManager == nullptr || !mPresetManager->IsSoundDesignMode() || sourceId.isFactory ||
         !PresetExists(id))
         return false;
     AskOverwrite(kFactoryOverwriteMessage);
@@ -376,7 +350,7 @@ bool PresetSavePopup::ConfirmOverwrite(const PresetDataId& id)
 
 bool PresetSavePopup::OnOverwriteConfirmed()
 {
-    const PresetDataId id = GetPresetIdFromFields();
+    const PresetDataId id = BuildSaveId();
     if (mListener != nullptr)
         mListener->OnSaveRequested(id, true);
     return true;
@@ -385,7 +359,7 @@ bool PresetSavePopup::OnOverwriteConfirmed()
 bool PresetSavePopup::OnOverwriteCanceled()
 {
     Open();
-    const PresetDataId id = GetPresetIdFromFields();
+    const PresetDataId id = BuildSaveId();
     BRENVIK_LOG("preset", kLogInfo, "save action canceled by the user to not overwrite another preset ",
                 PresetDataId::ToString(id));
     return true;

@@ -7,6 +7,7 @@
 
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/Preset/PresetData.h"
+#include "jucebrenviklib/src/Preset/PresetSaveAsHelper.h"
 #include "jucebrenviklib/src/dialogs/ATopLevelComponent.h"
 #include "jucebrenviklib/src/dialogs/PopupsHelper.h"
 
@@ -31,7 +32,10 @@ public:
 // artist, bank, subtype, comment and characteristics, checked and, for an
 // existing preset, confirmed before the listener saves it. It writes
 // nothing itself. Message thread only.
-class PresetSavePopup : public ATopLevelComponent, public PopupsHelper, private juce::Timer
+class PresetSavePopup : public ATopLevelComponent,
+                        public PopupsHelper,
+                        public PresetSaveAsHelper,
+                        private juce::Timer
 {
 public:
     // Without a preset manager (a view built on its own) it stays unbound.
@@ -49,13 +53,13 @@ public:
     void Close();
 
     // The id the fields describe.
-    PresetDataId GetPresetIdFromFields();
+    PresetDataId BuildSaveId() override;
     void OnOkClicked();
     // The checks of a save, in order; true stops it.
-    bool ValidatePresetId(const PresetDataId& id);
-    bool RefuseCaseOnlyClash(const PresetDataId& id);
-    bool ConfirmFactoryOverwrite(const PresetDataId& id);
-    bool ConfirmOverwrite(const PresetDataId& id);
+    bool CheckBankName(const PresetDataId& id) override;
+    bool CheckCaseOverwrite(const PresetDataId& id) override;
+    bool CheckFactoryOverwrite(const PresetDataId& id) override;
+    bool ConfirmOverwrite(const PresetDataId& id) override;
     bool OnOverwriteConfirmed();
     bool OnOverwriteCanceled();
     bool PresetExists(const PresetDataId& id);
@@ -85,10 +89,7 @@ private:
     void AskOverwrite(const std::string& message);
     std::vector<std::string> GetBankNames();
 
-    IPresetManager* mPresetManager;
     SavePopupListener* mListener = nullptr;
-    // The id the popup was opened for.
-    PresetDataId mStoredId;
     TextBox* mNameBox = nullptr;
     TextBox* mAuthorBox = nullptr;
     TextBox* mArtistBox = nullptr;

@@ -147,7 +147,7 @@ TEST_F(PresetSavePopupTest, FieldsAreTrimmedCheckedAndSavedOrConfirmed)
     // An existing preset waits for the user's answer.
     popup->OpenForPreset(Warm(), &listener, 0);
     popup->Open();
-    EXPECT_TRUE(popup->PresetExists(popup->GetPresetIdFromFields()));
+    EXPECT_TRUE(popup->PresetExists(popup->BuildSaveId()));
     popup->OnOkClicked();
     EXPECT_EQ(listener.saved.size(), 1u);
     Brenvik::testing::LogCapture log({"preset"}, kLogInfo);

@@ -44,7 +44,7 @@ std::string DisplayNameOfInstrument(int32_t id)
     const auto& shortNames = InstrumentShortNames();
     if (const auto it = shortNames.find(id); it != shortNames.end())
         return it->second;
-    return GetInstrumentTableName(id);
+    return GetInstrumentBaseName(id);
 }
 
 bool IsSupersededInstrument(int32_t id)

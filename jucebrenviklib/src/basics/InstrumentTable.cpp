@@ -50,7 +50,7 @@ int32_t GetInstrumentIdFromName(std::string_view text)
     return it == ids.end() ? 0 : it->second;
 }
 
-std::string GetInstrumentTableName(int32_t id)
+std::string GetInstrumentBaseName(int32_t id)
 {
     if (id < 0 || id >= kInstrumentCount)
         return {};
@@ -69,12 +69,12 @@ std::vector<std::string> GetInstrumentIndexesOfKind()
     return ids;
 }
 
-std::string GetInstrumentNameFromShortName(const std::string& text)
+std::string ApplyProductRenameMap(const std::string& text)
 {
     for (const auto& [id, shortName] : InstrumentShortNames())
     {
         if (shortName == text)
-            return GetInstrumentTableName(id);
+            return GetInstrumentBaseName(id);
     }
     return text;
 }

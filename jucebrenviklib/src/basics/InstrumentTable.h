@@ -184,13 +184,13 @@ std::string GetInstrumentName(int32_t id, bool withVersion);
 int32_t GetInstrumentIdFromName(std::string_view text);
 
 // The row's name alone; empty outside the table.
-std::string GetInstrumentTableName(int32_t id);
+std::string GetInstrumentBaseName(int32_t id);
 
 // The ids of the effects, as decimal texts in ascending order.
 std::vector<std::string> GetInstrumentIndexesOfKind();
 
 // The table's name of the instrument shown by that short name; other texts
 // come back unchanged.
-std::string GetInstrumentNameFromShortName(const std::string& text);
+std::string ApplyProductRenameMap(const std::string& text);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -101,8 +101,8 @@ TEST(InstrumentTable, DisplayNamesCarryTheSuffixAndOnRequestTheVersion)
         EXPECT_EQ(GetInstrumentName(c.id, false), c.plain) << c.id;
         EXPECT_EQ(GetInstrumentName(c.id, true), c.versioned) << c.id;
     }
-    EXPECT_EQ(GetInstrumentTableName(72), "Vasko");
-    EXPECT_EQ(GetInstrumentTableName(105), "");
+    EXPECT_EQ(GetInstrumentBaseName(72), "Vasko");
+    EXPECT_EQ(GetInstrumentBaseName(105), "");
     // The three versions of one piano product: three names, one plain name.
     EXPECT_EQ(std::set<std::string>(
                   {GetInstrumentName(16, true), GetInstrumentName(28, true), GetInstrumentName(73, true)})
@@ -152,9 +152,9 @@ TEST(InstrumentDisplayNames, ShortNamesAndTheirReverse)
     EXPECT_EQ(DisplayNameOfInstrument(60), "Multi");
     EXPECT_EQ(DisplayNameOfInstrument(51), "Morv");
     EXPECT_EQ(DisplayNameOfInstrument(105), "");
-    EXPECT_EQ(GetInstrumentNameFromShortName("Sampler"), GetInstrumentTableName(69));
-    EXPECT_EQ(GetInstrumentNameFromShortName("Multi"), "Halvec");
-    EXPECT_EQ(GetInstrumentNameFromShortName("Morv V"), "Morv V");
+    EXPECT_EQ(ApplyProductRenameMap("Sampler"), GetInstrumentBaseName(69));
+    EXPECT_EQ(ApplyProductRenameMap("Multi"), "Halvec");
+    EXPECT_EQ(ApplyProductRenameMap("Morv V"), "Morv V");
     EXPECT_EQ(InstrumentShortNames().size(), 10u);
     // The abbreviated rows: the name's first three letters, a full stop, and
     // the distinguishing last word in capitals.
@@ -162,7 +162,7 @@ TEST(InstrumentDisplayNames, ShortNamesAndTheirReverse)
     {
         if (id == 60 || id == 69)
             continue;
-        const std::string name = GetInstrumentTableName(id);
+        const std::string name = GetInstrumentBaseName(id);
         std::string word = name.substr(name.rfind(' ') + 1);
         for (char& c : word)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

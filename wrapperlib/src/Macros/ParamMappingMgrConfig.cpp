@@ -174,7 +174,7 @@ void ParamMappingMgr::InitMappableParameters(SlotMappingState& state, uint32_t s
                                    BRENVIK_LOG("parameters", kLogError, "Couldn't find parameter ",
                                                descriptor.mMappingParamName,
                                                " in the list of mapped parameters for instrument ",
-                                               JuceBrenvikLib::GetInstrumentTableName(instrumentId), ".");
+                                               JuceBrenvikLib::GetInstrumentBaseName(instrumentId), ".");
                                    return;
                                }
                                SourceInfo& info = state.sources[static_cast<uint32_t>(id)];

@@ -11,6 +11,7 @@ namespace Brenvik::WrapperLib
 {
 
 struct SlotData;
+class VersionnedPresetConverter;
 
 // The controller's own view of the descriptor tables: how many processor
 // slots exist and the descriptor every failed lookup falls back to. The
@@ -51,6 +52,9 @@ public:
     virtual bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) = 0;
     // 1 while the calling thread works on the live-preset parameters, else 0.
     virtual int32_t GetLivePresetMode() = 0;
+    // The converter presets pass through before their values are applied:
+    // the process-wide one that converts nothing, unless a product has its own.
+    virtual VersionnedPresetConverter& GetVersionedPresetConverter();
 
     // Set at the end of initialize, cleared at the end of terminate.
     bool mInitialised = false;
