@@ -68,6 +68,7 @@ void RegisterGraphicsWidgetKinds(WidgetRegistry& registry);   // graphics/
 void RegisterMidiWidgetKinds(WidgetRegistry& registry);       // Midi/
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry); // PresetBrowser/
 void RegisterPresetWidgetKinds(WidgetRegistry& registry);        // Preset/
+void RegisterPlaylistWidgetKinds(WidgetRegistry& registry);      // UserPresets/
 
 // A creator from a widget's static Create(element, name, shared).
 template <auto Create>
