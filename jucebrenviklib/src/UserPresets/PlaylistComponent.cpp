@@ -230,6 +230,87 @@ void PlaylistComponent::ClickRow(int row, const juce::ModifierKeys& mods, bool m
         mModel->SetCurrentElement(row, false);
 }
 
+// ---- Editing ----
+
+std::set<int32_t> PlaylistComponent::GetTargetElements() const
+{
+    if (IsRowSelected(mFocusedIndex))
+        return {mSelection.begin(), mSelection.end()};
+    return {mFocusedIndex};
+}
+
+void PlaylistComponent::CopyCurrentSelection()
+{
+    if (mModel != nullptr)
+        mModel->CopyElements(GetTargetElements());
+}
+
+void PlaylistComponent::PasteItems(int index)
+{
+    if (mModel == nullptr || index < -1)
+        return;
+    const juce::Component::SafePointer<PlaylistComponent> self(this);
+    juce::MessageManager::callAsync(
+        [self, index]
+        {
+            if (self == nullptr || self->mModel == nullptr)
+                return;
+            if (self->mModel->PasteCopiedElements(index, {}))
+                self->mModel->RefreshCurrentPlaylist();
+        });
+}
+
+void PlaylistComponent::DuplicateCurrentSelection()
+{
+    if (mModel == nullptr)
+        return;
+    const juce::Component::SafePointer<PlaylistComponent> self(this);
+    juce::MessageManager::callAsync(
+        [self]
+        {
+            if (self == nullptr || self->mModel == nullptr || self->mSelection.empty())
+                return;
+            self->CopyCurrentSelection();
+            const int last = *std::max_element(self->mSelection.begin(), self->mSelection.end());
+            if (self->mModel->PasteCopiedElements(last, {}))
+                self->mModel->RefreshCurrentPlaylist();
+        });
+}
+
+bool PlaylistComponent::keyPressed(const juce::KeyPress& key)
+{
+    if (mModel == nullptr)
+        return false;
+    const int code = key.getKeyCode();
+    const int current = mModel->GetCurrentElement();
+    const int count = GetRowCount();
+    if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && current >= 0)
+    {
+        const int step = code == juce::KeyPress::upKey ? -1 : 1;
+        for (int e = current + step; e >= 0 && e < count; e += step)
+            if (!IsSongRow(e))
+            {
+                mModel->SetCurrentElement(e, false);
+                break;
+            }
+        return true;
+    }
+    if (mSelection.empty() || !key.getModifiers().isCommandDown())
+        return false;
+    const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
+    const int letter = c != 0 ? static_cast<int>(c) : juce::CharacterFunctions::toLowerCase(
+                                                          static_cast<juce::juce_wchar>(code));
+    if (letter == 'c')
+        CopyCurrentSelection();
+    else if (letter == 'd')
+        DuplicateCurrentSelection();
+    else if (letter == 'v')
+        PasteItems(*std::max_element(mSelection.begin(), mSelection.end()));
+    else
+        return false;
+    return true;
+}
+
 // ---- Toolkit hooks ----
 
 void PlaylistComponent::mouseUp(const juce::MouseEvent& e)

@@ -55,6 +55,17 @@ public:
     // the button went down, and nothing is loaded.
     void ClickRow(int row, const juce::ModifierKeys& mods, bool moved);
 
+    // ---- Editing ----
+    // What copying and deleting act on: the selection when the focused row
+    // is in it, else the focused row alone.
+    std::set<int32_t> GetTargetElements() const;
+    void CopyCurrentSelection();
+    // Posted: pastes the copied presets after element index (-1: after the
+    // first); below -1 nothing.
+    void PasteItems(int index);
+    // Posted: copies the selection and pastes it after its last element.
+    void DuplicateCurrentSelection();
+
     // ---- Model notifications ----
     void PlaylistContentChanged() override { RebuildRows(); }
     void CurrentElementChanged(int32_t element) override { MarkCurrentElement(element); }
@@ -62,6 +73,9 @@ public:
     void SelectedElementChanged(int32_t element) override { SelectElement(element); }
 
     // ---- Toolkit and builder hooks ----
+    // Up and Down step through the presets; with Command, C copies, V
+    // pastes after the selection and D duplicates it.
+    bool keyPressed(const juce::KeyPress& key) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;

@@ -11,6 +11,7 @@
 
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/dialogs/DialogTestFixture.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -191,6 +192,47 @@ TEST(PlaylistComponentTest, ClicksSelectAndLoadAsTheModifiersSay)
         juce::FileOutputStream stream(file);
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
+}
+
+TEST(PlaylistComponentTest, KeysStepCopyPasteAndDuplicate)
+{
+    PlaylistViewRig rig;
+    PlaylistComponent& view = *rig.view;
+    const auto command = [](char c)
+    { return juce::KeyPress(c, juce::ModifierKeys::commandModifier, static_cast<juce::juce_wchar>(c)); };
+    // Nothing selected: the editing keys are not used.
+    EXPECT_FALSE(view.keyPressed(command('c')));
+    // The arrows step over song headers from preset to preset.
+    ASSERT_TRUE(rig.playlists->SetCurrentElement(3, false));
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), 5);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), 5);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), 3);
+
+    // Command+C copies the selected presets; Command+V pastes them after the
+    // selection once the posted paste runs.
+    view.SelectElement(1);
+    view.ClickRow(2, juce::ModifierKeys(juce::ModifierKeys::commandModifier), false);
+    EXPECT_TRUE(view.keyPressed(command('c')));
+    ASSERT_EQ(rig.playlists->GetCopiedElements().size(), 2u);
+    EXPECT_TRUE(view.keyPressed(command('v')));
+    EXPECT_EQ(view.GetRowCount(), 6);
+    ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Alpha 2.Gamma 3.Alpha 4.Gamma 5.Alpha[Ballad] 1.Gamma");
+
+    // Command+D duplicates the selection behind it; a view gone before the
+    // posted task runs leaves the playlist alone.
+    view.SelectElement(7);
+    EXPECT_TRUE(view.keyPressed(command('d')));
+    ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
+    EXPECT_EQ(rig.Rows(), "[Intro] 1.Alpha 2.Gamma 3.Alpha 4.Gamma 5.Alpha[Ballad] 1.Gamma 2.Gamma");
+    rig.view->SelectElement(1);
+    EXPECT_TRUE(rig.view->keyPressed(command('d')));
+    rig.view.reset();
+    ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
+    EXPECT_EQ(rig.playlists->GetElements().size(), 9u);
 }
 
 TEST(PlaylistComponentTest, WithoutAModelTheViewIsEmptyAndIgnoresClicks)
