@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -298,8 +299,8 @@ bool PlaylistComponent::keyPressed(const juce::KeyPress& key)
     if (mSelection.empty() || !key.getModifiers().isCommandDown())
         return false;
     const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
-    const int letter = c != 0 ? static_cast<int>(c) : juce::CharacterFunctions::toLowerCase(
-                                                          static_cast<juce::juce_wchar>(code));
+    const int letter = c != 0 ? static_cast<int>(c)
+                              : juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(code));
     if (letter == 'c')
         CopyCurrentSelection();
     else if (letter == 'd')
