@@ -9,17 +9,6 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
-{
-
-juce::Colour Faded(juce::Colour colour, float factor)
-{
-    const int alpha = std::min(255, static_cast<int>(std::lround(colour.getAlpha() * factor)));
-    return colour.withAlpha(static_cast<juce::uint8>(alpha));
-}
-
-} // namespace
-
 PlaylistComponent::PlaylistComponent(const std::string& name, const SResultListInfos& infos,
                                      IPlaylistController* model)
     : ResultList(name, infos, *this, std::string()), mModel(model)
@@ -396,7 +385,7 @@ void PlaylistComponent::DrawRow(juce::Graphics& g, int row, int y, int w, int h)
         g.fillRect(0, y, w, h);
     const int p = GetPadding();
     const juce::Colour text = GetTextColour();
-    g.setColour(Faded(text, song ? 0.3f : 0.1f));
+    g.setColour(ResultListScaledAlpha(text, song ? 0.3f : 0.1f));
     g.fillRect(p, y + h - 1, w - 2 * p, 1);
     const juce::Colour primary = active ? mTextActiveColour : row == mHoveredRow ? mTextHoverColour : text;
     juce::Font font = ListFont();
@@ -409,14 +398,14 @@ void PlaylistComponent::DrawRow(juce::Graphics& g, int row, int y, int w, int h)
     }
     const PlaylistPresetRecord& preset = mModel->GetElements()[static_cast<size_t>(row)].preset;
     const float alpha = preset.isAllowed ? 1.0f : 0.5f;
-    const juce::Colour grey = Faded(mTextGreyColour, alpha);
+    const juce::Colour grey = ResultListScaledAlpha(mTextGreyColour, alpha);
     const int n = static_cast<int>(20.0f * GetScale() + font.getStringWidthFloat("9999"));
     const int third = (w - (n + 2 * p)) / 3;
     g.setFont(font);
     g.setColour(grey);
     g.drawText(GetCellText(row, 0), p, y, n, h, juce::Justification::centredLeft, false);
     g.setFont(font.withStyle(preset.isEmptySlot ? juce::Font::italic : juce::Font::plain));
-    g.setColour(preset.isEmptySlot ? grey : Faded(primary, alpha));
+    g.setColour(preset.isEmptySlot ? grey : ResultListScaledAlpha(primary, alpha));
     g.drawText(preset.name, p + n, y, third, h, juce::Justification::centredLeft, false);
     g.setFont(font);
     g.setColour(grey);
