@@ -47,6 +47,7 @@ const WidgetRegistry& GetToolkitWidgetKinds()
         RegisterMidiWidgetKinds(kinds);
         RegisterPresetBrowserWidgetKinds(kinds);
         RegisterPresetWidgetKinds(kinds);
+        RegisterPlaylistWidgetKinds(kinds);
         return kinds;
     }();
     return registry;

@@ -69,6 +69,7 @@ void RegisterMidiWidgetKinds(WidgetRegistry& registry);       // Midi/
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry); // PresetBrowser/
 void RegisterPresetSearchWidgetKinds(WidgetRegistry& registry);  // PresetBrowser/, with the above
 void RegisterPresetWidgetKinds(WidgetRegistry& registry);        // Preset/
+void RegisterPlaylistWidgetKinds(WidgetRegistry& registry);      // UserPresets/
 
 // A creator from a widget's static Create(element, name, shared).
 template <auto Create>

@@ -12,16 +12,11 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
-{
-
-juce::Colour ScaledAlpha(juce::Colour colour, float factor)
+juce::Colour ResultListScaledAlpha(juce::Colour colour, float factor)
 {
     const int alpha = std::min(255, static_cast<int>(std::lround(colour.getAlpha() * factor)));
     return colour.withAlpha(static_cast<juce::uint8>(alpha));
 }
-
-} // namespace
 
 void LayoutResultListColumns(std::vector<SResultListColumn>& columns, int width, float paddingX)
 {
@@ -670,7 +665,7 @@ void ResultList::DrawRows(juce::Graphics& g)
         g.fillRect(rowBounds(row));
     }
     const juce::Colour text = GetTextColour();
-    g.setColour(ScaledAlpha(text, 0.1f));
+    g.setColour(ResultListScaledAlpha(text, 0.1f));
     for (int row = first; row < last; ++row)
         g.fillRect(p, (row + 1) * h - 1 - mScrollY, w - 2 * p, 1);
     const juce::Font font = ListFont();
@@ -686,8 +681,8 @@ void ResultList::DrawRows(juce::Graphics& g)
             primary = secondary = mTextHoverColour;
         if (!IsRowClickable(row))
         {
-            primary = ScaledAlpha(primary, 0.5f);
-            secondary = ScaledAlpha(secondary, 0.5f);
+            primary = ResultListScaledAlpha(primary, 0.5f);
+            secondary = ResultListScaledAlpha(secondary, 0.5f);
         }
         g.setFont(row == 0 && !mFirstRowFont.empty() ? ResultListFont(mFirstRowFont, font.getHeight())
                                                      : font);
@@ -723,7 +718,7 @@ void ResultList::DrawRows(juce::Graphics& g)
         const float thumb = std::max(12.0f, view * view / static_cast<float>(content));
         const float top = (view - thumb) * static_cast<float>(mScrollY) /
                           static_cast<float>(std::max(1, content - getHeight()));
-        g.setColour(ScaledAlpha(mTextGreyColour, 0.6f));
+        g.setColour(ResultListScaledAlpha(mTextGreyColour, 0.6f));
         g.fillRoundedRectangle(static_cast<float>(w) - 5.0f, top, 3.0f, thumb, 1.5f);
     }
 }

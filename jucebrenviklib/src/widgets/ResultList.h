@@ -46,6 +46,8 @@ juce::Font ResultListFont(const std::string& name, float height);
 // A colour slot's text, hexadecimal ARGB; transparent white when it does not
 // parse.
 juce::Colour ParseResultListColour(const std::string& text);
+// The colour with its alpha multiplied by factor, rounded, at most 255.
+juce::Colour ResultListScaledAlpha(juce::Colour colour, float factor);
 
 // Registers on owner the colour slot name, which sets owner.*member from its
 // text and repaints.

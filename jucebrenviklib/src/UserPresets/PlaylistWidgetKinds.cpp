@@ -1,0 +1,44 @@
+#include <memory>
+#include <stdexcept>
+
+#include "jucebrenviklib/src/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
+#include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/graphics/ResultListStyle.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+namespace Brenvik::JuceBrenvikLib::DeclarativeUI
+{
+
+namespace
+{
+
+// The playlist view edits the playlists of the browser controller; without
+// one there is nothing it could show.
+SmartComponent* CreatePlaylistComponent(const XmlNode* element, const std::string& name, SShared& shared,
+                                        UIBuilder& builder)
+{
+    WrapperLib::PresetManager* manager = builder.GetPresetManager();
+    PresetBrowserController* controller = manager != nullptr ? manager->GetBrowserController() : nullptr;
+    if (controller == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    const SResultListInfos infos = ResultListStyle::InitFromXML(element, name, shared);
+    auto view = std::make_unique<PlaylistComponent>(name, infos, controller->GetPlaylistController());
+    const XmlNode* style = UIBuilderUtils::GetStyleNodeFromMap(
+        XMLUtils::GetAttribute("predefined-style", element, nullptr), shared.mPredefinedStyles);
+    view->SetMinimumHeightName(XMLUtils::GetAttributeString("minimum-height-component", element, style));
+    return view.release();
+}
+
+} // namespace
+
+void RegisterPlaylistWidgetKinds(WidgetRegistry& registry)
+{
+    registry.Register("playlistcomponent", &CreatePlaylistComponent);
+}
+
+} // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
