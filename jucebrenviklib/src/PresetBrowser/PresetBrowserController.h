@@ -83,7 +83,6 @@ public:
     PresetListOptions& GetListOptions() { return mListOptions; }
     void SetSearchText(const std::string& text) { mSearchText = text; }
     const std::string& GetSearchText() const { return mSearchText; }
-    void SetSelectedTag(const std::string& tag) { mSelectedTag = tag; }
     void SetShuffle(bool shuffle) { mShuffle = shuffle; }
     // The words of the last full query, which the filter lists read their
     // available items under.
@@ -625,7 +624,6 @@ private:
     std::string mLastUpdateCounter = "0";
     PresetListOptions mListOptions;
     std::string mSearchText;
-    std::string mSelectedTag;
     bool mShuffle = false;
     bool mFiltering = false;
     SqlFragment mLastWhere;

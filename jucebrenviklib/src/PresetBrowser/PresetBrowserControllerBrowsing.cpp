@@ -4,6 +4,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 
 // The hardware controller's walk over the browsing tree: moving the
 // highlight, entering and leaving nodes, and what its display shows.
@@ -169,7 +170,7 @@ void PresetBrowserController::EnterBrowsingNode(int32_t action, bool notify)
             child->itemView->repaint();
         else if (child->kind == kTagNode && mModel != nullptr)
         {
-            SetSelectedTag(mModel->GetTagNameFromDisplayName(child->name));
+            mTagsController->SetCurrentTag(mModel->GetTagNameFromDisplayName(child->name), false);
             SetPresetListMode(2, true);
         }
         else if (child->kind == kLikedSoundsNode)

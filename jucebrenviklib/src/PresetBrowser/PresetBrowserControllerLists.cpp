@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/PresetBrowser/FilterListView.h"
 #include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/basics/InstrumentVariations.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -120,7 +121,8 @@ PresetListQueryInput PresetBrowserController::MakeListQueryInput() const
     PresetListQueryInput input;
     input.searchText = mSearchText;
     input.options = mListOptions;
-    input.selectedTag = mSelectedTag;
+    // The tag list and the hardware browsing share the tags controller's tag.
+    input.selectedTag = mTagsController->GetCurrentTag();
     input.instrumentKeys = mInstrumentKeys;
     input.productInstrumentKey = kProductInstrumentKey;
     input.variationFilterOn = mVariationSelected;
