@@ -70,15 +70,22 @@ BrowserToolbarPreset* BrowserToolbarPreset::Create(const XmlNode* node, const st
                                                    IPresetManager* presetManager,
                                                    DeclarativeUI::UIBuilder* builder)
 {
+    const uint32_t slot = builder != nullptr ? static_cast<uint32_t>(builder->GetSlotIndex()) : 0;
+    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, presetManager, false, 0, slot);
+    toolbar->ReadAttributes(node, shared, builder);
+    return toolbar.release();
+}
+
+void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared,
+                                          DeclarativeUI::UIBuilder* builder)
+{
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
     const NumericConstants& constants = shared.GetNumericConstants();
-    const uint32_t slot = builder != nullptr ? static_cast<uint32_t>(builder->GetSlotIndex()) : 0;
-    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, presetManager, false, 0, slot);
-    toolbar->mBuilder = builder;
-    toolbar->mEnableSave = XMLUtils::GetAttributeBool("enable-save", node, style, true, constants);
-    toolbar->mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
-    return toolbar.release();
+    mBuilder = builder;
+    mEnableSave = XMLUtils::GetAttributeBool("enable-save", node, style, true, constants);
+    mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
+    mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
 }
 
 BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager* presetManager,

@@ -136,6 +136,16 @@ public:
     void UpdatePresetNameSignals();
 
 protected:
+    // The factory's attributes, shared by the compact bar.
+    void ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared,
+                        DeclarativeUI::UIBuilder* builder);
+    uint32_t GetSlotIndex() const { return mSlotIndex; }
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+    bool HasInlineDelete() const { return mInlineDelete; }
+    // The message popup of the given kind with "Ok", which runs action, and
+    // "Cancel".
+    void AskThen(int32_t type, const std::string& title, const std::string& message,
+                 std::function<void()> action);
     void PostInitFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) override;
 
 private:
@@ -163,8 +173,6 @@ private:
     void AddSaveEntries(juce::PopupMenu& menu);
     void AddDeleteEntry(juce::PopupMenu& menu);
     void AddOpeningPresetEntry(juce::PopupMenu& menu);
-    void AskThen(int32_t type, const std::string& title, const std::string& message,
-                 std::function<void()> action);
     void AddImportExportEntries(juce::PopupMenu& menu);
     void AddResolutionEntries(juce::PopupMenu& menu);
     void AddSkinEntries(juce::PopupMenu& menu);
@@ -187,6 +195,7 @@ private:
     bool mRegistered = false;
     bool mAudioSettingsEnabled = false;
     bool mEnableSave = true;
+    bool mInlineDelete = false;
     int32_t mPresetLoadDelay = 10;
     std::unordered_map<std::string, int32_t> mBackgroundCounts;
     std::string mImageFolder;

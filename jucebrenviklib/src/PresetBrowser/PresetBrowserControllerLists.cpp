@@ -121,6 +121,7 @@ PresetListQueryInput PresetBrowserController::MakeListQueryInput() const
     PresetListQueryInput input;
     input.searchText = mSearchText;
     input.options = mListOptions;
+    // The tag list and the hardware browsing share the tags controller's tag.
     input.selectedTag = mTagsController->GetCurrentTag();
     input.instrumentKeys = mInstrumentKeys;
     input.productInstrumentKey = kProductInstrumentKey;

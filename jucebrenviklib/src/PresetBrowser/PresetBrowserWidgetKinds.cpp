@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultList.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
+#include "jucebrenviklib/src/PresetBrowser/SimpleBrowserToolbarPreset.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledBank.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
@@ -123,6 +124,12 @@ SmartComponent* CreateBrowserToolbar(const XmlNode* element, const std::string& 
     return BrowserToolbarPreset::Create(element, name, shared, builder.GetPresetManager(), &builder);
 }
 
+SmartComponent* CreateSimpleBrowserToolbar(const XmlNode* element, const std::string& name, SShared& shared,
+                                           UIBuilder& builder)
+{
+    return SimpleBrowserToolbarPreset::Create(element, name, shared, builder.GetPresetManager(), &builder);
+}
+
 // The combo box lists what the builder's preset manager knows.
 SmartComponent* CreateBrowserCombobox(const XmlNode* element, const std::string& name, SShared& shared,
                                       UIBuilder& builder)
@@ -141,6 +148,7 @@ SmartComponent* CreatePresetSavePopup(const XmlNode* element, const std::string&
 void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
 {
     registry.Register("browser_toolbar_preset", &CreateBrowserToolbar);
+    registry.Register("simple_browser_toolbar_preset", &CreateSimpleBrowserToolbar);
     registry.Register("browsercombobox", &CreateBrowserCombobox);
     registry.Register("preset-save-popup", &CreatePresetSavePopup);
     registry.Register("activefilterscomponent", &CreateWidgetFromXml<&ActiveFiltersComponent::Create>);
