@@ -3,6 +3,7 @@
 #include "jucebrenviklib/src/widgets/AboutPanel.h"
 #include "jucebrenviklib/src/widgets/BasicCurveEditor.h"
 #include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/CablePins.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/ComboboxCustom.h"
@@ -50,6 +51,7 @@
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
+#include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
 
@@ -137,6 +139,13 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
         { return Flex::Create(element, name, shared, false); });
     registry.Register("knob", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
     registry.Register("fader", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
+
+    // Patch cables.
+    registry.Register("cableinput", &CreateWidgetFromXml<&CableInput::Create>);
+    registry.Register("cableoutput", &CreateWidgetFromXml<&CableOutput::Create>);
+    registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
+    registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
+    registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
