@@ -75,6 +75,21 @@ bool ReadsPlainNames(const SqlFragment& statement, const PresetListQuery& query,
     return after.empty() || after.rfind(" ORDER BY ", 0) == 0;
 }
 
+// The characteristics linked to a matching preset, one row each: asked per
+// characteristic through its links rather than by joining every link of
+// every matching preset and dropping the repeats.
+SqlFragment CharacteristicNamesStatement(const PresetListQuery& query)
+{
+    SqlFragment statement = query.prefix;
+    statement.text += "SELECT c.name FROM Characteristics c JOIN Characteristics_Types ct ON ct.key_id = "
+                      "c.type_key WHERE EXISTS (SELECT 1 FROM Preset_Characteristics pc WHERE "
+                      "pc.characteristic_key = c.key_id AND pc.preset_key IN (SELECT pi.key_id FROM "
+                      "Preset_Id pi " +
+                      query.joins + query.where.text + "))";
+    statement.values.insert(statement.values.end(), query.where.values.begin(), query.where.values.end());
+    return statement;
+}
+
 } // namespace
 
 std::vector<SmartFilledController*> PresetBrowserController::GetFilterLists()
@@ -214,6 +229,11 @@ void PresetBrowserController::RefreshFilterLists()
                     names.insert(name);
                 last = &name;
             }
+        }
+        else if (mRowsMatchConditions && slot.list == &mCharacteristicsList)
+        {
+            const SqlFragment lean = CharacteristicNamesStatement(query);
+            database->execute(lean.text, lean.values, NameSetRowCallback, &names);
         }
         else
             database->execute(statement.text, statement.values, NameSetRowCallback, &names);
