@@ -89,7 +89,9 @@ TEST_F(AutoScrollLabelTest, ReverseScrollDecidesWhetherTheTextSlidesBack)
         EXPECT_TRUE(reachedEnd) << reverse;
         EXPECT_EQ(backAtStart, reverse);
         if (!reverse)
+        {
             EXPECT_NEAR(label->GetScrollOffset(), distance, 0.5f);
+        }
     }
 }
 
