@@ -247,7 +247,10 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     mResultList->AddListener(static_cast<PresetsResultList::IListener*>(this));
     mResultHeader = dynamic_cast<PresetBrowserResultListHeader*>(GetChild("PRL Header", true));
     if (mResultHeader != nullptr)
+    {
         mResultHeader->AddListener(static_cast<PresetsResultListHeader::IListener*>(this));
+        mResultHeader->FollowColumnsOf(mResultList);
+    }
     mSearchBar = dynamic_cast<SmartSearchBar*>(GetChild("searchbar", true));
     mController->setBrowserComponent(this);
     mController->SetBrowserOpen(true);

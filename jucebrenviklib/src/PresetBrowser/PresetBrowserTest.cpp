@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
@@ -286,6 +287,43 @@ TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShows
     EXPECT_EQ(header.GetColumns()[2].label, "BANK");
     Browser().RefreshResultList(false);
     EXPECT_EQ(List().GetCellText(0, 2), "Bright");
+}
+
+// The header's columns sit over the list's, inside a container whose
+// scroll bar narrows the list when it shows.
+TEST_F(PresetBrowserTest, HeaderColumnsLineUpWithTheListsWhetherTheScrollBarShowsOrNot)
+{
+    ASSERT_EQ(Build(R"(<zoomablecomponent title="PRL Scroll" attached_comp="PRL Body" zooming="0"
+        show-scrollbar="vertical" scrollbar-width="6" x="200" y="70" w="800" h="60">
+        <presetbrowserresultlist title="PRL Body" check-bounds="0" x="0" y="0" w="800" h="480" )" +
+                        kBrowserStyle + "/></zoomablecomponent>",
+                    false),
+              "");
+    PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
+    SmartComponent& scroll = *builder.FindComponent("PRL Scroll");
+    for (const int height : {60, 480, 60})
+    {
+        scroll.setSize(800, height);
+        const bool barShown = height == 60;
+        SCOPED_TRACE(barShown ? "bar shown" : "bar hidden");
+        EXPECT_EQ(List().getWidth(), barShown ? 794 : 800);
+        const int dx = header.getLocalPoint(&List(), juce::Point<int>()).x;
+        ASSERT_EQ(header.GetColumns().size(), List().GetColumns().size());
+        for (size_t c = 0; c < header.GetColumns().size(); ++c)
+        {
+            const SResultListColumn& head = header.GetColumns()[c];
+            const SResultListColumn& body = List().GetColumns()[c];
+            EXPECT_EQ(head.x, body.x + dx) << c;
+            EXPECT_EQ(head.x + head.width, body.x + body.width + dx) << c;
+        }
+        // The favourites button stays over the hearts' zone.
+        const SResultListColumn& first = List().GetColumns().front();
+        const int centre = header.GetFavoritesButton()->getBounds().getCentreX();
+        EXPECT_GT(centre, first.x + dx);
+        EXPECT_LT(centre, first.textX + dx);
+    }
+    testing::WriteSnapshotPng(Browser().createComponentSnapshot({200, 40, 800, 90}),
+                              (testing::detail::BuildFolder() / "BrowserHeaderColumns.png").string(), 2);
 }
 
 // The information panel beside the list, with the shared message popup.

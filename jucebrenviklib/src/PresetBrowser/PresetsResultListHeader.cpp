@@ -122,8 +122,8 @@ void PresetsResultListHeader::LayoutHeaderButtons()
 {
     if (mColumns.empty())
         return;
-    const int m = GetPadding();
     const SResultListColumn& first = mColumns.front();
+    const int m = first.x;
     if (mFeaturedButton != nullptr)
         mFeaturedButton->setTopLeftPosition(
             m + first.width - mFeaturedButton->getWidth() / 2 -

@@ -1,5 +1,7 @@
 #include "jucebrenviklib/src/widgets/ResultListHeader.h"
 
+#include <algorithm>
+
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -18,6 +20,8 @@ ResultListHeader::ResultListHeader(const std::string& name, const SResultListInf
 
 ResultListHeader::~ResultListHeader()
 {
+    if (mFollowed != nullptr)
+        mFollowed->removeComponentListener(this);
     for (SResultListColumn& column : mColumns)
         for (SmartComponent* widget :
              {static_cast<SmartComponent*>(column.sortButton),
@@ -61,7 +65,52 @@ void ResultListHeader::UpdateAfterChildrenLoading()
 void ResultListHeader::UpdateChildrenBounds()
 {
     SmartComponent::UpdateChildrenBounds();
-    LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
+    LayoutColumns();
+}
+
+void ResultListHeader::FollowColumnsOf(juce::Component* list)
+{
+    if (mFollowed != nullptr)
+        mFollowed->removeComponentListener(this);
+    mFollowed = list;
+    if (list != nullptr)
+        list->addComponentListener(this);
+    UpdateChildrenBounds();
+}
+
+void ResultListHeader::LayoutColumns()
+{
+    if (mFollowed == nullptr || mFollowed->getWidth() <= 0)
+    {
+        LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
+        return;
+    }
+    const std::vector<SResultListColumn> before = mColumns;
+    LayoutResultListColumns(mColumns, mFollowed->getWidth(), mPaddingX);
+    const int dx = getLocalPoint(mFollowed.getComponent(), juce::Point<int>()).x;
+    for (SResultListColumn& column : mColumns)
+    {
+        column.x += dx;
+        column.textX += dx;
+    }
+    if (std::equal(before.begin(), before.end(), mColumns.begin(), mColumns.end(),
+                   [](const SResultListColumn& a, const SResultListColumn& b)
+                   { return a.x == b.x && a.width == b.width && a.textX == b.textX; }))
+        return;
+    repaint();
+}
+
+void ResultListHeader::componentMovedOrResized(juce::Component& /*component*/, bool /*moved*/, bool resized)
+{
+    // The list moves on every scroll; only a new width changes the columns.
+    if (resized)
+        UpdateChildrenBounds();
+}
+
+void ResultListHeader::componentBeingDeleted(juce::Component& component)
+{
+    component.removeComponentListener(this);
+    mFollowed = nullptr;
 }
 
 void ResultListHeader::SetActiveColumn(int64_t column)

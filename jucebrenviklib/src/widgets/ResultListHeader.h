@@ -14,7 +14,9 @@ namespace Brenvik::JuceBrenvikLib
 
 // The column band above a result list: a label per column, with the sort
 // and option buttons its view declares as children. Message thread only.
-class ResultListHeader : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class ResultListHeader : public DeclarativeUI::SmartComponent,
+                         public DeclarativeUI::ISmartComponentListener,
+                         private juce::ComponentListener
 {
 public:
     class IListener
@@ -43,6 +45,10 @@ public:
     // listeners.
     void ChooseOption(size_t column, int option);
     int GetPadding() const { return static_cast<int>(static_cast<float>(getWidth()) * mPaddingX); }
+    // Lays the columns out over list's width and place rather than the
+    // header's own, so that labels stay over their columns when a scroll bar
+    // narrows the list. nullptr goes back to the header's own width.
+    void FollowColumnsOf(juce::Component* list);
 
     void UpdateAfterChildrenLoading() override;
     void UpdateChildrenBounds() override;
@@ -55,6 +61,9 @@ protected:
     void NotifySortChanged(size_t column);
     void NotifyOptionChosen(size_t column, int option);
     void ShowSortGlyph(size_t column);
+    void LayoutColumns();
+    void componentMovedOrResized(juce::Component& component, bool moved, bool resized) override;
+    void componentBeingDeleted(juce::Component& component) override;
 
     std::set<IListener*> mHeaderListeners;
     bool mReady = false;
@@ -72,6 +81,7 @@ protected:
     float mPaddingX = 0.0f;
     int64_t mActiveColumn = 0;
     std::vector<SResultListColumn> mColumns;
+    juce::Component::SafePointer<juce::Component> mFollowed;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
