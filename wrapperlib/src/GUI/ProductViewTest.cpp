@@ -448,11 +448,12 @@ TEST_F(ProductViewTest, EverySizeShowsTheWholeEditorScaled)
                 }
 
                 const juce::Image shot = host.createComponentSnapshot(editor, true, 1.0f);
-                juce::File file("/tmp/ProductViewTest_editor_" +
-                                juce::String(size.name).dropLastCharacters(1) + ".png");
-                file.deleteFile();
-                if (juce::FileOutputStream stream(file); stream.openedOk())
-                    juce::PNGImageFormat().writeImageToStream(shot, stream);
+                // Beside the build's other pictures, to be looked at.
+                JuceBrenvikLib::testing::WriteSnapshotPng(
+                    shot, (JuceBrenvikLib::testing::detail::BuildFolder() /
+                           ("ProductViewTest_editor_" +
+                            juce::String(size.name).dropLastCharacters(1).toStdString() + ".png"))
+                              .string());
                 // Against the full-size picture drawn smaller: text that kept
                 // its size, or a panel out of place, differs widely.
                 const juce::Image smaller = reference.rescaled(shot.getWidth(), shot.getHeight(),
@@ -745,11 +746,11 @@ TEST_F(ProductViewTest, TheMidiToolbarSavesAnEditedConfigurationUnderATypedName)
             const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
             const auto writePng = [&](const char* name)
             {
-                juce::File file(juce::String("/tmp/ProductViewTest_") + name + ".png");
-                file.deleteFile();
-                if (juce::FileOutputStream stream(file); stream.openedOk())
-                    juce::PNGImageFormat().writeImageToStream(
-                        root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f), stream);
+                JuceBrenvikLib::testing::WriteSnapshotPng(
+                    root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f),
+                    (JuceBrenvikLib::testing::detail::BuildFolder() /
+                     (std::string("ProductViewTest_") + name + ".png"))
+                        .string());
             };
 
             midi.GetCurrentMidiConfig(false).SetCCAssignment(30, 0, 1, false, false);
