@@ -41,20 +41,29 @@ CableStyle::CableStyle(const std::string& name) : SmartComponent(name)
 
 CableStyle::~CableStyle() = default;
 
-void CableStyle::SetWidth(int width) { mThickness = width; }
+void CableStyle::SetWidth(int width)
+{
+    mThickness = width;
+}
 
 void CableStyle::SetColours(juce::Colour c)
 {
     const float hue = c.getHue();
     const float saturation = c.getSaturation();
     const float brightness = c.getBrightness();
-    const juce::Colour dark = juce::Colour::fromHSV(hue, saturation, std::min(brightness * 0.5f, 1.0f), c.getAlpha());
+    const juce::Colour dark =
+        juce::Colour::fromHSV(hue, saturation, std::min(brightness * 0.5f, 1.0f), c.getAlpha());
     const juce::Colour bright =
         juce::Colour::fromHSV(hue, saturation, std::min(brightness * 2.0f, 1.0f), c.getAlpha());
-    const juce::Colour light = juce::Colour::fromHSV(bright.getHue(), std::min(bright.getSaturation() * 0.5f, 1.0f),
-                                                     bright.getBrightness(), bright.getAlpha());
+    const juce::Colour light =
+        juce::Colour::fromHSV(bright.getHue(), std::min(bright.getSaturation() * 0.5f, 1.0f),
+                              bright.getBrightness(), bright.getAlpha());
     const auto channel = [](int lightValue, int darkValue, float w)
-    { return static_cast<juce::uint32>(lightValue - static_cast<int>(static_cast<float>(lightValue - darkValue) * w)) & 0xFFu; };
+    {
+        return static_cast<juce::uint32>(lightValue -
+                                         static_cast<int>(static_cast<float>(lightValue - darkValue) * w)) &
+               0xFFu;
+    };
     for (int i = 0; i < 256; ++i)
     {
         const float w = static_cast<float>(255 - i) * (1.0f / 255.0f);
@@ -103,8 +112,8 @@ bool CableStyle::NeedsPathUpdate(const std::vector<CableNode>& nodes) const
     for (size_t i = 0; i < count; ++i)
     {
         const juce::Point<int> p = Rounded(nodes[i]);
-        sum += static_cast<int>(
-            std::sqrt(static_cast<double>(std::abs(p.x - mLastPoints[i].x) + std::abs(p.y - mLastPoints[i].y))));
+        sum += static_cast<int>(std::sqrt(
+            static_cast<double>(std::abs(p.x - mLastPoints[i].x) + std::abs(p.y - mLastPoints[i].y))));
         if (sum >= 11)
             return true;
     }
@@ -191,8 +200,9 @@ void Cable::Step(int64_t nowMs)
     for (int i = 0; i < steps; ++i)
         SubStep();
     // Forces out of range blow the nodes up; the plugs stay where they were.
-    const bool finite = std::all_of(mNodes.begin(), mNodes.end(), [](const CableNode& node)
-                                    { return std::isfinite(node.x) && std::isfinite(node.y); });
+    const bool finite =
+        std::all_of(mNodes.begin(), mNodes.end(),
+                    [](const CableNode& node) { return std::isfinite(node.x) && std::isfinite(node.y); });
     if (!finite)
         Reset(mNodes.front().x, mNodes.front().y, mNodes.back().x, mNodes.back().y);
 }
@@ -200,7 +210,8 @@ void Cable::Step(int64_t nowMs)
 void Cable::ApplyHoverFading(int64_t nowMs)
 {
     const Physics& p = *mPhysics;
-    const auto distance = [&p](const CableNode& node) { return std::hypot(node.x - p.fingerX, node.y - p.fingerY); };
+    const auto distance = [&p](const CableNode& node)
+    { return std::hypot(node.x - p.fingerX, node.y - p.fingerY); };
     double nearest = std::numeric_limits<double>::max();
     for (const CableNode& node : mNodes)
         nearest = std::min(nearest, distance(node));
@@ -228,8 +239,10 @@ void Cable::SubStep()
         {
             if (!node.movable)
                 continue;
-            double fx = p.springStrength * (node.previous->x - node.x) + p.springStrength * (node.next->x - node.x);
-            double fy = p.springStrength * (node.previous->y - node.y) + p.springStrength * (node.next->y - node.y);
+            double fx =
+                p.springStrength * (node.previous->x - node.x) + p.springStrength * (node.next->x - node.x);
+            double fy =
+                p.springStrength * (node.previous->y - node.y) + p.springStrength * (node.next->y - node.y);
             fx -= p.airDamping * node.vx;
             fy -= p.airDamping * node.vy;
             fy += node.mass * p.gravity;

@@ -35,10 +35,10 @@ std::string RequireOutTarget(const XmlNode* node, const std::string& name, Decla
 
 void RegisterHighlightSlot(DeclarativeUI::SmartComponent& pin, juce::Colour& colour)
 {
-    pin.RegisterSlot("SetHighlightColor", e_void_string,
-                     std::function<void(const std::string&)>(
-                         [&colour](const std::string& text)
-                         { colour = IStackableCableIO::ParseHighlightColour(text); }));
+    pin.RegisterSlot(
+        "SetHighlightColor", e_void_string,
+        std::function<void(const std::string&)>([&colour](const std::string& text)
+                                                { colour = IStackableCableIO::ParseHighlightColour(text); }));
 }
 
 } // namespace
@@ -54,7 +54,8 @@ CableInput* CableInput::Create(const XmlNode* node, const std::string& name, Dec
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const WidgetAttributeReader read(node, shared);
-    return new CableInput(name, parameters.id, ReadIndex(read, "none-index"), ReadIndex(read, "bypass-index"));
+    return new CableInput(name, parameters.id, ReadIndex(read, "none-index"),
+                          ReadIndex(read, "bypass-index"));
 }
 
 CableOutput::CableOutput(const std::string& name, std::string outTarget)
@@ -94,8 +95,8 @@ void IStackableCableIO::DrawHighlightRing(juce::Graphics& g, int width, int heig
 }
 
 StackableCableInput::StackableCableInput(const std::string& name,
-                                         const DeclarativeUI::IParameterControllerGenerator*, unsigned int paramId,
-                                         unsigned int secondParamId)
+                                         const DeclarativeUI::IParameterControllerGenerator*,
+                                         unsigned int paramId, unsigned int secondParamId)
     : CableInput(name, static_cast<int32_t>(paramId), -1, -1), mSecondParamId(secondParamId)
 {
     RegisterHighlightSlot(*this, mHighlightColour);
@@ -110,7 +111,8 @@ StackableCableInput* StackableCableInput::Create(const XmlNode* node, const std:
     if (parameters.ids.size() < 2)
         BRENVIK_THROW("stackable cable input " + name + ": two parameters are required (multiple_params)");
     const WidgetAttributeReader read(node, shared);
-    auto input = std::make_unique<StackableCableInput>(name, shared.mGenerator, parameters.ids[0], parameters.ids[1]);
+    auto input =
+        std::make_unique<StackableCableInput>(name, shared.mGenerator, parameters.ids[0], parameters.ids[1]);
     input->mNoneIndex = ReadIndex(read, "none-index");
     input->mBypassIndex = ReadIndex(read, "bypass-index");
     input->mHighlightColour = read.Colour("highlight-color", input->mHighlightColour);
@@ -128,11 +130,20 @@ int StackableCableInput::AddCable()
     return 0;
 }
 
-bool StackableCableInput::CanAddCable() const { return mIsFree; }
+bool StackableCableInput::CanAddCable() const
+{
+    return mIsFree;
+}
 
-void StackableCableInput::RemoveCable() { mIsFree = true; }
+void StackableCableInput::RemoveCable()
+{
+    mIsFree = true;
+}
 
-int StackableCableInput::GetNbCables() const { return mIsFree ? 0 : 1; }
+int StackableCableInput::GetNbCables() const
+{
+    return mIsFree ? 0 : 1;
+}
 
 StackableCableOutput::StackableCableOutput(const std::string& name, std::string outTarget, int stackMax)
     : CableOutput(name, std::move(outTarget)), mStackMax(stackMax)
@@ -167,12 +178,24 @@ void StackableCableOutput::DrawBackground(juce::Graphics& g)
     DrawHighlightRing(g, getWidth(), getHeight(), mHighlightColour);
 }
 
-int StackableCableOutput::AddCable() { return mCableCount++; }
+int StackableCableOutput::AddCable()
+{
+    return mCableCount++;
+}
 
-bool StackableCableOutput::CanAddCable() const { return mCableCount < mStackMax; }
+bool StackableCableOutput::CanAddCable() const
+{
+    return mCableCount < mStackMax;
+}
 
-int StackableCableOutput::GetNbCables() const { return mCableCount; }
+int StackableCableOutput::GetNbCables() const
+{
+    return mCableCount;
+}
 
-void StackableCableOutput::RemoveCable() { --mCableCount; }
+void StackableCableOutput::RemoveCable()
+{
+    --mCableCount;
+}
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -99,8 +99,9 @@ protected:
 class StackableCableInput : public CableInput, public IStackableCableIO
 {
 public:
-    StackableCableInput(const std::string& name, const DeclarativeUI::IParameterControllerGenerator* generator,
-                        unsigned int paramId, unsigned int secondParamId);
+    StackableCableInput(const std::string& name,
+                        const DeclarativeUI::IParameterControllerGenerator* generator, unsigned int paramId,
+                        unsigned int secondParamId);
     ~StackableCableInput() override;
 
     // Takes entries 0 and 1 of the parameter list; throws CException when
@@ -122,7 +123,8 @@ public:
 private:
     bool mIsFree = true;
     uint32_t mSecondParamId = 0;
-    juce::Colour mHighlightColour = juce::Colour::fromHSV(0.0f, 1.0f, 1.0f, 1.0f).withAlpha(static_cast<juce::uint8>(153));
+    juce::Colour mHighlightColour =
+        juce::Colour::fromHSV(0.0f, 1.0f, 1.0f, 1.0f).withAlpha(static_cast<juce::uint8>(153));
 };
 
 // An output holding up to stackMax cables. Element "stackable_cableoutput".
@@ -150,7 +152,8 @@ public:
 private:
     int32_t mCableCount = 0;
     int32_t mStackMax = 1;
-    juce::Colour mHighlightColour = juce::Colour::fromHSV(0.36f, 1.0f, 1.0f, 1.0f).withAlpha(static_cast<juce::uint8>(153));
+    juce::Colour mHighlightColour =
+        juce::Colour::fromHSV(0.36f, 1.0f, 1.0f, 1.0f).withAlpha(static_cast<juce::uint8>(153));
 };
 
 } // namespace Brenvik::JuceBrenvikLib

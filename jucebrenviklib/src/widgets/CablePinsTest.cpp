@@ -172,7 +172,8 @@ TEST_F(CablePinsTest, StackablePinsPaintOnlyTheirRing)
     // Hovered: brighter and thicker (7.2).
     pin->SetRingHovered(true);
     const juce::Image hovered = Snapshot(*pin);
-    EXPECT_EQ(hovered.getPixelAt(30, 10), juce::Colour(0xff00ff00u).interpolatedWith(juce::Colours::white, 0.4f));
+    EXPECT_EQ(hovered.getPixelAt(30, 10),
+              juce::Colour(0xff00ff00u).interpolatedWith(juce::Colours::white, 0.4f));
     EXPECT_GT(hovered.getPixelAt(30, 6).getAlpha(), 0);
     EXPECT_EQ(ring.getPixelAt(30, 6).getAlpha(), 0);
     EXPECT_TRUE(testing::MatchesApprovedPicture(hovered, "HoveredRing"));

@@ -13,16 +13,21 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-VoiceModulator::VoiceModulator(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+VoiceModulator::VoiceModulator(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator,
                                const std::vector<uint32_t>& paramIds, bool listMode)
     : SmartComponent(name), IViewControlled(generator, paramIds, this),
       mFirstParamId(listMode && !paramIds.empty() ? paramIds.front() : 0u), mListMode(listMode)
 {
 }
 
-VoiceModulator::~VoiceModulator() { stopTimer(); }
+VoiceModulator::~VoiceModulator()
+{
+    stopTimer();
+}
 
-VoiceModulator* VoiceModulator::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
+VoiceModulator* VoiceModulator::Create(const XmlNode* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     const bool listMode = !parameters.ids.empty();
@@ -35,7 +40,10 @@ VoiceModulator* VoiceModulator::Create(const XmlNode* node, const std::string& n
     return modulator.release();
 }
 
-void VoiceModulator::UpdateAfterChildrenLoading() { mMarks.assign(GetRecordedChildren().size(), false); }
+void VoiceModulator::UpdateAfterChildrenLoading()
+{
+    mMarks.assign(GetRecordedChildren().size(), false);
+}
 
 DeclarativeUI::SmartComponent* VoiceModulator::ChildAt(size_t index) const
 {
@@ -101,7 +109,8 @@ void VoiceModulator::ParamChanged(uint32_t paramId)
     const float x = value * static_cast<float>(n - 1);
     const double rounded = x >= 0.0f ? static_cast<double>(x) + 0.5 : static_cast<double>(x) - 0.5;
     // NaN or huge values select the first child rather than an undefined one.
-    const int64_t selected = std::isfinite(rounded) && std::abs(rounded) < 4.0e9 ? static_cast<int64_t>(rounded) : 0;
+    const int64_t selected =
+        std::isfinite(rounded) && std::abs(rounded) < 4.0e9 ? static_cast<int64_t>(rounded) : 0;
     const size_t index = static_cast<uint32_t>(selected) % n;
     UnhighlightAll();
     Highlight(index);

@@ -28,7 +28,8 @@ public:
     ~VoiceModulator() override;
 
     // Throws CException without a parameter or for an unreadable colour.
-    static VoiceModulator* Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
+    static VoiceModulator* Create(const XmlNode* node, const std::string& name,
+                                  DeclarativeUI::SShared& shared);
 
     void UpdateAfterChildrenLoading() override;
     void ParamChanged(uint32_t paramId) override;

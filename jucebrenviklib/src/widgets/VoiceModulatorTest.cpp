@@ -35,8 +35,8 @@ protected:
         for (int i = 0; i < count; ++i)
             children += "<label title=\"lamp " + std::to_string(i) + "\" x=\"" + std::to_string(20 * i) +
                         "\" y=\"0\" w=\"16\" h=\"16\" bg-color=\"ff202020\"/>";
-        EXPECT_EQ(Build("<voicemodulator title=\"row\" x=\"0\" y=\"0\" w=\"200\" h=\"16\" " + attributes + ">" +
-                        params + children + "</voicemodulator>"),
+        EXPECT_EQ(Build("<voicemodulator title=\"row\" x=\"0\" y=\"0\" w=\"200\" h=\"16\" " + attributes +
+                        ">" + params + children + "</voicemodulator>"),
                   "");
         // Showing needs a window on the X display.
         WrapperLib::InstallX11ErrorHandler();
@@ -50,7 +50,8 @@ protected:
         std::vector<juce::uint32> colours;
         for (int i = 0; i < count; ++i)
             colours.push_back(Find<DeclarativeUI::SmartComponent>("lamp " + std::to_string(i))
-                                  ->GetBackground().GetColour()
+                                  ->GetBackground()
+                                  .GetColour()
                                   .getARGB());
         return colours;
     }
@@ -132,8 +133,9 @@ TEST_F(VoiceModulatorTest, EmptyRowIgnoresUpdates)
 
 TEST_F(VoiceModulatorTest, ElementWithoutParameterFailsTheBuild)
 {
-    EXPECT_NE(Build(R"(<voicemodulator title="bare" x="0" y="0" w="10" h="10"/>)").find("parameter is required"),
-              std::string::npos);
+    EXPECT_NE(
+        Build(R"(<voicemodulator title="bare" x="0" y="0" w="10" h="10"/>)").find("parameter is required"),
+        std::string::npos);
 }
 
 } // namespace
