@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetInfoViewer.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/BrowserViewFixture.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
@@ -28,12 +29,6 @@ namespace
 
 using DeclarativeUI::SmartComponent;
 
-const std::string kBrowserStyle =
-    R"(title-color="ffffffff" header-color="ff808080" bar-color="ff404040" font="Inter"
-    fontsize-title="14" fontsize="12" scrollbar-width="6" row-height="24" bg-hover-color="ff202020"
-    bg-active-color="ff3060a0" text-hover-color="ffeeeeee" text-active-color="ffffffff"
-    text-color-grey="ff909090" padding-x="0.02")";
-
 // The browser panel with its list, header, search bar and the bank and type
 // lists the controller needs, over a real preset database.
 class PresetBrowserTest : public ::testing::Test
@@ -46,7 +41,7 @@ protected:
     {
         const std::string list =
             withList ? "<presetbrowserresultlist title=\"PRL Body\" x=\"200\" y=\"80\" w=\"800\" h=\"480\" " +
-                           kBrowserStyle + "/>"
+                           testing::kResultListStyle + "/>"
                      : "";
         builder.SetLastError({});
         builder.BuildUI(folder.Write("main.xml",
@@ -56,7 +51,7 @@ protected:
               <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="200" item-h="20"/>
               <smartfilledcomponent title="Grid Types Filter" x="0" y="220" w="200" h="200" item-h="20"/>
               <presetbrowserresultlistheader title="PRL Header" x="200" y="40" w="800" h="30" )" +
-                                         kBrowserStyle + R"(>
+                                         testing::kResultListStyle + R"(>
                 <button title="PRL Header Favorites Button" x="0" y="4" w="20" h="20" toggle="1"/>
                 <button title="PRL Header Featured Button" x="0" y="4" w="20" h="20" toggle="1"/>
               </presetbrowserresultlistheader>)" +
@@ -296,7 +291,7 @@ TEST_F(PresetBrowserTest, HeaderColumnsLineUpWithTheListsWhetherTheScrollBarShow
     ASSERT_EQ(Build(R"(<zoomablecomponent title="PRL Scroll" attached_comp="PRL Body" zooming="0"
         show-scrollbar="vertical" scrollbar-width="6" x="200" y="70" w="800" h="60">
         <presetbrowserresultlist title="PRL Body" check-bounds="0" x="0" y="0" w="800" h="480" )" +
-                        kBrowserStyle + "/></zoomablecomponent>",
+                        testing::kResultListStyle + "/></zoomablecomponent>",
                     false),
               "");
     PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
