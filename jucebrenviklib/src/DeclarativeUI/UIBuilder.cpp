@@ -24,7 +24,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Midi/MidiConfigManager.h"
-#include "jucebrenviklib/src/Preset/InstrumentsVariationCount.h"
+#include "jucebrenviklib/src/Preset/InstrumentListRows.h"
 #include "jucebrenviklib/src/Utils/ForLoop.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/Utils/XMLConstants.h"
@@ -404,7 +404,7 @@ void UIBuilder::SetPredefinedConstants()
     {
         const std::vector<std::string>& instruments = browser->GetInstrumentNames();
         numbers.try_emplace("INSTRUMENTS_NB", static_cast<double>(instruments.size() + 1));
-        numbers.try_emplace("VARIATIONS_NB", GetInstrumentsVariationCount(instruments));
+        numbers.try_emplace("VARIATIONS_NB", CountInstrumentListRows(instruments));
     }
     numbers.try_emplace("__HOSTED__", mShared.mHosted ? 1.0 : 0.0);
     numbers.try_emplace("SOUND_DESIGN_MODE", IsSoundDesignMode() ? 1.0 : 0.0);

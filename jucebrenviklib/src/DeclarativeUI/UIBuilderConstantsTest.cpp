@@ -125,8 +125,9 @@ TEST(UIBuilderConstantsTest, InstrumentCountsComeFromThePresetBrowserOfSlotZero)
         if (slot == 0)
         {
             EXPECT_EQ(numbers.at("INSTRUMENTS_NB"), 4.0);
-            // 0 and 7 count once, 20 has two variations and 26 three.
-            EXPECT_EQ(numbers.at("VARIATIONS_NB"), 7.0);
+            // The rows of 0, 7, 20 and 26: none lists its variations as
+            // instruments of their own.
+            EXPECT_EQ(numbers.at("VARIATIONS_NB"), 4.0);
         }
         else
         {

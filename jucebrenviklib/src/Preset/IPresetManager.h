@@ -148,10 +148,19 @@ public:
     virtual void SetCurrentPresetFavorite(bool favorite) { currentPreset.id.isFavorite = favorite; }
     virtual void ClearCurrentPresetComment() { currentPreset.id.comment.clear(); }
     virtual void SetCurrentChild(int32_t child) { currentChild = child; }
-    virtual bool GenerateMacro() { return true; }
-    virtual bool LoadSlotMappings() { return true; }
+    // The main slot's macros from the parts' hardware mappings: part 1 or
+    // 2, a macro without destination from both; single: macroIndex only.
+    virtual bool GenerateMacro(int32_t /*part*/, uint64_t /*macroIndex*/, bool /*single*/) { return true; }
+    // The slot's mappings and macros (single: macroIndex only) reloaded.
+    virtual bool LoadSlotMappings(uint32_t /*slot*/, uint64_t /*macroIndex*/, bool /*single*/)
+    {
+        return true;
+    }
+    // Macro ranges a loaded preset left outside 0..1 mapped afresh; true
+    // when any was.
     virtual bool RemapSlotParameters() { return false; }
     virtual bool ApplyPresetData(const PresetData& /*preset*/) { return true; }
+    // The running instrument's sound as a preset of its own.
     virtual PresetData GetInstrumentPresetData() { return {}; }
     virtual bool LoadSlotParameterFile(int32_t /*slot*/) { return false; }
     virtual bool IsControllerStateG() { return false; }

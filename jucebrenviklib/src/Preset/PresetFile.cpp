@@ -96,11 +96,12 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
         std::filesystem::create_directories(file.parent_path());
 
     std::string bytes;
+    // Writing refreshes the id's metadata and writes values that are not
+    // finite as 0: a copy keeps the caller's record as it was, and is what
+    // the file must give back.
+    PresetData written = preset;
     try
     {
-        // Writing refreshes the id's metadata: a copy keeps the caller's
-        // record as it was.
-        PresetData written = preset;
         std::ostringstream stream;
         WritePresetDataToStream(stream, written);
         bytes = stream.str();
@@ -118,10 +119,10 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
         std::istringstream stream(bytes);
         PresetData readBack;
         LoadPresetDataFromStream(readBack, stream);
-        if (!(readBack == preset))
+        if (!(readBack == written))
         {
-            BRENVIK_LOG("preset", kLogError, "error while writing preset ", preset.id.pack, "/",
-                        preset.id.name);
+            BRENVIK_LOG("preset", kLogError, "error while writing preset ",
+                        PresetDataId::ToString(preset.id));
             return false;
         }
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "basictools/files/fixtures/TempFolder.h"
@@ -77,6 +78,23 @@ TEST(PresetFileTest, WriteRefusesAnEmptyPathAndReplacesAnExistingFile)
     // Only the preset is left in the folder: the write went through a
     // temporary file beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// A value the writer cannot store as it is (an overflowed or undefined
+// result) is saved as 0, not taken for a failed write.
+TEST(PresetFileTest, ValuesThatAreNotFiniteAreSavedAsZero)
+{
+    Brenvik::testing::TempFolder folder;
+    const std::string path = folder / "Lead";
+    PresetData preset = LeadPreset();
+    preset.paramValues["Filter_Freq"] = std::numeric_limits<float>::infinity();
+    preset.paramValues["Osc_Saw1"] = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(PresetData::WritePresetFile(path, preset));
+    EXPECT_TRUE(std::isinf(preset.paramValues.at("Filter_Freq")));
+    PresetData read;
+    ASSERT_TRUE(PresetData::ReadPresetFile(path, read, 0));
+    EXPECT_EQ(read.paramValues.at("Filter_Freq"), 0.0f);
+    EXPECT_EQ(read.paramValues.at("Osc_Saw1"), 0.0f);
 }
 
 // Each bad file is refused with the reader's message; the preset the caller

@@ -348,10 +348,25 @@ TEST_F(ParamMappingMgrAssignTest, APresetLoadReloadsTheSlotsItFills)
     // destination: the preset's sound has no mapping of the last one.
     EXPECT_EQ(Holder(M::Holder(0)), -1);
 
-    // Slot 0 has no fourth macro to repair.
+    // Every range lies in 0..1: nothing to repair.
     OnMessageThread([&] { own.SetMappedParameterModel(M::kMacro1, M::kCutoff, 0); });
     bool repaired = true;
     OnMessageThread([&] { repaired = presets->UpdateMappingsAfterLoad(0); });
+    EXPECT_FALSE(repaired);
+}
+
+// After a load every macro's ranges are checked, not only the last one's.
+TEST_F(ParamMappingMgrAssignTest, APresetLoadRepairsTheRangesOfEveryMacro)
+{
+    ParamMappingMgr& own = OwnManager();
+    OnMessageThread([&] { own.SetMappedParameterModel(M::kMacro1, M::kCutoff, 0); });
+    Set(M::Min(0), -0.25f);
+    bool repaired = false;
+    OnMessageThread([&] { repaired = presets->RemapSlotParameters(); });
+    EXPECT_TRUE(repaired);
+    EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
+    EXPECT_FLOAT_EQ(Value(M::Min(0)), 0.0f);
+    OnMessageThread([&] { repaired = presets->RemapSlotParameters(); });
     EXPECT_FALSE(repaired);
 }
 

@@ -87,17 +87,6 @@ JuceBrenvikLib::PresetData PresetManager::CollectPresetData(int32_t selection) c
     return preset;
 }
 
-namespace
-{
-
-// The players whose presets carry two parts in slots 1 and 2.
-bool IsPartsPlayer(int32_t instrument)
-{
-    return instrument == 1 || instrument == 60;
-}
-
-} // namespace
-
 void PresetManager::RemoveSlot(uint32_t slot)
 {
     JuceBrenvikLib::PresetDataId& id = currentPreset.id;
@@ -174,6 +163,7 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
     if (namesPreset)
     {
         wrapper.ConvertVersionedParams(preset, target);
+        wrapper.RunPresetConverter(preset, target);
         JuceBrenvikLib::SetPresetInstrumentVersion(wrapper, preset);
     }
     // The float values first, then the data: a mapping's holder is taken
@@ -220,17 +210,8 @@ bool PresetManager::UpdateMappingsAfterLoad(uint32_t part)
 {
     if (mController == nullptr)
         return false;
-    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
-    mapping.UpdateCurrentSlot(part);
-    // Ranges a preset left outside 0..1 are mapped afresh: the parts' first
-    // macros, then the main slot's fourth.
-    bool repaired = false;
-    if (IsPartsPlayer(currentPreset.id.instrumentId))
-    {
-        repaired = mapping.RepairMacroMappings(1, 0);
-        repaired = mapping.RepairMacroMappings(2, 0) || repaired;
-    }
-    return mapping.RepairMacroMappings(0, 3) || repaired;
+    mController->GetParamMappingMgr().UpdateCurrentSlot(part);
+    return RemapSlotParameters();
 }
 
 PresetManager::~PresetManager()

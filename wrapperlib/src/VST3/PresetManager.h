@@ -89,6 +89,10 @@ public:
                                       const std::string& key, uint32_t slot);
     // ConvertVersionedValue over every versioned parameter of the slots.
     void ConvertVersionedParams(JuceBrenvikLib::PresetData& preset, uint32_t slot) const;
+    // The controller's versioned converter over the slot (0: the whole
+    // preset); 0 when it converted nothing or the slot has no part or no
+    // known instrument.
+    uint32_t RunPresetConverter(JuceBrenvikLib::PresetData& preset, uint32_t slot) const;
     // The value under key, or no entry where the parameter is not stored:
     // a default it keeps, a value reset on load, a macro value before the
     // user changed a macro.
@@ -406,6 +410,16 @@ public:
     // or when nothing was applied.
     bool ApplyPresetData(const JuceBrenvikLib::PresetData& preset) override;
     JuceBrenvikLib::IUndoSystemGetter* GetUndoSystemGetter() override;
+    // The controller's mapping manager: GenerateMacro, and LoadCurrentSlot
+    // of the slot's mappings; false without a controller.
+    bool GenerateMacro(int32_t part, uint64_t macroIndex, bool single) override;
+    bool LoadSlotMappings(uint32_t slot, uint64_t macroIndex, bool single) override;
+    // Each macro's ranges repaired, the parts' first for a player preset;
+    // true when any was re-mapped.
+    bool RemapSlotParameters() override;
+    // The controller's current preset data, without what only this session
+    // knows of it; an empty preset without a controller.
+    JuceBrenvikLib::PresetData GetInstrumentPresetData() override;
     // The controller's preset undo step: a snapshot first, the step after.
     void StorePresetStateForUndo(bool flag) override;
     void PushPresetUndoableChange() override;

@@ -1,12 +1,29 @@
+#include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 
+#include "basictools/log/CLog.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
+
+namespace
+{
+
+// The players whose presets carry two parts in slots 1 and 2.
+bool IsPartsPlayer(int32_t instrument)
+{
+    return instrument == 1 || instrument == 60;
+}
+
+// The macros a preset's mapping carries.
+constexpr int32_t kMacroCount = 4;
+
+} // namespace
 
 void PresetManager::SetCurrentChild(int32_t child)
 {
@@ -53,6 +70,61 @@ bool PresetManager::ApplyPresetData(const JuceBrenvikLib::PresetData& preset)
         return false;
     JuceBrenvikLib::PresetData applied = preset;
     return mController->setStateFromPresetData(applied, true) != 0;
+}
+
+bool PresetManager::GenerateMacro(int32_t part, uint64_t macroIndex, bool single)
+{
+    return mController != nullptr &&
+           mController->GetParamMappingMgr().GenerateMacro(part, macroIndex, single);
+}
+
+bool PresetManager::LoadSlotMappings(uint32_t slot, uint64_t macroIndex, bool single)
+{
+    if (mController == nullptr)
+        return false;
+    mController->GetParamMappingMgr().LoadCurrentSlot(ParamSource::kController, false, false, false, slot,
+                                                      single ? std::optional<uint64_t>(macroIndex)
+                                                             : std::nullopt);
+    return true;
+}
+
+bool PresetManager::RemapSlotParameters()
+{
+    if (mController == nullptr)
+        return false;
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    // Every repair runs, whatever the earlier ones found.
+    bool repaired = false;
+    for (int32_t macro = 0; macro < kMacroCount; ++macro)
+    {
+        if (IsPartsPlayer(currentPreset.id.instrumentId))
+        {
+            repaired = mapping.RepairMacroMappings(1, macro) || repaired;
+            repaired = mapping.RepairMacroMappings(2, macro) || repaired;
+        }
+        repaired = mapping.RepairMacroMappings(0, macro) || repaired;
+    }
+    return repaired;
+}
+
+JuceBrenvikLib::PresetData PresetManager::GetInstrumentPresetData()
+{
+    JuceBrenvikLib::PresetData preset;
+    if (mController != nullptr && mController->GetPresetManager() != nullptr)
+    {
+        try
+        {
+            preset = mController->GetPresetManager()->GetCurrentPresetData(0);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("preset", kLogError,
+                        "The instrument's preset data could not be read: ", error.what());
+        }
+    }
+    preset.id.transientText.clear();
+    preset.id.transientFlags = {0, 0};
+    return preset;
 }
 
 JuceBrenvikLib::IUndoSystemGetter* PresetManager::GetUndoSystemGetter()

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/VersionnedPresetConverter.h"
 #include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
 
 namespace Brenvik::WrapperLib
@@ -15,7 +17,7 @@ namespace
 // An initialised controller over the fake engine, with its preset manager.
 struct HooksProduct
 {
-    HooksProduct()
+    explicit HooksProduct(fixture::TestController* made = nullptr)
     {
         rig.Write("Morv V.xml", R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode version="1.0.0" instrument_version_generated="1.0.0">
@@ -32,7 +34,7 @@ struct HooksProduct
 )");
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
-        controller = new fixture::TestController();
+        controller = made != nullptr ? made : new fixture::TestController();
         controller->LocateResources(rig.Resources() + "/Morv V");
         EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
     }
@@ -110,6 +112,87 @@ TEST(PresetManagerHooksTest, DescriptorsAreFoundByTheirDisplayNamesAndPartsHaveN
     EXPECT_FALSE(alone.ApplyPresetData(JuceBrenvikLib::PresetData()));
     alone.SetCurrentChild(2);
     EXPECT_EQ(alone.currentChild, 2);
+}
+
+// What the sound-design tools read back after changing macros: the live
+// sound under the current preset's id, without the session's own marks.
+TEST(PresetManagerHooksTest, TheInstrumentsPresetDataHoldsTheLiveValuesAndNoSessionMarks)
+{
+    HooksProduct product;
+    MessageThread::CallSync(
+        [&]
+        {
+            JuceBrenvikLib::IPresetManager& presets = product.Presets();
+            presets.GetCurrentPreset().id.name = "Live";
+            presets.GetCurrentPreset().id.transientText = "edited";
+            presets.GetCurrentPreset().id.transientFlags = {1, 1};
+            ParamValue value(0.375f);
+            product.controller->SetParamValueFromSource(ParamSource::kController, product.Id("Osc1Level"),
+                                                        value);
+            const JuceBrenvikLib::PresetData data = presets.GetInstrumentPresetData();
+            EXPECT_EQ(data.id.name, "Live");
+            EXPECT_FLOAT_EQ(data.paramValues.at("Osc1Level"), 0.375f);
+            EXPECT_EQ(data.id.transientText, "");
+            EXPECT_EQ(data.id.transientFlags[0], 0);
+            EXPECT_EQ(data.id.transientFlags[1], 0);
+
+            // The mapping manager answers; this instrument has no macro 99.
+            EXPECT_TRUE(presets.LoadSlotMappings(0, 0, true));
+            EXPECT_TRUE(presets.GenerateMacro(1, 0, false));
+            EXPECT_FALSE(presets.GenerateMacro(1, 99, true));
+        });
+    PresetManager alone(nullptr);
+    alone.GetCurrentPreset().id.transientText = "edited";
+    EXPECT_TRUE(alone.GetInstrumentPresetData() == JuceBrenvikLib::PresetData());
+    EXPECT_FALSE(alone.LoadSlotMappings(0, 0, false));
+    EXPECT_FALSE(alone.GenerateMacro(1, 0, false));
+    EXPECT_FALSE(alone.RemapSlotParameters());
+}
+
+// A product's converter that brings a renamed parameter's old entry over.
+struct RenamingConverter : VersionnedPresetConverter
+{
+    uint32_t Convert(PresetConversionContext& context) override
+    {
+        slots.push_back(context.slot);
+        auto old = context.preset->paramValues.find("OldLevel");
+        if (old == context.preset->paramValues.end())
+            return 0;
+        context.preset->paramValues[context.key + "Osc1Level"] = old->second;
+        context.preset->paramValues.erase(old);
+        return 1;
+    }
+    std::vector<uint32_t> slots;
+};
+
+struct ConvertingController : fixture::TestController
+{
+    VersionnedPresetConverter& GetVersionedPresetConverter() override { return converter; }
+    RenamingConverter converter;
+};
+
+TEST(PresetManagerHooksTest, ALoadedPresetPassesTheProductsConverterBeforeItsValuesApply)
+{
+    auto* made = new ConvertingController();
+    HooksProduct product(made);
+    MessageThread::CallSync(
+        [&]
+        {
+            JuceBrenvikLib::PresetData preset;
+            preset.id.name = "Old";
+            preset.id.instrumentId = 51;
+            preset.paramValues["OldLevel"] = 0.625f;
+            EXPECT_EQ(product.Presets().LoadPresetData(preset, PresetManager::LoadOptions{}), 1);
+            EXPECT_FLOAT_EQ(product.controller->GetParamFloatValue(product.Id("Osc1Level")), 0.625f);
+            EXPECT_EQ(made->converter.slots, std::vector<uint32_t>{0});
+
+            // A part the preset does not have, on a slot without an
+            // instrument: nothing to convert, and the load still answers.
+            PresetManager::LoadOptions part;
+            part.mSlot = 2;
+            EXPECT_EQ(product.Presets().LoadPresetData(preset, part), 1);
+            EXPECT_EQ(made->converter.slots, std::vector<uint32_t>{0});
+        });
 }
 
 } // namespace

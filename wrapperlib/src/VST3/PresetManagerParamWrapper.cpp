@@ -10,6 +10,7 @@
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/VersionnedPresetConverter.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -233,6 +234,19 @@ void PresetParamWrapper::ConvertVersionedParams(JuceBrenvikLib::PresetData& pres
             ConvertVersionedValue(preset, descriptor, GetParamKey(descriptor, k), k);
         }
     }
+}
+
+uint32_t PresetParamWrapper::RunPresetConverter(JuceBrenvikLib::PresetData& preset, uint32_t slot) const
+{
+    if (mController == nullptr || (slot != 0 && slot > preset.children.size()))
+        return 0;
+    // A slot without a known instrument has nothing to convert to.
+    const int32_t instrument = mController->GetSlotInstrumentId(slot);
+    if (instrument <= 0 ||
+        ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument)) == nullptr)
+        return 0;
+    return RunVersionedConverter(mController->GetVersionedPresetConverter(), preset, slot,
+                                 &mController->mDescriptors, static_cast<uint32_t>(instrument));
 }
 
 void PresetParamWrapper::StoreValue(JuceBrenvikLib::PresetData& preset, const std::string& key,
