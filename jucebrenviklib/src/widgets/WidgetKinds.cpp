@@ -3,6 +3,7 @@
 #include "jucebrenviklib/src/widgets/AboutPanel.h"
 #include "jucebrenviklib/src/widgets/BasicCurveEditor.h"
 #include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/CableManager.h"
 #include "jucebrenviklib/src/widgets/CablePins.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
@@ -141,6 +142,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("fader", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
 
     // Patch cables.
+    registry.Register("cablemanager", &CreateWidgetFromXml<&CableManager::Create>);
     registry.Register("cableinput", &CreateWidgetFromXml<&CableInput::Create>);
     registry.Register("cableoutput", &CreateWidgetFromXml<&CableOutput::Create>);
     registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
