@@ -80,7 +80,7 @@ juce::Point<int> MousePositionIn(const juce::Component& component)
     return component.getLocalPoint(nullptr, screen).roundToInt();
 }
 
-bool IsPopupClick(const juce::MouseEvent& e)
+bool IsCableMenuClick(const juce::MouseEvent& e)
 {
     return e.mods.isRightButtonDown() || e.mods.isCtrlDown();
 }
@@ -345,15 +345,7 @@ IParameterController* CableManager::ControllerAt(size_t position) const
 int32_t CableManager::CurrentIndex(size_t position)
 {
     const IParameterController* controller = ControllerAt(position);
-    if (controller == nullptr)
-        return mNoneIndex;
-    const int32_t count = controller->GetItemCount();
-    if (count < 1)
-        return 0;
-    const float value = controller->GetValue();
-    // NaN reads as the first item rather than an undefined one.
-    const double scaled = std::isfinite(value) ? static_cast<double>(value) * count : 0.0;
-    return static_cast<int32_t>(std::clamp(std::trunc(scaled), 0.0, static_cast<double>(count - 1)));
+    return controller != nullptr ? controller->GetDiscreteIndex() : mNoneIndex;
 }
 
 void CableManager::WriteIndex(size_t position, int32_t index)
@@ -460,7 +452,7 @@ bool CableManager::BeginUndoStep()
 void CableManager::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
                                              const juce::MouseEvent& e)
 {
-    if (component == nullptr || IsPopupClick(e))
+    if (component == nullptr || IsCableMenuClick(e))
         return;
     const juce::Point<int> m = getLocalPoint(component, e.getPosition());
     if (mComponentDraggedYSignal != nullptr)
@@ -641,7 +633,7 @@ void CableManager::timerCallback()
 void CableManager::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                            const juce::MouseEvent& e)
 {
-    if (component == nullptr || !IsPopupClick(e))
+    if (component == nullptr || !IsCableMenuClick(e))
         return;
     if (const int32_t j = OutputIndexOf(component); j >= 0)
         ShowMenu(BuildOutputMenu(static_cast<size_t>(j)), *component, true, static_cast<size_t>(j));

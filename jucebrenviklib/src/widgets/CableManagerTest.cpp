@@ -270,7 +270,7 @@ TEST_F(CableManagerTest, PopupButtonsNeverStartADrag)
 
 // The menu's items as "id:text" (ticked "*", disabled "-"), sub-menus
 // indented.
-std::vector<std::string> MenuItems(const juce::PopupMenu& menu, const std::string& indent = "")
+std::vector<std::string> CableMenuItems(const juce::PopupMenu& menu, const std::string& indent = "")
 {
     std::vector<std::string> items;
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
@@ -284,7 +284,7 @@ std::vector<std::string> MenuItems(const juce::PopupMenu& menu, const std::strin
         items.push_back(indent + std::to_string(item.itemID) + ":" + item.text.toStdString() +
                         (item.isTicked ? "*" : "") + (item.isEnabled ? "" : "-"));
         if (item.subMenu != nullptr)
-            for (const std::string& inner : MenuItems(*item.subMenu, indent + "  "))
+            for (const std::string& inner : CableMenuItems(*item.subMenu, indent + "  "))
                 items.push_back(inner);
     }
     return items;
@@ -302,11 +302,11 @@ TEST_F(CableManagerTest, PinMenusOfferTheirConnectionsAsOneUndoStepEach)
     // Unplugged at the manager's none index, with a bypass index: no
     // removal, the bypass offered.
     EXPECT_EQ(
-        MenuItems(manager->BuildInputMenu(0)),
+        CableMenuItems(manager->BuildInputMenu(0)),
         (Items{"0:Filter In", "0:Sources", "  11:Osc", "  12:Noise", "--", "1:Bypass Default Connection"}));
     manager->ApplyInputMenuChoice(0, CableManager::kBypassItemId);
     EXPECT_EQ(Value(kFilterIn), 0.5f);
-    EXPECT_EQ(MenuItems(manager->BuildInputMenu(0)),
+    EXPECT_EQ(CableMenuItems(manager->BuildInputMenu(0)),
               (Items{"0:Filter In", "0:Sources*", "  11:Osc*", "  12:Noise", "--", "2:Remove Connection"}));
     manager->ApplyInputMenuChoice(0, 12);
     EXPECT_EQ(Value(kFilterIn), 1.0f);
@@ -316,18 +316,18 @@ TEST_F(CableManagerTest, PinMenusOfferTheirConnectionsAsOneUndoStepEach)
     EXPECT_EQ(undo.undo.calls, (Items{"begin ", "end", "begin ", "end", "begin ", "end"}));
 
     // An output lists the inputs by parameter name; removal once connected.
-    EXPECT_EQ(MenuItems(manager->BuildOutputMenu(2)),
+    EXPECT_EQ(CableMenuItems(manager->BuildOutputMenu(2)),
               (Items{"0:Noise", "0:Inputs", "  11:Amp In", "  10:Filter In"}));
     manager->ApplyOutputMenuChoice(2, 11);
     manager->ApplyOutputMenuChoice(2, 10);
     EXPECT_EQ(Value(kAmpIn), 1.0f);
-    EXPECT_EQ(MenuItems(manager->BuildOutputMenu(2)).back(), "2:Remove Connections");
+    EXPECT_EQ(CableMenuItems(manager->BuildOutputMenu(2)).back(), "2:Remove Connections");
     manager->ApplyOutputMenuChoice(2, CableManager::kRemoveItemId);
     EXPECT_EQ(Value(kAmpIn), 0.0f);
     EXPECT_EQ(Value(kFilterIn), 0.0f);
 
     // Indexes past the pins do nothing.
-    EXPECT_EQ(MenuItems(manager->BuildOutputMenu(7)), Items{});
+    EXPECT_EQ(CableMenuItems(manager->BuildOutputMenu(7)), Items{});
     manager->ApplyInputMenuChoice(9, 11);
     manager->ApplyOutputMenuChoice(9, 10);
     EXPECT_EQ(Value(kFilterIn), 0.0f);
@@ -351,7 +351,7 @@ TEST_F(CableManagerTest, EnablingSlotsReachItemsAcrossSubMenus)
     EXPECT_EQ((std::vector<bool>{menus[0].items[0].enabled, menus[0].items[1].enabled,
                                  menus[1].items[0].enabled, menus[1].items[1].enabled}),
               (std::vector<bool>{true, true, true, false}));
-    EXPECT_EQ(MenuItems(manager->BuildOutputMenu(1))[1], "0:A-");
+    EXPECT_EQ(CableMenuItems(manager->BuildOutputMenu(1))[1], "0:A-");
 }
 
 TEST_F(CableManagerTest, FaultsOfTheViewFailTheBuildWithTheirReason)

@@ -36,6 +36,7 @@
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/widgets/ModuleManager.h"
 #include "jucebrenviklib/src/widgets/MsegPresetBrowser.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
@@ -148,6 +149,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
     registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
+    registry.Register("modulemanager", &CreateWidgetFromXml<&ModuleManager::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
