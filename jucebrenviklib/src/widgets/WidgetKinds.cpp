@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/CurveSmallView.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
+#include "jucebrenviklib/src/widgets/EffectPedals.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
@@ -150,6 +151,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
     registry.Register("modulemanager", &CreateWidgetFromXml<&ModuleManager::Create>);
+    registry.Register("effect-pedals", &CreateWidgetFromXml<&EffectPedals::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
