@@ -49,6 +49,7 @@
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
+#include "jucebrenviklib/src/widgets/Stomps.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TextLayout.h"
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
@@ -152,6 +153,8 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
     registry.Register("modulemanager", &CreateWidgetFromXml<&ModuleManager::Create>);
     registry.Register("effect-pedals", &CreateWidgetFromXml<&EffectPedals::Create>);
+    registry.Register("stomps", &CreateWidgetFromXml<&Stomps::Create>);
+    registry.Register("stomp-cable", &CreateWidgetFromXml<&StompCable::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
