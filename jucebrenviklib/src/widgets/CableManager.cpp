@@ -22,6 +22,7 @@
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/widgets/CablePins.h"
+#include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 #include "wrapperlib/src/VST3/IUndoSystem.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -29,13 +30,6 @@ namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-int32_t RequiredCount(const XmlNode* node, const char* name)
-{
-    const XmlAttribute* attribute = XMLUtils::GetAttribute(name, node, nullptr);
-    XMLUtils::RequireAttribute(attribute, __FILE__, __LINE__, name);
-    return static_cast<int32_t>(std::atoi(attribute->value()));
-}
 
 // A rope setting: a float as written, widened; what is no finite number
 // would blow the simulation up, so it fails the build.
@@ -131,9 +125,9 @@ CableManager* CableManager::Create(const XmlNode* node, const std::string& name,
     std::vector<uint32_t> ids = parameters.ids;
     if (ids.empty() && parameters.id >= 0)
         ids.push_back(static_cast<uint32_t>(parameters.id));
-    const int32_t nbInputs = RequiredCount(node, "nb-inputs");
-    const int32_t nbOutputs = RequiredCount(node, "nb-outputs");
-    const int32_t noneIndex = RequiredCount(node, "none-index");
+    const int32_t nbInputs = RequiredElementDecimal(node, "nb-inputs");
+    const int32_t nbOutputs = RequiredElementDecimal(node, "nb-outputs");
+    const int32_t noneIndex = RequiredElementDecimal(node, "none-index");
     const Physics physics = ReadPhysics(node);
     auto manager = std::make_unique<CableManager>(name, shared.mGenerator, ids, nbInputs, nbOutputs,
                                                   noneIndex, noneIndex, physics);

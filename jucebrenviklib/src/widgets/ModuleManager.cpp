@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -35,9 +36,7 @@ ModuleManager* ModuleManager::Create(const XmlNode* node, const std::string& nam
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     if (parameters.ids.size() < 2)
         BRENVIK_THROW("Module Manager - This component must contain at least two modules");
-    const XmlAttribute* empty = XMLUtils::GetAttribute("empty-index", node, nullptr);
-    const int32_t emptyIndex = empty != nullptr ? static_cast<int32_t>(std::atoi(empty->value())) : 0;
-    return new ModuleManager(name, shared.mGenerator, parameters.ids, emptyIndex);
+    return new ModuleManager(name, shared.mGenerator, parameters.ids, ElementDecimal(node, "empty-index", 0));
 }
 
 int32_t ModuleManager::IndexAt(size_t position) const

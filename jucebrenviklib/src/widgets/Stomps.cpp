@@ -9,19 +9,13 @@
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/widgets/WidgetAttributeReader.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-int32_t RequiredDecimal(const XmlNode* node, const char* name)
-{
-    const XmlAttribute* attribute = XMLUtils::GetAttribute(name, node, nullptr);
-    XMLUtils::RequireAttribute(attribute, __FILE__, __LINE__, name);
-    return static_cast<int32_t>(std::atoi(attribute->value()));
-}
 
 float NormalisedItem(int32_t index, int32_t count)
 {
@@ -39,8 +33,8 @@ StompCable::~StompCable() = default;
 
 StompCable* StompCable::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared&)
 {
-    const int32_t from = RequiredDecimal(node, "from-slot");
-    return new StompCable(name, from, RequiredDecimal(node, "to-slot"));
+    const int32_t from = RequiredElementDecimal(node, "from-slot");
+    return new StompCable(name, from, RequiredElementDecimal(node, "to-slot"));
 }
 
 Stomps::Stomps(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
@@ -69,10 +63,9 @@ Stomps::~Stomps() = default;
 Stomps* Stomps::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    const int32_t nbEffects = RequiredDecimal(node, "nb-effects");
-    const XmlAttribute* empty = XMLUtils::GetAttribute("empty-index", node, nullptr);
-    const int32_t emptyIndex = empty != nullptr ? static_cast<int32_t>(std::atoi(empty->value())) : -1;
-    return new Stomps(name, shared.mGenerator, parameters.ids, nbEffects, emptyIndex);
+    const int32_t nbEffects = RequiredElementDecimal(node, "nb-effects");
+    return new Stomps(name, shared.mGenerator, parameters.ids, nbEffects,
+                      ElementDecimal(node, "empty-index", -1));
 }
 
 IParameterController* Stomps::ControllerOf(uint32_t paramId) const
