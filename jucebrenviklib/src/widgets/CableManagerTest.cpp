@@ -187,6 +187,8 @@ TEST_F(CableManagerTest, MouseDragsPatchCablesEachOneUndoStep)
     CableManager* manager = BuildPatch();
     ASSERT_NE(manager, nullptr);
     ShowOnDesktop();
+    std::vector<int> draggedY;
+    testing::ConnectSignal<void(int)>(*manager, "ComponentDraggedY", [&](int y) { draggedY.push_back(y); });
 
     // Output to input: the carried cable has the output's colour, the inputs
     // show their borders.
@@ -205,6 +207,10 @@ TEST_F(CableManagerTest, MouseDragsPatchCablesEachOneUndoStep)
     };
     Drag(CentreOf("patch Out 2"), CentreOf("patch In 2"));
     onCarried = nullptr;
+    // The pointer's height in the manager, from the output down to the input.
+    ASSERT_EQ(draggedY.size(), 10u);
+    EXPECT_EQ(draggedY.front(), 43);
+    EXPECT_EQ(draggedY.back(), 160);
     EXPECT_EQ(Value(kAmpIn), 0.5f);
     EXPECT_EQ(manager->GetDragState(), CableManager::NoDrag);
     EXPECT_FALSE(manager->GetCurrentCable().GetStyle().isVisible());
@@ -249,6 +255,27 @@ TEST_F(CableManagerTest, MouseDragsPatchCablesEachOneUndoStep)
     EXPECT_GT(picture.getPixelAt(static_cast<int>(middle.x), static_cast<int>(middle.y)).getBrightness(),
               0.3f);
     EXPECT_TRUE(testing::MatchesApprovedPicture(picture, "Patched"));
+}
+
+TEST_F(CableManagerTest, HidingTheManagerMidDragEndsTheDragAndItsUndoStep)
+{
+    CableManager* manager = BuildPatch();
+    ASSERT_NE(manager, nullptr);
+    ShowOnDesktop();
+    model.Set(kFilterIn, 0.5f);
+    onCarried = [&]
+    {
+        ASSERT_TRUE(undo.undo.IsTransactionOpen());
+        manager->setVisible(false);
+        EXPECT_FALSE(undo.undo.IsTransactionOpen());
+        EXPECT_EQ(manager->GetDragState(), CableManager::NoDrag);
+        EXPECT_FALSE(manager->GetCurrentCable().GetStyle().isVisible());
+    };
+    Drag(CentreOf("patch In 1"), CentreOf("patch In 2"));
+    // Pulled off before the view went: unplugged, nothing dropped.
+    EXPECT_EQ(Value(kFilterIn), 0.0f);
+    EXPECT_EQ(Value(kAmpIn), 0.0f);
+    EXPECT_EQ(undo.undo.calls, (std::vector<std::string>{"begin ", "end"}));
 }
 
 TEST_F(CableManagerTest, PopupButtonsNeverStartADrag)
