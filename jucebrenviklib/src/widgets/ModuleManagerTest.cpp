@@ -38,8 +38,10 @@ protected:
     ModuleManager* BuildRow(const std::string& attributes = R"(empty-index="5")")
     {
         std::string modules;
-        for (const char* name : {"A", "B", "C", "D"})
-            modules += std::string("<label title=\"module ") + name + R"(" x="0" y="10" w="90" h="50"/>)";
+        const char* colours[] = {"ff800000", "ff008000", "ff000080", "ffc0c000"};
+        for (int k = 0; k < 4; ++k)
+            modules += std::string("<label title=\"module ") + "ABCD"[k] +
+                       R"(" x="0" y="10" w="90" h="50" bg-color=")" + colours[k] + "\"/>";
         EXPECT_EQ(Build(R"(<modulemanager title="row" x="0" y="0" w="400" h="80" )" + attributes + R"(>
                              <multiple_params param="Left Slot"/><multiple_params param="Right Slot"/>)" +
                             modules + "</modulemanager>",
@@ -89,6 +91,9 @@ TEST_F(ModuleManagerTest, PositionsShowTheirModulesAndAModuleMovesRatherThanShow
     EXPECT_EQ(model.parameters.at(kRightSlot).value, ItemValue(5));
     EXPECT_EQ(Shown(), "D@0");
     EXPECT_EQ(changes, (Changes{{2, 0}, {3, 1}}));
+    const juce::Image picture = row->createComponentSnapshot(row->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ(picture.getPixelAt(45, 35), juce::Colour(0xffc0c000u));
+    EXPECT_EQ(picture.getPixelAt(245, 35).getAlpha(), 0);
     // The emptied position's notification comes late (a host echo): D stays.
     Choose(kRightSlot, 5);
     EXPECT_EQ(Shown(), "D@0");
