@@ -3,6 +3,7 @@
 #include "jucebrenviklib/src/widgets/AboutPanel.h"
 #include "jucebrenviklib/src/widgets/BasicCurveEditor.h"
 #include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/CableManager.h"
 #include "jucebrenviklib/src/widgets/CablePins.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
@@ -15,6 +16,7 @@
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/CurveSmallView.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
+#include "jucebrenviklib/src/widgets/EffectPedals.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
@@ -35,6 +37,7 @@
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/widgets/ModuleManager.h"
 #include "jucebrenviklib/src/widgets/MsegPresetBrowser.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
@@ -46,6 +49,7 @@
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
+#include "jucebrenviklib/src/widgets/Stomps.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TextLayout.h"
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
@@ -141,11 +145,16 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("fader", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
 
     // Patch cables.
+    registry.Register("cablemanager", &CreateWidgetFromXml<&CableManager::Create>);
     registry.Register("cableinput", &CreateWidgetFromXml<&CableInput::Create>);
     registry.Register("cableoutput", &CreateWidgetFromXml<&CableOutput::Create>);
     registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
     registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
+    registry.Register("modulemanager", &CreateWidgetFromXml<&ModuleManager::Create>);
+    registry.Register("effect-pedals", &CreateWidgetFromXml<&EffectPedals::Create>);
+    registry.Register("stomps", &CreateWidgetFromXml<&Stomps::Create>);
+    registry.Register("stomp-cable", &CreateWidgetFromXml<&StompCable::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
