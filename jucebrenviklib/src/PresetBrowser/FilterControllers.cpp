@@ -455,6 +455,13 @@ void FilterCharacteristicsController::DetachComponents()
     categoryViews.clear();
 }
 
+bool FilterCharacteristicsController::HasViewShownIn(const juce::Component& root) const
+{
+    return SmartFilledController::HasViewShownIn(root) ||
+           std::any_of(categoryViews.begin(), categoryViews.end(),
+                       [&root](const auto& entry) { return IsViewShownIn(entry.second, root); });
+}
+
 void FilterCharacteristicsController::UpdateComponents()
 {
     for (const auto& [category, names] : namesByCategory)

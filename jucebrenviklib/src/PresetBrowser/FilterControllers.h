@@ -100,6 +100,7 @@ public:
                            const std::string& extraSelect, const SqlFragment& prefix) override;
     void RefreshItems(const SqlFragment& query, bool prune) override;
     void DetachComponents() override;
+    bool HasViewShownIn(const juce::Component& root) const override;
     void UpdateComponents() override;
     void SetHighlightedIndex(int32_t index) override;
     std::vector<int32_t> GetVisibleItemIndexes() const override;

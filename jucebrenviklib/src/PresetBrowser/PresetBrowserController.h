@@ -343,8 +343,11 @@ public:
     // without (and with the types or subtypes list, both of them) leaves
     // that list's own selection out, for the names it can still offer.
     PresetFilterConditions BuildFilterConditions(const SmartFilledController* without = nullptr);
-    // Each list's available items under the last full query.
-    virtual void RefreshFilterLists();
+    // The names each list still leads to under the other lists' choices and
+    // the search, for the lists whose matching-names flag
+    // (updateAvailability) is set; the subtypes go with the types, the
+    // sound banks are left alone.
+    virtual void UpdateSmartFilledMatchingNames();
     // Clears the search text and the lists' selections (the sound banks'
     // too with soundBanks), then with refilter the result list.
     virtual void ClearFilters(bool refilter, bool soundBanks = false);
@@ -656,6 +659,14 @@ private:
         bool prune;
     };
     std::vector<FilterListSlot> GetFilterListSlots();
+    struct MatchingNamesList
+    {
+        SmartFilledController* list;
+        const char* alias;
+        const char* logLine;
+    };
+    // The six lists with matching names, in the order they refresh them.
+    std::vector<MatchingNamesList> GetMatchingNamesLists();
 
     // ---- Filter-list refresh after the result list ----
     // Set while the lists refresh right after the result list: its rows,
