@@ -84,6 +84,9 @@ public:
     void SetSearchText(const std::string& text) { mSearchText = text; }
     const std::string& GetSearchText() const { return mSearchText; }
     void SetShuffle(bool shuffle) { mShuffle = shuffle; }
+    // A condition on the presets' metadata (alias metadata) that the result
+    // list and the filter lists follow; made in code, its values bound.
+    void SetMetadataCondition(const SqlFragment& condition) { mMetadataCondition = condition; }
     // The words of the last full query, which the filter lists read their
     // available items under.
     const SqlFragment& GetLastWhere() const { return mLastWhere; }
@@ -642,6 +645,7 @@ private:
     void RefreshAfterBankChange();
     std::string mVariationName;
     int32_t mVariationKey = 0;
+    SqlFragment mMetadataCondition;
     bool mVariationSelected = false;
     std::vector<int32_t> mSelectedRows;
     bool mFavoritesToggle = false;

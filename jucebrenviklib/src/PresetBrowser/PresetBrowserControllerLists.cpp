@@ -143,6 +143,7 @@ PresetListQueryInput PresetBrowserController::MakeListQueryInput() const
     input.productInstrumentKey = kProductInstrumentKey;
     input.variationFilterOn = mVariationSelected;
     input.variationKey = mVariationKey;
+    input.metadataCondition = mMetadataCondition;
     return input;
 }
 
@@ -269,15 +270,20 @@ void PresetBrowserController::OnFiltersChanged(SmartFilledController* /*changed*
 
 void PresetBrowserController::FilterPresetList(bool refilter, bool revealCurrent)
 {
-    if (!refilter || mFiltering)
+    if (mFiltering)
         return;
-    FilterPresetList(BuildFilterConditions());
-    mFiltering = true;
-    mRowsMatchConditions = true;
-    UpdateSmartFilledMatchingNames();
-    mRowsMatchConditions = false;
-    mFiltering = false;
-    mSearchFilters.UpdateFromControllers();
+    // Without refilter the rows stay; the view still shows them afresh (a
+    // changed column kind, say).
+    if (refilter)
+    {
+        FilterPresetList(BuildFilterConditions());
+        mFiltering = true;
+        mRowsMatchConditions = true;
+        UpdateSmartFilledMatchingNames();
+        mRowsMatchConditions = false;
+        mFiltering = false;
+        mSearchFilters.UpdateFromControllers();
+    }
     if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
         browser->RefreshResultList(revealCurrent);
 }

@@ -282,7 +282,13 @@ TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShows
     EXPECT_EQ(List().GetCellText(0, 2), "Ann");
     header.ChooseOption(2, 1);
     EXPECT_EQ(header.GetColumns()[2].label, "BANK");
-    Browser().RefreshResultList(false);
+    EXPECT_EQ(List().GetCellText(0, 2), "Bright");
+    // A column kind set back without refiltering (stored preferences) shows
+    // at once too.
+    header.ResetColumns(0);
+    EXPECT_EQ(List().GetCellText(0, 2), "Ann");
+    header.ResetColumns(1);
+    EXPECT_EQ(header.GetColumns()[2].label, "BANK");
     EXPECT_EQ(List().GetCellText(0, 2), "Bright");
 }
 
