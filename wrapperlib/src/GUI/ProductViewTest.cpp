@@ -29,7 +29,6 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/PresetBrowser/SearchResultDialog.h"
-#include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
@@ -879,13 +878,17 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             ASSERT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
 
             // The Pad type leaves Beta alone; a click on it plays it.
-            auto* types = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent*>(
-                builder->FindComponent("Grid Types Filter"));
+            auto* types =
+                dynamic_cast<JuceBrenvikLib::SmartFilledTypes*>(builder->FindComponent("Grid Types Filter"));
             ASSERT_NE(types, nullptr);
-            const JuceBrenvikLib::EditableButton* pad = nullptr;
-            for (const auto& item : types->GetItemButtons())
-                if (item->isVisible() && item->GetText() == "Pad")
-                    pad = item.get();
+            const auto typeItem = [types](const std::string& name) -> const JuceBrenvikLib::EditableButton*
+            {
+                for (const auto& item : types->GetItemButtons())
+                    if (item->isVisible() && item->GetFullText() == name)
+                        return item.get();
+                return nullptr;
+            };
+            const JuceBrenvikLib::EditableButton* pad = typeItem("Pad");
             ASSERT_NE(pad, nullptr);
             // On its name: its subtypes take the tile's lower half.
             clickAt(*pad, {pad->getWidth() / 2, 10});
@@ -910,14 +913,9 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-browser"));
 
             // A subtype under its type's name filters as well.
-            auto* typeTiles = dynamic_cast<JuceBrenvikLib::SmartFilledTypes*>(types);
-            ASSERT_NE(typeTiles, nullptr);
-            const JuceBrenvikLib::EditableButton* bass = nullptr;
-            for (const auto& item : types->GetItemButtons())
-                if (item->isVisible() && item->GetFullText() == "Bass")
-                    bass = item.get();
+            const JuceBrenvikLib::EditableButton* bass = typeItem("Bass");
             ASSERT_NE(bass, nullptr);
-            JuceBrenvikLib::SmartFilledComponent* subtypes = typeTiles->GetSubtypeList(bass);
+            JuceBrenvikLib::SmartFilledComponent* subtypes = types->GetSubtypeList(bass);
             ASSERT_NE(subtypes, nullptr);
             ASSERT_EQ(subtypes->GetCount(), 1u);
             const JuceBrenvikLib::EditableButton& subBass = *subtypes->GetItemButtons()[0];
