@@ -40,6 +40,7 @@
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
+#include "jucebrenviklib/src/widgets/PianoRoll.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
@@ -51,6 +52,7 @@
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
+#include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
@@ -146,6 +148,10 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
     registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
+
+    // Step-grid note editors and their companions.
+    registry.Register("pianoroll", &CreateWidgetFromXml<&PianoRoll::Create>);
+    registry.Register("velocityroll", &CreateWidgetFromXml<&VelocityRollWithFloatParams::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
