@@ -41,6 +41,7 @@
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
 #include "jucebrenviklib/src/widgets/PianoRoll.h"
+#include "jucebrenviklib/src/widgets/PianoRuler.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
@@ -152,6 +153,9 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Step-grid note editors and their companions.
     registry.Register("pianoroll", &CreateWidgetFromXml<&PianoRoll::Create>);
     registry.Register("velocityroll", &CreateWidgetFromXml<&VelocityRollWithFloatParams::Create>);
+    registry.Register("pianoruler", &CreateWidgetFromXml<&PianoRuler::Create>);
+    registry.Register("velocityviewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
+    registry.Register("velocity-viewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
