@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/widgets/PianoRollWithFloatParams.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,6 +141,17 @@ protected:
         return boost::any_cast<std::function<Sig>>(c.mSlots.at(name).object);
     }
 
+    // The widget with its children, also left as a picture to look at.
+    static juce::Image Snapshot(juce::Component& c, const char* file)
+    {
+        const juce::Image image = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
+        juce::File png = juce::File::getCurrentWorkingDirectory().getChildFile(file);
+        png.deleteFile();
+        juce::FileOutputStream out(png);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+        return image;
+    }
+
     juce::ScopedJuceInitialiser_GUI mJuce;
     DeclarativeUI::testing::ViewFolder folder;
     SliderTesting::DiscreteGestureControllerGenerator model;
@@ -189,6 +201,11 @@ TEST_F(FloatRollTest, EditsWriteTheSlotsLowestNoteFirst)
     EXPECT_FLOAT_EQ(Value("Velocity_S1_I1"), 0.75f);
     EXPECT_FLOAT_EQ(Value("StepState_S1"), 1.0f);
     EXPECT_FLOAT_EQ(Value("StepState_S0"), 0.0f);
+    // A release writes only the parameters whose values changed.
+    model.calls.clear();
+    Click(*roll, At(110, 3));
+    EXPECT_EQ(model.calls, (std::vector<std::string>{"set 324=0.00787402", "set 312=0.132812", "set 336=0.75",
+                                                      "set 342=1"}));
     // A third note fills the last slot; a fourth is refused.
     Click(*roll, At(10, 1));
     Click(*roll, At(20, 1));
@@ -256,6 +273,21 @@ TEST_F(FloatRollTest, EditedNoteGoesBothWays)
     setEdited(2, 0);
     EXPECT_EQ(roll->GetSelectedNote(), (PianoRoll::Cell{100, 2}));
     EXPECT_EQ(roll->GetCurrentNoteStep(), 2);
+    // The edited note is outlined in white over its bar.
+    const juce::Image outlined = Snapshot(*roll, "pianoroll-float.png");
+    float brightest = 0.0f;
+    for (int y = 199; y < 203; ++y)
+        brightest = std::max(brightest, outlined.getPixelAt(50, y).getBrightness());
+    EXPECT_GT(brightest, 0.8f);
+    EXPECT_LT(outlined.getPixelAt(50, 100).getBrightness(), 0.5f); // the other note is not outlined
+    // The grid slots of the data roll change only the view here: grid data
+    // must never reach the float parameters at their positions.
+    model.calls.clear();
+    Slot<void(int, float)>(*roll, "CurrentEditedLengthChanged")(0, 0.5f);
+    Slot<void(int, float)>(*roll, "CurrentEditedParam1Changed")(0, 0.5f);
+    Slot<void(double, int)>(*roll, "Param1TrackChanged")(0.5, 3);
+    EXPECT_TRUE(model.calls.empty());
+    EXPECT_FLOAT_EQ(roll->GetNoteLengths().At(100, 2), 2.0f);
     setEdited(9, 0); // outside the list: nothing
     EXPECT_EQ(roll->GetCurrentNoteStep(), 2);
     setEdited(-1, -1);
@@ -312,6 +344,7 @@ TEST_F(FloatRollTest, VelocityLaneSelectsAndDragsItsBarsTogether)
     const auto thickness = [](ISlider& bar)
     { return bar.GetAttributesMap().GetEntry("fader-border-thickness").getter(bar).operator double(); };
     EXPECT_DOUBLE_EQ(thickness(*lane->GetSliders()[3]), 2.0);
+    Snapshot(*lane, "velocityroll.png");
 
     // Ten pixels up on the first bar move the other two alike.
     const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
