@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "basictools/CException.h"
+#include "basictools/xml/XMLAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
