@@ -205,7 +205,7 @@ TEST_F(FloatRollTest, EditsWriteTheSlotsLowestNoteFirst)
     model.calls.clear();
     Click(*roll, At(110, 3));
     EXPECT_EQ(model.calls, (std::vector<std::string>{"set 324=0.00787402", "set 312=0.132812", "set 336=0.75",
-                                                      "set 342=1"}));
+                                                     "set 342=1"}));
     // A third note fills the last slot; a fourth is refused.
     Click(*roll, At(10, 1));
     Click(*roll, At(20, 1));
