@@ -351,6 +351,22 @@ void PianoRoll::ClearEditState()
     mStartLength = mCurrentLength = 0.0f;
 }
 
+bool PianoRoll::FollowFloatSwitch(size_t position, size_t onOffPosition, size_t trackLengthPosition)
+{
+    if (position != onOffPosition && position != trackLengthPosition)
+        return false;
+    IParameterController& controller = GetParameterControllerAt(position);
+    if (position == onOffPosition)
+    {
+        mIsOn = controller.GetValue() >= 0.5f;
+        return true;
+    }
+    const auto length = static_cast<float>(controller.GetDiscreteIndex() + 1);
+    if (std::any_of(mTrackLengths.begin(), mTrackLengths.end(), [length](float f) { return f != length; }))
+        std::fill(mTrackLengths.begin(), mTrackLengths.end(), length);
+    return true;
+}
+
 void PianoRoll::ParamChanged(uint32_t paramId)
 {
     DeclarativeUI::GuardCallback(

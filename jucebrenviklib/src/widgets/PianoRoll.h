@@ -160,6 +160,9 @@ protected:
     void WriteGrid(size_t position, const StepGrid& grid);
     void WriteTrackLengths();
     void ClearEditState();
+    // The on/off and discrete track-length parameters of the float variants;
+    // false, changing nothing, for any other position.
+    bool FollowFloatSwitch(size_t position, size_t onOffPosition, size_t trackLengthPosition);
     void SetDataTrackLengths(const uint8_t* bytes, uint64_t size);
     bool CellInside(int row, int step) const;
     // The cell of a position of the widget; (rowCount, ...) past the far edges.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -155,10 +156,7 @@ protected:
         juce::Image image(juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
         juce::Graphics g(image);
         roll->DrawBackground(g);
-        juce::File png = juce::File::getCurrentWorkingDirectory().getChildFile(file);
-        png.deleteFile();
-        juce::FileOutputStream out(png);
-        juce::PNGImageFormat().writeImageToStream(image, out);
+        testing::WriteSnapshotPng(image, (testing::detail::BuildFolder() / file).string(), 3);
         return image;
     }
 

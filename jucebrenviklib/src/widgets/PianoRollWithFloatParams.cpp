@@ -147,25 +147,10 @@ void PianoRollWithFloatParams::ParamChanged(uint32_t paramId)
                 PianoRoll::ParamChanged(paramId);
                 return;
             }
-            IParameterController& controller = GetParameterControllerAt(p);
-            if (p == mParamsIdx.onOffIdx)
-                mIsOn = controller.GetValue() >= 0.5f;
-            else if (p == mParamsIdx.trackLengthIdx)
-            {
-                const auto length = static_cast<float>(controller.GetDiscreteIndex() + 1);
-                if (std::any_of(mTrackLengths.begin(), mTrackLengths.end(),
-                                [length](float f) { return f != length; }))
-                    std::fill(mTrackLengths.begin(), mTrackLengths.end(), length);
-            }
-            else if (p >= mParamsIdx.stepStateIdx)
-                LoadStepFromParameters(static_cast<int>(p - mParamsIdx.stepStateIdx));
-            else
-            {
-                const size_t group = p >= mParamsIdx.velocityIdx ? mParamsIdx.velocityIdx
-                                     : p >= mParamsIdx.lengthIdx ? mParamsIdx.lengthIdx
-                                                                 : mParamsIdx.pitchIdx;
-                LoadStepFromParameters(static_cast<int>((p - group) / mNotesPerColumn));
-            }
+            if (!FollowFloatSwitch(p, mParamsIdx.onOffIdx, mParamsIdx.trackLengthIdx))
+                LoadStepFromParameters(static_cast<int>(p >= mParamsIdx.stepStateIdx
+                                                            ? p - mParamsIdx.stepStateIdx
+                                                            : (p - mParamsIdx.GroupOf(p)) / mNotesPerColumn));
 
             if (mEditedRow >= 0 && mEditedStep >= 0 &&
                 !(CellInside(mEditedRow, mEditedStep) && mNoteLengths.At(mEditedRow, mEditedStep) > 0.0f))

@@ -28,6 +28,12 @@ struct FloatNoteParamsIdx
     size_t onOffIdx = 0;
     size_t paramCount = 0;
 
+    // The start of the pitch, length or velocity group holding position.
+    size_t GroupOf(size_t position) const
+    {
+        return position >= velocityIdx ? velocityIdx : position >= lengthIdx ? lengthIdx : pitchIdx;
+    }
+
     static FloatNoteParamsIdx For(uint32_t stepCount, uint32_t notesPerColumn);
     // "IsRunning", ..., "Pitch_S0_I0", ..., "StepState_S0", ..., "OnOff".
     static std::vector<std::string> Names(uint32_t stepCount, uint32_t notesPerColumn);

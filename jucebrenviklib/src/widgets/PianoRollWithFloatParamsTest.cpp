@@ -10,6 +10,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
@@ -145,10 +146,7 @@ protected:
     static juce::Image Snapshot(juce::Component& c, const char* file)
     {
         const juce::Image image = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
-        juce::File png = juce::File::getCurrentWorkingDirectory().getChildFile(file);
-        png.deleteFile();
-        juce::FileOutputStream out(png);
-        juce::PNGImageFormat().writeImageToStream(image, out);
+        testing::WriteSnapshotPng(image, (testing::detail::BuildFolder() / file).string(), 3);
         return image;
     }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 
@@ -60,10 +61,7 @@ protected:
         juce::Graphics panel(shown);
         panel.fillAll(juce::Colour(0xff303030u));
         panel.drawImageAt(image, 0, 0);
-        juce::File png = juce::File::getCurrentWorkingDirectory().getChildFile(file);
-        png.deleteFile();
-        juce::FileOutputStream out(png);
-        juce::PNGImageFormat().writeImageToStream(shown, out);
+        testing::WriteSnapshotPng(shown, (testing::detail::BuildFolder() / file).string(), 3);
         return image;
     }
     // The columns of row y in the border colour, as "first-last".

@@ -149,44 +149,29 @@ void VelocityRollWithFloatParams::UpdateChildrenBounds()
 void VelocityRollWithFloatParams::ParamChanged(uint32_t paramId)
 {
     DeclarativeUI::GuardCallback("VelocityRollWithFloatParams::ParamChanged",
-                                 [&]
-                                 {
-                                     const int32_t found = PositionOf(paramId);
-                                     if (found < 0)
-                                         return;
-                                     const auto p = static_cast<size_t>(found);
-                                     if (p <= mParamsIdx.inStepIdx)
-                                     {
-                                         PianoRoll::ParamChanged(paramId);
-                                         return;
-                                     }
-                                     IParameterController& controller = GetParameterControllerAt(p);
-                                     if (p == mParamsIdx.onOffIdx)
-                                         mIsOn = controller.GetValue() >= 0.5f;
-                                     else if (p == mParamsIdx.trackLengthIdx)
-                                     {
-                                         const auto length =
-                                             static_cast<float>(controller.GetDiscreteIndex() + 1);
-                                         if (std::any_of(mTrackLengths.begin(), mTrackLengths.end(),
-                                                         [length](float f) { return f != length; }))
-                                             std::fill(mTrackLengths.begin(), mTrackLengths.end(), length);
-                                     }
-                                     else if (p >= mParamsIdx.stepStateIdx)
-                                     {
-                                         const size_t step = p - mParamsIdx.stepStateIdx;
-                                         for (size_t i = 0; i < mNotesPerColumn; ++i)
-                                             UpdateSlider(step * mNotesPerColumn + i);
-                                     }
-                                     else
-                                     {
-                                         const size_t group =
-                                             p >= mParamsIdx.velocityIdx ? mParamsIdx.velocityIdx
-                                             : p >= mParamsIdx.lengthIdx ? mParamsIdx.lengthIdx
-                                                                         : mParamsIdx.pitchIdx;
-                                         UpdateSlider(p - group);
-                                     }
-                                     repaint();
-                                 });
+                                 [&] { FollowParameter(paramId); });
+}
+
+void VelocityRollWithFloatParams::FollowParameter(uint32_t paramId)
+{
+    const int32_t found = PositionOf(paramId);
+    if (found < 0)
+        return;
+    const auto p = static_cast<size_t>(found);
+    if (p <= mParamsIdx.inStepIdx)
+    {
+        PianoRoll::ParamChanged(paramId);
+        return;
+    }
+    if (p >= mParamsIdx.stepStateIdx && p < mParamsIdx.trackLengthIdx)
+    {
+        const size_t step = p - mParamsIdx.stepStateIdx;
+        for (size_t i = 0; i < mNotesPerColumn; ++i)
+            UpdateSlider(step * mNotesPerColumn + i);
+    }
+    else if (!FollowFloatSwitch(p, mParamsIdx.onOffIdx, mParamsIdx.trackLengthIdx))
+        UpdateSlider(p - mParamsIdx.GroupOf(p));
+    repaint();
 }
 
 void VelocityRollWithFloatParams::WriteStateToParameters()

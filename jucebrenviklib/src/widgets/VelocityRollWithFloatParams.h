@@ -64,6 +64,7 @@ public:
     const ParamsIdx& GetParamsIdx() const { return mParamsIdx; }
 
 private:
+    void FollowParameter(uint32_t paramId);
     void UpdateSlider(size_t index);
     // The bar's index; -1 when component is no bar.
     int32_t IndexOfBar(const DeclarativeUI::SmartComponent* component) const;
