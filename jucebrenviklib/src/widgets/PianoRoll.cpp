@@ -442,9 +442,14 @@ void PianoRoll::ParamChanged(uint32_t paramId)
                 if (!mPolyrhythm && !mTrackLengths.empty())
                 {
                     const float longest = *std::max_element(mTrackLengths.begin(), mTrackLengths.end());
-                    std::fill(mTrackLengths.begin(), mTrackLengths.end(), longest);
+                    // Only a change is written: opening the editor must not touch the song.
+                    if (std::any_of(mTrackLengths.begin(), mTrackLengths.end(),
+                                    [longest](float f) { return f != longest; }))
+                    {
+                        std::fill(mTrackLengths.begin(), mTrackLengths.end(), longest);
+                        WriteStateToParameters();
+                    }
                 }
-                WriteStateToParameters();
                 break;
             case kOnOff:
                 mIsOn = controller.GetValue() >= 0.5f;

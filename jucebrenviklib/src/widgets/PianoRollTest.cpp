@@ -248,6 +248,8 @@ TEST_F(PianoRollTest, PolyrhythmOffGivesEveryRowTheLongestTrack)
     model.params[kRollPoly] = {"Poly", {}, 1.0f, 0.0f, 0, {}};
     ASSERT_EQ(Build("", AllParams() + Bind("SequencerPolyrhythm", "Poly")), "");
     EXPECT_EQ(roll->GetTrackLengths(), (std::vector<float>{8, 6, 4, 8}));
+    model.ChangeFromHost(kRollPoly, 1.0f);
+    EXPECT_TRUE(model.calls.empty()); // nothing to write while rows keep their lengths
     EXPECT_EQ(roll->GetCurrentSteps(), (std::vector<float>{0, 1, 2, 3}));
     model.ChangeFromHost(kRollPoly, 0.0f);
     EXPECT_EQ(roll->GetTrackLengths(), (std::vector<float>{8, 8, 8, 8}));
@@ -376,6 +378,18 @@ TEST_F(PianoRollTest, MouseGesturesEditTheNotes)
         Gesture(c.from, c.to, c.mods);
         EXPECT_EQ(WrittenNotes(), c.after) << c.what;
     }
+}
+
+TEST_F(PianoRollTest, HalfStepLengthsGrowAndShrinkByHalves)
+{
+    ASSERT_EQ(Build(R"(length-in-half-steps="1")"), "");
+    HostNotes({"..1.....", "........", "........", "........"});
+    // The right edge half a step on, then as far left as it goes: half a step.
+    Gesture({57.0f, 10.0f}, {65.0f, 10.0f});
+    EXPECT_FLOAT_EQ(roll->GetNoteLengths().At(0, 2), 1.5f);
+    Gesture({67.0f, 10.0f}, {0.0f, 10.0f});
+    EXPECT_FLOAT_EQ(roll->GetNoteLengths().At(0, 2), 0.5f);
+    EXPECT_EQ(RollValues(model.params[kRollState].data)[2], 0.5f);
 }
 
 TEST_F(PianoRollTest, HoverChoosesTheGestureAndItsCursor)
