@@ -63,6 +63,13 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 
 void RegisterWidgetKinds(WidgetRegistry& registry)
 {
+    // Step-grid note editors and their companions.
+    registry.Register("pianoroll", &CreateWidgetFromXml<&PianoRoll::Create>);
+    registry.Register("velocityroll", &CreateWidgetFromXml<&VelocityRollWithFloatParams::Create>);
+    registry.Register("pianoruler", &CreateWidgetFromXml<&PianoRuler::Create>);
+    registry.Register("velocityviewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
+    registry.Register("velocity-viewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
+
     constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
     registry.Register("aboutpanel", &CreateWidgetFromXml<&AboutPanel::Create>);
     registry.Register("adsrenvelope", &CreateWidgetFromXml<&ADSREnvelope::Create>);
@@ -149,13 +156,6 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
     registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
-
-    // Step-grid note editors and their companions.
-    registry.Register("pianoroll", &CreateWidgetFromXml<&PianoRoll::Create>);
-    registry.Register("velocityroll", &CreateWidgetFromXml<&VelocityRollWithFloatParams::Create>);
-    registry.Register("pianoruler", &CreateWidgetFromXml<&PianoRuler::Create>);
-    registry.Register("velocityviewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
-    registry.Register("velocity-viewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
