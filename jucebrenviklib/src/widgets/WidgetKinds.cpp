@@ -44,6 +44,7 @@
 #include "jucebrenviklib/src/widgets/PianoRuler.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
+#include "jucebrenviklib/src/widgets/SCList.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
@@ -69,6 +70,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("pianoruler", &CreateWidgetFromXml<&PianoRuler::Create>);
     registry.Register("velocityviewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
     registry.Register("velocity-viewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
+    registry.Register("sclist", &CreateWidgetFromXml<&SCList::Create>);
 
     constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
     registry.Register("aboutpanel", &CreateWidgetFromXml<&AboutPanel::Create>);
