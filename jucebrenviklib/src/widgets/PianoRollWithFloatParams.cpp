@@ -74,46 +74,52 @@ PianoRollWithFloatParams::PianoRollWithFloatParams(const std::string& name,
 
 PianoRollWithFloatParams::~PianoRollWithFloatParams() = default;
 
-PianoRollWithFloatParams* PianoRollWithFloatParams::Create(const XmlNode* node, const XmlNode* style,
-                                                           const std::string& name,
-                                                           DeclarativeUI::SShared& shared)
+FloatNoteElement FloatNoteElement::Read(const XmlNode* node, const XmlNode* style, const std::string& name,
+                                       DeclarativeUI::SShared& shared, const std::string& context, bool readRows)
 {
     const auto& constants = shared.mNumericConstants;
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    const auto readCount = [&](const char* attribute, int defaultValue)
+    const auto readCount = [&](const char* attribute, uint32_t defaultValue)
     {
-        const int value = XMLUtils::GetOptionalAttributeWithMax<int>(attribute, node, style, defaultValue,
-                                                                     constants, INT_MAX);
+        const int value = XMLUtils::GetOptionalAttributeWithMax<int>(
+            attribute, node, style, static_cast<int>(defaultValue), constants, INT_MAX);
         if (value < 1)
-            BRENVIK_THROW("Piano Roll " + name + " : invalid " + attribute + " " + std::to_string(value));
+            BRENVIK_THROW(context + " " + name + " : invalid " + attribute + " " + std::to_string(value));
         return static_cast<uint32_t>(value);
     };
-    const uint32_t rows = readCount("rows-count", 128);
-    const uint32_t steps = readCount("steps-count", 64);
-    const uint32_t perColumn = readCount("max-steps-per-column", 6);
-    SOptions options;
+    FloatNoteElement element;
+    if (readRows)
+        element.rows = readCount("rows-count", element.rows);
+    element.steps = readCount("steps-count", element.steps);
+    element.perColumn = readCount("max-steps-per-column", element.perColumn);
     if (const XmlAttribute* edit = XMLUtils::GetAttribute("edit", node, style))
-        options.edit = XMLUtils::StringToBoolWithConstants(ValueOf(edit), "edit", NameOf(node), constants);
-    if (5 + 3 * static_cast<int64_t>(steps) * perColumn + steps > kMaxFloatRollParams ||
-        static_cast<int64_t>(rows) * steps > (1 << 20))
-        BRENVIK_THROW("Piano Roll " + name + " : grid too big");
-
-    const ParamsIdx idx = ParamsIdx::For(steps, perColumn);
-    const std::vector<std::string> names = ParamsIdx::Names(steps, perColumn);
+        element.options.edit = XMLUtils::StringToBoolWithConstants(ValueOf(edit), "edit", NameOf(node), constants);
+    if (5 + 3 * static_cast<int64_t>(element.steps) * element.perColumn + element.steps > kMaxFloatRollParams ||
+        static_cast<int64_t>(element.rows) * element.steps > (1 << 20))
+        BRENVIK_THROW(context + " " + name + " : grid too big");
+    element.idx = FloatNoteParamsIdx::For(element.steps, element.perColumn);
+    const std::vector<std::string> names = FloatNoteParamsIdx::Names(element.steps, element.perColumn);
     const DeclarativeUI::SmartComponent named(name);
-    const std::vector<uint32_t> ids =
-        GetParamIdsFromNames(&named, names.size(), names, parameters.ids, parameters.names);
-    for (size_t i = 0; i < std::min<size_t>(9, ids.size()); ++i)
-        if (ids[i] == kNoParamId)
-            BRENVIK_THROW(
-                "Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
-                "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
-    auto roll = std::make_unique<PianoRollWithFloatParams>(name, shared.mGenerator, ids, rows, steps,
-                                                           perColumn, options, idx);
+    element.ids = IViewControlledWithParamList::GetParamIdsFromNames(&named, names.size(), names, parameters.ids,
+                                                                     parameters.names);
+    return element;
+}
+
+PianoRollWithFloatParams* PianoRollWithFloatParams::Create(const XmlNode* node, const XmlNode* style,
+                                                           const std::string& name, DeclarativeUI::SShared& shared)
+{
+    const FloatNoteElement element = FloatNoteElement::Read(node, style, name, shared, "Piano Roll", true);
+    for (size_t i = 0; i < std::min<size_t>(9, element.ids.size()); ++i)
+        if (element.ids[i] == kNoParamId)
+            BRENVIK_THROW("Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
+                          "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
+    auto roll = std::make_unique<PianoRollWithFloatParams>(name, shared.mGenerator, element.ids, element.rows,
+                                                           element.steps, element.perColumn, element.options,
+                                                           element.idx);
     roll->ReadOptionsFromXml(node, style, shared);
     if (const XmlAttribute* reset = XMLUtils::GetAttribute("PitchReset", node, style))
-        roll->mPitchReset =
-            XMLUtils::StringToBoolWithConstants(ValueOf(reset), "PitchReset", NameOf(node), constants);
+        roll->mPitchReset = XMLUtils::StringToBoolWithConstants(ValueOf(reset), "PitchReset", NameOf(node),
+                                                                shared.mNumericConstants);
     roll->RefreshAllParameters();
     return roll.release();
 }

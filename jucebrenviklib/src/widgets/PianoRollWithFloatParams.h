@@ -39,6 +39,23 @@ struct FloatNoteParamsIdx
     static std::vector<std::string> Names(uint32_t stepCount, uint32_t notesPerColumn);
 };
 
+// What the float note editors read of their element before they are built.
+struct FloatNoteElement
+{
+    uint32_t rows = 128;
+    uint32_t steps = 64;
+    uint32_t perColumn = 6;
+    PianoRoll::SOptions options;
+    FloatNoteParamsIdx idx;
+    // One per list position; IViewControlled::kNoParamId where unbound.
+    std::vector<uint32_t> ids;
+
+    // Throws CException, its text beginning with context, for a count below
+    // 1 or a list too long; "rows-count" is read only with readRows.
+    static FloatNoteElement Read(const XmlNode* node, const XmlNode* style, const std::string& name,
+                                 DeclarativeUI::SShared& shared, const std::string& context, bool readRows);
+};
+
 // The piano roll whose notes live in float parameters ("pianoroll" with
 // "param-type" "float"): each step has notesPerColumn note slots, slot 0 the
 // lowest note of the step. Rows are pitches (row 0 the highest), param1 the

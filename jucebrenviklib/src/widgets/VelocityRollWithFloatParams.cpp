@@ -66,39 +66,18 @@ VelocityRollWithFloatParams* VelocityRollWithFloatParams::Create(const XmlNode* 
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    const auto& constants = shared.mNumericConstants;
-    const auto readCount = [&](const char* attribute, int defaultValue)
-    {
-        const int value = XMLUtils::GetOptionalAttributeWithMax<int>(attribute, node, style, defaultValue,
-                                                                     constants, INT_MAX);
-        if (value < 1)
-            BRENVIK_THROW("Velocity Roll " + name + " : invalid " + attribute + " " + std::to_string(value));
-        return static_cast<uint32_t>(value);
-    };
-    const uint32_t steps = readCount("steps-count", 64);
-    const uint32_t perColumn = readCount("max-steps-per-column", 6);
-    if (5 + 3 * static_cast<int64_t>(steps) * perColumn + steps > (1 << 16))
-        BRENVIK_THROW("Velocity Roll " + name + " : too many notes");
-    SOptions options;
-    if (const XmlAttribute* edit = XMLUtils::GetAttribute("edit", node, style))
-        options.edit = ParseBoolAttributeValue(ValueOf(edit), "edit", NameOf(node));
-
-    const ParamsIdx idx = ParamsIdx::For(steps, perColumn);
-    const std::vector<std::string> names = ParamsIdx::Names(steps, perColumn);
-    const DeclarativeUI::SmartComponent named(name);
-    const std::vector<uint32_t> ids =
-        GetParamIdsFromNames(&named, names.size(), names, parameters.ids, parameters.names);
+    const FloatNoteElement element = FloatNoteElement::Read(node, style, name, shared, "Velocity Roll", false);
     // Everything the lane reads: a slot without its parameters could not show.
-    for (size_t i = 0; i < idx.stepStateIdx; ++i)
-        if (ids[i] == kNoParamId)
+    for (size_t i = 0; i < element.idx.stepStateIdx; ++i)
+        if (element.ids[i] == kNoParamId)
             BRENVIK_THROW(
                 "Velocity Roll : unable to find mandatory parameter : IsRunning, "
                 "PositionPointerCurrentStep, PositionPointerInStep, Pitch_Sx, Length_Sx, and Velocity_Sx");
-    auto roll = std::make_unique<VelocityRollWithFloatParams>(name, shared.mGenerator, ids, kVelocityRollRows,
-                                                              steps, perColumn, options, idx);
+    auto roll = std::make_unique<VelocityRollWithFloatParams>(name, shared.mGenerator, element.ids,
+                                                              kVelocityRollRows, element.steps, element.perColumn,
+                                                              element.options, element.idx);
     roll->ReadOptionsFromXml(node, style, shared);
-    roll->mNotesPerColumn = perColumn;
+    roll->mNotesPerColumn = element.perColumn;
     return roll.release();
 }
 
