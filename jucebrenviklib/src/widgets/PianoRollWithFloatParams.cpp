@@ -75,7 +75,8 @@ PianoRollWithFloatParams::PianoRollWithFloatParams(const std::string& name,
 PianoRollWithFloatParams::~PianoRollWithFloatParams() = default;
 
 FloatNoteElement FloatNoteElement::Read(const XmlNode* node, const XmlNode* style, const std::string& name,
-                                       DeclarativeUI::SShared& shared, const std::string& context, bool readRows)
+                                        DeclarativeUI::SShared& shared, const std::string& context,
+                                        bool readRows)
 {
     const auto& constants = shared.mNumericConstants;
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
@@ -93,26 +94,30 @@ FloatNoteElement FloatNoteElement::Read(const XmlNode* node, const XmlNode* styl
     element.steps = readCount("steps-count", element.steps);
     element.perColumn = readCount("max-steps-per-column", element.perColumn);
     if (const XmlAttribute* edit = XMLUtils::GetAttribute("edit", node, style))
-        element.options.edit = XMLUtils::StringToBoolWithConstants(ValueOf(edit), "edit", NameOf(node), constants);
-    if (5 + 3 * static_cast<int64_t>(element.steps) * element.perColumn + element.steps > kMaxFloatRollParams ||
+        element.options.edit =
+            XMLUtils::StringToBoolWithConstants(ValueOf(edit), "edit", NameOf(node), constants);
+    if (5 + 3 * static_cast<int64_t>(element.steps) * element.perColumn + element.steps >
+            kMaxFloatRollParams ||
         static_cast<int64_t>(element.rows) * element.steps > (1 << 20))
         BRENVIK_THROW(context + " " + name + " : grid too big");
     element.idx = FloatNoteParamsIdx::For(element.steps, element.perColumn);
     const std::vector<std::string> names = FloatNoteParamsIdx::Names(element.steps, element.perColumn);
     const DeclarativeUI::SmartComponent named(name);
-    element.ids = IViewControlledWithParamList::GetParamIdsFromNames(&named, names.size(), names, parameters.ids,
-                                                                     parameters.names);
+    element.ids = IViewControlledWithParamList::GetParamIdsFromNames(&named, names.size(), names,
+                                                                     parameters.ids, parameters.names);
     return element;
 }
 
 PianoRollWithFloatParams* PianoRollWithFloatParams::Create(const XmlNode* node, const XmlNode* style,
-                                                           const std::string& name, DeclarativeUI::SShared& shared)
+                                                           const std::string& name,
+                                                           DeclarativeUI::SShared& shared)
 {
     const FloatNoteElement element = FloatNoteElement::Read(node, style, name, shared, "Piano Roll", true);
     for (size_t i = 0; i < std::min<size_t>(9, element.ids.size()); ++i)
         if (element.ids[i] == kNoParamId)
-            BRENVIK_THROW("Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
-                          "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
+            BRENVIK_THROW(
+                "Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
+                "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
     auto roll = std::make_unique<PianoRollWithFloatParams>(name, shared.mGenerator, element.ids, element.rows,
                                                            element.steps, element.perColumn, element.options,
                                                            element.idx);

@@ -66,16 +66,17 @@ VelocityRollWithFloatParams* VelocityRollWithFloatParams::Create(const XmlNode* 
 {
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
-    const FloatNoteElement element = FloatNoteElement::Read(node, style, name, shared, "Velocity Roll", false);
+    const FloatNoteElement element =
+        FloatNoteElement::Read(node, style, name, shared, "Velocity Roll", false);
     // Everything the lane reads: a slot without its parameters could not show.
     for (size_t i = 0; i < element.idx.stepStateIdx; ++i)
         if (element.ids[i] == kNoParamId)
             BRENVIK_THROW(
                 "Velocity Roll : unable to find mandatory parameter : IsRunning, "
                 "PositionPointerCurrentStep, PositionPointerInStep, Pitch_Sx, Length_Sx, and Velocity_Sx");
-    auto roll = std::make_unique<VelocityRollWithFloatParams>(name, shared.mGenerator, element.ids,
-                                                              kVelocityRollRows, element.steps, element.perColumn,
-                                                              element.options, element.idx);
+    auto roll = std::make_unique<VelocityRollWithFloatParams>(
+        name, shared.mGenerator, element.ids, kVelocityRollRows, element.steps, element.perColumn,
+        element.options, element.idx);
     roll->ReadOptionsFromXml(node, style, shared);
     roll->mNotesPerColumn = element.perColumn;
     return roll.release();
