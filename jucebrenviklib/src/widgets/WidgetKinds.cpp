@@ -43,8 +43,11 @@
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
+#include "jucebrenviklib/src/widgets/PianoRoll.h"
+#include "jucebrenviklib/src/widgets/PianoRuler.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
+#include "jucebrenviklib/src/widgets/SCList.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
@@ -55,6 +58,7 @@
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
+#include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
@@ -64,6 +68,14 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 
 void RegisterWidgetKinds(WidgetRegistry& registry)
 {
+    // Step-grid note editors and their companions.
+    registry.Register("pianoroll", &CreateWidgetFromXml<&PianoRoll::Create>);
+    registry.Register("velocityroll", &CreateWidgetFromXml<&VelocityRollWithFloatParams::Create>);
+    registry.Register("pianoruler", &CreateWidgetFromXml<&PianoRuler::Create>);
+    registry.Register("velocityviewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
+    registry.Register("velocity-viewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
+    registry.Register("sclist", &CreateWidgetFromXml<&SCList::Create>);
+
     constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
     registry.Register("aboutpanel", &CreateWidgetFromXml<&AboutPanel::Create>);
     registry.Register("adsrenvelope", &CreateWidgetFromXml<&ADSREnvelope::Create>);
