@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/ResultListStyle.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -31,6 +32,9 @@ SmartComponent* CreatePlaylistComponent(const XmlNode* element, const std::strin
     const XmlNode* style = UIBuilderUtils::GetStyleNodeFromMap(
         XMLUtils::GetAttribute("predefined-style", element, nullptr), shared.mPredefinedStyles);
     view->SetMinimumHeightName(XMLUtils::GetAttributeString("minimum-height-component", element, style));
+    if (const auto colour =
+            AColour::GetOptionalColourAttribute("dragging-line-color", element, style, shared))
+        view->SetDragLineColour(*colour);
     return view.release();
 }
 
