@@ -7,6 +7,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistLivePanel.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/ResultListStyle.h"
@@ -38,11 +39,29 @@ SmartComponent* CreatePlaylistComponent(const XmlNode* element, const std::strin
     return view.release();
 }
 
+SmartComponent* CreateLivePlaylistPanel(const XmlNode* element, const std::string& name, SShared& shared,
+                                        UIBuilder& builder)
+{
+    auto panel = std::make_unique<PlaylistLivePanel>(name, builder.GetPresetManager());
+    panel->ReadStyle(element, shared);
+    return panel.release();
+}
+
+SmartComponent* CreateLivePlaylistComponent(const XmlNode* element, const std::string& name, SShared& shared,
+                                            UIBuilder& /*builder*/)
+{
+    auto live = std::make_unique<PlaylistLiveComponent>(name);
+    live->ReadStyle(element, shared);
+    return live.release();
+}
+
 } // namespace
 
 void RegisterPlaylistWidgetKinds(WidgetRegistry& registry)
 {
     registry.Register("playlistcomponent", &CreatePlaylistComponent);
+    registry.Register("liveplaylistpanel", &CreateLivePlaylistPanel);
+    registry.Register("liveplaylistcomponent", &CreateLivePlaylistComponent);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
