@@ -327,7 +327,7 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
                                              for (const auto& [index, key] : keys)
                                                  if (self->ElementKey(index) == key)
                                                      still.insert(index);
-                                             self->DeleteElements(still);
+                                             self->DeleteCurrentSelection(still);
                                          });
             return true;
         },
@@ -335,16 +335,7 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
     mMessagePopup->OpenComponent();
 }
 
-bool PlaylistComponent::DeleteCurrentSelection(int count)
-{
-    std::set<int32_t> targets = GetTargetElements();
-    if (count < 2 && mFocusedIndex >= 0 && mFocusedIndex < GetRowCount())
-        targets = {mFocusedIndex};
-    DeleteElements(targets);
-    return true;
-}
-
-void PlaylistComponent::DeleteElements(const std::set<int32_t>& targets)
+void PlaylistComponent::DeleteCurrentSelection(const std::set<int32_t>& targets)
 {
     if (mModel == nullptr || targets.empty())
         return;
@@ -765,26 +756,15 @@ size_t PlaylistComponent::GetDraggedPresetCount()
 
 std::vector<DraggedPreset> PlaylistComponent::GetDraggedPresets()
 {
-    std::vector<DraggedPreset> presets;
     if (mModel == nullptr || mSelectionKind != kPresets)
-        return presets;
+        return {};
     std::vector<int> rows = mSelection;
     std::sort(rows.begin(), rows.end());
+    std::vector<std::string> paths;
     for (int row : rows)
-    {
-        if (row <= 0 || row >= GetRowCount() || IsSongRow(row))
-            continue;
-        const std::string& path = mModel->GetElements()[static_cast<size_t>(row)].preset.filePath;
-        DraggedPreset dragged;
-        if (!PresetData::ReadPresetFile(path, dragged.preset, PresetData::kReadForManager))
-        {
-            BRENVIK_LOG("playlists", kLogError, "Preset ", path, " could not be read");
-            continue;
-        }
-        dragged.path = path;
-        presets.push_back(std::move(dragged));
-    }
-    return presets;
+        if (row > 0 && row < GetRowCount() && !IsSongRow(row))
+            paths.push_back(mModel->GetElements()[static_cast<size_t>(row)].preset.filePath);
+    return ReadPresetFiles(paths, "playlists");
 }
 
 juce::Image PlaylistComponent::CreateRowsDragImage() const

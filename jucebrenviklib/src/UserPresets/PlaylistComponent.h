@@ -88,8 +88,8 @@ public:
     void DuplicateCurrentSelection();
     // Asks, through the message popup, to delete the target elements.
     void OpenPopupDeleteCurrentSelection();
-    // count 1: the focused element alone, else the whole selection.
-    bool DeleteCurrentSelection(int count);
+    // Removes the presets, or the songs, of the target elements.
+    void DeleteCurrentSelection(const std::set<int32_t>& targets);
     // The slot "DeleteSelectedPresets": asks to delete the loaded preset.
     void DeleteSelectedPresets();
 
@@ -161,7 +161,6 @@ private:
     // What a row shows, to tell later whether it still shows it; empty for
     // no row.
     std::string ElementKey(int row) const;
-    void DeleteElements(const std::set<int32_t>& targets);
     // The text popup whose confirmation runs action on the model.
     void OpenTextPopup(const std::string& title, const std::string& text, const char* icon,
                        std::function<bool(IPlaylistController&, const std::string&, std::string&)> action);

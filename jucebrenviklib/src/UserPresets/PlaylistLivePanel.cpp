@@ -35,10 +35,15 @@ PlaylistLiveRow::PlaylistLiveRow(const std::string& name, std::string text)
 
 void PlaylistLiveRow::DrawBackground(juce::Graphics& g)
 {
+    // The current row keeps its colour when it is also the selected one.
     const bool on = GetToggleState();
-    juce::Colour fill = on ? backgroundOn : (hoverSet && IsHovered() ? hover : backgroundOff);
-    if (highlight)
+    juce::Colour fill = backgroundOff;
+    if (on)
+        fill = backgroundOn;
+    else if (highlight)
         fill = *highlight;
+    else if (hoverSet && IsHovered())
+        fill = hover;
     g.fillAll(fill);
     g.setColour(on ? textOn : textOff);
     g.setFont(font);
@@ -414,11 +419,13 @@ void PlaylistLivePanel::AutoScrollToIndex(int32_t index)
                     }
                     if (static_cast<size_t>(s) < panel.mSongRows.size())
                         panel.Scroll(*panel.mLiveViewport, *panel.mSongRows[static_cast<size_t>(s)]);
+                    // The first preset row is never scrolled to.
                     PlaylistLiveComponent* live = panel.mLiveComponent.getComponent();
-                    if (p < 1 || live == nullptr || live->GetViewport() == nullptr ||
-                        static_cast<size_t>(p) >= live->GetRows().size())
+                    if (p < 1 || live == nullptr || live->GetViewport() == nullptr)
                         return;
-                    panel.Scroll(*live->GetViewport(), *live->GetRows()[static_cast<size_t>(p)]);
+                    for (const auto& row : live->GetRows())
+                        if (row->presetPosition == p)
+                            panel.Scroll(*live->GetViewport(), *row);
                 });
         });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,19 @@ TEST_F(PlaylistLivePanelTest, ClicksOnSongsAndPresetsShowAndLoad)
     EXPECT_EQ(Current(), 5);
     EXPECT_EQ(SongRows(), (LiveNames{"Intro", "Ballad*", "Empty"}));
     EXPECT_EQ(PresetRows(), (LiveNames{"Gamma*"}));
+    if (const char* shots = std::getenv("MORV_SNAPSHOT_DIR"))
+    {
+        juce::Image image(juce::Image::ARGB, 500, 300, true);
+        {
+            juce::Graphics g(image);
+            g.fillAll(juce::Colour(0xFF1C2026));
+            root.paintEntireComponent(g, false);
+        }
+        juce::File file = juce::File(shots).getChildFile("playlist-live.png");
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
     Click(*Panel().GetSongRows()[2]);
     EXPECT_EQ(Panel().GetShownSong(), 2);
     EXPECT_EQ(Current(), 5);
@@ -188,6 +202,12 @@ TEST_F(PlaylistLivePanelTest, ArrowsStepThroughThePresetsAndAreConsumed)
     EXPECT_FALSE(
         Panel().keyPressed(juce::KeyPress(juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_EQ(Current(), 2);
+    // A preset made current elsewhere brings its song into the panel once
+    // the posted scroll runs.
+    ASSERT_TRUE(playlists->SetCurrentElement(5, false));
+    ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
+    EXPECT_EQ(Panel().GetShownSong(), 1);
+    EXPECT_EQ(PresetRows(), (LiveNames{"Gamma*"}));
 }
 
 TEST_F(PlaylistLivePanelTest, TheChooserMakesAnotherPlaylistCurrentAndLoadsItsFirstPreset)
