@@ -143,7 +143,8 @@ void PlaylistComponent::MarkCurrentElement(int index)
 
 void PlaylistComponent::ScrollToElement(int index)
 {
-    if (index < 0 || index >= GetRowCount())
+    // A drop keeps the list where the user let go.
+    if (mListDropInProgress || index < 0 || index >= GetRowCount())
         return;
     const int h = GetRowHeight();
     const int top = index * h;
