@@ -165,6 +165,20 @@ struct PlaylistPopupsRig : PlaylistViewRig
     }
 };
 
+// Writes the view's picture, on the browser's dark panel as the editor
+// shows it, into folder.
+void LeavePicture(juce::Component& view, const char* folder, const char* name)
+{
+    juce::Image image(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xFF1C2026));
+        view.paintEntireComponent(g, false);
+    }
+    ::Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
+        image, juce::File(folder).getChildFile(name).getFullPathName().toStdString());
+}
+
 // A result list's drag as the playlist view sees it: files by path.
 class PlaylistDragSource : public juce::Component, public IPresetDragSource
 {
@@ -258,17 +272,7 @@ TEST(PlaylistComponentTest, ClicksSelectAndLoadAsTheModifiersSay)
     {
         rig.Click(2);
         rig.Click(3, command);
-        // On the browser's dark panel, as the editor shows it.
-        juce::Image image(juce::Image::ARGB, rig.view->getWidth(), rig.view->getHeight(), true);
-        {
-            juce::Graphics g(image);
-            g.fillAll(juce::Colour(0xFF1C2026));
-            rig.view->paintEntireComponent(g, false);
-        }
-        juce::File file = juce::File(shots).getChildFile("playlist-view.png");
-        file.deleteFile();
-        juce::FileOutputStream stream(file);
-        juce::PNGImageFormat().writeImageToStream(image, stream);
+        LeavePicture(*rig.view, shots, "playlist-view.png");
     }
 }
 
@@ -552,18 +556,7 @@ TEST(PlaylistComponentTest, PresetsDraggedInLandAtTheDropPosition)
     EXPECT_EQ(view.GetDropTargetSongRow(), 0);
     EXPECT_EQ(view.GetDragLineY(), h - 1);
     if (const char* shots = std::getenv("MORV_SNAPSHOT_DIR"))
-    {
-        juce::Image image(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
-        {
-            juce::Graphics g(image);
-            g.fillAll(juce::Colour(0xFF1C2026));
-            view.paintEntireComponent(g, false);
-        }
-        juce::File file = juce::File(shots).getChildFile("playlist-view-drop.png");
-        file.deleteFile();
-        juce::FileOutputStream stream(file);
-        juce::PNGImageFormat().writeImageToStream(image, stream);
-    }
+        LeavePicture(view, shots, "playlist-view-drop.png");
     std::vector<std::string> said;
     ButtonTesting::ButtonSignal<void()>(view, "ItemDropped").connect([&said] { said.push_back("dropped"); });
     view.itemDropped(details);

@@ -162,10 +162,8 @@ TEST_F(PlaylistLivePanelTest, ClicksOnSongsAndPresetsShowAndLoad)
             g.fillAll(juce::Colour(0xFF1C2026));
             root.paintEntireComponent(g, false);
         }
-        juce::File file = juce::File(shots).getChildFile("playlist-live.png");
-        file.deleteFile();
-        juce::FileOutputStream stream(file);
-        juce::PNGImageFormat().writeImageToStream(image, stream);
+        ::Brenvik::JuceBrenvikLib::testing::WriteSnapshotPng(
+            image, juce::File(shots).getChildFile("playlist-live.png").getFullPathName().toStdString());
     }
     Click(*Panel().GetSongRows()[2]);
     EXPECT_EQ(Panel().GetShownSong(), 2);
