@@ -46,6 +46,7 @@
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
+#include "jucebrenviklib/src/widgets/StepSequencer.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TextLayout.h"
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
@@ -146,6 +147,9 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
     registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
+
+    // Step editors.
+    registry.Register("step-sequencer", &CreateWidgetFromXml<&StepSequencer::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
