@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/widgets/Cursor.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/CurveSmallView.h"
+#include "jucebrenviklib/src/widgets/DispersionPanel.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
@@ -148,8 +149,9 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
 
-    // Step editors.
+    // Step editors and voice dispersion.
     registry.Register("step-sequencer", &CreateWidgetFromXml<&StepSequencer::Create>);
+    registry.Register("dispersion_panel", &CreateWidgetFromXml<&DispersionPanel::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
