@@ -81,12 +81,13 @@ protected:
     }
 
     std::string Build(uint32_t steps, const std::string& attributes, const std::string& params,
-                      uint32_t children = 0, int width = 400)
+                      uint32_t children = 0, int width = 400, const std::string& tag = "fader")
     {
         std::string faders;
         for (uint32_t i = 0; i < (children == 0 ? steps : children); ++i)
-            faders += "<fader title=\"s" + std::to_string(i) + "\" param=\"S" + std::to_string(i) +
-                      "\" style=\"kVerticalBar\" x=\"" + std::to_string(25 * i) +
+            faders += "<" + tag + " title=\"s" + std::to_string(i) + "\" param=\"S" + std::to_string(i) +
+                      "\"" + (tag == "fader" ? " style=\"kVerticalBar\"" : "") + " x=\"" +
+                      std::to_string(25 * i) +
                       "\" y=\"0\" w=\"20\" h=\"100\" bg-color=\"FF202020\" fg-color=\"FF4080C0\" "
                       "disable-color=\"C0000000\"/>";
         const std::string main = folder.Write(
@@ -290,6 +291,29 @@ TEST_F(StepSequencerTest, PencilLineAndEraseDrawAcrossStepsInClosedGestures)
     Gesture(6, {10, 10}, {{35, 10}});
     EXPECT_FLOAT_EQ(Value(6), 0.25f);
     EXPECT_FLOAT_EQ(Value(7), 0.25f);
+    EXPECT_EQ(OpenGestures(), "");
+}
+
+// The composed sliders take the same edits as the plain ones.
+TEST_F(StepSequencerTest, ComposedSlidersAreDrawnAndShiftedToo)
+{
+    ASSERT_EQ(Build(4, "link=\"0\" accent=\"0\"", "Len,Pos", 0, 400, "softbar"), "");
+    ASSERT_EQ(seq->GetSteps().size(), 4u);
+    auto& first = *seq->GetSteps()[0];
+    const juce::MouseEvent press =
+        SliderTesting::SliderTestEvent(first, 10, 20, juce::ModifierKeys::leftButtonModifier, 100, {10, 20});
+    const juce::MouseEvent over =
+        SliderTesting::SliderTestEvent(first, 35, 60, juce::ModifierKeys::leftButtonModifier, 200, {10, 20});
+    first.mouseDown(press);
+    first.mouseDrag(over);
+    first.mouseUp(over);
+    EXPECT_NEAR(Value(0), 0.8f, 0.011f);
+    EXPECT_NEAR(Value(1), 0.4f, 0.011f);
+    EXPECT_EQ(OpenGestures(), "");
+    CallSlot("ShiftRight");
+    EXPECT_NEAR(Value(0), 0.5f, 0.011f);
+    EXPECT_NEAR(Value(1), 0.8f, 0.011f);
+    EXPECT_NEAR(Value(2), 0.4f, 0.011f);
     EXPECT_EQ(OpenGestures(), "");
 }
 
