@@ -64,18 +64,6 @@ bool ParseDispersionValues(std::string_view text, std::vector<float>& values)
     }
 }
 
-template <typename F> void DispersionGuarded(const char* where, F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& error)
-    {
-        DeclarativeUI::LogCallbackException(where, error.what());
-    }
-}
-
 } // namespace
 
 DispersionPanel::DispersionPanel(const std::string& name, int32_t voices, const std::vector<uint32_t>& ids,
@@ -252,16 +240,16 @@ void DispersionPanel::Reset()
 
 void DispersionPanel::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
-    DispersionGuarded("DispersionPanel::onSmartComponentClicked",
-                      [&]
-                      {
-                          if (component == mResetButton)
-                              Reset();
-                          else if (component == mExportButton)
-                              ChooseExportFile();
-                          else if (component == mImportButton)
-                              ChooseImportFile();
-                      });
+    DeclarativeUI::GuardCallback("DispersionPanel::onSmartComponentClicked",
+                                 [&]
+                                 {
+                                     if (component == mResetButton)
+                                         Reset();
+                                     else if (component == mExportButton)
+                                         ChooseExportFile();
+                                     else if (component == mImportButton)
+                                         ChooseImportFile();
+                                 });
 }
 
 void DispersionPanel::ShowMessage(const std::string& message)
@@ -281,14 +269,14 @@ void DispersionPanel::ChooseExportFile()
                           {
                               if (self == nullptr || chooser.getResult() == juce::File())
                                   return;
-                              DispersionGuarded("DispersionPanel export",
-                                                [&]
-                                                {
-                                                    const std::string message =
-                                                        self->ExportTo(chooser.getResult());
-                                                    if (!message.empty())
-                                                        self->ShowMessage(message);
-                                                });
+                              DeclarativeUI::GuardCallback("DispersionPanel export",
+                                                           [&]
+                                                           {
+                                                               const std::string message =
+                                                                   self->ExportTo(chooser.getResult());
+                                                               if (!message.empty())
+                                                                   self->ShowMessage(message);
+                                                           });
                           });
 }
 
@@ -302,14 +290,14 @@ void DispersionPanel::ChooseImportFile()
                           {
                               if (self == nullptr || chooser.getResult() == juce::File())
                                   return;
-                              DispersionGuarded("DispersionPanel import",
-                                                [&]
-                                                {
-                                                    const std::string message =
-                                                        self->ImportFrom(chooser.getResult());
-                                                    if (!message.empty())
-                                                        self->ShowMessage(message);
-                                                });
+                              DeclarativeUI::GuardCallback("DispersionPanel import",
+                                                           [&]
+                                                           {
+                                                               const std::string message =
+                                                                   self->ImportFrom(chooser.getResult());
+                                                               if (!message.empty())
+                                                                   self->ShowMessage(message);
+                                                           });
                           });
 }
 

@@ -1,6 +1,5 @@
 #include "jucebrenviklib/src/widgets/DispersionSlider.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
@@ -26,15 +25,7 @@ void DispersionSlider::SetValue(float value)
 void DispersionSlider::mouseDoubleClick(const juce::MouseEvent& e)
 {
     SmartComponent::mouseDoubleClick(e);
-    // Nothing may reach the toolkit.
-    try
-    {
-        SetValue(0.0f);
-    }
-    catch (const std::exception& error)
-    {
-        DeclarativeUI::LogCallbackException("DispersionSlider::mouseDoubleClick", error.what());
-    }
+    DeclarativeUI::GuardCallback("DispersionSlider::mouseDoubleClick", [this] { SetValue(0.0f); });
 }
 
 } // namespace Brenvik::JuceBrenvikLib

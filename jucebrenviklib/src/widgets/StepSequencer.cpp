@@ -62,18 +62,6 @@ void SetStepOwnDrag(DeclarativeUI::SmartComponent* step, bool own)
     }
 }
 
-template <typename F> void StepSequencerGuarded(const char* where, F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& error)
-    {
-        DeclarativeUI::LogCallbackException(where, error.what());
-    }
-}
-
 } // namespace
 
 StepSequencer::StepSequencer(const std::string& name, const SStepSequencerAttribute& attributes,
@@ -228,12 +216,12 @@ bool StepSequencer::RegisterSlotImpl(const std::string& name)
                      std::function<void()>(
                          [self, operation, where = name]
                          {
-                             StepSequencerGuarded(where.c_str(),
-                                                  [&]
-                                                  {
-                                                      if (self != nullptr)
-                                                          operation(*self);
-                                                  });
+                             DeclarativeUI::GuardCallback(where.c_str(),
+                                                          [&]
+                                                          {
+                                                              if (self != nullptr)
+                                                                  operation(*self);
+                                                          });
                          }));
     };
     if (name == "SelectCurrentTool")
