@@ -366,8 +366,9 @@ std::string DispersionPanel::ImportFrom(const juce::File& file)
             skipped.push_back(where + ": \"" + name + "\" has no list of numbers");
             continue;
         }
-        // One value per voice at most: the sliders show no more.
-        if (values.size() > mVoiceSliders.size())
+        // One value per voice at most: the sliders show no more. A panel
+        // without sliders keeps the lists whole rather than emptying them.
+        if (!mVoiceSliders.empty() && values.size() > mVoiceSliders.size())
             values.resize(mVoiceSliders.size());
         SetParamData(mParamIds[position], values.data(), static_cast<uint32_t>(values.size() * sizeof(float)),
                      true);

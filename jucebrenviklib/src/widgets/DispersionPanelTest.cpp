@@ -235,5 +235,18 @@ TEST_F(DispersionPanelTest, ExportAndImportRoundTripAndBadLinesAreReported)
     EXPECT_FALSE(blocked.exists());
 }
 
+// Without voices there is nothing to show, yet the lists still travel.
+TEST_F(DispersionPanelTest, APanelWithoutVoicesExportsAndImportsWholeLists)
+{
+    ASSERT_EQ(Build("nb-voices=\"0\"", {DispersionPanel::kSelectorName, "Pitch", "Cutoff"}), "");
+    const juce::File file(folder.Path() + "/none.txt");
+    ASSERT_EQ(panel->ExportTo(file), "");
+    EXPECT_EQ(file.loadFileAsString().toStdString(),
+              "Pitch : 0.000000, 0.000000, 0.000000\nCutoff : 0.500000, -0.500000, 0.250000\n");
+    file.replaceWithText("Pitch : 0.5, 0.25\n");
+    ASSERT_EQ(panel->ImportFrom(file), "");
+    EXPECT_EQ(Floats(kDispPitchId), (std::vector<float>{0.5f, 0.25f}));
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
