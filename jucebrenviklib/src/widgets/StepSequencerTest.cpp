@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -315,6 +316,39 @@ TEST_F(StepSequencerTest, ComposedSlidersAreDrawnAndShiftedToo)
     EXPECT_NEAR(Value(1), 0.8f, 0.011f);
     EXPECT_NEAR(Value(2), 0.4f, 0.011f);
     EXPECT_EQ(OpenGestures(), "");
+}
+
+// The pointer as the toolkit delivers it in a window on the X display: the
+// press goes to one step slider and the drag stays with it.
+TEST_F(StepSequencerTest, APointerDragInAWindowDrawsAcrossTheSteps)
+{
+    ASSERT_EQ(Build(8, "link=\"0\" accent=\"0\"", "Len,Pos"), "");
+    // Without a window manager the toolkit's atom requests fail: logged.
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    juce::ComponentPeer* peer = root.getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::int64 ms = 1000;
+    const auto send = [&](float x, float y, bool down)
+    {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y},
+                               down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, ms += 50);
+    };
+    send(35.0f, 20.0f, false);
+    send(35.0f, 20.0f, true);
+    send(60.0f, 40.0f, true);
+    send(85.0f, 70.0f, true);
+    send(85.0f, 70.0f, false);
+    EXPECT_FLOAT_EQ(Value(1), 0.8f);
+    EXPECT_FLOAT_EQ(Value(2), 0.6f);
+    EXPECT_FLOAT_EQ(Value(3), 0.3f);
+    EXPECT_FLOAT_EQ(Value(0), 0.5f);
+    EXPECT_FLOAT_EQ(Value(4), 0.5f);
+    EXPECT_EQ(OpenGestures(), "");
+    root.removeFromDesktop();
 }
 
 TEST_F(StepSequencerTest, ARightPressWithThePencilDragsThatSliderAlone)
