@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/widgets/Cursor.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/CurveSmallView.h"
+#include "jucebrenviklib/src/widgets/DispersionPanel.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/EffectPedals.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
@@ -52,6 +53,7 @@
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
+#include "jucebrenviklib/src/widgets/StepSequencer.h"
 #include "jucebrenviklib/src/widgets/Stomps.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TextLayout.h"
@@ -167,6 +169,10 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("effect-pedals", &CreateWidgetFromXml<&EffectPedals::Create>);
     registry.Register("stomps", &CreateWidgetFromXml<&Stomps::Create>);
     registry.Register("stomp-cable", &CreateWidgetFromXml<&StompCable::Create>);
+
+    // Step editors and voice dispersion.
+    registry.Register("step-sequencer", &CreateWidgetFromXml<&StepSequencer::Create>);
+    registry.Register("dispersion_panel", &CreateWidgetFromXml<&DispersionPanel::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
