@@ -18,6 +18,7 @@
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
+#include "jucebrenviklib/src/widgets/FreePianoRoll.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
 #include "jucebrenviklib/src/widgets/GrainShapeScreen.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
@@ -146,6 +147,9 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
     registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
+
+    // Free note editing.
+    registry.Register("freepianoroll", &CreateWidgetFromXml<&FreePianoRoll::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
