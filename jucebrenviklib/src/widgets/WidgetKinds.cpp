@@ -47,6 +47,7 @@
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
+#include "jucebrenviklib/src/widgets/SyncedTimeRuler.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TextLayout.h"
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
@@ -150,6 +151,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
 
     // Free note editing.
     registry.Register("freepianoroll", &CreateWidgetFromXml<&FreePianoRoll::Create>);
+    registry.Register("syncedtimeruler", &CreateWidgetFromXml<&SyncedTimeRuler::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
