@@ -101,6 +101,7 @@ FreePianoRoll::FreePianoRoll(const std::string& name, DeclarativeUI::IParameterC
                       " because you have specified " + std::to_string(kMaxNotes) +
                       " notes, you can change it with the attribute 'nb-notes'.");
     RegisterSignal<void(int)>("HoveredNote", e_void_int, &mHoveredNoteSignal);
+    RegisterCommandSlots();
 }
 
 FreePianoRoll::~FreePianoRoll()
@@ -387,6 +388,11 @@ void FreePianoRoll::CommitPendingEdit()
     mNotes = mWorkingNotes;
     mSelectedRange = mPendingRange;
     mUsingWorkingNotes = false;
+    ClearNudgeOffsets();
+}
+
+void FreePianoRoll::ClearNudgeOffsets()
+{
     mNudge.timeOffset = 0.0f;
     mNudge.semitoneOffset = 0;
     mNudge.lengthOffset = 0.0f;
@@ -395,7 +401,7 @@ void FreePianoRoll::CommitPendingEdit()
 
 void FreePianoRoll::ResetNudge()
 {
-    mNudge = Nudge{};
+    mNudge = NudgeState{};
     for (uint32_t i = 0; i < mNotes.count; ++i)
         if (mNotes[i].IsSelected())
         {

@@ -170,9 +170,29 @@ public:
     void ResolveOverlaps(size_t index);
     void ResetNudge();
 
+    // Commands, for the keys and the named slots.
+    void SelectAll();
+    void Copy();
+    void DeleteSelected();
+    void Paste(bool wholeTrack);
+    void Duplicate();
+    void Clear();
+    void Legato();
+    // The snapped pitches become the notes' own.
+    void KeepScaledPitches();
+    void Transpose(int semitones);
+    // Replaces the notes by those of a standard MIDI file, one unit a
+    // quarter note; a file that cannot be read leaves them and shows why.
+    void LoadFile(const std::string& path);
+    // The last message shown (or that had no popup to show it).
+    const std::string& GetLastMessage() const { return mLastMessage; }
+    const NoteList& GetClipboard() const { return mClipboard; }
+
     void ParamChanged(uint32_t paramId) override;
     void DrawBackground(juce::Graphics& g) override;
     void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    bool keyPressed(const juce::KeyPress& key) override;
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
@@ -182,7 +202,7 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& e) override;
 
 private:
-    struct Nudge
+    struct NudgeState
     {
         float referenceFraction = 0.0f;
         int32_t referenceIndex = -1;
@@ -217,6 +237,14 @@ private:
     void SelectionSpanOrEmpty();
     void DragLasso(float time, float row, float dt, float drow);
     void DoubleClickEmpty(float x, float y);
+    void RegisterCommandSlots();
+    bool Nudge(const juce::KeyPress& key);
+    void ClearNudgeOffsets();
+    void WidenSelectedRange();
+    void WriteTrackLength(uint32_t length);
+    void ShowMessage(const std::string& message);
+    void FitOctaves();
+    void ShiftPitches(int semitones);
 
     uint32_t mRowCount = 0;
     uint32_t mTrackMaxLength = 0;
@@ -226,7 +254,10 @@ private:
     NoteList mNotes;
     NoteList mWorkingNotes;
     bool mUsingWorkingNotes = false;
-    Nudge mNudge;
+    NudgeState mNudge;
+    NoteList mBeforeNudge;
+    NoteList mClipboard;
+    float mClipboardLength = 0.0f;
     std::array<uint8_t, kDataSize> mDataBlock{};
 
     StepRange mSelectedRange;
@@ -244,6 +275,10 @@ private:
     uint32_t mTrackLength = 0;
     int32_t mScaleIndex = 0;
     int32_t mScaleMode = 0;
+
+    juce::Component::SafePointer<juce::Component> mRootComponent;
+    juce::Component::SafePointer<juce::Component> mMessagePopup;
+    std::string mLastMessage;
 
     std::vector<FreePianoRollListener*> mListeners;
     boost::signals2::signal<void(int)> mHoveredNoteSignal;

@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/widgets/FreePianoRoll.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -8,8 +9,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -190,6 +193,33 @@ protected:
     {
         Click(at);
         roll->mouseDoubleClick(Event(at.x, at.y, {}, at));
+    }
+
+    bool Key(int code, juce::ModifierKeys mods = {})
+    {
+        return roll->keyPressed(juce::KeyPress(code, mods, 0));
+    }
+    static juce::ModifierKeys Command() { return juce::ModifierKeys::commandModifier; }
+
+    // A standard MIDI file of 480 ticks a quarter note with notes (pitch,
+    // from tick, to tick) on channel 2; its path.
+    std::string WriteMidi(const std::vector<std::array<int, 3>>& notes)
+    {
+        juce::MidiMessageSequence track;
+        for (const auto& [pitch, on, off] : notes)
+        {
+            track.addEvent(juce::MidiMessage::noteOn(2, pitch, static_cast<juce::uint8>(90)), on);
+            track.addEvent(juce::MidiMessage::noteOff(2, pitch), off);
+        }
+        track.updateMatchedPairs();
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote(480);
+        file.addTrack(track);
+        const juce::File written = juce::File(folder.Path()).getChildFile("song.mid");
+        written.deleteFile();
+        juce::FileOutputStream out(written);
+        file.writeTo(out);
+        return written.getFullPathName().toStdString();
     }
 
     juce::Image Paint()
@@ -492,6 +522,147 @@ TEST_F(FreePianoRollTest, CommandDragsVelocitiesAndLassoInvertsTheSelection)
     // The right button edits nothing.
     Drag({X(9.0f), Y(62)}, {X(14.0f), Y(62)}, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ(Written(), "2+4:62/1/1 8+2:62/1/1 12+2:70/64/0");
+}
+
+TEST_F(FreePianoRollTest, KeysSelectCutPasteAndDuplicate)
+{
+    ASSERT_EQ(Build(), "");
+    // Select all on an empty roll: used, an empty range, nothing written.
+    EXPECT_TRUE(Key('A', Command()));
+    EXPECT_EQ(roll->GetSelectedRange(), (FreePianoRoll::StepRange{}));
+    EXPECT_EQ(DataWrites(), 0);
+    EXPECT_FALSE(Key('A'));
+    EXPECT_FALSE(Key(juce::KeyPress::leftKey));
+
+    // Cut two selected notes, paste them at a cursor 4 units later.
+    HostItem(kRollLength, 7, 32); // 8 units
+    HostNotes({RollNote(2.0f, 1.0f, 62), RollNote(3.0f, 1.0f, 64), RollNote(6.0f, 1.0f, 65)});
+    Click({X(1.0f), Y(70)});
+    Drag({X(1.0f), Y(70)}, {X(5.0f), Y(61)});
+    EXPECT_EQ(roll->GetSelectedRange(), (FreePianoRoll::StepRange{1.0f, 5.0f}));
+    EXPECT_TRUE(Key('X', Command()));
+    EXPECT_EQ(Written(), "6+1:65/100/0");
+    Click({X(5.0f), Y(70)});
+    EXPECT_TRUE(Key('V', Command()));
+    EXPECT_EQ(Written(), "6+1:65/100/0 6+1:62/100/1 7+1:64/100/1");
+    EXPECT_EQ(roll->GetSelectedRange(), (FreePianoRoll::StepRange{5.0f, 9.0f}));
+
+    // Duplicate a selection: copies right after its range, still selected.
+    EXPECT_TRUE(Key('D', Command()));
+    EXPECT_EQ(Written(), "6+1:65/100/0 6+1:62/100/0 7+1:64/100/0 10+1:62/100/1 11+1:64/100/1");
+    // Without a selection the whole track is copied after it and the track doubles.
+    HostNotes({RollNote(2.0f, 1.0f, 62)});
+    model.calls.clear();
+    EXPECT_TRUE(Key('D', Command()));
+    EXPECT_EQ(Written(), "2+1:62/100/0 10+1:62/100/0");
+    EXPECT_EQ(roll->GetTrackLength(), 16u);
+    EXPECT_FLOAT_EQ(model.params[kRollLength].value, 15.0f / 31.0f);
+    // Delete removes the selected notes, and writes even when none is.
+    Click({X(10.5f), Y(62)});
+    EXPECT_TRUE(Key(juce::KeyPress::deleteKey));
+    EXPECT_EQ(Written(), "2+1:62/100/0");
+    EXPECT_EQ(roll->GetSelectedRange(), (FreePianoRoll::StepRange{10.0f, 10.0f}));
+    model.calls.clear();
+    EXPECT_TRUE(Key(juce::KeyPress::backspaceKey));
+    EXPECT_EQ(DataWrites(), 1);
+}
+
+TEST_F(FreePianoRollTest, ArrowsNudgeTheSelection)
+{
+    ASSERT_EQ(Build(), "");
+    HostNotes({RollNote(2.25f, 2.0f, 62), RollNote(8.0f, 2.0f, 72)});
+    Click({X(3.0f), Y(62)});
+    // Alternately onto the whole unit and onto the note's own fraction.
+    const char* right[] = {"3+2:62/100/1", "3.25+2:62/100/1", "4+2:62/100/1"};
+    for (const char* expected : right)
+    {
+        EXPECT_TRUE(Key(juce::KeyPress::rightKey));
+        EXPECT_EQ(Written().substr(0, std::string(expected).size()), expected);
+    }
+    EXPECT_TRUE(Key(juce::KeyPress::rightKey, Command()));
+    EXPECT_EQ(Written().substr(0, 9), "4.025+2:6");
+    // Shift+Left shortens, never below 0.1; Shift+Up is an octave, held at the top row.
+    for (int i = 0; i < 3; ++i)
+        Key(juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ(Written().substr(0, 10), "4.025+0.1:");
+    Key(juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ(Written().substr(0, 14), "4.025+0.1:74/1");
+    Key(juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ(Written().substr(0, 14), "4.025+0.1:75/1");
+    // A press commits the nudges: the next ones start from there.
+    Click({X(20.0f), Y(70)});
+    Click({X(8.5f), Y(72)});
+    EXPECT_TRUE(Key(juce::KeyPress::leftKey));
+    EXPECT_EQ(Written(), "4.025+0.1:75/100/0 7+2:72/100/1");
+}
+
+TEST_F(FreePianoRollTest, SlotsLegatoTransposeScaleAndClear)
+{
+    ASSERT_EQ(Build(), "");
+    HostItem(kRollLength, 7, 32);
+    // Legato on the selection: up to the next selected note, the last to the
+    // track's end; an unselected note of the first one's pitch inside it goes.
+    HostNotes({RollNote(0.0f, 0.5f, 62, 100, 1), RollNote(1.0f, 0.5f, 62), RollNote(2.0f, 0.5f, 64, 100, 1),
+               RollNote(5.0f, 0.5f, 65, 100, 1)});
+    Click({X(0.2f), Y(62)});
+    Click({X(2.2f), Y(64)}, juce::ModifierKeys::shiftModifier);
+    Click({X(5.2f), Y(65)}, juce::ModifierKeys::shiftModifier);
+    testing::CallSlot(*roll, "legato");
+    EXPECT_EQ(Written(), "0+2:62/100/1 2+3:64/100/1 5+3:65/100/1");
+    EXPECT_EQ(roll->GetSelectedRange(), (FreePianoRoll::StepRange{0.0f, 8.0f}));
+
+    // A transposition that would leave the rows is refused as a whole.
+    testing::CallSlot(*roll, "transpose", 12);
+    EXPECT_EQ(Written(), "0+2:62/100/1 2+3:64/100/1 5+3:65/100/1");
+    testing::CallSlot(*roll, "transpose", -2);
+    EXPECT_EQ(Written(), "0+2:60/100/1 2+3:62/100/1 5+3:63/100/1");
+    // Under C major the E flat snaps down to D; "applyscale" keeps that D.
+    HostItem(kRollScale, 1, 18);
+    EXPECT_EQ(Written(), "0+2:60/100/1 2+3:62/100/1 5+3:62/100/1");
+    testing::CallSlot(*roll, "applyscale");
+    HostItem(kRollScale, 0, 18);
+    EXPECT_EQ(Written(), "0+2:60/100/1 2+3:62/100/1 5+3:62/100/1");
+
+    // "clear" keeps the range and the clipboard.
+    Key('C', Command());
+    testing::CallSlot(*roll, "clear");
+    EXPECT_EQ(Written(), "");
+    EXPECT_EQ(roll->GetSelectedRange(), (FreePianoRoll::StepRange{0.0f, 8.0f}));
+    EXPECT_EQ(roll->GetClipboard().count, 3u);
+}
+
+TEST_F(FreePianoRollTest, LoadsStandardMidiFilesAndRefusesOtherFiles)
+{
+    ASSERT_EQ(Build("rows-count=\"24\" min-midi-note=\"48\""), "");
+    HostNotes({RollNote(1.0f, 1.0f, 60)});
+    const std::string text = folder.Write("notes.txt", "not a song\n");
+    const struct
+    {
+        std::string path;
+        const char* reason;
+    } failures[] = {
+        {"", " The file may be missing."},
+        {folder.Path(), " The file may be missing."},
+        {"relative/song.mid", " The file may be missing."},
+        {text, " The file is not a valid MIDI file."},
+    };
+    for (const auto& f : failures)
+    {
+        testing::CallSlot(*roll, "loadfile", f.path);
+        EXPECT_EQ(roll->GetLastMessage(),
+                  "An error occured when trying to open the file " + f.path + "." + f.reason);
+        EXPECT_EQ(Written(), "1+1:60/100/0") << f.path;
+    }
+
+    // One unit a quarter note; a note ending past the track is left out;
+    // notes below the rows move up by an octave.
+    testing::CallSlot(*roll, "loadfile",
+                      WriteMidi({{40, 960, 1440}, {50, 0, 240}, {45, 0, 32 * 480}, {41, 480, 600}}));
+    EXPECT_EQ(Written(), "0+0.5:62/90/0 1+0.25:53/90/0 2+1:52/90/0");
+    EXPECT_EQ(roll->GetNotes()[0].channel, 2);
+    // Notes that no whole octave brings into the rows are removed.
+    testing::CallSlot(*roll, "loadfile", WriteMidi({{36, 0, 480}, {60, 480, 960}}));
+    EXPECT_EQ(Written(), "1+1:60/90/0");
 }
 
 } // namespace
