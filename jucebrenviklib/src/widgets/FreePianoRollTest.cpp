@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
+#include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -126,13 +127,13 @@ protected:
     }
 
     std::string Build(const std::string& attributes = "rows-count=\"16\" min-midi-note=\"60\"",
-                      const std::string& params = AllParams())
+                      const std::string& params = AllParams(), const std::string& companions = {})
     {
         const std::string main = folder.Write(
             "main.xml",
             "<rootnode syntax_version=\"2\"><components><freepianoroll title=\"roll\" x=\"0\" y=\"0\" "
             "w=\"320\" h=\"160\" " +
-                attributes + ">" + params + "</freepianoroll></components></rootnode>");
+                attributes + ">" + params + "</freepianoroll>" + companions + "</components></rootnode>");
         roll = nullptr;
         root.ClearRecordedChildren();
         builder.GetShared().mComponents.clear();
@@ -663,6 +664,63 @@ TEST_F(FreePianoRollTest, LoadsStandardMidiFilesAndRefusesOtherFiles)
     // Notes that no whole octave brings into the rows are removed.
     testing::CallSlot(*roll, "loadfile", WriteMidi({{36, 0, 480}, {60, 480, 960}}));
     EXPECT_EQ(Written(), "1+1:60/90/0");
+}
+
+TEST_F(FreePianoRollTest, TheRangeDisplayShowsTheSelectionAlongTheRoll)
+{
+    ASSERT_EQ(Build("rows-count=\"16\" min-midi-note=\"60\"", AllParams(),
+                    "<freepianoroll-rangedisplay title=\"range\" x=\"0\" y=\"0\" w=\"320\" h=\"20\" "
+                    "free-piano-roll=\"roll\" range-height=\"10\" range-color=\"ff0000ff\" "
+                    "selected-notes-color=\"ffff0000\" cursor-color=\"ff00ff00\"/>"),
+              "");
+    auto* display = dynamic_cast<FreePianoRollRangeDisplay*>(builder.FindComponent("range"));
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->roll, roll);
+    const auto paint = [&]
+    {
+        juce::Image image(juce::Image::ARGB, 320, 20, true);
+        juce::Graphics g(image);
+        display->DrawBackground(g);
+        return image;
+    };
+    const auto runs = [](const juce::Image& image, int y, juce::uint32 colour)
+    {
+        std::string text;
+        for (int x = 0, start = -1; x <= image.getWidth(); ++x)
+        {
+            const bool hit = x < image.getWidth() && image.getPixelAt(x, y) == juce::Colour(colour);
+            if (hit && start < 0)
+                start = x;
+            if (!hit && start >= 0)
+            {
+                text += (text.empty() ? "" : ",") + std::to_string(start) + "-" + std::to_string(x - 1);
+                start = -1;
+            }
+        }
+        return text;
+    };
+    // The roll's notes and range reach the display: a selected note from 9
+    // for 2 units widens the range 4 to 8 up to 11.
+    HostNotes({RollNote(9.0f, 2.0f, 62), RollNote(20.0f, 1.0f, 62)});
+    Click({X(9.5f), Y(62)});
+    display->OnSelectedRangeChanged({4.0f, 8.0f});
+    const juce::Image image = paint();
+    EXPECT_EQ(runs(image, 6, 0xff0000ffu), "40-109");
+    EXPECT_EQ(runs(image, 2, 0xffff0000u), "90-109");
+    // A range given backwards: the bar covers only the selected notes.
+    display->OnSelectedRangeChanged({8.0f, 4.0f});
+    EXPECT_EQ(runs(paint(), 6, 0xff0000ffu), "90-109");
+    // An empty range is a cursor.
+    Click({X(15.0f), Y(70)});
+    EXPECT_EQ(display->GetSelectedRange(), (FreePianoRoll::StepRange{15.0f, 15.0f}));
+    EXPECT_EQ(runs(paint(), 15, 0xff00ff00u), "149-150");
+
+    // A display that goes first leaves the roll, which goes on telling the others.
+    builder.GetShared().mComponents.erase("range");
+    root.DeleteChild(display);
+    listener.counts.clear();
+    HostNotes({RollNote(1.0f, 1.0f, 62)});
+    EXPECT_EQ(listener.counts, (std::vector<uint32_t>{1}));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
 #include "jucebrenviklib/src/widgets/FreePianoRoll.h"
+#include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
 #include "jucebrenviklib/src/widgets/GrainShapeScreen.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
@@ -151,6 +152,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
 
     // Free note editing.
     registry.Register("freepianoroll", &CreateWidgetFromXml<&FreePianoRoll::Create>);
+    registry.Register("freepianoroll-rangedisplay", &CreateWidgetFromXml<&FreePianoRollRangeDisplay::Create>);
     registry.Register("syncedtimeruler", &CreateWidgetFromXml<&SyncedTimeRuler::Create>);
 }
 
