@@ -186,6 +186,61 @@ void FreePianoRoll::NotifySelectedRangeChanged(const StepRange& range)
         listener->OnSelectedRangeChanged(copy);
 }
 
+namespace
+{
+
+template <typename F>
+void TellOthers(const std::vector<FreePianoRollListener*>& listeners, const FreePianoRollListener* from,
+                F&& tell)
+{
+    const std::vector<FreePianoRollListener*> copy = listeners;
+    for (FreePianoRollListener* listener : copy)
+        if (listener != from)
+            tell(*listener);
+}
+
+} // namespace
+
+void FreePianoRoll::ShowCompanionNotes(const NoteList& list, const FreePianoRollListener* from)
+{
+    mWorkingNotes = list;
+    mUsingWorkingNotes = true;
+    mMouseDownPosition = {};
+    mHoveredNote = -1;
+    TellOthers(mListeners, from, [this](FreePianoRollListener& l) { l.OnNotesChanged(mWorkingNotes); });
+    repaint();
+}
+
+void FreePianoRoll::ShareSelectedRange(const StepRange& range, const FreePianoRollListener* from)
+{
+    mSelectedRange = range;
+    TellOthers(mListeners, from,
+               [this](FreePianoRollListener& l) { l.OnSelectedRangeChanged(mSelectedRange); });
+    repaint();
+}
+
+void FreePianoRoll::TakeCompanionNotes(const NoteList& list, const FreePianoRollListener* from)
+{
+    mNotes = list;
+    mUsingWorkingNotes = false;
+    WriteData();
+    NotifyNotesChanged(mNotes);
+    ResetNudge();
+    mMouseDownPosition = {};
+    mHoveredNote = -1;
+    TellOthers(mListeners, from, [this](FreePianoRollListener& l) { l.OnNotesChanged(mNotes); });
+    repaint();
+}
+
+void FreePianoRoll::DropCompanionNotes(const FreePianoRollListener* from)
+{
+    if (!mUsingWorkingNotes)
+        return;
+    mUsingWorkingNotes = false;
+    TellOthers(mListeners, from, [this](FreePianoRollListener& l) { l.OnNotesChanged(mNotes); });
+    repaint();
+}
+
 uint16_t FreePianoRoll::ScaleMask() const
 {
     return ScaleMasks()[static_cast<size_t>(std::clamp(mScaleIndex, 0, kScaleCount - 1))];

@@ -184,6 +184,14 @@ public:
     // Replaces the notes by those of a standard MIDI file, one unit a
     // quarter note; a file that cannot be read leaves them and shows why.
     void LoadFile(const std::string& path);
+    // A companion's edit: shown while it lasts, shared, then handed over
+    // (written to "Data" as it is, not sorted nor snapped) or dropped. The
+    // other listeners are told.
+    void ShowCompanionNotes(const NoteList& list, const FreePianoRollListener* from);
+    void ShareSelectedRange(const StepRange& range, const FreePianoRollListener* from);
+    void TakeCompanionNotes(const NoteList& list, const FreePianoRollListener* from);
+    void DropCompanionNotes(const FreePianoRollListener* from);
+
     // The last message shown (or that had no popup to show it).
     const std::string& GetLastMessage() const { return mLastMessage; }
     const NoteList& GetClipboard() const { return mClipboard; }

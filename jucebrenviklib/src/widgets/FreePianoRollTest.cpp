@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
 #include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
+#include "jucebrenviklib/src/widgets/FreeVelocityRoll.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -721,6 +722,101 @@ TEST_F(FreePianoRollTest, TheRangeDisplayShowsTheSelectionAlongTheRoll)
     listener.counts.clear();
     HostNotes({RollNote(1.0f, 1.0f, 62)});
     EXPECT_EQ(listener.counts, (std::vector<uint32_t>{1}));
+}
+
+// A velocity lane of 320 x 100 under the roll, on its 32 units.
+class FreeVelocityRollTest : public FreePianoRollTest
+{
+protected:
+    void BuildLane()
+    {
+        ASSERT_EQ(Build("rows-count=\"16\" min-midi-note=\"60\"", AllParams(),
+                        "<freevelocityroll title=\"lane\" x=\"0\" y=\"0\" w=\"320\" h=\"100\" "
+                        "free-piano-roll=\"roll\"><multiple_params title=\"TrackLength\" param=\"Length\"/>"
+                        "</freevelocityroll>"),
+                  "");
+        lane = dynamic_cast<FreeVelocityRoll*>(builder.FindComponent("lane"));
+        ASSERT_NE(lane, nullptr);
+        testing::ConnectSignal<void(int, int)>(*lane, "SelectedVelocityRangeChanged",
+                                               [this](int lo, int hi) { ranges.emplace_back(lo, hi); });
+    }
+    // The middle of the handle band of velocity v, and time t.
+    static float BandY(int v) { return 100.0f * (0.975f - 0.95f * static_cast<float>(v - 1) / 127.0f); }
+    juce::MouseEvent LaneEvent(float x, float y, juce::ModifierKeys mods, juce::Point<float> down)
+    {
+        return SliderTesting::SliderTestEvent(*lane, x, y, mods, 1, down);
+    }
+    void LaneDrag(juce::Point<float> from, juce::Point<float> to)
+    {
+        const auto held = juce::ModifierKeys::leftButtonModifier;
+        lane->mouseMove(LaneEvent(from.x, from.y, {}, from));
+        lane->mouseDown(LaneEvent(from.x, from.y, held, from));
+        if (to != from)
+            lane->mouseDrag(LaneEvent(to.x, to.y, held, from));
+        lane->mouseUp(LaneEvent(to.x, to.y, {}, from));
+    }
+
+    FreeVelocityRoll* lane = nullptr;
+    std::vector<std::pair<int, int>> ranges;
+};
+
+TEST_F(FreeVelocityRollTest, PressesAndDragsEditTheSelectedVelocities)
+{
+    BuildLane();
+    EXPECT_EQ(lane->roll, roll);
+    HostNotes({RollNote(2.5f, 1.25f, 62, 64), RollNote(8.0f, 2.0f, 64, 64), RollNote(12.0f, 2.0f, 65, 100)});
+    EXPECT_EQ(ranges.back(), (std::pair{128, -1}));
+    // A press in a note's handle selects only it, over the whole units it covers.
+    model.calls.clear();
+    LaneDrag({X(3.0f), BandY(64)}, {X(3.0f), BandY(64)});
+    EXPECT_EQ(lane->GetSelectedRange(), (FreePianoRoll::StepRange{2.0f, 4.0f}));
+    EXPECT_EQ(roll->GetSelectedRange(), (FreePianoRoll::StepRange{2.0f, 4.0f}));
+    EXPECT_EQ(ranges.back(), (std::pair{64, 64}));
+    EXPECT_EQ(DataWrites(), 1);
+    EXPECT_EQ(Written(), "2.5+1.25:62/64/1 8+2:64/64/0 12+2:65/100/0");
+
+    // A lasso selects by the notes' starts and handles, not their bodies.
+    LaneDrag({X(9.0f), 10.0f}, {X(12.5f), 60.0f});
+    EXPECT_EQ(Written(), "2.5+1.25:62/64/0 8+2:64/64/0 12+2:65/100/1");
+    LaneDrag({X(7.5f), 10.0f}, {X(12.5f), 60.0f});
+    EXPECT_EQ(Written(), "2.5+1.25:62/64/0 8+2:64/64/1 12+2:65/100/1");
+    EXPECT_EQ(ranges.back(), (std::pair{64, 100}));
+
+    // Up by 0.95 of the height: every selected velocity to 127, kept apart
+    // at the top; down: never below 1. Each release writes once.
+    model.calls.clear();
+    LaneDrag({X(9.0f), BandY(64)}, {X(9.0f), BandY(64) - 95.0f});
+    EXPECT_EQ(Written(), "2.5+1.25:62/64/0 8+2:64/127/1 12+2:65/127/1");
+    EXPECT_EQ(DataWrites(), 1);
+    LaneDrag({X(9.0f), BandY(127)}, {X(9.0f), BandY(127) + 300.0f});
+    EXPECT_EQ(Written(), "2.5+1.25:62/64/0 8+2:64/1/1 12+2:65/1/1");
+    EXPECT_EQ(ranges.back(), (std::pair{1, 1}));
+
+    // The lane as it looks, to look at.
+    HostItem(kRollLength, 15, 32);
+    juce::Image image(juce::Image::ARGB, 320, 100, true);
+    juce::Graphics g(image);
+    lane->DrawBackground(g);
+    const juce::File png = juce::File::getCurrentWorkingDirectory().getChildFile("free-velocity-roll.png");
+    png.deleteFile();
+    juce::FileOutputStream out(png);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+TEST_F(FreeVelocityRollTest, HoveringShowsTheNoteOnTheRollWithoutWriting)
+{
+    BuildLane();
+    HostNotes({RollNote(2.0f, 4.0f, 62, 64)});
+    model.calls.clear();
+    lane->mouseMove(LaneEvent(X(3.0f), BandY(64), {}, {}));
+    EXPECT_TRUE(roll->IsUsingWorkingNotes());
+    EXPECT_NE(roll->GetCurrentNotes()[0].flags & FreePianoRoll::kVelocityHovered, 0);
+    lane->mouseExit(LaneEvent(X(3.0f), -5.0f, {}, {}));
+    EXPECT_FALSE(roll->IsUsingWorkingNotes());
+    EXPECT_EQ(DataWrites(), 0);
+    // The lane follows the track length through its own parameter.
+    HostItem(kRollLength, 15, 32);
+    EXPECT_EQ(lane->GetTrackLength(), 16u);
 }
 
 } // namespace

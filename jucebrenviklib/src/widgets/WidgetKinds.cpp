@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/widgets/Flex.h"
 #include "jucebrenviklib/src/widgets/FreePianoRoll.h"
 #include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
+#include "jucebrenviklib/src/widgets/FreeVelocityRoll.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
 #include "jucebrenviklib/src/widgets/GrainShapeScreen.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
@@ -153,6 +154,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Free note editing.
     registry.Register("freepianoroll", &CreateWidgetFromXml<&FreePianoRoll::Create>);
     registry.Register("freepianoroll-rangedisplay", &CreateWidgetFromXml<&FreePianoRollRangeDisplay::Create>);
+    registry.Register("freevelocityroll", &CreateWidgetFromXml<&FreeVelocityRoll::Create>);
     registry.Register("syncedtimeruler", &CreateWidgetFromXml<&SyncedTimeRuler::Create>);
 }
 
