@@ -264,11 +264,74 @@ float FreePianoRoll::RowPositionAt(float y) const
 
 void FreePianoRoll::RepaintStrip(float x)
 {
-    const float s = GetScale();
-    const juce::Rectangle<float> strip(x - 2.0f * s, 0.0f, 10.0f * s, static_cast<float>(getHeight()));
-    const juce::Rectangle<int> area = strip.getSmallestIntegerContainer().getIntersection(getLocalBounds());
+    Transport::RepaintStrip(*this, GetScale(), x);
+}
+
+void FreePianoRoll::Transport::RepaintStrip(juce::Component& view, float scale, float x)
+{
+    const juce::Rectangle<float> strip(x - 2.0f * scale, 0.0f, 10.0f * scale,
+                                       static_cast<float>(view.getHeight()));
+    const juce::Rectangle<int> area =
+        strip.getSmallestIntegerContainer().getIntersection(view.getLocalBounds());
     if (!area.isEmpty())
-        repaint(area);
+        view.repaint(area);
+}
+
+void FreePianoRoll::Transport::FollowRunning(float value, juce::Component& view, float unit, float scale)
+{
+    const bool running = value >= 0.5f;
+    if (running == isRunning)
+        return;
+    isRunning = running;
+    RepaintStrip(view, scale, playPosition * unit);
+}
+
+void FreePianoRoll::Transport::FollowPosition(float fraction, uint32_t trackMaxLength, juce::Component& view,
+                                              float unit, float scale)
+{
+    const float p = static_cast<float>(trackMaxLength) * fraction;
+    if (p == playPosition || !std::isfinite(p))
+        return;
+    RepaintStrip(view, scale, playPosition * unit);
+    playPosition = p;
+    RepaintStrip(view, scale, playPosition * unit);
+}
+
+void FreePianoRoll::Transport::FollowTrackLength(int itemIndex, juce::Component& view, float unit,
+                                                 float scale)
+{
+    const auto v = static_cast<uint32_t>(std::max(itemIndex, 0) + 1);
+    if (v == trackLength)
+        return;
+    const float from = static_cast<float>(std::min(v, trackLength)) * unit - 2.0f * scale;
+    const float span =
+        static_cast<float>(std::max(v, trackLength) - std::min(v, trackLength)) * unit + 10.0f * scale;
+    view.repaint(juce::Rectangle<float>(from, 0.0f, span, static_cast<float>(view.getHeight()))
+                     .getSmallestIntegerContainer()
+                     .getIntersection(view.getLocalBounds()));
+    trackLength = v;
+}
+
+void FreePianoRoll::Transport::Draw(juce::Graphics& g, const juce::Component& view, float unit, float scale,
+                                    juce::Colour trackLengthColour, juce::Colour inactiveColour,
+                                    juce::Colour playbackColour) const
+{
+    const auto width = static_cast<float>(view.getWidth());
+    const auto height = static_cast<float>(view.getHeight());
+    if (height <= 0.0f)
+        return;
+    float x = static_cast<float>(trackLength) * unit;
+    if (x == width)
+        x -= 2.0f * scale;
+    g.setColour(trackLengthColour);
+    g.fillRect(juce::Rectangle<float>(std::trunc(x), 0.0f, 1.0f, height));
+    g.setColour(inactiveColour);
+    g.fillRect(juce::Rectangle<float>(x + 1.0f, 0.0f, width - 1.0f - x, height));
+    if (isRunning)
+    {
+        g.setColour(playbackColour);
+        g.fillRect(juce::Rectangle<float>(std::trunc(playPosition * unit), 0.0f, 1.0f, height));
+    }
 }
 
 void FreePianoRoll::EmitHoveredNote(int note)
@@ -294,46 +357,17 @@ void FreePianoRoll::ParamChanged(uint32_t paramId)
             switch (static_cast<Role>(index))
             {
             case kIsRunning:
-            {
-                const bool running = controller->GetValue() >= 0.5f;
-                if (running != mIsRunning)
-                {
-                    mIsRunning = running;
-                    RepaintStrip(mPlayPosition * pxU);
-                }
+                mTransport.FollowRunning(controller->GetValue(), *this, pxU, GetScale());
                 break;
-            }
             case kPosition:
-            {
-                const float p = static_cast<float>(mTrackMaxLength) * controller->GetValue();
-                if (p != mPlayPosition && std::isfinite(p))
-                {
-                    RepaintStrip(mPlayPosition * pxU);
-                    mPlayPosition = p;
-                    RepaintStrip(mPlayPosition * pxU);
-                }
+                mTransport.FollowPosition(controller->GetValue(), mTrackMaxLength, *this, pxU, GetScale());
                 break;
-            }
             case kData:
                 ReadData();
                 break;
             case kTrackLength:
-            {
-                const auto v = static_cast<uint32_t>(std::max(controller->GetDiscreteIndex(), 0) + 1);
-                if (v != mTrackLength)
-                {
-                    const float s = GetScale();
-                    const float from = static_cast<float>(std::min(v, mTrackLength)) * pxU - 2.0f * s;
-                    const float span =
-                        static_cast<float>(std::max(v, mTrackLength) - std::min(v, mTrackLength)) * pxU +
-                        10.0f * s;
-                    repaint(juce::Rectangle<float>(from, 0.0f, span, static_cast<float>(getHeight()))
-                                .getSmallestIntegerContainer()
-                                .getIntersection(getLocalBounds()));
-                    mTrackLength = v;
-                }
+                mTransport.FollowTrackLength(controller->GetDiscreteIndex(), *this, pxU, GetScale());
                 break;
-            }
             case kScale:
                 mScaleIndex = std::clamp(controller->GetDiscreteIndex(), 0, kScaleCount - 1);
                 ApplyScale();
@@ -566,21 +600,7 @@ void FreePianoRoll::DrawBackground(juce::Graphics& g)
         g.drawRect(box, 1.0f);
     }
 
-    if (height > 0.0f)
-    {
-        float x = static_cast<float>(mTrackLength) * pxU;
-        if (x == width)
-            x -= 2.0f * s;
-        g.setColour(mColours.trackLength);
-        g.fillRect(juce::Rectangle<float>(std::trunc(x), 0.0f, 1.0f, height));
-        g.setColour(mColours.inactive);
-        g.fillRect(juce::Rectangle<float>(x + 1.0f, 0.0f, width - 1.0f - x, height));
-        if (mIsRunning)
-        {
-            g.setColour(mColours.playback);
-            g.fillRect(juce::Rectangle<float>(std::trunc(mPlayPosition * pxU), 0.0f, 1.0f, height));
-        }
-    }
+    mTransport.Draw(g, *this, pxU, s, mColours.trackLength, mColours.inactive, mColours.playback);
 
     if (mDragMode == DragMode::Lasso)
     {

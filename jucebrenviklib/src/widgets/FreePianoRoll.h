@@ -111,6 +111,25 @@ public:
         juce::Colour cursor{0xffffffffu};
     };
 
+    // The transport that the roll and its velocity lane both follow and draw:
+    // the play line and the track-length line with the inactive area after
+    // it. Moves repaint only the strips around the lines.
+    struct Transport
+    {
+        bool isRunning = false;
+        float playPosition = 0.0f;
+        uint32_t trackLength = 0;
+
+        static void RepaintStrip(juce::Component& view, float scale, float x);
+        void FollowRunning(float value, juce::Component& view, float unit, float scale);
+        void FollowPosition(float fraction, uint32_t trackMaxLength, juce::Component& view, float unit,
+                            float scale);
+        void FollowTrackLength(int itemIndex, juce::Component& view, float unit, float scale);
+        void Draw(juce::Graphics& g, const juce::Component& view, float unit, float scale,
+                  juce::Colour trackLengthColour, juce::Colour inactiveColour,
+                  juce::Colour playbackColour) const;
+    };
+
     // The 12-bit pitch-class sets of the scales, rooted on C.
     static const std::array<uint16_t, kScaleCount>& ScaleMasks();
     // unsnapped snapped into mask: mode 0 down, 1 nearest (ties down),
@@ -135,9 +154,9 @@ public:
     uint32_t GetRowCount() const { return mRowCount; }
     uint32_t GetTrackMaxLength() const { return mTrackMaxLength; }
     uint32_t GetMinMidiNote() const { return mMinMidiNote; }
-    uint32_t GetTrackLength() const { return mTrackLength; }
-    float GetPlayPosition() const { return mPlayPosition; }
-    bool IsRunning() const { return mIsRunning; }
+    uint32_t GetTrackLength() const { return mTransport.trackLength; }
+    float GetPlayPosition() const { return mTransport.playPosition; }
+    bool IsRunning() const { return mTransport.isRunning; }
     int GetHoveredNote() const { return mHoveredNote; }
     DragMode GetDragMode() const { return mDragMode; }
     const StepRange& GetSelectedRange() const { return mSelectedRange; }
@@ -278,9 +297,7 @@ private:
     bool mDragStarted = false;
     bool mSnapDisabled = false;
 
-    bool mIsRunning = false;
-    float mPlayPosition = 0.0f;
-    uint32_t mTrackLength = 0;
+    Transport mTransport;
     int32_t mScaleIndex = 0;
     int32_t mScaleMode = 0;
 

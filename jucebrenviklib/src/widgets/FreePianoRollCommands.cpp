@@ -304,7 +304,7 @@ void FreePianoRoll::WriteTrackLength(uint32_t length)
 
 void FreePianoRoll::Duplicate()
 {
-    const uint32_t len = mTrackLength;
+    const uint32_t len = mTransport.trackLength;
     bool anySelected = false;
     for (uint32_t i = 0; i < mNotes.count && !anySelected; ++i)
         anySelected = mNotes[i].IsSelected();
@@ -328,7 +328,7 @@ void FreePianoRoll::Duplicate()
     Paste(whole);
     if (newLength >= 1 && newLength <= mTrackMaxLength)
     {
-        mTrackLength = newLength;
+        mTransport.trackLength = newLength;
         WriteTrackLength(newLength);
     }
     repaint();
@@ -356,10 +356,10 @@ void FreePianoRoll::Legato()
     {
         for (uint32_t i = 0; i < mNotes.count; ++i)
             mNotes[i].flags |= kSelected;
-        if (mTrackLength >= 1)
-            WriteTrackLength(mTrackLength);
+        if (mTransport.trackLength >= 1)
+            WriteTrackLength(mTransport.trackLength);
     }
-    const auto trackLength = static_cast<float>(mTrackLength);
+    const auto trackLength = static_cast<float>(mTransport.trackLength);
     for (uint32_t i = 0; i < mNotes.count; ++i)
     {
         if (!mNotes[i].IsSelected())

@@ -152,17 +152,6 @@ float FreeVelocityRoll::UnitWidth() const
     return mTrackMaxLength > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mTrackMaxLength) : 0.0f;
 }
 
-void FreeVelocityRoll::RepaintStrip(float x)
-{
-    const float s = GetScale();
-    const juce::Rectangle<int> area =
-        juce::Rectangle<float>(x - 2.0f * s, 0.0f, 10.0f * s, static_cast<float>(getHeight()))
-            .getSmallestIntegerContainer()
-            .getIntersection(getLocalBounds());
-    if (!area.isEmpty())
-        repaint(area);
-}
-
 void FreeVelocityRoll::ParamChanged(uint32_t paramId)
 {
     DeclarativeUI::GuardCallback(
@@ -176,40 +165,11 @@ void FreeVelocityRoll::ParamChanged(uint32_t paramId)
                 return;
             const float unit = UnitWidth();
             if (index == kIsRunning)
-            {
-                const bool running = controller->GetValue() >= 0.5f;
-                if (running != mIsRunning)
-                {
-                    mIsRunning = running;
-                    RepaintStrip(mPlayPosition * unit);
-                }
-            }
+                mTransport.FollowRunning(controller->GetValue(), *this, unit, GetScale());
             else if (index == kPosition)
-            {
-                const float p = static_cast<float>(mTrackMaxLength) * controller->GetValue();
-                if (p != mPlayPosition && std::isfinite(p))
-                {
-                    RepaintStrip(mPlayPosition * unit);
-                    mPlayPosition = p;
-                    RepaintStrip(mPlayPosition * unit);
-                }
-            }
+                mTransport.FollowPosition(controller->GetValue(), mTrackMaxLength, *this, unit, GetScale());
             else if (index == kTrackLength)
-            {
-                const auto v = static_cast<uint32_t>(std::max(controller->GetDiscreteIndex(), 0) + 1);
-                if (v != mTrackLength)
-                {
-                    const float s = GetScale();
-                    const float from = static_cast<float>(std::min(v, mTrackLength)) * unit - 2.0f * s;
-                    const float span =
-                        static_cast<float>(std::max(v, mTrackLength) - std::min(v, mTrackLength)) * unit +
-                        10.0f * s;
-                    repaint(juce::Rectangle<float>(from, 0.0f, span, static_cast<float>(getHeight()))
-                                .getSmallestIntegerContainer()
-                                .getIntersection(getLocalBounds()));
-                    mTrackLength = v;
-                }
-            }
+                mTransport.FollowTrackLength(controller->GetDiscreteIndex(), *this, unit, GetScale());
         });
 }
 
@@ -485,21 +445,7 @@ void FreeVelocityRoll::DrawBackground(juce::Graphics& g)
                 (pass == 2 && hovered))
                 DrawNote(g, note, selected, hovered);
         }
-    if (height > 0.0f)
-    {
-        float x = static_cast<float>(mTrackLength) * unit;
-        if (x == width)
-            x -= 2.0f * s;
-        g.setColour(mLook.trackLength);
-        g.fillRect(juce::Rectangle<float>(std::trunc(x), 0.0f, 1.0f, height));
-        g.setColour(mLook.inactive);
-        g.fillRect(juce::Rectangle<float>(x + 1.0f, 0.0f, width - 1.0f - x, height));
-        if (mIsRunning)
-        {
-            g.setColour(mLook.playback);
-            g.fillRect(juce::Rectangle<float>(std::trunc(mPlayPosition * unit), 0.0f, 1.0f, height));
-        }
-    }
+    mTransport.Draw(g, *this, unit, s, mLook.trackLength, mLook.inactive, mLook.playback);
     if (mLassoActive)
     {
         g.setColour(juce::Colour(0xffffffffu));

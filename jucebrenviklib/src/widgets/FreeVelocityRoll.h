@@ -65,7 +65,7 @@ public:
     void SetLook(const Look& look) { mLook = look; }
     const FreePianoRoll::NoteList& GetNotes() const { return mNotes; }
     const FreePianoRoll::StepRange& GetSelectedRange() const { return mSelectedRange; }
-    uint32_t GetTrackLength() const { return mTrackLength; }
+    uint32_t GetTrackLength() const { return mTransport.trackLength; }
     juce::Colour GetNoteColour(float u) const;
 
     void OnNotesChanged(const FreePianoRoll::NoteList& notes) override;
@@ -89,7 +89,6 @@ private:
     void ShowOnRoll(const FreePianoRoll::NoteList& list);
     void ShareRange();
     void Release();
-    void RepaintStrip(float x);
     void DrawNote(juce::Graphics& g, const FreePianoRoll::Note& note, bool selected, bool hovered);
 
     uint32_t mTrackMaxLength = 0;
@@ -99,9 +98,7 @@ private:
     bool mUsingWorkingNotes = false;
     // A press or a drag changed something the roll must be given.
     bool mEdited = false;
-    bool mIsRunning = false;
-    float mPlayPosition = 0.0f;
-    uint32_t mTrackLength = 0;
+    FreePianoRoll::Transport mTransport;
     bool mLassoActive = false;
     juce::Point<float> mMouseDownPosition;
     juce::Rectangle<float> mLassoRect;
