@@ -13,6 +13,7 @@
 
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/actions/ViewActionTestSupport.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
 #include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
 #include "jucebrenviklib/src/widgets/FreeVelocityRoll.h"
@@ -369,10 +370,7 @@ TEST_F(FreePianoRollTest, DrawsNotesTrackLengthPlayLineAndCursor)
     EXPECT_EQ(roll->GetTrackLength(), 16u);
 
     const juce::Image image = Paint();
-    const juce::File png = juce::File::getCurrentWorkingDirectory().getChildFile("free-piano-roll.png");
-    png.deleteFile();
-    juce::FileOutputStream out(png);
-    juce::PNGImageFormat().writeImageToStream(image, out);
+    testing::WriteSnapshotPng(image, (testing::detail::BuildFolder() / "free-piano-roll.png").string(), 2);
 
     const int noteRow = static_cast<int>(Y(62));
     // The loud note in the notes colour itself, the quiet one paler and darker.
@@ -797,10 +795,7 @@ TEST_F(FreeVelocityRollTest, PressesAndDragsEditTheSelectedVelocities)
     juce::Image image(juce::Image::ARGB, 320, 100, true);
     juce::Graphics g(image);
     lane->DrawBackground(g);
-    const juce::File png = juce::File::getCurrentWorkingDirectory().getChildFile("free-velocity-roll.png");
-    png.deleteFile();
-    juce::FileOutputStream out(png);
-    juce::PNGImageFormat().writeImageToStream(image, out);
+    testing::WriteSnapshotPng(image, (testing::detail::BuildFolder() / "free-velocity-roll.png").string(), 2);
 }
 
 TEST_F(FreeVelocityRollTest, HoveringShowsTheNoteOnTheRollWithoutWriting)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/DiscreteControllerTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -178,10 +179,7 @@ TEST_F(SyncedTimeRulerTest, TheSyncSwitchChoosesTheGraduation)
     HostItem(kSyncSwitch, 0);
     EXPECT_FALSE(syncable->IsSynced());
 
-    const juce::File png = juce::File::getCurrentWorkingDirectory().getChildFile("synced-time-ruler.png");
-    png.deleteFile();
-    juce::FileOutputStream out(png);
-    juce::PNGImageFormat().writeImageToStream(synced, out);
+    testing::WriteSnapshotPng(synced, (testing::detail::BuildFolder() / "synced-time-ruler.png").string(), 2);
 }
 
 TEST_F(SyncedTimeRulerTest, TheResolutionParameterKeepsTheMusicalLength)
