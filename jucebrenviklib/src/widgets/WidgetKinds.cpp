@@ -21,6 +21,9 @@
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
+#include "jucebrenviklib/src/widgets/FreePianoRoll.h"
+#include "jucebrenviklib/src/widgets/FreePianoRollRangeDisplay.h"
+#include "jucebrenviklib/src/widgets/FreeVelocityRoll.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
 #include "jucebrenviklib/src/widgets/GrainShapeScreen.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
@@ -55,6 +58,7 @@
 #include "jucebrenviklib/src/widgets/Spinner.h"
 #include "jucebrenviklib/src/widgets/StepSequencer.h"
 #include "jucebrenviklib/src/widgets/Stomps.h"
+#include "jucebrenviklib/src/widgets/SyncedTimeRuler.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TextLayout.h"
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
@@ -173,6 +177,12 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Step editors and voice dispersion.
     registry.Register("step-sequencer", &CreateWidgetFromXml<&StepSequencer::Create>);
     registry.Register("dispersion_panel", &CreateWidgetFromXml<&DispersionPanel::Create>);
+
+    // Free note editing.
+    registry.Register("freepianoroll", &CreateWidgetFromXml<&FreePianoRoll::Create>);
+    registry.Register("freepianoroll-rangedisplay", &CreateWidgetFromXml<&FreePianoRollRangeDisplay::Create>);
+    registry.Register("freevelocityroll", &CreateWidgetFromXml<&FreeVelocityRoll::Create>);
+    registry.Register("syncedtimeruler", &CreateWidgetFromXml<&SyncedTimeRuler::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
