@@ -20,7 +20,7 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
-namespace
+namespace free_piano_roll_test
 {
 
 using FreeRollNote = FreePianoRoll::Note;
@@ -814,5 +814,5 @@ TEST_F(FreeVelocityRollTest, HoveringShowsTheNoteOnTheRollWithoutWriting)
     EXPECT_EQ(lane->GetTrackLength(), 16u);
 }
 
-} // namespace
+} // namespace free_piano_roll_test
 } // namespace Brenvik::JuceBrenvikLib
