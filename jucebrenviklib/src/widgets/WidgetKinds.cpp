@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/CurveSmallView.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
+#include "jucebrenviklib/src/widgets/DynaList.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
@@ -146,6 +147,9 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
     registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
+
+    // Lists built from their children.
+    registry.Register("dynalist", &CreateWidgetFromXml<&DynaList::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
