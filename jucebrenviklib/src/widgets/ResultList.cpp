@@ -684,6 +684,7 @@ void ResultList::DrawRows(juce::Graphics& g)
             primary = ResultListScaledAlpha(primary, 0.5f);
             secondary = ResultListScaledAlpha(secondary, 0.5f);
         }
+        AdjustRowColours(row, primary, secondary);
         g.setFont(row == 0 && !mFirstRowFont.empty() ? ResultListFont(mFirstRowFont, font.getHeight())
                                                      : font);
         const int y = row * h - mScrollY;

@@ -52,6 +52,7 @@
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
+#include "jucebrenviklib/src/widgets/UndoSystemDisplay.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
@@ -150,6 +151,14 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
 
     // Lists built from their children.
     registry.Register("dynalist", &CreateWidgetFromXml<&DynaList::Create>);
+    registry.Register("undosystemdisplay",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return UndoSystemDisplay::Create(element, name, shared, builder); });
+    registry.Register("undosystemdisplaylist",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return UndoSystemDisplayList::Create(element, name, shared, builder); });
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
