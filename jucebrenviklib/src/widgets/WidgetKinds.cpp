@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/CurveSmallView.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
+#include "jucebrenviklib/src/widgets/DraggableSlotContainer.h"
 #include "jucebrenviklib/src/widgets/DynaList.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
@@ -153,6 +154,11 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Lists built from their children.
     registry.Register("dynalist", &CreateWidgetFromXml<&DynaList::Create>);
     registry.Register("sclist", &CreateWidgetFromXml<&SCList::Create>);
+    registry.Register("draggable_slot_container", &CreateWidgetFromXml<&DraggableSlotContainer::Create>);
+    registry.Register("draggable_slot",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return DraggableSlot::Create(element, name, shared, builder); });
     registry.Register("undosystemdisplay",
                       [](const XmlNode* element, const std::string& name, SShared& shared,
                          UIBuilder& builder) -> SmartComponent*
