@@ -675,6 +675,7 @@ void ResultList::DrawRows(juce::Graphics& g)
             continue;
         juce::Colour primary = text;
         juce::Colour secondary = mTextGreyColour;
+        AdjustRowColours(row, primary, secondary);
         if (IsRowSelected(row))
             primary = secondary = mTextActiveColour;
         else if (active(row))
@@ -684,7 +685,6 @@ void ResultList::DrawRows(juce::Graphics& g)
             primary = ResultListScaledAlpha(primary, 0.5f);
             secondary = ResultListScaledAlpha(secondary, 0.5f);
         }
-        AdjustRowColours(row, primary, secondary);
         g.setFont(row == 0 && !mFirstRowFont.empty() ? ResultListFont(mFirstRowFont, font.getHeight())
                                                      : font);
         const int y = row * h - mScrollY;

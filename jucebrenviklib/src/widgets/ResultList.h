@@ -152,7 +152,8 @@ public:
     virtual bool IsRowClickable(int /*row*/) const { return true; }
     virtual void UpdateAccessibleTitle(const std::string& prefix, bool force);
     virtual void NotifySelectionChanged(const std::vector<int>& selection);
-    // The text colours row is drawn with; as they are in the base.
+    // The text colours of a row that is neither selected nor hovered; as
+    // they are in the base.
     virtual void AdjustRowColours(int /*row*/, juce::Colour& /*primary*/, juce::Colour& /*secondary*/) const
     {
     }
