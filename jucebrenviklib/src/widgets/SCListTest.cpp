@@ -12,8 +12,8 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-constexpr juce::uint32 kRowFill = 0xFF303030u;
-constexpr juce::uint32 kActiveFill = 0xFF3060C0u;
+constexpr juce::uint32 kSCListRowFill = 0xFF303030u;
+constexpr juce::uint32 kSCListActiveFill = 0xFF3060C0u;
 
 class SCListTest : public ButtonTesting::ButtonFixture
 {
@@ -68,8 +68,8 @@ protected:
     std::vector<std::string> emitted;
 };
 
-const juce::ModifierKeys kShift(juce::ModifierKeys::shiftModifier);
-const juce::ModifierKeys kCommand(juce::ModifierKeys::commandModifier);
+const juce::ModifierKeys kSCListShift(juce::ModifierKeys::shiftModifier);
+const juce::ModifierKeys kSCListCommand(juce::ModifierKeys::commandModifier);
 
 TEST_F(SCListTest, FindsItsNumberedRowsUpToTheFirstGap)
 {
@@ -102,22 +102,22 @@ TEST_F(SCListTest, ClicksSelectRowsAsShiftAndCommandSay)
         std::vector<std::string> lastEmitted;
     };
     const Case cases[] = {
-        {"Shift with no active row is a plain click", "", {{3, kShift}}, {3}, 3, {"L 3"}},
-        {"Shift from active 5 to 2", "", {{5, {}}, {2, kShift}}, {2, 3, 4, 5}, 5, {"L 5"}},
-        {"Command adds and activates", "", {{1, {}}, {4, kCommand}}, {1, 4}, 4, {"L 4"}},
-        {"Command removes the active row", "", {{1, {}}, {4, kCommand}, {4, kCommand}}, {1}, 1, {"L 1"}},
-        {"Command removing the last row empties", "", {{1, {}}, {1, kCommand}}, {}, -1, {}},
-        {"no empty selection", R"(allow-empty-selection="0")", {{1, {}}, {1, kCommand}}, {1}, 1, {}},
-        {"order mode adds only", R"(multi-select-order="1")", {{1, {}}, {4, kCommand}}, {1, 4}, 1, {"L 1"}},
+        {"Shift with no active row is a plain click", "", {{3, kSCListShift}}, {3}, 3, {"L 3"}},
+        {"Shift from active 5 to 2", "", {{5, {}}, {2, kSCListShift}}, {2, 3, 4, 5}, 5, {"L 5"}},
+        {"Command adds and activates", "", {{1, {}}, {4, kSCListCommand}}, {1, 4}, 4, {"L 4"}},
+        {"Command removes the active row", "", {{1, {}}, {4, kSCListCommand}, {4, kSCListCommand}}, {1}, 1, {"L 1"}},
+        {"Command removing the last row empties", "", {{1, {}}, {1, kSCListCommand}}, {}, -1, {}},
+        {"no empty selection", R"(allow-empty-selection="0")", {{1, {}}, {1, kSCListCommand}}, {1}, 1, {}},
+        {"order mode adds only", R"(multi-select-order="1")", {{1, {}}, {4, kSCListCommand}}, {1, 4}, 1, {"L 1"}},
         {"order mode removing the active row",
          R"(multi-select-order="1")",
-         {{1, {}}, {4, kCommand}, {1, kCommand}},
+         {{1, {}}, {4, kSCListCommand}, {1, kSCListCommand}},
          {4},
          4,
          {"L 4"}},
         {"single selection",
          R"(allow-multiple-selection="0")",
-         {{1, {}}, {4, kShift}, {5, kCommand}},
+         {{1, {}}, {4, kSCListShift}, {5, kSCListCommand}},
          {5},
          5,
          {"L 5"}},
@@ -140,13 +140,13 @@ TEST_F(SCListTest, SelectedRowsShowTheActiveFillAndGetTheirOwnBack)
 {
     SCList& list = BuildList(6);
     ClickRow(4);
-    ClickRow(1, kShift);
+    ClickRow(1, kSCListShift);
     const juce::Image picture = list.createComponentSnapshot(list.getLocalBounds());
     JuceBrenvikLib::testing::WriteSnapshotPng(
         picture, (JuceBrenvikLib::testing::detail::BuildFolder() / "SCListSelection.png").string(), 2);
     for (int row = 0; row < 6; ++row)
         EXPECT_EQ(picture.getPixelAt(50, row * 20 + 10),
-                  juce::Colour(row >= 1 && row <= 4 ? kActiveFill : kRowFill))
+                  juce::Colour(row >= 1 && row <= 4 ? kSCListActiveFill : kSCListRowFill))
             << "row " << row;
 
     // A click on the Clean child speaks for its row and leaves the selection.
@@ -159,14 +159,14 @@ TEST_F(SCListTest, SelectedRowsShowTheActiveFillAndGetTheirOwnBack)
 
     ClickRow(0);
     const juce::Image after = list.createComponentSnapshot(list.getLocalBounds());
-    EXPECT_EQ(after.getPixelAt(50, 10), juce::Colour(kActiveFill));
-    EXPECT_EQ(after.getPixelAt(50, 50), juce::Colour(kRowFill)) << "a deselected row gets its fill back";
+    EXPECT_EQ(after.getPixelAt(50, 10), juce::Colour(kSCListActiveFill));
+    EXPECT_EQ(after.getPixelAt(50, 50), juce::Colour(kSCListRowFill)) << "a deselected row gets its fill back";
 
     // Without an active colour no fill changes.
     SCList& plain = BuildList(3, R"(active-color="0x00000000")");
     ClickRow(1);
     EXPECT_EQ(plain.createComponentSnapshot(plain.getLocalBounds()).getPixelAt(50, 30),
-              juce::Colour(kRowFill));
+              juce::Colour(kSCListRowFill));
 }
 
 TEST_F(SCListTest, ArrowAndPageKeysMoveTheActiveRow)
