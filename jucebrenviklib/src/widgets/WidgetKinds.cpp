@@ -44,7 +44,6 @@
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
-#include "jucebrenviklib/src/widgets/SCList.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
@@ -153,7 +152,6 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
 
     // Lists built from their children.
     registry.Register("dynalist", &CreateWidgetFromXml<&DynaList::Create>);
-    registry.Register("sclist", &CreateWidgetFromXml<&SCList::Create>);
     registry.Register("draggable_slot_container", &CreateWidgetFromXml<&DraggableSlotContainer::Create>);
     registry.Register("draggable_slot",
                       [](const XmlNode* element, const std::string& name, SShared& shared,
