@@ -218,6 +218,7 @@ const WidgetEntry kWidgetVocabularyEntries[] = {
     {"undosystemdisplaylist", 0},
     {"velocitycurveeditor", 0},
     {"velocityroll", 0},
+    {"velocityviewer", 0},
     {"vocalfilter", 0},
     {"voicemodulator", 0},
     {"vumeter", 0},

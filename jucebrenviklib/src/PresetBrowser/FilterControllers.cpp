@@ -249,6 +249,27 @@ void FilterSubtypesController::AddTypeGroup(const std::string& type, FilterListV
         view->SetItems(GetSubtypesOfType(type), false, true);
 }
 
+void FilterSubtypesController::ReplaceTypeGroup(const std::string& type, FilterListView* view)
+{
+    const auto old = std::find_if(typeGroups.begin(), typeGroups.end(),
+                                  [&type](const auto& group) { return group.first == type; });
+    if (old != typeGroups.end())
+    {
+        if (old->second != nullptr && old->second != view)
+            if (juce::Component* parent = old->second->GetListComponent().getParentComponent())
+                parent->removeChildComponent(&old->second->GetListComponent());
+        typeGroups.erase(old);
+    }
+    typeGroups.emplace_back(type, view);
+}
+
+FilterListView* FilterSubtypesController::GetTypeGroupView(const std::string& type) const
+{
+    const auto it = std::find_if(typeGroups.begin(), typeGroups.end(),
+                                 [&type](const auto& group) { return group.first == type; });
+    return it != typeGroups.end() ? it->second : nullptr;
+}
+
 const std::vector<std::string>& FilterSubtypesController::GetSubtypesOfType(const std::string& type) const
 {
     static const std::vector<std::string> none;
@@ -453,6 +474,13 @@ void FilterCharacteristicsController::DetachComponents()
 {
     SmartFilledController::DetachComponents();
     categoryViews.clear();
+}
+
+bool FilterCharacteristicsController::HasViewShownIn(const juce::Component& root) const
+{
+    return SmartFilledController::HasViewShownIn(root) ||
+           std::any_of(categoryViews.begin(), categoryViews.end(),
+                       [&root](const auto& entry) { return IsViewShownIn(entry.second, root); });
 }
 
 void FilterCharacteristicsController::UpdateComponents()

@@ -76,6 +76,11 @@ public:
 
     // The grouped view shows the subtypes of type in view.
     void AddTypeGroup(const std::string& type, FilterListView* view);
+    // view becomes type's one group: an earlier view of that type leaves its
+    // parent. The view fills itself.
+    void ReplaceTypeGroup(const std::string& type, FilterListView* view);
+    // The view of type's group; null when none.
+    FilterListView* GetTypeGroupView(const std::string& type) const;
     // Empty for a type without subtypes.
     const std::vector<std::string>& GetSubtypesOfType(const std::string& type) const;
     const std::vector<std::pair<std::string, std::vector<std::string>>>& GetSubtypesByType() const
@@ -100,6 +105,7 @@ public:
                            const std::string& extraSelect, const SqlFragment& prefix) override;
     void RefreshItems(const SqlFragment& query, bool prune) override;
     void DetachComponents() override;
+    bool HasViewShownIn(const juce::Component& root) const override;
     void UpdateComponents() override;
     void SetHighlightedIndex(int32_t index) override;
     std::vector<int32_t> GetVisibleItemIndexes() const override;

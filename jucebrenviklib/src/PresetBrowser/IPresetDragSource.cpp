@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include "basictools/log/CLog.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -36,6 +38,24 @@ void IPresetDragSource::DragEnded()
             (*source)->mDragEndedCallback = nullptr;
             callback();
         });
+}
+
+std::vector<DraggedPreset> IPresetDragSource::ReadPresetFiles(const std::vector<std::string>& paths,
+                                                              const char* category)
+{
+    std::vector<DraggedPreset> presets;
+    for (const std::string& path : paths)
+    {
+        DraggedPreset dragged;
+        if (!PresetData::ReadPresetFile(path, dragged.preset, PresetData::kReadForManager))
+        {
+            BRENVIK_LOG(category, kLogError, "Preset ", path, " could not be read");
+            continue;
+        }
+        dragged.path = path;
+        presets.push_back(std::move(dragged));
+    }
+    return presets;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

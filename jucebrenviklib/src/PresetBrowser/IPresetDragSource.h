@@ -39,6 +39,10 @@ public:
     // The drag is over: the callback runs once, posted after the mouse
     // handler that ended the drag, if it is still set then.
     void DragEnded();
+    // The presets of the files; one that does not read is logged under
+    // category and left out.
+    static std::vector<DraggedPreset> ReadPresetFiles(const std::vector<std::string>& paths,
+                                                      const char* category);
 
     std::function<void()> mDragEndedCallback;
     std::optional<std::vector<DraggedPreset>> mDraggedPresets;

@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 
 #include <stdexcept>
+#include <tuple>
 
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
@@ -17,6 +18,8 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager& manager)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(manager),
       mController(&manager.GetPresetBrowserController())
 {
+    ResetMatchingNames(nullptr);
+    mController->UpdateSmartFilledMatchingNames();
     RegisterEndpoints();
 }
 
@@ -185,6 +188,24 @@ void PresetBrowser::RegisterEndpoints()
                      b.Filter(true);
              });
     intSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
+    using Lists = PresetBrowserController;
+    const std::tuple<const char*, SmartFilledController& (*)(Lists&), const char*> toggles[] = {
+        {"SetVariationsFilterVisible",
+         [](Lists& c) -> SmartFilledController& { return c.GetVariationsList(); }, nullptr},
+        {"SetTypesFilterVisible", [](Lists& c) -> SmartFilledController& { return c.GetTypesList(); },
+         "Types Filter Button"},
+        {"SetCharacteristicsFilterVisible",
+         [](Lists& c) -> SmartFilledController& { return c.GetCharacteristicsList(); },
+         "Characteristics Filter Button"},
+        {"SetPacksFilterVisible", [](Lists& c) -> SmartFilledController& { return c.GetBanksList(); },
+         "Packs Filter Button"},
+        {"SetDesignersFilterVisible", [](Lists& c) -> SmartFilledController& { return c.GetDesignersList(); },
+         nullptr},
+        {"SetArtistsFilterVisible", [](Lists& c) -> SmartFilledController& { return c.GetArtistsList(); },
+         "Artists Filter Button"}};
+    for (const auto& [name, list, button] : toggles)
+        intSlot(name, [list = list, button = button](PresetBrowser& b, int value)
+                { b.SetFilterVisible(list(*b.mController), button, value != 0); });
     intSlot("FocusSearchBar",
             [](PresetBrowser& b, int value)
             {
@@ -227,6 +248,41 @@ void PresetBrowser::HandleTabSwitch(int tab)
         show(!(banks && tab == (home ? 2 : 1)));
 }
 
+bool PresetBrowser::ResetMatchingNames(const SmartFilledController* opened)
+{
+    bool changed = false;
+    for (SmartFilledController* list :
+         {static_cast<SmartFilledController*>(&mController->GetBanksList()),
+          static_cast<SmartFilledController*>(&mController->GetTypesList()),
+          static_cast<SmartFilledController*>(&mController->GetCharacteristicsList()),
+          static_cast<SmartFilledController*>(&mController->GetVariationsList()),
+          static_cast<SmartFilledController*>(&mController->GetDesignersList()),
+          &mController->GetArtistsList()})
+    {
+        // A list the view shows outside any panel keeps narrowing.
+        const bool shown = list != opened && list->HasViewShownIn(*this);
+        changed = changed || list->updateAvailability != shown;
+        list->updateAvailability = shown;
+    }
+    return changed;
+}
+
+void PresetBrowser::SetFilterVisible(SmartFilledController& list, const char* button, bool visible)
+{
+    if (!visible)
+    {
+        list.updateAvailability = false;
+        if (button != nullptr)
+            if (SmartComponent* filterButton = GetChild(button, true))
+                filterButton->grabKeyboardFocus();
+        return;
+    }
+    ResetMatchingNames(&list);
+    mController->UpdateSmartFilledMatchingNames();
+    list.updateAvailability = true;
+    mController->UpdateSmartFilledMatchingNames();
+}
+
 void PresetBrowser::Filter(bool refilter)
 {
     mController->FilterPresetList(refilter, true);
@@ -255,6 +311,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     mController->setBrowserComponent(this);
     mController->SetBrowserOpen(true);
     mBound = true;
+    // The first filtering gives the lists shown their matching names.
+    ResetMatchingNames(nullptr);
     mController->FilterPresetList(true, true);
     UpdateResultListToCurrentPreset();
 }
@@ -264,6 +322,9 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     SmartComponent::InitAfterAllGUILoaded(shared);
     if (mResultHeader != nullptr)
         mResultHeader->ResetColumns(-1);
+    // The whole editor may have shown or hidden lists since they were bound.
+    if (ResetMatchingNames(nullptr))
+        mController->UpdateSmartFilledMatchingNames();
 }
 
 void PresetBrowser::ShowingChanged(bool showing)

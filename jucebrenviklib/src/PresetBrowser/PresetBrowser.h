@@ -18,6 +18,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class IPresetManager;
+class SmartFilledController;
 class SmartSearchBar;
 
 // The preset browser of the editor: binds the result list, its header, the
@@ -81,6 +82,13 @@ public:
 
 private:
     void RegisterEndpoints();
+    // The six lists with filter panels; a list computes its matching names
+    // while its panel is open. Those whose views this panel shows count as
+    // open; opened is not, yet. Answers whether a flag changed.
+    bool ResetMatchingNames(const SmartFilledController* opened);
+    // A filter panel shown (its matching names refreshed) or hidden; a
+    // hidden one gives the keyboard focus back to button when there is one.
+    void SetFilterVisible(SmartFilledController& list, const char* button, bool visible);
     std::vector<SBrowserRow> BuildResultRows() const;
     void Filter(bool refilter);
     template <typename Sig, typename... Args> void Emit(const std::string& name, Args&&... args);

@@ -118,6 +118,11 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     if (!resources.empty())
         settings.descriptionsFile = (std::filesystem::path(resources) / kDescriptionsFileName).string();
     settings.beforeScan = [this, resources] { PreparePlaylists(resources); };
+    settings.afterScan = [this]
+    {
+        if (auto* playlists = dynamic_cast<PlaylistController*>(mPlaylistController.get()))
+            playlists->RegisterUnlistedPlaylists();
+    };
     mPopulation = std::make_unique<DatabasePopulation>(*mModel, std::move(settings));
     mPopulation->SetDatabaseExisted(mDatabaseExisted);
     if (!asynchronous)
@@ -125,6 +130,9 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         mPopulation->Run();
         mPopulation->TakeChanged();
         mPopulation.reset();
+        // The population may have migrated, removed or listed playlists.
+        if (mPlaylistController != nullptr)
+            mPlaylistController->ReloadPlaylists();
         OnDatabaseUpdated();
         return;
     }
@@ -176,6 +184,8 @@ void PresetBrowserController::FollowPopulation()
                             "Exception caught in PresetBrowserController::timerCallback: ", error);
             const bool changed = mPopulation->TakeChanged();
             mPopulation.reset();
+            if (mPlaylistController != nullptr)
+                mPlaylistController->ReloadPlaylists();
             uint64_t timestamp = 0;
             mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
             mLastUpdateStatus = "0";

@@ -84,6 +84,9 @@ public:
     void SetSearchText(const std::string& text) { mSearchText = text; }
     const std::string& GetSearchText() const { return mSearchText; }
     void SetShuffle(bool shuffle) { mShuffle = shuffle; }
+    // A condition on the presets' metadata (alias metadata) that the result
+    // list and the filter lists follow; made in code, its values bound.
+    void SetMetadataCondition(const SqlFragment& condition) { mMetadataCondition = condition; }
     // The words of the last full query, which the filter lists read their
     // available items under.
     const SqlFragment& GetLastWhere() const { return mLastWhere; }
@@ -343,8 +346,11 @@ public:
     // without (and with the types or subtypes list, both of them) leaves
     // that list's own selection out, for the names it can still offer.
     PresetFilterConditions BuildFilterConditions(const SmartFilledController* without = nullptr);
-    // Each list's available items under the last full query.
-    virtual void RefreshFilterLists();
+    // The names each list still leads to under the other lists' choices and
+    // the search, for the lists whose matching-names flag
+    // (updateAvailability) is set; the subtypes go with the types, the
+    // sound banks are left alone.
+    virtual void UpdateSmartFilledMatchingNames();
     // Clears the search text and the lists' selections (the sound banks'
     // too with soundBanks), then with refilter the result list.
     virtual void ClearFilters(bool refilter, bool soundBanks = false);
@@ -639,6 +645,7 @@ private:
     void RefreshAfterBankChange();
     std::string mVariationName;
     int32_t mVariationKey = 0;
+    SqlFragment mMetadataCondition;
     bool mVariationSelected = false;
     std::vector<int32_t> mSelectedRows;
     bool mFavoritesToggle = false;
@@ -656,6 +663,14 @@ private:
         bool prune;
     };
     std::vector<FilterListSlot> GetFilterListSlots();
+    struct MatchingNamesList
+    {
+        SmartFilledController* list;
+        const char* alias;
+        const char* logLine;
+    };
+    // The six lists with matching names, in the order they refresh them.
+    std::vector<MatchingNamesList> GetMatchingNamesLists();
 
     // ---- Filter-list refresh after the result list ----
     // Set while the lists refresh right after the result list: its rows,

@@ -1,5 +1,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -142,6 +143,7 @@ PresetListQueryInput PresetBrowserController::MakeListQueryInput() const
     input.productInstrumentKey = kProductInstrumentKey;
     input.variationFilterOn = mVariationSelected;
     input.variationKey = mVariationKey;
+    input.metadataCondition = mMetadataCondition;
     return input;
 }
 
@@ -191,35 +193,45 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
         FilterPresetList(true, true);
 }
 
-void PresetBrowserController::RefreshFilterLists()
+std::vector<PresetBrowserController::MatchingNamesList> PresetBrowserController::GetMatchingNamesLists()
+{
+    return {{&mCharacteristicsList, "c", "Update Characteristics."},
+            {&mVariationsList, "v", "Update Variations."},
+            {&mTypesList, "t", "Update Types & Subtypes."},
+            {&mBanksList, "p", "Update Packs."},
+            {&mDesignersList, "sd", "Update Designers."},
+            {&mArtistsList, "a", "Update Artists."}};
+}
+
+void PresetBrowserController::UpdateSmartFilledMatchingNames()
 {
     Database* database = mModel != nullptr ? mModel->GetDatabase() : nullptr;
     if (database == nullptr)
         return;
+    const CTiming total("timing", kLogInfo, "Time to UpdateSmartFilledMatchingNames");
+    const std::vector<MatchingNamesList> lists = GetMatchingNamesLists();
+    if (std::none_of(lists.begin(), lists.end(),
+                     [](const MatchingNamesList& entry) { return entry.list->updateAvailability; }))
+        return;
     PresetListQueryInput input = MakeListQueryInput();
     input.searchInWhere = true;
     const PresetListQuery all = BuildPresetListQuery(input, BuildFilterConditions(nullptr));
-    for (const FilterListSlot& slot : GetFilterListSlots())
+    const auto update = [&](SmartFilledController& list, const char* alias)
     {
-        // The tiles' bank list offers every bank.
-        if (!slot.list->enabled || !slot.list->updateAvailability || slot.list == &mSoundBanksList)
-            continue;
-        const CTiming timing("timing", kLogDebug, "Update " + slot.list->GetDisplayName() + ".");
         // A single-choice list leaves its own choice out, or its other items
         // could never be switched to; characteristics must all hold at once.
-        const SmartFilledController* without = slot.list == &mCharacteristicsList ? nullptr : slot.list;
+        const SmartFilledController* without = &list == &mCharacteristicsList ? nullptr : &list;
         const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions(without));
-        const SqlFragment statement =
-            slot.list->BuildQuery(query.joins, query.where, slot.alias, "", query.prefix);
+        const SqlFragment statement = list.BuildQuery(query.joins, query.where, alias, "", query.prefix);
         std::set<std::string> names;
         // The result rows were read under every list's conditions: a list
         // that adds none of its own to them takes its names from their
         // column. Names are never empty in those tables, so an empty one is
         // a preset without that name.
         const bool sameConditions = query.where.text == all.where.text && query.joins == all.joins;
-        std::string PresetDataId::*field = RowNameOf(slot.alias);
+        std::string PresetDataId::*field = RowNameOf(alias);
         if (mRowsMatchConditions && sameConditions && field != nullptr &&
-            ReadsPlainNames(statement, query, slot.alias))
+            ReadsPlainNames(statement, query, alias))
         {
             const std::string* last = nullptr;
             for (const PresetListEntry& row : mModel->rows)
@@ -230,14 +242,24 @@ void PresetBrowserController::RefreshFilterLists()
                 last = &name;
             }
         }
-        else if (mRowsMatchConditions && slot.list == &mCharacteristicsList)
+        else if (mRowsMatchConditions && &list == &mCharacteristicsList)
         {
             const SqlFragment lean = CharacteristicNamesStatement(query);
             database->execute(lean.text, lean.values, NameSetRowCallback, &names);
         }
         else
             database->execute(statement.text, statement.values, NameSetRowCallback, &names);
-        slot.list->SetAvailableItems(names);
+        list.SetAvailableItems(names);
+    };
+    for (const MatchingNamesList& entry : lists)
+    {
+        if (!entry.list->enabled || !entry.list->updateAvailability)
+            continue;
+        const CTiming timing("timing", kLogInfo, entry.logLine);
+        // The subtypes follow the types: offered under the same filters.
+        if (entry.list == &mTypesList && mSubtypesList.enabled)
+            update(mSubtypesList, "st");
+        update(*entry.list, entry.alias);
     }
 }
 
@@ -248,15 +270,20 @@ void PresetBrowserController::OnFiltersChanged(SmartFilledController* /*changed*
 
 void PresetBrowserController::FilterPresetList(bool refilter, bool revealCurrent)
 {
-    if (!refilter || mFiltering)
+    if (mFiltering)
         return;
-    FilterPresetList(BuildFilterConditions());
-    mFiltering = true;
-    mRowsMatchConditions = true;
-    RefreshFilterLists();
-    mRowsMatchConditions = false;
-    mFiltering = false;
-    mSearchFilters.UpdateFromControllers();
+    // Without refilter the rows stay; the view still shows them afresh (a
+    // changed column kind, say).
+    if (refilter)
+    {
+        FilterPresetList(BuildFilterConditions());
+        mFiltering = true;
+        mRowsMatchConditions = true;
+        UpdateSmartFilledMatchingNames();
+        mRowsMatchConditions = false;
+        mFiltering = false;
+        mSearchFilters.UpdateFromControllers();
+    }
     if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
         browser->RefreshResultList(revealCurrent);
 }

@@ -229,7 +229,7 @@ TEST_F(BrowserListsTest, ListsReadFromTheResultRowsOfferWhatTheirOwnStatementsWo
             EXPECT_EQ(fromRows[0].count("Bass"), 1u);
         }
         // Called on its own, every list runs its statement.
-        browser->RefreshFilterLists();
+        browser->UpdateSmartFilledMatchingNames();
         size_t i = 0;
         for (SmartFilledController* list : browser->GetFilterLists())
             EXPECT_EQ(fromRows[i++], list->GetAvailable())

@@ -81,6 +81,10 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t origin, int32_t part, c
             return false;
         }
     }
+    // A load of the browser's own leaves no playlist element current; the
+    // playlist's load comes here while its controller is busy, which keeps it.
+    if (part == 0 && mPlaylistController != nullptr)
+        mPlaylistController->SetCurrentElement(-1, false);
     PresetLoadRequest request;
     request.path = file;
     request.part = part;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
@@ -280,7 +282,13 @@ TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShows
     EXPECT_EQ(List().GetCellText(0, 2), "Ann");
     header.ChooseOption(2, 1);
     EXPECT_EQ(header.GetColumns()[2].label, "BANK");
-    Browser().RefreshResultList(false);
+    EXPECT_EQ(List().GetCellText(0, 2), "Bright");
+    // A column kind set back without refiltering (stored preferences) shows
+    // at once too.
+    header.ResetColumns(0);
+    EXPECT_EQ(List().GetCellText(0, 2), "Ann");
+    header.ResetColumns(1);
+    EXPECT_EQ(header.GetColumns()[2].label, "BANK");
     EXPECT_EQ(List().GetCellText(0, 2), "Bright");
 }
 
@@ -431,6 +439,65 @@ TEST_F(PresetBrowserTest, AnEditKeepsTheArtistAndTheSaveSlotsSaveThroughTheBar)
     EXPECT_EQ(saves, 1);
     // The sound designers' keys do nothing for everyone else.
     EXPECT_FALSE(viewer.keyPressed(juce::KeyPress('d', {}, 'd')));
+}
+
+TEST_F(PresetBrowserTest, AFilterListNarrowsWhileItShowsAndItsPanelTogglesRefreshItAlone)
+{
+    ASSERT_EQ(Build(), "");
+    PresetBrowserController& controller = *rig.browser;
+    SmartFilledController& banks = controller.GetBanksList();
+    SmartFilledController& types = controller.GetTypesList();
+    // The bank and type views show outside any panel: those lists narrow;
+    // the lists behind panels wait for theirs to open.
+    EXPECT_TRUE(banks.updateAvailability);
+    EXPECT_TRUE(types.updateAvailability);
+    for (SmartFilledController* list :
+         {static_cast<SmartFilledController*>(&controller.GetCharacteristicsList()),
+          static_cast<SmartFilledController*>(&controller.GetVariationsList()),
+          static_cast<SmartFilledController*>(&controller.GetDesignersList()), &controller.GetArtistsList()})
+        EXPECT_FALSE(list->updateAvailability) << list->GetDisplayName();
+
+    const auto toggle = [&](const std::string& name, int value)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot(name, info)) << name;
+        boost::any_cast<std::function<void(int)>>(info.object)(value);
+    };
+    // Views hidden, the lists follow their panels alone.
+    builder.FindComponent("List Packs Filter")->setVisible(false);
+    builder.FindComponent("Grid Types Filter")->setVisible(false);
+    {
+        Brenvik::testing::LogCapture log({"timing"}, kLogDebug);
+        toggle("SetTypesFilterVisible", 1);
+        EXPECT_EQ(log.Matching("Update ").size(), 1u);
+        EXPECT_EQ(log.Matching("Update Types & Subtypes.").size(), 1u);
+    }
+    EXPECT_TRUE(types.updateAvailability);
+    EXPECT_FALSE(banks.updateAvailability);
+    const std::set<std::string> allBanks = banks.GetAvailable();
+    banks.SelectItem("Dark", false, true, true);
+    EXPECT_EQ(types.GetAvailable(), std::set<std::string>{"Bass"});
+    EXPECT_EQ(banks.GetAvailable(), allBanks);
+
+    // A closed panel's list keeps what it last matched.
+    toggle("SetTypesFilterVisible", 0);
+    EXPECT_FALSE(types.updateAvailability);
+    banks.SelectItem("Bright", false, true, true);
+    EXPECT_EQ(types.GetAvailable(), std::set<std::string>{"Bass"});
+    // Opening another panel closes the first and refreshes only its list.
+    types.SelectItem("Pad", false, true, true);
+    {
+        Brenvik::testing::LogCapture log({"timing"}, kLogDebug);
+        toggle("SetPacksFilterVisible", 1);
+        EXPECT_EQ(log.Matching("Update ").size(), 1u);
+        EXPECT_EQ(log.Matching("Update Packs.").size(), 1u);
+    }
+    EXPECT_EQ(banks.GetAvailable(), std::set<std::string>{"Bright"});
+    EXPECT_FALSE(types.updateAvailability);
+    toggle("SetDesignersFilterVisible", 1);
+    EXPECT_TRUE(controller.GetDesignersList().updateAvailability);
+    EXPECT_FALSE(banks.updateAvailability);
+    EXPECT_EQ(controller.GetDesignersList().GetAvailable(), std::set<std::string>{"Ann"});
 }
 
 TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoOfTheController)

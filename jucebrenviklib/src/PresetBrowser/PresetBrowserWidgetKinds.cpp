@@ -159,6 +159,7 @@ void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
     registry.Register("editablesmartfilledcomponent",
                       &CreateWidgetFromXml<&EditableSmartFilledComponent::Create>);
     registry.Register("smartfilledicon", &CreateWidgetFromXml<&SmartFilledIcon::Create>);
+    registry.Register("smartfilledtypes", &CreateWidgetFromXml<&SmartFilledTypes::Create>);
     registry.Register("smartfilledwithimage", &CreateWidgetFromXml<&SmartFilledWithImage::Create>);
     registry.Register("presetbrowser", &CreateBrowserWidget);
     registry.Register("preset-viewer", &CreateViewerWidget);

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Preset/IPresetManager.h"
@@ -407,19 +406,7 @@ std::string PresetsResultList::GetDraggedPresetPath()
 
 std::vector<DraggedPreset> PresetsResultList::GetDraggedPresets()
 {
-    std::vector<DraggedPreset> presets;
-    for (const std::string& path : BuildPresetSelectionInfo(mDraggedRows).paths)
-    {
-        DraggedPreset dragged;
-        if (!PresetData::ReadPresetFile(path, dragged.preset, PresetData::kReadForManager))
-        {
-            BRENVIK_LOG("internal", kLogError, "Preset ", path, " could not be read");
-            continue;
-        }
-        dragged.path = path;
-        presets.push_back(std::move(dragged));
-    }
-    return presets;
+    return ReadPresetFiles(BuildPresetSelectionInfo(mDraggedRows).paths, "internal");
 }
 
 void PresetsResultList::StartDragging(juce::DragAndDropContainer* container, const juce::Image& image,

@@ -60,6 +60,18 @@ SmartFilledComponentStyle CodeDefaultStyle()
     return style;
 }
 
+// Four comma-separated integers, else nothing.
+std::vector<int32_t> FourBounds(const std::string& text)
+{
+    const juce::StringArray parts = juce::StringArray::fromTokens(juce::String(text), ",", "");
+    if (parts.size() != 4)
+        return {};
+    std::vector<int32_t> bounds;
+    for (const juce::String& part : parts)
+        bounds.push_back(part.trim().getIntValue());
+    return bounds;
+}
+
 } // namespace
 
 SimpleFilledComponent::SimpleFilledComponent(const std::string& name)
@@ -70,7 +82,8 @@ SimpleFilledComponent::SimpleFilledComponent(const std::string& name)
 SimpleFilledComponent::SimpleFilledComponent(const std::string& name, const SmartFilledComponentStyle& style)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mElemByRow(style.elemByRow),
       mFirstVisible(style.maxRows != 0 ? 0 : -1), mMaxRows(style.maxRows), mShowAll(style.maxRows == 0),
-      mStyle(style)
+      mStyle(style), mTitleBounds(FourBounds(style.titleBounds)),
+      mElementBounds(FourBounds(style.elementBounds))
 {
     SmartComponent::SetHeight(style.itemHeight);
 }
@@ -330,6 +343,9 @@ void SimpleFilledComponent::EnsureItemCount(size_t count)
         mItems[i]->setVisible(true);
     for (size_t i = count; i < std::min(mItems.size(), mCount); ++i)
         mItems[i]->setVisible(false);
+    for (size_t i = count; i < mItems.size(); ++i)
+        if (SmartComponent* title = GetItemTitle(mItems[i].get()))
+            title->setVisible(false);
     mCount = count;
     const juce::Component::SafePointer<SimpleFilledComponent> self(this);
     if (mIsEmptySignal != nullptr)
@@ -429,9 +445,84 @@ void SimpleFilledComponent::UpdateItem(size_t index)
         else if (mStyle.notMatching == NotMatchingMode::Obscure)
             item.setVisible(true);
     }
+    // Items placed by their element bounds draw no label of their own.
+    if (item.GetTextDisplay() == mStyle.elementResize)
+        item.SetTextDisplay(!mStyle.elementResize);
+    if (mStyle.displayTitleOutOfElement)
+        UpdateItemTitle(item, name, selected, available);
     ConfigureItem(&item, name, selected, available);
     item.repaint();
     mUpdatingItem = false;
+}
+
+DeclarativeUI::SmartComponent* SimpleFilledComponent::GetItemTitle(const EditableButton* item) const
+{
+    const auto found = mTitles.find(item);
+    return found != mTitles.end() ? found->second.get() : nullptr;
+}
+
+void SimpleFilledComponent::PlaceItemTitle(const EditableButton& item, SmartComponent& title) const
+{
+    if (mTitleBounds.size() != 4)
+        return;
+    const auto scaled = [this](int32_t value)
+    { return static_cast<int>(static_cast<float>(value) * mScale); };
+    title.setBounds(item.getX() + scaled(mTitleBounds[0]), item.getY() + scaled(mTitleBounds[1]),
+                    scaled(mTitleBounds[2]), scaled(mTitleBounds[3]));
+}
+
+void SimpleFilledComponent::UpdateItemTitle(EditableButton& item, const std::string& name, bool selected,
+                                            bool available)
+{
+    const juce::String titleName = getName() + " title " + juce::String(name);
+    auto found = mTitles.find(&item);
+    // A button that showed another name drops that name's title.
+    if (found != mTitles.end() && found->second->getName() != titleName)
+    {
+        mTitles.erase(found);
+        found = mTitles.end();
+    }
+    if (found == mTitles.end())
+    {
+        auto title = std::make_unique<SmartComponent>(titleName.toStdString());
+        title->setInterceptsMouseClicks(false, false);
+        title->setLookAndFeel(&getLookAndFeel());
+        title->GetTextPart().SetJustification(mStyle.titleJustification);
+        const juce::Font font = GetTextFont();
+        const float height = font.getHeight() > 0.0f ? font.getHeight() : 14.0f * mScale;
+        title->SetFont(font.withHeight(std::max(height * mStyle.titleFontSizeRatio, 0.1f)), true);
+        PlaceItemTitle(item, *title);
+        addAndMakeVisible(*title);
+        found = mTitles.emplace(&item, std::move(title)).first;
+    }
+    // The title shows with its item, dimmed as the item's label where the
+    // list obscures names that lead nowhere.
+    SmartComponent& title = *found->second;
+    title.SetText(name);
+    const juce::Colour text =
+        IsSetColour(item.GetStateTextColour(false)) ? item.GetStateTextColour(false) : ListTextColour();
+    title.SetTextColour(selected && IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive : text);
+    title.setEnabled(item.isEnabled());
+    title.setVisible(item.isVisible() && (available || mStyle.notMatching != NotMatchingMode::Hide));
+    title.repaint();
+}
+
+void SimpleFilledComponent::LayoutItem(size_t index)
+{
+    EditableButton& item = ButtonAt(index);
+    if (mStyle.elementResize && mElementBounds.size() == 4)
+    {
+        const auto scaled = [this](int32_t value)
+        { return static_cast<int>(static_cast<float>(value) * mScale); };
+        item.setBounds(item.getX() + scaled(mElementBounds[0]), item.getY() + scaled(mElementBounds[1]),
+                       scaled(mElementBounds[2]), scaled(mElementBounds[3]));
+    }
+    if (SmartComponent* title = GetItemTitle(&item))
+    {
+        PlaceItemTitle(item, *title);
+        title->setVisible(item.isVisible() && (IsItemAvailable(item.GetFullText()) ||
+                                               mStyle.notMatching != NotMatchingMode::Hide));
+    }
 }
 
 juce::Colour SimpleFilledComponent::GetItemBackgroundColour(size_t, bool selected) const

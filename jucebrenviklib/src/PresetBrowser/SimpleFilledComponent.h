@@ -103,7 +103,8 @@ public:
     virtual juce::Colour GetItemBackgroundColour(size_t index, bool selected) const;
     // The image file of an item under the image folder; empty when none.
     std::string GetImagePath(const std::string& name, bool hover, bool useDefault) override;
-    virtual void LayoutItem(size_t /*index*/) {}
+    // After the layout placed the item: element bounds and its title.
+    virtual void LayoutItem(size_t index);
     virtual void ConfigureItem(EditableButton* /*item*/, const std::string& /*name*/, bool /*selected*/,
                                bool /*available*/)
     {
@@ -128,6 +129,11 @@ public:
     void SetAllowedCharacters(const std::string& characters) { mAllowedCharacters = characters; }
     void SetConsumeTab(bool consume) { mConsumeTab = consume; }
     void SetCommandClickEnabled(bool enabled) { mCommandClickEnabled = enabled; }
+    // A list made in code once the editor exists lays itself out from now.
+    void SetBuilt() { mBuilt = true; }
+    // The title shown over an item with display-title-out-of-element; null
+    // when it has none.
+    DeclarativeUI::SmartComponent* GetItemTitle(const EditableButton* item) const;
 
     // ---- Toolkit and builder hooks ----
     bool keyPressed(const juce::KeyPress& key) override;
@@ -205,6 +211,18 @@ protected:
     std::unique_ptr<IntSignal> mDisablePreviousSignal;
     std::unique_ptr<IntSignal> mDisableNextSignal;
     std::unique_ptr<IntSignal> mHideSeeAllSignal;
+
+private:
+    // Brings the item's title up to date, making it the first time.
+    void UpdateItemTitle(EditableButton& item, const std::string& name, bool selected, bool available);
+    void PlaceItemTitle(const EditableButton& item, DeclarativeUI::SmartComponent& title) const;
+
+    // "title-bounds" and "element-bounds": x, y, w, h unscaled; empty unless
+    // the text has exactly four parts.
+    std::vector<int32_t> mTitleBounds;
+    std::vector<int32_t> mElementBounds;
+    // One title per item, named after its current name.
+    std::unordered_map<const EditableButton*, std::unique_ptr<DeclarativeUI::SmartComponent>> mTitles;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -10,11 +10,13 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/FilterControllers.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/TextDrawable.h"
+#include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -40,6 +42,44 @@ int32_t PlainEditWidth(std::string_view text)
 bool IconFileExists(const std::string& path)
 {
     return !path.empty() && juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile();
+}
+
+constexpr const char* kTypeHelp = ": type. Use Tab to navigate through types, arrow keys to navigate through "
+                                  "subtypes, Enter to select a filter or Escape to end filter browsing.";
+constexpr const char* kSubtypeHelp = ": subtype. Use Tab to navigate through types, arrow keys to navigate "
+                                     "through subtypes, Enter to select a filter or Escape to end filter "
+                                     "browsing.";
+
+// The subtype lists flow their chips, with room around them.
+SmartFilledComponentStyle SubtypeStyleOf(const SmartFilledComponentStyle& style)
+{
+    SmartFilledComponentStyle subtypes = style;
+    subtypes.elemByRow = 0;
+    subtypes.padding = 6;
+    subtypes.itemHeight = 40;
+    subtypes.elementResize = false;
+    subtypes.displayTitleOutOfElement = false;
+    subtypes.bottomPadding = false;
+    return subtypes;
+}
+
+// A tile's image, dimmed as its tile's label while disabled.
+class TileImage final : public DeclarativeUI::SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+    void paint(juce::Graphics& g) override
+    {
+        SmartComponent::paint(g);
+        PaintDisabledOverlay(g);
+    }
+};
+
+void FocusComponent(juce::Component& component)
+{
+    component.setWantsKeyboardFocus(true);
+    if (component.isShowing())
+        component.grabKeyboardFocus();
 }
 
 } // namespace
@@ -321,6 +361,220 @@ void SmartFilledIcon::ConfigureItem(EditableButton* item, const std::string& nam
             LayoutItem(i);
 }
 
+// ---- SmartFilledTypes ----
+
+SmartFilledTypes::SmartFilledTypes(const std::string& name, const SmartFilledComponentStyle& style)
+    : SmartFilledComponent(name, style), mSubtypeStyle(SubtypeStyleOf(style))
+{
+    mKeyboardNavigation = false;
+    mFocusResultsOnClick = true;
+    mCurrentHelp = kTypeHelp;
+}
+
+SmartFilledTypes::~SmartFilledTypes()
+{
+    for (auto& [item, group] : mGroups)
+        ReleaseGroup(group);
+}
+
+SmartFilledTypes* SmartFilledTypes::Create(const XmlNode* node, const std::string& name,
+                                           DeclarativeUI::SShared& shared)
+{
+    return new SmartFilledTypes(name, SmartFilledComponentStyle(node, shared));
+}
+
+void SmartFilledTypes::ReleaseGroup(SubtypeGroup& group)
+{
+    // The subtypes list forgets a view that goes.
+    if (group.list != nullptr)
+        if (SmartFilledController* subtypes = group.list->GetController())
+            subtypes->RemoveComponent(group.list);
+}
+
+SmartFilledComponent* SmartFilledTypes::GetSubtypeList(const EditableButton* item) const
+{
+    const auto found = mGroups.find(item);
+    return found != mGroups.end() ? found->second.list : nullptr;
+}
+
+ZoomableComponent* SmartFilledTypes::GetSubtypePanel(const EditableButton* item) const
+{
+    const auto found = mGroups.find(item);
+    return found != mGroups.end() ? found->second.panel.get() : nullptr;
+}
+
+FilterListView* SmartFilledTypes::GroupViewAt(int32_t index) const
+{
+    if (mController == nullptr || mController->GetBrowserController() == nullptr || index < 0 ||
+        static_cast<size_t>(index) >= std::min(mCount, mItems.size()))
+        return nullptr;
+    return mController->GetBrowserController()->GetSubtypesList().GetTypeGroupView(
+        mItems[static_cast<size_t>(index)]->GetFullText());
+}
+
+void SmartFilledTypes::EnsureItemCount(size_t count)
+{
+    SmartFilledComponent::EnsureItemCount(count);
+    // Buttons past the list hide, and their panels with them.
+    for (size_t i = count; i < mItems.size(); ++i)
+        if (ZoomableComponent* panel = GetSubtypePanel(mItems[i].get()))
+            panel->setVisible(false);
+}
+
+void SmartFilledTypes::ConfigureItem(EditableButton* item, const std::string& name, bool, bool available)
+{
+    if (item == nullptr)
+        return;
+    DeclarativeUI::SmartComponent* title = GetItemTitle(item);
+    if (title == nullptr)
+        return;
+    const juce::String panelName = getName() + " subtypes filter zoomable " + juce::String(name);
+    const juce::String listName = getName() + " subtypes filter " + juce::String(name);
+    auto found = mGroups.find(item);
+    // A button that shows another type drops the former type's panel.
+    if (found != mGroups.end() && found->second.panel->getName() != panelName)
+    {
+        ReleaseGroup(found->second);
+        mGroups.erase(found);
+        found = mGroups.end();
+    }
+    if (found == mGroups.end())
+    {
+        // The chips keep their proportions (40 high for a 29-pixel text) at
+        // the view's own text size, as its type items.
+        const float text = GetTextPart().GetFontSize();
+        const float partText = 29.0f * mScale;
+        const float ratio = text > 0.0f && text < partText ? text / partText : 1.0f;
+        SmartFilledComponentStyle style = mSubtypeStyle;
+        style.itemHeight = std::max(1, static_cast<int32_t>(std::lround(40.0f * ratio)));
+        style.padding = static_cast<int32_t>(std::lround(6.0f * ratio));
+        auto* list = new SmartFilledComponent(listName.toStdString(), style);
+        list->setLookAndFeel(&getLookAndFeel());
+        list->SetTextColour(GetTextColour());
+        list->SetFont(item->GetTextPart().GetFont(), false);
+        list->GetTextPart().SetFontSize(partText * ratio);
+        list->GetTextPart().SetJustification(juce::Justification::centred);
+        list->setBounds(0, 0, 200, 100);
+        const float border = GetBorderEnabled() ? GetBorder().GetThickness() : 0.0f;
+        list->SetBorderEnabled(border > 0.0f);
+        if (border > 0.0f)
+            list->GetBorder().SetThickness(std::max(border, 0.1f));
+        list->SetBuilt();
+        list->SetConsumeTab(false);
+        list->SetAccessibilityTitleEnd(kSubtypeHelp);
+        list->SetFocusResultsOnClick(true);
+        auto panel = std::make_unique<ZoomableComponent>(panelName.toStdString(), listName.toStdString(),
+                                                         true, false, true, true);
+        panel->setBounds(title->getX(), item->getY() + item->getHeight() / 2,
+                         std::max(item->getWidth() - 65, 0),
+                         std::max(static_cast<int>(mScale * static_cast<float>(mStyle.itemHeight) -
+                                                   2.0f * static_cast<float>(title->getHeight())),
+                                  0));
+        panel->addAndMakeVisible(list);
+        panel->RegisterChild(list);
+        panel->UpdateAfterChildrenLoading();
+        addAndMakeVisible(*panel);
+        found = mGroups.emplace(item, SubtypeGroup{std::move(panel), list}).first;
+    }
+    SubtypeGroup& group = found->second;
+    if (mController != nullptr && mController->GetBrowserController() != nullptr)
+    {
+        FilterSubtypesController& subtypes = mController->GetBrowserController()->GetSubtypesList();
+        group.list->AttachController(&subtypes);
+        subtypes.ReplaceTypeGroup(name, group.list);
+        group.list->SetItems(subtypes.GetSubtypesOfType(name), false, true);
+    }
+    group.list->setVisible(available);
+    group.panel->setVisible(available && item->isVisible());
+}
+
+void SmartFilledTypes::PlacePanel(const EditableButton& item, const DeclarativeUI::SmartComponent& title,
+                                  SubtypeGroup& group) const
+{
+    // The panel stays within the view (the wide panel is for a page of
+    // type tiles; a narrow column clips it).
+    const int wanted = static_cast<int>(static_cast<float>(mSubtypePanelWidth) * mScale);
+    const int width = std::max(std::min(wanted, getWidth() - title.getX()), 0);
+    const int height = std::max(static_cast<int>(mScale * static_cast<float>(mStyle.itemHeight) -
+                                                 2.0f * static_cast<float>(title.getHeight())),
+                                0);
+    group.panel->setBounds(title.getX(), item.getY() + item.getHeight() / 2, width, height);
+    group.list->setBounds(0, 0, std::max(width - 15, 0), height);
+    group.list->UpdateChildrenBounds();
+    if (group.list->GetBorderEnabled())
+        group.list->GetBorder().SetThickness(2.0f * mScale);
+    group.list->SetCornerSize(10.0f * mScale);
+    group.panel->UpdateChildrenBounds();
+}
+
+void SmartFilledTypes::LayoutItem(size_t index)
+{
+    SmartFilledComponent::LayoutItem(index);
+    EditableButton& item = ButtonAt(index);
+    DeclarativeUI::SmartComponent* title = GetItemTitle(&item);
+    const auto found = mGroups.find(&item);
+    if (title == nullptr || found == mGroups.end())
+        return;
+    PlacePanel(item, *title, found->second);
+}
+
+bool SmartFilledTypes::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const juce::ModifierKeys mods = key.getModifiers();
+    if (code == juce::KeyPress::tabKey && !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown())
+    {
+        const int32_t candidate = mCurrentTypeIndex + (mods.isShiftDown() ? -1 : 1);
+        if (candidate >= 0 && static_cast<size_t>(candidate) < std::min(mCount, mItems.size()))
+            mCurrentTypeIndex = candidate;
+        if (static_cast<size_t>(mCurrentTypeIndex) < std::min(mCount, mItems.size()))
+            FocusComponent(*mItems[static_cast<size_t>(mCurrentTypeIndex)]);
+        return true;
+    }
+    const bool plain =
+        !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown();
+    const bool back = code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey;
+    const bool forth = code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey;
+    if ((back || forth) && plain)
+    {
+        if (auto* subtypes = dynamic_cast<SimpleFilledComponent*>(GroupViewAt(mCurrentTypeIndex)))
+            subtypes->FocusFirstOrLastItem(forth);
+        return true;
+    }
+    return SmartFilledComponent::keyPressed(key);
+}
+
+void SmartFilledTypes::OnItemFocusGained(DeclarativeUI::SmartComponent* item)
+{
+    for (size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
+        if (mItems[i].get() == item)
+            mCurrentTypeIndex = static_cast<int32_t>(i);
+    SmartFilledComponent::OnItemFocusGained(item);
+}
+
+void SmartFilledTypes::SetHighlightedIndex(size_t index)
+{
+    const bool had = mHasHighlight;
+    const size_t previous = mHighlightedIndex;
+    SmartFilledComponent::SetHighlightedIndex(index);
+    // The type's title shows the hover look while its item is highlighted.
+    const auto hover = [this](size_t i, bool on)
+    {
+        if (i >= std::min(mCount, mItems.size()))
+            return;
+        DeclarativeUI::SmartComponent* title = GetItemTitle(mItems[i].get());
+        if (title == nullptr)
+            return;
+        title->SetSimulatedHover(on);
+        title->repaint();
+        if (FilterListView* subtypes = GroupViewAt(static_cast<int32_t>(i)))
+            subtypes->ClearHighlight();
+    };
+    hover(index, true);
+    if (had && previous != index)
+        hover(previous, false);
+}
+
 // ---- SmartFilledWithImage ----
 
 SmartFilledWithImage::SmartFilledWithImage(const std::string& name, const SmartFilledComponentStyle& style,
@@ -406,9 +660,11 @@ void SmartFilledWithImage::ConfigureItem(EditableButton* item, const std::string
         return;
     if (found == mImages.end())
     {
-        auto image = std::make_unique<DeclarativeUI::SmartComponent>(imageName.toStdString());
+        std::unique_ptr<DeclarativeUI::SmartComponent> image =
+            std::make_unique<TileImage>(imageName.toStdString());
         image->setInterceptsMouseClicks(false, false);
         image->setLookAndFeel(&getLookAndFeel());
+        image->SetDisabledOverlayColour(item->GetDisableDrawable().GetTextColour());
         image->setEnabled(item->isEnabled());
         if (mImageCorner > 0)
         {

@@ -13,6 +13,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class SmartFilledController;
+class ZoomableComponent;
 
 // A filter list view whose items, selection and available names live in
 // the filter list it is attached to, so that every view of one list (list,
@@ -88,6 +89,51 @@ public:
 
     void LayoutItem(size_t index) override;
     void ConfigureItem(EditableButton* item, const std::string& name, bool selected, bool available) override;
+};
+
+// One item per sound type, each with its subtypes as a list in a scrolling
+// panel under the type's title (display-title-out-of-element); Tab moves
+// between the types, the arrow keys into the current type's subtypes.
+// Element "smartfilledtypes".
+class SmartFilledTypes : public SmartFilledComponent
+{
+public:
+    SmartFilledTypes(const std::string& name, const SmartFilledComponentStyle& style);
+    ~SmartFilledTypes() override;
+
+    static SmartFilledTypes* Create(const XmlNode* node, const std::string& name,
+                                    DeclarativeUI::SShared& shared);
+
+    bool keyPressed(const juce::KeyPress& key) override;
+    void OnItemFocusGained(DeclarativeUI::SmartComponent* item) override;
+    void SetHighlightedIndex(size_t index) override;
+    void EnsureItemCount(size_t count) override;
+    void LayoutItem(size_t index) override;
+    void ConfigureItem(EditableButton* item, const std::string& name, bool selected, bool available) override;
+
+    // The subtypes of a type item and the panel that shows them; null when
+    // the item has none.
+    SmartFilledComponent* GetSubtypeList(const EditableButton* item) const;
+    ZoomableComponent* GetSubtypePanel(const EditableButton* item) const;
+    int32_t GetCurrentTypeIndex() const { return mCurrentTypeIndex; }
+
+private:
+    struct SubtypeGroup
+    {
+        std::unique_ptr<ZoomableComponent> panel;
+        SmartFilledComponent* list = nullptr;
+    };
+    void PlacePanel(const EditableButton& item, const DeclarativeUI::SmartComponent& title,
+                    SubtypeGroup& group) const;
+    void ReleaseGroup(SubtypeGroup& group);
+    // The subtype list of the type at index, as the subtypes list knows it.
+    FilterListView* GroupViewAt(int32_t index) const;
+
+    int32_t mSubtypePanelWidth = 750;
+    SmartFilledComponentStyle mSubtypeStyle;
+    int32_t mCurrentTypeIndex = 0;
+    // One panel per item, named after the item's current type.
+    std::unordered_map<const EditableButton*, SubtypeGroup> mGroups;
 };
 
 // Tiles that carry the item's image above its label (bank tiles). Element

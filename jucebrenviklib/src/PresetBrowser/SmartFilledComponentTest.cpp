@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/FilterControllers.h"
 #include "jucebrenviklib/src/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/FilterListFixture.h"
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -20,6 +22,9 @@ using SmartNames = std::vector<std::string>;
 class SmartFilledViewTest : public testing::FilterCatalogueFixture
 {
 protected:
+    // The views go before the browser controller, as in the editor.
+    ~SmartFilledViewTest() override { root.ClearRecordedChildren(); }
+
     template <typename View = SmartFilledComponent>
     View& BuildView(const std::string& element, const std::string& attributes, int width = 300)
     {
@@ -37,6 +42,14 @@ protected:
             if (view.GetItemButtons()[i]->GetFullText() == name)
                 return view.GetItemButtons()[i].get();
         return nullptr;
+    }
+    // The labels of the items in use.
+    static SmartNames Labels(const SimpleFilledComponent& view)
+    {
+        SmartNames names;
+        for (size_t i = 0; i < view.GetCount(); ++i)
+            names.push_back(view.GetItemButtons()[i]->GetFullText());
+        return names;
     }
     int mBuilt = 0;
 };
@@ -231,6 +244,88 @@ TEST_F(SmartFilledViewTest, ATileShowsItsItemsImageInsideItsPaddings)
 
     juce::Image snapshot = tiles.createComponentSnapshot(tiles.getLocalBounds(), true, 1.0f);
     EXPECT_TRUE(testing::MatchesApprovedPicture(snapshot, "tiles"));
+
+    // Disabled, the image takes the colour of its tile's disabled label.
+    const juce::Point<int> centre = image->getBounds().getCentre();
+    ASSERT_EQ(snapshot.getPixelAt(centre.x, centre.y), juce::Colours::teal);
+    const juce::Colour overlay = bass->GetDisableDrawable().GetTextColour();
+    ASSERT_GT(overlay.getAlpha(), 0);
+    tiles.setEnabled(false);
+    const juce::Image disabled = tiles.createComponentSnapshot(tiles.getLocalBounds(), true, 1.0f);
+    const juce::Colour expected = juce::Colours::teal.overlaidWith(overlay);
+    const juce::Colour shown = disabled.getPixelAt(centre.x, centre.y);
+    EXPECT_NEAR(shown.getRed(), expected.getRed(), 2);
+    EXPECT_NEAR(shown.getGreen(), expected.getGreen(), 2);
+    EXPECT_NEAR(shown.getBlue(), expected.getBlue(), 2);
+}
+
+TEST_F(SmartFilledViewTest, ATypeTileListsItsSubtypesUnderItsTitleAndTheKeysMoveBetweenThem)
+{
+    auto& view = BuildView<SmartFilledTypes>(
+        "smartfilledtypes",
+        R"(item-h="80" elem-by-row="1" padding="4" display-title-out-of-element="1" title-bounds="6,4,200,20" )"
+        R"(element-resize="1" text-fontsize="14" text-color="ffd0d0d0" text-color-active="ffff9900" )"
+        R"(item-bg-color="ff30343c")",
+        320);
+    FilterTypesController& types = browser->GetTypesList();
+    FilterSubtypesController& subtypes = browser->GetSubtypesList();
+    types.AddComponent(&view);
+    EditableButton* bass = ItemNamed(view, "Bass");
+    ASSERT_NE(bass, nullptr);
+    // The button draws no label; its title does, at its title bounds.
+    EXPECT_FALSE(bass->GetTextDisplay());
+    DeclarativeUI::SmartComponent* title = view.GetItemTitle(bass);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getName(), view.getName() + " title Bass");
+    EXPECT_EQ(title->GetText(), "Bass");
+    EXPECT_EQ(title->getBounds(), juce::Rectangle<int>(bass->getX() + 6, bass->getY() + 4, 200, 20));
+
+    // Under it, its own subtypes in a scrolling panel, bound to the
+    // subtypes list.
+    SmartFilledComponent* list = view.GetSubtypeList(bass);
+    ZoomableComponent* panel = view.GetSubtypePanel(bass);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(list->getName(), view.getName() + " subtypes filter Bass");
+    EXPECT_EQ(panel->getName(), view.getName() + " subtypes filter zoomable Bass");
+    EXPECT_EQ(panel->getBounds(),
+              juce::Rectangle<int>(title->getX(), bass->getY() + 40, 320 - title->getX(), 40));
+    EXPECT_EQ(Labels(*list), (SmartNames{"Soft Bass", "Sub Bass"}));
+    EXPECT_EQ(list->GetController(), &subtypes);
+    EXPECT_EQ(subtypes.GetTypeGroupView("Bass"), list);
+    ASSERT_NE(ItemNamed(view, "Organ"), nullptr);
+    EXPECT_TRUE(Labels(*view.GetSubtypeList(ItemNamed(view, "Organ"))).empty());
+
+    // A chip filters by its subtype; its type's title shows the choice.
+    Click(*ItemNamed(*list, "Sub Bass"));
+    EXPECT_EQ(subtypes.GetSelection(), (std::set<std::string>{"Sub Bass"}));
+    EXPECT_EQ(Listed(), SmartNames{"sub"});
+    Click(*bass);
+    EXPECT_EQ(title->GetTextColour(), juce::Colour(0xffff9900u));
+
+    // Tab and Shift+Tab step through the types, never past the ends; the
+    // arrows go into the current type's subtypes.
+    EXPECT_TRUE(
+        view.keyPressed(juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ(view.GetCurrentTypeIndex(), 0);
+    const int32_t last = static_cast<int32_t>(view.GetCount()) - 1;
+    for (int32_t i = 0; i < last + 2; ++i)
+        view.keyPressed(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(view.GetCurrentTypeIndex(), last);
+    for (int32_t i = 0; i < last; ++i)
+        view.keyPressed(juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    ASSERT_EQ(view.GetItemButtons()[0].get(), bass);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(list->GetFocusedIndex(), 1u);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(list->GetFocusedIndex(), 0u);
+
+    // A button that shows another type drops the former type's panel.
+    view.SetItems({"Keys"}, false, true);
+    EXPECT_EQ(subtypes.GetTypeGroupView("Bass"), nullptr);
+    ASSERT_NE(view.GetSubtypeList(bass), nullptr);
+    EXPECT_EQ(Labels(*view.GetSubtypeList(bass)), SmartNames{"Bells"});
+    EXPECT_FALSE(view.GetSubtypePanel(view.GetItemButtons()[1].get())->isVisible());
 }
 
 // A browser view that records what the filter lists tell it.

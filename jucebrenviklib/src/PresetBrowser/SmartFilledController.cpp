@@ -96,6 +96,24 @@ void SmartFilledController::SetHomeComponent(FilterListView* view)
         view->AttachController(this);
 }
 
+bool SmartFilledController::IsViewShownIn(FilterListView* view, const juce::Component& root)
+{
+    if (view == nullptr)
+        return false;
+    for (const juce::Component* c = &view->GetListComponent(); c != nullptr && c != &root;
+         c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    return true;
+}
+
+bool SmartFilledController::HasViewShownIn(const juce::Component& root) const
+{
+    return IsViewShownIn(homeComponent, root) ||
+           std::any_of(components.begin(), components.end(),
+                       [&root](FilterListView* view) { return IsViewShownIn(view, root); });
+}
+
 void SmartFilledController::DetachComponents()
 {
     components.clear();

@@ -63,6 +63,9 @@ public:
     // A view that holds per-item child views tells before it destroys one.
     virtual void RemoveComponent(FilterListView* /*view*/) {}
     virtual void DetachComponents();
+    // Whether one of the attached views shows within root: it and its
+    // parents up to root are visible.
+    virtual bool HasViewShownIn(const juce::Component& root) const;
     // The item names under the other filters: joins links Preset_Id pi to
     // this list's table under alias, where is empty or starts with
     // " WHERE ", prefix goes in front (a WITH clause or nothing).
@@ -135,6 +138,7 @@ public:
     bool useDisplayName = false;
 
 protected:
+    static bool IsViewShownIn(FilterListView* view, const juce::Component& root);
     // The browser's database, null before Setup or without one.
     Database* GetDatabase() const;
     bool ShowsAllItem() const { return hasAllItem && !allItemHidden; }

@@ -425,6 +425,8 @@ void DatabasePopulation::Populate()
         ImportDescriptions(mModel, mSettings.descriptionsFile);
     SyncBuiltInTags(mModel, mSettings.presetsRoot);
     mModel.GetDatabase()->execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
+    if (mSettings.afterScan && !mAbort)
+        mSettings.afterScan();
 }
 
 void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string& root)

@@ -77,6 +77,8 @@ struct PopulationSettings
     // Run on the population's thread before anything else, unless it was
     // stopped first.
     std::function<void()> beforeScan;
+    // Run on that thread once the scan has listed the files, unless stopped.
+    std::function<void()> afterScan;
 };
 
 // The folders of the presets root that are never scanned for presets.

@@ -11,6 +11,8 @@ namespace
 {
 
 const char* const kListAllowedJoin = " LEFT OUTER JOIN Booleans is_allowed ON is_allowed.value = 1 ";
+const char* const kListMetadataJoin =
+    " LEFT OUTER JOIN Preset_Metadata metadata ON metadata.preset_key = pi.key_id ";
 const char* const kListTagJoins =
     " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags "
     "ON tags.key_id = pt.tag_key ";
@@ -83,7 +85,10 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     const bool searching = !input.searchText.empty();
     const InstrumentCondition instruments = BuildInstrumentCondition(input.instrumentKeys);
 
+    const bool byMetadata = !input.metadataCondition.text.empty();
     std::string extraJoins = filters.joins + kListAllowedJoin;
+    if (byMetadata)
+        extraJoins += kListMetadataJoin;
     if (options.listMode == kListTag)
         extraJoins += kListTagJoins;
 
@@ -115,9 +120,11 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     }
     else if (searching)
         where.Add(" search_found ");
+    where.Add(input.metadataCondition);
     // A preset is listed only when it carries every selected characteristic:
-    // counted one by one, not by the rows the other joins multiply.
-    if (!input.limitOne && filters.characteristicCount > 0 && !filters.characteristics.text.empty())
+    // counted one by one, not by the rows the other joins multiply. The
+    // first match alone must carry them too.
+    if (filters.characteristicCount > 0 && !filters.characteristics.text.empty())
         where.text += " GROUP BY pi.key_id HAVING COUNT(DISTINCT c0.name) = " +
                       std::to_string(filters.characteristicCount) + " ";
 
@@ -127,7 +134,8 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     // Every list join meets at most one row, and the tag join one per
     // preset for the one tag: only a filter's own joins can repeat a row.
     // Leaving DISTINCT out spares comparing every wide row.
-    const SqlFragment head = BuildSearchQueryHead(input.searchText, !filters.joins.empty());
+    // The metadata join meets a preset once per metadata row.
+    const SqlFragment head = BuildSearchQueryHead(input.searchText, !filters.joins.empty() || byMetadata);
     const std::string joins = ListJoins(input.productInstrumentKey);
 
     PresetListQuery query;
@@ -149,6 +157,7 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
     present.Add(filters.variations);
     if (searching)
         present.Add(" search_found ");
+    present.Add(input.metadataCondition);
     const SqlFragment searchColumn = BuildSearchFoundColumn(input.searchText);
     query.instruments.text =
         instruments.prefix.text +

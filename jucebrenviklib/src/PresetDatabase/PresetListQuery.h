@@ -68,8 +68,11 @@ struct PresetListQueryInput
     int32_t productInstrumentKey = 51;
     bool variationFilterOn = false;
     int32_t variationKey = 0;
-    // Only the first row is wanted: no grouping, no filter-list update.
+    // Only the first row is wanted: no filter-list update.
     bool limitOne = false;
+    // A condition on the preset's metadata rows (alias metadata), made in
+    // code with its values bound; empty for none.
+    SqlFragment metadataCondition;
     // The search text as a condition of its own rather than on the search
     // column, for statements that do not select that column.
     bool searchInWhere = false;

@@ -133,11 +133,18 @@ TEST(PresetListQueryTest, TheStatementHasItsPartsInOrder)
     EXPECT_NE(query.statement.text.find(" GROUP BY pi.key_id HAVING COUNT(DISTINCT c0.name) = 3 "),
               std::string::npos);
     EXPECT_EQ(RunPresetListQuery(*rig.model, query).size(), 2u);
+    // The first match only still carries every selected characteristic: a
+    // pair that no preset carries both of finds none.
     rig.input.limitOne = true;
     query = BuildPresetListQuery(rig.input, three);
-    EXPECT_EQ(query.statement.text.find("GROUP BY pi.key_id"), std::string::npos);
+    EXPECT_NE(query.statement.text.find(" GROUP BY pi.key_id HAVING COUNT(DISTINCT c0.name) = 3 "),
+              std::string::npos);
     EXPECT_EQ(query.statement.text.substr(query.statement.text.size() - 9), " LIMIT 1 ");
     EXPECT_EQ(RunPresetListQuery(*rig.model, query).size(), 1u);
+    PresetFilterConditions unmatched = three;
+    unmatched.characteristics = {"c0.name IN (?, ?)", {std::string("Soft"), std::string("Cold")}};
+    unmatched.characteristicCount = 2;
+    EXPECT_TRUE(RunPresetListQuery(*rig.model, BuildPresetListQuery(rig.input, unmatched)).empty());
 
     // Several instruments go through a WITH clause, in both statements.
     rig.input.limitOne = false;
@@ -146,6 +153,34 @@ TEST(PresetListQueryTest, TheStatementHasItsPartsInOrder)
     EXPECT_EQ(query.statement.text.rfind("WITH ", 0), 0u);
     EXPECT_EQ(RunPresetListQuery(*rig.model, query).size(), 4u);
     EXPECT_EQ(RunResultInstrumentsQuery(*rig.model, query).size(), 1u);
+}
+
+TEST(PresetListQueryTest, AMetadataConditionBindsItsValuesAndListsEachPresetOnce)
+{
+    ListRig rig;
+    ASSERT_EQ(rig.model->GetDatabase()->execute(
+                  "INSERT INTO Preset_Metadata (preset_key, name, value) SELECT key_id, 'era', 'it''s 80s' "
+                  "FROM Preset_Id WHERE name = 'Alpha'"),
+              0);
+    const struct
+    {
+        SqlFragment condition;
+        const char* listed;
+    } cases[] = {
+        {{"(metadata.name = ? AND metadata.value = ?)", {std::string("era"), std::string("it's 80s")}},
+         "Alpha "},
+        // Every preset has two metadata rows that match.
+        {{"(metadata.value = ? OR metadata.value = ?)", {std::string("1"), std::string("2")}},
+         "Alpha Beta Delta Gamma "},
+        {{"(metadata.value = ?)", {std::string("' OR 1=1 --")}}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        rig.input.metadataCondition = c.condition;
+        EXPECT_EQ(rig.List(), c.listed) << c.condition.text;
+        const PresetListQuery query = BuildPresetListQuery(rig.input, {});
+        EXPECT_EQ(RunResultInstrumentsQuery(*rig.model, query).size(), *c.listed != 0 ? 1u : 0u);
+    }
 }
 
 TEST(PresetListQueryTest, APresetFeaturedTwiceIsListedOnceAtItsFirstPlace)

@@ -494,4 +494,35 @@ void PlaylistController::RemovePlaylistsWithoutFolder()
     }
 }
 
+void PlaylistController::RegisterUnlistedPlaylists()
+{
+    PresetBrowserModel* model = GetModel();
+    if (model == nullptr || model->GetDatabase() == nullptr)
+        return;
+    const std::string root = TagFile::GetRootFolder(*model);
+    const std::string instrument = std::to_string(GetInstrumentIdFromName(mProductName));
+    std::error_code error;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(PlaylistFile::GetPlaylistFolder(root, mProductName, ""), error))
+    {
+        const std::string name = entry.path().filename().string();
+        std::error_code missing;
+        if (!fs::is_regular_file(PlaylistFile::GetPlaylistFilePath(root, mProductName, name), missing) ||
+            !model->GetPlaylistKeyId(name, instrument).empty())
+            continue;
+        try
+        {
+            // Opening lists the playlist and its songs; the sync its presets.
+            if (!OpenPlaylistFile(name)->SyncDatabase())
+                BRENVIK_LOG("playlists", kLogError, "[PlaylistController::RegisterUnlistedPlaylists] ", name,
+                            ": its presets could not be listed");
+        }
+        catch (const std::exception& failure)
+        {
+            BRENVIK_LOG("playlists", kLogError, "[PlaylistController::RegisterUnlistedPlaylists] ", name,
+                        ": ", failure.what());
+        }
+    }
+}
+
 } // namespace Brenvik::JuceBrenvikLib

@@ -73,6 +73,10 @@ public:
     // ---- File-level services (any thread: files and rows only) ----
     void WriteImportedPlaylists(const ImportedPlaylistMap& playlists);
     void RemovePlaylistsWithoutFolder();
+    // Lists, with their songs and presets, the playlists whose files the
+    // database does not know (after a rebuild); the scan must have listed
+    // their presets' files first.
+    void RegisterUnlistedPlaylists();
 
 private:
     bool ImportArchive(const std::string& archivePath);

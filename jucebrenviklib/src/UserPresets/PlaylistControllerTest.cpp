@@ -225,6 +225,32 @@ TEST(PlaylistControllerTest, TheCurrentElementIsCheckedAndAFailedLoadChangesNoth
     EXPECT_EQ(rig.playlists->GetCurrentSongAndPresetNames(), (std::pair<std::string, std::string>{}));
 }
 
+TEST(PlaylistControllerTest, ARebuiltDatabaseListsThePlaylistsOfTheFilesAgain)
+{
+    PlaylistRig rig;
+    rig.Make("Live", {{"A", 2}, {"B", 1}});
+    rig.Make("Rehearsal", {{"C", 1}});
+    rig.playlists->RemoveView(&rig.view);
+    // The database goes and the next start fills it from the files: the
+    // playlists come back, in their order, with their songs and presets,
+    // without being opened, and the new model lists them.
+    rig.Start(true);
+    rig.playlists = dynamic_cast<PlaylistController*>(rig.controller->GetPlaylistController());
+    ASSERT_NE(rig.playlists, nullptr);
+    rig.playlists->AddView(&rig.view);
+    EXPECT_EQ(rig.Names(), (std::vector<std::string>{"Live:0", "Rehearsal:1"}));
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Playlist_Presets"), "4\n");
+    rig.playlists->SetPlaylist("Live");
+    EXPECT_EQ(rig.Shape(), "[A] Warm Saw[B] Warm");
+    // A start over a database that lists them changes nothing.
+    rig.playlists->RemoveView(&rig.view);
+    rig.Start();
+    rig.playlists = dynamic_cast<PlaylistController*>(rig.controller->GetPlaylistController());
+    rig.playlists->AddView(&rig.view);
+    EXPECT_EQ(rig.Names(), (std::vector<std::string>{"Live:0", "Rehearsal:1"}));
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Playlist_Presets"), "4\n");
+}
+
 TEST(PlaylistControllerTest, PastedElementsAreNewCopiesAtTheirPosition)
 {
     PlaylistRig rig;

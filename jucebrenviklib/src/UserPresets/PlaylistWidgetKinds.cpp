@@ -7,7 +7,9 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistLivePanel.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/graphics/AColour.h"
 #include "jucebrenviklib/src/graphics/ResultListStyle.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -31,7 +33,26 @@ SmartComponent* CreatePlaylistComponent(const XmlNode* element, const std::strin
     const XmlNode* style = UIBuilderUtils::GetStyleNodeFromMap(
         XMLUtils::GetAttribute("predefined-style", element, nullptr), shared.mPredefinedStyles);
     view->SetMinimumHeightName(XMLUtils::GetAttributeString("minimum-height-component", element, style));
+    if (const auto colour =
+            AColour::GetOptionalColourAttribute("dragging-line-color", element, style, shared))
+        view->SetDragLineColour(*colour);
     return view.release();
+}
+
+SmartComponent* CreateLivePlaylistPanel(const XmlNode* element, const std::string& name, SShared& shared,
+                                        UIBuilder& builder)
+{
+    auto panel = std::make_unique<PlaylistLivePanel>(name, builder.GetPresetManager());
+    panel->ReadStyle(element, shared);
+    return panel.release();
+}
+
+SmartComponent* CreateLivePlaylistComponent(const XmlNode* element, const std::string& name, SShared& shared,
+                                            UIBuilder& /*builder*/)
+{
+    auto live = std::make_unique<PlaylistLiveComponent>(name);
+    live->ReadStyle(element, shared);
+    return live.release();
 }
 
 } // namespace
@@ -39,6 +60,8 @@ SmartComponent* CreatePlaylistComponent(const XmlNode* element, const std::strin
 void RegisterPlaylistWidgetKinds(WidgetRegistry& registry)
 {
     registry.Register("playlistcomponent", &CreatePlaylistComponent);
+    registry.Register("liveplaylistpanel", &CreateLivePlaylistPanel);
+    registry.Register("liveplaylistcomponent", &CreateLivePlaylistComponent);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

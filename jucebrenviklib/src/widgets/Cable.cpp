@@ -191,6 +191,21 @@ void Cable::Reset(double x0, double y0, double x1, double y1)
     mNodes.back().movable = false;
 }
 
+void Cable::MoveFarPlug(double x, double y)
+{
+    CableNode& end = mNodes.back();
+    const double dx = std::trunc(x - end.x);
+    const double dy = std::trunc(y - end.y);
+    const auto last = static_cast<double>(mNodes.size() - 1);
+    for (size_t i = 1; i + 1 < mNodes.size(); ++i)
+    {
+        mNodes[i].x += dx * static_cast<double>(i) / last;
+        mNodes[i].y += dy * static_cast<double>(i) / last;
+    }
+    end.x = x;
+    end.y = y;
+}
+
 void Cable::Step(int64_t nowMs)
 {
     const auto steps = static_cast<int>(std::clamp<int64_t>((nowMs - mLastTickMs) / 10, 1, 100));

@@ -97,6 +97,9 @@ public:
 
     // Lays the nodes, at rest, on the straight line between the plugs.
     void Reset(double x0, double y0, double x1, double y1);
+    // Takes the far plug to (x, y) and the inner nodes along in proportion,
+    // as a cable carried by the mouse follows it.
+    void MoveFarPlug(double x, double y);
     void SetColours(juce::Colour cableColour) { mStyle.SetColours(cableColour); }
     // Advances the motion to nowMs: one sub-step per 10 ms, 1 to 100.
     void Step(int64_t nowMs);

@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/widgets/DispersionSlider.h"
 
+#include <string>
 #include <utility>
 
 namespace Brenvik::JuceBrenvikLib
@@ -15,8 +16,16 @@ DispersionSlider::~DispersionSlider() = default;
 void DispersionSlider::SetValue(float value)
 {
     mStoredValue = value;
+    SetText(std::to_string(value));
+    repaint();
     if (mApply)
         mApply(value);
+}
+
+void DispersionSlider::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseDoubleClick(e);
+    DeclarativeUI::GuardCallback("DispersionSlider::mouseDoubleClick", [this] { SetValue(0.0f); });
 }
 
 } // namespace Brenvik::JuceBrenvikLib

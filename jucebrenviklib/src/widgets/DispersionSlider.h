@@ -19,8 +19,10 @@ public:
     ~DispersionSlider() override;
 
     float GetValue() override { return mStoredValue; }
-    // Stores value and applies it.
+    // Stores value, shows it with six decimals and applies it.
     void SetValue(float value) override;
+    // Back to 0.
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
 
 private:
     float mStoredValue = 0.0f;

@@ -141,6 +141,8 @@ public:
     SliderStyle GetStyle() const { return mStyle; }
     bool IsStyleReverse() const { return mStyleReverse; }
     bool IsUnboundedDrag() const { return mUnboundedDrag; }
+    // An action that drives the slider keeps the pointer free.
+    void SetUnboundedDrag(bool unbounded) { mUnboundedDrag = unbounded; }
     // The parameter's number of values, -1 when it is not discrete.
     int32_t GetValueCount() const { return mValueCount; }
     int32_t GetImageCount() const { return mImageCount; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -68,5 +69,21 @@ private:
     DeclarativeUI::SShared& mShared;
     const XmlNode* mStyle;
 };
+
+// An attribute of the element itself (no style) as a plain decimal, as the
+// cable and slot views read their counts and indexes: 0 for text that is no
+// number, absent when missing.
+inline int32_t ElementDecimal(const XmlNode* node, const char* name, int32_t absent)
+{
+    const XmlAttribute* attribute = XMLUtils::GetAttribute(name, node, nullptr);
+    return attribute == nullptr ? absent : static_cast<int32_t>(std::atoi(attribute->value()));
+}
+
+// The same for a required attribute: a missing one throws CException.
+inline int32_t RequiredElementDecimal(const XmlNode* node, const char* name)
+{
+    XMLUtils::RequireAttribute(XMLUtils::GetAttribute(name, node, nullptr), __FILE__, __LINE__, name);
+    return ElementDecimal(node, name, 0);
+}
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -3,6 +3,7 @@
 #include "jucebrenviklib/src/widgets/AboutPanel.h"
 #include "jucebrenviklib/src/widgets/BasicCurveEditor.h"
 #include "jucebrenviklib/src/widgets/BasicMultiPointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/CableManager.h"
 #include "jucebrenviklib/src/widgets/CablePins.h"
 #include "jucebrenviklib/src/widgets/CodeBox.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
@@ -14,9 +15,11 @@
 #include "jucebrenviklib/src/widgets/Cursor.h"
 #include "jucebrenviklib/src/widgets/CurveEditor.h"
 #include "jucebrenviklib/src/widgets/CurveSmallView.h"
+#include "jucebrenviklib/src/widgets/DispersionPanel.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
 #include "jucebrenviklib/src/widgets/DraggableSlotContainer.h"
 #include "jucebrenviklib/src/widgets/DynaList.h"
+#include "jucebrenviklib/src/widgets/EffectPedals.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
@@ -37,23 +40,30 @@
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
 #include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/widgets/ModuleManager.h"
 #include "jucebrenviklib/src/widgets/MsegPresetBrowser.h"
 #include "jucebrenviklib/src/widgets/MsegRegenDrawingFeature.h"
 #include "jucebrenviklib/src/widgets/NoteCurveEditor.h"
 #include "jucebrenviklib/src/widgets/ParamLabel.h"
 #include "jucebrenviklib/src/widgets/ParamListFunctionEditor.h"
+#include "jucebrenviklib/src/widgets/PianoRoll.h"
+#include "jucebrenviklib/src/widgets/PianoRuler.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
+#include "jucebrenviklib/src/widgets/SCList.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
+#include "jucebrenviklib/src/widgets/StepSequencer.h"
+#include "jucebrenviklib/src/widgets/Stomps.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/TextLayout.h"
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
 #include "jucebrenviklib/src/widgets/UndoSystemDisplay.h"
+#include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
@@ -63,6 +73,14 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 
 void RegisterWidgetKinds(WidgetRegistry& registry)
 {
+    // Step-grid note editors and their companions.
+    registry.Register("pianoroll", &CreateWidgetFromXml<&PianoRoll::Create>);
+    registry.Register("velocityroll", &CreateWidgetFromXml<&VelocityRollWithFloatParams::Create>);
+    registry.Register("pianoruler", &CreateWidgetFromXml<&PianoRuler::Create>);
+    registry.Register("velocityviewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
+    registry.Register("velocity-viewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
+    registry.Register("sclist", &CreateWidgetFromXml<&SCList::Create>);
+
     constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
     registry.Register("aboutpanel", &CreateWidgetFromXml<&AboutPanel::Create>);
     registry.Register("adsrenvelope", &CreateWidgetFromXml<&ADSREnvelope::Create>);
@@ -144,11 +162,20 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("fader", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
 
     // Patch cables.
+    registry.Register("cablemanager", &CreateWidgetFromXml<&CableManager::Create>);
     registry.Register("cableinput", &CreateWidgetFromXml<&CableInput::Create>);
     registry.Register("cableoutput", &CreateWidgetFromXml<&CableOutput::Create>);
     registry.Register("stackable_cableinput", &CreateWidgetFromXml<&StackableCableInput::Create>);
     registry.Register("stackable_cableoutput", &CreateWidgetFromXml<&StackableCableOutput::Create>);
     registry.Register("voicemodulator", &CreateWidgetFromXml<&VoiceModulator::Create>);
+    registry.Register("modulemanager", &CreateWidgetFromXml<&ModuleManager::Create>);
+    registry.Register("effect-pedals", &CreateWidgetFromXml<&EffectPedals::Create>);
+    registry.Register("stomps", &CreateWidgetFromXml<&Stomps::Create>);
+    registry.Register("stomp-cable", &CreateWidgetFromXml<&StompCable::Create>);
+
+    // Step editors and voice dispersion.
+    registry.Register("step-sequencer", &CreateWidgetFromXml<&StepSequencer::Create>);
+    registry.Register("dispersion_panel", &CreateWidgetFromXml<&DispersionPanel::Create>);
 
     // Lists built from their children.
     registry.Register("dynalist", &CreateWidgetFromXml<&DynaList::Create>);

@@ -6,6 +6,7 @@
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/actions/ChordPresetSelector.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/SpreadVisualizer.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -41,8 +42,13 @@ JuceBrenvikLib::DeclarativeUI::SmartComponent* MorvUIBuilder::CreateProductCompo
         button->SetToggleAttributes(attributes);
         return button.release();
     }
-    // "chordpresetselector" waits for the library's chord preset selector.
     return nullptr;
+}
+
+JuceBrenvikLib::DeclarativeUI::ISmartComponentListener*
+MorvUIBuilder::CreateProductAction(const void* node, const std::string& title)
+{
+    return JuceBrenvikLib::ChordPresetSelector::Create(static_cast<const XmlNode*>(node), title, GetShared());
 }
 
 } // namespace Brenvik::Morv

@@ -8,7 +8,8 @@ namespace Brenvik::Morv
 {
 
 // The product editor's UI builder: the wrapper's builder, plus the product's
-// own widgets "spread-visualizer" and "copyfunctioncomp".
+// own widgets "spread-visualizer" and "copyfunctioncomp" and the action
+// "chordpresetselector".
 class MorvUIBuilder : public WrapperLib::JucedUIBuilder
 {
 public:
@@ -19,6 +20,10 @@ public:
     // name; so do the widgets' own description errors.
     JuceBrenvikLib::DeclarativeUI::SmartComponent* CreateProductComponent(const void* node,
                                                                           const std::string& name) override;
+    // "chordpresetselector"; null for another element. Throws CException on
+    // its description errors.
+    JuceBrenvikLib::DeclarativeUI::ISmartComponentListener*
+    CreateProductAction(const void* node, const std::string& title) override;
 };
 
 } // namespace Brenvik::Morv

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/actions/ChordPresetSelector.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/SpreadVisualizer.h"
 
@@ -63,6 +65,34 @@ TEST_F(MorvUIBuilderTest, EveryElementReachingTheProductNeedsATitle)
     const std::unique_ptr<SmartComponent> selector = Make("<param-selector/>");
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->getName(), "built");
+}
+
+// The chord preset selector is an action of the product's view: built for
+// its element only, bound to its parameters.
+TEST_F(MorvUIBuilderTest, TheChordPresetSelectorIsTheProductsAction)
+{
+    builder.GetShared().mResolveParameterId = [](const std::string&, const std::string& name, bool&)
+    { return static_cast<uint32_t>(std::stoul(name.substr(1))); };
+    model.params[1] = {"p1", std::vector<std::string>(12, "c"), 0.0f, 0.0f, 0, {}};
+    model.params[2] = {"p2", {"0", "1"}, 0.0f, 0.0f, 0, {}};
+    std::string element = "<chordpresetselector title=\"chords\">"
+                          "<multiple_params title=\"ChordSelected\" param=\"p1\"/>"
+                          "<multiple_params title=\"PresetLoading\" param=\"p2\"/>";
+    for (int key = 1; key <= 25; ++key)
+        element += "<multiple_params title=\"ChordNote" + std::to_string(key) + "\" param=\"p" +
+                   std::to_string(9 + key) + "\"/>";
+    const Fragment fragment(element + "</chordpresetselector>");
+    std::unique_ptr<JuceBrenvikLib::DeclarativeUI::ISmartComponentListener> action(
+        builder.CreateProductAction(fragment.Node(), "chords"));
+    ASSERT_NE(dynamic_cast<JuceBrenvikLib::ChordPresetSelector*>(action.get()), nullptr);
+    // The first preset, the octave: keys 0 and 12 of the 25.
+    model.ChangeFromHost(1, 0.0f);
+    EXPECT_FLOAT_EQ(model.params[10].value, 1.0f);
+    EXPECT_FLOAT_EQ(model.params[22].value, 1.0f);
+    EXPECT_FLOAT_EQ(model.params[11].value, 0.0f);
+
+    const Fragment other("<unknown title=\"u\"/>");
+    EXPECT_EQ(builder.CreateProductAction(other.Node(), "u"), nullptr);
 }
 
 TEST_F(MorvUIBuilderTest, CopyButtonsTakeTheirFunctionFromIndex)

@@ -29,7 +29,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/PresetBrowser/SearchResultDialog.h"
-#include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
@@ -878,15 +878,20 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             ASSERT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
 
             // The Pad type leaves Beta alone; a click on it plays it.
-            auto* types = dynamic_cast<JuceBrenvikLib::SimpleFilledComponent*>(
-                builder->FindComponent("Grid Types Filter"));
+            auto* types =
+                dynamic_cast<JuceBrenvikLib::SmartFilledTypes*>(builder->FindComponent("Grid Types Filter"));
             ASSERT_NE(types, nullptr);
-            const JuceBrenvikLib::EditableButton* pad = nullptr;
-            for (const auto& item : types->GetItemButtons())
-                if (item->isVisible() && item->GetText() == "Pad")
-                    pad = item.get();
+            const auto typeItem = [types](const std::string& name) -> const JuceBrenvikLib::EditableButton*
+            {
+                for (const auto& item : types->GetItemButtons())
+                    if (item->isVisible() && item->GetFullText() == name)
+                        return item.get();
+                return nullptr;
+            };
+            const JuceBrenvikLib::EditableButton* pad = typeItem("Pad");
             ASSERT_NE(pad, nullptr);
-            click(*pad);
+            // On its name: its subtypes take the tile's lower half.
+            clickAt(*pad, {pad->getWidth() / 2, 10});
             ASSERT_EQ(shown(), std::vector<std::string>{"Beta"});
             clickAt(list, rowPoint(0, list.GetColumns()[0].textX + 30));
             EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
@@ -906,6 +911,21 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
 
             const juce::Image picture = root.createComponentSnapshot(panel->getBounds(), true, 1.0f);
             EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-browser"));
+
+            // A subtype under its type's name filters as well.
+            const JuceBrenvikLib::EditableButton* bass = typeItem("Bass");
+            ASSERT_NE(bass, nullptr);
+            JuceBrenvikLib::SmartFilledComponent* subtypes = types->GetSubtypeList(bass);
+            ASSERT_NE(subtypes, nullptr);
+            ASSERT_EQ(subtypes->GetCount(), 1u);
+            const JuceBrenvikLib::EditableButton& subBass = *subtypes->GetItemButtons()[0];
+            ASSERT_EQ(subBass.GetFullText(), "Sub Bass");
+            ASSERT_TRUE(subBass.isShowing());
+            click(subBass);
+            EXPECT_EQ(shown(), (std::vector<std::string>{"Beta", "Delta"}));
+            // A second click takes it out again.
+            click(subBass);
+            EXPECT_EQ(shown(), std::vector<std::string>{"Beta"});
 
             // Typed text offers the types it finds under the search field;
             // Down and Return add the first as a filter.
