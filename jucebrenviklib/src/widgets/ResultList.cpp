@@ -675,6 +675,7 @@ void ResultList::DrawRows(juce::Graphics& g)
             continue;
         juce::Colour primary = text;
         juce::Colour secondary = mTextGreyColour;
+        AdjustRowColours(row, primary, secondary);
         if (IsRowSelected(row))
             primary = secondary = mTextActiveColour;
         else if (active(row))

@@ -152,6 +152,11 @@ public:
     virtual bool IsRowClickable(int /*row*/) const { return true; }
     virtual void UpdateAccessibleTitle(const std::string& prefix, bool force);
     virtual void NotifySelectionChanged(const std::vector<int>& selection);
+    // The text colours of a row that is neither selected nor hovered; as
+    // they are in the base.
+    virtual void AdjustRowColours(int /*row*/, juce::Colour& /*primary*/, juce::Colour& /*secondary*/) const
+    {
+    }
     // Starts the container's drag of the dragged rows; nothing in the base.
     virtual void StartDragging(juce::DragAndDropContainer* /*container*/, const juce::Image& /*image*/,
                                juce::Point<int> /*offset*/)

@@ -17,6 +17,8 @@
 #include "jucebrenviklib/src/widgets/CurveSmallView.h"
 #include "jucebrenviklib/src/widgets/DispersionPanel.h"
 #include "jucebrenviklib/src/widgets/DoubleSlider.h"
+#include "jucebrenviklib/src/widgets/DraggableSlotContainer.h"
+#include "jucebrenviklib/src/widgets/DynaList.h"
 #include "jucebrenviklib/src/widgets/EffectPedals.h"
 #include "jucebrenviklib/src/widgets/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
@@ -64,6 +66,7 @@
 #include "jucebrenviklib/src/widgets/TimeRuler.h"
 #include "jucebrenviklib/src/widgets/TranceGateSequencerEditor.h"
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
+#include "jucebrenviklib/src/widgets/UndoSystemDisplay.h"
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
@@ -183,6 +186,22 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("freepianoroll-rangedisplay", &CreateWidgetFromXml<&FreePianoRollRangeDisplay::Create>);
     registry.Register("freevelocityroll", &CreateWidgetFromXml<&FreeVelocityRoll::Create>);
     registry.Register("syncedtimeruler", &CreateWidgetFromXml<&SyncedTimeRuler::Create>);
+
+    // Lists built from their children.
+    registry.Register("dynalist", &CreateWidgetFromXml<&DynaList::Create>);
+    registry.Register("draggable_slot_container", &CreateWidgetFromXml<&DraggableSlotContainer::Create>);
+    registry.Register("draggable_slot",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return DraggableSlot::Create(element, name, shared, builder); });
+    registry.Register("undosystemdisplay",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return UndoSystemDisplay::Create(element, name, shared, builder); });
+    registry.Register("undosystemdisplaylist",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      { return UndoSystemDisplayList::Create(element, name, shared, builder); });
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
