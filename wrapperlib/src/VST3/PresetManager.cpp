@@ -65,6 +65,41 @@ bool IsLoaded(BaseController& controller, uint32_t id)
            !controller.IsDerivedByEngine(id);
 }
 
+// The wrapper of a load: a restored state takes what states save.
+PresetParamWrapper MakeLoadWrapper(BaseController& controller)
+{
+    PresetParamWrapper wrapper(&controller);
+    if (controller.IsStateRestoring())
+        wrapper.SetStateMode();
+    else
+        wrapper.SetPresetMode();
+    return wrapper;
+}
+
+// Brings the preset's values of older versions to the current ones (when
+// convert is set and the preset names the target's part), and gives the
+// target's ids in the order a load applies them: the float values first,
+// then the data, a mapping's holder being taken once the values it maps are
+// in place.
+std::vector<uint32_t> ConvertAndListIds(BaseController& controller, PresetParamWrapper& wrapper,
+                                        JuceBrenvikLib::PresetData& preset, uint32_t target, bool convert)
+{
+    const bool namesPreset =
+        target == 0 || target > preset.children.size() ||
+        !(preset.children[target - 1].name.empty() || preset.children[target - 1].pack.empty());
+    if (namesPreset && convert)
+    {
+        wrapper.ConvertVersionedParams(preset, target);
+        wrapper.RunPresetConverter(preset, target);
+        JuceBrenvikLib::SetPresetInstrumentVersion(wrapper, preset);
+    }
+    std::vector<uint32_t> ids = wrapper.GetParameterIds(target, 0);
+    std::stable_partition(ids.begin(), ids.end(),
+                          [&](uint32_t id)
+                          { return controller.GetParamDescriptorById(id).mDefaultValue.IsFloat(); });
+    return ids;
+}
+
 } // namespace
 
 JuceBrenvikLib::PresetData PresetManager::CollectPresetData(int32_t selection) const
@@ -157,30 +192,13 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
     // Every parameter of the slot takes part, not only those the preset
     // names: a value the preset lacks goes back to its default rather than
     // keeping the previous sound's.
-    PresetParamWrapper wrapper(mController);
-    if (mController->IsStateRestoring())
-        wrapper.SetStateMode();
-    else
-        wrapper.SetPresetMode();
+    PresetParamWrapper wrapper = MakeLoadWrapper(*mController);
     // A single preset of a multi-slot player fills every active slot.
     const uint32_t target =
         JuceBrenvikLib::IsMultiSlotInstrument(preset.id.instrumentId) && preset.id.mode == 0 ? 0 : slot;
-    const bool namesPreset =
-        target == 0 || target > preset.children.size() ||
-        !(preset.children[target - 1].name.empty() || preset.children[target - 1].pack.empty());
     // A staged preset was converted by the first step.
-    if (namesPreset && staged == nullptr)
-    {
-        wrapper.ConvertVersionedParams(preset, target);
-        wrapper.RunPresetConverter(preset, target);
-        JuceBrenvikLib::SetPresetInstrumentVersion(wrapper, preset);
-    }
-    // The float values first, then the data: a mapping's holder is taken
-    // once the values it maps are in place.
-    std::vector<uint32_t> ids = wrapper.GetParameterIds(target, 0);
-    std::stable_partition(ids.begin(), ids.end(),
-                          [&](uint32_t id)
-                          { return mController->GetParamDescriptorById(id).mDefaultValue.IsFloat(); });
+    const std::vector<uint32_t> ids =
+        ConvertAndListIds(*mController, wrapper, preset, target, staged == nullptr);
     // The slot's instruments changed between the steps: the staged values
     // belong to other parameters.
     if (staged != nullptr && staged->mStagedIds != ids)
@@ -354,24 +372,8 @@ std::optional<std::vector<uint32_t>> PresetManager::StagePresetValues(JuceBrenvi
             normal.mInternalParameters.size() != live.mInternalParameters.size() || !sameSize)
             return std::nullopt;
     }
-    PresetParamWrapper wrapper(mController);
-    if (mController->IsStateRestoring())
-        wrapper.SetStateMode();
-    else
-        wrapper.SetPresetMode();
-    const bool namesPreset =
-        slot == 0 || slot > preset.children.size() ||
-        !(preset.children[slot - 1].name.empty() || preset.children[slot - 1].pack.empty());
-    if (namesPreset)
-    {
-        wrapper.ConvertVersionedParams(preset, slot);
-        wrapper.RunPresetConverter(preset, slot);
-        JuceBrenvikLib::SetPresetInstrumentVersion(wrapper, preset);
-    }
-    std::vector<uint32_t> ids = wrapper.GetParameterIds(slot, 0);
-    std::stable_partition(ids.begin(), ids.end(),
-                          [&](uint32_t id)
-                          { return mController->GetParamDescriptorById(id).mDefaultValue.IsFloat(); });
+    PresetParamWrapper wrapper = MakeLoadWrapper(*mController);
+    std::vector<uint32_t> ids = ConvertAndListIds(*mController, wrapper, preset, slot, true);
     for (const uint32_t id : ids)
     {
         // On this thread, during a live load, the lookup gives the live set.

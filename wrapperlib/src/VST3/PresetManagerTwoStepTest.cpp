@@ -28,24 +28,6 @@ using fixture::ControllerRig;
 using fixture::TestController;
 using JuceBrenvikLib::PresetData;
 
-std::string TwoStepContents()
-{
-    return R"(<?xml version="1.0" encoding="utf-8"?>
-<rootnode version="1.0.0" instrument_version_generated="1.0.0">
-  <processor instance="Fake" libname="fakeengine" libpath="." is_main="1"/>
-  <vst>
-    <param name="Osc1Level" display_name="Osc 1 Amp Level" transmittedtoprocessor="0"/>
-    <param name="Volume" display_name="Volume" transmittedtoprocessor="0"/>
-    <param name="VST3_CtrlAllSoundsOff" display_name="All Sounds Off" transmittedtoprocessor="0"/>
-    <param name="VST3_CtrlAllNotesOff" display_name="All Notes Off" transmittedtoprocessor="0"/>
-  </vst>
-  <internal>
-    <param name="SlotActive1" transmittedtoprocessor="0"/>
-  </internal>
-</rootnode>
-)";
-}
-
 // Until done gives true or 20 s passed; false on time-out.
 bool WaitForTwoStep(const std::function<bool()>& done)
 {
@@ -65,7 +47,7 @@ struct TwoStepProduct
 {
     TwoStepProduct()
     {
-        rig.Write("Morv V.xml", TwoStepContents());
+        rig.Write("Morv V.xml", fixture::FakeContents());
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
         rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new TestController();
