@@ -1272,7 +1272,15 @@ TEST(MorvControllerTest, AnAsynchronousPresetLoadPlaysAsTheSynchronousOne)
         EXPECT_EQ(product.controller->GetPresetManager()->GetCurrentPreset().id.name, "Two Steps");
     };
     load(direct, false);
-    load(threaded, true);
+    {
+        // The second step frames the values with "PresetLoading", which ends
+        // at 0.
+        ::Brenvik::testing::LogCapture log({"audio_engine"}, kLogNotice);
+        load(threaded, true);
+        EXPECT_EQ(log.Matching("[Controller] set param PresetLoading to 1").size(), 1u);
+        EXPECT_EQ(log.Matching("[Controller] set param PresetLoading to 0").size(), 1u);
+        EXPECT_FLOAT_EQ(threaded.Value("PresetLoading"), 0.0f);
+    }
 
     const size_t count = WrapperLib::ParameterDescriptors::GetVstParamCount(51);
     for (uint32_t id = 0; id < count; ++id)
