@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <public.sdk/source/common/memorystream.h>
 
@@ -36,6 +35,7 @@
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/BrenvikProcessor/fixtures/HostEvents.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
@@ -285,12 +285,8 @@ public:
     // A4 played from the first of blocks blocks: the left channel.
     std::vector<float> PlayNote(int blocks)
     {
-        NoteList notes;
-        Steinberg::Vst::Event on{};
-        on.type = Steinberg::Vst::Event::kNoteOnEvent;
-        on.noteOn.pitch = 69;
-        on.noteOn.velocity = 0.8f;
-        notes.events.push_back(on);
+        WrapperLib::testing::HostEvents notes;
+        notes.AddNote(true, 69, 0.8f);
         std::vector<float> left;
         for (int k = 0; k < blocks; ++k)
         {
@@ -326,34 +322,6 @@ public:
     bool initialised = false;
 
 private:
-    struct NoteList : Steinberg::Vst::IEventList
-    {
-        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
-        {
-            *object = nullptr;
-            return Steinberg::kNoInterface;
-        }
-        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-        Steinberg::uint32 PLUGIN_API release() override { return 1; }
-        Steinberg::int32 PLUGIN_API getEventCount() override
-        {
-            return static_cast<Steinberg::int32>(events.size());
-        }
-        Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& event) override
-        {
-            if (index < 0 || static_cast<size_t>(index) >= events.size())
-                return Steinberg::kResultFalse;
-            event = events[static_cast<size_t>(index)];
-            return Steinberg::kResultOk;
-        }
-        Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& event) override
-        {
-            events.push_back(event);
-            return Steinberg::kResultOk;
-        }
-        std::vector<Steinberg::Vst::Event> events;
-    };
-
     bool mActive = false;
     std::vector<float> mLeft = std::vector<float>(kBlock);
     std::vector<float> mRight = std::vector<float>(kBlock);
