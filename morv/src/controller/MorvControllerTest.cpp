@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -32,6 +35,7 @@
 #include "wrapperlib/src/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/BrenvikProcessor/fixtures/HostEvents.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/GUI/MessageThread.h"
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
@@ -277,6 +281,22 @@ public:
             ASSERT_EQ(controller->process(mData), Steinberg::kResultOk);
         }
         WrapperLib::MessageThread::CallSync([&] { controller->GetProcessDataManager()->timerCallback(); });
+    }
+    // A4 played from the first of blocks blocks: the left channel.
+    std::vector<float> PlayNote(int blocks)
+    {
+        WrapperLib::testing::HostEvents notes;
+        notes.AddNote(true, 69, 0.8f);
+        std::vector<float> left;
+        for (int k = 0; k < blocks; ++k)
+        {
+            host.NextBlock();
+            mData.inputEvents = k == 0 ? &notes : nullptr;
+            EXPECT_EQ(controller->process(mData), Steinberg::kResultOk);
+            left.insert(left.end(), mLeft.begin(), mLeft.end());
+        }
+        mData.inputEvents = nullptr;
+        return left;
     }
 
     uint32_t Id(const std::string& name) const
@@ -1151,6 +1171,93 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
                 EXPECT_TRUE(open->GetToggleState());
             });
     }
+}
+
+// A preset loaded asynchronously (its values put into the live-preset tables
+// on the loader's worker, then set on the message thread) plays as the same
+// preset loaded synchronously, to the sample.
+TEST(MorvControllerTest, AnAsynchronousPresetLoadPlaysAsTheSynchronousOne)
+{
+    ProductInstance direct;
+    ProductInstance threaded;
+    ASSERT_TRUE(direct.initialised && threaded.initialised);
+    direct.Start();
+    threaded.Start();
+    // Drift tables of seed 0 are drawn from the clock's second: both
+    // instances draw from one fixed seed instead.
+    for (ProductInstance* product : {&direct, &threaded})
+    {
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                for (const std::string prefix : {"Osc_", "Filter_", ""})
+                    for (int seed = 1; seed <= 4; ++seed)
+                        if (const std::optional<uint32_t> id =
+                                WrapperLib::ParameterDescriptors::FindParamIdByName(
+                                    51, prefix + "DispersionSeed" + std::to_string(seed)))
+                            product->controller->SetParamValueFromSource(WrapperLib::ParamSource::kController,
+                                                                         *id, WrapperLib::ParamValue(0.5f));
+            });
+        product->Render();
+    }
+
+    JuceBrenvikLib::PresetData preset;
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            preset = direct.controller->GetPresetManager()->CollectPresetData(
+                WrapperLib::PresetManager::kPresetCategory);
+        });
+    preset.id.name = "Two Steps";
+    preset.id.pack = "Factory";
+    for (const auto& [name, value] : {std::pair<const char*, float>{"Filter_Freq", 0.3f},
+                                      {"Filter_Res", 0.6f},
+                                      {"Env1_Attack", 0.05f},
+                                      {"Env1_Sustain", 0.4f},
+                                      {"LFO_Amp", 0.7f}})
+        preset.paramValues[name] = value;
+    const std::string folder = ProductRig().Resources() + "/Factory";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/Two Steps";
+    ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(path, preset));
+
+    auto load = [&](ProductInstance& product, bool asynchronous)
+    {
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                JuceBrenvikLib::PresetToLoad request;
+                request.path = path;
+                request.asynchronous = asynchronous;
+                product.controller->GetPresetManager()->LoadRequest(request);
+            });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!product.controller->GetPresetManager()->GetPresetLoader()->IsIdle() &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        // The second step, posted before this, has run.
+        WrapperLib::MessageThread::CallSync([] {});
+        EXPECT_EQ(product.controller->GetPresetManager()->GetCurrentPreset().id.name, "Two Steps");
+    };
+    load(direct, false);
+    {
+        // The second step frames the values with "PresetLoading", which ends
+        // at 0.
+        ::Brenvik::testing::LogCapture log({"audio_engine"}, kLogNotice);
+        load(threaded, true);
+        EXPECT_EQ(log.Matching("[Controller] set param PresetLoading to 1").size(), 1u);
+        EXPECT_EQ(log.Matching("[Controller] set param PresetLoading to 0").size(), 1u);
+        EXPECT_FLOAT_EQ(threaded.Value("PresetLoading"), 0.0f);
+    }
+
+    const size_t count = WrapperLib::ParameterDescriptors::GetVstParamCount(51);
+    for (uint32_t id = 0; id < count; ++id)
+        EXPECT_EQ(direct.controller->GetParamFloatValue(id), threaded.controller->GetParamFloatValue(id))
+            << id;
+    EXPECT_NEAR(threaded.Value("Filter_Freq"), 0.3f, 1e-6f);
+    const std::vector<float> heard = direct.PlayNote(40);
+    EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 0.01f) << "the note sounds";
+    EXPECT_EQ(threaded.PlayNote(40), heard);
 }
 
 } // namespace

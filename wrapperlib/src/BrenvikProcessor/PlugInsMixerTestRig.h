@@ -15,6 +15,7 @@
 #include "wrapperlib/src/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
+#include "wrapperlib/src/BrenvikProcessor/fixtures/HostEvents.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParamSource.h"
 #include "wrapperlib/src/Params/ParamValue.h"
@@ -73,57 +74,6 @@ struct FakeEngineHost : IEngineHostController
     int resends = 0;
     bool latched = false;
     int tableResets = 0;
-};
-
-// A host event list of note messages.
-class HostEvents : public Steinberg::Vst::IEventList
-{
-public:
-    void AddNote(bool on, int16_t pitch, float velocity, int32_t offset = 0)
-    {
-        Steinberg::Vst::Event event{};
-        event.sampleOffset = offset;
-        if (on)
-        {
-            event.type = Steinberg::Vst::Event::kNoteOnEvent;
-            event.noteOn.pitch = pitch;
-            event.noteOn.velocity = velocity;
-            event.noteOn.noteId = -1;
-        }
-        else
-        {
-            event.type = Steinberg::Vst::Event::kNoteOffEvent;
-            event.noteOff.pitch = pitch;
-            event.noteOff.velocity = velocity;
-            event.noteOff.noteId = -1;
-        }
-        mEvents.push_back(event);
-    }
-    void Clear() { mEvents.clear(); }
-
-    Steinberg::int32 PLUGIN_API getEventCount() override { return static_cast<Steinberg::int32>(mEvents.size()); }
-    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& event) override
-    {
-        if (index < 0 || index >= getEventCount())
-            return Steinberg::kInvalidArgument;
-        event = mEvents[static_cast<size_t>(index)];
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& event) override
-    {
-        mEvents.push_back(event);
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
-    {
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    std::vector<Steinberg::Vst::Event> mEvents;
 };
 
 // One host block: a stereo output bus, a playing transport at the rate.

@@ -90,7 +90,7 @@ int32_t AsyncPresetLoader::Run(const JuceBrenvikLib::PresetToLoad& request)
         if (code == kLoaded && request.asynchronous && (ShouldStop() || IsSuperseded(request.slot)))
             code = kAbandoned;
         if (code == kLoaded && !(mSteps.apply && mSteps.apply(request, preset)))
-            code = kUnreadable;
+            code = request.asynchronous && ShouldStop() ? kAbandoned : kUnreadable;
     }
     catch (const std::exception& error)
     {
@@ -141,17 +141,18 @@ void AsyncPresetLoader::Execute()
                     latest = {};
                 latest[request.slot] = request;
             }
+            // Loading before the ring empties: a request is always either
+            // pending or being loaded.
+            mLoading.store(true, std::memory_order_release);
             mRead.store(write, std::memory_order_release);
             for (const std::optional<JuceBrenvikLib::PresetToLoad>& request : latest)
             {
                 if (ShouldStop())
                     break;
-                if (!request)
-                    continue;
-                mLoading.store(true, std::memory_order_release);
-                Run(*request);
-                mLoading.store(false, std::memory_order_release);
+                if (request)
+                    Run(*request);
             }
+            mLoading.store(false, std::memory_order_release);
         }
         lock.lock();
         if (mCancel.load(std::memory_order_acquire))

@@ -63,6 +63,13 @@ public:
     void Stop();
     // While the worker loads a request.
     bool IsLoading() const { return mLoading.load(std::memory_order_acquire); }
+    // Nothing pending and nothing being loaded. Any thread. The ring is read
+    // first: the worker raises its loading flag before it empties the ring.
+    bool IsIdle() const
+    {
+        const bool empty = mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire);
+        return empty && !IsLoading();
+    }
     // While a synchronous request waits for the worker to flush.
     bool IsFlushRequested() const { return mCancel.load(std::memory_order_acquire); }
     // Whether a pending request supersedes a load for the slot: one for the

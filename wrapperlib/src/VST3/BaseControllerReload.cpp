@@ -189,9 +189,10 @@ void BaseController::ReloadParams(uint32_t slot, int32_t newId)
     if (slot >= InternalParamIds::kSlotCount)
         return;
     // A live-preset load rebuilds the live set, which takes over when the
-    // load ends; anything else rebuilds the slot in place.
-    const PresetManager::LoadJob* job = mPresetManager != nullptr ? mPresetManager->GetCurrentJob() : nullptr;
-    const bool live = job != nullptr && job->mMode == PresetManager::kLiveLoad;
+    // load ends; anything else rebuilds the slot in place. Only the loader's
+    // thread works on the live set: the message thread reloads its own slot
+    // while the loader applies the next preset.
+    const bool live = UsesLiveParameterSet();
     ControllerSlot& record = GetSlot(slot, live);
     InternalParamIds& tables = GetInternalIds(live);
     SlotData slotData;

@@ -250,6 +250,28 @@ TEST_F(BaseControllerSlotReloadTest, ALiveLoadRebuildsTheLiveSlotOnly)
     EXPECT_TRUE(controller.mSlots[1].mInternalParameters.empty());
 }
 
+// While the loader applies a live load, a reload made on another thread
+// (the message thread's second step of the previous load) rebuilds the slot
+// itself and leaves the live set to the loader.
+TEST_F(BaseControllerSlotReloadTest, AReloadOffTheLoadersThreadDuringALiveLoadRebuildsTheSlotItself)
+{
+    constexpr int32_t kInstrument = 103;
+    WriteInstrument(kInstrument, SlotInstrumentContents());
+    fixture::TestController& controller = *mController;
+    if (controller.mPresetManager == nullptr)
+        controller.mPresetManager = std::make_unique<PresetManager>(&controller);
+    PresetManager::LoadJob job;
+    job.mMode = PresetManager::kLiveLoad;
+    controller.mPresetManager->SetCurrentJob(&job);
+    // A thread of its own: it carries no loader mark.
+    std::thread other([&] { controller.ReloadParams(1, kInstrument); });
+    other.join();
+    controller.mPresetManager->SetCurrentJob(nullptr);
+    EXPECT_EQ(controller.mSlots[1].mInstrumentId, kInstrument);
+    EXPECT_FALSE(controller.mSlots[1].mInternalParameters.empty());
+    EXPECT_EQ(controller.mLiveSlots[1].mInstrumentId, 0);
+}
+
 TEST_F(BaseControllerSlotReloadTest, RebuildingASlotViewTakesTheLiveBehavioursAndDropsTheSlotFromThePreset)
 {
     fixture::TestController& controller = *mController;

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "basictools/CSingleton.h"
@@ -61,6 +63,41 @@ bool IsLoaded(BaseController& controller, uint32_t id)
     return !(descriptor.HasStorageFlag(kIgnoredOnLoad) &&
              !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset)) &&
            !controller.IsDerivedByEngine(id);
+}
+
+// The wrapper of a load: a restored state takes what states save.
+PresetParamWrapper MakeLoadWrapper(BaseController& controller)
+{
+    PresetParamWrapper wrapper(&controller);
+    if (controller.IsStateRestoring())
+        wrapper.SetStateMode();
+    else
+        wrapper.SetPresetMode();
+    return wrapper;
+}
+
+// Brings the preset's values of older versions to the current ones (when
+// convert is set and the preset names the target's part), and gives the
+// target's ids in the order a load applies them: the float values first,
+// then the data, a mapping's holder being taken once the values it maps are
+// in place.
+std::vector<uint32_t> ConvertAndListIds(BaseController& controller, PresetParamWrapper& wrapper,
+                                        JuceBrenvikLib::PresetData& preset, uint32_t target, bool convert)
+{
+    const bool namesPreset =
+        target == 0 || target > preset.children.size() ||
+        !(preset.children[target - 1].name.empty() || preset.children[target - 1].pack.empty());
+    if (namesPreset && convert)
+    {
+        wrapper.ConvertVersionedParams(preset, target);
+        wrapper.RunPresetConverter(preset, target);
+        JuceBrenvikLib::SetPresetInstrumentVersion(wrapper, preset);
+    }
+    std::vector<uint32_t> ids = wrapper.GetParameterIds(target, 0);
+    std::stable_partition(ids.begin(), ids.end(),
+                          [&](uint32_t id)
+                          { return controller.GetParamDescriptorById(id).mDefaultValue.IsFloat(); });
+    return ids;
 }
 
 } // namespace
@@ -135,6 +172,12 @@ JuceBrenvikLib::IUndoSystem* PresetManager::GetUndoSystem()
 
 int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const LoadOptions& options)
 {
+    return LoadPresetValues(preset, options, nullptr);
+}
+
+int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, const LoadOptions& options,
+                                        const LoadStep2Request* staged)
+{
     if (mController == nullptr || options.mSlot < 0 ||
         options.mSlot >= static_cast<int32_t>(InternalParamIds::kSlotCount))
         return 0;
@@ -149,31 +192,24 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
     // Every parameter of the slot takes part, not only those the preset
     // names: a value the preset lacks goes back to its default rather than
     // keeping the previous sound's.
-    PresetParamWrapper wrapper(mController);
-    if (mController->IsStateRestoring())
-        wrapper.SetStateMode();
-    else
-        wrapper.SetPresetMode();
+    PresetParamWrapper wrapper = MakeLoadWrapper(*mController);
     // A single preset of a multi-slot player fills every active slot.
     const uint32_t target =
         JuceBrenvikLib::IsMultiSlotInstrument(preset.id.instrumentId) && preset.id.mode == 0 ? 0 : slot;
-    const bool namesPreset =
-        target == 0 || target > preset.children.size() ||
-        !(preset.children[target - 1].name.empty() || preset.children[target - 1].pack.empty());
-    if (namesPreset)
+    // A staged preset was converted by the first step.
+    const std::vector<uint32_t> ids =
+        ConvertAndListIds(*mController, wrapper, preset, target, staged == nullptr);
+    // The slot's instruments changed between the steps: the staged values
+    // belong to other parameters.
+    if (staged != nullptr && staged->mStagedIds != ids)
     {
-        wrapper.ConvertVersionedParams(preset, target);
-        wrapper.RunPresetConverter(preset, target);
-        JuceBrenvikLib::SetPresetInstrumentVersion(wrapper, preset);
+        BRENVIK_LOG("preset", kLogError, "The preset ", preset.id.name,
+                    " was not loaded: its slot changed instrument during the load");
+        return 0;
     }
-    // The float values first, then the data: a mapping's holder is taken
-    // once the values it maps are in place.
-    std::vector<uint32_t> ids = wrapper.GetParameterIds(target, 0);
-    std::stable_partition(ids.begin(), ids.end(),
-                          [&](uint32_t id)
-                          { return mController->GetParamDescriptorById(id).mDefaultValue.IsFloat(); });
-    for (const uint32_t id : ids)
+    for (size_t index = 0; index < ids.size(); ++index)
     {
+        const uint32_t id = ids[index];
         BaseParameter* parameter = mController->GetParameter(id);
         if (parameter == nullptr || !IsLoaded(*mController, id))
             continue;
@@ -182,9 +218,27 @@ int32_t PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset, const 
         // keyboard controller's name) keeps its value.
         if (!descriptor.mDefaultValue.IsFloat() && !descriptor.HasStorageFlag(kSavedInPreset))
             continue;
-        std::optional<ParamValue> value =
-            wrapper.GetPresetValue(preset, PresetParamWrapper::GetParamKey(descriptor, GetSlotOfParamId(id)),
-                                   descriptor, &parameter->GetValue());
+        std::optional<ParamValue> value;
+        if (staged != nullptr)
+        {
+            // The first step's value, set through the normal road so that
+            // every listener, behaviour and the mapping manager hear it.
+            const std::optional<ParamValue>& live = staged->mStagedValues[index];
+            if (!live)
+                continue;
+            const bool unchanged = descriptor.HasStorageFlag(kOptimizedLoad) &&
+                                   !descriptor.HasStorageFlag(kResetOnPresetLoad) &&
+                                   descriptor.mDefaultValue.IsFloat() && live->IsFloat() &&
+                                   parameter->GetValue().EqualsFloat(live->GetFloat());
+            if (!unchanged)
+                value = *live;
+        }
+        else
+        {
+            value = wrapper.GetPresetValue(preset,
+                                           PresetParamWrapper::GetParamKey(descriptor, GetSlotOfParamId(id)),
+                                           descriptor, &parameter->GetValue());
+        }
         if (value)
             mController->SetParamValueFromSource(ParamSource::kController, id, *value);
     }
@@ -216,6 +270,8 @@ bool PresetManager::UpdateMappingsAfterLoad(uint32_t part)
 
 PresetManager::~PresetManager()
 {
+    // A first step waiting for a second one that will never run gives up.
+    mStopping.exchange(true, std::memory_order_acq_rel);
     if (mLoader != nullptr)
         mLoader->Stop();
     mAlive.reset();
@@ -236,6 +292,8 @@ void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
             });
         return;
     }
+    if (request.asynchronous)
+        PrepareLiveSlots();
     if (mLoader == nullptr)
     {
         AsyncPresetLoader::Steps steps;
@@ -247,23 +305,11 @@ void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
             checked.readOptions = static_cast<int32_t>(JuceBrenvikLib::PresetData::kReadForManager);
             return JuceBrenvikLib::PresetLoader::CheckPresetFile(checked, preset);
         };
-        steps.apply = [this, alive = std::weak_ptr<PresetManager*>(mAlive)](
-                          const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset)
+        steps.apply = [this](const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset)
         {
             if (!info.asynchronous || MessageThread::IsMessageThread())
                 return ApplyLoadedPreset(info, preset);
-            // Applied on the message thread, unless a newer request for the
-            // slot came in meanwhile.
-            auto read = std::make_shared<JuceBrenvikLib::PresetData>(std::move(preset));
-            return MessageThread::Post(
-                [alive, info, read]
-                {
-                    const std::shared_ptr<PresetManager*> manager = alive.lock();
-                    if (manager == nullptr || (*manager)->mLoader == nullptr ||
-                        (*manager)->mLoader->IsSuperseded(info.slot))
-                        return;
-                    (*manager)->ApplyLoadedPreset(info, *read);
-                });
+            return RunFirstStep(info, preset);
         };
         steps.result = [](const JuceBrenvikLib::PresetToLoad& info, int32_t code)
         {
@@ -277,8 +323,161 @@ void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
     mLoader->Load(request);
 }
 
+void PresetManager::PrepareLiveSlots()
+{
+    if (mController == nullptr)
+        return;
+    for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
+    {
+        const int32_t instrument = mController->GetSlot(slot, false).mInstrumentId;
+        ControllerSlot& live = mController->GetSlot(slot, true);
+        if (instrument == 0 || (live.mInstrumentId == instrument && !live.mInternalParameters.empty()))
+            continue;
+        const std::lock_guard<std::mutex> lock(mLoadMutex);
+        SlotData slotData;
+        slotData.mSlot = &live;
+        slotData.mVstParameters = &mController->GetVstParameters(true);
+        slotData.mListenerRegistry = &mController->GetListenerRegistry();
+        slotData.mSlotId = static_cast<int32_t>(slot);
+        slotData.mLive = true;
+        try
+        {
+            mController->AddParameters(slotData, mController->GetInternalIds(true), instrument);
+        }
+        catch (const std::exception& error)
+        {
+            // The first step then leaves the values to the second.
+            BRENVIK_LOG("preset", kLogError, "The live preset set of slot ", slot,
+                        " could not be built: ", error.what());
+        }
+    }
+}
+
+std::optional<std::vector<uint32_t>> PresetManager::StagePresetValues(JuceBrenvikLib::PresetData& preset,
+                                                                      uint32_t slot)
+{
+    // A player preset puts instruments on the parts, which the message
+    // thread does: the second step applies such a preset itself.
+    if (mController == nullptr || slot >= InternalParamIds::kSlotCount ||
+        JuceBrenvikLib::IsMultiSlotInstrument(preset.id.instrumentId))
+        return std::nullopt;
+    for (uint32_t s = 0; s < InternalParamIds::kSlotCount; ++s)
+    {
+        const ControllerSlot& normal = mController->GetSlot(s, false);
+        const ControllerSlot& live = mController->GetSlot(s, true);
+        const bool sameSize = s == 0 ? mController->GetVstParameters(false).getParameterCount() ==
+                                           mController->GetVstParameters(true).getParameterCount()
+                                     : normal.mVstParameters.size() == live.mVstParameters.size();
+        if (normal.mInstrumentId != live.mInstrumentId ||
+            normal.mInternalParameters.size() != live.mInternalParameters.size() || !sameSize)
+            return std::nullopt;
+    }
+    PresetParamWrapper wrapper = MakeLoadWrapper(*mController);
+    std::vector<uint32_t> ids = ConvertAndListIds(*mController, wrapper, preset, slot, true);
+    for (const uint32_t id : ids)
+    {
+        // On this thread, during a live load, the lookup gives the live set.
+        BaseParameter* live = mController->GetParameter(id);
+        if (live == nullptr)
+            continue;
+        const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
+        std::optional<ParamValue> value = wrapper.GetPresetValue(
+            preset, PresetParamWrapper::GetParamKey(descriptor, GetSlotOfParamId(id)), descriptor, nullptr);
+        if (value)
+            live->SetParamValue(*value, ParamSource::kSilent, 0);
+    }
+    return ids;
+}
+
+bool PresetManager::RunFirstStep(const JuceBrenvikLib::PresetToLoad& request,
+                                 JuceBrenvikLib::PresetData& preset)
+{
+    MarkLivePresetThread();
+    // Only one second step waits at a time: its values are in the live set.
+    while (mStep2Pending.load(std::memory_order_acquire))
+    {
+        if (mStopping.load(std::memory_order_acquire) || mLoader == nullptr || mLoader->IsFlushRequested())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    LoadStep2Request step;
+    {
+        const std::lock_guard<std::mutex> lock(mLoadMutex);
+        const LoadJob job{kLiveLoad};
+        SetCurrentJob(&job);
+        struct JobScope
+        {
+            PresetManager& manager;
+            ~JobScope() { manager.SetCurrentJob(nullptr); }
+        } jobScope{*this};
+        if (!JuceBrenvikLib::IsPresetVersionSupported(
+                *this, preset, static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId)))
+        {
+            BRENVIK_LOG("preset", kLogError, "The preset ", preset.id.name,
+                        " was saved by a newer version of its instrument: not loaded");
+            return false;
+        }
+        std::optional<std::vector<uint32_t>> staged = StagePresetValues(preset, request.slot);
+        step.mMode = staged ? kLiveLoad : kNormalLoad;
+        if (staged)
+            step.mStagedIds = std::move(*staged);
+        step.mPreset = std::move(preset);
+        step.mRequest = request;
+        step.mGeneration = mLoadGeneration.load(std::memory_order_acquire);
+        mStep2Pending.exchange(true, std::memory_order_acq_rel);
+    }
+    std::weak_ptr<PresetManager*> alive = mAlive;
+    const bool posted = MessageThread::Post(
+        [alive, step]() mutable
+        {
+            if (const std::shared_ptr<PresetManager*> manager = alive.lock())
+                (*manager)->RunSecondStep(step);
+        });
+    if (!posted)
+        mStep2Pending.exchange(false, std::memory_order_acq_rel);
+    return posted;
+}
+
+bool PresetManager::RunSecondStep(LoadStep2Request& step)
+{
+    if (mApplyingStep2.exchange(true, std::memory_order_acq_rel))
+        return false;
+    struct StepScope
+    {
+        PresetManager& manager;
+        ~StepScope()
+        {
+            manager.mStep2Pending.exchange(false, std::memory_order_acq_rel);
+            manager.mApplyingStep2.exchange(false, std::memory_order_acq_rel);
+        }
+    } scope{*this};
+    {
+        const std::lock_guard<std::mutex> lock(mLoadMutex);
+        mStep2Pending.exchange(false, std::memory_order_acq_rel);
+        // A newer request for the slot, or a load made meanwhile, wins.
+        if (mLoadGeneration.load(std::memory_order_acquire) != step.mGeneration ||
+            (mLoader != nullptr && mLoader->IsSuperseded(step.mRequest.slot)))
+            return true;
+        // The live set is read under the lock; the values are then applied
+        // without it, so that a listener may ask for the next load.
+        step.mStagedValues.clear();
+        for (const uint32_t id : step.mStagedIds)
+        {
+            const BaseParameter* live =
+                mController == nullptr
+                    ? nullptr
+                    : mController
+                          ->GetSlotParamPair(static_cast<int32_t>(GetSlotOfParamId(id)), GetInSlotIndex(id))
+                          .second;
+            step.mStagedValues.push_back(live != nullptr ? std::optional<ParamValue>(live->GetValue())
+                                                         : std::nullopt);
+        }
+    }
+    return ApplyLoadedPreset(step.mRequest, step.mPreset, step.mMode == kLiveLoad ? &step : nullptr);
+}
+
 bool PresetManager::ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& request,
-                                      JuceBrenvikLib::PresetData& preset)
+                                      JuceBrenvikLib::PresetData& preset, const LoadStep2Request* staged)
 {
     LoadOptions options;
     options.mText = request.path;
@@ -292,7 +491,9 @@ bool PresetManager::ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& reques
                         " was saved by a newer version of its instrument: not loaded");
             return false;
         }
-        return LoadPreset(preset, options, options.mSlot) != 0;
+        if (staged == nullptr)
+            return LoadPreset(preset, options, options.mSlot) != 0;
+        return LoadPresetFramed(preset, options, options.mSlot, staged) != 0;
     }
     catch (const std::exception& error)
     {
@@ -329,8 +530,15 @@ void PresetManager::PutPresetInstrumentsOnSlots(const JuceBrenvikLib::PresetData
 
 int32_t PresetManager::LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason)
 {
+    mLoadGeneration.fetch_add(1, std::memory_order_acq_rel);
+    return LoadPresetFramed(preset, options, reason, nullptr);
+}
+
+int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, const LoadOptions& options,
+                                        int32_t reason, const LoadStep2Request* staged)
+{
     if (mController == nullptr)
-        return LoadPresetData(preset, options);
+        return LoadPresetValues(preset, options, staged);
     // Taken before the frame: a snapshot is refused while a load runs.
     mController->StorePresetStateForUndo(reason);
     // The frame closes on every way out, and a failed load leaves no half
@@ -353,7 +561,7 @@ int32_t PresetManager::LoadPreset(JuceBrenvikLib::PresetData& preset, const Load
     int32_t result = 0;
     {
         const BaseController::PresetApplyScope applying(*mController);
-        result = LoadPresetData(preset, options);
+        result = LoadPresetValues(preset, options, staged);
     }
     SetPresetLoading(false, options.mSlot);
     frame.done = true;
@@ -412,6 +620,8 @@ std::string PresetManager::GetPresetName(const JuceBrenvikLib::PresetFileContent
 
 void PresetManager::CancelPendingLoad()
 {
+    // A restored state is newer than a waiting second step.
+    mLoadGeneration.fetch_add(1, std::memory_order_acq_rel);
     mLoadPending.exchange(false, std::memory_order_acq_rel);
     mNextLoadPending.exchange(false, std::memory_order_acq_rel);
     mLoaderPending.exchange(false, std::memory_order_acq_rel);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -292,8 +293,36 @@ public:
     // macro ranges; true when a macro was re-mapped.
     bool UpdateMappingsAfterLoad(uint32_t part);
     // A user's preset load: LoadPresetData recorded as one undoable change.
-    // reason: 0 for a whole preset, N for part N of a multi preset.
+    // reason: 0 for a whole preset, N for part N of a multi preset. A
+    // second step still waiting (of an earlier asynchronous request) is
+    // dropped: this load is newer.
     int32_t LoadPreset(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason);
+
+    // ---- The asynchronous load's two steps ----
+    // The first step, on the loader's worker: converts the read preset and
+    // puts its values into the live-preset tables, then posts the second
+    // step. False when the preset cannot be loaded (the current sound stays)
+    // or the load gave way to a flush or a stop.
+    bool RunFirstStep(const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData& preset);
+    // What the first step hands to the second, copied into the posted call.
+    struct LoadStep2Request
+    {
+        JuceBrenvikLib::PresetData mPreset;
+        JuceBrenvikLib::PresetToLoad mRequest;
+        int32_t mMode = kNormalLoad;
+        // The ids whose values the live-preset tables hold, in the order
+        // the second step applies them; empty when the second step applies
+        // the preset itself (a player preset changes the parts' instruments).
+        std::vector<uint32_t> mStagedIds;
+        // Their values, read from the live set when the second step starts.
+        std::vector<std::optional<ParamValue>> mStagedValues;
+        uint64_t mGeneration = 0;
+    };
+    // The second step, on the message thread: the live values reach the
+    // slot's parameters as one undo step framed by "PresetLoading", and the
+    // preset becomes current. Dropped (true) when a newer load came first.
+    bool RunSecondStep(LoadStep2Request& step);
+    bool IsSecondStepPending() const { return mStep2Pending.load(std::memory_order_acquire); }
     // A request to load a preset file (its path in mName): read on the
     // loader's worker, then applied on the message thread by LoadPreset,
     // one undo step; a synchronous request runs at once. Message thread;
@@ -445,10 +474,29 @@ private:
     int32_t mUndoFileCounter = 0;
     // Read by the steps the loader posts: they run only while it lives.
     std::shared_ptr<PresetManager*> mAlive = std::make_shared<PresetManager*>(this);
+    // Held by each of the two load steps: steps of different requests never
+    // overlap, and the live-preset tables change only under it.
+    std::mutex mLoadMutex;
+    std::atomic<bool> mStep2Pending{false};
+    std::atomic<bool> mApplyingStep2{false};
+    std::atomic<bool> mStopping{false};
+    // Counts the loads that supersede a waiting second step.
+    std::atomic<uint64_t> mLoadGeneration{0};
     // Declared last: stopped before anything its worker uses goes.
     std::unique_ptr<AsyncPresetLoader> mLoader;
     // The read preset applied on the message thread.
-    bool ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData& preset);
+    bool ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData& preset,
+                           const LoadStep2Request* staged = nullptr);
+    int32_t LoadPresetFramed(JuceBrenvikLib::PresetData& preset, const LoadOptions& options, int32_t reason,
+                             const LoadStep2Request* staged);
+    int32_t LoadPresetValues(JuceBrenvikLib::PresetData& preset, const LoadOptions& options,
+                             const LoadStep2Request* staged);
+    // The live set of every slot holding an instrument is built (message
+    // thread) so that the worker only writes values into it.
+    void PrepareLiveSlots();
+    // The converted preset's values into the live-preset tables; the ids
+    // written, or none when the live set cannot take them.
+    std::optional<std::vector<uint32_t>> StagePresetValues(JuceBrenvikLib::PresetData& preset, uint32_t slot);
 };
 
 } // namespace Brenvik::WrapperLib

@@ -1,0 +1,286 @@
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "wrapperlib/src/GUI/MessageThread.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParamListenerRegistry.h"
+#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/UndoSystem.h"
+#include "wrapperlib/src/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/VST3/fixtures/EditRecorder.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using fixture::ControllerRig;
+using fixture::TestController;
+using JuceBrenvikLib::PresetData;
+
+// Until done gives true or 20 s passed; false on time-out.
+bool WaitForTwoStep(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// An initialised controller over the fake engine, with a host that records
+// the edit path.
+struct TwoStepProduct
+{
+    TwoStepProduct()
+    {
+        rig.Write("Morv V.xml", fixture::FakeContents());
+        rig.Write("Morv V_gui.xml", fixture::GuiXml());
+        rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        controller = new TestController();
+        controller->LocateResources(rig.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+        MessageThread::CallSync([&] { controller->setComponentHandler(&host); });
+    }
+    ~TwoStepProduct()
+    {
+        MessageThread::CallSync([&] { controller->setComponentHandler(nullptr); });
+        controller->terminate();
+        controller->release();
+    }
+
+    uint32_t Id(const std::string& name) const { return *ParameterDescriptors::FindParamIdByName(51, name); }
+    float Value(const std::string& name) const { return controller->GetParamFloatValue(Id(name)); }
+    float LiveValue(const std::string& name) const
+    {
+        return controller->GetSlotParamPair(0, Id(name)).second->GetValue().GetFloat();
+    }
+    void Set(const std::string& name, float value) const
+    {
+        ParamValue parameterValue(value);
+        controller->SetParamValueFromSource(ParamSource::kController, Id(name), parameterValue);
+    }
+    PresetManager& Presets() const { return *controller->GetPresetManager(); }
+    UndoSystem& Undo() const { return controller->GetUndoSystem(); }
+    // An asynchronous request; message thread.
+    void Request(const std::string& path, bool asynchronous = true) const
+    {
+        JuceBrenvikLib::PresetToLoad request;
+        request.path = path;
+        request.asynchronous = asynchronous;
+        Presets().LoadRequest(request);
+    }
+    // A preset file of the two sounding values.
+    std::string WritePreset(const std::string& name, float level, float volume) const
+    {
+        PresetData preset;
+        preset.id.name = name;
+        preset.id.pack = "Factory";
+        preset.paramValues = {{"Osc1Level", level}, {"Volume", volume}};
+        const std::string path = rig.Resources() + "/" + name;
+        EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
+        return path;
+    }
+    // The loader has nothing left and the message thread ran what it posted.
+    void Settle() const
+    {
+        EXPECT_TRUE(WaitForTwoStep([&] { return Presets().GetPresetLoader()->IsIdle(); }));
+        MessageThread::CallSync([] {});
+    }
+
+    ControllerRig& rig = fixture::SharedRig();
+    TestController* controller = nullptr;
+    fixture::EditRecorder host;
+};
+
+// What an editor widget of a parameter hears.
+struct TwoStepHeardValues : IParamListener
+{
+    std::vector<float> values;
+    std::vector<bool> onMessageThread;
+    void OnParamChanged(uint32_t /*id*/, const ParamValue& value, ParamSource /*origin*/) override
+    {
+        values.push_back(value.GetFloat());
+        onMessageThread.push_back(MessageThread::IsMessageThread());
+    }
+};
+
+struct TwoStepLoadsHeard : JuceBrenvikLib::IPresetManager::IListener
+{
+    std::atomic<int> loads{0};
+    void OnPresetListChanged() override {}
+    void OnPresetLoaded() override { ++loads; }
+};
+
+// The first step puts the values into the live-preset tables on the worker;
+// until the second step runs on the message thread the sound is the old one.
+// The second step sets them through the normal road (widgets, host), as one
+// undo step framed by "PresetLoading", which undo takes back.
+TEST(PresetManagerTwoStepTest, AnAsynchronousLoadSwapsTheLiveValuesInOnTheMessageThread)
+{
+    TwoStepProduct product;
+    const std::string brass = product.WritePreset("Brass", 0.9f, 0.1f);
+    TwoStepHeardValues widget;
+    TwoStepLoadsHeard listener;
+    int32_t steps = 0;
+    MessageThread::CallSync(
+        [&]
+        {
+            product.controller->SetUndoEnabled(false, false);
+            product.Set("Osc1Level", 0.3f);
+            product.Set("Volume", 0.7f);
+            product.controller->SetUndoEnabled(true, false);
+            product.controller->GetListenerRegistry().AddListener(product.Id("Osc1Level"), &widget);
+            product.Presets().AddListener(&listener);
+            steps = product.Undo().GetNumberOfTransactions();
+            product.host.calls.clear();
+
+            product.Request(brass);
+            // The second step waits behind this call.
+            ASSERT_TRUE(WaitForTwoStep([&] { return product.Presets().IsSecondStepPending(); }));
+            EXPECT_FLOAT_EQ(product.LiveValue("Osc1Level"), 0.9f);
+            EXPECT_FLOAT_EQ(product.LiveValue("Volume"), 0.1f);
+            EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.3f);
+            EXPECT_FLOAT_EQ(product.Value("Volume"), 0.7f);
+            EXPECT_TRUE(widget.values.empty());
+            EXPECT_EQ(listener.loads, 0);
+        });
+    product.Settle();
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_EQ(listener.loads, 1);
+            EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.9f);
+            EXPECT_FLOAT_EQ(product.Value("Volume"), 0.1f);
+            ASSERT_EQ(widget.values.size(), 1u);
+            EXPECT_FLOAT_EQ(widget.values[0], 0.9f);
+            EXPECT_TRUE(widget.onMessageThread[0]);
+            // The host hears the new values once, as a values-changed restart.
+            EXPECT_EQ(product.host.Count('p'), 0u);
+            EXPECT_EQ(product.host.Restarts(),
+                      std::vector<Steinberg::int32>{Steinberg::Vst::kParamValuesChanged});
+            EXPECT_FALSE(product.controller->IsPresetLoading());
+            EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, "Brass");
+            EXPECT_FALSE(product.Presets().IsCurrentPresetModified());
+            EXPECT_EQ(product.Undo().GetNumberOfTransactions(), steps + 1);
+
+            product.Undo().Undo();
+        });
+    product.Settle();
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.3f);
+            EXPECT_FLOAT_EQ(product.Value("Volume"), 0.7f);
+            product.controller->GetListenerRegistry().RemoveListener(product.Id("Osc1Level"), &widget);
+            product.Presets().RemoveListener(&listener);
+        });
+}
+
+// A preset that cannot be loaded (a damaged file, an empty one, one saved by
+// a newer version) changes neither the sound, the current preset, the undo
+// history nor the file.
+TEST(PresetManagerTwoStepTest, AFailedAsynchronousLoadLeavesTheSoundAndTheFile)
+{
+    TwoStepProduct product;
+    PresetData newer;
+    newer.id.name = "Newer";
+    newer.id.pack = "Factory";
+    newer.id.instrumentId = 51;
+    newer.id.instrumentVersion = "99.0";
+    newer.paramValues = {{"Osc1Level", 0.9f}};
+    // In its pack's folder: the read does not correct its pack.
+    std::filesystem::create_directories(product.rig.Resources() + "/Factory");
+    const std::string newerPath = product.rig.Resources() + "/Factory/Newer";
+    ASSERT_TRUE(PresetData::WritePresetFile(newerPath, newer));
+    const struct
+    {
+        std::string path;
+    } cases[] = {
+        {product.rig.Write("Damaged.preset", "22 serialization::archive 10 0 0 no")},
+        {product.rig.Write("Empty.preset", "")},
+        {newerPath},
+    };
+    TwoStepLoadsHeard listener;
+    MessageThread::CallSync(
+        [&]
+        {
+            product.Set("Osc1Level", 0.3f);
+            product.Presets().GetCurrentPreset().id.name = "Init";
+            product.Presets().AddListener(&listener);
+        });
+    for (const auto& c : cases)
+    {
+        std::ifstream in(c.path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int32_t steps = 0;
+        MessageThread::CallSync(
+            [&]
+            {
+                steps = product.Undo().GetNumberOfTransactions();
+                product.Request(c.path);
+            });
+        product.Settle();
+        MessageThread::CallSync(
+            [&]
+            {
+                EXPECT_FALSE(product.Presets().IsSecondStepPending()) << c.path;
+                EXPECT_EQ(listener.loads, 0) << c.path;
+                EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.3f) << c.path;
+                EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, "Init") << c.path;
+                EXPECT_EQ(product.Undo().GetNumberOfTransactions(), steps) << c.path;
+                EXPECT_FALSE(product.controller->IsPresetLoading()) << c.path;
+            });
+        std::ifstream again(c.path, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+                  bytes)
+            << c.path;
+    }
+    MessageThread::CallSync([&] { product.Presets().RemoveListener(&listener); });
+}
+
+// A synchronous load made while an asynchronous one waits for its second
+// step is newer: the waiting step is dropped and the synchronous preset
+// stays, one undo step.
+TEST(PresetManagerTwoStepTest, ASynchronousLoadDropsAWaitingSecondStep)
+{
+    TwoStepProduct product;
+    const std::string brass = product.WritePreset("Brass", 0.9f, 0.1f);
+    const std::string lead = product.WritePreset("Lead", 0.4f, 0.5f);
+    int32_t steps = 0;
+    MessageThread::CallSync(
+        [&]
+        {
+            steps = product.Undo().GetNumberOfTransactions();
+            product.Request(brass);
+            ASSERT_TRUE(WaitForTwoStep([&] { return product.Presets().IsSecondStepPending(); }));
+            product.Request(lead, false);
+            EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.4f);
+        });
+    product.Settle();
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_FALSE(product.Presets().IsSecondStepPending());
+            EXPECT_FLOAT_EQ(product.Value("Osc1Level"), 0.4f);
+            EXPECT_FLOAT_EQ(product.Value("Volume"), 0.5f);
+            EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, "Lead");
+            EXPECT_EQ(product.Undo().GetNumberOfTransactions(), steps + 1);
+        });
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
