@@ -67,6 +67,8 @@ protected:
     float mItemSpacing = 0.0f;
     std::string mMinimumHeightComponentName;
     juce::Component* mMinimumHeightComponent = nullptr;
+    // Where a dragged row would land; hidden until a subclass shows it.
+    DeclarativeUI::SmartComponent mDraggingLine;
 
 private:
     std::unique_ptr<boost::signals2::signal<void(int)>> mIsEmptySignal;

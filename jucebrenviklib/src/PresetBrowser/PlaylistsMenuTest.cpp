@@ -1,0 +1,321 @@
+#include "jucebrenviklib/src/PresetBrowser/PlaylistsMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jucebrenviklib/src/PresetBrowser/IPresetDragSource.h"
+#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/BrowserViewFixture.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/dialogs/TextInputPopup.h"
+#include "jucebrenviklib/src/widgets/TextBox.h"
+#include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using Names = std::vector<std::string>;
+
+const std::string kPlaylistsMenuPopups = R"(
+    <message-popup title="MessagePopup" x="0" y="0" w="360" h="160" hide="1">
+      <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>
+      <smartcomponent title="MessagePopup Message" x="10" y="44" w="340" h="60"/>
+      <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
+      <smartcomponent title="MessagePopup Buttons 2" x="220" y="120" w="100" h="28"/>
+    </message-popup>
+    <text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">
+      <smartcomponent title="TextInputPopup Title" x="0" y="0" w="300" h="20"/>
+      <smartcomponent title="TextInputPopup Title Icon" x="0" y="0" w="20" h="20"/>
+      <smartcomponent title="TextInputPopup Message" x="0" y="20" w="300" h="10"/>
+      <textbox title="TextInputPopup Text Entry" x="10" y="40" w="280" h="20" editable="1"/>
+      <smartcomponent title="TextInputPopup Buttons 1" x="10" y="100" w="80" h="20"/>
+      <smartcomponent title="TextInputPopup Buttons 2" x="200" y="100" w="80" h="20"/>
+    </text-input-popup>)";
+
+class MenuPresetSource : public juce::Component, public IPresetDragSource
+{
+public:
+    std::vector<DraggedPreset> GetDraggedPresets() override { return presets; }
+    size_t GetDraggedPresetCount() override { return presets.size(); }
+    std::vector<DraggedPreset> presets;
+};
+
+// The playlist view as it drags its elements: the copied elements go along.
+class DraggingPlaylistView : public PlaylistComponent, public IPresetDragSource
+{
+public:
+    using PlaylistComponent::PlaylistComponent;
+    std::vector<DraggedPreset> GetDraggedPresets() override
+    {
+        std::vector<DraggedPreset> presets;
+        for (const PlaylistElement& element : GetModel()->GetCopiedElements())
+            presets.push_back({{}, element.preset.filePath});
+        return presets;
+    }
+    size_t GetDraggedPresetCount() override { return GetModel()->GetCopiedElements().size(); }
+};
+
+// The menu over the rig's real database and playlist files; posted work
+// of the controller runs when the test pumps the message queue.
+class PlaylistsMenuTest : public testing::BrowserViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(BuildView(R"(<playlistsmenu title="Menu" x="0" y="0" w="200" h="10" item-h="20"
+                                  item-spacing="2" dragging-line-color="ffff8000"/>)" +
+                            kPlaylistsMenuPopups),
+                  "");
+        menu = dynamic_cast<PlaylistsMenu*>(builder.FindComponent("Menu"));
+        ASSERT_NE(menu, nullptr);
+        textPopup = dynamic_cast<TextInputPopup*>(builder.FindComponent("TextInputPopup"));
+        messagePopup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+        playlists = rig.browser->GetPlaylistController();
+        for (const char* name : {"OpenPlaylistsView", "OpenAllSoundsView"})
+            connections.emplace_back(ButtonTesting::ButtonSignal<void()>(*menu, name)
+                                         .connect([this, name] { signals.push_back(name); }));
+    }
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        Pump();
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+        {
+        }
+    }
+    void Create(const std::vector<std::string>& names)
+    {
+        for (std::string name : names)
+        {
+            std::string error;
+            ASSERT_TRUE(playlists->CreatePlaylist(name, error, false, {})) << error;
+        }
+        Pump();
+    }
+    Names Items() const
+    {
+        Names names;
+        for (const auto& item : menu->GetItems())
+            names.push_back(item->getName().toStdString() + " " + item->GetText() + " " +
+                            std::to_string(item->getY()));
+        return names;
+    }
+    static void Press(DeclarativeUI::SmartComponent& target)
+    {
+        const juce::MouseEvent event = target.MakeSyntheticMouseEvent();
+        target.mouseDown(event);
+        target.mouseUp(event);
+    }
+    void Validate(const std::string& text)
+    {
+        ASSERT_TRUE(textPopup->isVisible());
+        textPopup->GetTextBox()->SetText(text);
+        Press(*textPopup->GetButtonComponent(0));
+    }
+    std::string Error() const
+    {
+        return messagePopup->isVisible()
+                   ? messagePopup->GetTitleLabelText() + ": " + messagePopup->GetMessageComponent()->GetText()
+                   : "";
+    }
+    Names Songs(const std::string& playlist)
+    {
+        std::vector<PlaylistSong> songs;
+        playlists->LoadSongs(playlist, songs);
+        Names text;
+        for (const PlaylistSong& song : songs)
+        {
+            std::string line = song.name + ":";
+            for (const PlaylistPresetRecord& preset : song.presets)
+                line += " " + preset.name;
+            text.push_back(line);
+        }
+        return text;
+    }
+    std::string PathOf(const std::string& name)
+    {
+        for (const PresetListEntry& row : rig.browser->GetRows())
+            if (row.id.name == name)
+                return row.filePath;
+        ADD_FAILURE() << name;
+        return {};
+    }
+
+    PlaylistsMenu* menu = nullptr;
+    TextInputPopup* textPopup = nullptr;
+    MessagePopup* messagePopup = nullptr;
+    IPlaylistController* playlists = nullptr;
+};
+
+TEST_F(PlaylistsMenuTest, ItemsFollowThePlaylistsTopToBottom)
+{
+    EXPECT_TRUE(menu->GetItems().empty());
+    EXPECT_EQ(menu->getHeight(), 20) << "one item's height when empty";
+    Create({"Gig", "Rehearsal", "Studio"});
+    EXPECT_EQ(Items(), (Names{"Menu_Item_0 Gig 0", "Menu_Item_1 Rehearsal 22", "Menu_Item_2 Studio 44"}));
+    EXPECT_EQ(menu->getHeight(), 64);
+    EXPECT_EQ(PresetMenuTesting::MenuRows(menu->MakeItemMenu("Gig")),
+              (Names{"Rename=1", "Duplicate=2", "Delete=3", "Export=4"}));
+
+    // A click opens the playlist; the item shows it.
+    Press(*menu->GetItems()[1]);
+    EXPECT_EQ(playlists->GetCurrentPlaylist(), "Rehearsal");
+    Pump();
+    EXPECT_EQ(TakeSignals(), Names{"OpenPlaylistsView"});
+    EXPECT_TRUE(menu->GetItems()[1]->GetToggleState());
+    EXPECT_FALSE(menu->GetItems()[0]->GetToggleState());
+    menu->SetHighlightedPlaylist(2);
+    EXPECT_TRUE(menu->GetItems()[2]->GetToggleState());
+    EXPECT_FALSE(menu->GetItems()[1]->GetToggleState());
+    ButtonTesting::ButtonSlot<void()>(*menu, "ExitPlaylists")();
+    Pump();
+    EXPECT_FALSE(playlists->IsPlaylistViewOpen());
+    EXPECT_TRUE(menu->GetItems()[2]->GetToggleState()) << "the highlight decides alone";
+}
+
+TEST_F(PlaylistsMenuTest, RenameDuplicateAndDeleteShowTheControllersRefusals)
+{
+    Create({"Gig", "Studio"});
+    menu->OpenPopupRenamePlaylist("Gig");
+    EXPECT_EQ(textPopup->GetTitleLabelText(), "Rename Playlist");
+    EXPECT_EQ(textPopup->GetTextBox()->GetText(), "Gig");
+    Validate("Studio");
+    EXPECT_FALSE(textPopup->isVisible());
+    EXPECT_EQ(Error(), "Error: This playlist already exists");
+    messagePopup->Hide();
+    menu->OpenPopupRenamePlaylist("Gig");
+    Validate("Gig");
+    EXPECT_EQ(Error(), "");
+    menu->OpenPopupRenamePlaylist("Gig");
+    Validate("Tour");
+    Pump();
+    EXPECT_EQ(Items(), (Names{"Menu_Item_0 Tour 0", "Menu_Item_1 Studio 22"}));
+
+    menu->OpenPopupDuplicatePlaylist("Tour");
+    EXPECT_EQ(textPopup->GetTitleLabelText(), "Duplicate Playlist");
+    Validate("Tour");
+    EXPECT_EQ(Error(), "Error: You must select a different name");
+    messagePopup->Hide();
+
+    // Deleting the playlist on show goes back to all sounds.
+    playlists->SetPlaylist("Studio");
+    Pump();
+    TakeSignals();
+    for (const char* name : {"Tour", "Studio"})
+    {
+        menu->OpenPopupDeletePlaylist(name);
+        EXPECT_EQ(messagePopup->GetMessageComponent()->GetText(),
+                  "Are you sure you want to delete " + std::string(name) + " ?");
+        Press(*messagePopup->GetButtonComponent(0));
+    }
+    Pump();
+    EXPECT_EQ(TakeSignals(), Names{"OpenAllSoundsView"});
+    EXPECT_TRUE(menu->GetItems().empty());
+}
+
+TEST_F(PlaylistsMenuTest, ADroppedPlaylistGoesAfterTheItemWhoseHalfItLandsIn)
+{
+    Create({"A", "B", "C"});
+    // Items at 0-20, 22-42 and 44-64; the gap above an item is its own.
+    const struct
+    {
+        int y;
+        int after;
+    } cases[] = {{5, -1}, {15, 0}, {21, 0}, {43, 1}, {50, 1}, {60, 2}, {63, 2}, {70, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(menu->GetDropIndex({10, c.y}), c.after) << c.y;
+    menu->RefreshPlaylists(true);
+    EXPECT_EQ(menu->GetDropIndex({10, 300}), 2) << "below the menu: after the last";
+}
+
+TEST_F(PlaylistsMenuTest, PresetsRestingOnAnItemOpenItOnceAndDropIntoIt)
+{
+    Create({"A", "B"});
+    MenuPresetSource source;
+    for (const char* name : {"Gamma", "Alpha"})
+        source.presets.push_back({{}, PathOf(name)});
+    const auto at = [&](int item)
+    {
+        return juce::DragAndDropTarget::SourceDetails(
+            PlaylistsMenu::kRowPresetDrag, &source,
+            menu->GetItems()[static_cast<size_t>(item)]->getBounds().getCentre());
+    };
+    ASSERT_TRUE(menu->isInterestedInDragSource(at(0)));
+    MenuPresetSource empty;
+    EXPECT_FALSE(menu->isInterestedInDragSource({{}, &empty, {}}));
+
+    // Moving on before the timer fires opens nothing.
+    menu->itemDragEnter(at(0));
+    menu->itemDragMove(at(0));
+    EXPECT_EQ(menu->GetHoveredItem(), 0);
+    EXPECT_TRUE(menu->IsHoverTimerRunning());
+    menu->itemDragMove(at(1));
+    EXPECT_EQ(menu->GetHoveredItem(), 1);
+    EXPECT_TRUE(menu->GetItems()[1]->GetToggleState());
+    EXPECT_EQ(playlists->GetCurrentPlaylist(), "");
+    // Resting opens it, once.
+    menu->timerCallback();
+    EXPECT_EQ(playlists->GetCurrentPlaylist(), "B");
+    menu->itemDragMove(at(1));
+    EXPECT_FALSE(menu->IsHoverTimerRunning());
+
+    menu->itemDropped(at(1));
+    EXPECT_FALSE(menu->GetHoveredItem());
+    EXPECT_EQ(Songs("B"), Names{"Song 1: Gamma Alpha"});
+    EXPECT_EQ(Songs("A"), Names{});
+}
+
+TEST_F(PlaylistsMenuTest, CopiedPlaylistElementsDroppedOnAPlaylistWithoutSongsGetASong)
+{
+    Create({"Empty", "Gig"});
+    std::string error;
+    ASSERT_TRUE(playlists->AddSong("Gig", "Intro", error, false)) << error;
+    playlists->AddPresetsAt({PathOf("Alpha"), PathOf("Delta")}, "Gig", -1);
+    playlists->SetPlaylist("Gig");
+    Pump();
+    ASSERT_EQ(playlists->GetElements().size(), 3u);
+    DraggingPlaylistView view("Playlist", {}, playlists);
+    playlists->CopyElements({2});
+    const juce::DragAndDropTarget::SourceDetails details(PlaylistsMenu::kPlaylistElementsDrag, &view,
+                                                         menu->GetItems()[0]->getBounds().getCentre());
+    ASSERT_TRUE(menu->isInterestedInDragSource(details));
+    menu->itemDragMove(details);
+    menu->itemDropped(details);
+    EXPECT_EQ(Songs("Empty"), Names{"Song 1: Delta"});
+    EXPECT_EQ(Songs("Gig"), Names{"Intro: Alpha Delta"});
+}
+
+TEST_F(PlaylistsMenuTest, ExportProposesTheDocumentsFolderAndReportsAFailure)
+{
+    Create({"Gig"});
+    const PlaylistsMenu::ExportChoice choice = menu->MakeExportChoice("Gig");
+    EXPECT_EQ(choice.title, "Export Playlist Gig");
+    EXPECT_EQ(choice.proposed,
+              juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile("Gig"));
+    EXPECT_EQ(choice.pattern, "*.bplst");
+    EXPECT_EQ(choice.flags, 134);
+
+    messagePopup->Show();
+    menu->FinishExport("Gig", "");
+    EXPECT_FALSE(messagePopup->isVisible()) << "a cancel only closes the wait";
+    const std::string archive = rig.root + "/Gig.bplst";
+    messagePopup->Show();
+    menu->FinishExport("Gig", archive);
+    EXPECT_TRUE(std::filesystem::exists(archive));
+    EXPECT_FALSE(messagePopup->isVisible());
+    menu->FinishExport("Gig", rig.root + "/missing/folder/Gig.bplst");
+    EXPECT_EQ(Error(), "Error: An error occurred while exporting the bank.");
+    EXPECT_TRUE(messagePopup->GetButtonComponent(0)->isVisible()) << "the error can be closed";
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
