@@ -148,7 +148,7 @@ void PlaylistsMenu::UpdateChildrenBounds()
         Button& item = *mItems[i];
         if (!item.isVisible())
             continue;
-        item.SetFont(GetTextPart().GetFont(), true);
+        ApplyListFont(item);
         item.setBounds(0, y, getWidth(), itemHeight);
         item.repaint();
         y += itemHeight;

@@ -15,6 +15,11 @@
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
 namespace Brenvik::JuceBrenvikLib
 {
 namespace

@@ -76,8 +76,17 @@ void UserPresetsViewBase::StyleItem(Button& item)
     item.SetToggleAttributes(toggle);
     item.SetStateTextColours(GetCurrentTextColour(), mTextColourActive);
     item.SetHoverColour(mTextColourHover);
-    item.SetFont(GetTextPart().GetFont(), true);
+    ApplyListFont(item);
+    // A row takes clicks over its whole width, its fill drawn or not.
+    item.SetAlphaHitTest(false);
     item.setVisible(true);
+}
+
+void UserPresetsViewBase::ApplyListFont(Button& item)
+{
+    // The list's size as it is set, not the font's height in points.
+    item.SetFont(GetTextPart().GetFont(), false);
+    item.GetTextPart().SetFontSize(GetTextPart().GetFontSize());
 }
 
 void UserPresetsViewBase::AddItem(std::unique_ptr<Button> item)

@@ -50,6 +50,8 @@ public:
 
 protected:
     void StyleItem(Button& item);
+    // The row's text in the list's font and size.
+    void ApplyListFont(Button& item);
     void EmitIsEmpty(bool empty);
 
     std::vector<std::unique_ptr<Button>> mItems;

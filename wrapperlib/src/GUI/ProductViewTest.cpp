@@ -25,14 +25,19 @@
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/NewPlaylistButton.h"
+#include "jucebrenviklib/src/PresetBrowser/PlaylistsMenu.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
+#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/dialogs/TextInputPopup.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
@@ -55,6 +60,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 // The product's own editor: its view files against its own parameters.
 namespace Brenvik::WrapperLib
@@ -933,6 +943,111 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             click(*builder->FindComponent("Browser Close"));
             EXPECT_FALSE(panel->isVisible());
 
+            root.removeFromDesktop();
+        });
+}
+
+TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* browser =
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder->FindComponent("Preset Browser"));
+            auto* tags =
+                dynamic_cast<JuceBrenvikLib::TagsListComponent*>(builder->FindComponent("Tags List"));
+            auto* menu =
+                dynamic_cast<JuceBrenvikLib::PlaylistsMenu*>(builder->FindComponent("Playlists Menu"));
+            auto* namePopup =
+                dynamic_cast<JuceBrenvikLib::TextInputPopup*>(builder->FindComponent("TextInputPopup"));
+            ASSERT_NE(browser, nullptr);
+            ASSERT_NE(tags, nullptr);
+            ASSERT_NE(menu, nullptr);
+            ASSERT_NE(namePopup, nullptr);
+            ASSERT_NE(builder->FindComponent("New Playlist Button"), nullptr);
+            JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
+            JuceBrenvikLib::IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::ComponentPeer* peer = root.getPeer();
+            ASSERT_NE(peer, nullptr);
+            juce::int64 time = 1;
+            // Posted work of the controllers runs as the message loop would.
+            const auto pump = []
+            {
+                for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+                {
+                }
+            };
+            // A short press: one held 300 ms or more counts as a long press,
+            // which the lists take for a drag. Clicks lie apart so that none
+            // makes a double click.
+            const auto click = [&](const juce::Component& target)
+            {
+                const juce::Point<float> at =
+                    root.getLocalPoint(&target, target.getLocalBounds().getCentre()).toFloat();
+                time += 1000;
+                for (const juce::ModifierKeys mods :
+                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, time += 20);
+                pump();
+            };
+            const auto shown = [&]
+            {
+                std::vector<std::string> names;
+                for (int row = 0; row < list.SRows::GetRowCount(); ++row)
+                    names.push_back(list.GetCellText(row, 0));
+                return names;
+            };
+
+            click(*builder->FindComponent("Browse Button"));
+            ASSERT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+            const auto pathOf = [&](const std::string& name)
+            {
+                for (const JuceBrenvikLib::PresetListEntry& row : rig.browser->GetRows())
+                    if (row.id.name == name)
+                        return row.filePath;
+                return std::string();
+            };
+            rig.browser->GetTagsController().AddPresetsToTag({pathOf("Gamma"), pathOf("Delta")}, "Red");
+            pump();
+
+            // A tag's row shows its presets; "All Sounds" shows them all again.
+            ASSERT_GE(tags->GetItems().size(), 3u);
+            EXPECT_EQ(tags->GetItems()[0]->GetText(), "Red");
+            click(*tags->GetItems()[0]);
+            EXPECT_EQ(shown(), (std::vector<std::string>{"Delta", "Gamma"}));
+            EXPECT_TRUE(tags->GetItems()[0]->GetToggleState());
+            click(*builder->FindComponent("All Sounds Button"));
+            EXPECT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+            EXPECT_FALSE(tags->GetItems()[0]->GetToggleState());
+
+            // "New" asks for the name and makes the playlist the menu lists.
+            click(*builder->FindComponent("New Playlist Button"));
+            ASSERT_TRUE(namePopup->isVisible());
+            EXPECT_EQ(namePopup->GetTitleLabelText(), "New Playlist");
+            EXPECT_EQ(namePopup->GetTextBox()->GetText(), "Playlist 1");
+            click(*namePopup->GetButtonComponent(0));
+            EXPECT_FALSE(namePopup->isVisible());
+            ASSERT_EQ(menu->GetItems().size(), 1u);
+            EXPECT_EQ(menu->GetItems()[0]->GetText(), "Playlist 1");
+            click(*menu->GetItems()[0]);
+            EXPECT_EQ(playlists.GetCurrentPlaylist(), "Playlist 1");
+            EXPECT_TRUE(menu->GetItems()[0]->GetToggleState());
+
+            const juce::Image picture = root.createComponentSnapshot(
+                builder->FindComponent("Preset Browser Panel")->getBounds(), true, 1.0f);
+            EXPECT_TRUE(
+                JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-browser-user-lists"));
             root.removeFromDesktop();
         });
 }
