@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
@@ -313,10 +314,24 @@ TEST_F(PresetsResultListTest, DraggedRowsReachADropTargetAsTheirPresets)
     // Within 6 pixels it is still a click.
     send(drag(1.0f, 5.0f), false);
     EXPECT_TRUE(list.GetDraggedRows().empty());
+    std::vector<std::string> started;
+    std::vector<boost::signals2::scoped_connection> links;
+    for (const char* name : {"StartDraggingPreset", "StartDraggingPresetRestricted"})
+    {
+        SignalInfo found;
+        ASSERT_TRUE(list.GetSignal(name, found)) << name;
+        links.emplace_back(boost::any_cast<boost::signals2::signal<void()>*>(found.object)
+                               ->connect([&started, name] { started.emplace_back(name); }));
+    }
+    SignalInfo countSignal;
+    ASSERT_TRUE(list.GetSignal("StartDraggingPresetList", countSignal));
+    links.emplace_back(boost::any_cast<boost::signals2::signal<void(int)>*>(countSignal.object)
+                           ->connect([&started](int count) { started.push_back(std::to_string(count)); }));
     // A selected row carries the selection, in row order.
     list.SetSelection({2, 0}, false);
     juce::Point<float> at = drag(2.0f, 20.0f);
     ASSERT_TRUE(host.isDragAndDropActive());
+    EXPECT_EQ(started, std::vector<std::string>{"2"}) << "two rows: only their count";
     EXPECT_EQ(list.GetDraggedRows(), (std::vector<int>{0, 2}));
     EXPECT_EQ(list.GetDraggedPresetPath(), rows[0].filePath);
     std::vector<DraggedPreset> presets = list.GetDraggedPresets();
@@ -331,8 +346,11 @@ TEST_F(PresetsResultListTest, DraggedRowsReachADropTargetAsTheirPresets)
 
     // One row: the target loads it into its slot.
     list.SetSelection({1}, false);
+    started.clear();
     at = drag(1.0f, 20.0f);
     ASSERT_EQ(list.GetDraggedRows(), std::vector<int>{1});
+    EXPECT_EQ(started,
+              (std::vector<std::string>{"1", "StartDraggingPreset", "StartDraggingPresetRestricted"}));
     std::vector<std::pair<std::string, int>> loads;
     SignalInfo info;
     ASSERT_TRUE(target.GetSignal("SlotToLoad", info));
@@ -492,6 +510,83 @@ TEST_F(PresetsResultListTest, HeaderFindsItsButtonsAndLaysOutColumnsAndCounts)
     EXPECT_EQ(watcher.toggles[0].substr(0, 4), "fav ");
     EXPECT_EQ(watcher.toggles[0].back(), '1');
     header->RemoveListener(&watcher);
+}
+
+// The menu's entries as text, and the action of the entry at a path.
+std::vector<std::string> MenuTexts(const juce::PopupMenu& menu)
+{
+    std::vector<std::string> rows;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        std::string row = item.isSeparator ? "-" : item.text.toStdString();
+        if (item.subMenu != nullptr)
+        {
+            row += " {";
+            for (const std::string& inner : MenuTexts(*item.subMenu))
+                row += " " + inner;
+            row += " }";
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void RunEntry(const juce::PopupMenu& menu, const std::string& subMenu, const std::string& entry)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().text.toStdString() == subMenu && it.getItem().subMenu != nullptr)
+            for (juce::PopupMenu::MenuItemIterator inner(*it.getItem().subMenu); inner.next();)
+                if (inner.getItem().text.toStdString() == entry && inner.getItem().action)
+                    return inner.getItem().action();
+    ADD_FAILURE() << "no entry " << subMenu << " > " << entry;
+}
+
+TEST_F(PresetsResultListTest, TheMenuAddsToPlaylistsAndCopiesToBanks)
+{
+    ASSERT_EQ(BuildList(), "");
+    PresetBrowserResultList& list = *List();
+    FillFromBrowser(list);
+    const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+    ASSERT_GE(rows.size(), 3u);
+    const PresetSelectionInfo info = list.BuildPresetSelectionInfo({0, 2});
+    const auto tail = [](std::vector<std::string> texts)
+    {
+        // After the tags.
+        while (!texts.empty() && texts.front().rfind("Add To Playlist", 0) != 0)
+            texts.erase(texts.begin());
+        return texts;
+    };
+    EXPECT_EQ(tail(MenuTexts(list.BuildContextMenu({0, 2}, info))),
+              (std::vector<std::string>{"Add To Playlist { + New Playlist }", "-",
+                                        "Copy To Bank { Mine + New Bank }"}));
+
+    IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+    for (std::string name : {"Gig", "Tour"})
+    {
+        std::string error;
+        ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    }
+    const juce::PopupMenu menu = list.BuildContextMenu({0, 2}, info);
+    EXPECT_EQ(tail(MenuTexts(menu)).front(), "Add To Playlist { Gig Tour - + New Playlist }");
+    RunEntry(menu, "Add To Playlist", "Tour");
+    std::vector<PlaylistSong> songs;
+    ASSERT_TRUE(playlists.LoadSongs("Tour", songs));
+    ASSERT_EQ(songs.size(), 1u);
+    ASSERT_EQ(songs[0].presets.size(), 2u);
+    EXPECT_EQ(songs[0].presets[0].name, rows[0].id.name);
+    EXPECT_EQ(songs[0].presets[1].name, rows[2].id.name);
+
+    int created = 0;
+    SignalInfo found;
+    ASSERT_TRUE(list.GetSignal("CreateNewPlaylist", found));
+    const boost::signals2::scoped_connection link =
+        boost::any_cast<boost::signals2::signal<void()>*>(found.object)->connect([&created] { ++created; });
+    RunEntry(menu, "Add To Playlist", "+ New Playlist");
+    EXPECT_EQ(created, 1);
+
+    list.SetPlaylistsInMenu(false);
+    EXPECT_EQ(tail(MenuTexts(list.BuildContextMenu({0, 2}, info))), std::vector<std::string>{});
 }
 
 } // namespace
