@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
@@ -1003,11 +1004,56 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
     return menu;
 }
 
+std::vector<std::string> BrowserToolbarPreset::GetTargetPresetPaths(const PresetDataId& id)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return {};
+    std::vector<std::string> paths;
+    if (!controller->IsSingleSelection())
+    {
+        for (const int32_t row : controller->GetSelectedRows())
+            if (row >= 0 && static_cast<size_t>(row) < controller->GetRows().size())
+                paths.push_back(controller->GetRows()[static_cast<size_t>(row)].filePath);
+        return paths;
+    }
+    if (std::string path = controller->FindPresetFilePath(id); !path.empty())
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuPlaylists(juce::PopupMenu& menu, const PresetDataId& id)
+{
+    PresetBrowserController* controller = Controller();
+    if (!mPlaylistsInMenu || id.playlistPreset != 0 || controller == nullptr ||
+        controller->GetModel() == nullptr)
+        return;
+    menu.addSeparator();
+    juce::PopupMenu playlists;
+    for (const std::string& name :
+         controller->GetModel()->GetPlaylistNames(std::to_string(IPlaylistController::kInstrumentKey)))
+        playlists.addItem(juce::String::fromUTF8(name.c_str()),
+                          OnBar(this,
+                                [name, id](BrowserToolbarPreset& bar)
+                                {
+                                    PresetBrowserController* browser = bar.Controller();
+                                    if (IPlaylistController* model =
+                                            browser != nullptr ? browser->GetPlaylistController() : nullptr)
+                                        model->AddPresetsAt(bar.GetTargetPresetPaths(id), name, -1);
+                                }));
+    playlists.addSeparator();
+    playlists.addItem("+ New Playlist",
+                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("CreateNewPlaylist"); }));
+    menu.addSubMenu("Add To Playlist", playlists);
+}
+
 juce::PopupMenu BrowserToolbarPreset::BuildPresetMenu()
 {
     juce::PopupMenu menu;
     AddSaveEntries(menu);
     AddDeleteEntry(menu);
+    if (mPresetManager != nullptr)
+        BuildSettingsMenuPlaylists(menu, mPresetManager->GetCurrentPreset().id);
     if (PresetBrowserController* controller = Controller())
     {
         SubMenuSet extra = controller->GetContextSubMenus();

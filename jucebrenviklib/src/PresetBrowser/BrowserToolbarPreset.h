@@ -118,6 +118,13 @@ public:
     // ---- Menus: built for walking, shown without blocking ----
     juce::PopupMenu BuildSettingsMenu();
     juce::PopupMenu BuildPresetMenu();
+    // The presets a tag or playlist entry acts on: the browser's selection
+    // of two or more, else the preset of id.
+    std::vector<std::string> GetTargetPresetPaths(const PresetDataId& id);
+    // "Add To Playlist": the playlists, then "+ New Playlist"; nothing for a
+    // playlist's own preset or with playlists off.
+    void BuildSettingsMenuPlaylists(juce::PopupMenu& menu, const PresetDataId& id);
+    void SetPlaylistsInMenu(bool on) { mPlaylistsInMenu = on; }
     void OpenSettingsMenu();
     void OpenPresetMenu();
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
@@ -172,6 +179,7 @@ private:
     void AddNewPresetEntry(juce::PopupMenu& menu);
     void AddSaveEntries(juce::PopupMenu& menu);
     void AddDeleteEntry(juce::PopupMenu& menu);
+    bool mPlaylistsInMenu = true;
     void AddOpeningPresetEntry(juce::PopupMenu& menu);
     void AddImportExportEntries(juce::PopupMenu& menu);
     void AddResolutionEntries(juce::PopupMenu& menu);

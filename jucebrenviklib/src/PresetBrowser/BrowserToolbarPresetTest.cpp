@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
@@ -450,6 +451,57 @@ TEST_F(BrowserToolbarPresetTest, ASlotBarHandsItsPresetsToItsSlot)
         rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
     EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
     EXPECT_EQ(loading->loads.back().part, 0);
+}
+
+TEST_F(BrowserToolbarPresetTest, ThePresetMenuAddsTheTargetPresetsToAPlaylist)
+{
+    BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+    IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    MakeCurrent("Gamma");
+    const auto playlistRow = [&]
+    {
+        for (const std::string& row : MenuRowTexts(bar.BuildPresetMenu()))
+            if (row.rfind("Add To Playlist", 0) == 0)
+                return row;
+        return std::string();
+    };
+    EXPECT_EQ(playlistRow(), "Add To Playlist>{Gig=;-;+ New Playlist=;}");
+    const auto run = [&](const std::string& entry)
+    {
+        const juce::PopupMenu menu = bar.BuildPresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().text.toStdString() == entry && it.getItem().action)
+                return it.getItem().action();
+        ADD_FAILURE() << entry;
+    };
+    const auto songPresets = [&]
+    {
+        std::vector<PlaylistSong> songs;
+        EXPECT_TRUE(playlists.LoadSongs("Gig", songs));
+        std::vector<std::string> names;
+        for (const PlaylistSong& song : songs)
+            for (const PlaylistPresetRecord& preset : song.presets)
+                names.push_back(preset.name);
+        return names;
+    };
+    // One selected row or none: the current preset; two or more: the selection.
+    rig.browser->SetSelectedRows({0});
+    run("Gig");
+    EXPECT_EQ(songPresets(), std::vector<std::string>{"Gamma"});
+    rig.browser->SetSelectedRows({0, 1});
+    run("Gig");
+    EXPECT_EQ(songPresets(), (std::vector<std::string>{"Gamma", rig.browser->GetRows()[0].id.name,
+                                                       rig.browser->GetRows()[1].id.name}));
+
+    // A playlist's own preset, or playlists off, offers none.
+    rig.manager.GetCurrentPreset().id.playlistPreset = 1;
+    EXPECT_EQ(playlistRow(), "");
+    rig.manager.GetCurrentPreset().id.playlistPreset = 0;
+    bar.SetPlaylistsInMenu(false);
+    EXPECT_EQ(playlistRow(), "");
 }
 
 } // namespace
