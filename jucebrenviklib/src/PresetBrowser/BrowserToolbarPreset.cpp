@@ -13,7 +13,7 @@
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
-#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
@@ -804,6 +804,16 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path)
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return "There is no preset browser to import into.";
+    auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
+    if (playlists != nullptr &&
+        juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))
+    {
+        mExportFolder = juce::File(path).getParentDirectory();
+        if (playlists->Import(path))
+            return {};
+        BRENVIK_LOG("playlist", kLogError, "An error occured while importing ", path);
+        return "An error occured while importing " + path;
+    }
     std::vector<PresetData> presets;
     std::vector<PresetDataId> failed;
     if (!mPresetManager->Import(path, presets, failed) || presets.empty())

@@ -13,7 +13,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
-#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
@@ -419,6 +419,19 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     std::ofstream(out + "/junk") << "junk";
     EXPECT_NE(bar->ImportFrom(out + "/junk"), "");
     EXPECT_EQ(imported, 1);
+
+    // A playlist file comes back as a playlist, whatever the extension's case.
+    auto& playlists = dynamic_cast<PlaylistController&>(*rig.browser->GetPlaylistController());
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    ASSERT_TRUE(playlists.Export("Gig", out + "/Gig.BPLST", "Gig"));
+    ASSERT_TRUE(playlists.DeletePlaylist("Gig"));
+    ASSERT_FALSE(playlists.PlaylistExists("Gig"));
+    EXPECT_EQ(bar->ImportFrom(out + "/Gig.BPLST"), "");
+    EXPECT_TRUE(playlists.PlaylistExists("Gig"));
+    std::ofstream(out + "/bad.bplst") << "junk";
+    EXPECT_EQ(bar->ImportFrom(out + "/bad.bplst"), "An error occured while importing " + out + "/bad.bplst");
 }
 
 TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
