@@ -284,6 +284,13 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
                     DeclarativeUI::GuardCallback("BrowserToolbarPreset::SaveCurrentPreset", [&]
                                                  { self->SaveCurrentPreset(request.saveAs, request.kind); });
             });
+        mPresetManager->GetPresetBrowserController().SetToolbarLoadFinished(
+            [self](int32_t status)
+            {
+                if (self != nullptr)
+                    DeclarativeUI::GuardCallback("BrowserToolbarPreset::OnPresetLoadFinished",
+                                                 [&] { self->OnPresetLoadFinished(status); });
+            });
     }
     if (mSlotIndex == 0 && isVisible() && mMessagePopup != nullptr && mPresetManager != nullptr &&
         mPresetManager->HasPresetBrowser() &&
@@ -294,6 +301,32 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         mMessagePopup->Show();
     }
     EmitInt("IsStandalone", mStandalone ? 1 : 0);
+}
+
+void BrowserToolbarPreset::OnPresetLoadFinished(int32_t status)
+{
+    if (status == 0)
+    {
+        SetToggle(mNextButton, false);
+        SetToggle(mPreviousButton, false);
+        Emit("StartLoadPreset");
+        return;
+    }
+    // A hidden bar tells nothing.
+    if (!isShowing() || mMessagePopup == nullptr)
+        return;
+    const std::string message = status == 1 ? std::string(kPresetNotFoundMessage) : GetVersionMessage();
+    if (message.empty())
+        return;
+    mMessagePopup->Reset(IMessagePopup::kTypeError);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->Show();
+}
+
+std::string BrowserToolbarPreset::GetVersionMessage() const
+{
+    return "This preset can't be opened in this version of " + GetInstrumentName(kProductId, false) +
+           ".\nPlease update to the latest version.";
 }
 
 void BrowserToolbarPreset::ScanBackgrounds()

@@ -118,6 +118,11 @@ public:
     // ---- Menus: built for walking, shown without blocking ----
     juce::PopupMenu BuildSettingsMenu();
     juce::PopupMenu BuildPresetMenu();
+    // The end of an asynchronous load: 0 loaded, 1 file missing, 2 refused;
+    // a failure shows in the message popup while the bar is on screen.
+    void OnPresetLoadFinished(int32_t status);
+    static constexpr const char* kPresetNotFoundMessage = "The preset can't be found.";
+    virtual std::string GetVersionMessage() const;
     // The presets a tag or playlist entry acts on: the browser's selection
     // of two or more, else the preset of id.
     std::vector<std::string> GetTargetPresetPaths(const PresetDataId& id);

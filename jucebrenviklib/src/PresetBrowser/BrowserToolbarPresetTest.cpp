@@ -15,8 +15,10 @@
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -515,6 +517,50 @@ TEST_F(BrowserToolbarPresetTest, ThePresetMenuAddsTheTargetPresetsToAPlaylist)
     rig.manager.GetCurrentPreset().id.playlistPreset = 0;
     bar.SetPlaylistsInMenu(false);
     EXPECT_EQ(playlistRow(), "");
+}
+
+TEST_F(BrowserToolbarPresetTest, AFailedLoadIsShownOnlyWhileTheBarIsOnScreen)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + R"(
+        <message-popup title="MessagePopup" x="0" y="0" w="300" h="160" check-bounds="0" hide="1">
+          <smartcomponent title="MessagePopup Title" x="10" y="8" w="280" h="24"/>
+          <smartcomponent title="MessagePopup Message" x="10" y="44" w="280" h="60"/>
+          <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
+        </message-popup>)"),
+              "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    int started = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Bar()->GetSignal("StartLoadPreset", info));
+    const boost::signals2::scoped_connection link =
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&started] { ++started; });
+    // Through the controller, as the preset manager's loader reports.
+    rig.browser->NotifyLoadFinished(1);
+    EXPECT_FALSE(popup->isVisible()) << "a bar off screen tells nothing";
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    const struct
+    {
+        int32_t status;
+        std::string message;
+    } cases[] = {
+        {1, "The preset can't be found."},
+        {2, "This preset can't be opened in this version of Morv V.\nPlease update to the latest version."}};
+    for (const auto& c : cases)
+    {
+        popup->Hide();
+        rig.browser->NotifyLoadFinished(c.status);
+        ASSERT_TRUE(popup->isVisible()) << c.status;
+        EXPECT_EQ(popup->GetTitleLabelText(), "Error");
+        EXPECT_EQ(popup->GetMessageComponent()->GetText(), c.message);
+    }
+    popup->Hide();
+    rig.browser->NotifyLoadFinished(0);
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(popup->isVisible());
+    root.removeFromDesktop();
 }
 
 } // namespace
