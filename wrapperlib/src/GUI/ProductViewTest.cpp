@@ -34,6 +34,7 @@
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
@@ -974,9 +975,15 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
             JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
             JuceBrenvikLib::IPlaylistController& playlists = *rig.browser->GetPlaylistController();
 
-            root.addToDesktop(0);
-            root.setVisible(true);
-            juce::ComponentPeer* peer = root.getPeer();
+            // The plug-in's view is where drags start and end.
+            struct DragHost : juce::Component, juce::DragAndDropContainer
+            {
+            } host;
+            host.setBounds(root.getBounds());
+            host.addAndMakeVisible(root);
+            host.addToDesktop(0);
+            host.setVisible(true);
+            juce::ComponentPeer* peer = host.getPeer();
             ASSERT_NE(peer, nullptr);
             juce::int64 time = 1;
             // Posted work of the controllers runs as the message loop would.
@@ -1048,7 +1055,65 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
                 builder->FindComponent("Preset Browser Panel")->getBounds(), true, 1.0f);
             EXPECT_TRUE(
                 JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-browser-user-lists"));
-            root.removeFromDesktop();
+
+            // A row dragged onto a tag is tagged, onto a playlist joins it,
+            // onto "New" makes a playlist of it. The drag starts with real
+            // mouse events; under Xvfb the toolkit follows the drag with the
+            // pointer's own position, so the target is told as the toolkit
+            // tells it where the pointer rests.
+            const auto drag = [&](int row, juce::DragAndDropTarget& target, const juce::Component& over)
+            {
+                const juce::Point<float> from =
+                    root.getLocalPoint(&list,
+                                       juce::Point<int>(list.GetColumns()[0].textX + 30,
+                                                        row * list.GetRowHeight() + list.GetRowHeight() / 2))
+                        .toFloat();
+                const auto send = [&](juce::Point<float> at, bool down)
+                {
+                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
+                                           down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                                                : juce::ModifierKeys(),
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, time += 20);
+                };
+                time += 1000;
+                send(from, true);
+                for (int step = 1; step <= 20; ++step)
+                    send(from.translated(0.0f, static_cast<float>(step)), true);
+                ASSERT_TRUE(host.isDragAndDropActive());
+                auto& targetComponent = dynamic_cast<juce::Component&>(target);
+                const juce::DragAndDropTarget::SourceDetails details(
+                    host.getCurrentDragDescription(), &list,
+                    targetComponent.getLocalPoint(&over, over.getLocalBounds().getCentre()));
+                ASSERT_TRUE(target.isInterestedInDragSource(details));
+                target.itemDragEnter(details);
+                target.itemDragMove(details);
+                target.itemDropped(details);
+                send(from.translated(0.0f, 20.0f), false);
+                pump();
+            };
+            drag(1, *tags, *tags->GetItems()[0]);
+            EXPECT_EQ(rig.browser->GetModel()->GetPresetTags(pathOf("Beta")),
+                      std::vector<std::string>{"Red"});
+            drag(0, *menu, *menu->GetItems()[0]);
+            std::vector<JuceBrenvikLib::PlaylistSong> songs;
+            ASSERT_TRUE(playlists.LoadSongs("Playlist 1", songs));
+            ASSERT_FALSE(songs.empty());
+            ASSERT_FALSE(songs.back().presets.empty());
+            EXPECT_EQ(songs.back().presets.back().name, "Alpha");
+            auto& newButton = dynamic_cast<JuceBrenvikLib::NewPlaylistButton&>(
+                *builder->FindComponent("New Playlist Button"));
+            drag(2, newButton, newButton);
+            ASSERT_TRUE(namePopup->isVisible());
+            EXPECT_EQ(namePopup->GetTextBox()->GetText(), "Playlist 2");
+            click(*namePopup->GetButtonComponent(0));
+            songs.clear();
+            ASSERT_TRUE(playlists.LoadSongs("Playlist 2", songs));
+            ASSERT_EQ(songs.size(), 1u);
+            ASSERT_EQ(songs[0].presets.size(), 1u);
+            EXPECT_EQ(songs[0].presets[0].name, "Delta");
+            host.removeFromDesktop();
+            host.removeChildComponent(&root);
         });
 }
 
