@@ -6,12 +6,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
-#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/PresetBrowser/fixtures/BrowserViewFixture.h"
-#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
-#include "jucebrenviklib/src/dialogs/MessagePopup.h"
-#include "jucebrenviklib/src/dialogs/TextInputPopup.h"
-#include "jucebrenviklib/src/widgets/TextBox.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -21,34 +16,9 @@ namespace
 
 using Names = std::vector<std::string>;
 
-// The editor's two shared popups, as the browser's views find them.
-const std::string kNewPlaylistPopups = R"(
-    <message-popup title="MessagePopup" x="0" y="0" w="360" h="160" hide="1">
-      <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>
-      <smartcomponent title="MessagePopup Message" x="10" y="44" w="340" h="60"/>
-      <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
-      <smartcomponent title="MessagePopup Buttons 2" x="220" y="120" w="100" h="28"/>
-    </message-popup>
-    <text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">
-      <smartcomponent title="TextInputPopup Title" x="0" y="0" w="300" h="20"/>
-      <smartcomponent title="TextInputPopup Title Icon" x="0" y="0" w="20" h="20"/>
-      <smartcomponent title="TextInputPopup Message" x="0" y="20" w="300" h="10"/>
-      <textbox title="TextInputPopup Text Entry" x="10" y="40" w="280" h="20" editable="1"/>
-      <smartcomponent title="TextInputPopup Buttons 1" x="10" y="100" w="80" h="20"/>
-      <smartcomponent title="TextInputPopup Buttons 2" x="200" y="100" w="80" h="20"/>
-    </text-input-popup>)";
-
-class NewPlaylistDragSource : public juce::Component, public IPresetDragSource
-{
-public:
-    std::vector<DraggedPreset> GetDraggedPresets() override { return presets; }
-    size_t GetDraggedPresetCount() override { return presets.size(); }
-    std::vector<DraggedPreset> presets;
-};
-
 // The button in the browser view over the rig's real database and
 // playlist files.
-class NewPlaylistButtonTest : public testing::BrowserViewFixture
+class NewPlaylistButtonTest : public testing::UserListsFixture
 {
 protected:
     void SetUp() override
@@ -62,33 +32,13 @@ protected:
               <newplaylistbutton title="New Playlist" x="0" y="60" w="120" h="24" text="New"
                   bg-color="ff202020" hover-color="ff406080"/>
             </presetbrowser>)" +
-                            kNewPlaylistPopups),
+                            testing::kUserListPopups),
                   "");
         button = dynamic_cast<NewPlaylistButton*>(builder.FindComponent("New Playlist"));
         ASSERT_NE(button, nullptr);
-        textPopup = dynamic_cast<TextInputPopup*>(builder.FindComponent("TextInputPopup"));
-        messagePopup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
-        ASSERT_NE(textPopup, nullptr);
-        ASSERT_NE(messagePopup, nullptr);
-        playlists = rig.browser->GetPlaylistController();
+        FindPopups();
     }
 
-    void Click()
-    {
-        const juce::MouseEvent event = button->MakeSyntheticMouseEvent();
-        button->mouseDown(event);
-        button->mouseUp(event);
-    }
-    // Types the name into the open popup and presses its "Ok".
-    void Validate(const std::string& text)
-    {
-        ASSERT_TRUE(textPopup->isVisible());
-        textPopup->GetTextBox()->SetText(text);
-        DeclarativeUI::SmartComponent& ok = *textPopup->GetButtonComponent(0);
-        const juce::MouseEvent event = ok.MakeSyntheticMouseEvent();
-        ok.mouseDown(event);
-        ok.mouseUp(event);
-    }
     Names PlaylistNames() const
     {
         Names names;
@@ -96,39 +46,13 @@ protected:
             names.push_back(info.name);
         return names;
     }
-    // "song: preset preset ..." per song.
-    Names Songs(const std::string& playlist)
-    {
-        std::vector<PlaylistSong> songs;
-        EXPECT_TRUE(playlists->LoadSongs(playlist, songs));
-        Names text;
-        for (const PlaylistSong& song : songs)
-        {
-            std::string line = song.name + ":";
-            for (const PlaylistPresetRecord& preset : song.presets)
-                line += " " + preset.name;
-            text.push_back(line);
-        }
-        return text;
-    }
-    std::string PathOf(const std::string& name)
-    {
-        for (const PresetListEntry& row : rig.browser->GetRows())
-            if (row.id.name == name)
-                return row.filePath;
-        ADD_FAILURE() << name;
-        return {};
-    }
 
     NewPlaylistButton* button = nullptr;
-    TextInputPopup* textPopup = nullptr;
-    MessagePopup* messagePopup = nullptr;
-    IPlaylistController* playlists = nullptr;
 };
 
 TEST_F(NewPlaylistButtonTest, AClickProposesTheFirstFreeNameAndMakesAPlaylistWithOneSong)
 {
-    Click();
+    Press(*button);
     EXPECT_EQ(textPopup->GetTitleLabelText(), "New Playlist");
     EXPECT_EQ(textPopup->GetTextBox()->GetText(), "Playlist 1");
     Validate("Playlist 1");
@@ -139,7 +63,7 @@ TEST_F(NewPlaylistButtonTest, AClickProposesTheFirstFreeNameAndMakesAPlaylistWit
     // A taken name gets the first free number.
     for (const char* expected : {"Playlist 1 (1)", "Playlist 1 (2)"})
     {
-        Click();
+        Press(*button);
         Validate("Playlist 1");
         EXPECT_EQ(PlaylistNames().back(), expected);
         EXPECT_EQ(Songs(expected), Names{"Song 1:"});
@@ -147,13 +71,13 @@ TEST_F(NewPlaylistButtonTest, AClickProposesTheFirstFreeNameAndMakesAPlaylistWit
     std::string name = "Playlist 2";
     std::string error;
     ASSERT_TRUE(playlists->CreatePlaylist(name, error, false, {}));
-    Click();
+    Press(*button);
     EXPECT_EQ(textPopup->GetTextBox()->GetText(), "Playlist 3");
 }
 
 TEST_F(NewPlaylistButtonTest, ARefusedNameShowsTheErrorAndKeepsTheNamePopupOpen)
 {
-    Click();
+    Press(*button);
     Validate(".hidden");
     EXPECT_TRUE(textPopup->isVisible());
     EXPECT_TRUE(messagePopup->isVisible());
@@ -165,7 +89,7 @@ TEST_F(NewPlaylistButtonTest, ARefusedNameShowsTheErrorAndKeepsTheNamePopupOpen)
 
 TEST_F(NewPlaylistButtonTest, DroppedPresetsBecomeThePlaylistInDragOrder)
 {
-    NewPlaylistDragSource source;
+    testing::PresetDragStub source;
     for (const char* name : {"Gamma", "Alpha"})
         source.presets.push_back({{}, PathOf(name)});
     const juce::DragAndDropTarget::SourceDetails details({}, &source, {10, 10});

@@ -304,54 +304,48 @@ void PlaylistsMenu::DeletePlaylist(const std::string& name)
         Emit(mOpenAllSoundsView);
 }
 
-void PlaylistsMenu::OpenPopupRenamePlaylist(const std::string& name)
+void PlaylistsMenu::OpenNamePopup(const std::string& name, const std::string& action,
+                                  std::function<void(PlaylistsMenu&, const std::string&)> apply)
 {
     TextInputPopup* popup = GetTextInputPopup();
     if (popup == nullptr || mController == nullptr)
     {
-        BRENVIK_LOG("gui", kLogError, "PlaylistsMenu: no text input popup to rename a playlist with");
+        BRENVIK_LOG("gui", kLogError, "PlaylistsMenu: no text input popup to ", action, " a playlist with");
         return;
     }
     const juce::Component::SafePointer<PlaylistsMenu> self(this);
     popup->Show(
-        [self, name](const std::string& text)
+        [self, apply](const std::string& text)
         {
-            DeclarativeUI::GuardCallback("PlaylistsMenu rename",
+            DeclarativeUI::GuardCallback("PlaylistsMenu name popup",
                                          [&]
                                          {
                                              if (self != nullptr)
-                                                 self->RenamePlaylist(name, text);
+                                                 apply(*self, text);
                                          });
+            // Closes whatever the outcome; a refusal shows on its own.
             return true;
         },
-        name, "Rename " + mController->GetDefaultPlaylistName(false), kRenameIcon, kNameMaxLength);
+        name, action + " " + mController->GetDefaultPlaylistName(false), kRenameIcon, kNameMaxLength);
     popup->OpenComponent();
+}
+
+void PlaylistsMenu::OpenPopupRenamePlaylist(const std::string& name)
+{
+    OpenNamePopup(name, "Rename",
+                  [name](PlaylistsMenu& menu, const std::string& text) { menu.RenamePlaylist(name, text); });
 }
 
 void PlaylistsMenu::OpenPopupDuplicatePlaylist(const std::string& name)
 {
-    TextInputPopup* popup = GetTextInputPopup();
-    if (popup == nullptr || mController == nullptr)
-    {
-        BRENVIK_LOG("gui", kLogError, "PlaylistsMenu: no text input popup to duplicate a playlist with");
-        return;
-    }
-    const juce::Component::SafePointer<PlaylistsMenu> self(this);
-    popup->Show(
-        [self, name](const std::string& text)
-        {
-            DeclarativeUI::GuardCallback("PlaylistsMenu duplicate",
-                                         [&]
-                                         {
-                                             std::string error;
-                                             if (self != nullptr && self->mController != nullptr &&
-                                                 !self->mController->DuplicatePlaylist(name, text, error))
-                                                 self->OpenMessagePopup("Error", error, false);
-                                         });
-            return true;
-        },
-        name, "Duplicate " + mController->GetDefaultPlaylistName(false), kRenameIcon, kNameMaxLength);
-    popup->OpenComponent();
+    OpenNamePopup(name, "Duplicate",
+                  [name](PlaylistsMenu& menu, const std::string& text)
+                  {
+                      std::string error;
+                      if (menu.mController != nullptr &&
+                          !menu.mController->DuplicatePlaylist(name, text, error))
+                          menu.OpenMessagePopup("Error", error, false);
+                  });
 }
 
 void PlaylistsMenu::OpenPopupDeletePlaylist(const std::string& name)

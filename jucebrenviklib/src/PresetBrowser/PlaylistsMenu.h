@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,10 @@ public:
 
 private:
     static void Emit(const std::unique_ptr<boost::signals2::signal<void()>>& signal);
+    // The text popup titled action + " Playlist", proposing name; apply gets
+    // the typed text.
+    void OpenNamePopup(const std::string& name, const std::string& action,
+                       std::function<void(PlaylistsMenu&, const std::string&)> apply);
     void EndDragHover();
     void DropPlaylistElements(const PlaylistInfo& target);
 

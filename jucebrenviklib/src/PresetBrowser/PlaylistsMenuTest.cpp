@@ -6,13 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "jucebrenviklib/src/PresetBrowser/IPresetDragSource.h"
-#include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/PresetBrowser/fixtures/BrowserViewFixture.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
-#include "jucebrenviklib/src/dialogs/MessagePopup.h"
-#include "jucebrenviklib/src/dialogs/TextInputPopup.h"
-#include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
 
 namespace juce
@@ -26,30 +21,6 @@ namespace
 {
 
 using Names = std::vector<std::string>;
-
-const std::string kPlaylistsMenuPopups = R"(
-    <message-popup title="MessagePopup" x="0" y="0" w="360" h="160" hide="1">
-      <smartcomponent title="MessagePopup Title" x="40" y="8" w="300" h="24"/>
-      <smartcomponent title="MessagePopup Message" x="10" y="44" w="340" h="60"/>
-      <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
-      <smartcomponent title="MessagePopup Buttons 2" x="220" y="120" w="100" h="28"/>
-    </message-popup>
-    <text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">
-      <smartcomponent title="TextInputPopup Title" x="0" y="0" w="300" h="20"/>
-      <smartcomponent title="TextInputPopup Title Icon" x="0" y="0" w="20" h="20"/>
-      <smartcomponent title="TextInputPopup Message" x="0" y="20" w="300" h="10"/>
-      <textbox title="TextInputPopup Text Entry" x="10" y="40" w="280" h="20" editable="1"/>
-      <smartcomponent title="TextInputPopup Buttons 1" x="10" y="100" w="80" h="20"/>
-      <smartcomponent title="TextInputPopup Buttons 2" x="200" y="100" w="80" h="20"/>
-    </text-input-popup>)";
-
-class MenuPresetSource : public juce::Component, public IPresetDragSource
-{
-public:
-    std::vector<DraggedPreset> GetDraggedPresets() override { return presets; }
-    size_t GetDraggedPresetCount() override { return presets.size(); }
-    std::vector<DraggedPreset> presets;
-};
 
 // The playlist view as it drags its elements: the copied elements go along.
 class DraggingPlaylistView : public PlaylistComponent, public IPresetDragSource
@@ -68,20 +39,18 @@ public:
 
 // The menu over the rig's real database and playlist files; posted work
 // of the controller runs when the test pumps the message queue.
-class PlaylistsMenuTest : public testing::BrowserViewFixture
+class PlaylistsMenuTest : public testing::UserListsFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(BuildView(R"(<playlistsmenu title="Menu" x="0" y="0" w="200" h="10" item-h="20"
                                   item-spacing="2" dragging-line-color="ffff8000"/>)" +
-                            kPlaylistsMenuPopups),
+                            testing::kUserListPopups),
                   "");
         menu = dynamic_cast<PlaylistsMenu*>(builder.FindComponent("Menu"));
         ASSERT_NE(menu, nullptr);
-        textPopup = dynamic_cast<TextInputPopup*>(builder.FindComponent("TextInputPopup"));
-        messagePopup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
-        playlists = rig.browser->GetPlaylistController();
+        FindPopups();
         for (const char* name : {"OpenPlaylistsView", "OpenAllSoundsView"})
             connections.emplace_back(ButtonTesting::ButtonSignal<void()>(*menu, name)
                                          .connect([this, name] { signals.push_back(name); }));
@@ -114,51 +83,8 @@ protected:
                             std::to_string(item->getY()));
         return names;
     }
-    static void Press(DeclarativeUI::SmartComponent& target)
-    {
-        const juce::MouseEvent event = target.MakeSyntheticMouseEvent();
-        target.mouseDown(event);
-        target.mouseUp(event);
-    }
-    void Validate(const std::string& text)
-    {
-        ASSERT_TRUE(textPopup->isVisible());
-        textPopup->GetTextBox()->SetText(text);
-        Press(*textPopup->GetButtonComponent(0));
-    }
-    std::string Error() const
-    {
-        return messagePopup->isVisible()
-                   ? messagePopup->GetTitleLabelText() + ": " + messagePopup->GetMessageComponent()->GetText()
-                   : "";
-    }
-    Names Songs(const std::string& playlist)
-    {
-        std::vector<PlaylistSong> songs;
-        playlists->LoadSongs(playlist, songs);
-        Names text;
-        for (const PlaylistSong& song : songs)
-        {
-            std::string line = song.name + ":";
-            for (const PlaylistPresetRecord& preset : song.presets)
-                line += " " + preset.name;
-            text.push_back(line);
-        }
-        return text;
-    }
-    std::string PathOf(const std::string& name)
-    {
-        for (const PresetListEntry& row : rig.browser->GetRows())
-            if (row.id.name == name)
-                return row.filePath;
-        ADD_FAILURE() << name;
-        return {};
-    }
 
     PlaylistsMenu* menu = nullptr;
-    TextInputPopup* textPopup = nullptr;
-    MessagePopup* messagePopup = nullptr;
-    IPlaylistController* playlists = nullptr;
 };
 
 TEST_F(PlaylistsMenuTest, ItemsFollowThePlaylistsTopToBottom)
@@ -195,11 +121,11 @@ TEST_F(PlaylistsMenuTest, RenameDuplicateAndDeleteShowTheControllersRefusals)
     EXPECT_EQ(textPopup->GetTextBox()->GetText(), "Gig");
     Validate("Studio");
     EXPECT_FALSE(textPopup->isVisible());
-    EXPECT_EQ(Error(), "Error: This playlist already exists");
+    EXPECT_EQ(Shown(), "Error: This playlist already exists");
     messagePopup->Hide();
     menu->OpenPopupRenamePlaylist("Gig");
     Validate("Gig");
-    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(Shown(), "");
     menu->OpenPopupRenamePlaylist("Gig");
     Validate("Tour");
     Pump();
@@ -208,7 +134,7 @@ TEST_F(PlaylistsMenuTest, RenameDuplicateAndDeleteShowTheControllersRefusals)
     menu->OpenPopupDuplicatePlaylist("Tour");
     EXPECT_EQ(textPopup->GetTitleLabelText(), "Duplicate Playlist");
     Validate("Tour");
-    EXPECT_EQ(Error(), "Error: You must select a different name");
+    EXPECT_EQ(Shown(), "Error: You must select a different name");
     messagePopup->Hide();
 
     // Deleting the playlist on show goes back to all sounds.
@@ -245,7 +171,7 @@ TEST_F(PlaylistsMenuTest, ADroppedPlaylistGoesAfterTheItemWhoseHalfItLandsIn)
 TEST_F(PlaylistsMenuTest, PresetsRestingOnAnItemOpenItOnceAndDropIntoIt)
 {
     Create({"A", "B"});
-    MenuPresetSource source;
+    testing::PresetDragStub source;
     for (const char* name : {"Gamma", "Alpha"})
         source.presets.push_back({{}, PathOf(name)});
     const auto at = [&](int item)
@@ -255,7 +181,7 @@ TEST_F(PlaylistsMenuTest, PresetsRestingOnAnItemOpenItOnceAndDropIntoIt)
             menu->GetItems()[static_cast<size_t>(item)]->getBounds().getCentre());
     };
     ASSERT_TRUE(menu->isInterestedInDragSource(at(0)));
-    MenuPresetSource empty;
+    testing::PresetDragStub empty;
     EXPECT_FALSE(menu->isInterestedInDragSource({{}, &empty, {}}));
 
     // Moving on before the timer fires opens nothing.
@@ -318,7 +244,7 @@ TEST_F(PlaylistsMenuTest, ExportProposesTheDocumentsFolderAndReportsAFailure)
     EXPECT_TRUE(std::filesystem::exists(archive));
     EXPECT_FALSE(messagePopup->isVisible());
     menu->FinishExport("Gig", rig.root + "/missing/folder/Gig.bplst");
-    EXPECT_EQ(Error(), "Error: An error occurred while exporting the bank.");
+    EXPECT_EQ(Shown(), "Error: An error occurred while exporting the bank.");
     EXPECT_TRUE(messagePopup->GetButtonComponent(0)->isVisible()) << "the error can be closed";
 }
 
