@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace juce
 {
@@ -246,6 +247,52 @@ TEST_F(PlaylistsMenuTest, ExportProposesTheDocumentsFolderAndReportsAFailure)
     menu->FinishExport("Gig", rig.root + "/missing/folder/Gig.bplst");
     EXPECT_EQ(Shown(), "Error: An error occurred while exporting the bank.");
     EXPECT_TRUE(messagePopup->GetButtonComponent(0)->isVisible()) << "the error can be closed";
+}
+
+TEST_F(PlaylistsMenuTest, AnItemDraggedSevenPixelsMovesItsPlaylistWhereItIsDropped)
+{
+    Create({"A", "B", "C"});
+    struct DragHost : juce::Component, juce::DragAndDropContainer
+    {
+    } host;
+    WrapperLib::InstallX11ErrorHandler();
+    host.setBounds(root.getBounds());
+    host.addAndMakeVisible(root);
+    host.addToDesktop(0);
+    host.setVisible(true);
+    juce::ComponentPeer* peer = host.getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::int64 time = 1;
+    const auto send = [&](juce::Point<float> at, bool down)
+    {
+        peer->handleMouseEvent(
+            juce::MouseInputSource::InputSourceType::mouse, at,
+            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 20);
+    };
+    const juce::Point<float> item2 =
+        host.getLocalPoint(menu, menu->GetItems()[2]->getBounds().getCentre()).toFloat();
+    // Six pixels is no drag yet; seven is.
+    send(item2, true);
+    send(item2.translated(6.0f, 0.0f), true);
+    EXPECT_FALSE(host.isDragAndDropActive());
+    send(item2.translated(7.0f, 0.0f), true);
+    ASSERT_TRUE(host.isDragAndDropActive());
+    EXPECT_EQ(host.getCurrentDragDescription().toString(), PlaylistsMenu::kMenuDrag);
+
+    // Over the upper half of the first item: before it.
+    const juce::DragAndDropTarget::SourceDetails details(PlaylistsMenu::kMenuDrag, menu, {10, 5});
+    ASSERT_TRUE(menu->isInterestedInDragSource(details));
+    menu->itemDragMove(details);
+    EXPECT_TRUE(menu->GetDraggingLine().isVisible());
+    EXPECT_EQ(menu->GetDraggingLine().getBounds(), juce::Rectangle<int>(0, 0, 200, 3));
+    menu->itemDropped(details);
+    EXPECT_FALSE(menu->GetDraggingLine().isVisible());
+    send(item2.translated(7.0f, 0.0f), false);
+    Pump();
+    EXPECT_EQ(Items(), (Names{"Menu_Item_0 C 0", "Menu_Item_1 A 22", "Menu_Item_2 B 44"}));
+    host.removeFromDesktop();
+    host.removeChildComponent(&root);
 }
 
 } // namespace
