@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
@@ -544,7 +545,9 @@ void RunEntry(const juce::PopupMenu& menu, const std::string& subMenu, const std
 
 TEST_F(PresetsResultListTest, TheMenuAddsToPlaylistsAndCopiesToBanks)
 {
-    ASSERT_EQ(BuildList(), "");
+    ASSERT_EQ(Build("<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"30\" w=\"1000\" h=\"240\" " +
+                    std::string(kListStyle) + "/>" + testing::kUserListPopups),
+              "");
     PresetBrowserResultList& list = *List();
     FillFromBrowser(list);
     const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
@@ -584,6 +587,29 @@ TEST_F(PresetsResultListTest, TheMenuAddsToPlaylistsAndCopiesToBanks)
         boost::any_cast<boost::signals2::signal<void()>*>(found.object)->connect([&created] { ++created; });
     RunEntry(menu, "Add To Playlist", "+ New Playlist");
     EXPECT_EQ(created, 1);
+
+    // "+ New Bank" asks for the name; a refused one keeps the popup open.
+    auto* namePopup = dynamic_cast<TextInputPopup*>(builder.FindComponent("TextInputPopup"));
+    auto* messagePopup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(namePopup, nullptr);
+    ASSERT_NE(messagePopup, nullptr);
+    const auto validate = [&](const std::string& text)
+    {
+        namePopup->GetTextBox()->SetText(text);
+        DeclarativeUI::SmartComponent& ok = *namePopup->GetButtonComponent(0);
+        ok.mouseDown(ok.MakeSyntheticMouseEvent());
+        ok.mouseUp(ok.MakeSyntheticMouseEvent());
+    };
+    RunEntry(menu, "Copy To Bank", "+ New Bank");
+    ASSERT_TRUE(namePopup->isVisible());
+    EXPECT_EQ(namePopup->GetTitleLabelText(), "New bank");
+    validate("Bad.");
+    EXPECT_TRUE(namePopup->isVisible());
+    EXPECT_TRUE(messagePopup->isVisible());
+    EXPECT_EQ(messagePopup->GetTitleLabelText(), "Cannot create bank");
+    validate("Fresh");
+    EXPECT_FALSE(namePopup->isVisible());
+    EXPECT_TRUE(rig.browser->HasBank("Fresh"));
 
     list.SetPlaylistsInMenu(false);
     EXPECT_EQ(tail(MenuTexts(list.BuildContextMenu({0, 2}, info))), std::vector<std::string>{});
