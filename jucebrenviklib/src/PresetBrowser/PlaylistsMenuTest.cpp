@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "jucebrenviklib/src/PresetBrowser/fixtures/DragHost.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/UserPresets/PlaylistComponent.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace juce
 {
@@ -252,24 +252,8 @@ TEST_F(PlaylistsMenuTest, ExportProposesTheDocumentsFolderAndReportsAFailure)
 TEST_F(PlaylistsMenuTest, AnItemDraggedSevenPixelsMovesItsPlaylistWhereItIsDropped)
 {
     Create({"A", "B", "C"});
-    struct DragHost : juce::Component, juce::DragAndDropContainer
-    {
-    } host;
-    WrapperLib::InstallX11ErrorHandler();
-    host.setBounds(root.getBounds());
-    host.addAndMakeVisible(root);
-    host.addToDesktop(0);
-    host.setVisible(true);
-    juce::ComponentPeer* peer = host.getPeer();
-    ASSERT_NE(peer, nullptr);
-    juce::int64 time = 1;
-    const auto send = [&](juce::Point<float> at, bool down)
-    {
-        peer->handleMouseEvent(
-            juce::MouseInputSource::InputSourceType::mouse, at,
-            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 20);
-    };
+    testing::DragHost host(root);
+    const auto send = [&host](juce::Point<float> at, bool down) { host.Send(at, down); };
     const juce::Point<float> item2 =
         host.getLocalPoint(menu, menu->GetItems()[2]->getBounds().getCentre()).toFloat();
     // Six pixels is no drag yet; seven is.
@@ -291,8 +275,6 @@ TEST_F(PlaylistsMenuTest, AnItemDraggedSevenPixelsMovesItsPlaylistWhereItIsDropp
     send(item2.translated(7.0f, 0.0f), false);
     Pump();
     EXPECT_EQ(Items(), (Names{"Menu_Item_0 C 0", "Menu_Item_1 A 22", "Menu_Item_2 B 44"}));
-    host.removeFromDesktop();
-    host.removeChildComponent(&root);
 }
 
 } // namespace

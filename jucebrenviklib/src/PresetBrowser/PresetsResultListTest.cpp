@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/DragHost.h"
 #include "jucebrenviklib/src/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
@@ -19,7 +20,6 @@
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -272,34 +272,15 @@ TEST_F(PresetsResultListTest, CommandDigitsAndDeleteToggleTagsOnTheSelection)
     EXPECT_FALSE(list.ToggleTagOnPresets("Red", PresetSelectionInfo{}));
 }
 
-// Where drags of the list start.
-struct DragHost : juce::Component, juce::DragAndDropContainer
-{
-};
-
 TEST_F(PresetsResultListTest, DraggedRowsReachADropTargetAsTheirPresets)
 {
-    WrapperLib::InstallX11ErrorHandler();
     ASSERT_EQ(BuildList(), "");
     PresetBrowserResultList& list = *List();
     FillFromBrowser(list);
     const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
     ASSERT_GE(rows.size(), 3u);
-    DragHost host;
-    host.setBounds(root.getBounds());
-    host.addAndMakeVisible(root);
-    host.addToDesktop(0);
-    host.setVisible(true);
-    juce::ComponentPeer* peer = host.getPeer();
-    ASSERT_NE(peer, nullptr);
-    juce::int64 time = 1;
-    const auto send = [&](juce::Point<float> at, bool down)
-    {
-        peer->handleMouseEvent(
-            juce::MouseInputSource::InputSourceType::mouse, at,
-            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time++);
-    };
+    testing::DragHost host(root);
+    const auto send = [&host](juce::Point<float> at, bool down) { host.Send(at, down); };
     const float h = static_cast<float>(list.GetRowHeight());
     const float x = static_cast<float>(list.GetColumns()[0].textX + 20);
     // Presses a row and moves by dy with the button held; the button stays down.
@@ -364,8 +345,6 @@ TEST_F(PresetsResultListTest, DraggedRowsReachADropTargetAsTheirPresets)
     std::filesystem::resize_file(rows[1].filePath, 3);
     EXPECT_TRUE(list.GetDraggedPresets().empty());
     send(at, false);
-    host.removeFromDesktop();
-    host.removeChildComponent(&root);
 }
 
 TEST_F(PresetsResultListTest, DoubleClickActivatesAndAnEmptyRowIsInert)

@@ -34,6 +34,7 @@
 #include "jucebrenviklib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/DragHost.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
@@ -976,13 +977,7 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
             JuceBrenvikLib::IPlaylistController& playlists = *rig.browser->GetPlaylistController();
 
             // The plug-in's view is where drags start and end.
-            struct DragHost : juce::Component, juce::DragAndDropContainer
-            {
-            } host;
-            host.setBounds(root.getBounds());
-            host.addAndMakeVisible(root);
-            host.addToDesktop(0);
-            host.setVisible(true);
+            JuceBrenvikLib::testing::DragHost host(root);
             juce::ComponentPeer* peer = host.getPeer();
             ASSERT_NE(peer, nullptr);
             juce::int64 time = 1;
@@ -1070,11 +1065,9 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
                         .toFloat();
                 const auto send = [&](juce::Point<float> at, bool down)
                 {
-                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
-                                           down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
-                                                : juce::ModifierKeys(),
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time += 20);
+                    host.time = time;
+                    host.Send(at, down);
+                    time = host.time;
                 };
                 time += 1000;
                 send(from, true);
@@ -1112,8 +1105,6 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
             ASSERT_EQ(songs.size(), 1u);
             ASSERT_EQ(songs[0].presets.size(), 1u);
             EXPECT_EQ(songs[0].presets[0].name, "Delta");
-            host.removeFromDesktop();
-            host.removeChildComponent(&root);
         });
 }
 
