@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
@@ -283,6 +284,13 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
                     DeclarativeUI::GuardCallback("BrowserToolbarPreset::SaveCurrentPreset", [&]
                                                  { self->SaveCurrentPreset(request.saveAs, request.kind); });
             });
+        mPresetManager->GetPresetBrowserController().SetToolbarLoadFinished(
+            [self](int32_t status)
+            {
+                if (self != nullptr)
+                    DeclarativeUI::GuardCallback("BrowserToolbarPreset::OnPresetLoadFinished",
+                                                 [&] { self->OnPresetLoadFinished(status); });
+            });
     }
     if (mSlotIndex == 0 && isVisible() && mMessagePopup != nullptr && mPresetManager != nullptr &&
         mPresetManager->HasPresetBrowser() &&
@@ -293,6 +301,32 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         mMessagePopup->Show();
     }
     EmitInt("IsStandalone", mStandalone ? 1 : 0);
+}
+
+void BrowserToolbarPreset::OnPresetLoadFinished(int32_t status)
+{
+    if (status == 0)
+    {
+        SetToggle(mNextButton, false);
+        SetToggle(mPreviousButton, false);
+        Emit("StartLoadPreset");
+        return;
+    }
+    // A hidden bar tells nothing.
+    if (!isShowing() || mMessagePopup == nullptr)
+        return;
+    const std::string message = status == 1 ? std::string(kPresetNotFoundMessage) : GetVersionMessage();
+    if (message.empty())
+        return;
+    mMessagePopup->Reset(IMessagePopup::kTypeError);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->Show();
+}
+
+std::string BrowserToolbarPreset::GetVersionMessage() const
+{
+    return "This preset can't be opened in this version of " + GetInstrumentName(kProductId, false) +
+           ".\nPlease update to the latest version.";
 }
 
 void BrowserToolbarPreset::ScanBackgrounds()
@@ -803,6 +837,16 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path)
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return "There is no preset browser to import into.";
+    auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
+    if (playlists != nullptr &&
+        juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))
+    {
+        mExportFolder = juce::File(path).getParentDirectory();
+        if (playlists->Import(path))
+            return {};
+        BRENVIK_LOG("playlist", kLogError, "An error occured while importing ", path);
+        return "An error occured while importing " + path;
+    }
     std::vector<PresetData> presets;
     std::vector<PresetDataId> failed;
     if (!mPresetManager->Import(path, presets, failed) || presets.empty())
@@ -1003,11 +1047,56 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu()
     return menu;
 }
 
+std::vector<std::string> BrowserToolbarPreset::GetTargetPresetPaths(const PresetDataId& id)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return {};
+    std::vector<std::string> paths;
+    if (!controller->IsSingleSelection())
+    {
+        for (const int32_t row : controller->GetSelectedRows())
+            if (row >= 0 && static_cast<size_t>(row) < controller->GetRows().size())
+                paths.push_back(controller->GetRows()[static_cast<size_t>(row)].filePath);
+        return paths;
+    }
+    if (std::string path = controller->FindPresetFilePath(id); !path.empty())
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+void BrowserToolbarPreset::BuildSettingsMenuPlaylists(juce::PopupMenu& menu, const PresetDataId& id)
+{
+    PresetBrowserController* controller = Controller();
+    if (!mPlaylistsInMenu || id.playlistPreset != 0 || controller == nullptr ||
+        controller->GetModel() == nullptr)
+        return;
+    menu.addSeparator();
+    juce::PopupMenu playlists;
+    for (const std::string& name :
+         controller->GetModel()->GetPlaylistNames(std::to_string(IPlaylistController::kInstrumentKey)))
+        playlists.addItem(juce::String::fromUTF8(name.c_str()),
+                          OnBar(this,
+                                [name, id](BrowserToolbarPreset& bar)
+                                {
+                                    PresetBrowserController* browser = bar.Controller();
+                                    if (IPlaylistController* model =
+                                            browser != nullptr ? browser->GetPlaylistController() : nullptr)
+                                        model->AddPresetsAt(bar.GetTargetPresetPaths(id), name, -1);
+                                }));
+    playlists.addSeparator();
+    playlists.addItem("+ New Playlist",
+                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.Emit("CreateNewPlaylist"); }));
+    menu.addSubMenu("Add To Playlist", playlists);
+}
+
 juce::PopupMenu BrowserToolbarPreset::BuildPresetMenu()
 {
     juce::PopupMenu menu;
     AddSaveEntries(menu);
     AddDeleteEntry(menu);
+    if (mPresetManager != nullptr)
+        BuildSettingsMenuPlaylists(menu, mPresetManager->GetCurrentPreset().id);
     if (PresetBrowserController* controller = Controller())
     {
         SubMenuSet extra = controller->GetContextSubMenus();

@@ -118,6 +118,18 @@ public:
     // ---- Menus: built for walking, shown without blocking ----
     juce::PopupMenu BuildSettingsMenu();
     juce::PopupMenu BuildPresetMenu();
+    // The end of an asynchronous load: 0 loaded, 1 file missing, 2 refused;
+    // a failure shows in the message popup while the bar is on screen.
+    void OnPresetLoadFinished(int32_t status);
+    static constexpr const char* kPresetNotFoundMessage = "The preset can't be found.";
+    virtual std::string GetVersionMessage() const;
+    // The presets a tag or playlist entry acts on: the browser's selection
+    // of two or more, else the preset of id.
+    std::vector<std::string> GetTargetPresetPaths(const PresetDataId& id);
+    // "Add To Playlist": the playlists, then "+ New Playlist"; nothing for a
+    // playlist's own preset or with playlists off.
+    void BuildSettingsMenuPlaylists(juce::PopupMenu& menu, const PresetDataId& id);
+    void SetPlaylistsInMenu(bool on) { mPlaylistsInMenu = on; }
     void OpenSettingsMenu();
     void OpenPresetMenu();
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
@@ -172,6 +184,7 @@ private:
     void AddNewPresetEntry(juce::PopupMenu& menu);
     void AddSaveEntries(juce::PopupMenu& menu);
     void AddDeleteEntry(juce::PopupMenu& menu);
+    bool mPlaylistsInMenu = true;
     void AddOpeningPresetEntry(juce::PopupMenu& menu);
     void AddImportExportEntries(juce::PopupMenu& menu);
     void AddResolutionEntries(juce::PopupMenu& menu);

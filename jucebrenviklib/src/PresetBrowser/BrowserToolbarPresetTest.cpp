@@ -13,9 +13,12 @@
 #include "jucebrenviklib/src/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
+#include "jucebrenviklib/src/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonBase.h"
+#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -418,6 +421,19 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     std::ofstream(out + "/junk") << "junk";
     EXPECT_NE(bar->ImportFrom(out + "/junk"), "");
     EXPECT_EQ(imported, 1);
+
+    // A playlist file comes back as a playlist, whatever the extension's case.
+    auto& playlists = dynamic_cast<PlaylistController&>(*rig.browser->GetPlaylistController());
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    ASSERT_TRUE(playlists.Export("Gig", out + "/Gig.BPLST", "Gig"));
+    ASSERT_TRUE(playlists.DeletePlaylist("Gig"));
+    ASSERT_FALSE(playlists.PlaylistExists("Gig"));
+    EXPECT_EQ(bar->ImportFrom(out + "/Gig.BPLST"), "");
+    EXPECT_TRUE(playlists.PlaylistExists("Gig"));
+    std::ofstream(out + "/bad.bplst") << "junk";
+    EXPECT_EQ(bar->ImportFrom(out + "/bad.bplst"), "An error occured while importing " + out + "/bad.bplst");
 }
 
 TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
@@ -450,6 +466,101 @@ TEST_F(BrowserToolbarPresetTest, ASlotBarHandsItsPresetsToItsSlot)
         rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
     EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
     EXPECT_EQ(loading->loads.back().part, 0);
+}
+
+TEST_F(BrowserToolbarPresetTest, ThePresetMenuAddsTheTargetPresetsToAPlaylist)
+{
+    BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+    IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    MakeCurrent("Gamma");
+    const auto playlistRow = [&]
+    {
+        for (const std::string& row : MenuRowTexts(bar.BuildPresetMenu()))
+            if (row.rfind("Add To Playlist", 0) == 0)
+                return row;
+        return std::string();
+    };
+    EXPECT_EQ(playlistRow(), "Add To Playlist>{Gig=;-;+ New Playlist=;}");
+    const auto run = [&](const std::string& entry)
+    {
+        const juce::PopupMenu menu = bar.BuildPresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().text.toStdString() == entry && it.getItem().action)
+                return it.getItem().action();
+        ADD_FAILURE() << entry;
+    };
+    const auto songPresets = [&]
+    {
+        std::vector<PlaylistSong> songs;
+        EXPECT_TRUE(playlists.LoadSongs("Gig", songs));
+        std::vector<std::string> names;
+        for (const PlaylistSong& song : songs)
+            for (const PlaylistPresetRecord& preset : song.presets)
+                names.push_back(preset.name);
+        return names;
+    };
+    // One selected row or none: the current preset; two or more: the selection.
+    rig.browser->SetSelectedRows({0});
+    run("Gig");
+    EXPECT_EQ(songPresets(), std::vector<std::string>{"Gamma"});
+    rig.browser->SetSelectedRows({0, 1});
+    run("Gig");
+    EXPECT_EQ(songPresets(), (std::vector<std::string>{"Gamma", rig.browser->GetRows()[0].id.name,
+                                                       rig.browser->GetRows()[1].id.name}));
+
+    // A playlist's own preset, or playlists off, offers none.
+    rig.manager.GetCurrentPreset().id.playlistPreset = 1;
+    EXPECT_EQ(playlistRow(), "");
+    rig.manager.GetCurrentPreset().id.playlistPreset = 0;
+    bar.SetPlaylistsInMenu(false);
+    EXPECT_EQ(playlistRow(), "");
+}
+
+TEST_F(BrowserToolbarPresetTest, AFailedLoadIsShownOnlyWhileTheBarIsOnScreen)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + R"(
+        <message-popup title="MessagePopup" x="0" y="0" w="300" h="160" check-bounds="0" hide="1">
+          <smartcomponent title="MessagePopup Title" x="10" y="8" w="280" h="24"/>
+          <smartcomponent title="MessagePopup Message" x="10" y="44" w="280" h="60"/>
+          <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
+        </message-popup>)"),
+              "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    int started = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Bar()->GetSignal("StartLoadPreset", info));
+    const boost::signals2::scoped_connection link =
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&started] { ++started; });
+    // Through the controller, as the preset manager's loader reports.
+    rig.browser->NotifyLoadFinished(1);
+    EXPECT_FALSE(popup->isVisible()) << "a bar off screen tells nothing";
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    const struct
+    {
+        int32_t status;
+        std::string message;
+    } cases[] = {
+        {1, "The preset can't be found."},
+        {2, "This preset can't be opened in this version of Morv V.\nPlease update to the latest version."}};
+    for (const auto& c : cases)
+    {
+        popup->Hide();
+        rig.browser->NotifyLoadFinished(c.status);
+        ASSERT_TRUE(popup->isVisible()) << c.status;
+        EXPECT_EQ(popup->GetTitleLabelText(), "Error");
+        EXPECT_EQ(popup->GetMessageComponent()->GetText(), c.message);
+    }
+    popup->Hide();
+    rig.browser->NotifyLoadFinished(0);
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(popup->isVisible());
+    root.removeFromDesktop();
 }
 
 } // namespace

@@ -179,11 +179,12 @@ void PresetBrowser::RegisterEndpoints()
     textSlot("SetCurrentTag",
              [](PresetBrowser& b, const std::string& tag)
              {
-                 SmartComponent* title = b.GetChild("Browse Panel Title Current Tag", true);
-                 if (title == nullptr)
-                     return;
-                 title->SetText(tag == "Liked" ? tag + " Presets" : tag);
-                 title->repaint();
+                 // The list follows the tag whether or not the view shows its name.
+                 if (SmartComponent* title = b.GetChild("Browse Panel Title Current Tag", true))
+                 {
+                     title->SetText(tag == "Liked" ? tag + " Presets" : tag);
+                     title->repaint();
+                 }
                  if (b.mController->GetListOptions().listMode == kListTag)
                      b.Filter(true);
              });

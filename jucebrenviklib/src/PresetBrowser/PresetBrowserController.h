@@ -577,6 +577,17 @@ public:
     void RequestToolbarSave(bool saveAs);
     // The attached toolbar's save flow; empty when no toolbar is attached.
     void SetToolbarSave(std::function<void(SaveRequest)> save) { mToolbarSave = std::move(save); }
+    // The attached toolbar's report of an asynchronous load's end (0 loaded,
+    // 1 file missing, 2 refused); message thread.
+    void SetToolbarLoadFinished(std::function<void(int32_t)> report)
+    {
+        mToolbarLoadFinished = std::move(report);
+    }
+    void NotifyLoadFinished(int32_t status)
+    {
+        if (mToolbarLoadFinished)
+            mToolbarLoadFinished(status);
+    }
     // What remote control finds by name: the files of presets named name
     // (in bank when given) and the names that begin with prefix ("%" and "_"
     // keep their LIKE meaning), of the registered instruments, or of
@@ -599,6 +610,7 @@ public:
 
 private:
     std::function<void(SaveRequest)> mToolbarSave;
+    std::function<void(int32_t)> mToolbarLoadFinished;
 
     class PopulationTimer;
     void OpenDatabase();

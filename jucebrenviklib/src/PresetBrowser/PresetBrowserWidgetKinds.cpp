@@ -1,4 +1,6 @@
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "basictools/log/CLog.h"
@@ -9,6 +11,8 @@
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/NewPlaylistButton.h"
+#include "jucebrenviklib/src/PresetBrowser/PlaylistsMenu.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetInfoViewer.h"
@@ -20,6 +24,8 @@
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledBank.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
+#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -34,14 +40,29 @@ using WrapperLib::PresetManager;
 // preset manager. An editor built without one (no presets folder yet) keeps
 // a plain, logged stand-in instead of failing as a whole.
 // Where the browser controller is missing: answers the signals and slots of
-// the browser and of its information panel, so that the view's connections
-// hold, and does nothing.
+// the browser and of its information panel (and those given), so that the
+// view's connections hold, and does nothing.
+using Endpoints = std::initializer_list<PresetBrowserEndpoint>;
+
 class BrowserStandIn : public SmartComponent
 {
 public:
-    explicit BrowserStandIn(const std::string& name) : SmartComponent(name)
+    BrowserStandIn(const std::string& name, Endpoints signals = {}, Endpoints slots = {},
+                   bool browserEndpoints = true)
+        : SmartComponent(name)
     {
-        for (const PresetBrowserEndpoint& signal : PresetBrowserSignals)
+        std::vector<PresetBrowserEndpoint> allSignals(signals);
+        std::vector<PresetBrowserEndpoint> allSlots(slots);
+        if (browserEndpoints)
+        {
+            allSignals.insert(allSignals.end(), PresetBrowserSignals.begin(), PresetBrowserSignals.end());
+            allSlots.insert(allSlots.end(), PresetBrowserSlots.begin(), PresetBrowserSlots.end());
+            allSlots.insert(allSlots.end(), {{"UpdateInfo", e_void_void},
+                                             {"SaveChanges", e_void_void},
+                                             {"delete-preset", e_void_void},
+                                             {"ToggleEdit", e_void_int}});
+        }
+        for (const PresetBrowserEndpoint& signal : allSignals)
         {
             if (signal.type == e_void_void)
                 RegisterSignal(signal.name, signal.type, mVoid.emplace_back(std::make_unique<Void>()).get());
@@ -53,12 +74,7 @@ public:
                 RegisterSignal(signal.name, signal.type,
                                mTextInt.emplace_back(std::make_unique<TextInt>()).get());
         }
-        std::vector<PresetBrowserEndpoint> slots(PresetBrowserSlots.begin(), PresetBrowserSlots.end());
-        slots.insert(slots.end(), {{"UpdateInfo", e_void_void},
-                                   {"SaveChanges", e_void_void},
-                                   {"delete-preset", e_void_void},
-                                   {"ToggleEdit", e_void_int}});
-        for (const PresetBrowserEndpoint& slot : slots)
+        for (const PresetBrowserEndpoint& slot : allSlots)
         {
             if (slot.type == e_void_void)
                 RegisterSlot(slot.name, slot.type, std::function<void()>([] {}));
@@ -71,6 +87,9 @@ public:
                 RegisterSlot(slot.name, slot.type,
                              std::function<void(const std::string&, int)>([](const std::string&, int) {}));
         }
+        // A stand-in for one of the browser's parts shows nothing.
+        if (!browserEndpoints)
+            setVisible(false);
     }
 
 private:
@@ -84,14 +103,22 @@ private:
     std::vector<std::unique_ptr<TextInt>> mTextInt;
 };
 
-template <typename Make>
-SmartComponent* WithBrowserController(const std::string& name, UIBuilder& builder, Make&& make)
+template <typename Make, typename StandIn>
+SmartComponent* WithBrowserController(const std::string& name, UIBuilder& builder, Make&& make,
+                                      StandIn&& standIn)
 {
     PresetManager* manager = builder.GetPresetManager();
     if (manager != nullptr && manager->GetBrowserController() != nullptr)
         return make(manager);
     BRENVIK_LOG("gui", kLogError, name, ": The preset Browser Controller hasn't been created yet");
-    return new BrowserStandIn(name);
+    return standIn();
+}
+
+template <typename Make>
+SmartComponent* WithBrowserController(const std::string& name, UIBuilder& builder, Make&& make)
+{
+    return WithBrowserController(name, builder, std::forward<Make>(make),
+                                 [&] { return new BrowserStandIn(name); });
 }
 
 SmartComponent* CreateResultListWidget(const XmlNode* element, const std::string& name, SShared& shared,
@@ -100,7 +127,83 @@ SmartComponent* CreateResultListWidget(const XmlNode* element, const std::string
     return WithBrowserController(
         name, builder,
         [&](PresetManager* manager)
-        { return CreatePresetBrowserResultList(element, name, shared, manager, nullptr); });
+        { return CreatePresetBrowserResultList(element, name, shared, manager, nullptr); },
+        [&]
+        {
+            return new BrowserStandIn(name, {{"PresetDropped", e_void_void},
+                                             {"OpenRecommendation", e_void_void},
+                                             {"EscapePressed", e_void_void},
+                                             {"CreateNewPlaylist", e_void_void},
+                                             {"NbPresetsChanged", e_void_string}});
+        });
+}
+
+// The user's tags and playlists; without a browser controller, hidden
+// stand-ins that answer their names.
+SmartComponent* CreateTagsList(const XmlNode* element, const std::string& name, SShared& shared,
+                               UIBuilder& builder)
+{
+    return WithBrowserController(
+        name, builder,
+        [&](PresetManager* manager)
+        { return TagsListComponent::Create(element, name, shared, *manager->GetBrowserController()); },
+        [&]
+        {
+            return new BrowserStandIn(name,
+                                      {{"SelectTag", e_void_string},
+                                       {"OpenTagsView", e_void_void},
+                                       {"HideEditButton", e_void_void},
+                                       {"SetEditButtonText", e_void_string},
+                                       {"OpenAllSoundsView", e_void_void},
+                                       {"OpenFavoritesView", e_void_void},
+                                       {"IsEmpty", e_void_int}},
+                                      {{"ExitTagsMode", e_void_void},
+                                       {"ToggleEditMode", e_void_void},
+                                       {"ShouldHideEditButton", e_void_void}},
+                                      false);
+        });
+}
+
+SmartComponent* CreatePlaylistsMenu(const XmlNode* element, const std::string& name, SShared& shared,
+                                    UIBuilder& builder)
+{
+    return WithBrowserController(
+        name, builder,
+        [&](PresetManager* manager)
+        {
+            return PlaylistsMenu::Create(element, name, shared, *manager,
+                                         manager->GetBrowserController()->GetPlaylistController());
+        },
+        [&]
+        {
+            return new BrowserStandIn(name,
+                                      {{"OpenPlaylistsView", e_void_void},
+                                       {"OpenAllSoundsView", e_void_void},
+                                       {"IsEmpty", e_void_int}},
+                                      {{"ExitPlaylists", e_void_void},
+                                       {"RenameCurrentPlaylist", e_void_void},
+                                       {"DeleteCurrentPlaylist", e_void_void},
+                                       {"ExportCurrentPlaylist", e_void_void},
+                                       {"DragEnded", e_void_void}},
+                                      false);
+        });
+}
+
+SmartComponent* CreateNewPlaylistButton(const XmlNode* element, const std::string& name, SShared& shared,
+                                        UIBuilder& builder)
+{
+    return WithBrowserController(
+        name, builder,
+        [&](PresetManager* manager)
+        {
+            return NewPlaylistButton::Create(element, name, shared, *manager,
+                                             manager->GetBrowserController()->GetPlaylistController());
+        },
+        [&]
+        {
+            return new BrowserStandIn(
+                name, {}, {{"DragEnded", e_void_void}, {"NewPlaylistFromToolbar", e_void_void}}, false);
+        });
 }
 
 SmartComponent* CreateBrowserWidget(const XmlNode* element, const std::string& name, SShared& shared,
@@ -164,6 +267,9 @@ void RegisterPresetBrowserWidgetKinds(WidgetRegistry& registry)
     registry.Register("presetbrowser", &CreateBrowserWidget);
     registry.Register("preset-viewer", &CreateViewerWidget);
     registry.Register("presetbrowserresultlist", &CreateResultListWidget);
+    registry.Register("tagslistcomponent", &CreateTagsList);
+    registry.Register("playlistsmenu", &CreatePlaylistsMenu);
+    registry.Register("newplaylistbutton", &CreateNewPlaylistButton);
     registry.Register("presetbrowserresultlistheader",
                       &CreateWidgetFromXml<&CreatePresetBrowserResultListHeader>);
     registry.Register("smartfilledbankimage", &CreateWidgetFromXml<&SmartFilledBankImage::Create>);

@@ -3,7 +3,6 @@
 #include "jucebrenviklib/src/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
-#include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -40,21 +39,12 @@ SmartComponent* CreateResultDialog(const XmlNode* element, const std::string& na
     return standIn;
 }
 
-SmartComponent* CreateTagsList(const XmlNode* element, const std::string& name, SShared& shared,
-                               UIBuilder& builder)
-{
-    if (PresetBrowserController* controller = FindBrowserController(name, builder))
-        return TagsListComponent::Create(element, name, shared, *controller);
-    return new SmartComponent(name);
-}
-
 } // namespace
 
 void RegisterPresetSearchWidgetKinds(WidgetRegistry& registry)
 {
     registry.Register("smartsearchbarpresetbrowser", &CreateSearchBar);
     registry.Register("search-result-dialog", &CreateResultDialog);
-    registry.Register("tagslistcomponent", &CreateTagsList);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

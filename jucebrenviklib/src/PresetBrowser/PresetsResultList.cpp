@@ -11,9 +11,11 @@
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/basics/PlaylistFileKeys.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/dialogs/TextInputPopup.h"
 #include "jucebrenviklib/src/graphics/FontFileNames.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -87,6 +89,9 @@ PresetsResultList::PresetsResultList(const std::string& name, DeclarativeUI::Sma
     EnsureSignal(mPresetDroppedSignal, "PresetDropped", e_void_void);
     EnsureSignal(mOpenRecommendationSignal, "OpenRecommendation", e_void_void);
     EnsureSignal(mEscapePressedSignal, "EscapePressed", e_void_void);
+    EnsureSignal(mStartDraggingPresetListSignal, "StartDraggingPresetList", e_void_int);
+    EnsureSignal(mStartDraggingPresetSignal, "StartDraggingPreset", e_void_void);
+    EnsureSignal(mStartDraggingPresetRestrictedSignal, "StartDraggingPresetRestricted", e_void_void);
     EnsureSignal(mCreateNewPlaylistSignal, "CreateNewPlaylist", e_void_void);
     EnsureSignal(mNbPresetsChangedSignal, "NbPresetsChanged", e_void_string);
     const juce::Component::SafePointer<PresetsResultList> self(this);
@@ -291,6 +296,26 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& e)
     const PresetSelectionInfo info = BuildPresetSelectionInfo(rows);
     if (info.paths.empty())
         return;
+    const juce::Component::SafePointer<PresetsResultList> self(this);
+    std::vector<TagRow> tags;
+    if (PresetBrowserModel* model = mController->GetPresetBrowserModel())
+        tags = model->GetTags(false);
+    const int tagCount = static_cast<int>(tags.size());
+    BuildContextMenu(rows, info)
+        .showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this).withMousePosition(),
+                       [self, info, tagCount](int result)
+                       {
+                           if (self != nullptr && result > kTagsTitleItem &&
+                               result <= kTagsTitleItem + tagCount)
+                               DeclarativeUI::GuardCallback(
+                                   "PresetsResultList tag",
+                                   [&] { self->ToggleTagByIndex(result - kTagsTitleItem - 1, info); });
+                       });
+}
+
+juce::PopupMenu PresetsResultList::BuildContextMenu(const std::vector<int>& rows,
+                                                    const PresetSelectionInfo& info)
+{
     juce::PopupMenu menu;
     const juce::Component::SafePointer<PresetsResultList> self(this);
     if (CanDeleteRows(rows))
@@ -304,8 +329,9 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& e)
                      });
         menu.addSeparator();
     }
+    PresetBrowserModel* model = mController != nullptr ? mController->GetPresetBrowserModel() : nullptr;
     std::vector<TagRow> tags;
-    if (PresetBrowserModel* model = mController->GetPresetBrowserModel())
+    if (model != nullptr)
         tags = model->GetTags(false);
     menu.addItem(kTagsTitleItem, "Tags...", false);
     for (size_t i = 0; i < tags.size(); ++i)
@@ -326,15 +352,95 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& e)
             item.setImage(std::make_unique<juce::DrawableImage>(icon));
         menu.addItem(std::move(item));
     }
-    const int tagCount = static_cast<int>(tags.size());
-    menu.showMenuAsync(
-        juce::PopupMenu::Options().withTargetComponent(this).withMousePosition(),
-        [self, info, tagCount](int result)
+    if (mPlaylistsInMenu && model != nullptr)
+    {
+        juce::PopupMenu playlists;
+        const std::vector<std::string> names =
+            model->GetPlaylistNames(std::to_string(IPlaylistController::kInstrumentKey));
+        for (const std::string& name : names)
+            playlists.addItem(juce::String::fromUTF8(name.c_str()),
+                              [self, paths = info.paths, name]
+                              {
+                                  if (self != nullptr)
+                                      DeclarativeUI::GuardCallback("PresetsResultList playlist",
+                                                                   [&] { self->AddToPlaylist(paths, name); });
+                              });
+        if (!names.empty())
+            playlists.addSeparator();
+        playlists.addItem("+ New Playlist",
+                          [self]
+                          {
+                              if (self != nullptr && self->mCreateNewPlaylistSignal != nullptr)
+                                  DeclarativeUI::GuardCallback("PresetsResultList new playlist",
+                                                               [&] { (*self->mCreateNewPlaylistSignal)(); });
+                          });
+        menu.addSubMenu("Add To Playlist", playlists);
+    }
+    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+    if (controller == nullptr)
+        return menu;
+    SubMenuSet own = controller->GetContextSubMenus();
+    if (own.menu.containsAnyActiveItems())
+        menu.addSubMenu(own.title, own.menu);
+    SubMenuSet extra = controller->GetBanksSubMenu(info.paths,
+                                                   [self](const std::vector<std::string>& paths)
+                                                   {
+                                                       if (self != nullptr)
+                                                           self->AskForNewBank(paths);
+                                                   });
+    if (!extra.subMenus.empty())
+        menu.addSeparator();
+    for (auto& [name, subMenu] : extra.subMenus)
+        if (subMenu.containsAnyActiveItems())
+            menu.addSubMenu(juce::String::fromUTF8(name.c_str()), subMenu);
+    return menu;
+}
+
+void PresetsResultList::AddToPlaylist(const std::vector<std::string>& paths, const std::string& playlistName)
+{
+    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+    if (IPlaylistController* playlists =
+            controller != nullptr ? controller->GetPlaylistController() : nullptr)
+        playlists->AddPresetsAt(paths, playlistName, -1);
+}
+
+void PresetsResultList::AskForNewBank(const std::vector<std::string>& paths)
+{
+    TextInputPopup* popup = GetTextInputPopup();
+    if (popup == nullptr)
+    {
+        BRENVIK_LOG("gui", kLogError, "PresetsResultList: no text input popup to name a bank with");
+        return;
+    }
+    const juce::Component::SafePointer<PresetsResultList> self(this);
+    popup->Show(
+        [self, paths](const std::string& name)
         {
-            if (self != nullptr && result > kTagsTitleItem && result <= kTagsTitleItem + tagCount)
-                DeclarativeUI::GuardCallback("PresetsResultList tag", [&]
-                                             { self->ToggleTagByIndex(result - kTagsTitleItem - 1, info); });
-        });
+            bool accepted = false;
+            DeclarativeUI::GuardCallback("PresetsResultList new bank",
+                                         [&]
+                                         {
+                                             PresetBrowserController* controller =
+                                                 self != nullptr && self->mController != nullptr
+                                                     ? self->mController->GetController()
+                                                     : nullptr;
+                                             if (controller == nullptr)
+                                                 return;
+                                             const std::string refusal =
+                                                 controller->CopyPresetsToNewBank(name, paths);
+                                             accepted = refusal.empty();
+                                             if (!accepted && self->mMessagePopup != nullptr)
+                                             {
+                                                 self->mMessagePopup->Reset(IMessagePopup::kTypeError);
+                                                 self->mMessagePopup->SetTitleLabelText("Cannot create bank");
+                                                 self->mMessagePopup->SetMessage(refusal);
+                                                 self->mMessagePopup->Show();
+                                             }
+                                         });
+            return accepted;
+        },
+        "New bank", "New bank", "\xEE\xA8\x92", 256);
+    popup->OpenComponent();
 }
 
 PresetSelectionInfo PresetsResultList::BuildPresetSelectionInfo(const std::vector<int>& rows) const
@@ -416,6 +522,12 @@ void PresetsResultList::StartDragging(juce::DragAndDropContainer* container, con
     if (container == nullptr || first == nullptr || first->mFirstText.empty())
         return;
     container->startDragging(kDragDescription, this, juce::ScaledImage(image), false, &offset);
+    (*mStartDraggingPresetListSignal)(static_cast<int>(GetDraggedRows().size()));
+    if (GetDraggedRows().size() == 1)
+    {
+        (*mStartDraggingPresetSignal)();
+        (*mStartDraggingPresetRestrictedSignal)();
+    }
 }
 
 // ---- Mouse and keys ----

@@ -136,6 +136,13 @@ public:
 
     // The menu of a right click on row; empty when there is nothing to act on.
     virtual void HandleRightClick(const juce::MouseEvent& e);
+    // The right click's menu for rows: delete, tags, "Add To Playlist" and
+    // the controller's sub-menus ("Copy To Bank").
+    juce::PopupMenu BuildContextMenu(const std::vector<int>& rows, const PresetSelectionInfo& info);
+    // Appends the presets to the playlist's last song.
+    void AddToPlaylist(const std::vector<std::string>& paths, const std::string& playlistName);
+    // Asks for a new bank's name, then copies the presets into it.
+    void AskForNewBank(const std::vector<std::string>& paths);
 
     // ---- Overrides ----
     void HandleRowClick(int kind, int row, int x, const juce::ModifierKeys& mods) override;
@@ -174,6 +181,9 @@ protected:
     std::unique_ptr<VoidSignal> mEscapePressedSignal;
     std::unique_ptr<VoidSignal> mCreateNewPlaylistSignal;
     std::unique_ptr<StringSignal> mNbPresetsChangedSignal;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mStartDraggingPresetListSignal;
+    std::unique_ptr<VoidSignal> mStartDraggingPresetSignal;
+    std::unique_ptr<VoidSignal> mStartDraggingPresetRestrictedSignal;
 };
 
 // The list the "presetbrowserresultlist" element makes.

@@ -12,12 +12,14 @@
 #include "jucebrenviklib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetsResultListHeader.h"
 #include "jucebrenviklib/src/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/DragHost.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/Utils/fixtures/XmlFixtures.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/widgets/sliders/ISliderTestSupport.h"
-#include "wrapperlib/src/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -270,34 +272,15 @@ TEST_F(PresetsResultListTest, CommandDigitsAndDeleteToggleTagsOnTheSelection)
     EXPECT_FALSE(list.ToggleTagOnPresets("Red", PresetSelectionInfo{}));
 }
 
-// Where drags of the list start.
-struct DragHost : juce::Component, juce::DragAndDropContainer
-{
-};
-
 TEST_F(PresetsResultListTest, DraggedRowsReachADropTargetAsTheirPresets)
 {
-    WrapperLib::InstallX11ErrorHandler();
     ASSERT_EQ(BuildList(), "");
     PresetBrowserResultList& list = *List();
     FillFromBrowser(list);
     const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
     ASSERT_GE(rows.size(), 3u);
-    DragHost host;
-    host.setBounds(root.getBounds());
-    host.addAndMakeVisible(root);
-    host.addToDesktop(0);
-    host.setVisible(true);
-    juce::ComponentPeer* peer = host.getPeer();
-    ASSERT_NE(peer, nullptr);
-    juce::int64 time = 1;
-    const auto send = [&](juce::Point<float> at, bool down)
-    {
-        peer->handleMouseEvent(
-            juce::MouseInputSource::InputSourceType::mouse, at,
-            down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time++);
-    };
+    testing::DragHost host(root);
+    const auto send = [&host](juce::Point<float> at, bool down) { host.Send(at, down); };
     const float h = static_cast<float>(list.GetRowHeight());
     const float x = static_cast<float>(list.GetColumns()[0].textX + 20);
     // Presses a row and moves by dy with the button held; the button stays down.
@@ -313,10 +296,24 @@ TEST_F(PresetsResultListTest, DraggedRowsReachADropTargetAsTheirPresets)
     // Within 6 pixels it is still a click.
     send(drag(1.0f, 5.0f), false);
     EXPECT_TRUE(list.GetDraggedRows().empty());
+    std::vector<std::string> started;
+    std::vector<boost::signals2::scoped_connection> links;
+    for (const char* name : {"StartDraggingPreset", "StartDraggingPresetRestricted"})
+    {
+        SignalInfo found;
+        ASSERT_TRUE(list.GetSignal(name, found)) << name;
+        links.emplace_back(boost::any_cast<boost::signals2::signal<void()>*>(found.object)
+                               ->connect([&started, name] { started.emplace_back(name); }));
+    }
+    SignalInfo countSignal;
+    ASSERT_TRUE(list.GetSignal("StartDraggingPresetList", countSignal));
+    links.emplace_back(boost::any_cast<boost::signals2::signal<void(int)>*>(countSignal.object)
+                           ->connect([&started](int count) { started.push_back(std::to_string(count)); }));
     // A selected row carries the selection, in row order.
     list.SetSelection({2, 0}, false);
     juce::Point<float> at = drag(2.0f, 20.0f);
     ASSERT_TRUE(host.isDragAndDropActive());
+    EXPECT_EQ(started, std::vector<std::string>{"2"}) << "two rows: only their count";
     EXPECT_EQ(list.GetDraggedRows(), (std::vector<int>{0, 2}));
     EXPECT_EQ(list.GetDraggedPresetPath(), rows[0].filePath);
     std::vector<DraggedPreset> presets = list.GetDraggedPresets();
@@ -331,8 +328,11 @@ TEST_F(PresetsResultListTest, DraggedRowsReachADropTargetAsTheirPresets)
 
     // One row: the target loads it into its slot.
     list.SetSelection({1}, false);
+    started.clear();
     at = drag(1.0f, 20.0f);
     ASSERT_EQ(list.GetDraggedRows(), std::vector<int>{1});
+    EXPECT_EQ(started,
+              (std::vector<std::string>{"1", "StartDraggingPreset", "StartDraggingPresetRestricted"}));
     std::vector<std::pair<std::string, int>> loads;
     SignalInfo info;
     ASSERT_TRUE(target.GetSignal("SlotToLoad", info));
@@ -345,8 +345,6 @@ TEST_F(PresetsResultListTest, DraggedRowsReachADropTargetAsTheirPresets)
     std::filesystem::resize_file(rows[1].filePath, 3);
     EXPECT_TRUE(list.GetDraggedPresets().empty());
     send(at, false);
-    host.removeFromDesktop();
-    host.removeChildComponent(&root);
 }
 
 TEST_F(PresetsResultListTest, DoubleClickActivatesAndAnEmptyRowIsInert)
@@ -492,6 +490,108 @@ TEST_F(PresetsResultListTest, HeaderFindsItsButtonsAndLaysOutColumnsAndCounts)
     EXPECT_EQ(watcher.toggles[0].substr(0, 4), "fav ");
     EXPECT_EQ(watcher.toggles[0].back(), '1');
     header->RemoveListener(&watcher);
+}
+
+// The menu's entries as text, and the action of the entry at a path.
+std::vector<std::string> MenuTexts(const juce::PopupMenu& menu)
+{
+    std::vector<std::string> rows;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        std::string row = item.isSeparator ? "-" : item.text.toStdString();
+        if (item.subMenu != nullptr)
+        {
+            row += " {";
+            for (const std::string& inner : MenuTexts(*item.subMenu))
+                row += " " + inner;
+            row += " }";
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void RunEntry(const juce::PopupMenu& menu, const std::string& subMenu, const std::string& entry)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().text.toStdString() == subMenu && it.getItem().subMenu != nullptr)
+            for (juce::PopupMenu::MenuItemIterator inner(*it.getItem().subMenu); inner.next();)
+                if (inner.getItem().text.toStdString() == entry && inner.getItem().action)
+                    return inner.getItem().action();
+    ADD_FAILURE() << "no entry " << subMenu << " > " << entry;
+}
+
+TEST_F(PresetsResultListTest, TheMenuAddsToPlaylistsAndCopiesToBanks)
+{
+    ASSERT_EQ(Build("<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"30\" w=\"1000\" h=\"240\" " +
+                    std::string(kListStyle) + "/>" + testing::kUserListPopups),
+              "");
+    PresetBrowserResultList& list = *List();
+    FillFromBrowser(list);
+    const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+    ASSERT_GE(rows.size(), 3u);
+    const PresetSelectionInfo info = list.BuildPresetSelectionInfo({0, 2});
+    const auto tail = [](std::vector<std::string> texts)
+    {
+        // After the tags.
+        while (!texts.empty() && texts.front().rfind("Add To Playlist", 0) != 0)
+            texts.erase(texts.begin());
+        return texts;
+    };
+    EXPECT_EQ(tail(MenuTexts(list.BuildContextMenu({0, 2}, info))),
+              (std::vector<std::string>{"Add To Playlist { + New Playlist }", "-",
+                                        "Copy To Bank { Mine + New Bank }"}));
+
+    IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+    for (std::string name : {"Gig", "Tour"})
+    {
+        std::string error;
+        ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    }
+    const juce::PopupMenu menu = list.BuildContextMenu({0, 2}, info);
+    EXPECT_EQ(tail(MenuTexts(menu)).front(), "Add To Playlist { Gig Tour - + New Playlist }");
+    RunEntry(menu, "Add To Playlist", "Tour");
+    std::vector<PlaylistSong> songs;
+    ASSERT_TRUE(playlists.LoadSongs("Tour", songs));
+    ASSERT_EQ(songs.size(), 1u);
+    ASSERT_EQ(songs[0].presets.size(), 2u);
+    EXPECT_EQ(songs[0].presets[0].name, rows[0].id.name);
+    EXPECT_EQ(songs[0].presets[1].name, rows[2].id.name);
+
+    int created = 0;
+    SignalInfo found;
+    ASSERT_TRUE(list.GetSignal("CreateNewPlaylist", found));
+    const boost::signals2::scoped_connection link =
+        boost::any_cast<boost::signals2::signal<void()>*>(found.object)->connect([&created] { ++created; });
+    RunEntry(menu, "Add To Playlist", "+ New Playlist");
+    EXPECT_EQ(created, 1);
+
+    // "+ New Bank" asks for the name; a refused one keeps the popup open.
+    auto* namePopup = dynamic_cast<TextInputPopup*>(builder.FindComponent("TextInputPopup"));
+    auto* messagePopup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(namePopup, nullptr);
+    ASSERT_NE(messagePopup, nullptr);
+    const auto validate = [&](const std::string& text)
+    {
+        namePopup->GetTextBox()->SetText(text);
+        DeclarativeUI::SmartComponent& ok = *namePopup->GetButtonComponent(0);
+        ok.mouseDown(ok.MakeSyntheticMouseEvent());
+        ok.mouseUp(ok.MakeSyntheticMouseEvent());
+    };
+    RunEntry(menu, "Copy To Bank", "+ New Bank");
+    ASSERT_TRUE(namePopup->isVisible());
+    EXPECT_EQ(namePopup->GetTitleLabelText(), "New bank");
+    validate("Bad.");
+    EXPECT_TRUE(namePopup->isVisible());
+    EXPECT_TRUE(messagePopup->isVisible());
+    EXPECT_EQ(messagePopup->GetTitleLabelText(), "Cannot create bank");
+    validate("Fresh");
+    EXPECT_FALSE(namePopup->isVisible());
+    EXPECT_TRUE(rig.browser->HasBank("Fresh"));
+
+    list.SetPlaylistsInMenu(false);
+    EXPECT_EQ(tail(MenuTexts(list.BuildContextMenu({0, 2}, info))), std::vector<std::string>{});
 }
 
 } // namespace

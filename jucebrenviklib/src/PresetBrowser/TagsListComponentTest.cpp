@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "jucebrenviklib/src/Json/TagFile.h"
-#include "jucebrenviklib/src/PresetBrowser/IPresetDragSource.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/PresetBrowser/fixtures/BrowserViewFixture.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/basics/PresetNameRules.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonTestSupport.h"
@@ -21,15 +20,6 @@ namespace
 using Names = std::vector<std::string>;
 using ButtonTesting::ButtonSignal;
 using ButtonTesting::ButtonSlot;
-
-// A result list's drag as the tag list sees it: the rig's presets by path.
-class TagDragSource : public juce::Component, public IPresetDragSource
-{
-public:
-    std::vector<DraggedPreset> GetDraggedPresets() override { return presets; }
-    size_t GetDraggedPresetCount() override { return presets.size(); }
-    std::vector<DraggedPreset> presets;
-};
 
 const std::string kTagListStyle = R"(x="0" y="60" w="200" h="10" item-h="20" item-spacing="2" tag-icon-x="4"
     text-color="ffc0c0c0" text-color-active="ff000000" item-active-color="fff0a030" switch-color="ff30c060")";
@@ -168,7 +158,7 @@ TEST_F(TagsListTest, RenamingChecksTheNewNameAndWritesTheDatabaseAndTheFile)
 TEST_F(TagsListTest, PresetsDroppedOnARowAreTaggedOnce)
 {
     ASSERT_EQ(Build(), "");
-    TagDragSource source;
+    testing::PresetDragStub source;
     for (const char* name : {"Alpha", "Gamma"})
         for (const PresetListEntry& row : rig.browser->GetRows())
             if (row.id.name == name)

@@ -13,8 +13,12 @@ namespace Brenvik::JuceBrenvikLib
 
 UserPresetsViewBase::UserPresetsViewBase(const std::string& name)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"),
+      mDraggingLine(name + "_DraggingLine"),
       mIsEmptySignal(std::make_unique<boost::signals2::signal<void(int)>>())
 {
+    mDraggingLine.setVisible(false);
+    mDraggingLine.setInterceptsMouseClicks(false, false);
+    addChildComponent(mDraggingLine);
     RegisterSignal("IsEmpty", e_void_int, mIsEmptySignal.get());
 }
 
@@ -41,6 +45,9 @@ void UserPresetsViewBase::ReadStyle(const XmlNode* node, DeclarativeUI::SShared&
     colour("text-color-active", mTextColourActive);
     colour("text-color-grey", mTextColourGrey);
     colour("separator-color", mSeparatorColour);
+    juce::Colour line;
+    colour("dragging-line-color", line);
+    mDraggingLine.SetBackgroundColour(line);
     if (const XmlAttribute* height = XMLUtils::GetAttribute("item-h", node, style))
         mItemHeight = static_cast<int>(XMLUtils::EvaluateWithConstants(shared, ValueOf(height)));
     mCornerSize = XMLUtils::GetOptionalAttributeWithMax<float>("item-rounded-corners-size", node, style, 0.0f,
@@ -69,8 +76,17 @@ void UserPresetsViewBase::StyleItem(Button& item)
     item.SetToggleAttributes(toggle);
     item.SetStateTextColours(GetCurrentTextColour(), mTextColourActive);
     item.SetHoverColour(mTextColourHover);
-    item.SetFont(GetTextPart().GetFont(), true);
+    ApplyListFont(item);
+    // A row takes clicks over its whole width, its fill drawn or not.
+    item.SetAlphaHitTest(false);
     item.setVisible(true);
+}
+
+void UserPresetsViewBase::ApplyListFont(Button& item)
+{
+    // The list's size as it is set, not the font's height in points.
+    item.SetFont(GetTextPart().GetFont(), false);
+    item.GetTextPart().SetFontSize(GetTextPart().GetFontSize());
 }
 
 void UserPresetsViewBase::AddItem(std::unique_ptr<Button> item)

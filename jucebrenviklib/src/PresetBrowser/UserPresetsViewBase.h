@@ -50,6 +50,8 @@ public:
 
 protected:
     void StyleItem(Button& item);
+    // The row's text in the list's font and size.
+    void ApplyListFont(Button& item);
     void EmitIsEmpty(bool empty);
 
     std::vector<std::unique_ptr<Button>> mItems;
@@ -67,6 +69,8 @@ protected:
     float mItemSpacing = 0.0f;
     std::string mMinimumHeightComponentName;
     juce::Component* mMinimumHeightComponent = nullptr;
+    // Where a dragged row would land; hidden until a subclass shows it.
+    DeclarativeUI::SmartComponent mDraggingLine;
 
 private:
     std::unique_ptr<boost::signals2::signal<void(int)>> mIsEmptySignal;

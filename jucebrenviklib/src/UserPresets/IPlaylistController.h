@@ -74,6 +74,8 @@ class IPlaylistsMenu
 public:
     virtual ~IPlaylistsMenu() = default;
     virtual void RefreshPlaylists(bool rebuild) = 0;
+    // Marks the playlist at index as the selected one; -1 none.
+    virtual void SetHighlightedPlaylist(int32_t /*index*/) {}
     virtual void OpenPlaylistsView() = 0;
 };
 
@@ -209,6 +211,7 @@ public:
     void SetSelectedElements(std::set<int32_t> elements) { mSelectedElements = std::move(elements); }
     const std::set<int32_t>& GetSelectedElements() const { return mSelectedElements; }
     bool IsPlaylistViewOpen() const { return mPlaylistViewOpen; }
+    void SetPlaylistViewOpen(bool open) { mPlaylistViewOpen = open; }
     const std::vector<IView*>& GetViews() const { return mViews; }
 
     PresetBrowserModel* GetModel() const;

@@ -25,14 +25,21 @@
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/PresetBrowser/NewPlaylistButton.h"
+#include "jucebrenviklib/src/PresetBrowser/PlaylistsMenu.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucebrenviklib/src/PresetBrowser/TagsListComponent.h"
+#include "jucebrenviklib/src/PresetBrowser/fixtures/DragHost.h"
+#include "jucebrenviklib/src/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/dialogs/TextInputPopup.h"
 #include "jucebrenviklib/src/graphics/AFont.h"
 #include "jucebrenviklib/src/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/graphics/BrenvikImageManager.h"
@@ -55,6 +62,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 // The product's own editor: its view files against its own parameters.
 namespace Brenvik::WrapperLib
@@ -954,6 +966,165 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             EXPECT_FALSE(panel->isVisible());
 
             root.removeFromDesktop();
+        });
+}
+
+TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::PresetMenuTesting::PresetMenuRig rig(
+                JuceBrenvikLib::PresetMenuTesting::DefaultRigPresets(), mController.get());
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, &rig.manager);
+            ASSERT_EQ(builder->GetLastError(), "");
+            auto* browser =
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder->FindComponent("Preset Browser"));
+            auto* tags =
+                dynamic_cast<JuceBrenvikLib::TagsListComponent*>(builder->FindComponent("Tags List"));
+            auto* menu =
+                dynamic_cast<JuceBrenvikLib::PlaylistsMenu*>(builder->FindComponent("Playlists Menu"));
+            auto* namePopup =
+                dynamic_cast<JuceBrenvikLib::TextInputPopup*>(builder->FindComponent("TextInputPopup"));
+            ASSERT_NE(browser, nullptr);
+            ASSERT_NE(tags, nullptr);
+            ASSERT_NE(menu, nullptr);
+            ASSERT_NE(namePopup, nullptr);
+            ASSERT_NE(builder->FindComponent("New Playlist Button"), nullptr);
+            JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
+            JuceBrenvikLib::IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+
+            // The plug-in's view is where drags start and end.
+            JuceBrenvikLib::testing::DragHost host(root);
+            juce::ComponentPeer* peer = host.getPeer();
+            ASSERT_NE(peer, nullptr);
+            juce::int64 time = 1;
+            // Posted work of the controllers runs as the message loop would.
+            const auto pump = []
+            {
+                for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+                {
+                }
+            };
+            // A short press: one held 300 ms or more counts as a long press,
+            // which the lists take for a drag. Clicks lie apart so that none
+            // makes a double click.
+            const auto click = [&](const juce::Component& target)
+            {
+                const juce::Point<float> at =
+                    root.getLocalPoint(&target, target.getLocalBounds().getCentre()).toFloat();
+                time += 1000;
+                for (const juce::ModifierKeys mods :
+                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, time += 20);
+                pump();
+            };
+            const auto shown = [&]
+            {
+                std::vector<std::string> names;
+                for (int row = 0; row < list.SRows::GetRowCount(); ++row)
+                    names.push_back(list.GetCellText(row, 0));
+                return names;
+            };
+
+            click(*builder->FindComponent("Browse Button"));
+            ASSERT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+            const auto pathOf = [&](const std::string& name)
+            {
+                for (const JuceBrenvikLib::PresetListEntry& row : rig.browser->GetRows())
+                    if (row.id.name == name)
+                        return row.filePath;
+                return std::string();
+            };
+            rig.browser->GetTagsController().AddPresetsToTag({pathOf("Gamma"), pathOf("Delta")}, "Red");
+            pump();
+
+            // A tag's row shows its presets; "All Sounds" shows them all again.
+            ASSERT_GE(tags->GetItems().size(), 3u);
+            EXPECT_EQ(tags->GetItems()[0]->GetText(), "Red");
+            click(*tags->GetItems()[0]);
+            EXPECT_EQ(shown(), (std::vector<std::string>{"Delta", "Gamma"}));
+            EXPECT_TRUE(tags->GetItems()[0]->GetToggleState());
+            click(*builder->FindComponent("All Sounds Button"));
+            EXPECT_EQ(shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+            EXPECT_FALSE(tags->GetItems()[0]->GetToggleState());
+
+            // "New" asks for the name and makes the playlist the menu lists.
+            click(*builder->FindComponent("New Playlist Button"));
+            ASSERT_TRUE(namePopup->isVisible());
+            EXPECT_EQ(namePopup->GetTitleLabelText(), "New Playlist");
+            EXPECT_EQ(namePopup->GetTextBox()->GetText(), "Playlist 1");
+            click(*namePopup->GetButtonComponent(0));
+            EXPECT_FALSE(namePopup->isVisible());
+            ASSERT_EQ(menu->GetItems().size(), 1u);
+            EXPECT_EQ(menu->GetItems()[0]->GetText(), "Playlist 1");
+            click(*menu->GetItems()[0]);
+            EXPECT_EQ(playlists.GetCurrentPlaylist(), "Playlist 1");
+            EXPECT_TRUE(menu->GetItems()[0]->GetToggleState());
+
+            const juce::Image picture = root.createComponentSnapshot(
+                builder->FindComponent("Preset Browser Panel")->getBounds(), true, 1.0f);
+            EXPECT_TRUE(
+                JuceBrenvikLib::testing::MatchesApprovedPicture(picture, "preset-browser-user-lists"));
+
+            // A row dragged onto a tag is tagged, onto a playlist joins it,
+            // onto "New" makes a playlist of it. The drag starts with real
+            // mouse events; under Xvfb the toolkit follows the drag with the
+            // pointer's own position, so the target is told as the toolkit
+            // tells it where the pointer rests.
+            const auto drag = [&](int row, juce::DragAndDropTarget& target, const juce::Component& over)
+            {
+                const juce::Point<float> from =
+                    root.getLocalPoint(&list,
+                                       juce::Point<int>(list.GetColumns()[0].textX + 30,
+                                                        row * list.GetRowHeight() + list.GetRowHeight() / 2))
+                        .toFloat();
+                const auto send = [&](juce::Point<float> at, bool down)
+                {
+                    host.time = time;
+                    host.Send(at, down);
+                    time = host.time;
+                };
+                time += 1000;
+                send(from, true);
+                for (int step = 1; step <= 20; ++step)
+                    send(from.translated(0.0f, static_cast<float>(step)), true);
+                ASSERT_TRUE(host.isDragAndDropActive());
+                auto& targetComponent = dynamic_cast<juce::Component&>(target);
+                const juce::DragAndDropTarget::SourceDetails details(
+                    host.getCurrentDragDescription(), &list,
+                    targetComponent.getLocalPoint(&over, over.getLocalBounds().getCentre()));
+                ASSERT_TRUE(target.isInterestedInDragSource(details));
+                target.itemDragEnter(details);
+                target.itemDragMove(details);
+                target.itemDropped(details);
+                send(from.translated(0.0f, 20.0f), false);
+                pump();
+            };
+            drag(1, *tags, *tags->GetItems()[0]);
+            EXPECT_EQ(rig.browser->GetModel()->GetPresetTags(pathOf("Beta")),
+                      std::vector<std::string>{"Red"});
+            drag(0, *menu, *menu->GetItems()[0]);
+            std::vector<JuceBrenvikLib::PlaylistSong> songs;
+            ASSERT_TRUE(playlists.LoadSongs("Playlist 1", songs));
+            ASSERT_FALSE(songs.empty());
+            ASSERT_FALSE(songs.back().presets.empty());
+            EXPECT_EQ(songs.back().presets.back().name, "Alpha");
+            auto& newButton = dynamic_cast<JuceBrenvikLib::NewPlaylistButton&>(
+                *builder->FindComponent("New Playlist Button"));
+            drag(2, newButton, newButton);
+            ASSERT_TRUE(namePopup->isVisible());
+            EXPECT_EQ(namePopup->GetTextBox()->GetText(), "Playlist 2");
+            click(*namePopup->GetButtonComponent(0));
+            songs.clear();
+            ASSERT_TRUE(playlists.LoadSongs("Playlist 2", songs));
+            ASSERT_EQ(songs.size(), 1u);
+            ASSERT_EQ(songs[0].presets.size(), 1u);
+            EXPECT_EQ(songs[0].presets[0].name, "Delta");
         });
 }
 

@@ -628,6 +628,50 @@ TEST(BaseControllerStateTest, PresetRequestsAreReadOffTheMessageThreadAndApplied
         });
 }
 
+// The toolbar hears how each asynchronous load ended, once its preset was
+// applied.
+TEST(BaseControllerStateTest, AsynchronousLoadsTellTheToolbarHowTheyEnded)
+{
+    StateProduct product;
+    const std::string brass = product.rig.Resources() + "/Brass";
+    ASSERT_TRUE(PresetData::WritePresetFile(brass, Loaded("Brass", 0.9f, 0.1f)));
+    std::mutex mutex;
+    std::condition_variable told;
+    std::vector<int32_t> reports;
+    std::string currentAtReport;
+    MessageThread::CallSync(
+        [&]
+        {
+            product.Browser().SetToolbarLoadFinished(
+                [&](int32_t status)
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    reports.push_back(status);
+                    currentAtReport = product.Presets().GetCurrentPreset().id.name;
+                    told.notify_all();
+                });
+        });
+    // One at a time: a newer request would stand in for an older one.
+    for (const std::string& path : {product.rig.Resources() + "/Missing.preset", brass})
+    {
+        const size_t before = reports.size();
+        MessageThread::CallSync(
+            [&]
+            {
+                JuceBrenvikLib::PresetToLoad request;
+                request.path = path;
+                request.asynchronous = true;
+                product.Presets().LoadRequest(request);
+            });
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(20), [&] { return reports.size() > before; }))
+            << path;
+    }
+    MessageThread::CallSync([&] { product.Browser().SetToolbarLoadFinished({}); });
+    EXPECT_EQ(reports, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(currentAtReport, "Brass");
+}
+
 TEST(BaseControllerStateTest, PresetUndoSnapshotNeverLeavesRecordingOff)
 {
     StateProduct product;

@@ -311,12 +311,23 @@ void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
                 return ApplyLoadedPreset(info, preset);
             return RunFirstStep(info, preset);
         };
-        steps.result = [](const JuceBrenvikLib::PresetToLoad& info, int32_t code)
+        steps.result = [alive = std::weak_ptr<PresetManager*>(mAlive)](
+                           const JuceBrenvikLib::PresetToLoad& info, int32_t code)
         {
             if (code == AsyncPresetLoader::kNotFound)
                 BRENVIK_LOG("preset", kLogError, "The preset can't be found: ", info.path);
             else if (code == AsyncPresetLoader::kUnreadable)
                 BRENVIK_LOG("preset", kLogError, "Error could not read preset file ", info.path);
+            if (!info.asynchronous || code == AsyncPresetLoader::kAbandoned)
+                return;
+            // The toolbar reports the end, after the preset was applied.
+            MessageThread::Post(
+                [alive, code]
+                {
+                    const std::shared_ptr<PresetManager*> manager = alive.lock();
+                    if (manager != nullptr && (*manager)->mBrowserController != nullptr)
+                        (*manager)->mBrowserController->NotifyLoadFinished(code);
+                });
         };
         mLoader = std::make_unique<AsyncPresetLoader>(std::move(steps));
     }
