@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/widgets/EnvelopeEditor.h"
 #include "jucebrenviklib/src/widgets/Flex.h"
 #include "jucebrenviklib/src/widgets/GLAnimatedImage.h"
+#include "jucebrenviklib/src/widgets/GraduationComponent.h"
 #include "jucebrenviklib/src/widgets/GrainShapeScreen.h"
 #include "jucebrenviklib/src/widgets/HighlightContainer.h"
 #include "jucebrenviklib/src/widgets/HighlightMenu.h"
@@ -35,6 +36,7 @@
 #include "jucebrenviklib/src/widgets/LocalPresetComboboxBrowser.h"
 #include "jucebrenviklib/src/widgets/LoggerOutputView.h"
 #include "jucebrenviklib/src/widgets/LoopableMultipointEnvelopEditor.h"
+#include "jucebrenviklib/src/widgets/MatrixLine.h"
 #include "jucebrenviklib/src/widgets/ModulationCurve.h"
 #include "jucebrenviklib/src/widgets/ModulationDragSourceDisplay.h"
 #include "jucebrenviklib/src/widgets/ModuleManager.h"
@@ -167,6 +169,12 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("effect-pedals", &CreateWidgetFromXml<&EffectPedals::Create>);
     registry.Register("stomps", &CreateWidgetFromXml<&Stomps::Create>);
     registry.Register("stomp-cable", &CreateWidgetFromXml<&StompCable::Create>);
+
+    // Routing matrix rows and their grid.
+    registry.Register("matrixline", &CreateWidgetFromXml<&MatrixLine::Create>);
+    registry.Register("matrixhighlight", &CreateWidgetFromXml<&MatrixHighlight::Create>);
+    // Value scales beside knobs and sliders.
+    registry.Register("graduation", &CreateWidgetFromXml<&GraduationComponent::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
