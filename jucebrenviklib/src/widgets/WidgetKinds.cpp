@@ -62,6 +62,7 @@
 #include "jucebrenviklib/src/widgets/TranceGateShapeScreen.h"
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
+#include "jucebrenviklib/src/widgets/XYPad.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
 
@@ -175,6 +176,8 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("matrixhighlight", &CreateWidgetFromXml<&MatrixHighlight::Create>);
     // Value scales beside knobs and sliders.
     registry.Register("graduation", &CreateWidgetFromXml<&GraduationComponent::Create>);
+    // Two parameters moved together by a pin.
+    registry.Register("xypad", &CreateWidgetFromXml<&XYPad::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
