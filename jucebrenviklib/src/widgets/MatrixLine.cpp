@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/graphics/AColour.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -94,6 +95,7 @@ MatrixLine* MatrixLine::Create(const XmlNode* node, const std::string& name, Dec
     if (!offPath.empty() && !line->SetImagePath(kImageOffKey, offPath, false))
         BRENVIK_THROW("Can't find image " + offPath + " for matrixline " + name);
     line->IViewControlled::InitFromXML(node, name, shared, parameters, false);
+    ParamTooltipManager::AddComponent(line.get(), *line, shared.mParamTooltipManager, parameters);
     return line.release();
 }
 

@@ -178,6 +178,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("graduation", &CreateWidgetFromXml<&GraduationComponent::Create>);
     // Two parameters moved together by a pin.
     registry.Register("xypad", &CreateWidgetFromXml<&XYPad::Create>);
+    registry.Register("xyparameterpin", &CreateWidgetFromXml<&XYParameterPin::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -1,6 +1,8 @@
 #include "jucebrenviklib/src/widgets/XYPad.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "basictools/CException.h"
@@ -10,7 +12,9 @@
 #include "jucebrenviklib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/Midi/MidiAssignable.h"
 #include "jucebrenviklib/src/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/dialogs/TooltipManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -242,6 +246,235 @@ void XYPad::mouseUp(const juce::MouseEvent& e)
     if (const bool over = IsOverPin(e.getPosition()); over != mPinHovered)
         SetPinHovered(over);
     mPressedOnPin = false;
+}
+
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class XYParameterPin::GlideTimer : public juce::Timer
+{
+public:
+    explicit GlideTimer(XYParameterPin& pin) : mPin(pin) {}
+    ~GlideTimer() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - mPin.mAnimationStartTime)
+                                 .count();
+        if (!mPin.AdvanceGlide(static_cast<int64_t>(elapsed)))
+            stopTimer();
+    }
+
+private:
+    XYParameterPin& mPin;
+};
+
+XYParameterPin::XYParameterPin(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator,
+                               const std::vector<uint32_t>& paramIds, int animationTimeMs,
+                               bool resetFromParent)
+    : SmartComponent(name), IViewControlledWithParamList(generator, paramIds, this),
+      ISmartComponentListener(name + "_Listener"), mAnimationTimeMs(animationTimeMs),
+      mResetFromParent(resetFromParent)
+{
+    if (mAnimationTimeMs != 0)
+        mTimer = std::make_unique<GlideTimer>(*this);
+}
+
+XYParameterPin::~XYParameterPin()
+{
+    if (mResetFromParent && mListenedParent != nullptr)
+        mListenedParent->RemoveListener(this);
+    mTimer.reset();
+}
+
+XYParameterPin* XYParameterPin::Create(const XmlNode* node, const std::string& name,
+                                       DeclarativeUI::SShared& shared)
+{
+    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
+    // Both positions are read on every placement.
+    if (parameters.ids.size() < 2)
+        BRENVIK_THROW("XYParameterPin " + name + ": needs to have at least X and Y params.");
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    int timeMs = 0;
+    if (const XmlAttribute* time = XMLUtils::GetAttribute("time-ms", node, style); time != nullptr)
+    {
+        const std::string text(ValueOf(time));
+        try
+        {
+            timeMs = std::stoi(text);
+        }
+        catch (const std::exception&)
+        {
+            BRENVIK_THROW("XYParameterPin " + name + ": time-ms must be an integer, not '" + text + "'");
+        }
+        if (timeMs < 0)
+            BRENVIK_THROW("XYParameterPin " + name + ": time-ms must not be negative");
+    }
+    const bool reset =
+        XMLUtils::GetAttributeBool("reset-from-parent", node, style, false, shared.mNumericConstants);
+    auto pin = std::make_unique<XYParameterPin>(name, shared.mGenerator, parameters.ids, timeMs, reset);
+    pin->IViewControlled::InitFromXML(node, name, shared, parameters, false);
+    ParamTooltipManager::AddComponent(pin.get(), *pin, shared.mParamTooltipManager, parameters);
+    return pin.release();
+}
+
+juce::Point<int> XYParameterPin::TargetPosition()
+{
+    if (mListenedParent == nullptr)
+        mListenedParent = dynamic_cast<DeclarativeUI::SmartComponent*>(getParentComponent());
+    mValueX = GetParameterController(static_cast<int32_t>(mParamIds[0])).GetValue();
+    mValueY = GetParameterController(static_cast<int32_t>(mParamIds[1])).GetValue();
+    const juce::Component* parent = getParentComponent();
+    if (parent == nullptr)
+        return {};
+    const float x = mValueX >= 0.0f ? std::min(mValueX, 1.0f) : 0.0f;
+    const float y = mValueY >= 0.0f ? std::min(mValueY, 1.0f) : 0.0f;
+    const int spanX = parent->getWidth() - getWidth();
+    const int spanY = parent->getHeight() - getHeight();
+    return {static_cast<int>(static_cast<float>(spanX) * x),
+            spanY - static_cast<int>(y * static_cast<float>(spanY))};
+}
+
+void XYParameterPin::UpdatePosition(bool animate)
+{
+    const juce::Point<int> target = TargetPosition();
+    if (mAnimationTimeMs != 0 && animate && mPositionedOnce && mTimer != nullptr)
+    {
+        mAnimationStart = getPosition();
+        mAnimationTarget = target;
+        mAnimationStartTime = std::chrono::steady_clock::now();
+        mTimer->stopTimer();
+        mTimer->startTimer(kGlideIntervalMs);
+        return;
+    }
+    mPositionedOnce = true;
+    setTopLeftPosition(target);
+}
+
+bool XYParameterPin::AdvanceGlide(int64_t elapsedMs)
+{
+    const float t =
+        mAnimationTimeMs > 0 ? static_cast<float>(elapsedMs) / static_cast<float>(mAnimationTimeMs) : 1.0f;
+    if (t >= 1.0f)
+    {
+        setTopLeftPosition(mAnimationTarget);
+        if (mTimer != nullptr)
+            mTimer->stopTimer();
+        return false;
+    }
+    const auto lerp = [t](int a, int b)
+    { return static_cast<int>(static_cast<float>(a) * (1.0f - t) + static_cast<float>(b) * t); };
+    setTopLeftPosition(lerp(mAnimationStart.x, mAnimationTarget.x),
+                       lerp(mAnimationStart.y, mAnimationTarget.y));
+    return true;
+}
+
+bool XYParameterPin::IsGliding() const
+{
+    return mTimer != nullptr && mTimer->isTimerRunning();
+}
+
+void XYParameterPin::ParamChanged(uint32_t)
+{
+    UpdatePosition(true);
+}
+
+void XYParameterPin::GetTooltipLines(std::vector<TooltipLine>& lines)
+{
+    lines.clear();
+    TooltipLine line;
+    line.paramId = GetParamNumber();
+    line.title = GetTooltipName();
+    char text[30];
+    std::snprintf(text, sizeof(text), "X:%.3f, Y:%.3f", static_cast<double>(mValueX),
+                  static_cast<double>(mValueY));
+    line.text = text;
+    lines.push_back(line);
+}
+
+void XYParameterPin::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
+{
+    mListenedParent = dynamic_cast<DeclarativeUI::SmartComponent*>(getParentComponent());
+    if (mListenedParent != nullptr && mResetFromParent)
+        mListenedParent->AddListener(this);
+}
+
+void XYParameterPin::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    UpdatePosition(false);
+}
+
+void XYParameterPin::parentSizeChanged()
+{
+    UpdatePosition(false);
+}
+
+void XYParameterPin::mouseEnter(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseEnter(e);
+    repaint();
+}
+
+void XYParameterPin::mouseExit(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseExit(e);
+    repaint();
+}
+
+void XYParameterPin::mouseDown(const juce::MouseEvent& e)
+{
+    mPositionAtMouseDown = getPosition();
+    SmartComponent::mouseDown(e);
+}
+
+void XYParameterPin::mouseDrag(const juce::MouseEvent& e)
+{
+    if (const juce::Component* parent = getParentComponent())
+    {
+        const juce::Point<float> offset = e.position - e.mouseDownPosition;
+        const juce::Point<int> candidate =
+            mPositionAtMouseDown + juce::Point<int>(static_cast<int>(std::nearbyint(offset.x)),
+                                                    static_cast<int>(std::nearbyint(offset.y)));
+        // A parent no larger than the pin leaves no room: the values stay.
+        const auto spanX = static_cast<float>(parent->getWidth() - getWidth());
+        const auto spanY = static_cast<float>(parent->getHeight() - getHeight());
+        if (spanX > 0.0f)
+            mValueX = std::min(std::max(0.0f, static_cast<float>(candidate.x) / spanX), 1.0f);
+        if (spanY > 0.0f)
+            mValueY = 1.0f - std::min(std::max(0.0f, static_cast<float>(candidate.y) / spanY), 1.0f);
+    }
+    SetParamValue(static_cast<int32_t>(mParamIds[0]), false, mValueX);
+    SetParamValue(static_cast<int32_t>(mParamIds[1]), false, mValueY);
+    UpdatePosition(false);
+    SmartComponent::mouseDrag(e);
+}
+
+void XYParameterPin::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    // A learn or mapping mode owns the clicks: not even the base handling.
+    const MidiAssignable& learn = GetMidiAssignable(GetParamNumber());
+    if (learn.IsLearnModeOn() || learn.IsMapAssignSourceMode() || learn.IsMapAssignTargetMode() ||
+        learn.IsTransferMode())
+        return;
+    const float x = GetParameterController(static_cast<int32_t>(mParamIds[0])).GetDefaultValue();
+    const float y = GetParameterController(static_cast<int32_t>(mParamIds[1])).GetDefaultValue();
+    SetParamValue(static_cast<int32_t>(mParamIds[0]), false, x);
+    SetParamValue(static_cast<int32_t>(mParamIds[1]), false, y);
+    UpdatePosition(false);
+    SmartComponent::mouseDoubleClick(e);
+}
+
+void XYParameterPin::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                                   const juce::MouseEvent& e)
+{
+    if (component != nullptr && component == mListenedParent)
+        mouseDoubleClick(e);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

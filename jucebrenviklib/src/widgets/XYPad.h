@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 
@@ -59,6 +62,63 @@ private:
     bool mForceLock;
     bool mPressedOnPin = false;
     bool mPinHovered = false;
+};
+
+// A pin that places itself in its parent from its X and Y parameters (0 at
+// the left and at the bottom), is dragged within the parent and, with
+// "time-ms", glides to a new position the parameters give. A double click
+// (on the parent too with "reset-from-parent") resets both parameters.
+// Element "xyparameterpin". Message thread only.
+class XYParameterPin : public DeclarativeUI::SmartComponent,
+                       public IViewControlledWithParamList,
+                       public DeclarativeUI::ISmartComponentListener
+{
+public:
+    static constexpr int kGlideIntervalMs = 20;
+
+    XYParameterPin(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                   const std::vector<uint32_t>& paramIds, int animationTimeMs, bool resetFromParent);
+    ~XYParameterPin() override;
+
+    // Throws CException with fewer than two parameters or a bad attribute.
+    static XYParameterPin* Create(const XmlNode* node, const std::string& name,
+                                  DeclarativeUI::SShared& shared);
+
+    void ParamChanged(uint32_t paramId) override;
+    void GetTooltipLines(std::vector<TooltipLine>& lines) override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    void UpdateChildrenBounds() override;
+    void parentSizeChanged() override;
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                       const juce::MouseEvent& e) override;
+
+    // Places the pin from the parameters; with animate and "time-ms", after
+    // the first placement, glides there.
+    void UpdatePosition(bool animate);
+    // Moves a glide on to elapsedMs after its start; false once it ended.
+    bool AdvanceGlide(int64_t elapsedMs);
+    bool IsGliding() const;
+
+private:
+    class GlideTimer;
+    juce::Point<int> TargetPosition();
+
+    DeclarativeUI::SmartComponent* mListenedParent = nullptr;
+    std::unique_ptr<GlideTimer> mTimer;
+    float mValueX = 0.0f;
+    float mValueY = 0.0f;
+    int mAnimationTimeMs;
+    juce::Point<int> mAnimationStart;
+    juce::Point<int> mAnimationTarget;
+    std::chrono::steady_clock::time_point mAnimationStartTime;
+    bool mPositionedOnce = false;
+    juce::Point<int> mPositionAtMouseDown;
+    bool mResetFromParent;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

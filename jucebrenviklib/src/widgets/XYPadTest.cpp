@@ -151,3 +151,94 @@ TEST_F(XYPadTest, MissingParametersOrPinFailTheBuild)
 
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+class XYParameterPinTest : public ButtonTesting::ButtonFixture
+{
+protected:
+    ~XYParameterPinTest() override { root.ClearRecordedChildren(); }
+
+    XYParameterPin* BuildPin(const std::string& attributes)
+    {
+        const std::string error = Build(
+            R"(<smartcomponent title="area" x="0" y="0" w="200" h="200">
+                 <xyparameterpin title="pin" x="0" y="0" w="20" h="20" )" +
+            attributes + R"(><params><multiple_params param="Switch"/><multiple_params param="Mode"/></params>
+                 </xyparameterpin></smartcomponent>)");
+        EXPECT_EQ(error, "") << attributes;
+        auto* pin = Find<XYParameterPin>("pin");
+        if (pin != nullptr)
+            pin->InitAfterAllGUILoaded(builder.GetShared());
+        return pin;
+    }
+
+    const juce::ModifierKeys kLeft{juce::ModifierKeys::leftButtonModifier};
+};
+
+TEST_F(XYParameterPinTest, FirstPlacementIsImmediateLaterChangesGlideAndDragsDoNot)
+{
+    XYParameterPin* pin = BuildPin(R"(time-ms="200" reset-from-parent="true")");
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(0, 180));
+    EXPECT_FALSE(pin->IsGliding());
+
+    model.ChangeFromHost(4, 0.5f);
+    EXPECT_TRUE(pin->IsGliding());
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(0, 180));
+    EXPECT_TRUE(pin->AdvanceGlide(100));
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(45, 180));
+    EXPECT_FALSE(pin->AdvanceGlide(200));
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(90, 180));
+    EXPECT_FALSE(pin->IsGliding());
+
+    // Dragged by (45, -90) from (90, 180): 135 / 180 and 1 - 90 / 180.
+    pin->mouseDown(EventAt(*pin, 5.0f, 5.0f, kLeft));
+    pin->mouseDrag(SliderTesting::SliderTestEvent(*pin, 50.0f, -85.0f, kLeft, 1, {5.0f, 5.0f}));
+    EXPECT_FLOAT_EQ(model.params[4].value, 0.75f);
+    EXPECT_FLOAT_EQ(model.params[5].value, 0.5f);
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(135, 90));
+    EXPECT_FALSE(pin->IsGliding());
+    // Far beyond the area the values stay at the edges.
+    pin->mouseDrag(SliderTesting::SliderTestEvent(*pin, 500.0f, 500.0f, kLeft, 1, {5.0f, 5.0f}));
+    EXPECT_FLOAT_EQ(model.params[4].value, 1.0f);
+    EXPECT_FLOAT_EQ(model.params[5].value, 0.0f);
+    pin->mouseUp(EventAt(*pin, 5.0f, 5.0f));
+
+    model.params[4].value = 0.25f;
+    model.params[5].value = 1.0f;
+    pin->UpdatePosition(false);
+    std::vector<TooltipLine> lines;
+    pin->GetTooltipLines(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "X:0.250, Y:1.000");
+
+    // A double click on the area resets both to their defaults.
+    model.params[4].defaultValue = 0.5f;
+    model.params[5].defaultValue = 0.5f;
+    auto* area = Find<DeclarativeUI::SmartComponent>("area");
+    ASSERT_NE(area, nullptr);
+    area->mouseDoubleClick(EventAt(*area, 100.0f, 100.0f, kLeft));
+    EXPECT_FLOAT_EQ(model.params[4].value, 0.5f);
+    EXPECT_FLOAT_EQ(model.params[5].value, 0.5f);
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(90, 90));
+}
+
+TEST_F(XYParameterPinTest, BadAttributesFailTheBuild)
+{
+    for (const char* attributes : {R"(time-ms="soon")", R"(time-ms="-5")", R"(reset-from-parent="maybe")"})
+        EXPECT_NE(Build(std::string(R"(<xyparameterpin title="p" x="0" y="0" w="20" h="20" )") + attributes +
+                        R"(><params><multiple_params param="Switch"/><multiple_params param="Mode"/></params>
+                        </xyparameterpin>)"),
+                  "")
+            << attributes;
+    EXPECT_NE(Build(R"(<xyparameterpin title="one" x="0" y="0" w="20" h="20" param="Switch"/>)")
+                  .find("needs to have at least X and Y params"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
