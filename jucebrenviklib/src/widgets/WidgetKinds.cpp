@@ -49,6 +49,7 @@
 #include "jucebrenviklib/src/widgets/PianoRuler.h"
 #include "jucebrenviklib/src/widgets/RangeSelector.h"
 #include "jucebrenviklib/src/widgets/RhythmicPatternEditor.h"
+#include "jucebrenviklib/src/widgets/Ribbon.h"
 #include "jucebrenviklib/src/widgets/SCList.h"
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
@@ -179,6 +180,7 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Two parameters moved together by a pin.
     registry.Register("xypad", &CreateWidgetFromXml<&XYPad::Create>);
     registry.Register("xyparameterpin", &CreateWidgetFromXml<&XYParameterPin::Create>);
+    registry.Register("ribbon", &CreateWidgetFromXml<&Ribbon::Create>);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
