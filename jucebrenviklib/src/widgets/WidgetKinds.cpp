@@ -51,6 +51,7 @@
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/SoftVuMeter.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
 #include "jucebrenviklib/src/widgets/Stomps.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
@@ -61,6 +62,7 @@
 #include "jucebrenviklib/src/widgets/VelocityRollWithFloatParams.h"
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -167,6 +169,10 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("effect-pedals", &CreateWidgetFromXml<&EffectPedals::Create>);
     registry.Register("stomps", &CreateWidgetFromXml<&Stomps::Create>);
     registry.Register("stomp-cable", &CreateWidgetFromXml<&StompCable::Create>);
+
+    // Filter responses and level meters.
+    registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
+    registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI
