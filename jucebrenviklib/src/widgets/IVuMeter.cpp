@@ -47,12 +47,13 @@ uint32_t VuMeterViews::GetParamId(const XmlNode* node, const std::string& name,
                                   DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    int32_t id = parameters.id;
-    if (id < 0 && !parameters.ids.empty())
-        id = static_cast<int32_t>(parameters.ids.front());
-    if (id < 0)
+    // Only -1 means none: internal parameters' ids have the top bit set.
+    uint32_t id = static_cast<uint32_t>(parameters.id);
+    if (parameters.id == -1 && !parameters.ids.empty())
+        id = parameters.ids.front();
+    if (id == IViewControlled::kNoParamId)
         BRENVIK_THROW(name + ": a level meter needs a parameter (param)");
-    return static_cast<uint32_t>(id);
+    return id;
 }
 
 IVuMeter::IVuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
