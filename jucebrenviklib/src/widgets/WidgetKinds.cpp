@@ -60,6 +60,7 @@
 #include "jucebrenviklib/src/widgets/Scales.h"
 #include "jucebrenviklib/src/widgets/Slider.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/SoftVuMeter.h"
 #include "jucebrenviklib/src/widgets/Spinner.h"
 #include "jucebrenviklib/src/widgets/StepSequencer.h"
 #include "jucebrenviklib/src/widgets/Stomps.h"
@@ -74,6 +75,7 @@
 #include "jucebrenviklib/src/widgets/VoiceModulator.h"
 #include "jucebrenviklib/src/widgets/XYPad.h"
 #include "jucebrenviklib/src/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "jucebrenviklib/src/widgets/keldrav1/BrowsableVelocityEditor.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -216,6 +218,10 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("xypad", &CreateWidgetFromXml<&XYPad::Create>);
     registry.Register("xyparameterpin", &CreateWidgetFromXml<&XYParameterPin::Create>);
     registry.Register("ribbon", &CreateWidgetFromXml<&Ribbon::Create>);
+
+    // Filter responses and level meters.
+    registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
+    registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -46,8 +46,10 @@
 #include "jucebrenviklib/src/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/widgets/Combobox.h"
 #include "jucebrenviklib/src/widgets/SoftKeyboard.h"
+#include "jucebrenviklib/src/widgets/SoftVuMeter.h"
 #include "jucebrenviklib/src/widgets/TextBox.h"
 #include "jucebrenviklib/src/widgets/buttons/ButtonControlled.h"
+#include "jucebrenviklib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "jucebrenviklib/src/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/widgets/sliders/views/SoftKnob.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
@@ -341,6 +343,17 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                     EXPECT_EQ(keyboard->GetEntries().size(), 128u);
                     EXPECT_EQ(items, 0u);
                 }
+                else if (binding.tag == "softvumeter")
+                {
+                    // A real meter over the engine's level output.
+                    auto* meter =
+                        dynamic_cast<JuceBrenvikLib::SoftVuMeter*>(builder->FindComponent(binding.title));
+                    ASSERT_NE(meter, nullptr);
+                    EXPECT_EQ(items, 0u);
+                    bool internal = false;
+                    EXPECT_EQ(meter->GetParameterController(-1).GetInterfaceParamId(),
+                              builder->ResolveParameterId(binding.title, binding.parameter, internal));
+                }
                 else if (binding.tag == "textbox")
                 {
                     // The macros' names: texts, no list.
@@ -350,6 +363,13 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 else
                     ADD_FAILURE() << "unexpected widget kind";
             }
+            // The filter's response follows the filter's cutoff, from its
+            // default at the top of its range (in Hz), and its slope.
+            auto* response = dynamic_cast<JuceBrenvikLib::MultiModeBiquadScreen*>(
+                builder->FindComponent("Filter Response"));
+            ASSERT_NE(response, nullptr);
+            EXPECT_NEAR(response->GetCutoffValue(), 1373.8f, 1.0f);
+            EXPECT_EQ(response->GetFilterSlope(), 0);
             // Amounts that go both ways catch on their centre.
             auto* centred = dynamic_cast<JuceBrenvikLib::SoftKnob*>(builder->FindComponent("Osc Env Amount"));
             ASSERT_NE(centred, nullptr);
