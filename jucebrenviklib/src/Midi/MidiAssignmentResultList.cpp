@@ -25,7 +25,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-constexpr int kMidiListColumns = 5;
 const char* const kAssignButtonName = "Midi Assign From List";
 
 // Menu answers arrive after the menu closed; the list may have changed.
@@ -82,14 +81,7 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& name, cons
     : ResultList(name, infos, *this, std::string()), ISmartComponentListener(name + "_Listener"),
       mStyle(style), mManager(manager), mGenerator(generator), mParameterIds(std::move(parameterIds))
 {
-    mColumns.assign(kMidiListColumns, SResultListColumn());
-    for (int c = 0; c < kMidiListColumns; ++c)
-    {
-        const MidiAssignmentColumn& column = MidiAssignmentColumns()[static_cast<size_t>(c)];
-        mColumns[static_cast<size_t>(c)].label = column.title;
-        mColumns[static_cast<size_t>(c)].widthRatio = column.widthRatio;
-        mColumns[static_cast<size_t>(c)].justification = column.listJustification;
-    }
+    mColumns = MakeMidiAssignmentColumns<SResultListColumn>(false);
     SetDeleteKeyEnabled(!mStyle.controllerEditMode);
     SetPopupClicksAct(true);
     SetMarqueeEnabled(true);
@@ -740,14 +732,7 @@ MidiAssignmentResultListHeader::MidiAssignmentResultListHeader(const std::string
     : ResultListHeader(name, infos)
 {
     mDisplayTitle = false;
-    mColumns.assign(kMidiListColumns, SResultListColumn());
-    for (int c = 0; c < kMidiListColumns; ++c)
-    {
-        const MidiAssignmentColumn& column = MidiAssignmentColumns()[static_cast<size_t>(c)];
-        mColumns[static_cast<size_t>(c)].label = column.title;
-        mColumns[static_cast<size_t>(c)].widthRatio = column.widthRatio;
-        mColumns[static_cast<size_t>(c)].justification = column.headerJustification;
-    }
+    mColumns = MakeMidiAssignmentColumns<SResultListColumn>(true);
 }
 
 DeclarativeUI::SmartComponent* MidiAssignmentResultListHeader::Create(const XmlNode* node,

@@ -46,6 +46,20 @@ MidiPairAssignment LookUpMidiPair(IMidiAssignmentManager& manager, int32_t cc, i
     return pair;
 }
 
+void MidiAssignementWidgetBase::MoveAssignment(const MidiPairAssignment& current, int32_t holder,
+                                               int32_t toCc, int32_t toChannel, bool notifyRemovals)
+{
+    editing = true;
+    if (holder != -1)
+        manager->SetMIDICCAssigned(holder, -1, -1, controllerEditMode, notifyRemovals);
+    manager->SetMIDICCAssigned(current.paramId, -1, -1, controllerEditMode, notifyRemovals);
+    manager->SetMIDICCAssigned(current.paramId, toCc, toChannel, controllerEditMode, true);
+    manager->SetAssignmentRange(toCc, toChannel, controllerEditMode, current.min, current.max);
+    cc = toCc;
+    channel = toChannel;
+    editing = false;
+}
+
 // ---- Channel selector ----
 
 MidiAssignementChannel::MidiAssignementChannel(int32_t paramId)
@@ -78,15 +92,7 @@ void MidiAssignementChannel::ChooseChannel(int32_t newChannel)
     const int32_t number = cc;
     const MidiPairAssignment current = LookUpMidiPair(*manager, number, channel, controllerEditMode);
     const MidiAssignmentInfo there = manager->GetAssignment(number, newChannel, controllerEditMode);
-    editing = true;
-    if (there.found && there.paramId != -1)
-        manager->SetMIDICCAssigned(there.paramId, -1, -1, controllerEditMode, false);
-    manager->SetMIDICCAssigned(current.paramId, -1, -1, controllerEditMode, false);
-    manager->SetMIDICCAssigned(current.paramId, number, newChannel, controllerEditMode, true);
-    manager->SetAssignmentRange(number, newChannel, controllerEditMode, current.min, current.max);
-    cc = number;
-    channel = newChannel;
-    editing = false;
+    MoveAssignment(current, there.found ? there.paramId : -1, number, newChannel, false);
 }
 
 // ---- Controller box ----
@@ -138,14 +144,7 @@ void MidiAssignementCC::CommitText(const std::string& text)
         return;
     const MidiPairAssignment current = LookUpMidiPair(*manager, cc, channel, controllerEditMode);
     const MidiPairAssignment there = LookUpMidiPair(*manager, newCc, channel, controllerEditMode);
-    editing = true;
-    if (there.paramId != -1)
-        manager->SetMIDICCAssigned(there.paramId, -1, -1, controllerEditMode, true);
-    manager->SetMIDICCAssigned(current.paramId, -1, -1, controllerEditMode, true);
-    manager->SetMIDICCAssigned(current.paramId, newCc, channel, controllerEditMode, true);
-    manager->SetAssignmentRange(newCc, channel, controllerEditMode, current.min, current.max);
-    cc = newCc;
-    editing = false;
+    MoveAssignment(current, there.paramId, newCc, channel, true);
 }
 
 // ---- Range sliders ----

@@ -23,6 +23,19 @@ struct MidiAssignmentColumn
 };
 // Ch, CC, Control, Min, Max.
 const std::vector<MidiAssignmentColumn>& MidiAssignmentColumns();
+// The five columns with the list's or the header's justifications.
+template <typename Column> std::vector<Column> MakeMidiAssignmentColumns(bool header)
+{
+    std::vector<Column> out;
+    for (const MidiAssignmentColumn& column : MidiAssignmentColumns())
+    {
+        out.emplace_back();
+        out.back().label = column.title;
+        out.back().widthRatio = column.widthRatio;
+        out.back().justification = header ? column.headerJustification : column.listJustification;
+    }
+    return out;
+}
 
 // What drives nothing or drives paramId over [min, max] from (cc, channel):
 // in controller-edit mode the controller configuration's entry, otherwise
@@ -45,6 +58,11 @@ struct MidiAssignementWidgetBase
     // True while the editor commits a change: the list then keeps it alive.
     bool editing = false;
     bool controllerEditMode = false;
+
+    // Gives current's parameter the pair (toCc, toChannel) with current's
+    // range, taking holder (-1 for none) off it first.
+    void MoveAssignment(const MidiPairAssignment& current, int32_t holder, int32_t toCc, int32_t toChannel,
+                        bool notifyRemovals);
 };
 
 // Over the "Ch" cell: a click offers channels 1 to 16 and moves the row's
