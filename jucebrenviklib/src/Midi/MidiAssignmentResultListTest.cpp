@@ -11,6 +11,12 @@
 #include "jucebrenviklib/src/Midi/MidiAssignmentRowEditors.h"
 #include "wrapperlib/src/GUI/X11Threading.h"
 
+namespace juce
+{
+// The toolkit's own message pump, declared in its sources only.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
