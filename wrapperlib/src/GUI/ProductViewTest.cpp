@@ -21,6 +21,8 @@
 #include "jucebrenviklib/src/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/Midi/BrenvikToolbarMidiConfig.h"
+#include "jucebrenviklib/src/Midi/MidiAssignmentResultList.h"
+#include "jucebrenviklib/src/Midi/MidiAssignmentRowEditors.h"
 #include "jucebrenviklib/src/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/PresetBrowser/BrowserToolbarPreset.h"
@@ -823,6 +825,74 @@ TEST_F(ProductViewTest, TheMidiToolbarSavesAnEditedConfigurationUnderATypedName)
             EXPECT_EQ(shown->GetText(), "Live Set");
             EXPECT_NE(midi.GetMidiConfig({"Live Set", false}).FindCCAssignment(30, 0), nullptr);
             EXPECT_TRUE(juce::File(folder / "user.xml").existsAsFile());
+            root.removeFromDesktop();
+        });
+}
+
+// The learn switch opens the MIDI assignments over the lower right panels;
+// a controller learned by the plug-in shows as a row, whose maximum a drag
+// of the mouse lowers; closing the panel ends learning.
+TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRange)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            JuceBrenvikLib::MidiConfigManager& midi = mController->GetMidiConfigManager();
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, nullptr, &midi);
+            ASSERT_EQ(builder->GetLastError(), "");
+            SmartComponent* panel = builder->FindComponent("Midi Assignments");
+            auto* list = dynamic_cast<JuceBrenvikLib::MidiAssignmentResultList*>(
+                builder->FindComponent("Midi Assignments List"));
+            ASSERT_NE(panel, nullptr);
+            ASSERT_NE(list, nullptr);
+            EXPECT_FALSE(panel->isVisible());
+            root.addToDesktop(0);
+            root.setVisible(true);
+            juce::ComponentPeer* peer = root.getPeer();
+            ASSERT_NE(peer, nullptr);
+            juce::int64 time = 1;
+
+            const uint32_t learn = mController->GetMidiAssignParamId();
+            PressThroughPeer(root, builder->FindComponent("Midi_Learn_Switch"), time);
+            EXPECT_EQ(mController->GetParamFloatValue(learn), 1.0f);
+            EXPECT_TRUE(panel->isShowing());
+
+            const std::optional<uint32_t> volume =
+                ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Master_Volume");
+            ASSERT_TRUE(volume.has_value());
+            ASSERT_TRUE(mController->SetMIDICCAssigned(*volume, 20, 0, false, false));
+            ASSERT_EQ(list->GetRows().size(), 1u);
+            EXPECT_EQ(list->GetCellText(0, 0), "1");
+            EXPECT_EQ(list->GetRows()[0].ccBox->GetCommittedText(), "20");
+            EXPECT_FALSE(list->GetCellText(0, 2).empty());
+
+            // 40 pixels down take 0.4 off the maximum.
+            JuceBrenvikLib::MidiMinMaxSlider* maxSlider = list->GetRows()[0].maxSlider.get();
+            ASSERT_TRUE(maxSlider->isShowing());
+            const juce::Point<float> at =
+                root.getLocalPoint(maxSlider, maxSlider->getLocalBounds().getCentre()).toFloat();
+            const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+            for (const auto& [point, mods] :
+                 {std::pair{at, left}, std::pair{at + juce::Point<float>(0, 40), left},
+                  std::pair{at + juce::Point<float>(0, 40), juce::ModifierKeys()}})
+                peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point, mods,
+                                       juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, time++);
+            const JuceBrenvikLib::MidiCCAssignment* entry =
+                midi.GetCurrentMidiConfig(false).FindCCAssignment(20, 0);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->max, 76);
+            EXPECT_EQ(entry->min, 0);
+            JuceBrenvikLib::testing::WriteSnapshotPng(
+                root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f),
+                (JuceBrenvikLib::testing::detail::BuildFolder() / "ProductViewTest_midi-assignments.png")
+                    .string());
+
+            PressThroughPeer(root, builder->FindComponent("Midi Assignments Close"), time);
+            EXPECT_FALSE(panel->isVisible());
+            EXPECT_EQ(mController->GetParamFloatValue(learn), 0.0f) << "closing the list ends learning";
             root.removeFromDesktop();
         });
 }
